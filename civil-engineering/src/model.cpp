@@ -1,0 +1,1 @@
+#include "civil/model.hpp"

@@ -1,0 +1,21 @@
+# One interface target carries the flags every target of the project uses.
+# Results are compared to the last of 12 significant digits, so floating
+# point must be repeatable: no contraction into fused multiply-add, no
+# fast-math, no tuning for the build machine.
+
+find_program(QV_CCACHE ccache)
+if(QV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${QV_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${QV_CCACHE}")
+endif()
+
+add_library(qv_flags INTERFACE)
+target_compile_options(qv_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-ffp-contract=off -fno-fast-math -Wall -Wextra>)
+
+if(QV_SANITIZE)
+  set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+  target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
+  target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
+endif()

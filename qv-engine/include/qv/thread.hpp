@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include <pthread.h>
+
+namespace qv {
+
+// A thread started with a chosen stack size; std::thread cannot set one.
+// Like std::thread it must be joined or detached before it is destroyed.
+// The function must not let an exception escape: errors cross threads as
+// values, never as exceptions.
+class StackThread {
+ public:
+  StackThread(StackThread&& other) noexcept;
+  StackThread& operator=(StackThread&& other) noexcept;
+  StackThread(const StackThread&) = delete;
+  StackThread& operator=(const StackThread&) = delete;
+  ~StackThread();
+
+  bool joinable() const { return joinable_; }
+  void join();
+  void detach();
+
+ private:
+  friend std::optional<StackThread> start_thread(std::size_t, std::function<void()>);
+  explicit StackThread(pthread_t handle) : handle_(handle), joinable_(true) {}
+
+  pthread_t handle_{};
+  bool joinable_ = false;
+};
+
+// Starts fn on a new thread whose stack holds at least stack_bytes.
+// Gives no thread when the system refuses one.
+std::optional<StackThread> start_thread(std::size_t stack_bytes, std::function<void()> fn);
+
+// The stack size of the workers that run solves.
+inline constexpr std::size_t WORKER_STACK_BYTES = std::size_t{64} << 20;
+
+}  // namespace qv
