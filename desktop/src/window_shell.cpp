@@ -91,11 +91,7 @@ void draw_frame(GLFWwindow* window, ShellApp& app) {
 
 std::optional<std::string> run_window_shell(const WindowSettings& settings,
                                             const AppCreator& create_app) {
-  if (glfwInit() != GLFW_TRUE) {
-    std::string error = last_glfw_error();
-    glfwTerminate();
-    return error;
-  }
+  if (glfwInit() != GLFW_TRUE) return last_glfw_error();
   set_shell_running(true);
   OnExit terminate([] {
     set_shell_running(false);
