@@ -61,7 +61,7 @@ std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t co
 
 Result<CoercedValue, CoerceFailure> coerce_text(const InputSpec& spec, const InputValue& value) {
   if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_value_text(value));
-  if (auto failure = count_failure(spec, utf8_length(value.as_text()))) return refuse(*failure);
+  if (auto failure = count_failure(spec, solver_text::code_point_count(value.as_text()))) return refuse(*failure);
   return CoercedValue::text(value.as_text());
 }
 
