@@ -11,13 +11,13 @@ namespace {
 
 using qv::Dimension;
 using qv::InputValue;
-using qv::Rational;
+using qv::SmallRational;
 
 // Dimension from integer exponents: mass, length, time, current,
 // temperature, amount, luminous intensity, angle.
 Dimension dim(std::vector<std::int64_t> e) {
   Dimension d;
-  for (std::size_t k = 0; k < e.size(); ++k) d.exponents[k] = Rational{e[k], 1};
+  for (std::size_t k = 0; k < e.size(); ++k) d.exponents[k] = SmallRational{e[k], 1};
   return d;
 }
 
@@ -40,7 +40,7 @@ TEST(SolverRational, ReadsAndReducesFractions) {
   for (const Case& c : cases) {
     auto r = qv::parse_rational(c.text);
     ASSERT_TRUE(r.has_value()) << c.text;
-    EXPECT_EQ(*r, (Rational{c.num, c.den})) << c.text;
+    EXPECT_EQ(*r, (SmallRational{c.num, c.den})) << c.text;
   }
 }
 
@@ -113,12 +113,12 @@ TEST(SolverUnits, FractionalExponents) {
   for (const char* text : {"m^0.5/s", "m^(1/2)/s", "m^(2/4)/s"}) {
     auto parsed = qv::parse_unit(text);
     ASSERT_TRUE(parsed.ok()) << text;
-    EXPECT_EQ(parsed.value().dim.exponents[1], (Rational{1, 2})) << text;
-    EXPECT_EQ(parsed.value().dim.exponents[2], (Rational{-1, 1})) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[1], (SmallRational{1, 2})) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[2], (SmallRational{-1, 1})) << text;
   }
   auto mixed = qv::parse_unit("m^( -3 / 2 )");
   ASSERT_TRUE(mixed.ok());
-  EXPECT_EQ(mixed.value().dim.exponents[1], (Rational{-3, 2}));
+  EXPECT_EQ(mixed.value().dim.exponents[1], (SmallRational{-3, 2}));
   auto ft = qv::parse_unit("ft^(1/2)");
   ASSERT_TRUE(ft.ok());
   EXPECT_EQ(ft.value().factor, std::pow(0.3048, 0.5));
@@ -157,6 +157,9 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
       {"m/", "not a unit: m/"},
       {"*m", "not a unit: *m"},
       {"m^99999999999999999999", "not a unit: m^99999999999999999999"},
+      // Exponents that would leave 64 bits are refused, not wrapped.
+      {"(m^9223372036854775807)^2", "not a unit: (m^9223372036854775807)^2"},
+      {"m^9223372036854775807*m", "not a unit: m^9223372036854775807*m"},
       {" m+s ", "not a unit:  m+s "},
       {"(m", "unbalanced parenthesis"},
       {"(m/(s)", "unbalanced parenthesis"},
@@ -230,7 +233,7 @@ TEST(SolverUnits, EveryKindUnitOfTheModelIsItsOwnSiUnit) {
   auto chezy = qv::parse_unit("m^0.5/s");
   ASSERT_TRUE(chezy.ok());
   Dimension expected = dim({0, 0, -1});
-  expected.exponents[1] = Rational{1, 2};
+  expected.exponents[1] = SmallRational{1, 2};
   EXPECT_EQ(chezy.value().dim, expected);
   EXPECT_EQ(chezy.value().factor, 1.0);
 }
