@@ -204,6 +204,35 @@ class PyFunction : public PyObject {
   virtual PyResult call(std::span<const PyValue> args) const = 0;
 };
 
+// A borrow of the contents of a List, Dict or Set (their `borrow` word),
+// given back when the guard goes. A refused borrow is the error Unsupported
+// "container already borrowed"; for any other kind the guard does nothing.
+class Borrow {
+ public:
+  Borrow(Borrow&& other) noexcept : word_(other.word_), exclusive_(other.exclusive_) {
+    other.word_ = nullptr;
+  }
+  Borrow(const Borrow&) = delete;
+  Borrow& operator=(const Borrow&) = delete;
+  Borrow& operator=(Borrow&&) = delete;
+  ~Borrow() {
+    if (word_ != nullptr) *word_ = exclusive_ ? 0 : *word_ - 1;
+  }
+
+ private:
+  friend Result<Borrow, PyError> borrow_shared(const PyValue& container);
+  friend Result<Borrow, PyError> borrow_exclusive(const PyValue& container);
+  Borrow(int64_t* word, bool exclusive) : word_(word), exclusive_(exclusive) {}
+  int64_t* word_;
+  bool exclusive_;
+};
+
+// Readers: refused while a writer holds the word.
+Result<Borrow, PyError> borrow_shared(const PyValue& container);
+// Writers: refused unless the word is free.
+Result<Borrow, PyError> borrow_exclusive(const PyValue& container);
+PyError borrow_refused_error();
+
 // Constructors; they fail only on exhausted memory, which ends the process.
 PyValue py_new_str(std::string_view utf8);
 PyValue py_new_list(std::vector<PyValue> items);
