@@ -3,9 +3,11 @@
 // answer is the one for "not that kind", and the functions that take such a
 // value are never reached.
 
+#include <charconv>
 #include <cmath>
 
 #include "qv/py_services.hpp"
+#include "qv/py_text.hpp"
 
 namespace qv {
 
@@ -52,5 +54,21 @@ std::string expr_value_text(const PyValue&) { return {}; }
 std::string poly_value_repr(const PyValue&) { return {}; }
 
 std::string poly_value_expr_text(const PyValue&) { return {}; }
+
+// Regular expressions.
+std::string pattern_value_repr(const PyValue&) { return "re.compile('')"; }
+
+std::string match_value_repr(const PyValue&) { return "<re.Match object>"; }
+
+// Number texts: a rough stand-in until qv/number_text.hpp is merged; it goes
+// with that merge.
+std::string float_repr(double value) {
+  if (std::isnan(value)) return "nan";
+  char buf[64];
+  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  std::string out(buf, end);
+  if (out.find_first_of(".en") == std::string::npos) out += ".0";
+  return out;
+}
 
 }  // namespace qv

@@ -21,4 +21,10 @@ std::string float_repr_trim(double x);
 std::string str_repr(std::string_view utf8);
 std::vector<std::string> repr_items(std::span<const PyValue> items);
 
+// Texts of the regular-expression kinds, defined with their payloads:
+// "re.compile(<str_repr of the source>)" and
+// "<re.Match object; span=(s, e), match=<str_repr of the match>>".
+std::string pattern_value_repr(const PyValue& pattern);
+std::string match_value_repr(const PyValue& match);
+
 }  // namespace qv
