@@ -16,6 +16,10 @@ namespace qv {
 // Numeric kernel.
 std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op);
 double mpf_to_f64(const PyValue& mpf);
+// Three-way order (-1, 0, 1) of two values read as mpf (py_to_mpf at
+// max(working precision, 64) bits); nothing when either side has no mpf
+// value or is NaN.
+std::optional<int> mpf_compare_values(const PyValue& a, const PyValue& b);
 bool mpf_truthy(const PyValue& mpf);
 PyValue mpf_negate(const PyValue& mpf);
 PyValue mpf_absolute(const PyValue& mpf);
@@ -29,6 +33,7 @@ bool poly_truthy(const PyValue& poly);
 bool expr_values_eq(const PyValue& a, const PyValue& b);   // both Expr
 bool poly_values_eq(const PyValue& a, const PyValue& b);   // both Poly
 std::optional<PyValue> py_expr_opt(const PyValue& v);      // the Expr view of a value
+std::optional<Rational> expr_exact_rational(const PyValue& expr);  // when it is a rational number
 std::optional<double> expr_value_evalf(const PyValue& expr);  // no symbol bound
 bool expr_has_free_symbols(const PyValue& expr);
 std::string expr_value_text(const PyValue& expr);
