@@ -197,6 +197,9 @@ std::string fmt_py_error_debug(const PyError& e) {
 // exhaustion, the size included; the new-handler could not report the size.
 // The sanitizer builds keep their own allocator checks instead.
 #if !defined(__SANITIZE_ADDRESS__)
+// GCC cannot see that these deletes only ever get blocks of the news here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   if (p == nullptr) qv::abort_out_of_memory(bytes);
@@ -217,4 +220,5 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 #endif
