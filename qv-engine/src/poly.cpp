@@ -109,9 +109,18 @@ Rational poly_eval_rational(const std::vector<Rational>& c, const Rational& x) {
 
 std::vector<Expr> coefficient_product(const std::vector<Expr>& a, const std::vector<Expr>& b) {
   std::vector<Expr> out(a.size() + b.size() - 1, expr_integer(0));
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (std::size_t j = 0; j < b.size(); ++j)
-      out[i + j] = expr_add_pair(out[i + j], expr_mul2(a[i], b[j]));
+  Rational product;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (a[i].is(ExprKind::Rational) && b[j].is(ExprKind::Rational) && out[i + j].is(ExprKind::Rational)) {
+        // Numbers only: the builders would give the same rational.
+        mpq_mul(product.get(), a[i].rational().get(), b[j].rational().get());
+        out[i + j] = expr_rational(rat_add(out[i + j].rational(), product));
+      } else {
+        out[i + j] = expr_add_pair(out[i + j], expr_mul2(a[i], b[j]));
+      }
+    }
+  }
   return out;
 }
 
