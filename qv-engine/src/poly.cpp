@@ -152,9 +152,15 @@ std::optional<std::vector<Expr>> expr_coefficients(const Expr& e, const std::str
       if (!x.is_integer() || x.rational().sign() < 0 ||
           mpz_cmp_ui(mpq_numref(x.rational().get()), POLY_MAX_POWER) > 0)
         return std::nullopt;
+      const unsigned long n = mpz_get_ui(mpq_numref(x.rational().get()));
+      if (e.base().is(ExprKind::Symbol)) {
+        // g**n: the products of [0, 1] need not be formed one by one.
+        std::vector<Expr> power(n + 1, expr_integer(0));
+        power[n] = expr_integer(1);
+        return power;
+      }
       auto base = expr_coefficients(e.base(), generator);
       if (!base) return std::nullopt;
-      const unsigned long n = mpz_get_ui(mpq_numref(x.rational().get()));
       std::vector<Expr> acc{expr_integer(1)};
       for (unsigned long i = 0; i < n; ++i) acc = coefficient_product(acc, *base);
       return acc;
