@@ -3,7 +3,6 @@
 // answer is the one for "not that kind", and the functions that take such a
 // value are never reached.
 
-#include <charconv>
 #include <cmath>
 
 #include "qv/py_services.hpp"
@@ -85,16 +84,5 @@ PyValue poly_as_expr_value(const PyValue& poly) { return poly; }
 PyValue poly_diff_value(const PyValue& poly) { return poly; }
 
 PyValue poly_monic_value(const PyValue& poly) { return poly; }
-
-// Number texts: a rough stand-in until qv/number_text.hpp is merged; it goes
-// with that merge.
-std::string float_repr(double value) {
-  if (std::isnan(value)) return "nan";
-  char buf[64];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  std::string out(buf, end);
-  if (out.find_first_of(".en") == std::string::npos) out += ".0";
-  return out;
-}
 
 }  // namespace qv
