@@ -244,6 +244,8 @@ std::optional<std::string> format_fraction_fixed(const Rational& r, std::string_
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + static_cast<uint64_t>(c - '0');
   }
+  // A power of ten this large would not fit in memory: such a spec takes the float road.
+  if (n > MAX_PRECISION) return std::nullopt;
   // y = r * 10^n; q = floor(y) rounded half to even by the remainder.
   BigInt scale;
   mpz_ui_pow_ui(scale.get(), 10, n);
