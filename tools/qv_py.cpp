@@ -4,6 +4,9 @@
 //
 //   qv-py '["op", "%", 7, -2]'
 //   qv-py '["builtin", "sorted", [[3, 1, 2]], {"reverse": true}]'
+//   qv-py '["method", "append", [1], [2]]'          (prints "None ; [1, 2]")
+//   qv-py '["format", 1.5, "-.2f"]'
+//   qv-py '["re", "split", ["[\\s,;]+", "a, b;c"]]'
 
 #include <iostream>
 #include <limits>
@@ -19,7 +22,10 @@
 #include "qv/py_arith.hpp"
 #include "qv/py_builtins.hpp"
 #include "qv/py_compare.hpp"
+#include "qv/py_format.hpp"
+#include "qv/py_methods.hpp"
 #include "qv/py_numeric.hpp"
+#include "qv/py_regex.hpp"
 #include "qv/py_text.hpp"
 #include "qv/py_value.hpp"
 
@@ -256,12 +262,76 @@ PyResult run_builtin(const std::vector<Json>& call) {
   malformed("unknown builtin " + name);
 }
 
+bool changes_receiver(const PyValue& receiver, std::string_view name) {
+  static constexpr std::string_view CHANGERS[] = {
+      "append", "extend", "insert", "remove", "pop", "popleft", "clear", "reverse", "add", "discard",
+      "update", "intersection_update", "difference_update"};
+  const bool container = receiver.is(PyValueKind::List) || receiver.is(PyValueKind::Dict) ||
+                         receiver.is(PyValueKind::Set);
+  for (std::string_view changer : CHANGERS)
+    if (container && changer == name) return true;
+  return false;
+}
+
+// ["method", NAME, RECEIVER, [ARGS...]]; `changed` receives the receiver
+// when the method changes it.
+PyResult run_method(const std::vector<Json>& call, std::optional<PyValue>* changed) {
+  if (call.size() != 4 || !call[1].is_string())
+    malformed("a method call is [\"method\", NAME, RECEIVER, [ARGS...]]");
+  const std::string& name = call[1].as_string();
+  QV_TRY(receiver, to_value(call[2]));
+  QV_TRY(args, to_values(array_of(call[3], "the arguments")));
+  PyResult result = py_call_method(receiver, name, args);
+  if (changed && result.ok() && changes_receiver(receiver, name)) *changed = receiver;
+  return result;
+}
+
+PyResult run_format(const std::vector<Json>& call) {
+  if (call.size() != 3 || !call[2].is_string()) malformed("a format call is [\"format\", VALUE, SPEC]");
+  QV_TRY(value, to_value(call[1]));
+  QV_TRY(text, py_format(value, call[2].as_string()));
+  return py_new_str(text);
+}
+
+// ["re", "compile", [PATTERN, FLAGS?]] or ["re", METHOD, [PATTERN, ARGS...]]:
+// the pattern is compiled with flags 0, then its method runs.
+PyResult run_re(const std::vector<Json>& call) {
+  if (call.size() != 3 || !call[1].is_string()) malformed("a re call is [\"re\", FUNCTION, [PATTERN, ARGS...]]");
+  const std::string& function = call[1].as_string();
+  const auto& parts = array_of(call[2], "the arguments");
+  if (parts.empty() || !parts[0].is_string()) malformed("the first argument is the pattern text");
+  QV_TRY(args, to_values(std::vector<Json>(parts.begin() + 1, parts.end())));
+  uint64_t flags = 0;
+  if (function == "compile" && !args.empty()) {
+    QV_TRY(f, py_as_int(args[0]));
+    if (f < 0) malformed("flags must not be negative");
+    flags = static_cast<uint64_t>(f);
+  }
+  Result<PatternRef, PyError> pattern = re_compile(parts[0].as_string(), flags);
+  if (!pattern.ok()) return std::move(pattern).error();
+  if (function == "compile") return py_from_pattern(*pattern);
+  if (function == "fullmatch") {
+    if (args.empty()) return PyError::type("fullmatch()");
+    if (!args[0].is(PyValueKind::Str)) return PyError::type("a str is required");
+    int64_t pos = 0;
+    if (args.size() >= 2) {
+      QV_TRY(p, py_as_int(args[1]));
+      pos = p;
+    }
+    return re_match(**pattern, "fullmatch", args[0], pos);
+  }
+  return re_pattern_method(**pattern, function, args);
+}
+
 PyResult run_call(const Json& call) {
   const auto& parts = array_of(call, "a call");
   if (parts.empty() || !parts[0].is_string()) malformed("a call starts with \"op\" or \"builtin\"");
   const std::string& family = parts[0].as_string();
   if (family == "op") return run_op(parts);
   if (family == "builtin") return run_builtin(parts);
+  if (family == "method") return run_method(parts, nullptr);
+  if (family == "format") return run_format(parts);
+  if (family == "re") return run_re(parts);
   malformed("unknown call " + family);
 }
 
@@ -287,8 +357,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const PyResult result = run_call(*request);
-    std::cout << (result.ok() ? py_repr(*result) : error_line(result.error())) << "\n";
+    std::optional<PyValue> changed;
+    const bool is_method = request->is_array() && !request->items().empty() &&
+                           request->items()[0].is_string() && request->items()[0].as_string() == "method";
+    const PyResult result = is_method ? run_method(request->items(), &changed) : run_call(*request);
+    std::cout << (result.ok() ? py_repr(*result) : error_line(result.error()));
+    if (changed) std::cout << " ; " << py_repr(*changed);
+    std::cout << "\n";
   } catch (const Malformed& m) {
     std::cerr << "qv-py: malformed request: " << m.message << "\n";
     return 2;

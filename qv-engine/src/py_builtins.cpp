@@ -15,6 +15,7 @@
 #include "qv/py_regex.hpp"
 #include "qv/py_services.hpp"
 #include "qv/py_text.hpp"
+#include "qv/unicode.hpp"
 
 namespace qv {
 namespace {
@@ -53,12 +54,6 @@ std::optional<std::size_t> find_key(const std::vector<std::pair<PyValue, PyValue
 void assign_key(std::vector<std::pair<PyValue, PyValue>>& pairs, const PyValue& key, PyValue value) {
   if (auto i = find_key(pairs, key)) pairs[*i].second = std::move(value);
   else pairs.emplace_back(key, std::move(value));
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view s) {

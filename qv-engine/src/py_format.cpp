@@ -3,11 +3,11 @@
 #include <string>
 #include <variant>
 
-#include "format_digits.hpp"
-#include "py_utf8.hpp"
+#include "qv/number_text.hpp"
 #include "qv/py_format.hpp"
 #include "qv/py_numeric.hpp"
 #include "qv/py_text.hpp"
+#include "qv/unicode.hpp"
 
 namespace qv {
 
@@ -51,11 +51,11 @@ std::string insert_commas(const std::string& text) {
 
 std::string pad_formatted(const FormatSpec& spec, const std::string& sign, const std::string& prefix,
                           const std::string& body, char default_align) {
-  uint64_t length = utf8::count(sign) + utf8::count(prefix) + utf8::count(body);
+  uint64_t length = utf8_length(sign) + utf8_length(prefix) + utf8_length(body);
   if (length >= spec.width) return sign + prefix + body;
   uint64_t d = spec.width - length;
   std::string fill_one;
-  utf8::append(fill_one, spec.fill);
+  utf8_append(fill_one, spec.fill);
   auto fill = [&](uint64_t k) {
     std::string s;
     s.reserve(k * fill_one.size());
@@ -73,7 +73,7 @@ std::string pad_formatted(const FormatSpec& spec, const std::string& sign, const
 
 std::string format_fixed(double x, uint64_t p, bool commas) {
   if (!std::isfinite(x)) return format_sig(x, 6);
-  std::string text = format_detail::fixed_magnitude(x, capped(p));
+  std::string text = fixed_digits(std::fabs(x), static_cast<int>(capped(p)));
   if (std::signbit(x)) text.insert(0, "-");
   return commas ? insert_commas(text) : text;
 }
@@ -86,7 +86,7 @@ std::string format_scientific(double x, uint64_t q) {
     std::string mant = q == 0 ? "0" : "0." + std::string(q, '0');
     return sign + mant + "e+00";
   }
-  format_detail::SigDigits d = format_detail::sig_digits(x, q + 1);
+  const DecimalDigits d = rounded_digits(std::fabs(x), static_cast<int>(q + 1));
   std::string mant = d.digits.substr(0, 1);
   if (q > 0) mant += "." + d.digits.substr(1);
   int e = d.exponent;
@@ -147,7 +147,7 @@ std::string format_float_short(double x, std::string_view t) {
   } else if (Y == "%") {
     text = (std::isfinite(x) ? format_fixed(x * 100.0, p.value_or(6), commas) : format_sig(x, 6)) + "%";
   } else {
-    text = format_detail::repr_of_float(x);
+    text = float_repr(x);
   }
   if (plus && (text.empty() || text[0] != '-')) text.insert(0, "+");
   return text;
@@ -195,7 +195,7 @@ IntSpecOutcome format_int_spec(const BigInt& value, std::string_view spec_text) 
     if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
       return IntSpecError{"%c arg not in range(0x110000)"};
     std::string body;
-    utf8::append(body, static_cast<char32_t>(cp));
+    utf8_append(body, static_cast<char32_t>(cp));
     return pad_formatted(spec, "", "", body, '<');
   }
   if (spec.precision) return IntSpecError{"Precision not allowed in integer format specifier"};
@@ -244,6 +244,8 @@ std::optional<std::string> format_fraction_fixed(const Rational& r, std::string_
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + static_cast<uint64_t>(c - '0');
   }
+  // A power of ten this large would not fit in memory: such a spec takes the float road.
+  if (n > MAX_PRECISION) return std::nullopt;
   // y = r * 10^n; q = floor(y) rounded half to even by the remainder.
   BigInt scale;
   mpz_ui_pow_ui(scale.get(), 10, n);
@@ -281,7 +283,7 @@ Result<std::string, PyError> finish_int(const IntSpecOutcome& outcome, const Big
 }  // namespace
 
 std::optional<FormatSpec> parse_format_spec(std::string_view text) {
-  std::u32string c = utf8::decode(text);
+  std::u32string c = utf8_decode(text);
   FormatSpec spec;
   std::size_t i = 0;
   const std::size_t n = c.size();
@@ -309,7 +311,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
     spec.precision = *precision;
   }
   if (n - i >= 2) return std::nullopt;
-  spec.type = utf8::encode(c.substr(i));
+  spec.type = utf8_encode(c.substr(i));
   if (spec.zero && !spec.align) {
     spec.fill = U'0';
     spec.align = '=';
@@ -318,7 +320,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
 }
 
 std::string format_float_spec(double x, std::string_view spec_text) {
-  if (spec_text.empty()) return format_detail::repr_of_float(x);
+  if (spec_text.empty()) return float_repr(x);
   std::optional<FormatSpec> parsed = parse_format_spec(spec_text);
   if (!parsed || (parsed->width == 0 && !parsed->align && parsed->sign != ' '))
     return format_float_short(x, spec_text);
@@ -328,7 +330,7 @@ std::string format_float_spec(double x, std::string_view spec_text) {
   if (spec.grouping) reduced += spec.grouping;
   if (spec.precision) reduced += "." + std::to_string(*spec.precision);
   reduced += spec.type;
-  std::string body = reduced.empty() ? format_detail::repr_of_float(x) : format_float_short(x, reduced);
+  std::string body = reduced.empty() ? float_repr(x) : format_float_short(x, reduced);
   std::string sign;
   if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
     sign = body.substr(0, 1);

@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "py_utf8.hpp"
 #include "qv/py_regex.hpp"
+#include "qv/unicode.hpp"
 
 namespace qv {
 
@@ -79,7 +79,7 @@ Result<pcre2_code*, PyError> compile_program(const std::string& text) {
 }  // namespace
 
 Result<std::string, PyError> translate_pattern(std::string_view pattern, bool multiline) {
-  const std::u32string c = utf8::decode(pattern);
+  const std::u32string c = utf8_decode(pattern);
   std::string out;
   out.reserve(pattern.size() + 8);
   bool in_class = false;
@@ -92,7 +92,7 @@ Result<std::string, PyError> translate_pattern(std::string_view pattern, bool mu
         out += "\\z";
       } else {
         out += '\\';
-        utf8::append(out, c[i + 1]);
+        utf8_append(out, c[i + 1]);
       }
       i += 2;
       continue;
@@ -102,7 +102,7 @@ Result<std::string, PyError> translate_pattern(std::string_view pattern, bool mu
         out += "\\[";
       } else {
         if (ch == U']') in_class = false;
-        utf8::append(out, ch);
+        utf8_append(out, ch);
       }
       ++i;
       continue;
@@ -132,7 +132,7 @@ Result<std::string, PyError> translate_pattern(std::string_view pattern, bool mu
           if (is_repetition_count(b)) {
             out += '{';
             if (b.front() == U',') out += '0';
-            out += utf8::encode(b);
+            out += utf8_encode(b);
             out += '}';
             i = j + 1;
             break;
@@ -147,7 +147,7 @@ Result<std::string, PyError> translate_pattern(std::string_view pattern, bool mu
         ++i;
         break;
       default:
-        utf8::append(out, ch);
+        utf8_append(out, ch);
         ++i;
     }
   }

@@ -2,12 +2,10 @@
 #include <string>
 #include <vector>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
 #include "py_utf8.hpp"
 #include "qv/py_iter.hpp"
 #include "qv/py_methods.hpp"
+#include "qv/unicode.hpp"
 
 namespace qv {
 
@@ -15,45 +13,17 @@ namespace {
 
 using Text = std::u32string;
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
-bool is_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
-bool is_lower(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
-bool is_upper(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
+bool is_lower(char32_t c) { return is_lowercase(c); }
+bool is_upper(char32_t c) { return is_uppercase(c); }
 
-// Full case mapping of a whole text under the root locale (ß -> SS, final sigma).
-std::string case_map(std::string_view utf8, bool upper) {
-  if (utf8.empty()) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t len16 = 0;
-  u_strFromUTF8(nullptr, 0, &len16, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-  std::u16string src(static_cast<std::size_t>(len16), u'\0');
-  status = U_ZERO_ERROR;
-  u_strFromUTF8(reinterpret_cast<UChar*>(src.data()), len16, nullptr, utf8.data(),
-                static_cast<int32_t>(utf8.size()), &status);
-  auto map = [&](UChar* dest, int32_t cap, UErrorCode* st) {
-    return upper ? u_strToUpper(dest, cap, reinterpret_cast<const UChar*>(src.data()), len16, "", st)
-                 : u_strToLower(dest, cap, reinterpret_cast<const UChar*>(src.data()), len16, "", st);
-  };
-  status = U_ZERO_ERROR;
-  int32_t mapped_len = map(nullptr, 0, &status);
-  std::u16string mapped(static_cast<std::size_t>(mapped_len), u'\0');
-  status = U_ZERO_ERROR;
-  map(reinterpret_cast<UChar*>(mapped.data()), mapped_len, &status);
-  status = U_ZERO_ERROR;
-  int32_t len8 = 0;
-  u_strToUTF8(nullptr, 0, &len8, reinterpret_cast<const UChar*>(mapped.data()), mapped_len, &status);
-  std::string out(static_cast<std::size_t>(len8), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), len8, nullptr, reinterpret_cast<const UChar*>(mapped.data()), mapped_len, &status);
-  return out;
-}
+std::string case_map(std::string_view utf8, bool upper) { return upper ? to_upper_full(utf8) : to_lower_full(utf8); }
 
-PyValue str_value(const Text& t) { return py_new_str(utf8::encode(t)); }
+PyValue str_value(const Text& t) { return py_new_str(utf8_encode(t)); }
 
 Result<Text, PyError> arg_text(std::span<const PyValue> args, std::size_t i) {
   if (args.size() <= i) return PyError::type("missing argument");
   if (!args[i].is(PyValueKind::Str)) return PyError::type("a str is required");
-  return utf8::decode(args[i].payload<StrObject>().text);
+  return utf8_decode(args[i].payload<StrObject>().text);
 }
 
 Result<int64_t, PyError> int_arg(const PyValue& v) {
@@ -213,8 +183,7 @@ std::string title(std::string_view text) {
     std::size_t space = text.find(' ', start);
     std::string_view piece = text.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
     if (!piece.empty()) {
-      std::size_t first = 0;
-      utf8::next(piece, first);
+      std::size_t first = utf8::seq_len(static_cast<unsigned char>(piece[0]));
       out += case_map(piece.substr(0, first), true);
       out += case_map(piece.substr(first), false);
     }
@@ -252,7 +221,7 @@ PyResult py_str_method(std::string_view text, std::string_view name, std::span<c
   if (name == "lower") return py_new_str(case_map(text, false));
   if (name == "title") return py_new_str(title(text));
   if (name == "join") return join(text, args);
-  const Text t = utf8::decode(text);
+  const Text t = utf8_decode(text);
   if (name == "strip") return strip(t, args, true, true);
   if (name == "lstrip") return strip(t, args, true, false);
   if (name == "rstrip") return strip(t, args, false, true);

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "qv/number_text.hpp"
 #include "qv/py_services.hpp"
 
 namespace qv {
-
-std::string float_repr(double value);  // qv/number_text.hpp
 
 namespace {
 

@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "qv/py_services.hpp"
+#include "qv/unicode.hpp"
 
 namespace qv {
 
@@ -27,29 +25,6 @@ int64_t* borrow_word(const PyValue& v) {
 void new_handler_abort() { abort_out_of_memory(0); }
 
 const bool new_handler_installed = (std::set_new_handler(new_handler_abort), true);
-
-// Python's str.isprintable, by general category.
-bool printable(UChar32 c) {
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    case U_SPACE_SEPARATOR:
-      return c == 0x20;
-    default:
-      return true;
-  }
-}
-
-bool combining_mark(UChar32 c) {
-  int8_t t = u_charType(c);
-  return t == U_NON_SPACING_MARK || t == U_COMBINING_SPACING_MARK || t == U_ENCLOSING_MARK;
-}
 
 }  // namespace
 
@@ -163,28 +138,22 @@ std::string fmt_py_error_debug(const PyError& e) {
       e.kind == PyErrorKind::Index)
     return out;
   out += "(\"";
-  const std::string& m = e.message;
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(m.size());
-  while (i < n) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(m.data(), i, n, c);
+  for (char32_t c : utf8_decode(e.message)) {
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
+      case U'"': out += "\\\""; continue;
+      case U'\\': out += "\\\\"; continue;
+      case U'\t': out += "\\t"; continue;
+      case U'\r': out += "\\r"; continue;
+      case U'\n': out += "\\n"; continue;
       case 0: out += "\\0"; continue;
       default: break;
     }
-    if (c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F) || !printable(c) || combining_mark(c)) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || !is_printable(c) || is_combining_mark(c)) {
       char hex[16];
-      std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c < 0 ? 0xFFFD : c));
+      std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
       out += hex;
     } else {
-      out.append(m, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+      utf8_append(out, c);
     }
   }
   out += "\")";

@@ -3,7 +3,6 @@
 // answer is the one for "not that kind", and the functions that take such a
 // value are never reached.
 
-#include <charconv>
 #include <cmath>
 
 #include "qv/py_services.hpp"
@@ -24,16 +23,5 @@ bool mpf_truthy(const PyValue&) { return true; }
 PyValue mpf_negate(const PyValue& mpf) { return mpf; }
 
 PyValue mpf_absolute(const PyValue& mpf) { return mpf; }
-
-// Number texts: a rough stand-in until qv/number_text.hpp is merged; it goes
-// with that merge.
-std::string float_repr(double value) {
-  if (std::isnan(value)) return "nan";
-  char buf[64];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  std::string out(buf, end);
-  if (out.find_first_of(".en") == std::string::npos) out += ".0";
-  return out;
-}
 
 }  // namespace qv

@@ -283,6 +283,13 @@ TEST(RuntimeCompare, ContainersHoldingThemselves) {
   }
   EXPECT_TRUE(py_eq(x, y));
   EXPECT_EQ(show_order(py_compare(x, y)), "Equal");
+  // Past the depth cap a comparison gives up instead of exhausting the stack.
+  for (int i = 0; i < 5000; ++i) {
+    x = L({x});
+    y = L({y});
+  }
+  EXPECT_FALSE(py_eq(x, y));
+  EXPECT_EQ(show_order(py_compare(x, y)), "Unsupported: maximum recursion depth exceeded in comparison");
 
   // Break the cycles so the values can be released.
   a.payload<ListObject>().items.clear();

@@ -233,6 +233,15 @@ TEST(RuntimeFormat, Errors) {
   EXPECT_FALSE(py_format(huge, ",").ok());
 }
 
+// Precisions past the contract are capped instead of exhausting memory.
+TEST(RuntimeFormat, HugePrecisions) {
+  Result<std::string, PyError> fraction = py_format(frac(1, 3), ".9999999999999999f");
+  ASSERT_TRUE(fraction.ok());
+  EXPECT_EQ(fraction->size(), 2u + 65536u);
+  EXPECT_EQ(fraction->substr(0, 8), "0.333333");
+  EXPECT_EQ(py_format(PyValue::floating(0.5), ".18446744073709551615g").value(), "0.5");
+}
+
 TEST(RuntimeFormat, ParseSpec) {
   std::optional<FormatSpec> s = parse_format_spec("*^+#012,.3f");
   ASSERT_TRUE(s);

@@ -127,6 +127,10 @@ class PyValue {
   Payload u_;
 };
 
+// A copy shares a payload (one more reference); dropping releases one.
+inline PyValue clone_runtime_value(const PyValue& v) { return v; }
+inline void drop_runtime_value(PyValue&& v) { PyValue gone(std::move(v)); }
+
 enum class PyErrorKind : uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
 
 // The failure of a runtime operation. ZeroDivision, Overflow and Index carry
