@@ -7,7 +7,9 @@
 //   qv-py '["method", "append", [1], [2]]'          (prints "None ; [1, 2]")
 //   qv-py '["format", 1.5, "-.2f"]'
 //   qv-py '["re", "split", ["[\\s,;]+", "a, b;c"]]'
+//   qv-py '["sympy", "diff", [{"$expr": "x"}, "x"]]'
 
+#include <cctype>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -24,10 +26,12 @@
 #include "qv/py_compare.hpp"
 #include "qv/py_format.hpp"
 #include "qv/py_methods.hpp"
+#include "qv/py_services.hpp"
 #include "qv/py_numeric.hpp"
 #include "qv/py_regex.hpp"
 #include "qv/py_text.hpp"
 #include "qv/py_value.hpp"
+#include "qv/sym_runtime.hpp"
 
 namespace {
 
@@ -114,6 +118,18 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
     return py_set(py_new_list(std::move(items)));
   }
   if (tag == "$call") return run_call(body);
+  if (tag == "$expr") {
+    // A symbol name or a number until the expression reader exists.
+    if (!body.is_string() || body.as_string().empty()) malformed("$expr takes a text");
+    const std::string& text = body.as_string();
+    if (auto n = BigInt::from_decimal(text)) return py_from_expr(expr_rational(Rational(*n)));
+    const char c = text[0];
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return py_from_expr(expr_symbol(text));
+    auto x = parse_double(text);
+    if (!x) malformed("$expr takes a symbol name or a number");
+    QV_TRY(r, float_as_integer_ratio(*x));
+    return py_from_expr(expr_rational(std::move(r)));
+  }
   malformed("unknown tag " + tag);
 }
 
@@ -332,6 +348,11 @@ PyResult run_call(const Json& call) {
   if (family == "method") return run_method(parts, nullptr);
   if (family == "format") return run_format(parts);
   if (family == "re") return run_re(parts);
+  if (family == "sympy") {
+    if (parts.size() != 3 || !parts[1].is_string()) malformed("a sympy call is [\"sympy\", NAME, [ARGS...]]");
+    QV_TRY(args, to_values(array_of(parts[2], "the arguments")));
+    return sym_call(parts[1].as_string(), args);
+  }
   malformed("unknown call " + family);
 }
 
