@@ -66,14 +66,9 @@ PyResult derivative(std::span<const PyValue> args) {
       order = whole_order(v);
       ++i;
     }
-    // Differentiating zero gives zero, so a long run stops there; orders
-    // beyond the bound that do not reach zero are refused.
-    uint64_t done = 0;
-    while (done < order && !e.is_zero()) {
-      if (done == DIFF_MAX_ORDER) return PyError::value("the derivative order is too large");
-      e = sym_diff(e, name);
-      ++done;
-    }
+    // Each order is one more walk over a result that may keep growing.
+    if (order > DIFF_MAX_ORDER) return PyError::value("the derivative order is too large");
+    for (uint64_t done = 0; done < order && !e.is_zero(); ++done) e = sym_diff(e, name);
   }
   return py_from_expr(std::move(e));
 }

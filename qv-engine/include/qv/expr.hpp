@@ -159,6 +159,9 @@ Expr expr_zoo();
 Expr expr_nan();
 Rational rational_from_ints(int64_t numerator, uint64_t denominator);
 
+// A copy shares the node.
+inline Expr expr_clone(const Expr& e) { return e; }
+
 // Raw composite nodes: the input must already be canonical.
 Expr raw_add(std::vector<Expr> terms);
 Expr raw_mul(std::vector<Expr> factors);

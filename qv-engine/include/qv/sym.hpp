@@ -34,6 +34,7 @@ PyError eval_failure_error(uint8_t reason);
 std::vector<PyValue> floats_to_values(std::vector<double> values);
 
 Expr sym_diff(const Expr& e, std::string_view name);
+inline Expr sym_derivative(const Expr& e, std::string_view name) { return sym_diff(e, name); }
 
 using SubsPair = std::pair<std::string, Expr>;
 Expr sym_subs(const Expr& e, const std::vector<SubsPair>& pairs);
