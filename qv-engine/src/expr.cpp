@@ -115,13 +115,42 @@ Expr expr_nan() { return make_node(ExprKind::NaN, FuncKind::Sin, {}, {}, {}); }
 
 // ---- raw composites
 
+namespace {
+
+[[maybe_unused]] bool is_canonical_add(const std::vector<Expr>& terms) {
+  if (terms.size() < 2) return false;  // e.g. a sum of one term should rather be that term
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    const Expr& t = terms[i];
+    // e.g. (x + y) + z should be x + y + z; x + zoo should be zoo
+    if (t.is(ExprKind::Add) || t.is(ExprKind::ComplexInfinity) || t.is(ExprKind::NaN)) return false;
+    // e.g. 0 + x should be x; a number stands first
+    if (t.is(ExprKind::Rational) && (i > 0 || t.is_zero())) return false;
+    if (i > 0 && expr_cmp(terms[i - 1], t) >= 0) return false;  // e.g. x + x should be 2*x
+  }
+  return true;
+}
+
+[[maybe_unused]] bool is_canonical_mul(const std::vector<Expr>& factors) {
+  if (factors.size() < 2) return false;
+  for (std::size_t i = 0; i < factors.size(); ++i) {
+    const Expr& f = factors[i];
+    // e.g. (x*y)*z should be x*y*z; 0*x should be 0; 2*zoo should be zoo
+    if (f.is(ExprKind::Mul) || f.is_zero() || f.is(ExprKind::ComplexInfinity)) return false;
+    // e.g. 1*x should be x; the coefficient stands first
+    if (f.is(ExprKind::Rational) && (i > 0 || f.is_one())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Expr raw_add(std::vector<Expr> terms) {
-  assert(terms.size() >= 2);
+  assert(is_canonical_add(terms));
   return make_node(ExprKind::Add, FuncKind::Sin, {}, {}, std::move(terms));
 }
 
 Expr raw_mul(std::vector<Expr> factors) {
-  assert(factors.size() >= 2);
+  assert(is_canonical_mul(factors));
   return make_node(ExprKind::Mul, FuncKind::Sin, {}, {}, std::move(factors));
 }
 
