@@ -1,0 +1,33 @@
+# Runs qv-py on each request below and compares its whole output and exit
+# code. Usage: cmake -DQV_PY=<path of qv-py> -P qv_py_check.cmake
+
+set(failures 0)
+
+# check(<request> <expected stdout without the final line feed> [<exit code>])
+function(check request expected)
+  set(want_code 0)
+  set(want "${expected}\n")
+  if(ARGC GREATER 2)
+    set(want_code ${ARGV2})
+    set(want "")
+  endif()
+  execute_process(COMMAND "${QV_PY}" "${request}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL want_code OR NOT out STREQUAL want)
+    message(SEND_ERROR "qv-py ${request}\n  gave exit ${code}: ${out}${err}\n  wanted exit ${want_code}: ${want}")
+  endif()
+endfunction()
+
+check([=[["builtin","int",[" -1_000 "]]]=] "-1000")
+check([=[["op","%",7,-2]]=] "-1")
+check([=[["builtin","sorted",[[3,1,2]],{"reverse":true}]]=] "[3, 2, 1]")
+check([=[["op","*",[0],{"$int":"1000000000000"}]]=] "Error(Overflow)")
+check([=[["op","+",{"$fraction":[1,3]},{"$int":"1"}]]=] "Fraction(4, 3)")
+check([=[["op","==",{"$complex":[1,0]},{"$float":"1.0"}]]=] "True")
+check([=[["builtin","getitem",[{"$call":["builtin","sorted",[{"$set":[3,1,3,2]}]]},-1]]]=] "3")
+check([=[["builtin","slice",[{"$tuple":[1,2,3]},-2,null]]]=] "(2, 3)")
+check([=[["builtin","dict",[[["a",1],["b",2]]],{"a":3}]]=] "{'a': 3, 'b': 2}")
+check([=[["op","<",1,"a"]]=] "Error(Type): '<' not supported")
+check([=[["builtin","getitem",[[1],5]]]=] "Error(Index)")
+check([=[["op","+",1]]=] "" 2)
+check([=[["builtin","nosuch",[]]]=] "" 2)
+check([=[not json]=] "" 2)
