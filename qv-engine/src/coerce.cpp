@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "qv/py_text_stub.hpp"
+#include "qv/py_format.hpp"
+#include "qv/py_text.hpp"
 #include "qv/unicode.hpp"
 #include "qv/value_text.hpp"
 #include "solver_text.hpp"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "qv/number_text.hpp"
+#include "qv/py_boundary.hpp"
 #include "qv/value_text.hpp"
 
 namespace qv {
@@ -24,6 +25,8 @@ const OutputSpec* declared_output(const ProcedureSpec& capability, std::string_v
   }
   return nullptr;
 }
+
+Json json_double(double x) { return std::isfinite(x) ? Json::number(json_double_text(x)) : Json(); }
 
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
   for (const InputSpec& input : capability.inputs) {
@@ -123,40 +126,6 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
     solution.texts.push_back(GivenText{symbol, {}, std::numeric_limits<double>::quiet_NaN(), text});
   }
   return solution;
-}
-
-Json json_double(double x) {
-  if (!std::isfinite(x)) return Json();
-  x = x + 0.0;
-  if (x == 0.0) return Json::number("0.0");
-  DecimalDigits d = shortest_digits(x);
-  std::string text = d.negative ? "-" : "";
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  if (e >= -5 && e <= 15) {
-    if (e < 0) {
-      text += "0.";
-      text.append(static_cast<std::size_t>(-e - 1), '0');
-      text += d.digits;
-    } else if (e < n - 1) {
-      text += d.digits.substr(0, static_cast<std::size_t>(e + 1));
-      text += '.';
-      text += d.digits.substr(static_cast<std::size_t>(e + 1));
-    } else {
-      text += d.digits;
-      text.append(static_cast<std::size_t>(e + 1 - n), '0');
-      text += ".0";
-    }
-  } else {
-    text += d.digits.front();
-    if (n > 1) {
-      text += '.';
-      text += d.digits.substr(1);
-    }
-    text += e < 0 ? "e-" : "e+";
-    text += std::to_string(e < 0 ? -e : e);
-  }
-  return Json::number(std::move(text));
 }
 
 std::string solution_to_json(const Solution& solution) {

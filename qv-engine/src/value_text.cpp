@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "qv/number_text.hpp"
-#include "qv/py_text_stub.hpp"
+#include "qv/py_text.hpp"
 #include "solver_text.hpp"
 
 namespace qv {

@@ -179,21 +179,13 @@ TEST(SolverSolution, PrimaryOutputsThatAreNotFiniteNumbers) {
 }
 
 TEST(SolverSolution, DoublesInJson) {
-  struct Case {
-    double x;
-    const char* text;
-  };
-  const Case cases[] = {
-      {1.0, "1.0"},       {0.1, "0.1"},         {1e-5, "0.00001"},          {1e-6, "1e-6"},
-      {1.5e-7, "1.5e-7"}, {1e15, "1000000000000000.0"}, {1e16, "1e+16"},   {-2.5e20, "-2.5e+20"},
-      {5e-324, "5e-324"}, {-0.0, "0.0"},        {123.456, "123.456"},       {-0.000123, "-0.000123"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(qv::json_double(c.x).number_text(), c.text) << c.x;
-  EXPECT_TRUE(qv::json_double(NAN).is_null());
-  EXPECT_TRUE(qv::json_double(-INFINITY).is_null());
   qv::Solution s = qv::error_solution("X", "");
-  s.si = {{"a", INFINITY}, {"b", 2.0}};
-  EXPECT_EQ(qv::solution_to_json(s), R"({"outcome":"X","message":"","value":null,"unit":null,"si":[["a",null],["b",2.0]]})");
+  s.value = 1e-6;
+  s.si = {{"a", INFINITY}, {"b", 2.0}, {"c", -0.0}, {"d", 1e-5}, {"e", 1e16}, {"f", NAN}};
+  EXPECT_EQ(qv::solution_to_json(s), R"({"outcome":"X","message":"","value":1e-6,"unit":null,)"
+                                     R"("si":[["a",null],["b",2.0],["c",0.0],["d",0.00001],["e",1e+16],["f",null]]})");
+  s.value = NAN;
+  EXPECT_EQ(qv::solution_to_json(s).substr(0, 40), R"({"outcome":"X","message":"","value":null)");
 }
 
 }  // namespace

@@ -85,12 +85,8 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
                          const SiList& si, const std::vector<std::string>& quantity_order, const SymbolEnv& si_map,
                          const TextMap& text_map, const Model& model);
 
-// A finite double as a JSON number: shortest round-trip digits, positional
-// for decimal exponents -5..15 (always with a fraction: 2.0), exponent form
-// otherwise (1e-6, 1e+16); -0.0 is written 0.0. Null for NaN and infinities.
-Json json_double(double x);
-
-// The compact JSON text of a solution, members in their fixed order.
+// The compact JSON text of a solution, members in their fixed order; doubles
+// as the runtime writes them (2.0, 0.00001, 1e-6, 1e+16), null when not finite.
 std::string solution_to_json(const Solution& solution);
 
 }  // namespace qv
