@@ -8,7 +8,9 @@
 # (see qv/embedded.hpp). A trailing NUL follows the data but is not counted.
 function(qv_embed_file target symbol file)
   get_filename_component(abs "${file}" ABSOLUTE)
-  set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S")
+  # A plain .s source: it is not run through the C preprocessor, which would
+  # expand a symbol such as `linux` or `unix`.
+  set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.s")
   file(WRITE "${asm}.in"
 "    .section .rodata
     .global ${symbol}
@@ -17,12 +19,14 @@ function(qv_embed_file target symbol file)
 ${symbol}:
     .incbin \"${abs}\"
 ${symbol}_end:
+    .size ${symbol}, ${symbol}_end - ${symbol}
     .byte 0
     .global ${symbol}_size
     .type ${symbol}_size, @object
     .balign 8
 ${symbol}_size:
     .quad ${symbol}_end - ${symbol}
+    .size ${symbol}_size, 8
     .section .note.GNU-stack,\"\",@progbits
 ")
   configure_file("${asm}.in" "${asm}" COPYONLY)

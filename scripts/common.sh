@@ -2,6 +2,8 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quelta-ccache}
 export CCACHE_BASEDIR=$ROOT
+# Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
+BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 
 # configure_and_build <build dir> <build type> <sanitize ON|OFF> [targets...]
 configure_and_build() {

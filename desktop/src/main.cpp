@@ -1,7 +1,11 @@
 #include "command_line.hpp"
+#include "start_up.hpp"
+#include "window_shell.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -20,6 +24,13 @@ int main(int argc, char** argv) {
     case desktop::LaunchAction::Window:
       break;
   }
-  std::fputs("Quelta could not open its window: the window is not built yet\n", stderr);
-  return 1;
+
+  std::optional<std::string> error = desktop::run_window_shell(
+      desktop::main_window_settings(),
+      [&decision] { return desktop::create_app(std::move(decision.options)); });
+  if (error) {
+    std::fprintf(stderr, "Quelta could not open its window: %s\n", error->c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -1,0 +1,61 @@
+#include "qv/json.hpp"
+#include "qv/number_text.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+qv::Json sample_record(int i) {
+  qv::Json record = qv::Json::object();
+  record.set("name", "capability_" + std::to_string(i));
+  record.set("display", "Discharge \xC3\xA9 \"line\" " + std::to_string(i) + "\n");
+  record.set("count", qv::Json::integer(i));
+  record.set("value", qv::Json::number(std::to_string(i) + ".25e-3"));
+  qv::Json list = qv::Json::array();
+  for (int j = 0; j < 8; ++j) list.push_back(qv::Json::number(qv::float_repr(j * 1.5)));
+  record.set("list", std::move(list));
+  qv::Json flags = qv::Json::array();
+  flags.push_back(true);
+  flags.push_back(nullptr);
+  record.set("flags", std::move(flags));
+  return record;
+}
+
+// About 1 MB shaped like the model data: records with names, texts holding
+// escapes and non-ASCII, numbers of several forms and nested lists.
+const std::string& sample_document() {
+  static const std::string text = [] {
+    std::string out = "[";
+    for (int i = 0; out.size() < (1u << 20); ++i) {
+      if (i > 0) out += ',';
+      qv::json_write(sample_record(i), out);
+    }
+    return out + "]";
+  }();
+  return text;
+}
+
+void BM_JsonRead(benchmark::State& state) {
+  const std::string& text = sample_document();
+  for (auto _ : state) {
+    auto value = qv::json_read(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonRead);
+
+void BM_JsonWrite(benchmark::State& state) {
+  const std::string& text = sample_document();
+  const qv::Json value = *qv::json_read(text);
+  for (auto _ : state) {
+    std::string out = qv::json_write(value);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonWrite);
+
+}  // namespace

@@ -1,0 +1,512 @@
+// Checks the built program from outside, the way a user meets it:
+//   desktop_program_check Console <program>     its answers on the console
+//   desktop_program_check NoDisplay <program>   its failure without a display
+//   desktop_program_check Window <program> [screenshot.png]
+//       its window on a private Xvfb server: class, title, sizes, icon, a
+//       drawn frame, and a clean exit when the window is closed.
+// Exit code 0 when everything holds, 1 otherwise, 77 when Xvfb is missing.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb_image_write.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int SKIPPED = 77;
+
+const std::string TITLE = "Quelta Civil Engineering";
+const std::string PROGRAM_NAME = "quelta-civil-engineering";
+constexpr int WIDTH = 1320;
+constexpr int HEIGHT = 860;
+constexpr int MIN_WIDTH = 760;
+constexpr int MIN_HEIGHT = 520;
+constexpr int ICON_SIZE = 256;
+
+using Clock = std::chrono::steady_clock;
+
+int failures = 0;
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+  ++failures;
+}
+
+void check(bool ok, const std::string& what) {
+  if (!ok) fail(what);
+}
+
+std::string quoted(const std::string& text) {
+  std::ostringstream out;
+  out << '"';
+  for (char c : text) {
+    if (c == '\n') {
+      out << "\\n";
+    } else {
+      out << c;
+    }
+  }
+  out << '"';
+  return out.str();
+}
+
+void check_text(const std::string& what, const std::string& got, const std::string& want) {
+  if (got != want) fail(what + ": got " + quoted(got) + ", want " + quoted(want));
+}
+
+std::string describe_status(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+[[noreturn]] void exec_or_die(const std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
+  pointers.push_back(nullptr);
+  execvp(pointers[0], pointers.data());
+  std::fprintf(stderr, "cannot run %s: %s\n", pointers[0], std::strerror(errno));
+  _exit(127);
+}
+
+struct Captured {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Captured run_captured(const std::string& program, const std::vector<std::string>& args,
+                      bool without_display) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    if (without_display) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    exec_or_die(argv);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  Captured result;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_fds = 2;
+  while (open_fds > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      }
+    }
+  }
+  waitpid(child, &result.status, 0);
+  return result;
+}
+
+int check_console(const std::string& program) {
+  const std::string version = TITLE + " 1.2.0 (model civil_engineering)\n";
+  const std::string usage = "usage: " + PROGRAM_NAME +
+                            " [--open <model>/<capability>] [--theme dark|light] "
+                            "[--ask \"question\"] | --selftest | --version\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-V"}, 0, version, ""},
+      {{"--version"}, 0, version, ""},
+      {{"--ask", "-V"}, 0, version, ""},
+      {{"--help", "--version"}, 0, version, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--selftest", "-h"}, 0, usage, ""},
+      {{"--selftest"}, 1, "", "the self-test is not built yet\n"},
+  };
+  for (const Case& c : cases) {
+    std::string name = "arguments";
+    for (const std::string& arg : c.args) name += " " + arg;
+    Captured got = run_captured(program, c.args, false);
+    check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == c.exit_code,
+          name + ": " + describe_status(got.status) + ", want exit code " +
+              std::to_string(c.exit_code));
+    check_text(name + ": standard output", got.out, c.out);
+    check_text(name + ": standard error", got.err, c.err);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int check_no_display(const std::string& program) {
+  const std::string prefix = "Quelta could not open its window: ";
+  Captured got = run_captured(program, {}, true);
+  std::printf("%s", got.err.c_str());
+  std::fflush(stdout);
+  check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == 1,
+        describe_status(got.status) + ", want exit code 1");
+  check_text("standard output", got.out, "");
+  check(got.err.size() > prefix.size() + 1 && got.err.compare(0, prefix.size(), prefix) == 0 &&
+            got.err.back() == '\n' && got.err.find('\n') == got.err.size() - 1,
+        "standard error " + quoted(got.err) + " is not one line " + quoted(prefix + "..."));
+  return failures == 0 ? 0 : 1;
+}
+
+bool on_path(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::istringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits for `pid` to end; nothing when it is still running at the deadline.
+std::optional<int> wait_until(pid_t pid, Clock::time_point deadline) {
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void stop(pid_t pid, int signal) {
+  kill(pid, signal);
+  if (!wait_until(pid, Clock::now() + std::chrono::seconds(5))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// Starts a private Xvfb server that picks a free display number itself, so
+// parallel tests never meet. Gives its pid and display name.
+std::optional<std::pair<pid_t, std::string>> start_xvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  pid_t server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    exec_or_die({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
+                 "-nolisten", "tcp"});
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd fd{fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[32];
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    stop(server, SIGTERM);
+    return std::nullopt;
+  }
+  return std::make_pair(server, ":" + number.substr(0, number.find('\n')));
+}
+
+// Windows may vanish between listing and asking; such errors are not ours.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::optional<Window> find_program_window(Display* display) {
+  Window root_return = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count) ==
+      0) {
+    return std::nullopt;
+  }
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XClassHint hint{};
+    if (XGetClassHint(display, children[i], &hint) == 0) continue;
+    bool ours = hint.res_name != nullptr && hint.res_class != nullptr &&
+                hint.res_name == PROGRAM_NAME && hint.res_class == PROGRAM_NAME;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    XWindowAttributes attributes;
+    if (ours && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Gives the 32-bit items of a window property, or nothing when it is missing.
+std::optional<std::vector<unsigned long>> property_items(Display* display, Window window,
+                                                         const char* name, Atom type) {
+  Atom actual_type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                         type, &actual_type, &format, &count, &remaining, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::vector<unsigned long>> items;
+  if (format == 32) {
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    items.emplace(values, values + count);
+  }
+  XFree(data);
+  return items;
+}
+
+std::optional<std::string> utf8_property(Display* display, Window window, const char* name) {
+  Atom actual_type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False,
+                         XInternAtom(display, "UTF8_STRING", False), &actual_type, &format, &count,
+                         &remaining, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  std::string text(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  return text;
+}
+
+void check_window_properties(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    check_text("WM_NAME", name, TITLE);
+    XFree(name);
+  } else {
+    fail("the window has no WM_NAME");
+  }
+  std::optional<std::string> net_name = utf8_property(display, window, "_NET_WM_NAME");
+  check_text("_NET_WM_NAME", net_name.value_or("(none)"), TITLE);
+
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  check(
+      attributes.width == WIDTH && attributes.height == HEIGHT,
+      "inner size " + std::to_string(attributes.width) + " x " + std::to_string(attributes.height));
+
+  XSizeHints hints{};
+  long supplied = 0;
+  check(XGetWMNormalHints(display, window, &hints, &supplied) != 0 &&
+            (hints.flags & PMinSize) != 0 && hints.min_width == MIN_WIDTH &&
+            hints.min_height == MIN_HEIGHT,
+        "minimum size hint " + std::to_string(hints.min_width) + " x " +
+            std::to_string(hints.min_height));
+
+  // _NET_WM_ICON: width, height, then one ARGB value per pixel.
+  auto icon = property_items(display, window, "_NET_WM_ICON", XA_CARDINAL);
+  if (!icon || icon->size() < 2) {
+    fail("the window has no icon");
+    return;
+  }
+  check((*icon)[0] == ICON_SIZE && (*icon)[1] == ICON_SIZE &&
+            icon->size() == 2 + ICON_SIZE * ICON_SIZE,
+        "icon is " + std::to_string((*icon)[0]) + " x " + std::to_string((*icon)[1]));
+  // Xlib hands 32-bit items over in longs, which may carry a sign extension.
+  auto alpha = [&](std::size_t pixel) { return ((*icon)[2 + pixel] >> 24) & 0xff; };
+  bool transparent_corner = alpha(0) == 0;
+  bool opaque_centre = icon->size() == 2 + ICON_SIZE * ICON_SIZE &&
+                       alpha(ICON_SIZE * (ICON_SIZE / 2) + ICON_SIZE / 2) == 0xff;
+  check(transparent_corner && opaque_centre, "icon pixels are not those of the program's icon");
+}
+
+// A screenshot of the window; nothing while it cannot be read.
+XImage* grab(Display* display, Window window) {
+  return XGetImage(display, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+}
+
+bool is_uniform(XImage* image) {
+  const unsigned long first = XGetPixel(image, 0, 0);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if (XGetPixel(image, x, y) != first) return false;
+    }
+  }
+  return true;
+}
+
+int shift_of(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+void save_png(XImage* image, const std::string& path) {
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<std::size_t>(image->width) * image->height * 3);
+  const int red = shift_of(image->red_mask);
+  const int green = shift_of(image->green_mask);
+  const int blue = shift_of(image->blue_mask);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> red));
+      rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> green));
+      rgb.push_back(static_cast<unsigned char>((pixel & image->blue_mask) >> blue));
+    }
+  }
+  if (stbi_write_png(path.c_str(), image->width, image->height, 3, rgb.data(), image->width * 3) ==
+      0) {
+    fail("cannot write " + path);
+  }
+}
+
+void check_window(Display* display, pid_t program, const std::string& screenshot) {
+  // The sanitizer build with a software renderer is slow to start.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::optional<Window> window;
+  while (!(window = find_program_window(display))) {
+    if (auto status = wait_until(program, Clock::now())) {
+      fail("the program ended before its window appeared: " + describe_status(*status));
+      return;
+    }
+    if (Clock::now() >= deadline) {
+      fail("no window of class " + PROGRAM_NAME + " appeared");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  check_window_properties(display, *window);
+
+  // The first frame may still be on its way.
+  XImage* image = nullptr;
+  const auto drawn_deadline = Clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    if (image) XDestroyImage(image);
+    image = grab(display, *window);
+    if ((image && !is_uniform(image)) || Clock::now() >= drawn_deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!image) {
+    fail("the window's pixels cannot be read");
+  } else {
+    check(!is_uniform(image), "the window shows one colour only");
+    if (!screenshot.empty()) save_png(image, screenshot);
+    XDestroyImage(image);
+  }
+
+  // Close it as a window manager would on the close button.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = *window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, *window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+int check_window_on_xvfb(const std::string& program, const std::string& screenshot) {
+  if (!on_path("Xvfb")) {
+    std::puts("Xvfb is missing: the window test is skipped");
+    return SKIPPED;
+  }
+  auto server = start_xvfb();
+  if (!server) {
+    std::fputs("FAIL: Xvfb did not start\n", stderr);
+    return 1;
+  }
+  const auto& [xvfb, display_name] = *server;
+  setenv("DISPLAY", display_name.c_str(), 1);
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) {
+    fail("cannot connect to Xvfb at " + display_name);
+    stop(xvfb, SIGTERM);
+    return 1;
+  }
+  XSetErrorHandler(ignore_x_error);
+
+  pid_t child = fork();
+  if (child == 0) exec_or_die({program});
+  check_window(display, child, screenshot);
+
+  if (auto status = wait_until(child, Clock::now() + std::chrono::seconds(30))) {
+    check(WIFEXITED(*status) && WEXITSTATUS(*status) == 0,
+          "after closing the window: " + describe_status(*status) + ", want exit code 0");
+  } else {
+    fail("the program is still running 30 s after its window was closed");
+    stop(child, SIGKILL);
+  }
+  XCloseDisplay(display);
+  stop(xvfb, SIGTERM);
+  if (failures == 0) std::puts("the window opened, drew its frame and closed cleanly");
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: desktop_program_check Console|NoDisplay|Window <program> [screenshot.png]\n",
+               stderr);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const std::string program = argv[2];
+  if (mode == "Console") return check_console(program);
+  if (mode == "NoDisplay") return check_no_display(program);
+  if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}

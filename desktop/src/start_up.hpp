@@ -1,0 +1,22 @@
+#pragma once
+
+#include "command_line.hpp"
+#include "window_shell.hpp"
+
+#include <memory>
+
+namespace desktop {
+
+inline constexpr int WINDOW_WIDTH = 1320;
+inline constexpr int WINDOW_HEIGHT = 860;
+inline constexpr int WINDOW_MIN_WIDTH = 760;
+inline constexpr int WINDOW_MIN_HEIGHT = 520;
+
+// The program's one window: title, application id, sizes and icon.
+WindowSettings main_window_settings();
+
+// Made by the shell once the window exists. Until the pages exist the window
+// shows only the title, and the launch options are not used yet.
+std::unique_ptr<ShellApp> create_app(LaunchOptions options);
+
+}  // namespace desktop

@@ -1,0 +1,168 @@
+#include "window_shell.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <mutex>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <vector>
+#endif
+
+namespace desktop {
+
+namespace {
+
+// Repaint requests come from worker threads; the lock keeps a request from
+// reaching GLFW while the shell is being torn down.
+std::mutex shell_mutex;
+bool shell_running = false;  // guarded by shell_mutex
+
+void set_shell_running(bool running) {
+  std::lock_guard lock(shell_mutex);
+  shell_running = running;
+}
+
+std::string last_glfw_error() {
+  const char* description = nullptr;
+  glfwGetError(&description);
+  return description != nullptr ? description : "unknown error";
+}
+
+// Runs a clean-up step when the scope ends, so every early return releases
+// what was set up before it, in reverse order.
+template <typename F>
+class OnExit {
+ public:
+  explicit OnExit(F f) : f_(std::move(f)) {}
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+  ~OnExit() { f_(); }
+
+ private:
+  F f_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver is unloaded when GLFW closes the display, before the leak
+// check at exit; its own leaks would then come from an unknown module that no
+// suppression can name. Pinning every loaded library keeps them attributable.
+void pin_loaded_libraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        }
+        return 0;
+      },
+      &names);
+  // Outside the iteration, which holds the loader's lock.
+  for (const std::string& name : names)
+    dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
+void draw_frame(GLFWwindow* window, ShellApp& app) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  app.update();
+  ImGui::Render();
+
+  int width = 0;
+  int height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  glViewport(0, 0, width, height);
+  const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  glClearColor(background.x, background.y, background.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+}  // namespace
+
+std::optional<std::string> run_window_shell(const WindowSettings& settings,
+                                            const AppCreator& create_app) {
+  if (glfwInit() != GLFW_TRUE) return last_glfw_error();
+  set_shell_running(true);
+  OnExit terminate([] {
+    set_shell_running(false);
+    glfwTerminate();
+  });
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.app_id.c_str());
+  // Shown only once the icon and the size limits are in place.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+
+  GLFWwindow* window =
+      glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) return last_glfw_error();
+  OnExit destroy_window([window] { glfwDestroyWindow(window); });
+
+  glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  if (settings.icon) {
+    GLFWimage icon{settings.icon->width, settings.icon->height,
+                   const_cast<unsigned char*>(settings.icon->pixels.data())};
+    glfwSetWindowIcon(window, 1, &icon);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  OnExit destroy_context([] { ImGui::DestroyContext(); });
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no layout file in the user's working directory
+  io.LogFilename = nullptr;
+
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) return "the GUI could not attach to the window";
+  OnExit shutdown_glfw_backend([] { ImGui_ImplGlfw_Shutdown(); });
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+    return "the OpenGL functions could not be loaded";
+  OnExit shutdown_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });
+#if defined(__SANITIZE_ADDRESS__)
+  pin_loaded_libraries();
+#endif
+
+  glfwShowWindow(window);
+  // The application may hold GUI textures: it goes before the backends.
+  std::unique_ptr<ShellApp> app = create_app();
+
+  // ImGui settles hover and focus one frame after the input that changed
+  // them, so every wake-up draws two frames before waiting again.
+  int settle_frames = 1;
+  while (!glfwWindowShouldClose(window)) {
+    if (settle_frames > 0) {
+      glfwPollEvents();
+      --settle_frames;
+    } else {
+      glfwWaitEvents();
+      settle_frames = 1;
+    }
+    if (glfwWindowShouldClose(window)) break;
+    draw_frame(window, *app);
+  }
+  app.reset();
+  return std::nullopt;
+}
+
+void request_repaint() {
+  std::lock_guard lock(shell_mutex);
+  if (shell_running) glfwPostEmptyEvent();
+}
+
+}  // namespace desktop

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// Straight-alpha RGBA pixels, row by row from the top.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+struct WindowSettings {
+  std::string title;
+  std::string app_id;  // the X11 class and instance name
+  int width = 0;       // inner size
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::optional<RgbaImage> icon;
+};
+
+// What the shell drives once the window and its OpenGL context exist: it lays
+// out one frame with Dear ImGui on every call, on the main thread.
+class ShellApp {
+ public:
+  virtual ~ShellApp() = default;
+  virtual void update() = 0;
+};
+
+using AppCreator = std::function<std::unique_ptr<ShellApp>()>;
+
+// Opens the window, calls `create_app` once and runs the event loop on the
+// calling thread until the window is closed. Frames are drawn only after an
+// event or a repaint request. Returns the error text when the window or its
+// OpenGL context cannot be made.
+std::optional<std::string> run_window_shell(const WindowSettings& settings,
+                                            const AppCreator& create_app);
+
+// Asks the running shell for a new frame; safe from any thread, and does
+// nothing when no shell runs.
+void request_repaint();
+
+}  // namespace desktop
