@@ -59,6 +59,22 @@ std::string need_text(const Json& object, const std::string& key, const std::str
   return value.as_string();
 }
 
+std::string as_text(const Json& value, const std::string& where) {
+  if (!value.is_string()) fail(where + ": a text was expected");
+  return value.as_string();
+}
+
+bool as_flag(const Json& value, const std::string& where) {
+  if (!value.is_bool()) fail(where + ": true or false was expected");
+  return value.as_bool();
+}
+
+const Json& need_list(const Json& object, const std::string& key, const std::string& where) {
+  const Json& value = need(object, key, where);
+  if (!value.is_array()) fail(where + ": \"" + key + "\" is not a list");
+  return value;
+}
+
 std::string trim(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
@@ -300,14 +316,20 @@ Json worked_form(const Model& model, const Record& record, const Json& worked, s
   const Json* checks = values ? worked.find("checks") : nullptr;
   if (values) {
     if (const Json* unchecked = worked.find("unchecked")) {
-      for (const Json& symbol : unchecked->items()) skipped.insert(symbol.as_string());
+      if (!unchecked->is_array()) fail(where + ": \"unchecked\" is a list of symbols");
+      for (const Json& symbol : unchecked->items()) skipped.insert(as_text(symbol, where));
     }
   }
   if (checks != nullptr) {
+    if (!checks->is_array()) fail(where + ": \"checks\" is a list");
     for (const Json& c : checks->items()) {
       if (!c.is_array() || c.size() < 2 || c.size() > 3) fail(where + ": a check is [symbol, to] or [symbol, element, to]");
-      Change change{c.items()[0].as_string(), std::nullopt, c.items().back().as_string()};
-      if (c.size() == 3) change.element = std::stoul(c.items()[1].number_text());
+      Change change{as_text(c.items()[0], where), std::nullopt, as_text(c.items().back(), where)};
+      if (c.size() == 3) {
+        const Json& index = c.items()[1];
+        if (!index.is_number() || !index.is_integer_text() || index.number_text()[0] == '-') fail(where + ": bad element index");
+        change.element = std::stoul(index.number_text());
+      }
       changes.push_back(change);
     }
   } else {
@@ -361,13 +383,13 @@ Json assemble(const Model& model, Record& record, Json& forms) {
   const std::string& where = record.where;
   std::map<std::string, const InputInfo*> by_symbol;
   Json inputs = Json::array();
-  for (const Json& in : need(src, "inputs", where).items()) {
+  for (const Json& in : need_list(src, "inputs", where).items()) {
     InputInfo info;
     info.symbol = need_text(in, "symbol", where);
     info.kind = need_text(in, "kind", where);
     info.type = need_text(in, "type", where);
     info.phrase = need_text(in, "phrase", where + ", " + info.symbol);
-    if (const Json* r = in.find("required")) info.required = r->as_bool();
+    if (const Json* r = in.find("required")) info.required = as_flag(*r, where + ", " + info.symbol);
     Json out = Json::object();
     out.set("symbol", info.symbol);
     out.set("kind", info.kind);
@@ -391,7 +413,7 @@ Json assemble(const Model& model, Record& record, Json& forms) {
 
   Json outputs = Json::array();
   std::set<std::string> output_symbols;
-  for (const Json& o : need(src, "outputs", where).items()) {
+  for (const Json& o : need_list(src, "outputs", where).items()) {
     Json out = Json::object();
     out.set("symbol", need_text(o, "symbol", where));
     out.set("kind", need_text(o, "kind", where));
@@ -416,7 +438,7 @@ Json assemble(const Model& model, Record& record, Json& forms) {
   const Json* first_values = first_worked.find("values");
   const std::vector<Stated> first_stated = read_stated(first_values ? *first_values : first_worked, by_symbol, where);
   if (const Json* left_out = src.find("leave_out")) {
-    const std::string symbol = left_out->as_string();
+    const std::string symbol = as_text(*left_out, where + ", leave_out");
     if (!by_symbol.count(symbol) || !by_symbol.at(symbol)->required) fail(where + ": \"leave_out\" must name a required input");
     std::vector<Stated> rest;
     for (const Stated& s : first_stated) {
@@ -465,7 +487,7 @@ Json assemble(const Model& model, Record& record, Json& forms) {
 // The dispatch table agrees with the record: same inputs in the same order,
 // the same types, optional exactly where the table gives a default.
 void check_against_dispatch(const Record& record, const Json& entry) {
-  const Json& table_inputs = need(entry, "inputs", "dispatch table, " + record.key);
+  const Json& table_inputs = need_list(entry, "inputs", "dispatch table, " + record.key);
   if (need_text(entry, "topic", record.key) != need_text(record.source, "topic", record.where)) {
     fail(record.where + ": the topic differs from the dispatch table");
   }
@@ -474,7 +496,7 @@ void check_against_dispatch(const Record& record, const Json& entry) {
     const Json& t = table_inputs.items()[i];
     const InputInfo& r = record.inputs[i];
     if (need_text(t, "symbol", record.key) != r.symbol || need_text(t, "type", record.key) != r.type ||
-        need(t, "required", record.key).as_bool() != r.required) {
+        as_flag(need(t, "required", record.key), record.key) != r.required) {
       fail(record.where + ": input " + std::to_string(i + 1) + " differs from the dispatch table");
     }
   }
@@ -499,22 +521,23 @@ std::string dispatch_header(const Json& table) {
   std::size_t first = 0;
   for (const Json& entry : table.items()) {
     const std::string key = need_text(entry, "key", "dispatch table");
-    const Json& inputs = need(entry, "inputs", key);
+    const Json& inputs = need_list(entry, "inputs", key);
     for (const Json& input : inputs.items()) {
       std::string kind = "Required", number = "0.0", text = "";
-      if (!need(input, "required", key).as_bool()) {
+      if (!as_flag(need(input, "required", key), key)) {
         const Json& d = need(input, "default", key);
         if (d.is_null()) {
           kind = "None";
         } else if (const Json* f = d.find("float")) {
           kind = "Float";
-          number = f->as_string();
+          number = as_text(*f, key);
         } else if (const Json* n = d.find("int")) {
           kind = "Int";
+          if (!n->is_number() || !n->is_integer_text()) fail("dispatch table, " + key + ": bad Int default");
           number = n->number_text() + ".0";
         } else if (const Json* s = d.find("str")) {
           kind = "Str";
-          text = s->as_string();
+          text = as_text(*s, key);
         } else {
           fail("dispatch table, " + key + ": unknown default");
         }
@@ -545,20 +568,22 @@ int main(int argc, char** argv) {
 
   Model model;
   Json kinds = read_json_file(data / "kinds.json");
+  if (!kinds.is_object()) fail("kinds.json: an object of kinds");
   for (const auto& [name, kind] : kinds.members()) {
     KindInfo info;
     const Json& dim = need(kind, "dim", "kind " + name);
     if (dim.size() != qv::DIMENSION_COUNT) fail("kind " + name + ": eight exponents");
     for (std::size_t i = 0; i < qv::DIMENSION_COUNT; ++i) {
-      auto r = qv::parse_rational(dim.items()[i].as_string());
+      auto r = qv::parse_rational(as_text(dim.items()[i], "kind " + name));
       if (!r) fail("kind " + name + ": bad exponent");
       info.dim.exponents[i] = *r;
     }
-    info.difference = need(kind, "difference", "kind " + name).as_bool();
+    info.difference = as_flag(need(kind, "difference", "kind " + name), "kind " + name);
     model.kinds[name] = info;
   }
 
   const Json table = read_json_file(data / "dispatch_table.json");
+  if (!table.is_array()) fail("dispatch_table.json: a list of capabilities");
   std::map<std::string, const Json*> table_by_key;
   for (const Json& entry : table.items()) table_by_key[need_text(entry, "key", "dispatch table")] = &entry;
 

@@ -45,6 +45,13 @@ std::string text(const Json& object, std::string_view key) {
   return value.is_string() ? value.as_string() : std::string();
 }
 
+std::string str(const Json& value) { return value.is_string() ? value.as_string() : std::string(); }
+
+bool flag(const Json& object, std::string_view key) {
+  const Json& value = at(object, key);
+  return value.is_bool() && value.as_bool();
+}
+
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;
   for (const auto& member : object.members()) keys.push_back(member.first);
@@ -122,7 +129,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   for (const auto& [name, kind] : kinds.members()) {
     EXPECT_EQ(keys_of(kind), (std::vector<std::string>{"difference", "dim", "unit"})) << name;
     EXPECT_EQ(at(kind, "dim").size(), 8u) << name;
-    EXPECT_EQ(at(kind, "difference").as_bool(), name == "temperature_difference") << name;
+    EXPECT_TRUE(at(kind, "difference").is_bool()) << name;
+    EXPECT_EQ(flag(kind, "difference"), name == "temperature_difference") << name;
   }
 
   const Json& labels = at(doc, "labels");
@@ -131,10 +139,10 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   std::map<std::string, int> roles;
   for (const auto& [phrase, label] : labels.members()) {
     ASSERT_EQ(label.size(), 2u) << phrase;
-    const std::string kind = label.items()[0].as_string();
+    const std::string kind = str(label.items()[0]);
     EXPECT_NE(kinds.find(kind), nullptr) << phrase;
     label_kinds.insert(kind);
-    ++roles[label.items()[1].as_string()];
+    ++roles[str(label.items()[1])];
   }
   EXPECT_EQ(label_kinds.size(), 45u);
   EXPECT_EQ(roles.size(), 72u);
@@ -204,6 +212,57 @@ TEST(ModelDataRecords, DispatchTableHoldsTheCapabilities) {
   EXPECT_EQ(optional, 22);
 }
 
+TEST(ModelDataRecords, DispatchTableDefaultsOfOptionalInputs) {
+  using civil::InputDefault;
+  struct Default {
+    const char* key;
+    const char* symbol;
+    InputDefault kind;
+    double number;
+    const char* text;
+  };
+  const std::vector<Default> expected = {
+      {"degree_of_consolidation", "Sc", InputDefault::None, 0.0, ""},
+      {"horizontal_circular_curve", "PI", InputDefault::Float, 0.0, ""},
+      {"infinite_slope_factor_of_safety", "m", InputDefault::Float, 0.0, ""},
+      {"liquid_limit_flow_curve", "PL", InputDefault::None, 0.0, ""},
+      {"muskingum_routing", "O1", InputDefault::None, 0.0, ""},
+      {"plasticity_liquidity_index", "w", InputDefault::None, 0.0, ""},
+      {"proctor_compaction_optimum", "Gs", InputDefault::None, 0.0, ""},
+      {"rankine_active_thrust", "c", InputDefault::Float, 0.0, ""},
+      {"rankine_active_thrust", "q", InputDefault::Float, 0.0, ""},
+      {"rankine_passive_thrust", "c", InputDefault::Float, 0.0, ""},
+      {"rankine_passive_thrust", "q", InputDefault::Float, 0.0, ""},
+      {"rectangular_weir_discharge", "contractions", InputDefault::Int, 0.0, ""},
+      {"scs_curve_number_runoff", "lam", InputDefault::Float, 0.2, ""},
+      {"stress_below_rectangular_load", "position", InputDefault::Str, 0.0, "corner"},
+      {"stress_below_strip_load", "x", InputDefault::Float, 0.0, ""},
+      {"strip_footing_bearing_capacity", "FS", InputDefault::Float, 3.0, ""},
+      {"terzaghi_bearing_capacity", "shape", InputDefault::Str, 0.0, "strip"},
+      {"terzaghi_bearing_capacity", "FS", InputDefault::Float, 3.0, ""},
+      {"thiem_confined_transmissivity", "b", InputDefault::None, 0.0, ""},
+      {"traverse_bowditch_adjustment", "E0", InputDefault::Float, 0.0, ""},
+      {"traverse_bowditch_adjustment", "N0", InputDefault::Float, 0.0, ""},
+      {"unit_hydrograph_convolution", "baseflow", InputDefault::Float, 0.0, ""},
+  };
+  std::size_t found = 0;
+  for (const civil::DispatchEntry& entry : civil::DISPATCH_TABLE) {
+    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
+      const civil::DispatchInput& input = civil::DISPATCH_INPUTS[i];
+      if (input.default_kind == InputDefault::Required) continue;
+      ++found;
+      const auto match = std::find_if(expected.begin(), expected.end(), [&](const Default& d) {
+        return entry.key == d.key && input.symbol == d.symbol;
+      });
+      ASSERT_NE(match, expected.end()) << entry.key << " " << input.symbol;
+      EXPECT_EQ(input.default_kind, match->kind) << entry.key << " " << input.symbol;
+      EXPECT_EQ(input.default_number, match->number) << entry.key << " " << input.symbol;
+      EXPECT_EQ(input.default_text, match->text) << entry.key << " " << input.symbol;
+    }
+  }
+  EXPECT_EQ(found, expected.size());
+}
+
 TEST(ModelDataRecords, RecordsAgreeWithTheDispatchTable) {
   const Json& procedures = at(document(), "procedures");
   std::set<std::string> present;
@@ -223,7 +282,7 @@ TEST(ModelDataRecords, RecordsAgreeWithTheDispatchTable) {
       const Json& input = inputs.items()[i];
       EXPECT_EQ(text(input, "symbol"), expected.symbol) << key;
       EXPECT_EQ(text(input, "type"), expected.type) << key;
-      EXPECT_EQ(at(input, "required").as_bool(), expected.default_kind == civil::InputDefault::Required) << key;
+      EXPECT_EQ(flag(input, "required"), expected.default_kind == civil::InputDefault::Required) << key;
     }
   }
   std::vector<std::string> missing;
@@ -250,7 +309,7 @@ TEST(ModelDataRecords, FixedPartsOfEveryRecord) {
                                         "name", "native", "outputs", "primary", "questions", "structured_example",
                                         "templates", "topic"}))
         << key;
-    EXPECT_TRUE(at(record, "native").is_bool() && at(record, "native").as_bool()) << key;
+    EXPECT_TRUE(flag(record, "native")) << key;
     EXPECT_EQ(at(record, "conditions").size(), 0u) << key;
     EXPECT_EQ(at(record, "equations").size(), 0u) << key;
     for (const char* field : {"name", "method", "structured_example", "topic"}) {
@@ -298,12 +357,12 @@ TEST(ModelDataForms, FormsFollowTheQuestionsOfEachRecord) {
     const std::string key = text(record, "key");
     const Json& questions = at(record, "questions");
     const std::vector<std::string> outcomes = expected_outcomes(questions.size());
-    const std::string first = questions.items()[0].as_string();
+    const std::string first = str(questions.items()[0]);
     for (std::size_t i = 0; i < outcomes.size(); ++i, ++next) {
       ASSERT_LT(next, forms.size()) << key;
       const Json& form = forms.items()[next];
       EXPECT_EQ(text(form, "outcome"), outcomes[i]) << key << " form " << i;
-      EXPECT_EQ(text(form, "q"), questions.items()[i].as_string()) << key << " form " << i;
+      EXPECT_EQ(text(form, "q"), str(questions.items()[i])) << key << " form " << i;
       if (outcomes[i] == "SOLVED") {
         EXPECT_EQ(keys_of(form), (std::vector<std::string>{"checks", "inputs", "key", "outcome", "q"})) << key;
         EXPECT_EQ(text(form, "key"), key);
@@ -332,7 +391,7 @@ TEST(ModelDataForms, WorkedFormsStateEveryRequiredInputInItsRecordedType) {
     const Json& record = *records[key];
     const Json& inputs = at(form, "inputs");
     for (const Json& input : at(record, "inputs").items()) {
-      if (at(input, "required").as_bool()) {
+      if (flag(input, "required")) {
         EXPECT_NE(inputs.find(text(input, "symbol")), nullptr) << text(form, "q");
       }
     }
@@ -373,8 +432,8 @@ TEST(ModelDataForms, EachCheckChangesExactlyOneValue) {
         ++differing;
         const std::string& type = types.at(symbol);
         if (type == "vector" || type == "edges") {
-          const auto a = elements(value.as_string());
-          const auto b = elements(other.as_string());
+          const auto a = elements(str(value));
+          const auto b = elements(str(other));
           ASSERT_EQ(a.size(), b.size()) << text(check, "q");
           int elements_differing = 0;
           for (std::size_t i = 0; i < a.size(); ++i) elements_differing += a[i] != b[i];
@@ -392,21 +451,26 @@ TEST(ModelDataForms, ChecksTheQuestionIndexReliesOn) {
   struct FixedForm {
     const char* key;
     const char* q;
+    const char* inputs;
     std::vector<std::string> check_values;  // the changed value of each check, in order
     const char* never_changed;
   };
   const std::vector<FixedForm> fixed = {
       {"alternate_depth_rectangular",
        "Specific energy and alternate depth with discharge = 6 m^3/s, width = 2 m and depth = 0.4 m.",
+       R"({"Q": 6.0, "b": 2.0, "y": 0.4})",
        {"7", "3", "0.65"},
        ""},
       {"coefficient_of_consolidation",
        "Coefficient of consolidation with drainage path = 10 mm, time = 12.5 min and degree of consolidation = 50 %.",
+       R"({"Hdr": 0.01, "U": 0.5, "t": 750.0})",
        {"11", "17.23", "51"},
        ""},
       {"cooper_jacob_analysis",
        "Cooper jacob analysis with times = [10, 20, 50, 100, 200, 500], drawdowns = [0.62, 0.79, 1.02, 1.19, 1.36, "
        "1.59], pumping rate = 2000 m^3/d and distance = 50 m.",
+       R"({"Q": 0.023148148148148147, "drawdowns": "0.62, 0.79, 1.02, 1.19, 1.36, 1.59", "r": 50.0, )"
+       R"("times": "10, 20, 50, 100, 200, 500"})",
        {},
        "Q"},
   };
@@ -420,10 +484,12 @@ TEST(ModelDataForms, ChecksTheQuestionIndexReliesOn) {
         std::any_of(records.begin(), records.end(), [&](const Json& r) { return text(r, "key") == expected.key; });
     if (!present) continue;
     ASSERT_NE(form, nullptr) << expected.key << ": no worked form \"" << expected.q << "\"";
+    auto inputs = qv::json_read(expected.inputs);
+    ASSERT_TRUE(inputs);
+    EXPECT_EQ(civil::model_data_text(at(*form, "inputs")), civil::model_data_text(*inputs)) << expected.key;
     const Json& checks = at(*form, "checks");
     if (!expected.check_values.empty()) {
       ASSERT_EQ(checks.size(), expected.check_values.size()) << expected.key;
-      const std::string q = expected.q;
       for (std::size_t i = 0; i < checks.size(); ++i) {
         const std::string check_q = text(checks.items()[i], "q");
         EXPECT_NE(check_q.find("= " + expected.check_values[i] + " "), std::string::npos)
@@ -447,7 +513,7 @@ TEST(ModelDataTotals, CountsOfTheWholeModel) {
   for (const Json& record : at(doc, "procedures").items()) {
     for (const Json& input : at(record, "inputs").items()) {
       ++input_types_count[text(input, "type")];
-      optional += !at(input, "required").as_bool();
+      optional += !flag(input, "required");
     }
     outputs += static_cast<int>(at(record, "outputs").size());
     ++question_counts[at(record, "questions").size()];
