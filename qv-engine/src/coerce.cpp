@@ -61,7 +61,7 @@ std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t co
 
 Result<CoercedValue, CoerceFailure> coerce_text(const InputSpec& spec, const InputValue& value) {
   if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_value_text(value));
-  if (auto failure = count_failure(spec, utf8_length(value.as_text()))) return refuse(*failure);
+  if (auto failure = count_failure(spec, solver_text::code_point_count(value.as_text()))) return refuse(*failure);
   return CoercedValue::text(value.as_text());
 }
 
@@ -103,7 +103,9 @@ bool is_digit_form(std::string_view text) {
 
 Result<CoercedValue, CoerceFailure> coerce_integer(const InputSpec& spec, const InputValue& value) {
   if (is_json_bool(value)) return refuse(spec.symbol + ": expected a whole number, got " + bool_text(value));
-  const std::string not_exact = spec.symbol + ": expected a whole number written exactly, got " + input_value_text(value);
+  auto not_exact = [&] {
+    return refuse(spec.symbol + ": expected a whole number written exactly, got " + input_value_text(value));
+  };
   std::int64_t whole = 0;
   std::string_view trimmed = value.is_text() ? solver_text::trim(value.as_text()) : std::string_view();
   if (value.is_int()) {
@@ -114,14 +116,14 @@ Result<CoercedValue, CoerceFailure> coerce_integer(const InputSpec& spec, const 
       if (c != ',' && c != '_') digits.push_back(c);
     }
     auto read = solver_text::read_i64(digits);
-    if (!read) return refuse(not_exact);
+    if (!read) return not_exact();
     whole = *read;
   } else {
     auto number = read_entry_number(value, spec.symbol);
     if (!number.ok()) return refuse(std::move(number).error());
     const double v = number.value();
     // Beyond 2^53 a double no longer tells neighbouring integers apart.
-    if (v != std::trunc(v) || std::fabs(v) > 9007199254740992.0) return refuse(not_exact);
+    if (v != std::trunc(v) || std::fabs(v) > 9007199254740992.0) return not_exact();
     whole = static_cast<std::int64_t>(v);
   }
   const double as_double = static_cast<double>(whole);

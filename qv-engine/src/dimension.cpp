@@ -30,9 +30,8 @@ bool is_digits(std::string_view s) {
   return true;
 }
 
-}  // namespace
-
-std::optional<Rational> make_rational(__int128 num, __int128 den) {
+// Reduces num/den (den != 0); nothing when the reduced value leaves 64 bits.
+std::optional<SmallRational> make_rational(__int128 num, __int128 den) {
   if (den == 0) return std::nullopt;
   if (den < 0) {
     num = -num;
@@ -45,25 +44,27 @@ std::optional<Rational> make_rational(__int128 num, __int128 den) {
   }
   if (num == 0) den = 1;
   if (num < I64_MIN || num > I64_MAX || den > I64_MAX) return std::nullopt;
-  return Rational{static_cast<std::int64_t>(num), static_cast<std::int64_t>(den)};
+  return SmallRational{static_cast<std::int64_t>(num), static_cast<std::int64_t>(den)};
 }
 
+}  // namespace
+
 // Both operands hold 64-bit parts, so every product below fits 128 bits.
-std::optional<Rational> rational_add(Rational a, Rational b) {
+std::optional<SmallRational> rational_add(SmallRational a, SmallRational b) {
   return make_rational(static_cast<__int128>(a.num) * b.den + static_cast<__int128>(b.num) * a.den,
                        static_cast<__int128>(a.den) * b.den);
 }
 
-std::optional<Rational> rational_sub(Rational a, Rational b) {
+std::optional<SmallRational> rational_sub(SmallRational a, SmallRational b) {
   return make_rational(static_cast<__int128>(a.num) * b.den - static_cast<__int128>(b.num) * a.den,
                        static_cast<__int128>(a.den) * b.den);
 }
 
-std::optional<Rational> rational_mul(Rational a, Rational b) {
+std::optional<SmallRational> rational_mul(SmallRational a, SmallRational b) {
   return make_rational(static_cast<__int128>(a.num) * b.num, static_cast<__int128>(a.den) * b.den);
 }
 
-std::optional<Rational> parse_rational(std::string_view text) {
+std::optional<SmallRational> parse_rational(std::string_view text) {
   text = solver_text::trim(text);
   if (auto slash = text.find('/'); slash != std::string_view::npos) {
     auto num = solver_text::read_i64(solver_text::trim(text.substr(0, slash)));
@@ -99,7 +100,7 @@ std::optional<Rational> parse_rational(std::string_view text) {
   }
   auto num = solver_text::read_i64(text);
   if (!num) return std::nullopt;
-  return Rational{*num, 1};
+  return SmallRational{*num, 1};
 }
 
 }  // namespace qv

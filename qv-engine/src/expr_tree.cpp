@@ -337,6 +337,7 @@ namespace {
 bool is_zero(double v) { return v == 0.0; }
 
 Result<ComplexValue, std::string> eval_function(const ExprTree& tree, const SymbolEnv& env) {
+  if (tree.children.empty()) return std::string("bad function arguments");
   const ExprTree& arg = tree.children.front();
   if (tree.function == ExprFunction::Log && arg.kind == ExprTree::Kind::Power) {
     // log(b^w) = w log(b) stays finite where the power overflows.
@@ -517,6 +518,7 @@ std::optional<double> log10_magnitude(const ExprTree& tree, const SymbolEnv& env
     }
     case ExprTree::Kind::Function:
       if (tree.function == ExprFunction::Exp) {
+        if (tree.children.empty()) return std::nullopt;
         auto argument = real_value(tree.children.front(), env);
         if (!argument) return std::nullopt;
         return *argument / LN10;

@@ -62,6 +62,12 @@ std::string_view trim(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) next_code_point(text, i);
+  return count;
+}
+
 std::string remove_white_space(std::string_view text) {
   std::string out;
   std::size_t i = 0;

@@ -15,6 +15,9 @@ char32_t next_code_point(std::string_view text, std::size_t& i);
 // The text without Unicode White_Space at either end.
 std::string_view trim(std::string_view text);
 
+// The number of code points, counting each malformed byte as one.
+std::size_t code_point_count(std::string_view text);
+
 // The text with every Unicode White_Space character removed.
 std::string remove_white_space(std::string_view text);
 

@@ -104,7 +104,7 @@ bool is_name_char(char32_t c) {
 
 ParsedUnit from_exponents(const std::array<std::int8_t, DIMENSION_COUNT>& exponents, double factor) {
   ParsedUnit unit;
-  for (std::size_t k = 0; k < DIMENSION_COUNT; ++k) unit.dim.exponents[k] = Rational{exponents[k], 1};
+  for (std::size_t k = 0; k < DIMENSION_COUNT; ++k) unit.dim.exponents[k] = SmallRational{exponents[k], 1};
   unit.factor = factor;
   return unit;
 }
@@ -292,19 +292,19 @@ class UnitParser {
     if (auto def = unit_lookup(name)) return from_exponents(def->exponents, def->factor);
     if (name == "\u00B0" || name == "deg") {
       ParsedUnit unit;
-      unit.dim.exponents[ANGLE] = Rational{1, 1};
+      unit.dim.exponents[ANGLE] = SmallRational{1, 1};
       unit.factor = 0.017453292519943295;
       return unit;
     }
     if (name == "rev") {
       ParsedUnit unit;
-      unit.dim.exponents[ANGLE] = Rational{1, 1};
+      unit.dim.exponents[ANGLE] = SmallRational{1, 1};
       unit.factor = 6.283185307179586;
       return unit;
     }
     if (name == "\u00B0C" || name == "degC") {
       ParsedUnit unit;
-      unit.dim.exponents[TEMPERATURE] = Rational{1, 1};
+      unit.dim.exponents[TEMPERATURE] = SmallRational{1, 1};
       unit.offset = 273.15;
       return unit;
     }

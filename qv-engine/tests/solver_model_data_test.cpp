@@ -6,7 +6,7 @@
 
 namespace {
 
-using qv::Rational;
+using qv::SmallRational;
 
 std::string load_error(std::string_view text) {
   auto model = qv::load_pack(text);
@@ -83,17 +83,17 @@ TEST(SolverModelData, KindsAndDimensions) {
   const auto& a = model.kinds.at("a");
   EXPECT_EQ(a.name, "a");
   EXPECT_EQ(a.unit, "m/s^2");
-  EXPECT_EQ(a.dim.exponents[1], (Rational{1, 1}));
-  EXPECT_EQ(a.dim.exponents[2], (Rational{-2, 1}));
-  EXPECT_EQ(a.dim.exponents[7], (Rational{0, 1}));
+  EXPECT_EQ(a.dim.exponents[1], (SmallRational{1, 1}));
+  EXPECT_EQ(a.dim.exponents[2], (SmallRational{-2, 1}));
+  EXPECT_EQ(a.dim.exponents[7], (SmallRational{0, 1}));
   EXPECT_FALSE(a.difference);
-  EXPECT_EQ(model.kinds.at("b").dim.exponents[7], (Rational{8, 1}));
+  EXPECT_EQ(model.kinds.at("b").dim.exponents[7], (SmallRational{8, 1}));
   EXPECT_EQ(model.kinds.at("b").unit, "not parsed ***");
-  EXPECT_EQ(model.kinds.at("c").dim.exponents[1], (Rational{1, 2}));
+  EXPECT_EQ(model.kinds.at("c").dim.exponents[1], (SmallRational{1, 2}));
   EXPECT_TRUE(model.kinds.at("c").difference);
   EXPECT_EQ(model.kinds.at("d").dim, model.kinds.at("c").dim);
   EXPECT_FALSE(model.kinds.at("d").difference);
-  EXPECT_EQ(model.kinds.at("e").dim.exponents[1], (Rational{1, 1}));  // the number is skipped
+  EXPECT_EQ(model.kinds.at("e").dim.exponents[1], (SmallRational{1, 1}));  // the number is skipped
   EXPECT_EQ(model.kinds.at("f").dim, qv::Dimension{});
   EXPECT_TRUE(model.relations.empty());
   EXPECT_TRUE(model.procedures.empty());

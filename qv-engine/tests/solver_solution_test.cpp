@@ -21,6 +21,22 @@ qv::Model fixture_model() {
   return model;
 }
 
+qv::InputSpec input(const char* symbol, const char* kind, const char* meaning) {
+  qv::InputSpec spec;
+  spec.symbol = symbol;
+  spec.kind = kind;
+  spec.meaning = meaning;
+  return spec;
+}
+
+qv::OutputSpec output(const char* symbol, const char* kind, const char* meaning) {
+  qv::OutputSpec spec;
+  spec.symbol = symbol;
+  spec.kind = kind;
+  spec.meaning = meaning;
+  return spec;
+}
+
 qv::ProcedureSpec fixture_capability() {
   qv::ProcedureSpec p;
   p.key = "weir";
@@ -28,10 +44,8 @@ qv::ProcedureSpec fixture_capability() {
   p.method = "Q = C b H^1.5";
   p.primary = "Q";
   p.assumptions = {"free flow"};
-  p.inputs = {qv::InputSpec{"b", "length", "crest width"}, qv::InputSpec{"H", "length", "head"},
-              qv::InputSpec{"shape", "", "shape"}};
-  p.outputs = {qv::OutputSpec{"Q", "flow_rate", "discharge"}, qv::OutputSpec{"n", "number", "ratio"},
-               qv::OutputSpec{"label", "", "label"}};
+  p.inputs = {input("b", "length", "crest width"), input("H", "length", "head"), input("shape", "", "shape")};
+  p.outputs = {output("Q", "flow_rate", "discharge"), output("n", "number", "ratio"), output("label", "", "label")};
   return p;
 }
 

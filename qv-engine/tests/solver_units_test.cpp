@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,13 +12,13 @@ namespace {
 
 using qv::Dimension;
 using qv::InputValue;
-using qv::Rational;
+using qv::SmallRational;
 
 // Dimension from integer exponents: mass, length, time, current,
 // temperature, amount, luminous intensity, angle.
 Dimension dim(std::vector<std::int64_t> e) {
   Dimension d;
-  for (std::size_t k = 0; k < e.size(); ++k) d.exponents[k] = Rational{e[k], 1};
+  for (std::size_t k = 0; k < e.size(); ++k) d.exponents[k] = SmallRational{e[k], 1};
   return d;
 }
 
@@ -40,7 +41,7 @@ TEST(SolverRational, ReadsAndReducesFractions) {
   for (const Case& c : cases) {
     auto r = qv::parse_rational(c.text);
     ASSERT_TRUE(r.has_value()) << c.text;
-    EXPECT_EQ(*r, (Rational{c.num, c.den})) << c.text;
+    EXPECT_EQ(*r, (SmallRational{c.num, c.den})) << c.text;
   }
 }
 
@@ -113,12 +114,12 @@ TEST(SolverUnits, FractionalExponents) {
   for (const char* text : {"m^0.5/s", "m^(1/2)/s", "m^(2/4)/s"}) {
     auto parsed = qv::parse_unit(text);
     ASSERT_TRUE(parsed.ok()) << text;
-    EXPECT_EQ(parsed.value().dim.exponents[1], (Rational{1, 2})) << text;
-    EXPECT_EQ(parsed.value().dim.exponents[2], (Rational{-1, 1})) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[1], (SmallRational{1, 2})) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[2], (SmallRational{-1, 1})) << text;
   }
   auto mixed = qv::parse_unit("m^( -3 / 2 )");
   ASSERT_TRUE(mixed.ok());
-  EXPECT_EQ(mixed.value().dim.exponents[1], (Rational{-3, 2}));
+  EXPECT_EQ(mixed.value().dim.exponents[1], (SmallRational{-3, 2}));
   auto ft = qv::parse_unit("ft^(1/2)");
   ASSERT_TRUE(ft.ok());
   EXPECT_EQ(ft.value().factor, std::pow(0.3048, 0.5));
@@ -157,6 +158,9 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
       {"m/", "not a unit: m/"},
       {"*m", "not a unit: *m"},
       {"m^99999999999999999999", "not a unit: m^99999999999999999999"},
+      // Exponents that would leave 64 bits are refused, not wrapped.
+      {"(m^9223372036854775807)^2", "not a unit: (m^9223372036854775807)^2"},
+      {"m^9223372036854775807*m", "not a unit: m^9223372036854775807*m"},
       {" m+s ", "not a unit:  m+s "},
       {"(m", "unbalanced parenthesis"},
       {"(m/(s)", "unbalanced parenthesis"},
@@ -194,45 +198,84 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
 
 TEST(SolverUnits, EveryKindUnitOfTheModelIsItsOwnSiUnit) {
   struct Kind {
+    const char* name;
     const char* unit;
-    std::vector<std::int64_t> dim;
+    std::array<const char*, 8> dim;
   };
-  // The unit texts and dimensions of the model's 60 quantity kinds.
+  // The 60 quantity kinds of the model: unit text and dimension as its data
+  // writes them.
   const Kind kinds[] = {
-      {"m/s^2", {0, 1, -2}},           {"mol", {0, 0, 0, 0, 0, 1}},    {"rad", {0, 0, 0, 0, 0, 0, 0, 1}},
-      {"rad/s^2", {0, 0, -2, 0, 0, 0, 0, 1}}, {"rad/s", {0, 0, -1, 0, 0, 0, 0, 1}},
-      {"kg*m^2/s", {1, 2, -1}},        {"m^2", {0, 2}},                {"F", {-1, -2, 4, 2}},
-      {"C", {0, 0, 1, 1}},             {"m^2/s", {0, 2, -1}},          {"N*m^2/C^2", {1, 3, -4, -2}},
-      {"A", {0, 0, 0, 1}},             {"kg/m^3", {1, -3}},            {"N/m", {1, 0, -2}},
-      {"1", {}},                       {"N/C", {1, 1, -3, -1}},        {"J", {1, 2, -2}},
-      {"1/K", {0, 0, 0, 0, -1}},       {"m^3/s", {0, 3, -1}},          {"N", {1, 1, -2}},
-      {"Hz", {0, 0, -1}},              {"1", {}},                      {"J/(mol*K)", {1, 2, -2, 0, -1, -1}},
-      {"N*m^2/kg^2", {-1, 3, -2}},     {"m/s", {0, 1, -1}},            {"N*s", {1, 1, -1}},
-      {"H", {1, 2, -2, -2}},           {"W/m^2", {1, 0, -3}},          {"J/kg", {0, 2, -2}},
-      {"m", {0, 1}},                   {"T", {1, 0, -2, -1}},          {"Wb", {1, 2, -2, -1}},
-      {"1", {}},                       {"kg", {1}},                    {"kg*m^2", {1, 2}},
-      {"kg*m/s", {1, 1, -1}},          {"T*m/A", {1, 1, -2, -2}},      {"C^2/(N*m^2)", {-1, -3, 4, 2}},
-      {"J*s", {1, 2, -1}},             {"W", {1, 2, -3}},              {"Pa", {1, -1, -2}},
-      {"m/s", {0, 1, -1}},             {"1", {}},                      {"ohm", {1, 2, -3, -2}},
-      {"ohm*m", {1, 3, -3, -2}},       {"J/(kg*K)", {0, 2, -2, 0, -1}}, {"m/s", {0, 1, -1}},
-      {"N/m", {1, 0, -2}},             {"Pa", {1, -1, -2}},            {"K", {0, 0, 0, 0, 1}},
-      {"K", {0, 0, 0, 0, 1}},          {"s", {0, 0, 1}},               {"N*m", {1, 2, -2}},
-      {"m^2/s", {0, 2, -1}},           {"1/m", {0, -1}},               {"N/m^3", {1, -2, -2}},
-      {"V", {1, 2, -3, -1}},           {"m^3", {0, 3}},                {"m^2/s", {0, 2, -1}},
+      {"acceleration", "m/s^2", {"0", "1", "-2", "0", "0", "0", "0", "0"}},
+      {"amount", "mol", {"0", "0", "0", "0", "0", "1", "0", "0"}},
+      {"angle", "rad", {"0", "0", "0", "0", "0", "0", "0", "1"}},
+      {"angular_acceleration", "rad/s^2", {"0", "0", "-2", "0", "0", "0", "0", "1"}},
+      {"angular_frequency", "rad/s", {"0", "0", "-1", "0", "0", "0", "0", "1"}},
+      {"angular_momentum", "kg*m^2/s", {"1", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"area", "m^2", {"0", "2", "0", "0", "0", "0", "0", "0"}},
+      {"capacitance", "F", {"-1", "-2", "4", "2", "0", "0", "0", "0"}},
+      {"charge", "C", {"0", "0", "1", "1", "0", "0", "0", "0"}},
+      {"chezy_coefficient", "m^0.5/s", {"0", "1/2", "-1", "0", "0", "0", "0", "0"}},
+      {"consolidation_coefficient", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"coulomb_constant", "N*m^2/C^2", {"1", "3", "-4", "-2", "0", "0", "0", "0"}},
+      {"current", "A", {"0", "0", "0", "1", "0", "0", "0", "0"}},
+      {"density", "kg/m^3", {"1", "-3", "0", "0", "0", "0", "0", "0"}},
+      {"distributed_load", "N/m", {"1", "0", "-2", "0", "0", "0", "0", "0"}},
+      {"efficiency", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"electric_field", "N/C", {"1", "1", "-3", "-1", "0", "0", "0", "0"}},
+      {"energy", "J", {"1", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"expansion_coefficient", "1/K", {"0", "0", "0", "0", "-1", "0", "0", "0"}},
+      {"flow_rate", "m^3/s", {"0", "3", "-1", "0", "0", "0", "0", "0"}},
+      {"force", "N", {"1", "1", "-2", "0", "0", "0", "0", "0"}},
+      {"frequency", "Hz", {"0", "0", "-1", "0", "0", "0", "0", "0"}},
+      {"friction_coefficient", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"gas_constant", "J/(mol*K)", {"1", "2", "-2", "0", "-1", "-1", "0", "0"}},
+      {"gravitational_constant", "N*m^2/kg^2", {"-1", "3", "-2", "0", "0", "0", "0", "0"}},
+      {"hydraulic_conductivity", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"impulse", "N*s", {"1", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"inductance", "H", {"1", "2", "-2", "-2", "0", "0", "0", "0"}},
+      {"intensity", "W/m^2", {"1", "0", "-3", "0", "0", "0", "0", "0"}},
+      {"latent_heat", "J/kg", {"0", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"length", "m", {"0", "1", "0", "0", "0", "0", "0", "0"}},
+      {"magnetic_field", "T", {"1", "0", "-2", "-1", "0", "0", "0", "0"}},
+      {"magnetic_flux", "Wb", {"1", "2", "-2", "-1", "0", "0", "0", "0"}},
+      {"magnification", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"mass", "kg", {"1", "0", "0", "0", "0", "0", "0", "0"}},
+      {"moment_of_inertia", "kg*m^2", {"1", "2", "0", "0", "0", "0", "0", "0"}},
+      {"momentum", "kg*m/s", {"1", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"permeability", "T*m/A", {"1", "1", "-2", "-2", "0", "0", "0", "0"}},
+      {"permittivity", "C^2/(N*m^2)", {"-1", "-3", "4", "2", "0", "0", "0", "0"}},
+      {"planck_constant", "J*s", {"1", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"power", "W", {"1", "2", "-3", "0", "0", "0", "0", "0"}},
+      {"pressure", "Pa", {"1", "-1", "-2", "0", "0", "0", "0", "0"}},
+      {"rainfall_intensity", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"refractive_index", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"resistance", "ohm", {"1", "2", "-3", "-2", "0", "0", "0", "0"}},
+      {"resistivity", "ohm*m", {"1", "3", "-3", "-2", "0", "0", "0", "0"}},
+      {"specific_heat", "J/(kg*K)", {"0", "2", "-2", "0", "-1", "0", "0", "0"}},
+      {"speed", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"spring_constant", "N/m", {"1", "0", "-2", "0", "0", "0", "0", "0"}},
+      {"stress", "Pa", {"1", "-1", "-2", "0", "0", "0", "0", "0"}},
+      {"temperature", "K", {"0", "0", "0", "0", "1", "0", "0", "0"}},
+      {"temperature_difference", "K", {"0", "0", "0", "0", "1", "0", "0", "0"}},
+      {"time", "s", {"0", "0", "1", "0", "0", "0", "0", "0"}},
+      {"torque", "N*m", {"1", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"transmissivity", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"turn_density", "1/m", {"0", "-1", "0", "0", "0", "0", "0", "0"}},
+      {"unit_weight", "N/m^3", {"1", "-2", "-2", "0", "0", "0", "0", "0"}},
+      {"voltage", "V", {"1", "2", "-3", "-1", "0", "0", "0", "0"}},
+      {"volume", "m^3", {"0", "3", "0", "0", "0", "0", "0", "0"}},
+      {"volume_transport_per_width", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
   };
-  ASSERT_EQ(std::size(kinds), 59u);  // chezy_coefficient, with its half power, is below
+  ASSERT_EQ(std::size(kinds), 60u);
   for (const Kind& k : kinds) {
+    Dimension expected;
+    for (std::size_t i = 0; i < 8; ++i) expected.exponents[i] = *qv::parse_rational(k.dim[i]);
     auto parsed = qv::parse_unit(k.unit);
-    ASSERT_TRUE(parsed.ok()) << k.unit;
-    EXPECT_EQ(parsed.value().dim, dim(k.dim)) << k.unit;
-    EXPECT_EQ(parsed.value().factor, 1.0) << k.unit;
+    ASSERT_TRUE(parsed.ok()) << k.name << ": " << parsed.error();
+    EXPECT_EQ(parsed.value().dim, expected) << k.name;
+    EXPECT_EQ(parsed.value().factor, 1.0) << k.name;
+    EXPECT_EQ(parsed.value().offset, 0.0) << k.name;
   }
-  auto chezy = qv::parse_unit("m^0.5/s");
-  ASSERT_TRUE(chezy.ok());
-  Dimension expected = dim({0, 0, -1});
-  expected.exponents[1] = Rational{1, 2};
-  EXPECT_EQ(chezy.value().dim, expected);
-  EXPECT_EQ(chezy.value().factor, 1.0);
 }
 
 TEST(SolverUnits, TableHasItsEntriesAndNoMore) {

@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "qv/mpf.hpp"
+#include "qv/mpf_functions.hpp"
+
+// Our sine, cosine and exponential of mpf values (the fixed-point kernels
+// behind mpf_apply_function) against MPFR's own functions at the same
+// precision, over a few arguments of different sizes.
+
+namespace {
+
+constexpr std::array<const char*, 4> ARGUMENTS = {"0.3", "1.25", "-7.5", "123.456"};
+
+std::array<qv::Mpf, 4> arguments(uint64_t p) {
+  return {qv::mpf_parse(ARGUMENTS[0], p), qv::mpf_parse(ARGUMENTS[1], p),
+          qv::mpf_parse(ARGUMENTS[2], p), qv::mpf_parse(ARGUMENTS[3], p)};
+}
+
+void ours(benchmark::State& state, qv::FuncKind kind) {
+  const uint64_t p = static_cast<uint64_t>(state.range(0));
+  const auto xs = arguments(p);
+  size_t i = 0;
+  for (auto _ : state) {
+    qv::MpfEvalResult r = qv::mpf_apply_function(kind, xs[i++ % xs.size()], p);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void mpfr(benchmark::State& state, int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) {
+  const uint64_t p = static_cast<uint64_t>(state.range(0));
+  const auto xs = arguments(p);
+  size_t i = 0;
+  for (auto _ : state) {
+    qv::Mpf r(p);
+    fn(r.get(), xs[i++ % xs.size()].get(), MPFR_RNDN);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_MpfSinOurs(benchmark::State& s) { ours(s, qv::FuncKind::Sin); }
+void BM_MpfSinMpfr(benchmark::State& s) { mpfr(s, mpfr_sin); }
+void BM_MpfCosOurs(benchmark::State& s) { ours(s, qv::FuncKind::Cos); }
+void BM_MpfCosMpfr(benchmark::State& s) { mpfr(s, mpfr_cos); }
+void BM_MpfExpOurs(benchmark::State& s) { ours(s, qv::FuncKind::Exp); }
+void BM_MpfExpMpfr(benchmark::State& s) { mpfr(s, mpfr_exp); }
+
+}  // namespace
+
+BENCHMARK(BM_MpfSinOurs)->Arg(53)->Arg(113)->Arg(333);
+BENCHMARK(BM_MpfSinMpfr)->Arg(53)->Arg(113)->Arg(333);
+BENCHMARK(BM_MpfCosOurs)->Arg(53)->Arg(113)->Arg(333);
+BENCHMARK(BM_MpfCosMpfr)->Arg(53)->Arg(113)->Arg(333);
+BENCHMARK(BM_MpfExpOurs)->Arg(53)->Arg(113)->Arg(333);
+BENCHMARK(BM_MpfExpMpfr)->Arg(53)->Arg(113)->Arg(333);
