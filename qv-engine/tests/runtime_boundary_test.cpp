@@ -5,6 +5,7 @@
 #include "qv/py_boundary.hpp"
 #include "qv/py_numeric.hpp"
 #include "qv/py_text.hpp"
+#include "qv/sym_runtime.hpp"
 
 namespace qv {
 namespace {
@@ -101,6 +102,13 @@ TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
 
   list.payload<ListObject>().items.clear();
   dict.payload<DictObject>().pairs.clear();
+}
+
+TEST(RuntimeBoundary, ExpressionsToJson) {
+  // An expression with a value becomes its number; one with a symbol its text.
+  EXPECT_EQ(json_of(py_from_expr(expr_mul2(expr_integer(2), expr_pi()))), "6.283185307179586");
+  EXPECT_EQ(json_of(py_from_expr(expr_symbol("x"))), "\"x\"");
+  EXPECT_EQ(json_of(py_from_expr(expr_add_pair(expr_symbol("x"), expr_integer(1)))), "\"x + 1\"");
 }
 
 TEST(RuntimeBoundary, InputsToValues) {
