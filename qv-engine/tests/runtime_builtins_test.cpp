@@ -214,6 +214,27 @@ TEST(RuntimeBuiltins, FloatOfNumbers) {
   EXPECT_EQ(show(py_float(PyValue())), "Type: a number is required");
 }
 
+TEST(RuntimeBuiltins, FloatOfText) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {" 1_000.5 ", "1000.5"},
+      {"-Infinity", "-inf"},
+      {"nan", "nan"},
+      {"-NaN", "nan"},
+      {"1e999", "inf"},
+      {"\u2003-2.5e-3\n", "-0.0025"},
+      {"1_.5", "Value: could not convert string to float: '1_.5'"},
+      {"e5", "Value: could not convert string to float: 'e5'"},
+      {"--1", "Value: could not convert string to float: '--1'"},
+      {".", "Value: could not convert string to float: '.'"},
+      {"", "Value: could not convert string to float: ''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(py_float(S(c.text))), c.expected) << c.text;
+}
+
 TEST(RuntimeBuiltins, Sum) {
   struct Case {
     const char* name;
