@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "qv/expr.hpp"
 #include "qv/py_builtins.hpp"
 #include "qv/py_compare.hpp"
 #include "qv/py_text.hpp"
+#include "qv/sym_runtime.hpp"
 #include "qv/work_limit.hpp"
 #include "runtime_test_values.hpp"
 
@@ -192,6 +194,9 @@ TEST(RuntimeBuiltins, IntOfNumbers) {
       {"None", PyValue(), "Type: unsupported operand for int"},
       {"complex", PyValue::complex(1, 0), "Type: unsupported operand for int"},
       {"list", L({}), "Type: unsupported operand for int"},
+      {"Expr -7/2", py_from_expr(expr_rational(rational_from_ints(-7, 2))), "-3"},
+      {"Expr pi", py_from_expr(expr_pi()), "3"},
+      {"Expr x", py_from_expr(expr_symbol("x")), "Type: Cannot convert expression to float"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(py_int(c.v)), c.expected) << c.name;
 
