@@ -440,7 +440,8 @@ Result<double, PyError> sym_eval_at(const Expr& e, const std::vector<std::string
                                     const std::vector<double>& values, const std::vector<uint64_t>& orders) {
   uint64_t total = 0;
   std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < orders.size(); ++i) {
+  // Lengths are the caller's to match; an order beyond the names is ignored.
+  for (std::size_t i = 0; i < orders.size() && i < names.size(); ++i) {
     if (orders[i] == 0) continue;
     positions.push_back(i);
     // a sum past the jet bound fails as an overflow either way
