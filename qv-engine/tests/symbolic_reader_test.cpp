@@ -344,3 +344,34 @@ TEST(SymbolicReaderText, RewriteOfAFixedPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random texts from the reader's trickiest characters: each gives an
+// expression or a message, never a crash.
+TEST(SymbolicReaderText, RandomTextsGiveAnExpressionOrAMessage) {
+  static const std::vector<std::string> pieces = {
+      "(", ")", "[", "]", "{", "}", "x", "y", "t", "e", "E", "2", "0", "9", "64", ".", "_", "^", "**", "*", "/",
+      "-", "+", " ", "sin", "sqrt", "ln", "^2(", "\u00b2", "\u03b8", "\u03c0", "\u2212", "'", "\"", "#", "\\",
+      "\n", ",", "=", "<", "!", "lambda", "if", "not", "for", "in", "~", "//", "1e5", "1_0", "j", "\u03b1"};
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>(state >> 33);
+  };
+  int read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t count = next() % 60;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
+    auto r = qv::parse_expr_text(text);
+    if (r.ok()) {
+      ++read;
+    } else {
+      EXPECT_FALSE(r.error().empty()) << text;
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
+}  // namespace
