@@ -1,6 +1,7 @@
 // The expression text reader: rewrites of hand-written shorthands, then
 // tokens, syntax tree, node limit and conversion to an exact expression.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "qv/number_text.hpp"
 #include "qv/sym_reader.hpp"
 #include "symbolic_test_helpers.hpp"
 
@@ -21,20 +24,18 @@ std::string literal(const char* text) {
   auto r = qv::read_number_literal(text);
   if (!r) return "fail";
   if (auto* i = std::get_if<qv::IntLiteral>(&*r)) return "int " + i->value.to_decimal();
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "float %.17g", std::get<qv::FloatLiteral>(*r).value);
-  return buffer;
+  return "float " + qv::float_repr(std::get<qv::FloatLiteral>(*r).value);
 }
 
 TEST(SymbolicReaderLiteral, DecimalIntegersAndFloats) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"0", "int 0"},           {"000", "int 0"},         {"12", "int 12"},         {"007", "fail"},
       {"1_000", "int 1000"},    {"1__0", "fail"},         {"1_", "fail"},           {"_1", "fail"},
-      {"1_.5", "fail"},         {"1_e5", "float 100000"}, {"1.5", "float 1.5"},     {".5", "float 0.5"},
-      {"5.", "float 5"},        {"1.e5", "float 100000"}, {"1e+5", "float 100000"}, {"1E5", "float 100000"},
+      {"1_.5", "fail"},         {"1_e5", "float 100000.0"}, {"1.5", "float 1.5"},     {".5", "float 0.5"},
+      {"5.", "float 5.0"},        {"1.e5", "float 100000.0"}, {"1e+5", "float 100000.0"}, {"1E5", "float 100000.0"},
       {"00.5", "float 0.5"},    {"1.2.3", "fail"},        {"1.x", "fail"},          {"1e", "fail"},
-      {"1e+", "fail"},          {"1e5e3", "fail"},        {"1e400", "float inf"},   {"1e-400", "float 0"},
-      {"12ab", "fail"},         {"1e23", "float 9.9999999999999992e+22"},
+      {"1e+", "fail"},          {"1e5e3", "fail"},        {"1e400", "float inf"},   {"1e-400", "float 0.0"},
+      {"12ab", "fail"},         {"1e23", "float 1e+23"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(literal(text), want) << text;
   const std::string digits(200, '7');
