@@ -16,9 +16,14 @@ struct RegistryEntry {
   std::vector<std::string> parameters;
 };
 
+// One per thread; entries die with the thread.
+struct FunctionExprRegistry {
+  std::vector<RegistryEntry> entries;
+};
+
 std::vector<RegistryEntry>& registry() {
-  thread_local std::vector<RegistryEntry> entries;
-  return entries;
+  thread_local FunctionExprRegistry registry;
+  return registry.entries;
 }
 
 const ExprClosure* closure_of(const PyValue& value) {

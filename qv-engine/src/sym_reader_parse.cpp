@@ -46,14 +46,14 @@ class Parser {
 
   Node whole() {
     if (at_end()) return std::nullopt;
-    Node first = item();
+    Node first = expr_parse_item();
     if (!first) return std::nullopt;
     if (!is_op(",")) return at_end() ? std::move(first) : std::nullopt;
     uint64_t sum = syntax_size(**first);
     while (is_op(",")) {
       ++p_;
       if (at_end()) break;
-      Node next = item();
+      Node next = expr_parse_item();
       if (!next) return std::nullopt;
       sum += syntax_size(**next);
     }
@@ -79,27 +79,27 @@ class Parser {
     if (!at_end()) ++p_;
   }
 
-  Node item() {
+  Node expr_parse_item() {
     Nest nest(depth_);
     if (nest.too_deep()) return std::nullopt;
     if (is_op("*")) {
       advance();
-      Node e = bit_or();
+      Node e = expr_parse_bitor();
       if (!e) return std::nullopt;
       return opaque(syntax_size(**e) + 2);
     }
-    Node t = test();
+    Node t = expr_parse_or();
     if (!t) return std::nullopt;
     if (is_op(":=")) {
       advance();
-      Node v = test();
+      Node v = expr_parse_or();
       if (!v) return std::nullopt;
       return opaque(syntax_size(**t) + syntax_size(**v) + 1);
     }
     return t;
   }
 
-  Node test() {
+  Node expr_parse_or() {
     Nest nest(depth_);
     if (nest.too_deep()) return std::nullopt;
     if (is_name("lambda")) {
@@ -118,27 +118,27 @@ class Parser {
           return std::nullopt;
         }
       }
-      Node body = test();
+      Node body = expr_parse_or();
       if (!body) return std::nullopt;
       return opaque(syntax_size(**body) + 2 * parameters + 2);
     }
-    Node c = or_level();
+    Node c = expr_parse_or_level();
     if (!c) return std::nullopt;
     if (!is_name("if")) return c;
     advance();
-    Node k = or_level();
+    Node k = expr_parse_or_level();
     if (!k) return std::nullopt;
     if (!is_name("else")) return std::nullopt;
     advance();
-    Node o = test();
+    Node o = expr_parse_or();
     if (!o) return std::nullopt;
     return opaque(syntax_size(**c) + syntax_size(**k) + syntax_size(**o) + 1);
   }
 
-  Node or_level() { return keyword_level("or", &Parser::and_level); }
-  Node and_level() { return keyword_level("and", &Parser::not_level); }
+  Node expr_parse_or_level() { return expr_parse_keyword_level("or", &Parser::expr_parse_and); }
+  Node expr_parse_and() { return expr_parse_keyword_level("and", &Parser::expr_parse_not); }
 
-  Node keyword_level(std::string_view keyword, Node (Parser::*next)()) {
+  Node expr_parse_keyword_level(std::string_view keyword, Node (Parser::*next)()) {
     Node first = (this->*next)();
     if (!first || !is_name(keyword)) return first;
     uint64_t sum = syntax_size(**first);
@@ -180,16 +180,16 @@ class Parser {
     return false;
   }
 
-  Node not_level() {
+  Node expr_parse_not() {
     Nest nest(depth_);
     if (nest.too_deep()) return std::nullopt;
     if (is_name("not")) {
       advance();
-      Node e = not_level();
+      Node e = expr_parse_not();
       if (!e) return std::nullopt;
       return opaque(syntax_size(**e) + 2);
     }
-    Node first = bit_or();
+    Node first = expr_parse_bitor();
     if (!first) return std::nullopt;
     uint64_t sum = syntax_size(**first);
     uint64_t operators = 0;
@@ -197,7 +197,7 @@ class Parser {
       std::optional<bool> found = comparison_operator();
       if (!found) return std::nullopt;
       if (!*found) break;
-      Node operand = bit_or();
+      Node operand = expr_parse_bitor();
       if (!operand) return std::nullopt;
       sum += syntax_size(**operand);
       ++operators;
@@ -206,7 +206,7 @@ class Parser {
     return opaque(sum + operators + 1);
   }
 
-  Node binary_level(std::initializer_list<std::string_view> table, Node (Parser::*next)()) {
+  Node expr_parse_binary_level(std::initializer_list<std::string_view> table, Node (Parser::*next)()) {
     Node left = (this->*next)();
     if (!left) return std::nullopt;
     for (;;) {
@@ -228,20 +228,20 @@ class Parser {
     }
   }
 
-  Node bit_or() { return binary_level({"|"}, &Parser::bit_xor); }
-  Node bit_xor() { return binary_level({"^"}, &Parser::bit_and); }
-  Node bit_and() { return binary_level({"&"}, &Parser::shift); }
-  Node shift() { return binary_level({"<<", ">>"}, &Parser::arith); }
-  Node arith() { return binary_level({"+", "-"}, &Parser::term); }
-  Node term() { return binary_level({"*", "/", "//", "%", "@"}, &Parser::factor); }
+  Node expr_parse_bitor() { return expr_parse_binary_level({"|"}, &Parser::expr_parse_xor); }
+  Node expr_parse_xor() { return expr_parse_binary_level({"^"}, &Parser::expr_parse_bitand); }
+  Node expr_parse_bitand() { return expr_parse_binary_level({"&"}, &Parser::expr_parse_shift); }
+  Node expr_parse_shift() { return expr_parse_binary_level({"<<", ">>"}, &Parser::expr_parse_arith); }
+  Node expr_parse_arith() { return expr_parse_binary_level({"+", "-"}, &Parser::expr_parse_term); }
+  Node expr_parse_term() { return expr_parse_binary_level({"*", "/", "//", "%", "@"}, &Parser::expr_parse_factor); }
 
-  Node factor() {
+  Node expr_parse_factor() {
     Nest nest(depth_);
     if (nest.too_deep()) return std::nullopt;
     if (is_op("+") || is_op("-")) {
       const char op = cur().text[0];
       advance();
-      Node f = factor();
+      Node f = expr_parse_factor();
       if (!f) return std::nullopt;
       SyntaxPtr node = make(SyntaxKind::UnaryOp);
       node->op = op;
@@ -250,15 +250,15 @@ class Parser {
     }
     if (is_op("~")) {
       advance();
-      Node f = factor();
+      Node f = expr_parse_factor();
       if (!f) return std::nullopt;
       return opaque(syntax_size(**f) + 2);
     }
     if (is_name("await")) return std::nullopt;
-    Node p = primary();
+    Node p = expr_parse_primary();
     if (!p || !is_op("**")) return p;
     advance();
-    Node e = factor();
+    Node e = expr_parse_factor();
     if (!e) return std::nullopt;
     SyntaxPtr node = make(SyntaxKind::BinOp);
     node->op = '^';
@@ -316,10 +316,10 @@ class Parser {
       advance();
       return opaque(2);
     }
-    Node x = item();
+    Node x = expr_parse_item();
     if (!x) return std::nullopt;
     if (is_name("for")) {
-      Node c = comprehension(std::move(*x));
+      Node c = expr_parse_comprehension(std::move(*x));
       if (!c || !is_op(")")) return std::nullopt;
       advance();
       return c;
@@ -332,7 +332,7 @@ class Parser {
     while (is_op(",")) {
       advance();
       if (is_op(")")) break;
-      Node next = item();
+      Node next = expr_parse_item();
       if (!next) return std::nullopt;
       sum += syntax_size(**next);
     }
@@ -350,26 +350,26 @@ class Parser {
       if (cur().kind == ExprTokenKind::Name && next_token().kind == ExprTokenKind::Op && next_token().text == "=") {
         advance();
         advance();
-        Node v = test();
+        Node v = expr_parse_or();
         if (!v) return std::nullopt;
         keyword_size += syntax_size(**v) + 1;
         keyword_seen = true;
       } else if (is_op("*")) {
         advance();
-        Node v = test();
+        Node v = expr_parse_or();
         if (!v) return std::nullopt;
         extra_size += syntax_size(**v) + 2;
       } else if (is_op("**")) {
         advance();
-        Node v = test();
+        Node v = expr_parse_or();
         if (!v) return std::nullopt;
         extra_size += syntax_size(**v) + 1;
         keyword_seen = true;
       } else {
-        Node v = test();
+        Node v = expr_parse_or();
         if (!v) return std::nullopt;
         if (is_name("for")) {
-          Node c = comprehension(std::move(*v));
+          Node c = expr_parse_comprehension(std::move(*v));
           if (!c) return std::nullopt;
           extra_size += syntax_size(**c);
         } else {
@@ -396,7 +396,7 @@ class Parser {
     return opaque(size);
   }
 
-  Node primary() {
+  Node expr_parse_primary() {
     Node value = atom();
     if (!value) return std::nullopt;
     for (;;) {
@@ -414,20 +414,20 @@ class Parser {
     }
   }
 
-  Node comprehension(SyntaxPtr element) {
+  Node expr_parse_comprehension(SyntaxPtr element) {
     uint64_t size = syntax_size(*element) + 1;
     element.reset();
     while (is_name("for")) {
       advance();
-      Node target = bit_or();
+      Node target = expr_parse_bitor();
       if (!target || !is_name("in")) return std::nullopt;
       advance();
-      Node source = or_level();
+      Node source = expr_parse_or_level();
       if (!source) return std::nullopt;
       size += syntax_size(**target) + syntax_size(**source) + 1;
       while (is_name("if")) {
         advance();
-        Node condition = or_level();
+        Node condition = expr_parse_or_level();
         if (!condition) return std::nullopt;
         size += syntax_size(**condition);
       }
