@@ -20,17 +20,17 @@ Mpf mpf_from_f64(double v, uint64_t prec) {
   return r;
 }
 
-Mpf mpf_from_mpz(const Mpz& v, uint64_t prec) {
+Mpf mpf_from_bigint(const BigInt& v, uint64_t prec) {
   Mpf r(prec);
   mpfr_set_z(r.get(), v.get(), MPFR_RNDN);
   return r;
 }
 
-Mpf mpf_from_mpq(const Mpq& v, uint64_t prec) {
+Mpf mpf_from_rational(const Rational& v, uint64_t prec) {
   Mpf num(prec);
   Mpf den(prec);
-  mpfr_set_z(num.get(), v.num(), MPFR_RNDN);
-  mpfr_set_z(den.get(), v.den(), MPFR_RNDN);
+  mpfr_set_z(num.get(), mpq_numref(v.get()), MPFR_RNDN);
+  mpfr_set_z(den.get(), mpq_denref(v.get()), MPFR_RNDN);
   Mpf r(prec);
   mpfr_div(r.get(), num.get(), den.get(), MPFR_RNDN);
   return r;
