@@ -8,6 +8,10 @@
 //   qv-py '["format", 1.5, "-.2f"]'
 //   qv-py '["re", "split", ["[\\s,;]+", "a, b;c"]]'
 //   qv-py '["sympy", "diff", [{"$expr": "x"}, "x"]]'
+//   qv-py '["math", "gamma", [5]]'
+//   qv-py '["fn", "hypot", [3, 4]]'                   (also atan2, copysign, normal_inv_cdf, mpf)
+//   qv-py '["cmath", "sqrt", [-4]]'
+//   qv-py '["workprec", 103, ["op", "/", {"$mpf": "1", "prec": 103}, 3]]'
 
 #include <cctype>
 #include <iostream>
@@ -19,7 +23,11 @@
 #include <vector>
 
 #include "qv/bigint.hpp"
+#include "qv/cmath_module.hpp"
 #include "qv/json.hpp"
+#include "qv/math_module.hpp"
+#include "qv/mpf.hpp"
+#include "qv/mpf_value.hpp"
 #include "qv/number_text.hpp"
 #include "qv/py_arith.hpp"
 #include "qv/py_builtins.hpp"
@@ -45,6 +53,8 @@ struct Malformed {
 [[noreturn]] void malformed(std::string message) { throw Malformed{std::move(message)}; }
 
 PyResult run_call(const Json& call);
+PyResult run_module(const std::vector<Json>& call);
+PyResult run_workprec(const std::vector<Json>& call);
 
 PyValue integer_from_text(const std::string& text) {
   auto n = BigInt::from_decimal(text);
@@ -133,6 +143,21 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
   malformed("unknown tag " + tag);
 }
 
+// {"$mpf": TEXT, "prec": BITS}: the text read at that precision, a Float
+// at 53 bits or fewer.
+PyResult mpf_value(const std::vector<std::pair<std::string, Json>>& members) {
+  if (members.size() != 2 || !members[0].second.is_string() || members[1].first != "prec" ||
+      !members[1].second.is_number() || !members[1].second.is_integer_text())
+    malformed("$mpf takes {\"$mpf\": TEXT, \"prec\": BITS}");
+  const auto bits = BigInt::from_decimal(members[1].second.number_text());
+  if (!bits || bits->sign() <= 0 || !bits->fits_i64() || bits->to_i64() > int64_t{1} << 24)
+    malformed("prec is a whole number of bits from 1 to 16777216");
+  const auto prec = static_cast<uint64_t>(bits->to_i64());
+  Mpf m = mpf_parse(members[0].second.as_string(), prec);
+  if (prec <= DEFAULT_WORKING_PRECISION) return PyValue::floating(mpf_to_f64(m));
+  return py_new_mpf(std::move(m));
+}
+
 PyResult to_value(const Json& j) {
   switch (j.type()) {
     case Json::Type::Null: return PyValue::none();
@@ -149,6 +174,7 @@ PyResult to_value(const Json& j) {
       const auto& members = j.members();
       if (members.size() == 1 && members[0].first.starts_with("$"))
         return tagged_value(members[0].first, members[0].second);
+      if (!members.empty() && members[0].first == "$mpf") return mpf_value(members);
       std::vector<std::pair<PyValue, PyValue>> pairs;
       for (const auto& [key, value] : members) {
         QV_TRY(v, to_value(value));
@@ -348,12 +374,45 @@ PyResult run_call(const Json& call) {
   if (family == "method") return run_method(parts, nullptr);
   if (family == "format") return run_format(parts);
   if (family == "re") return run_re(parts);
+  if (family == "math" || family == "cmath" || family == "fn") return run_module(parts);
+  if (family == "workprec") return run_workprec(parts);
   if (family == "sympy") {
     if (parts.size() != 3 || !parts[1].is_string()) malformed("a sympy call is [\"sympy\", NAME, [ARGS...]]");
     QV_TRY(args, to_values(array_of(parts[2], "the arguments")));
     return sym_call(parts[1].as_string(), args);
   }
   malformed("unknown call " + family);
+}
+
+// ["math", NAME, [ARG]], ["cmath", NAME, [ARG]] and ["fn", NAME, [ARGS...]].
+PyResult run_module(const std::vector<Json>& call) {
+  const std::string& family = call[0].as_string();
+  if (call.size() != 3 || !call[1].is_string())
+    malformed("a " + family + " call is [\"" + family + "\", NAME, [ARGS...]]");
+  const std::string& name = call[1].as_string();
+  QV_TRY(args, to_values(array_of(call[2], "the arguments")));
+  if (family == "math") return math_call(name, args);
+  if (family == "cmath") return cmath_call(name, args);
+  if (name == "mpf") {
+    if (args.size() != 1) malformed("mpf takes one argument");
+    return mpf_new(args[0]);
+  }
+  if (args.size() != 2 && !(name == "normal_inv_cdf" && args.size() == 1))
+    malformed("wrong number of arguments for " + name);
+  if (name == "hypot") return math_hypot(args[0], args[1]);
+  if (name == "atan2") return py_atan2(args[0], args[1]);
+  if (name == "copysign") return py_copysign(args[0], args[1]);
+  if (name == "normal_inv_cdf") return normal_inv_cdf(args[0]);
+  malformed("unknown function " + name);
+}
+
+// ["workprec", BITS, CALL]: the call inside a working-precision scope.
+PyResult run_workprec(const std::vector<Json>& call) {
+  if (call.size() != 3) malformed("a workprec call is [\"workprec\", BITS, CALL]");
+  QV_TRY(bits, to_value(call[1]));
+  QV_TRY(previous, mp_context_enter("workprec", bits));
+  MpPrecisionRestore restore(previous);
+  return run_call(call[2]);
 }
 
 std::string error_line(const PyError& e) {
