@@ -11,6 +11,8 @@
 //   qv-py '["math", "gamma", [5]]'
 //   qv-py '["fn", "hypot", [3, 4]]'                   (also atan2, copysign, normal_inv_cdf, mpf)
 //   qv-py '["cmath", "sqrt", [-4]]'
+//   qv-py '["mpmath", "quad", [{"$lambda": ["x**2", ["x"]]}, [0, 1]]]'
+//   qv-py '["mpmath", "gammainc", [2.5, 0, 1.5], {"regularized": true}]'
 //   qv-py '["workprec", 103, ["op", "/", {"$mpf": "1", "prec": 103}, 3]]'
 
 #include <cctype>
@@ -28,6 +30,8 @@
 #include "qv/math_module.hpp"
 #include "qv/mpf.hpp"
 #include "qv/mpf_value.hpp"
+#include "qv/mpmath_module.hpp"
+#include "qv/numdiff_expr.hpp"
 #include "qv/number_text.hpp"
 #include "qv/py_arith.hpp"
 #include "qv/py_builtins.hpp"
@@ -55,6 +59,7 @@ struct Malformed {
 PyResult run_call(const Json& call);
 PyResult run_module(const std::vector<Json>& call);
 PyResult run_workprec(const std::vector<Json>& call);
+PyResult run_mpmath(const std::vector<Json>& call);
 
 PyValue integer_from_text(const std::string& text) {
   auto n = BigInt::from_decimal(text);
@@ -128,6 +133,18 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
     return py_set(py_new_list(std::move(items)));
   }
   if (tag == "$call") return run_call(body);
+  if (tag == "$lambda") {
+    // [TEXT, [PARAMS...]]: the expression of {"$expr": TEXT} as a function.
+    const auto& parts = array_of(body, "$lambda");
+    if (parts.size() != 2 || !parts[0].is_string()) malformed("$lambda takes [TEXT, [PARAMS...]]");
+    QV_TRY(e, tagged_value("$expr", parts[0]));
+    std::vector<std::string> names;
+    for (const Json& name : array_of(parts[1], "the parameters")) {
+      if (!name.is_string()) malformed("parameter names are texts");
+      names.push_back(name.as_string());
+    }
+    return expr_to_function(expr_of(e), names);
+  }
   if (tag == "$expr") {
     // A symbol name or a number until the expression reader exists.
     if (!body.is_string() || body.as_string().empty()) malformed("$expr takes a text");
@@ -376,6 +393,7 @@ PyResult run_call(const Json& call) {
   if (family == "re") return run_re(parts);
   if (family == "math" || family == "cmath" || family == "fn") return run_module(parts);
   if (family == "workprec") return run_workprec(parts);
+  if (family == "mpmath") return run_mpmath(parts);
   if (family == "sympy") {
     if (parts.size() != 3 || !parts[1].is_string()) malformed("a sympy call is [\"sympy\", NAME, [ARGS...]]");
     QV_TRY(args, to_values(array_of(parts[2], "the arguments")));
@@ -404,6 +422,22 @@ PyResult run_module(const std::vector<Json>& call) {
   if (name == "copysign") return py_copysign(args[0], args[1]);
   if (name == "normal_inv_cdf") return normal_inv_cdf(args[0]);
   malformed("unknown function " + name);
+}
+
+// ["mpmath", NAME, [ARGS...], {KEYWORDS}].
+PyResult run_mpmath(const std::vector<Json>& call) {
+  if (call.size() < 3 || call.size() > 4 || !call[1].is_string())
+    malformed("an mpmath call is [\"mpmath\", NAME, [ARGS...], {KEYWORDS}]");
+  QV_TRY(args, to_values(array_of(call[2], "the arguments")));
+  std::vector<std::pair<std::string, PyValue>> keywords;
+  if (call.size() == 4) {
+    if (!call[3].is_object()) malformed("the keywords must be an object");
+    for (const auto& [key, value] : call[3].members()) {
+      QV_TRY(v, to_value(value));
+      keywords.emplace_back(key, std::move(v));
+    }
+  }
+  return mpmath_call(call[1].as_string(), args, keywords);
 }
 
 // ["workprec", BITS, CALL]: the call inside a working-precision scope.
