@@ -84,6 +84,8 @@ TEST(NumericMpmath, FunctionsByName) {
       {"fsum", {L(std::vector<PyValue>(10, F(0.1)))}, "float 1.0"},
       {"fsum", {L({F(1e308), F(1e308)})}, "float nan"},
       {"fsum", {L({F(1e100), F(1.0), F(-1e100)})}, "float 1.0"},
+      {"fsum", {L({I(1), F(1e-16), F(1e-16)})}, "float 1.0000000000000002"},
+      {"fsum", {T({F(1e16), F(1.0), F(1e-16)})}, "float 1.0000000000000002e+16"},
       {"fsum", {L({S("a")})}, "error 3 a number is required"},
       {"fsum", {I(3)}, "error 3 object is not iterable"},
       {"foo", {I(1)}, "error 6 mpmath.foo"},

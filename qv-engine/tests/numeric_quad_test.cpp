@@ -10,6 +10,7 @@
 #include "qv/mp_context.hpp"
 #include "qv/mpf_value.hpp"
 #include "qv/mpmath_module.hpp"
+#include "qv/numdiff_expr.hpp"
 #include "qv/py_text.hpp"
 #include "runtime_test_values.hpp"
 
@@ -147,6 +148,18 @@ TEST(NumericQuad, ComplexValuesAndEndNodes) {
   EXPECT_EQ(scoped().error(), qv::PyError::value("no"));
   EXPECT_EQ(qv::working_precision(), 53u);
   EXPECT_EQ(quad(failing, {I(0), F(Inf)}).error(), qv::PyError::value("no"));
+}
+
+TEST(NumericQuad, ExpressionFunctionsAtAnyPrecision) {
+  const PyValue square =
+      *qv::expr_to_function(qv::expr_pow(qv::expr_symbol("x"), qv::expr_integer(2)), {"x"});
+  for (uint64_t bits : {53, 103}) {
+    qv::set_working_precision(bits);
+    PyResult r = qv::mpmath_call("quad", std::vector<PyValue>{square, L({I(0), I(1)})});
+    ASSERT_TRUE(r.ok() && r->is(qv::PyValueKind::Float)) << bits;
+    EXPECT_NEAR(r->as_float(), 1.0 / 3.0, 1e-15) << bits;
+  }
+  qv::set_working_precision(53);
 }
 
 TEST(NumericQuad, GaussKronrodIsExactUpToDegree22) {
