@@ -27,6 +27,7 @@ check([=[["builtin","getitem",[{"$call":["builtin","sorted",[{"$set":[3,1,3,2]}]
 check([=[["builtin","slice",[{"$tuple":[1,2,3]},-2,null]]]=] "(2, 3)")
 check([=[["builtin","dict",[[["a",1],["b",2]]],{"a":3}]]=] "{'a': 3, 'b': 2}")
 check([=[["op","<",1,"a"]]=] "Error(Type): '<' not supported")
+check([=[["builtin","float",[" 1_000.5 "]]]=] "1000.5")
 check([=[["builtin","getitem",[[1],5]]]=] "Error(Index)")
 check([=[["math","gamma",[5]]]=] "24.0")
 check([=[["math","hypot",[3]]]=] "Error(Unsupported): math.hypot")
