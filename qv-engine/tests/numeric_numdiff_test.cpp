@@ -123,7 +123,6 @@ TEST_F(NumericDiff, TaylorNeedsAnExpressionOfOneVariable) {
   EXPECT_EQ(mp("taylor", {product}), "error 3 taylor() missing an argument");
 }
 
-#if __has_include("qv/sym_series.hpp")
 TEST_F(NumericDiff, PowerSeriesOfExpressionFunctions) {
   const PyValue exp = closure(qv::expr_func(qv::FuncKind::Exp, x()), {"x"});
   const PyValue cube = closure(qv::expr_pow(x(), qv::expr_integer(3)), {"x"});
@@ -134,6 +133,5 @@ TEST_F(NumericDiff, PowerSeriesOfExpressionFunctions) {
   EXPECT_EQ(mp("diff", {cube, I(2), I(0)}), "float 8.0");
   EXPECT_EQ(mp("diff", {product, L({I(1), I(2)}), L({I(1), I(1)})}), "float 1.0");
 }
-#endif
 
 }  // namespace
