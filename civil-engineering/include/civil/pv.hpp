@@ -134,6 +134,9 @@ class Pv {
   qv::PyResult r_;
 };
 
+// a ** b.
+Pv pow(const Pv& a, const Pv& b);
+
 // Python's `not`, `a and b`, `a or b`; the right side runs only when needed.
 Pv not_(const Pv& a);
 template <class F>
