@@ -20,9 +20,11 @@
 //   if (full) ...
 //
 // Literals convert as Python reads them: 2 is the Int 2, 2.0 the Float, "R"
-// a Str; a C++ bool does not convert (write Pv::boolean(b)). C++ leaves the
-// order of evaluating two operands open; it changes nothing but which of two
-// failing operands reports, and the left one is reported. Short-circuit
+// a Str; a C++ bool does not convert (write Pv::boolean(b)). Arithmetic on
+// two C++ literals is C++'s own and uncounted: keep a Pv on one side
+// (Pv(2.0) / 3.0) where the formula has a runtime operation. C++ may evaluate
+// the right operand first: the left operand's error is still the one
+// reported, only the work count after a failure can differ. Short-circuit
 // `and` / `or` take the right side as a lambda: and_(0.005 <= n, [&] { return n <= 0.2; }).
 
 #include <concepts>
