@@ -8,6 +8,7 @@
 //   qv-py '["format", 1.5, "-.2f"]'
 //   qv-py '["re", "split", ["[\\s,;]+", "a, b;c"]]'
 //   qv-py '["sympy", "diff", [{"$expr": "x"}, "x"]]'
+//   qv-py '["sympy", "S", ["2x^2 + sin^2(x)"]]'
 
 #include <cctype>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "qv/py_methods.hpp"
 #include "qv/py_services.hpp"
 #include "qv/py_numeric.hpp"
+#include "qv/sym_reader.hpp"
 #include "qv/py_regex.hpp"
 #include "qv/py_text.hpp"
 #include "qv/py_value.hpp"
@@ -119,16 +121,11 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
   }
   if (tag == "$call") return run_call(body);
   if (tag == "$expr") {
-    // A symbol name or a number until the expression reader exists.
-    if (!body.is_string() || body.as_string().empty()) malformed("$expr takes a text");
-    const std::string& text = body.as_string();
-    if (auto n = BigInt::from_decimal(text)) return py_from_expr(expr_rational(Rational(*n)));
-    const char c = text[0];
-    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return py_from_expr(expr_symbol(text));
-    auto x = parse_double(text);
-    if (!x) malformed("$expr takes a symbol name or a number");
-    QV_TRY(r, float_as_integer_ratio(*x));
-    return py_from_expr(expr_rational(std::move(r)));
+    // Any expression text; a text the reader refuses is a Value error, as for sympy.S.
+    if (!body.is_string()) malformed("$expr takes a text");
+    auto read = parse_expr_text(body.as_string());
+    if (!read.ok()) return PyError::value(std::move(read).error());
+    return py_from_expr(std::move(read).value());
   }
   malformed("unknown tag " + tag);
 }
