@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "qv/coerced_value.hpp"
-#include "qv/py_methods.hpp"
 #include "qv/py_value.hpp"
 
 namespace civil {
@@ -110,11 +108,7 @@ Pv clean(Pv x) {
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, math("isfinite", v).truth());
-    if (finite) {
-      // float() of the 12-digit text; the text is always a plain decimal.
-      PV_LET(text, format(v, ".12g"));
-      return Pv(*qv::parse_float_text(qv::text_of_str(text.value()))) + 0.0;
-    }
+    if (finite) return float_(format(v, ".12g")) + 0.0;
   }
   return zero ? Pv(0.0) : v;
 }

@@ -71,6 +71,7 @@ TEST(ModelFinish, RelativeResidual) {
       {1.0, NaN, 1.0},
       {INF, INF, 1.0},
       {values_dict({{"a", 1}}), 1.0, 1.0},
+      {"x", 1.0, 1.0},
       {1.0, -1.0, 2.0},
   };
   for (const Case& c : cases) {
