@@ -55,8 +55,14 @@ std::size_t capability_index(std::string_view key) {
 
 ProcedureRegistry::ProcedureRegistry() {
   finishers_.fill(finish_native_result);
-  finishers_[capability_index("normal_depth_rectangular")] = finish_with_manning_check;
-  finishers_[capability_index("critical_depth_trapezoidal")] = finish_with_critical_check;
+  const std::pair<std::string_view, Finisher> checked[] = {
+      {"normal_depth_rectangular", finish_with_manning_check},
+      {"critical_depth_trapezoidal", finish_with_critical_check},
+  };
+  for (const auto& [key, finisher] : checked) {
+    const std::size_t i = capability_index(key);
+    if (i < CAPABILITY_COUNT) finishers_[i] = finisher;
+  }
 }
 
 void ProcedureRegistry::add_call(std::string_view key, ProcedureCall call, std::size_t parameters) {

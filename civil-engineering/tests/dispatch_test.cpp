@@ -151,6 +151,24 @@ TEST(ModelDispatch, DeclaredOrderAndDefaults) {
   EXPECT_EQ(d.calls, 0);
 }
 
+qv::PyResult normal_depth_fixture(Pv, Pv, Pv, Pv) { return civil::dict({{"yn", 1.75441668808}}); }
+qv::PyResult critical_depth_fixture(Pv, Pv, Pv) { return civil::dict({{"yc", 1.0}, {"Ac", 1.0}}); }
+
+TEST(ModelDispatch, CheckedFinishersOfTwoCapabilities) {
+  civil::ProcedureRegistry r;
+  r.add<normal_depth_fixture>("normal_depth_rectangular");
+  r.add<critical_depth_fixture>("critical_depth_trapezoidal");
+  r.add<manning_fixture>("manning_velocity");
+  qv::NativeResult out;
+  civil::dispatch_with(r, out, "normal_depth_rectangular", reals({{"Q", 10.0}, {"b", 4.0}, {"S", 0.0005}, {"n", 0.015}}));
+  EXPECT_EQ(out.as_outputs().residual, 6.073364033909456e-13);
+  // Q^2 T = 225 * 7 against g Ac^3 = 9.81.
+  civil::dispatch_with(r, out, "critical_depth_trapezoidal", reals({{"Q", 15.0}, {"b", 3.0}, {"z", 2.0}}));
+  EXPECT_EQ(out.as_outputs().residual, (1575.0 - 9.81) / 1575.0);
+  civil::dispatch_with(r, out, "manning_velocity", reals({{"R", 1.0}, {"S", 0.001}, {"n", 0.02}}));
+  EXPECT_EQ(out.as_outputs().residual, 0.0);
+}
+
 qv::PyResult failing_fixture(Pv R, Pv S, Pv n) { return R / (S - S) + n; }
 
 TEST(ModelDispatch, FailingProcedureIsReportedUnderDebug) {
