@@ -1,6 +1,5 @@
 #include "civil/pv.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "qv/py_arith.hpp"
@@ -12,12 +11,7 @@
 #include "qv/py_numeric.hpp"
 #include "qv/py_text.hpp"
 
-#if __has_include("qv/math_module.hpp")
 #include "qv/math_module.hpp"
-#define CIVIL_HAVE_MATH_CALL 1
-#else
-#include "qv/math_kernels.hpp"
-#endif
 
 namespace civil {
 
@@ -223,21 +217,7 @@ Pv value_error(const Pv& message) {
 
 Pv math(std::string_view name, const Pv& x) {
   if (!x.ok()) return x;
-#ifdef CIVIL_HAVE_MATH_CALL
   return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
-#else
-  // The two functions the toolkit needs, by the same steps as math_call:
-  // float() of the argument, then the double kernel.
-  QV_TRY(d, qv::py_to_float(x.value()));
-  if (name == "isfinite") return Pv::boolean(std::isfinite(d));
-  if (name == "sqrt") {
-    const qv::KernelResult r = qv::math_f64(qv::MathFn::Sqrt, d);
-    if (const double* v = std::get_if<double>(&r)) return Pv(*v);
-    if (std::get<qv::KernelFault>(r) == qv::KernelFault::Domain) return qv::PyError::value("math domain error");
-    return qv::PyError::overflow();
-  }
-  return qv::PyError::unsupported("math." + std::string(name));
-#endif
 }
 
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {
