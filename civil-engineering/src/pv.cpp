@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "qv/math_module.hpp"
 #include "qv/py_arith.hpp"
 #include "qv/py_builtins.hpp"
 #include "qv/py_compare.hpp"
@@ -10,8 +11,6 @@
 #include "qv/py_methods.hpp"
 #include "qv/py_numeric.hpp"
 #include "qv/py_text.hpp"
-
-#include "qv/math_module.hpp"
 
 namespace civil {
 
