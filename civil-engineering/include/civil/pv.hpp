@@ -1,0 +1,263 @@
+#pragma once
+
+// Pv: the value procedures compute with. It holds a runtime value or the
+// error that took its place, and its operators call the runtime's counted
+// operations, so a procedure reads like its formula while keeping Int/Float
+// semantics, error kinds and the thread's work limit. An operation on an
+// error gives that error (the left operand's first) without calling the
+// runtime, so a chain of arithmetic needs one check at its end; control flow
+// asks for the error explicitly with PV_TRY / PV_LET / truth().
+//
+//   qv::PyResult manning_velocity(Pv R, Pv S, Pv n) {
+//     PV_TRY(require_positive(dict({{"R", R}})));
+//     PV_TRY(check_manning(S, n));
+//     return dict({{"V", clean(manning_v(R, S, n))}});
+//   }
+//   Pv manning_v(const Pv& R, const Pv& S, const Pv& n) {
+//     return pow(R, Pv(2.0) / 3.0) * math("sqrt", S) / n;  // 3.0 a Float, 2 would be the Int 2
+//   }
+//   QV_TRY(full, (y == D).truth());   // a Python `if y == D:`
+//   if (full) ...
+//
+// Literals convert as Python reads them: 2 is the Int 2, 2.0 the Float, "R"
+// a Str; a C++ bool does not convert (write Pv::boolean(b)). Arithmetic on
+// two C++ literals is C++'s own and uncounted: keep a Pv on one side
+// (Pv(2.0) / 3.0) where the formula has a runtime operation. C++ may evaluate
+// the right operand first: the left operand's error is still the one
+// reported, only the work count after a failure can differ. Short-circuit
+// `and` / `or` take the right side as a lambda: and_(0.005 <= n, [&] { return n <= 0.2; }).
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "qv/py_value.hpp"
+#include "qv/result.hpp"
+
+namespace civil {
+
+class Pv {
+ public:
+  Pv() noexcept : r_(qv::PyValue()) {}
+  Pv(qv::PyValue v) : r_(std::move(v)) {}
+  Pv(qv::PyResult r) : r_(std::move(r)) {}
+  Pv(qv::PyError e) : r_(std::move(e)) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  Pv(T n) : r_(from_integer(n)) {}
+  template <std::floating_point T>
+  Pv(T x) : r_(qv::PyValue::floating(static_cast<double>(x))) {}
+  Pv(const char* text);
+  Pv(const std::string& text);
+  Pv(bool) = delete;
+
+  static Pv none() { return Pv(); }
+  static Pv boolean(bool b) { return Pv(qv::PyValue::boolean(b)); }
+
+  bool ok() const { return r_.ok(); }
+  const qv::PyValue& value() const& { return r_.value(); }
+  qv::PyValue value() && { return std::move(r_).value(); }
+  const qv::PyError& error() const& { return r_.error(); }
+  qv::PyError error() && { return std::move(r_).error(); }
+  const qv::PyResult& result() const& { return r_; }
+  qv::PyResult result() && { return std::move(r_); }
+  operator qv::PyResult() const& { return r_; }
+  operator qv::PyResult() && { return std::move(r_); }
+
+  // False for an error.
+  bool is(qv::PyValueKind kind) const { return ok() && value().is(kind); }
+
+  // Python's truth of the value (py_truthy).
+  qv::Result<bool, qv::PyError> truth() const;
+  // py_as_int: a Bool or an Int.
+  qv::Result<int64_t, qv::PyError> as_int() const;
+  // py_to_float.
+  qv::Result<double, qv::PyError> as_double() const;
+
+  // x[key].
+  Pv operator[](const Pv& key) const;
+  // x[start:stop:step].
+  Pv slice(std::optional<int64_t> start, std::optional<int64_t> stop,
+           std::optional<int64_t> step = std::nullopt) const;
+  // x[key] = item; None or the error.
+  Pv set(const Pv& key, const Pv& item) const;
+  // x.name(args...).
+  template <class... A>
+  Pv method(std::string_view name, const A&... args) const {
+    return call_method(name, {Pv(args)...});
+  }
+  // x(args...) for a Function value.
+  template <class... A>
+  Pv operator()(const A&... args) const {
+    return call({Pv(args)...});
+  }
+
+  Pv call_method(std::string_view name, std::initializer_list<Pv> args) const;
+  Pv call(std::initializer_list<Pv> args) const;
+
+  // In-place forms; += is Python's (a List grows in place).
+  Pv& operator+=(const Pv& b);
+  Pv& operator-=(const Pv& b);
+  Pv& operator*=(const Pv& b);
+  Pv& operator/=(const Pv& b);
+
+  friend Pv operator+(const Pv& a, const Pv& b);
+  friend Pv operator-(const Pv& a, const Pv& b);
+  friend Pv operator*(const Pv& a, const Pv& b);
+  friend Pv operator/(const Pv& a, const Pv& b);
+  friend Pv operator%(const Pv& a, const Pv& b);
+  friend Pv operator-(const Pv& a);
+  friend Pv pow(const Pv& a, const Pv& b);
+  // Comparisons give Bool values; a > b is b < a and a >= b is b <= a.
+  friend Pv operator<(const Pv& a, const Pv& b);
+  friend Pv operator<=(const Pv& a, const Pv& b);
+  friend Pv operator>(const Pv& a, const Pv& b);
+  friend Pv operator>=(const Pv& a, const Pv& b);
+  friend Pv operator==(const Pv& a, const Pv& b);
+  friend Pv operator!=(const Pv& a, const Pv& b);
+
+ private:
+  template <class T>
+  static qv::PyResult from_integer(T n) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
+      if (n > static_cast<T>(INT64_MAX)) return big_unsigned(static_cast<uint64_t>(n));
+    }
+    return qv::PyValue::integer(static_cast<int64_t>(n));
+  }
+  static qv::PyResult big_unsigned(uint64_t n);
+
+  qv::PyResult r_;
+};
+
+// a ** b.
+Pv pow(const Pv& a, const Pv& b);
+
+// Python's `not`, `a and b`, `a or b`; the right side runs only when needed.
+Pv not_(const Pv& a);
+template <class F>
+Pv and_(const Pv& a, F&& rest) {
+  if (!a.ok()) return a;
+  QV_TRY(t, a.truth());
+  if (!t) return a;
+  return Pv(rest());
+}
+template <class F>
+Pv or_(const Pv& a, F&& rest) {
+  if (!a.ok()) return a;
+  QV_TRY(t, a.truth());
+  if (t) return a;
+  return Pv(rest());
+}
+// a is b (py_is), as a Bool.
+Pv is_(const Pv& a, const Pv& b);
+
+// Containers; the first failed item is the result.
+Pv list(std::initializer_list<Pv> items);
+Pv list(std::vector<qv::PyValue> items);
+Pv tuple(std::initializer_list<Pv> items);
+// Keys distinct, in the order written.
+Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs);
+
+// Builtins.
+Pv len(const Pv& x);
+Pv sum(const Pv& iterable);
+Pv abs(const Pv& x);
+Pv float_(const Pv& x);
+Pv int_(const Pv& x);
+Pv str(const Pv& x);
+Pv min(const Pv& a, const Pv& b);
+Pv max(const Pv& a, const Pv& b);
+// max(iterable, key=key): the first of equal keys wins.
+Pv max_by(const Pv& iterable, const Pv& key);
+Pv zip(const Pv& a, const Pv& b);
+Pv enumerate(const Pv& iterable);
+// format(x, spec).
+Pv format(const Pv& x, std::string_view spec);
+// An f-string: each part rendered by format with an empty spec, joined.
+Pv fstr(std::initializer_list<Pv> parts);
+template <class... A>
+Pv fstr(const A&... parts) {
+  return fstr({Pv(parts)...});
+}
+
+// A Value error carrying str(message), as `raise ValueError(message)`.
+Pv value_error(const Pv& message);
+
+// The math function of that name (math.sqrt, math.isfinite, ...).
+Pv math(std::string_view name, const Pv& x);
+
+// The items of any iterable, for a C++ for loop.
+qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable);
+// The items of a sequence that must hold exactly n of them (Value "unpack").
+qv::Result<std::vector<Pv>, qv::PyError> unpack(const Pv& sequence, std::size_t n);
+
+namespace detail {
+
+// A C++ callable as a runtime Function value of a fixed number of arguments.
+template <class F, std::size_t N>
+class PvFunction final : public qv::PyFunction {
+ public:
+  explicit PvFunction(F f) : f_(std::move(f)) {}
+  qv::PyResult call(std::span<const qv::PyValue> args) const override {
+    if (args.size() != N) return qv::PyError::type("the function takes " + std::to_string(N) + " arguments");
+    return invoke(args, std::make_index_sequence<N>());
+  }
+
+ private:
+  template <std::size_t... I>
+  qv::PyResult invoke(std::span<const qv::PyValue> args, std::index_sequence<I...>) const {
+    return qv::PyResult(Pv(f_(Pv(args[I])...)));
+  }
+  F f_;
+};
+
+template <std::size_t>
+using PvArg = const Pv&;
+
+template <class F, std::size_t... I>
+constexpr bool invocable_with(std::index_sequence<I...>) {
+  return std::is_invocable_v<F&, PvArg<I>...>;
+}
+
+template <class F>
+constexpr std::size_t function_arity() {
+  if constexpr (invocable_with<F>(std::make_index_sequence<0>())) return 0;
+  else if constexpr (invocable_with<F>(std::make_index_sequence<1>())) return 1;
+  else if constexpr (invocable_with<F>(std::make_index_sequence<2>())) return 2;
+  else if constexpr (invocable_with<F>(std::make_index_sequence<3>())) return 3;
+  else static_assert(invocable_with<F>(std::make_index_sequence<4>()), "a function of 0 to 4 Pv arguments");
+  return 4;
+}
+
+}  // namespace detail
+
+// A lambda of Pv arguments as a runtime Function value (for bisect and for
+// key functions). It captures by value what it needs: it may outlive the
+// scope that made it.
+template <class F>
+Pv function(F f) {
+  using Fn = detail::PvFunction<F, detail::function_arity<F>()>;
+  return Pv(qv::py_new_function(new Fn(std::move(f))));
+}
+
+}  // namespace civil
+
+// Returns the error of a failed Pv or PyResult from the enclosing function.
+#define PV_TRY(expr)                                                         \
+  do {                                                                       \
+    auto&& pv_try_value_ = (expr);                                           \
+    if (!pv_try_value_.ok()) return std::move(pv_try_value_).error();        \
+  } while (false)
+
+// Declares the Pv `name`, returning its error from the enclosing function
+// when it failed.
+#define PV_LET(name, expr)                         \
+  ::civil::Pv name = (expr);                       \
+  if (!name.ok()) return std::move(name).error()

@@ -1,0 +1,48 @@
+#pragma once
+
+// The procedures' shared checks, output normalising and numeric solvers,
+// written with Pv like the procedures themselves. A broken rule is a Value
+// error with one sentence, which the finisher turns into invalid input.
+
+#include <cstdint>
+#include <vector>
+
+#include "civil/pv.hpp"
+
+namespace civil {
+
+// Input checks. Each gives None or a Value error.
+// A Value error carrying str(message) when condition is falsy.
+Pv require(Pv condition, Pv message);
+// Every value of the check dict (symbol -> value) a finite Int or Float:
+// "{} must be a finite number".
+Pv require_finite(Pv d);
+// require_finite over the whole dict, then every value > 0: "{} must be positive".
+Pv require_positive(Pv d);
+// A non-empty List or Tuple of finite numbers as a new List of Floats.
+// length is None or an Int; positive and nonneg are truth values.
+Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg);
+
+// Output normalising.
+// Str and Bool unchanged; Lists and Tuples item by item into Lists; any
+// other number a Float rounded to 12 significant digits (zeros as +0.0,
+// infinities and NaN unchanged).
+Pv clean(Pv x);
+// The Float 0.0 when |x| <= 1e-12 |scale|, else x itself.
+Pv chop(Pv x, Pv scale);
+// start, start + step, ... before stop, as Int values.
+std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step);
+
+// Numeric solvers.
+// A root of the Function f in [lo, hi] by at most `steps` halvings.
+Pv bisect(Pv f, Pv lo, Pv hi, Pv steps);
+// x with A x = b by Gaussian elimination with partial pivoting.
+Pv solve_linear(Pv A, Pv b);
+// The least-squares line through (x, y) as the Tuple (slope, intercept).
+Pv linear_fit(Pv x, Pv y);
+// The Tuple (mean, sample standard deviation).
+Pv mean_std(Pv x);
+// The signed shoelace area of a List of points: positive counter-clockwise.
+Pv polygon_area(Pv pts);
+
+}  // namespace civil

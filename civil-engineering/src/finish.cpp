@@ -1,0 +1,192 @@
+#include "civil/finish.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "civil/constants.hpp"
+#include "procedures/open_channel_sections.hpp"
+#include "qv/number_text.hpp"
+#include "qv/py_boundary.hpp"
+#include "qv/py_text.hpp"
+
+namespace civil {
+
+namespace {
+
+using K = qv::PyValueKind;
+
+// Read anew each time: the variable may be set or cleared while running.
+bool debug_enabled() { return std::getenv("QV_DEBUG") != nullptr; }
+
+// One whole line, not interleaved with another thread's.
+void debug_line(const std::string& text) {
+  const std::string line = text + "\n";
+  flockfile(stderr);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  funlockfile(stderr);
+}
+
+using Check = Pv (*)(Pv env, Pv outputs);
+
+// Steps 1 to 4 of every finisher: the outputs, or the final result already
+// written (nothing returned).
+std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take_outputs(
+    qv::NativeResult& out, qv::PyResult result) {
+  if (!result.ok()) {
+    qv::PyError error = std::move(result).error();
+    if (error.kind == qv::PyErrorKind::Value) {
+      out = qv::NativeResult::invalid(std::move(error.message));
+    } else {
+      if (debug_enabled()) debug_line("internal error: " + qv::fmt_py_error_debug(error));
+      out = qv::NativeResult::no_answer();
+    }
+    return std::nullopt;
+  }
+  Pv dict = std::move(result).value();
+  if (!dict.is(K::Dict)) {
+    out = qv::NativeResult::no_answer();
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, qv::Json>> values;
+  {
+    auto reading = qv::borrow_shared(dict.value());
+    if (!reading.ok()) {
+      // Nothing else holds the Dict now; a refused borrow is an internal fault.
+      if (debug_enabled()) debug_line("internal error: " + qv::fmt_py_error_debug(reading.error()));
+      out = qv::NativeResult::no_answer();
+      return std::nullopt;
+    }
+    for (const auto& [key, value] : dict.value().payload<qv::DictObject>().pairs) {
+      values.emplace_back(qv::py_str(key), qv::py_to_json(value));
+    }
+  }
+  return std::make_pair(std::move(values), std::move(dict));
+}
+
+Pv check_environment(const qv::TypedInputs& inputs) {
+  std::vector<std::pair<qv::PyValue, qv::PyValue>> pairs;
+  pairs.reserve(inputs.size());
+  for (const auto& [symbol, value] : inputs) pairs.emplace_back(qv::py_new_str(symbol), qv::py_from_input(value));
+  return qv::py_new_dict(std::move(pairs));
+}
+
+void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs, Check check) {
+  auto taken = take_outputs(out, std::move(result));
+  if (!taken) return;
+  auto& [values, dict] = *taken;
+  const Pv residual_value = check(check_environment(inputs), dict);
+  double residual = 1.0;
+  qv::Result<double, qv::PyError> r = residual_value.as_double();
+  if (r.ok()) {
+    residual = r.value();
+  } else if (debug_enabled()) {
+    debug_line("check error: " + qv::fmt_py_error_debug(r.error()));
+  }
+  if (debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual " + plain_decimal(residual));
+  out = qv::NativeResult::outputs(std::move(values), residual);
+}
+
+}  // namespace
+
+void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs&) {
+  auto taken = take_outputs(out, std::move(result));
+  if (taken) out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
+}
+
+void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
+  finish_checked(out, std::move(result), inputs, check_normal_depth_rectangular);
+}
+
+void finish_with_critical_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
+  finish_checked(out, std::move(result), inputs, check_critical_depth_trapezoidal);
+}
+
+Pv check_normal_depth_rectangular(Pv env, Pv outputs) {
+  const Pv Q = env["Q"];
+  const Pv b = env["b"];
+  const Pv S = env["S"];
+  const Pv n = env["n"];
+  const Pv yn = outputs["yn"];
+  PV_LET(A, b * yn);
+  PV_LET(P, b + 2 * yn);
+  PV_LET(R, A / P);
+  PV_LET(V, manning_v(R, S, n));
+  PV_LET(Q_check, (V * b) * yn);
+  return relative_residual(Q_check, Q);
+}
+
+Pv check_critical_depth_trapezoidal(Pv env, Pv outputs) {
+  const Pv Q = env["Q"];
+  const Pv b = env["b"];
+  const Pv z = env["z"];
+  const Pv yc = outputs["yc"];
+  const Pv Ac = outputs["Ac"];
+  PV_LET(Q2, pow(Q, 2));
+  PV_LET(T, b + (2 * z) * yc);
+  PV_LET(left, Q2 * T);
+  PV_LET(right, G() * pow(Ac, 3));
+  return relative_residual(left, right);
+}
+
+Pv relative_residual(Pv a, Pv b) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  const bool a_seq = a.is(K::List) || a.is(K::Tuple);
+  const bool b_seq = b.is(K::List) || b.is(K::Tuple);
+  if (a_seq || b_seq) {
+    if (!(a_seq && b_seq)) return Pv(1.0);
+    QV_TRY(same_length, (len(a) == len(b)).truth());
+    if (!same_length) return Pv(1.0);
+    QV_TRY(pairs, iterate(zip(a, b)));
+    double worst = 0.0;
+    for (const Pv& pair : pairs) {
+      QV_TRY(ab, unpack(pair, 2));
+      PV_LET(r, relative_residual(ab[0], ab[1]));
+      QV_TRY(value, r.as_double());
+      if (value > worst) worst = value;
+    }
+    return Pv(worst);
+  }
+  auto as_float = [](const Pv& v) -> qv::Result<std::optional<double>, qv::PyError> {
+    Pv f = float_(v);
+    if (f.ok()) return std::optional<double>(f.value().as_float());
+    const qv::PyError& e = f.error();
+    if (e.kind == qv::PyErrorKind::Value || e.kind == qv::PyErrorKind::Type ||
+        (e.kind == qv::PyErrorKind::Other && e.message == "TypeError"))
+      return std::optional<double>();
+    return e;
+  };
+  QV_TRY(x, as_float(a));
+  if (!x) return Pv(1.0);
+  QV_TRY(y, as_float(b));
+  if (!y) return Pv(1.0);
+  if (!std::isfinite(*x) || !std::isfinite(*y)) return Pv(1.0);
+  const double d = std::fabs(*x - *y);
+  if (d <= 1e-15) return Pv(0.0);
+  return Pv(d / std::fmax(std::fabs(*x), std::fabs(*y)));
+}
+
+std::string plain_decimal(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  const qv::DecimalDigits d = qv::shortest_digits(x);
+  std::string out = d.negative ? "-" : "";
+  // Digits d1 d2 ... with the point after (exponent + 1) of them.
+  const int point = d.exponent + 1;
+  const int count = static_cast<int>(d.digits.size());
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
+  } else if (point >= count) {
+    out += d.digits + std::string(static_cast<std::size_t>(point - count), '0');
+  } else {
+    out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." + d.digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
+}
+
+}  // namespace civil

@@ -1,0 +1,7 @@
+#include "procedures/procedures.hpp"
+
+namespace civil {
+
+void add_foundation_procedures(ProcedureRegistry&) {}
+
+}  // namespace civil

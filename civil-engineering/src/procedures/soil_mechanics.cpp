@@ -1,0 +1,7 @@
+#include "procedures/procedures.hpp"
+
+namespace civil {
+
+void add_soil_mechanics_procedures(ProcedureRegistry&) {}
+
+}  // namespace civil

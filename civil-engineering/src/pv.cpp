@@ -1,0 +1,237 @@
+#include "civil/pv.hpp"
+
+#include <string>
+
+#include "qv/math_module.hpp"
+#include "qv/py_arith.hpp"
+#include "qv/py_builtins.hpp"
+#include "qv/py_compare.hpp"
+#include "qv/py_format.hpp"
+#include "qv/py_iter.hpp"
+#include "qv/py_methods.hpp"
+#include "qv/py_numeric.hpp"
+#include "qv/py_text.hpp"
+
+namespace civil {
+
+namespace {
+
+template <class Op>
+Pv unary(const Pv& a, Op op) {
+  if (!a.ok()) return a;
+  return Pv(op(a.value()));
+}
+
+template <class Op>
+Pv binary(const Pv& a, const Pv& b, Op op) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  return Pv(op(a.value(), b.value()));
+}
+
+qv::PyResult items_of(std::initializer_list<Pv> items, bool as_tuple) {
+  std::vector<qv::PyValue> values;
+  values.reserve(items.size());
+  for (const Pv& item : items) {
+    if (!item.ok()) return item.error();
+    values.push_back(item.value());
+  }
+  return as_tuple ? qv::py_new_tuple(std::move(values)) : qv::py_new_list(std::move(values));
+}
+
+qv::Result<std::vector<qv::PyValue>, qv::PyError> values_of(std::initializer_list<Pv> args) {
+  std::vector<qv::PyValue> values;
+  values.reserve(args.size());
+  for (const Pv& a : args) {
+    if (!a.ok()) return a.error();
+    values.push_back(a.value());
+  }
+  return values;
+}
+
+}  // namespace
+
+Pv::Pv(const char* text) : r_(qv::py_new_str(text)) {}
+Pv::Pv(const std::string& text) : r_(qv::py_new_str(text)) {}
+
+qv::PyResult Pv::big_unsigned(uint64_t n) {
+  return qv::py_from_bigint(*qv::BigInt::from_decimal(std::to_string(n)));
+}
+
+qv::Result<bool, qv::PyError> Pv::truth() const {
+  if (!ok()) return error();
+  return qv::py_truthy(value());
+}
+
+qv::Result<int64_t, qv::PyError> Pv::as_int() const {
+  if (!ok()) return error();
+  return qv::py_as_int(value());
+}
+
+qv::Result<double, qv::PyError> Pv::as_double() const {
+  if (!ok()) return error();
+  return qv::py_to_float(value());
+}
+
+Pv Pv::operator[](const Pv& key) const { return binary(*this, key, qv::py_getitem); }
+
+Pv Pv::slice(std::optional<int64_t> start, std::optional<int64_t> stop, std::optional<int64_t> step) const {
+  if (!ok()) return *this;
+  return qv::py_slice(value(), start, stop, step);
+}
+
+Pv Pv::set(const Pv& key, const Pv& item) const {
+  if (!ok()) return *this;
+  if (!key.ok()) return key;
+  if (!item.ok()) return item;
+  if (std::optional<qv::PyError> e = qv::py_setitem(value(), key.value(), item.value())) return std::move(*e);
+  return Pv();
+}
+
+Pv Pv::call_method(std::string_view name, std::initializer_list<Pv> args) const {
+  if (!ok()) return *this;
+  QV_TRY(values, values_of(args));
+  return qv::py_call_method(value(), name, values);
+}
+
+Pv Pv::call(std::initializer_list<Pv> args) const {
+  if (!ok()) return *this;
+  QV_TRY(values, values_of(args));
+  return qv::py_call(value(), values);
+}
+
+Pv& Pv::operator+=(const Pv& b) { return *this = binary(*this, b, qv::py_iadd); }
+Pv& Pv::operator-=(const Pv& b) { return *this = *this - b; }
+Pv& Pv::operator*=(const Pv& b) { return *this = *this * b; }
+Pv& Pv::operator/=(const Pv& b) { return *this = *this / b; }
+
+Pv operator+(const Pv& a, const Pv& b) { return binary(a, b, qv::py_add); }
+Pv operator-(const Pv& a, const Pv& b) { return binary(a, b, qv::py_sub); }
+Pv operator*(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mul); }
+Pv operator/(const Pv& a, const Pv& b) { return binary(a, b, qv::py_truediv); }
+Pv operator%(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mod); }
+Pv operator-(const Pv& a) { return unary(a, qv::py_neg); }
+Pv pow(const Pv& a, const Pv& b) { return binary(a, b, qv::py_pow); }
+
+Pv operator<(const Pv& a, const Pv& b) { return binary(a, b, qv::py_lt); }
+Pv operator<=(const Pv& a, const Pv& b) { return binary(a, b, qv::py_le); }
+Pv operator>(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return binary(b, a, qv::py_lt);
+}
+Pv operator>=(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return binary(b, a, qv::py_le);
+}
+Pv operator==(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    return qv::PyValue::boolean(qv::py_eq(x, y));
+  });
+}
+Pv operator!=(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    return qv::PyValue::boolean(!qv::py_eq(x, y));
+  });
+}
+
+Pv not_(const Pv& a) {
+  QV_TRY(t, a.truth());
+  return Pv::boolean(!t);
+}
+
+Pv is_(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    return qv::PyValue::boolean(qv::py_is(x, y));
+  });
+}
+
+Pv list(std::initializer_list<Pv> items) { return items_of(items, false); }
+Pv list(std::vector<qv::PyValue> items) { return qv::py_new_list(std::move(items)); }
+Pv tuple(std::initializer_list<Pv> items) { return items_of(items, true); }
+
+Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs) {
+  std::vector<std::pair<qv::PyValue, qv::PyValue>> values;
+  values.reserve(pairs.size());
+  for (const auto& [key, item] : pairs) {
+    if (!key.ok()) return key;
+    if (!item.ok()) return item;
+    values.emplace_back(key.value(), item.value());
+  }
+  return qv::py_new_dict(std::move(values));
+}
+
+Pv len(const Pv& x) { return unary(x, qv::py_len); }
+Pv sum(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_sum(v, std::nullopt); });
+}
+Pv abs(const Pv& x) { return unary(x, qv::py_abs); }
+Pv float_(const Pv& x) { return unary(x, qv::py_float); }
+Pv int_(const Pv& x) { return unary(x, qv::py_int); }
+Pv str(const Pv& x) {
+  return unary(x, [](const qv::PyValue& v) { return qv::py_new_str(qv::py_str(v)); });
+}
+
+Pv min(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    const qv::PyValue both[2] = {x, y};
+    return qv::py_min_max(both, false);
+  });
+}
+Pv max(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    const qv::PyValue both[2] = {x, y};
+    return qv::py_min_max(both, true);
+  });
+}
+Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+
+Pv zip(const Pv& a, const Pv& b) {
+  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+    const qv::PyValue both[2] = {x, y};
+    return qv::py_zip(both);
+  });
+}
+Pv enumerate(const Pv& iterable) { return unary(iterable, qv::py_enumerate); }
+
+Pv format(const Pv& x, std::string_view spec) {
+  if (!x.ok()) return x;
+  QV_TRY(text, qv::py_format(x.value(), spec));
+  return Pv(text);
+}
+
+Pv fstr(std::initializer_list<Pv> parts) {
+  std::string out;
+  for (const Pv& part : parts) {
+    if (!part.ok()) return part;
+    QV_TRY(text, qv::py_format(part.value(), ""));
+    out += text;
+  }
+  return Pv(out);
+}
+
+Pv value_error(const Pv& message) {
+  if (!message.ok()) return message;
+  return qv::PyError::value(qv::py_str(message.value()));
+}
+
+Pv math(std::string_view name, const Pv& x) {
+  if (!x.ok()) return x;
+  return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
+}
+
+qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {
+  if (!iterable.ok()) return iterable.error();
+  QV_TRY(values, qv::py_iter(iterable.value()));
+  std::vector<Pv> out;
+  out.reserve(values.size());
+  for (qv::PyValue& v : values) out.emplace_back(std::move(v));
+  return out;
+}
+
+qv::Result<std::vector<Pv>, qv::PyError> unpack(const Pv& sequence, std::size_t n) {
+  QV_TRY(items, iterate(sequence));
+  if (items.size() != n) return qv::PyError::value("unpack");
+  return items;
+}
+
+}  // namespace civil

@@ -1,0 +1,267 @@
+#include "civil/toolkit.hpp"
+
+#include <utility>
+
+#include "qv/py_value.hpp"
+
+namespace civil {
+
+namespace {
+
+using K = qv::PyValueKind;
+
+bool is_number_kind(const Pv& v) { return v.is(K::Int) || v.is(K::BigInt) || v.is(K::Float); }
+
+// Bool first, then the kind, then isfinite: isfinite only sees numbers.
+qv::Result<bool, qv::PyError> finite_number(const Pv& v) {
+  if (v.is(K::Bool) || !is_number_kind(v)) return false;
+  return math("isfinite", v).truth();
+}
+
+}  // namespace
+
+Pv require(Pv condition, Pv message) {
+  QV_TRY(holds, condition.truth());
+  if (holds) return Pv::none();
+  return value_error(message);
+}
+
+Pv require_finite(Pv d) {
+  QV_TRY(entries, iterate(d.method("items")));
+  for (const Pv& entry : entries) {
+    QV_TRY(pair, unpack(entry, 2));
+    QV_TRY(finite, finite_number(pair[1]));
+    if (!finite) {
+      return value_error(fstr(pair[0], " must be a finite number"));
+    }
+  }
+  return Pv::none();
+}
+
+Pv require_positive(Pv d) {
+  PV_TRY(require_finite(d));
+  QV_TRY(entries, iterate(d.method("items")));
+  for (const Pv& entry : entries) {
+    QV_TRY(pair, unpack(entry, 2));
+    QV_TRY(not_positive, (pair[1] <= 0).truth());
+    if (not_positive) {
+      return value_error(fstr(pair[0], " must be positive"));
+    }
+  }
+  return Pv::none();
+}
+
+Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
+  auto fail = [&](const char* before, const char* after) -> Pv {
+    return value_error(fstr(before, name, after));
+  };
+  bool container = value.is(K::List) || value.is(K::Tuple);
+  if (container) {
+    QV_TRY(filled, (0 < len(value)).truth());
+    container = filled;
+  }
+  if (!container) return fail("", " must be a list of numbers");
+  QV_TRY(items, iterate(value));
+  QV_TRY(want_positive, positive.truth());
+  QV_TRY(want_nonneg, nonneg.truth());
+  for (const Pv& x : items) {
+    QV_TRY(finite, finite_number(x));
+    if (!finite) return fail("", " must hold finite numbers");
+    if (want_positive) {
+      QV_TRY(above, (0 < x).truth());
+      if (!above) return fail("every entry of ", " must be positive");
+    }
+    if (want_nonneg) {
+      QV_TRY(at_least, (0 <= x).truth());
+      if (!at_least) return fail("every entry of ", " must be zero or positive");
+    }
+  }
+  QV_TRY(any_length, is_(length, Pv::none()).truth());
+  if (!any_length) {
+    QV_TRY(matches, (len(value) == length).truth());
+    if (!matches) {
+      return value_error(fstr(name, " must have ", length, " entries"));
+    }
+  }
+  std::vector<qv::PyValue> out;
+  out.reserve(items.size());
+  for (const Pv& x : items) {
+    PV_LET(f, float_(x));
+    out.push_back(std::move(f).value());
+  }
+  return list(std::move(out));
+}
+
+Pv clean(Pv x) {
+  if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
+  if (x.is(K::List) || x.is(K::Tuple)) {
+    QV_TRY(items, iterate(x));
+    std::vector<qv::PyValue> out;
+    out.reserve(items.size());
+    for (Pv& item : items) {
+      PV_LET(c, clean(std::move(item)));
+      out.push_back(std::move(c).value());
+    }
+    return list(std::move(out));
+  }
+  PV_LET(v, float_(x));
+  QV_TRY(zero, (v == 0.0).truth());
+  if (!zero) {
+    QV_TRY(finite, math("isfinite", v).truth());
+    if (finite) return float_(format(v, ".12g")) + 0.0;
+  }
+  return zero ? Pv(0.0) : v;
+}
+
+Pv chop(Pv x, Pv scale) {
+  Pv a = abs(x);
+  Pv s = abs(scale);
+  QV_TRY(negligible, (a <= 1e-12 * s).truth());
+  if (negligible) return Pv(0.0);
+  return x;
+}
+
+std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step) {
+  std::vector<qv::PyValue> out;
+  // A step of 0 would never end: it gives nothing.
+  for (int64_t v = start; (step > 0 && v < stop) || (step < 0 && v > stop);) {
+    if (out.empty()) out.reserve(4);
+    out.push_back(qv::PyValue::integer(v));
+    if (__builtin_add_overflow(v, step, &v)) break;
+  }
+  return out;
+}
+
+Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
+  auto evaluate = [&f](const Pv& x) -> Pv {
+    if (!f.is(K::Function)) return qv::PyError::type("object is not callable");
+    return f(x);
+  };
+  PV_LET(flo, evaluate(lo));
+  PV_LET(fhi, evaluate(hi));
+  QV_TRY(lo_root, (flo == 0).truth());
+  if (lo_root) return lo;
+  QV_TRY(hi_root, (fhi == 0).truth());
+  if (hi_root) return hi;
+  PV_TRY(require(flo * fhi < 0, "no root in the admissible range"));
+  QV_TRY(n, steps.as_int());
+  for (int64_t i = 0; i < n; ++i) {
+    PV_LET(mid, 0.5 * (lo + hi));
+    QV_TRY(at_lo, (mid == lo).truth());
+    QV_TRY(at_hi, (mid == hi).truth());
+    if (at_lo || at_hi) break;
+    PV_LET(fm, evaluate(mid));
+    QV_TRY(root, (fm == 0).truth());
+    if (root) return mid;
+    QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());
+    if (same_side) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+Pv solve_linear(Pv A, Pv b) {
+  PV_LET(size, len(b));
+  QV_TRY(n, size.as_int());
+  QV_TRY(rows, iterate(enumerate(A)));
+  std::vector<qv::PyValue> augmented;
+  for (const Pv& entry : rows) {
+    QV_TRY(pair, unpack(entry, 2));
+    PV_LET(row, pair[1].slice(std::nullopt, std::nullopt) + list({b[pair[0]]}));
+    augmented.push_back(std::move(row).value());
+  }
+  const Pv M = list(std::move(augmented));
+  for (int64_t k = 0; k < n; ++k) {
+    const Pv column = k;
+    const Pv pivot_key = function([M, column](const Pv& r) { return abs(M[r][column]); });
+    PV_LET(p, max_by(list(range_list(k, n, 1)), pivot_key));
+    PV_TRY(require(1e-300 < abs(M[p][k]), "singular loop system"));
+    PV_LET(row_k, M[k]);
+    PV_LET(row_p, M[p]);
+    PV_TRY(M.set(k, row_p));
+    PV_TRY(M.set(p, row_k));
+    for (int64_t i = k + 1; i < n; ++i) {
+      PV_LET(f, M[i][k] / M[k][k]);
+      QV_TRY(nonzero, f.truth());
+      if (!nonzero) continue;
+      for (int64_t j = k; j <= n; ++j) {
+        const Pv row = M[i];
+        PV_TRY(row.set(j, row[j] - f * M[k][j]));
+      }
+    }
+  }
+  PV_LET(x, list({0.0}) * n);
+  for (int64_t i = n - 1; i >= 0; --i) {
+    std::vector<qv::PyValue> products;
+    for (int64_t j = i + 1; j < n; ++j) {
+      PV_LET(t, M[i][j] * x[j]);
+      products.push_back(std::move(t).value());
+    }
+    const Pv s = sum(list(std::move(products)));
+    PV_TRY(x.set(i, (M[i][n] - s) / M[i][i]));
+  }
+  return x;
+}
+
+Pv linear_fit(Pv x, Pv y) {
+  const Pv n = len(x);
+  PV_LET(mx, sum(x) / n);
+  PV_LET(my, sum(y) / n);
+  QV_TRY(xs, iterate(x));
+  std::vector<qv::PyValue> squares;
+  for (const Pv& xi : xs) {
+    PV_LET(t, pow(xi - mx, 2));
+    squares.push_back(std::move(t).value());
+  }
+  PV_LET(sxx, sum(list(std::move(squares))));
+  // When the mean of equal times is inexact, sxx comes out a rounding
+  // residue above 0 and the slope is noise: equal times are refused as such.
+  bool all_equal = true;
+  for (const Pv& xi : xs) {
+    QV_TRY(same, (xi == xs.front()).truth());
+    all_equal = all_equal && same;
+  }
+  PV_TRY(require(and_(0 < sxx, [&] { return Pv::boolean(!all_equal); }), "the times must not all be equal"));
+  QV_TRY(pairs, iterate(zip(x, y)));
+  std::vector<qv::PyValue> cross;
+  for (const Pv& pair : pairs) {
+    QV_TRY(xy, unpack(pair, 2));
+    PV_LET(t, (xy[0] - mx) * (xy[1] - my));
+    cross.push_back(std::move(t).value());
+  }
+  PV_LET(sxy, sum(list(std::move(cross))));
+  PV_LET(slope, sxy / sxx);
+  return tuple({slope, my - slope * mx});
+}
+
+Pv mean_std(Pv x) {
+  const Pv n = len(x);
+  PV_LET(m, sum(x) / n);
+  QV_TRY(xs, iterate(x));
+  std::vector<qv::PyValue> squares;
+  for (const Pv& v : xs) {
+    PV_LET(t, pow(v - m, 2));
+    squares.push_back(std::move(t).value());
+  }
+  PV_LET(s, math("sqrt", sum(list(std::move(squares))) / (n - 1)));
+  return tuple({m, s});
+}
+
+Pv polygon_area(Pv pts) {
+  QV_TRY(enough, (3 <= len(pts)).truth());
+  if (!enough) return Pv(0.0);
+  QV_TRY(count, len(pts).as_int());
+  std::vector<qv::PyValue> terms;
+  for (int64_t i = 0; i < count; ++i) {
+    const Pv j = (Pv(i) + 1) % len(pts);
+    PV_LET(term, pts[i][0] * pts[j][1] - pts[j][0] * pts[i][1]);
+    terms.push_back(std::move(term).value());
+  }
+  return 0.5 * sum(list(std::move(terms)));
+}
+
+}  // namespace civil

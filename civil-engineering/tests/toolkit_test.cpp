@@ -1,0 +1,314 @@
+#include "civil/toolkit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "civil/constants.hpp"
+#include "civil/pv.hpp"
+#include "qv/py_text.hpp"
+#include "qv/work_limit.hpp"
+
+namespace {
+
+using civil::Pv;
+using qv::PyErrorKind;
+using K = qv::PyValueKind;
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error " + qv::fmt_py_error_debug(v.error()); }
+
+std::string sentence(const Pv& v) {
+  if (v.ok() || v.error().kind != PyErrorKind::Value) return "not a Value error: " + repr(v);
+  return v.error().message;
+}
+
+Pv floats(std::initializer_list<double> xs) {
+  std::vector<qv::PyValue> items;
+  for (double x : xs) items.push_back(qv::PyValue::floating(x));
+  return civil::list(std::move(items));
+}
+
+Pv check_dict(std::initializer_list<std::pair<Pv, Pv>> pairs) { return civil::dict(pairs); }
+
+// The layer keeps Python's number kinds and counts exactly the runtime's
+// counted operations (+ - * / < <=).
+TEST(ModelPv, OperatorsKeepKindsAndCountWork) {
+  const Pv two = 2;
+  const Pv x = 1.5;
+  auto run = [](auto f) {
+    const uint64_t before = qv::work_counter_read();
+    Pv v = f();
+    return std::make_pair(v, qv::work_counter_read() - before);
+  };
+  struct Case {
+    std::function<Pv()> f;
+    const char* repr;
+    uint64_t units;
+  };
+  const std::vector<Case> cases = {
+      {[&] { return two * 3; }, "6", 1},
+      {[&] { return two / 4; }, "0.5", 1},
+      {[&] { return two * x + 1; }, "4.0", 2},
+      {[&] { return -two % 3; }, "1", 0},
+      {[&] { return civil::pow(two, 10); }, "1024", 0},
+      {[&] { return civil::pow(Pv(2.0), 3); }, "8.0", 0},
+      {[&] { return x > two; }, "False", 1},
+      {[&] { return x >= 1.5; }, "True", 1},
+      {[&] { return two == 2.0; }, "True", 0},
+      {[&] { return two != 2.0; }, "False", 0},
+      {[&] { return civil::fstr(Pv("b"), " is ", 2.0); }, "'b is 2.0'", 0},
+      {[&] { return civil::format(Pv(2.0) / 3.0, ".3f"); }, "'0.667'", 1},
+      {[&] { return civil::list({1, 2}).method("index", 2); }, "1", 0},
+      {[&] { return civil::and_(x < 1, [&] { return x / 0; }); }, "False", 1},
+  };
+  for (const Case& c : cases) {
+    auto [v, units] = run(c.f);
+    EXPECT_EQ(repr(v), c.repr);
+    EXPECT_EQ(units, c.units) << c.repr;
+  }
+}
+
+TEST(ModelPv, ErrorsPropagateLeftFirstWithoutRunningTheRuntime) {
+  const Pv bad = Pv(1) / 0;
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().kind, PyErrorKind::ZeroDivision);
+  const uint64_t before = qv::work_counter_read();
+  const Pv chained = (bad + 1) * Pv("a");
+  EXPECT_EQ(qv::work_counter_read(), before);
+  EXPECT_EQ(chained.error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(((Pv("a") - 1) + bad).error().kind, PyErrorKind::Type);  // the left error wins
+  EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}}).error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(civil::list({1, bad})[0].error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(Pv(1.0)[0].error().kind, PyErrorKind::Type);
+}
+
+qv::PyResult early_return(Pv x) {
+  PV_TRY(civil::require(x > 0, "x must be positive"));
+  PV_LET(half, x / 2);
+  QV_TRY(whole, (half == civil::int_(half)).truth());
+  return whole ? half : Pv("odd");
+}
+
+TEST(ModelPv, ProcedureBodiesReturnErrorsEarly) {
+  EXPECT_EQ(repr(early_return(4)), "2.0");
+  EXPECT_EQ(repr(early_return(3)), "'odd'");
+  EXPECT_EQ(sentence(early_return(-1)), "x must be positive");
+  EXPECT_EQ(early_return("a").error().kind, PyErrorKind::Type);
+}
+
+TEST(ModelPv, WorkLimitStopsAProcedure) {
+  qv::work_limit_set(qv::work_counter_read() + 3);
+  Pv r = 0.0;
+  for (int i = 0; i < 5; ++i) r = r + 1.0;
+  qv::work_limit_set(qv::WORK_UNLIMITED);
+  EXPECT_TRUE(qv::work_limit_hit_take());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), qv::PyError::unsupported("work limit"));
+}
+
+TEST(ModelPv, FunctionValuesAndSlicesSetAndMethods) {
+  const Pv offset = 10;
+  const Pv f = civil::function([offset](const Pv& a, const Pv& b) { return a * b + offset; });
+  EXPECT_EQ(repr(f(2, 3)), "16");
+  EXPECT_EQ(f(2).error().kind, PyErrorKind::Type);
+  const Pv xs = civil::list({1, 2, 3});
+  const Pv copy = xs.slice(std::nullopt, std::nullopt);
+  ASSERT_TRUE(copy.set(0, 9).ok());
+  EXPECT_EQ(repr(xs), "[1, 2, 3]");
+  EXPECT_EQ(repr(copy), "[9, 2, 3]");
+  Pv grown = xs;
+  grown += civil::list({4});
+  EXPECT_EQ(repr(xs), "[1, 2, 3, 4]");  // += on a List extends it in place, as in Python
+  EXPECT_EQ(repr(civil::max_by(civil::list({-3, 2, 3}), civil::function([](const Pv& v) { return civil::abs(v); }))),
+            "-3");
+}
+
+TEST(ModelConstants, FloatsPerThread) {
+  EXPECT_EQ(repr(civil::G()), "9.81");
+  EXPECT_EQ(repr(civil::GAMMA_W() / 10), "981.0");
+  EXPECT_EQ(repr(civil::GAMMA_W() * 2), "19620.0");
+  EXPECT_EQ(repr(civil::EULER_GAMMA()), "0.5772156649015329");
+  std::string other;
+  std::thread([&] { other = repr(civil::G()); }).join();
+  EXPECT_EQ(other, "9.81");
+}
+
+TEST(ModelToolkit, Require) {
+  for (const Pv& falsy : {Pv(), Pv::boolean(false), Pv(0), Pv(0.0), Pv(""), civil::list({})}) {
+    EXPECT_EQ(sentence(civil::require(falsy, "must hold")), "must hold") << repr(falsy);
+  }
+  for (const Pv& truthy : {Pv("x"), Pv(NaN)}) EXPECT_EQ(repr(civil::require(truthy, "m")), "None");
+  EXPECT_EQ(sentence(civil::require(0, 42)), "42");  // the message through str()
+}
+
+TEST(ModelToolkit, RequireFiniteAndPositive) {
+  struct Case {
+    Pv dict;
+    bool positive;
+    const char* error;  // nullptr: passes
+  };
+  const std::vector<Case> cases = {
+      {check_dict({{"a", -1.0}, {"b", INF}}), true, "b must be a finite number"},
+      {check_dict({{"a", 0.0}}), true, "a must be positive"},
+      {check_dict({{"a", -0.0}}), true, "a must be positive"},
+      {check_dict({{"a", 1e-300}, {"b", 5}}), true, nullptr},
+      {check_dict({{"x", Pv::boolean(true)}}), false, "x must be a finite number"},
+      {check_dict({{"x", "text"}}), false, "x must be a finite number"},
+      {check_dict({{"x", Pv()}}), false, "x must be a finite number"},
+      {check_dict({{"x", NaN}}), false, "x must be a finite number"},
+      {check_dict({{"x", 5}, {"y", -2.0}}), false, nullptr},
+      {check_dict({{"x", 5}, {"y", -2.0}}), true, "y must be positive"},
+  };
+  for (const Case& c : cases) {
+    const Pv r = c.positive ? civil::require_positive(c.dict) : civil::require_finite(c.dict);
+    if (c.error) EXPECT_EQ(sentence(r), c.error) << repr(c.dict);
+    else EXPECT_EQ(repr(r), "None") << repr(c.dict);
+  }
+  const Pv not_a_dict = civil::require_finite(Pv(1.0));
+  EXPECT_FALSE(not_a_dict.ok());
+  EXPECT_NE(not_a_dict.error().kind, PyErrorKind::Value);
+}
+
+TEST(ModelToolkit, Numbers) {
+  const Pv no = Pv::boolean(false);
+  const Pv yes = Pv::boolean(true);
+  struct Case {
+    Pv value;
+    Pv length;
+    Pv positive;
+    Pv nonneg;
+    const char* expected;  // the result's repr or the Value error's sentence
+  };
+  const std::vector<Case> cases = {
+      {civil::list({}), Pv(), no, no, "q must be a list of numbers"},
+      {Pv("1, 2"), Pv(), no, no, "q must be a list of numbers"},
+      {civil::tuple({1, 2}), Pv(), no, no, "[1.0, 2.0]"},
+      {civil::list({1.0, Pv::boolean(true)}), Pv(), no, no, "q must hold finite numbers"},
+      {floats({1.0, NaN}), Pv(), no, no, "q must hold finite numbers"},
+      {floats({1.0, -2.0}), Pv(), yes, no, "every entry of q must be positive"},
+      {floats({0.0}), Pv(), yes, no, "every entry of q must be positive"},
+      {floats({0.0}), Pv(), no, yes, "[0.0]"},
+      {floats({-0.5}), Pv(), no, yes, "every entry of q must be zero or positive"},
+      {floats({0.0}), Pv(), yes, yes, "every entry of q must be positive"},
+      {floats({1.0, 2.0}), 3, no, no, "q must have 3 entries"},
+      {floats({1.0, NaN}), 3, no, no, "q must hold finite numbers"},
+      {civil::list({1, 2, 3}), 3, no, no, "[1.0, 2.0, 3.0]"},
+  };
+  for (const Case& c : cases) {
+    const Pv r = civil::numbers("q", c.value, c.length, c.positive, c.nonneg);
+    EXPECT_EQ(r.ok() ? repr(r) : sentence(r), c.expected) << repr(c.value);
+  }
+}
+
+TEST(ModelToolkit, Clean) {
+  struct Case {
+    Pv x;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {Pv::boolean(true), "True"},
+      {"abc", "'abc'"},
+      {5, "5.0"},
+      {-0.0, "0.0"},
+      {INF, "inf"},
+      {NaN, "nan"},
+      {Pv(0.1) + 0.2, "0.3"},
+      {Pv(2) / 3, "0.666666666667"},
+      {1e20, "1e+20"},
+      {civil::list({1, civil::tuple({2, "a"}), Pv::boolean(true)}), "[1.0, [2.0, 'a'], True]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(repr(civil::clean(c.x)), c.expected) << repr(c.x);
+  EXPECT_EQ(civil::clean(Pv()).error(), qv::PyError::type("a number is required"));
+  EXPECT_EQ(civil::clean(check_dict({{"a", 1}})).error(), qv::PyError::type("a number is required"));
+  EXPECT_EQ(civil::clean(civil::list({1.0, Pv()})).error(), qv::PyError::type("a number is required"));
+}
+
+TEST(ModelToolkit, ChopAndRangeList) {
+  struct Case {
+    Pv x, scale;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {1e-13, 1.0, "0.0"},  {-1e-12, 1.0, "0.0"}, {2e-12, 1.0, "2e-12"}, {5, 1e20, "0.0"},
+      {0.0, 0.0, "0.0"},    {1e-300, 0.0, "1e-300"}, {NaN, 1.0, "nan"},   {3, 1, "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(repr(civil::chop(c.x, c.scale)), c.expected) << repr(c.x);
+  EXPECT_EQ(civil::chop("a", 1.0).error().kind, PyErrorKind::Type);
+
+  auto ints = [](std::vector<qv::PyValue> v) { return repr(civil::list(std::move(v))); };
+  EXPECT_EQ(ints(civil::range_list(2, 5, 1)), "[2, 3, 4]");
+  EXPECT_EQ(ints(civil::range_list(5, 5, 1)), "[]");
+  EXPECT_EQ(ints(civil::range_list(5, 2, 1)), "[]");
+  EXPECT_EQ(ints(civil::range_list(5, 2, -1)), "[5, 4, 3]");
+  EXPECT_EQ(ints(civil::range_list(1, 2, 0)), "[]");
+  EXPECT_EQ(ints(civil::range_list(INT64_MAX - 1, INT64_MAX, 5)), "[9223372036854775806]");
+}
+
+TEST(ModelToolkit, Bisect) {
+  const Pv square_minus_two = civil::function([](const Pv& r) { return r * r - 2; });
+  EXPECT_EQ(repr(civil::bisect(square_minus_two, 0.0, 2.0, 300)), "1.414213562373095");
+  EXPECT_EQ(repr(civil::bisect(square_minus_two, 0.0, 2.0, 0)), "1.0");
+  const Pv minus_two = civil::function([](const Pv& r) { return r - 2; });
+  EXPECT_EQ(repr(civil::bisect(minus_two, 0.0, 8.0, 300)), "2.0");
+  EXPECT_EQ(repr(civil::bisect(minus_two, 2, 8.0, 300)), "2");  // an end root comes back as given
+  EXPECT_EQ(sentence(civil::bisect(minus_two, 3.0, 8.0, 300)), "no root in the admissible range");
+  // The bracket test multiplies the end values: an underflowing product refuses.
+  const Pv tiny = civil::function([](const Pv& r) { return r * 1e-200; });
+  EXPECT_EQ(sentence(civil::bisect(tiny, -1.0, 1.0, 300)), "no root in the admissible range");
+  EXPECT_EQ(civil::bisect(1.0, 0.0, 1.0, 5).error(), qv::PyError::type("object is not callable"));
+  EXPECT_EQ(civil::bisect(minus_two, 0.0, 8.0, 2.5).error().kind, PyErrorKind::Type);
+  const Pv failing = civil::function([](const Pv& r) { return r / 0; });
+  EXPECT_EQ(civil::bisect(failing, 0.0, 1.0, 5).error().kind, PyErrorKind::ZeroDivision);
+}
+
+TEST(ModelToolkit, SolveLinear) {
+  const Pv A = civil::list({floats({0.0, 1.0}), floats({1.0, 0.0})});
+  const Pv b = floats({2.0, 3.0});
+  EXPECT_EQ(repr(civil::solve_linear(A, b)), "[3.0, 2.0]");
+  EXPECT_EQ(repr(A), "[[0.0, 1.0], [1.0, 0.0]]");  // the arguments stay as they were
+  EXPECT_EQ(sentence(civil::solve_linear(civil::list({floats({1.0, 2.0}), floats({2.0, 4.0})}), floats({1.0, 5.0}))),
+            "singular loop system");
+  const Pv nan_pivot = civil::list({floats({NaN, 1.0}), floats({1.0, 0.0})});
+  // The NaN key stays the best (NaN < 1 is false) and fails the pivot test.
+  EXPECT_EQ(sentence(civil::solve_linear(nan_pivot, b)), "singular loop system");
+  // Equal magnitudes keep the lower row as pivot: x = (b0 - b1) / 2, (b0 + b1) / 2.
+  EXPECT_EQ(repr(civil::solve_linear(civil::list({floats({1.0, 1.0}), floats({-1.0, 1.0})}), floats({3.0, 1.0}))),
+            "[1.0, 2.0]");
+  // Int coefficients; the values are those of the same elimination in CPython.
+  const Pv A3 = civil::list({civil::list({2, 1, -1}), civil::list({-3, -1, 2}), civil::list({-2, 1, 2})});
+  EXPECT_EQ(repr(civil::solve_linear(A3, civil::list({8, -11, -3}))), "[2.0, 3.0000000000000004, -0.9999999999999999]");
+  EXPECT_EQ(repr(civil::solve_linear(civil::list({}), civil::list({}))), "[]");
+  EXPECT_EQ(civil::solve_linear(civil::list({civil::tuple({1.0})}), floats({1.0})).error().kind, PyErrorKind::Type);
+}
+
+TEST(ModelToolkit, LinearFitMeanStdPolygonArea) {
+  EXPECT_EQ(repr(civil::linear_fit(civil::list({0, 1, 2}), civil::list({1, 3, 5}))), "(2.0, 1.0)");
+  EXPECT_EQ(sentence(civil::linear_fit(civil::list({1, 1}), civil::list({2, 3}))), "the times must not all be equal");
+  // Equal times whose mean is inexact leave sxx a rounding residue (5.8e-34)
+  // above zero: still refused, not fitted to a noise slope.
+  EXPECT_EQ(sentence(civil::linear_fit(floats({0.1, 0.1, 0.1}), floats({1.0, 2.0, 3.0}))),
+            "the times must not all be equal");
+  EXPECT_EQ(civil::linear_fit(civil::list({}), civil::list({})).error().kind, PyErrorKind::ZeroDivision);
+
+  EXPECT_EQ(repr(civil::mean_std(floats({1.0, 2.0, 3.0, 4.0}))), "(2.5, 1.2909944487358056)");
+  EXPECT_EQ(civil::mean_std(floats({1.0})).error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(civil::mean_std(civil::list({})).error().kind, PyErrorKind::ZeroDivision);
+
+  auto square = [](bool clockwise) {
+    Pv pts = civil::list({civil::list({0, 0}), civil::list({1, 0}), civil::list({1, 1}), civil::list({0, 1})});
+    return clockwise ? civil::list({pts[0], pts[3], pts[2], pts[1]}) : pts;
+  };
+  EXPECT_EQ(repr(civil::polygon_area(square(false))), "1.0");
+  EXPECT_EQ(repr(civil::polygon_area(square(true))), "-1.0");
+  EXPECT_EQ(repr(civil::polygon_area(civil::list({civil::tuple({0.0, 0.0}), civil::tuple({1.0, 1.0})}))), "0.0");
+}
+
+}  // namespace
