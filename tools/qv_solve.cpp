@@ -14,14 +14,8 @@
 #include <string_view>
 
 #include "../qv-engine/tests/solver_solve_fixture.hpp"
-#include "qv/solve_json.hpp"
-
-#if __has_include("civil/model_instance.hpp")
 #include "civil/model_instance.hpp"
-#define QV_SOLVE_HAS_CIVIL_MODEL 1
-#else
-#define QV_SOLVE_HAS_CIVIL_MODEL 0
-#endif
+#include "qv/solve_json.hpp"
 
 int main(int argc, char** argv) {
   bool fixture = false;
@@ -37,15 +31,7 @@ int main(int argc, char** argv) {
     request.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
 
-#if QV_SOLVE_HAS_CIVIL_MODEL
   const qv::Model& model = fixture ? solve_fixture::model() : civil::shared_model();
-#else
-  if (!fixture) {
-    std::cerr << "qv-solve: this build has no civil-engineering model instance yet; use --fixture\n";
-    return 2;
-  }
-  const qv::Model& model = solve_fixture::model();
-#endif
   std::cout << qv::solve_json(model, request) << '\n';
   return 0;
 }
