@@ -1,0 +1,7 @@
+#include "procedures/procedures.hpp"
+
+namespace civil {
+
+void add_open_channel_depth_procedures(ProcedureRegistry&) {}
+
+}  // namespace civil
