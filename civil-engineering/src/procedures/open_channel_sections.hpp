@@ -12,6 +12,9 @@ namespace civil {
 Pv rect_section(const Pv& b, const Pv& y);
 // The Tuple (A, P, T) of a trapezoid of side slope z (horizontal per vertical).
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z);
+// The Tuple (A, P, T, theta) of a part-full circle of diameter D at depth y
+// (theta the central angle of the wetted arc, radians); checks nothing.
+Pv circle_segment(const Pv& D, const Pv& y);
 // The Dict {"A", "P", "R", "T", "Dh"} of a section, each value cleaned.
 Pv section_out(const Pv& A, const Pv& P, const Pv& T);
 
