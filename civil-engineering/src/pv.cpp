@@ -226,12 +226,13 @@ Pv math(std::string_view name, const Pv& x) {
 #ifdef CIVIL_HAVE_MATH_CALL
   return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
 #else
-  // The two functions the toolkit needs, by the same steps as math_call:
-  // float() of the argument, then the double kernel.
+  // isfinite and the double-valued functions, by the same steps as
+  // math_call: float() of the argument, then the double kernel.
   QV_TRY(d, qv::py_to_float(x.value()));
   if (name == "isfinite") return Pv::boolean(std::isfinite(d));
-  if (name == "sqrt") {
-    const qv::KernelResult r = qv::math_f64(qv::MathFn::Sqrt, d);
+  const std::optional<qv::MathFn> fn = qv::math_fn_by_name(name);
+  if (fn && *fn <= qv::MathFn::Degrees) {
+    const qv::KernelResult r = qv::math_f64(*fn, d);
     if (const double* v = std::get_if<double>(&r)) return Pv(*v);
     if (std::get<qv::KernelFault>(r) == qv::KernelFault::Domain) return qv::PyError::value("math domain error");
     return qv::PyError::overflow();
