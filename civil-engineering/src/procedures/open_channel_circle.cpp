@@ -1,13 +1,18 @@
-#include "procedures/open_channel_circle.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/open_channel_depths.hpp"
+#include "procedures/open_channel_sections.hpp"
 
 namespace civil {
 
-Pv circle_segment(const Pv& D, const Pv& y) {
-  const Pv theta = 2 * math("acos", 1 - (2 * y) / D);
-  const Pv A = ((D * D) / 8) * (theta - math("sin", theta));
-  const Pv P = (D * theta) / 2;
-  const Pv T = D * math("sin", theta / 2);
-  return tuple({A, P, T, theta});
+qv::PyResult circular_channel_section(Pv D, Pv y) {
+  PV_TRY(require_positive(dict({{"D", D}, {"y", y}})));
+  PV_TRY(require(y < D, "the depth must be below the diameter (a part-full section)"));
+  QV_TRY(segment, unpack(circle_segment(D, y), 4));
+  // A depth below about 2.8e-17 D rounds the arc to nothing: A / P then
+  // divides by zero, which the finisher reports as no answer.
+  PV_LET(out, section_out(segment[0], segment[1], segment[2]));
+  PV_TRY(out.set("theta", clean(math("degrees", segment[3]))));
+  return out;
 }
 
 }  // namespace civil
