@@ -57,6 +57,7 @@ ProcedureRegistry::ProcedureRegistry() {
   finishers_.fill(finish_native_result);
   finishers_[capability_index("normal_depth_rectangular")] = finish_with_manning_check;
   finishers_[capability_index("critical_depth_trapezoidal")] = finish_with_critical_check;
+  finishers_[capability_index("hardy_cross_network")] = finish_with_network_check;
 }
 
 void ProcedureRegistry::add_call(std::string_view key, ProcedureCall call, std::size_t parameters) {
