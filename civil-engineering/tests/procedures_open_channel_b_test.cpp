@@ -13,6 +13,12 @@
 #include "civil/dispatch.hpp"
 #include "qv/json.hpp"
 
+#if __has_include("qv/solve.hpp")
+#include "civil/model_instance.hpp"
+#include "qv/solve.hpp"
+#define HAVE_SOLVE 1
+#endif
+
 #if __has_include("qv/mpmath_module.hpp")
 #include "qv/mp_context.hpp"
 #define HAVE_QUAD 1
@@ -197,6 +203,50 @@ TEST(ProceduresOpenChannelB, GraduallyVariedFlowKeepsThePrecisionWhenQuadFails) 
   EXPECT_EQ(solve("gradually_varied_flow_length", in).text, "no answer");
   EXPECT_EQ(qv::working_precision(), 100u);
   qv::set_working_precision(qv::DEFAULT_WORKING_PRECISION);
+}
+
+#endif
+
+#ifdef HAVE_SOLVE
+
+// The structured examples through solve: units read, SI values in, the
+// primary output and the self-check's residual judged.
+TEST(ProceduresOpenChannelB, StructuredExamplesSolve) {
+  using V = qv::InputValue;
+  struct Example {
+    const char* key;
+    qv::InputList inputs;
+    double primary;
+  };
+  const Example examples[] = {
+      {"chezy_velocity", {{"C", V::text("55 m^0.5/s")}, {"R", V::text("1.1 m")}, {"S", V::real(0.0004)}},
+       1.15368973299},
+      {"chezy_from_manning", {{"n", V::real(0.013)}, {"R", V::text("0.75 m")}}, 73.3218686921},
+      {"circular_channel_section", {{"D", V::text("1 m")}, {"y", V::text("0.6 m")}}, 0.492028356752},
+      {"critical_depth_rectangular", {{"Q", V::text("8 m^3/s")}, {"b", V::text("3 m")}}, 0.898302935855},
+      {"critical_depth_trapezoidal", {{"Q", V::text("15 m^3/s")}, {"b", V::text("3 m")}, {"z", V::real(2)}},
+       1.07108002685},
+      {"critical_depth_circular", {{"Q", V::text("0.5 m^3/s")}, {"D", V::text("1 m")}}, 0.398841268146},
+      {"alternate_depth_rectangular", {{"Q", V::text("6 m^3/s")}, {"b", V::text("2 m")}, {"y", V::text("0.4 m")}},
+       3.26697247706},
+      {"channel_froude_number", {{"Q", V::text("12 m^3/s")}, {"b", V::text("4 m")}, {"y", V::text("0.5 m")}},
+       2.70914184591},
+      {"broad_crested_weir_discharge", {{"Cd", V::real(0.95)}, {"b", V::text("5 m")}, {"H", V::text("0.6 m")}},
+       3.76372687638},
+  };
+  for (const Example& e : examples) {
+    const qv::Solution s = qv::solve(civil::shared_model(), e.key, e.inputs, std::nullopt);
+    EXPECT_EQ(s.outcome, qv::OUTCOME_SOLVED) << e.key << ": " << s.message;
+    ASSERT_TRUE(s.value.has_value()) << e.key;
+    EXPECT_EQ(*s.value, e.primary) << e.key;
+  }
+  const qv::Solution at_critical =
+      qv::solve(civil::shared_model(), "alternate_depth_rectangular",
+                {{"Q", V::real(6)}, {"b", V::real(2)}, {"y", V::real(0.971682767432)}}, std::nullopt);
+  EXPECT_EQ(at_critical.outcome, qv::OUTCOME_INVALID_INPUT);
+  EXPECT_EQ(at_critical.message,
+            "Specific energy and alternate depth in a rectangular channel: the flow is at critical depth: there is "
+            "no distinct alternate depth.");
 }
 
 #endif
