@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <span>
+#include <vector>
 
 #include "qv/mpf.hpp"
 #include "qv/mpf_functions.hpp"
+#include "qv/mpmath_module.hpp"
 
 // Our sine, cosine and exponential of mpf values (the fixed-point kernels
 // behind mpf_apply_function) against MPFR's own functions at the same
@@ -46,8 +50,48 @@ void BM_MpfCosMpfr(benchmark::State& s) { mpfr(s, mpfr_cos); }
 void BM_MpfExpOurs(benchmark::State& s) { ours(s, qv::FuncKind::Exp); }
 void BM_MpfExpMpfr(benchmark::State& s) { mpfr(s, mpfr_exp); }
 
+class DoubleFn : public qv::PyFunction {
+ public:
+  explicit DoubleFn(double (*f)(double)) : f_(f) {}
+  qv::PyResult call(std::span<const qv::PyValue> args) const override {
+    return qv::PyValue::floating(f_(args[0].as_float()));
+  }
+
+ private:
+  double (*f_)(double);
+};
+
+void quad(benchmark::State& state, double (*f)(double), double b) {
+  const qv::PyValue fn = qv::py_new_function(new DoubleFn(f));
+  const std::vector<qv::PyValue> args = {
+      fn, qv::py_new_list({qv::PyValue::floating(0.0), qv::PyValue::floating(b)})};
+  for (auto _ : state) {
+    qv::PyResult r = qv::mpmath_call("quad", args);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_QuadSquare(benchmark::State& s) {
+  quad(s, [](double x) { return x * x; }, 1.0);
+}
+void BM_QuadExpToInfinity(benchmark::State& s) {
+  quad(s, [](double x) { return std::exp(-x); }, HUGE_VAL);
+}
+
+void BM_GammaincRegularized(benchmark::State& state) {
+  double x = 0.0;
+  for (auto _ : state) {
+    x = x < 40.0 ? x + 0.37 : 0.1;
+    auto r = qv::mp_gammainc(2.5, 0.0, x, true);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_QuadSquare);
+BENCHMARK(BM_QuadExpToInfinity);
+BENCHMARK(BM_GammaincRegularized);
 BENCHMARK(BM_MpfSinOurs)->Arg(53)->Arg(113)->Arg(333);
 BENCHMARK(BM_MpfSinMpfr)->Arg(53)->Arg(113)->Arg(333);
 BENCHMARK(BM_MpfCosOurs)->Arg(53)->Arg(113)->Arg(333);

@@ -8,6 +8,13 @@
 //   qv-py '["format", 1.5, "-.2f"]'
 //   qv-py '["re", "split", ["[\\s,;]+", "a, b;c"]]'
 //   qv-py '["sympy", "diff", [{"$expr": "x"}, "x"]]'
+//   qv-py '["sympy", "S", ["2x^2 + sin^2(x)"]]'
+//   qv-py '["math", "gamma", [5]]'
+//   qv-py '["fn", "hypot", [3, 4]]'                   (also atan2, copysign, normal_inv_cdf, mpf)
+//   qv-py '["cmath", "sqrt", [-4]]'
+//   qv-py '["mpmath", "quad", [{"$lambda": ["x**2", ["x"]]}, [0, 1]]]'
+//   qv-py '["mpmath", "gammainc", [2.5, 0, 1.5], {"regularized": true}]'
+//   qv-py '["workprec", 103, ["op", "/", {"$mpf": "1", "prec": 103}, 3]]'
 
 #include <cctype>
 #include <iostream>
@@ -19,7 +26,13 @@
 #include <vector>
 
 #include "qv/bigint.hpp"
+#include "qv/cmath_module.hpp"
 #include "qv/json.hpp"
+#include "qv/math_module.hpp"
+#include "qv/mpf.hpp"
+#include "qv/mpf_value.hpp"
+#include "qv/mpmath_module.hpp"
+#include "qv/numdiff_expr.hpp"
 #include "qv/number_text.hpp"
 #include "qv/py_arith.hpp"
 #include "qv/py_builtins.hpp"
@@ -28,6 +41,7 @@
 #include "qv/py_methods.hpp"
 #include "qv/py_services.hpp"
 #include "qv/py_numeric.hpp"
+#include "qv/sym_reader.hpp"
 #include "qv/py_regex.hpp"
 #include "qv/py_text.hpp"
 #include "qv/py_value.hpp"
@@ -45,6 +59,9 @@ struct Malformed {
 [[noreturn]] void malformed(std::string message) { throw Malformed{std::move(message)}; }
 
 PyResult run_call(const Json& call);
+PyResult run_module(const std::vector<Json>& call);
+PyResult run_workprec(const std::vector<Json>& call);
+PyResult run_mpmath(const std::vector<Json>& call);
 
 PyValue integer_from_text(const std::string& text) {
   auto n = BigInt::from_decimal(text);
@@ -118,19 +135,41 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
     return py_set(py_new_list(std::move(items)));
   }
   if (tag == "$call") return run_call(body);
+  if (tag == "$lambda") {
+    // [TEXT, [PARAMS...]]: the expression of {"$expr": TEXT} as a function.
+    const auto& parts = array_of(body, "$lambda");
+    if (parts.size() != 2 || !parts[0].is_string()) malformed("$lambda takes [TEXT, [PARAMS...]]");
+    QV_TRY(e, tagged_value("$expr", parts[0]));
+    std::vector<std::string> names;
+    for (const Json& name : array_of(parts[1], "the parameters")) {
+      if (!name.is_string()) malformed("parameter names are texts");
+      names.push_back(name.as_string());
+    }
+    return expr_to_function(expr_of(e), names);
+  }
   if (tag == "$expr") {
-    // A symbol name or a number until the expression reader exists.
-    if (!body.is_string() || body.as_string().empty()) malformed("$expr takes a text");
-    const std::string& text = body.as_string();
-    if (auto n = BigInt::from_decimal(text)) return py_from_expr(expr_rational(Rational(*n)));
-    const char c = text[0];
-    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return py_from_expr(expr_symbol(text));
-    auto x = parse_double(text);
-    if (!x) malformed("$expr takes a symbol name or a number");
-    QV_TRY(r, float_as_integer_ratio(*x));
-    return py_from_expr(expr_rational(std::move(r)));
+    // Any expression text; a text the reader refuses is a Value error, as for sympy.S.
+    if (!body.is_string()) malformed("$expr takes a text");
+    auto read = parse_expr_text(body.as_string());
+    if (!read.ok()) return PyError::value(std::move(read).error());
+    return py_from_expr(std::move(read).value());
   }
   malformed("unknown tag " + tag);
+}
+
+// {"$mpf": TEXT, "prec": BITS}: the text read at that precision, a Float
+// at 53 bits or fewer.
+PyResult mpf_value(const std::vector<std::pair<std::string, Json>>& members) {
+  if (members.size() != 2 || !members[0].second.is_string() || members[1].first != "prec" ||
+      !members[1].second.is_number() || !members[1].second.is_integer_text())
+    malformed("$mpf takes {\"$mpf\": TEXT, \"prec\": BITS}");
+  const auto bits = BigInt::from_decimal(members[1].second.number_text());
+  if (!bits || bits->sign() <= 0 || !bits->fits_i64() || bits->to_i64() > int64_t{1} << 24)
+    malformed("prec is a whole number of bits from 1 to 16777216");
+  const auto prec = static_cast<uint64_t>(bits->to_i64());
+  Mpf m = mpf_parse(members[0].second.as_string(), prec);
+  if (prec <= DEFAULT_WORKING_PRECISION) return PyValue::floating(mpf_to_f64(m));
+  return py_new_mpf(std::move(m));
 }
 
 PyResult to_value(const Json& j) {
@@ -149,6 +188,7 @@ PyResult to_value(const Json& j) {
       const auto& members = j.members();
       if (members.size() == 1 && members[0].first.starts_with("$"))
         return tagged_value(members[0].first, members[0].second);
+      if (!members.empty() && members[0].first == "$mpf") return mpf_value(members);
       std::vector<std::pair<PyValue, PyValue>> pairs;
       for (const auto& [key, value] : members) {
         QV_TRY(v, to_value(value));
@@ -348,12 +388,62 @@ PyResult run_call(const Json& call) {
   if (family == "method") return run_method(parts, nullptr);
   if (family == "format") return run_format(parts);
   if (family == "re") return run_re(parts);
+  if (family == "math" || family == "cmath" || family == "fn") return run_module(parts);
+  if (family == "workprec") return run_workprec(parts);
+  if (family == "mpmath") return run_mpmath(parts);
   if (family == "sympy") {
     if (parts.size() != 3 || !parts[1].is_string()) malformed("a sympy call is [\"sympy\", NAME, [ARGS...]]");
     QV_TRY(args, to_values(array_of(parts[2], "the arguments")));
     return sym_call(parts[1].as_string(), args);
   }
   malformed("unknown call " + family);
+}
+
+// ["math", NAME, [ARG]], ["cmath", NAME, [ARG]] and ["fn", NAME, [ARGS...]].
+PyResult run_module(const std::vector<Json>& call) {
+  const std::string& family = call[0].as_string();
+  if (call.size() != 3 || !call[1].is_string())
+    malformed("a " + family + " call is [\"" + family + "\", NAME, [ARGS...]]");
+  const std::string& name = call[1].as_string();
+  QV_TRY(args, to_values(array_of(call[2], "the arguments")));
+  if (family == "math") return math_call(name, args);
+  if (family == "cmath") return cmath_call(name, args);
+  if (name == "mpf") {
+    if (args.size() != 1) malformed("mpf takes one argument");
+    return mpf_new(args[0]);
+  }
+  if (args.size() != 2 && !(name == "normal_inv_cdf" && args.size() == 1))
+    malformed("wrong number of arguments for " + name);
+  if (name == "hypot") return math_hypot(args[0], args[1]);
+  if (name == "atan2") return py_atan2(args[0], args[1]);
+  if (name == "copysign") return py_copysign(args[0], args[1]);
+  if (name == "normal_inv_cdf") return normal_inv_cdf(args[0]);
+  malformed("unknown function " + name);
+}
+
+// ["mpmath", NAME, [ARGS...], {KEYWORDS}].
+PyResult run_mpmath(const std::vector<Json>& call) {
+  if (call.size() < 3 || call.size() > 4 || !call[1].is_string())
+    malformed("an mpmath call is [\"mpmath\", NAME, [ARGS...], {KEYWORDS}]");
+  QV_TRY(args, to_values(array_of(call[2], "the arguments")));
+  std::vector<std::pair<std::string, PyValue>> keywords;
+  if (call.size() == 4) {
+    if (!call[3].is_object()) malformed("the keywords must be an object");
+    for (const auto& [key, value] : call[3].members()) {
+      QV_TRY(v, to_value(value));
+      keywords.emplace_back(key, std::move(v));
+    }
+  }
+  return mpmath_call(call[1].as_string(), args, keywords);
+}
+
+// ["workprec", BITS, CALL]: the call inside a working-precision scope.
+PyResult run_workprec(const std::vector<Json>& call) {
+  if (call.size() != 3) malformed("a workprec call is [\"workprec\", BITS, CALL]");
+  QV_TRY(bits, to_value(call[1]));
+  QV_TRY(previous, mp_context_enter("workprec", bits));
+  MpPrecisionRestore restore(previous);
+  return run_call(call[2]);
 }
 
 std::string error_line(const PyError& e) {

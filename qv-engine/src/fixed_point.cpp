@@ -21,7 +21,7 @@ static_assert(GMP_NUMB_BITS == 64, "Fixed256 copies 64-bit limbs");
 struct FixedConstant {
   uint64_t w;
   FixedConstKind kind;
-  Mpz value;
+  BigInt value;
 };
 
 std::vector<FixedConstant>& constant_cache() {
@@ -57,21 +57,21 @@ Fixed256 one256(uint64_t w) {
   return r;
 }
 
-Mpz shift_floor(const Mpz& n, uint64_t bits) {
-  Mpz r;
+BigInt shift_floor(const BigInt& n, uint64_t bits) {
+  BigInt r;
   mpz_fdiv_q_2exp(r.get(), n.get(), bits);
   return r;
 }
 
-Mpz one_bigint(uint64_t w) {
-  Mpz r;
+BigInt one_bigint(uint64_t w) {
+  BigInt r;
   mpz_setbit(r.get(), w);
   return r;
 }
 
 }  // namespace
 
-Fixed256 fixed256_from_bigint(const Mpz& n) {
+Fixed256 fixed256_from_bigint(const BigInt& n) {
   if (mpz_size(n.get()) > 4) return none256();
   Fixed256 r;
   for (size_t i = 0; i < mpz_size(n.get()); ++i) r.mag[i] = mpz_getlimbn(n.get(), i);
@@ -79,9 +79,9 @@ Fixed256 fixed256_from_bigint(const Mpz& n) {
   return r;
 }
 
-Mpz fixed256_to_bigint(const Fixed256& a) {
+BigInt fixed256_to_bigint(const Fixed256& a) {
   assert(!a.none());
-  Mpz r;
+  BigInt r;
   mpz_import(r.get(), 4, -1, sizeof(uint64_t), 0, 0, a.mag.data());
   if (a.sign == Fixed256::NEGATIVE) mpz_neg(r.get(), r.get());
   return r;
@@ -182,15 +182,15 @@ Fixed256 fixed256_neg(const Fixed256& a) {
   return r;
 }
 
-Mpz bigint_mul_i64(const Mpz& n, int64_t k) {
-  Mpz r;
+BigInt bigint_mul_i64(const BigInt& n, int64_t k) {
+  BigInt r;
   mpz_mul_si(r.get(), n.get(), k);
   return r;
 }
 
-std::optional<Mpz> mpf_to_fixed(const Mpf& x, uint64_t w) {
+std::optional<BigInt> mpf_to_fixed(const Mpf& x, uint64_t w) {
   if (!x.is_finite()) return std::nullopt;
-  Mpz r;
+  BigInt r;
   if (x.is_zero()) return r;
   const int64_t e = mpfr_get_z_2exp(r.get(), x.get());
   const int64_t shift = e + static_cast<int64_t>(w);
@@ -203,9 +203,9 @@ std::optional<Mpz> mpf_to_fixed(const Mpf& x, uint64_t w) {
   return r;
 }
 
-std::optional<Mpf> fixed_to_mpf(const Mpz& n, uint64_t w, int64_t k, uint64_t p) {
+std::optional<Mpf> fixed_to_mpf(const BigInt& n, uint64_t w, int64_t k, uint64_t p) {
   Mpf r(p);
-  if (n.is_zero()) {
+  if (n.sign() == 0) {
     mpfr_set_zero(r.get(), 1);
     return r;
   }
@@ -218,7 +218,7 @@ std::optional<Mpf> fixed_to_mpf(const Mpz& n, uint64_t w, int64_t k, uint64_t p)
   return r;
 }
 
-std::optional<Mpz> fixed_constant(FixedConstKind kind, uint64_t w) {
+std::optional<BigInt> fixed_constant(FixedConstKind kind, uint64_t w) {
   std::vector<FixedConstant>& cache = constant_cache();
   for (const FixedConstant& entry : cache) {
     if (entry.kind == kind && entry.w == w) return entry.value;
@@ -231,7 +231,7 @@ std::optional<Mpz> fixed_constant(FixedConstKind kind, uint64_t w) {
     mpfr_const_pi(c.get(), MPFR_RNDN);
   }
   if (c.is_nan()) return std::nullopt;
-  std::optional<Mpz> value = mpf_to_fixed(c, bits);
+  std::optional<BigInt> value = mpf_to_fixed(c, bits);
   if (!value) return std::nullopt;
   if (kind != FixedConstKind::Ln2) mpz_fdiv_q_2exp(value->get(), value->get(), 1);
   if (cache.size() >= FIXED_CONSTANT_CACHE_LIMIT) cache.clear();
@@ -241,36 +241,36 @@ std::optional<Mpz> fixed_constant(FixedConstKind kind, uint64_t w) {
 
 size_t fixed_constant_cache_size() { return constant_cache().size(); }
 
-std::optional<Mpz> reduce_by_half_pi(const Mpf& x, int64_t k, bool wide, uint64_t w) {
-  std::optional<Mpz> r = mpf_to_fixed(x, w);
+std::optional<BigInt> reduce_by_half_pi(const Mpf& x, int64_t k, bool wide, uint64_t w) {
+  std::optional<BigInt> r = mpf_to_fixed(x, w);
   if (!r) return std::nullopt;
-  const std::optional<Mpz> c =
+  const std::optional<BigInt> c =
       fixed_constant(wide ? FixedConstKind::HalfPiWide : FixedConstKind::HalfPi, w);
   if (!c) return std::nullopt;
-  const Mpz t = shift_floor(bigint_mul_i64(*c, k), wide ? 96 : 32);
+  const BigInt t = shift_floor(bigint_mul_i64(*c, k), wide ? 96 : 32);
   mpz_sub(r->get(), r->get(), t.get());
   return r;
 }
 
-std::optional<Mpz> sin_cos_series_bigint(const Mpz& r, uint64_t w, bool cosine) {
-  Mpz r2;
+std::optional<BigInt> sin_cos_series_bigint(const BigInt& r, uint64_t w, bool cosine) {
+  BigInt r2;
   mpz_mul(r2.get(), r.get(), r.get());
   mpz_fdiv_q_2exp(r2.get(), r2.get(), w);
-  Mpz term = cosine ? one_bigint(w) : r;
-  Mpz sum = term;
+  BigInt term = cosine ? one_bigint(w) : r;
+  BigInt sum = term;
   for (uint64_t j = 1; j <= MAX_SERIES_TERMS; ++j) {
     mpz_mul(term.get(), term.get(), r2.get());
     mpz_fdiv_q_2exp(term.get(), term.get(), w);
     const uint64_t d = cosine ? (2 * j - 1) * (2 * j) : (2 * j) * (2 * j + 1);
     mpz_tdiv_q_ui(term.get(), term.get(), d);
     mpz_neg(term.get(), term.get());
-    if (term.is_zero()) return sum;
+    if (term.sign() == 0) return sum;
     mpz_add(sum.get(), sum.get(), term.get());
   }
   return std::nullopt;
 }
 
-std::optional<Mpz> sin_cos_series_fixed256(const Mpz& r, uint64_t w, bool cosine) {
+std::optional<BigInt> sin_cos_series_fixed256(const BigInt& r, uint64_t w, bool cosine) {
   const Fixed256 x = fixed256_from_bigint(r);
   if (x.none() || w >= 251) return std::nullopt;
   const Fixed256 r2 = fixed256_mul(x, x, w);
@@ -289,15 +289,15 @@ std::optional<Mpz> sin_cos_series_fixed256(const Mpz& r, uint64_t w, bool cosine
   return std::nullopt;
 }
 
-std::optional<Mpz> exp_series_bigint(const Mpz& r, uint64_t w) {
-  Mpz term = one_bigint(w);
-  Mpz sum = term;
+std::optional<BigInt> exp_series_bigint(const BigInt& r, uint64_t w) {
+  BigInt term = one_bigint(w);
+  BigInt sum = term;
   bool converged = false;
   for (uint64_t j = 1; j <= MAX_SERIES_TERMS; ++j) {
     mpz_mul(term.get(), term.get(), r.get());
     mpz_fdiv_q_2exp(term.get(), term.get(), w);
     mpz_tdiv_q_ui(term.get(), term.get(), j);
-    if (term.is_zero()) {
+    if (term.sign() == 0) {
       converged = true;
       break;
     }
@@ -311,7 +311,7 @@ std::optional<Mpz> exp_series_bigint(const Mpz& r, uint64_t w) {
   return sum;
 }
 
-std::optional<Mpz> exp_series_fixed256(const Mpz& r, uint64_t w) {
+std::optional<BigInt> exp_series_fixed256(const BigInt& r, uint64_t w) {
   const Fixed256 x = fixed256_from_bigint(r);
   if (x.none() || w >= 251) return std::nullopt;
   Fixed256 term = one256(w);
@@ -345,7 +345,7 @@ std::optional<Mpf> mp_sin_cos_kernel(const Mpf& x, uint64_t p, SinCos which,
   const int64_t k = round_to_i64(xd / 1.5707963267948966);
   const bool wide = std::llabs(k) >= (int64_t{1} << 20);
   uint64_t w = p + 64;
-  std::optional<Mpz> r = reduce_by_half_pi(x, k, wide, w);
+  std::optional<BigInt> r = reduce_by_half_pi(x, k, wide, w);
   if (!r) return std::nullopt;
 
   // Near a multiple of pi/2 the subtraction cancels the leading bits; keep
@@ -355,7 +355,7 @@ std::optional<Mpf> mp_sin_cos_kernel(const Mpf& x, uint64_t p, SinCos which,
     const uint64_t e = p + 72 - r->bit_length();
     w = (p + e + 127) / 64 * 64;
     r = reduce_by_half_pi(x, k, wide, w);
-    if (!r || r->is_zero() || r->bit_length() + 24 < p + 64) return std::nullopt;
+    if (!r || r->sign() == 0 || r->bit_length() + 24 < p + 64) return std::nullopt;
     reduced_twice = true;
   }
 
@@ -363,7 +363,7 @@ std::optional<Mpf> mp_sin_cos_kernel(const Mpf& x, uint64_t p, SinCos which,
   const int64_t q = ((k % 4 + 4) % 4 + c) % 4;
   const bool cosine_series = (q % 2) == 1;
   const bool fixed256 = w < 251 && r->bit_length() <= 256;
-  std::optional<Mpz> sum = fixed256 ? sin_cos_series_fixed256(*r, w, cosine_series)
+  std::optional<BigInt> sum = fixed256 ? sin_cos_series_fixed256(*r, w, cosine_series)
                                     : sin_cos_series_bigint(*r, w, cosine_series);
   if (!sum) return std::nullopt;
   if (q >= 2) mpz_neg(sum->get(), sum->get());
@@ -373,19 +373,19 @@ std::optional<Mpf> mp_sin_cos_kernel(const Mpf& x, uint64_t p, SinCos which,
 
 std::optional<Mpf> mp_exp_kernel(const Mpf& x, uint64_t p, FixedKernelTrace* trace) {
   const uint64_t w = p + 48;
-  std::optional<Mpz> r = mpf_to_fixed(x, w);
+  std::optional<BigInt> r = mpf_to_fixed(x, w);
   if (!r) return std::nullopt;
   const double xd = mpf_to_f64(x);
   const int64_t k = round_to_i64(xd / 0.6931471805599453);
-  const std::optional<Mpz> c = fixed_constant(FixedConstKind::Ln2, w);
+  const std::optional<BigInt> c = fixed_constant(FixedConstKind::Ln2, w);
   if (!c) return std::nullopt;
-  const Mpz t = shift_floor(bigint_mul_i64(*c, k), 32);
+  const BigInt t = shift_floor(bigint_mul_i64(*c, k), 32);
   mpz_sub(r->get(), r->get(), t.get());
   // exp(x) = 2^k * exp(r / 1024)^1024: a small argument needs few terms.
   mpz_fdiv_q_2exp(r->get(), r->get(), 10);
 
   const bool fixed256 = p < 203 && r->bit_length() <= 256;
-  std::optional<Mpz> sum = fixed256 ? exp_series_fixed256(*r, w) : exp_series_bigint(*r, w);
+  std::optional<BigInt> sum = fixed256 ? exp_series_fixed256(*r, w) : exp_series_bigint(*r, w);
   if (!sum) return std::nullopt;
   if (trace != nullptr) *trace = FixedKernelTrace{k, w, fixed256, false, *sum};
   return fixed_to_mpf(*sum, w, k, p);

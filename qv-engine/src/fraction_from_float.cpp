@@ -16,7 +16,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<Mpq> decimal_literal_fraction(std::string_view text) {
+std::optional<Rational> decimal_literal_fraction(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   bool negative = false;
@@ -59,9 +59,9 @@ std::optional<Mpq> decimal_literal_fraction(std::string_view text) {
   const int64_t e = exponent - fraction_digits;
   if (e < -MAX_DECIMAL_EXPONENT || e > MAX_DECIMAL_EXPONENT) return std::nullopt;
 
-  Mpq r;
+  Rational r;
   if (!digits.empty()) mpz_set_str(mpq_numref(r.get()), digits.c_str(), 10);
-  Mpz power;
+  BigInt power;
   mpz_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(e < 0 ? -e : e));
   if (e >= 0) {
     mpz_mul(mpq_numref(r.get()), mpq_numref(r.get()), power.get());
@@ -73,7 +73,7 @@ std::optional<Mpq> decimal_literal_fraction(std::string_view text) {
   return r;
 }
 
-std::optional<Mpq> fraction_from_float(double x) {
+std::optional<Rational> fraction_from_float(double x) {
   if (!std::isfinite(x)) return std::nullopt;
   // The shortest round-trip digits; the form (positional or scientific)
   // does not change the value read back.

@@ -347,7 +347,7 @@ double as241_quantile(double p, double mu, double sigma) {
   return mu + (x * sigma);
 }
 
-std::optional<KernelResult> bigint_log(MathFn fn, const Mpz& n) {
+std::optional<KernelResult> bigint_log(MathFn fn, const BigInt& n) {
   // n rounded once to 53 bits is m * 2^c with 0.5 <= m < 1; a carry to the
   // next power of two already shows as m = 0.5 and c + 1.
   Mpf rounded(53);

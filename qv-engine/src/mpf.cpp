@@ -20,17 +20,17 @@ Mpf mpf_from_f64(double v, uint64_t prec) {
   return r;
 }
 
-Mpf mpf_from_mpz(const Mpz& v, uint64_t prec) {
+Mpf mpf_from_bigint(const BigInt& v, uint64_t prec) {
   Mpf r(prec);
   mpfr_set_z(r.get(), v.get(), MPFR_RNDN);
   return r;
 }
 
-Mpf mpf_from_mpq(const Mpq& v, uint64_t prec) {
+Mpf mpf_from_rational(const Rational& v, uint64_t prec) {
   Mpf num(prec);
   Mpf den(prec);
-  mpfr_set_z(num.get(), v.num(), MPFR_RNDN);
-  mpfr_set_z(den.get(), v.den(), MPFR_RNDN);
+  mpfr_set_z(num.get(), mpq_numref(v.get()), MPFR_RNDN);
+  mpfr_set_z(den.get(), mpq_denref(v.get()), MPFR_RNDN);
   Mpf r(prec);
   mpfr_div(r.get(), num.get(), den.get(), MPFR_RNDN);
   return r;
@@ -149,7 +149,7 @@ uint64_t mpf_operator_precision(uint64_t working) { return std::max<uint64_t>(wo
 
 namespace {
 
-MpfResult mpf_pow(const Mpf& a, const Mpf& b, uint64_t prec) {
+MpfResult mpf_power_rules(const Mpf& a, const Mpf& b, uint64_t prec) {
   Mpf r(prec);
   if (b.is_finite() && mpfr_integer_p(b.get()) != 0) {
     const double x = mpf_to_f64(b);
@@ -183,7 +183,7 @@ MpfResult mpf_pow(const Mpf& a, const Mpf& b, uint64_t prec) {
 }  // namespace
 
 MpfResult mpf_arith(MpOp op, const Mpf& a, const Mpf& b, uint64_t prec) {
-  if (op == MpOp::Pow) return mpf_pow(a, b, prec);
+  if (op == MpOp::Pow) return mpf_power_rules(a, b, prec);
   if (op == MpOp::Div && b.is_zero()) return MpFault::ZeroDivision;
   Mpf r(prec);
   switch (op) {

@@ -62,18 +62,18 @@ MpfEvalResult mpf_apply_function(FuncKind kind, const Mpf& x, uint64_t p) {
       return quotient(exact(1, p), kernel_sin_cos(x, p, SinCos::Cos), p);
     case FuncKind::Csc: {
       Mpf s = kernel_sin_cos(x, p, SinCos::Sin);
-      if (s.is_zero()) return EvalFailure::ZeroDivide;
+      if (s.is_zero()) return EvalReason::DivisionByZero;
       return quotient(exact(1, p), s, p);
     }
     case FuncKind::Cot: {
       Mpf s = kernel_sin_cos(x, p, SinCos::Sin);
-      if (s.is_zero()) return EvalFailure::ZeroDivide;
+      if (s.is_zero()) return EvalReason::DivisionByZero;
       return quotient(kernel_sin_cos(x, p, SinCos::Cos), s, p);
     }
     case FuncKind::Asin:
     case FuncKind::Acos:
       // The magnitude test comes first: an infinity is NotReal, NaN passes.
-      if (std::fabs(mpf_to_f64(x)) > 1.0) return EvalFailure::NotReal;
+      if (std::fabs(mpf_to_f64(x)) > 1.0) return EvalReason::NotReal;
       if (x.is_nan()) return nan_value(p);
       return kind == FuncKind::Asin ? library(mpfr_asin, x, p) : library(mpfr_acos, x, p);
     case FuncKind::Atan:
@@ -108,10 +108,10 @@ MpfEvalResult mpf_apply_function(FuncKind kind, const Mpf& x, uint64_t p) {
     case FuncKind::Log:
       if (x.is_nan()) return nan_value(p);
       if (x.is_inf()) {
-        if (x.sign_bit()) return EvalFailure::NotReal;
+        if (x.sign_bit()) return EvalReason::NotReal;
         return infinity(1, p);
       }
-      if (x.sign_bit()) return EvalFailure::NotReal;
+      if (x.sign_bit()) return EvalReason::NotReal;
       if (x.is_zero()) return infinity(-1, p);
       return library(mpfr_log, x, p);
     case FuncKind::Abs:

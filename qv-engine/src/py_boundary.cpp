@@ -121,6 +121,33 @@ std::string json_double_text(double finite) {
   return out;
 }
 
+PyValue py_from_input(const CoercedValue& input) {
+  switch (input.kind()) {
+    case CoercedValue::Kind::Float: return PyValue::floating(input.as_float());
+    case CoercedValue::Kind::Int: return PyValue::integer(input.as_int());
+    case CoercedValue::Kind::Text: return py_new_str(input.as_text());
+    case CoercedValue::Kind::Bool: return PyValue::boolean(input.as_bool());
+    case CoercedValue::Kind::Vector: return py_new_float_list(input.as_vector());
+    case CoercedValue::Kind::Matrix: {
+      std::vector<PyValue> rows;
+      rows.reserve(input.as_matrix().size());
+      for (const std::vector<double>& row : input.as_matrix()) rows.push_back(py_new_float_list(row));
+      return py_new_list(std::move(rows));
+    }
+    case CoercedValue::Kind::Edges: {
+      std::vector<PyValue> edges;
+      edges.reserve(input.as_edges().size());
+      for (const Edge& edge : input.as_edges()) {
+        std::vector<PyValue> parts{py_new_str(edge.first), py_new_str(edge.second)};
+        if (edge.weight) parts.push_back(PyValue::floating(*edge.weight));
+        edges.push_back(py_new_tuple(std::move(parts)));
+      }
+      return py_new_list(std::move(edges));
+    }
+  }
+  return PyValue::none();
+}
+
 Json py_to_json(const PyValue& v) {
   JsonStack stack;
   return to_json(v, stack);

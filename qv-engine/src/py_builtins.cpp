@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "py_utf8.hpp"
+#include "qv/coerced_value.hpp"
 #include "qv/py_arith.hpp"
 #include "qv/py_compare.hpp"
 #include "qv/py_iter.hpp"
@@ -271,9 +272,9 @@ PyResult py_int_from_float(double x) {
 
 PyResult py_float(const PyValue& v) {
   if (v.is(K::Str)) {
-    // TODO: read the text with parse_float_text once the solver core's
-    // coerced_value.hpp is available.
-    return PyError::unsupported("float() of a text is not available yet");
+    auto x = parse_float_text(v.payload<StrObject>().text);
+    if (!x) return PyError::value("could not convert string to float: " + py_repr(v));
+    return PyValue::floating(*x);
   }
   QV_TRY(x, py_to_float(v));
   return PyValue::floating(x);

@@ -7,6 +7,7 @@
 #include "qv/py_iter.hpp"
 #include "qv/py_numeric.hpp"
 #include "qv/py_services.hpp"
+#include "qv/sym_reader.hpp"
 #include "qv/sym_runtime.hpp"
 
 namespace qv {
@@ -103,7 +104,11 @@ PyResult sym_call(std::string_view name, std::span<const PyValue> args) {
   if (name == "N") return numeric_value(arg);
   if (name == "sign") return sign_of(arg);
   if (name == "S") {
-    if (arg.is(PyValueKind::Str)) return unsupported_error("sympy.S of a text needs the expression reader");
+    if (arg.is(PyValueKind::Str)) {
+      auto read = parse_expr_text(arg.payload<StrObject>().text);
+      if (!read.ok()) return PyError::value(std::move(read).error());
+      return py_from_expr(std::move(read).value());
+    }
     if (arg.is(PyValueKind::Poly)) return arg;
     QV_TRY(e, py_to_expr(arg));
     return py_from_expr(std::move(e));

@@ -30,38 +30,38 @@ constexpr uint64_t PRECISIONS[] = {54, 113, 186, 187, 500, 1024};
 // big integers only, with its own conversions (through MPFR's scaling and
 // truncation) and its own constants (no cache).
 
-qv::Mpz ref_to_fixed(const qv::Mpf& x, uint64_t w) {
+qv::BigInt ref_to_fixed(const qv::Mpf& x, uint64_t w) {
   qv::Mpf scaled(x.prec());
   mpfr_mul_2si(scaled.get(), x.get(), static_cast<long>(w), MPFR_RNDN);  // exact
-  qv::Mpz r;
+  qv::BigInt r;
   mpfr_get_z(r.get(), scaled.get(), MPFR_RNDZ);
   return r;
 }
 
-qv::Mpf ref_to_mpf(const qv::Mpz& n, uint64_t w, int64_t k, uint64_t p) {
+qv::Mpf ref_to_mpf(const qv::BigInt& n, uint64_t w, int64_t k, uint64_t p) {
   qv::Mpf r(p);
   mpfr_set_z(r.get(), n.get(), MPFR_RNDN);
   mpfr_mul_2si(r.get(), r.get(), k - static_cast<int64_t>(w), MPFR_RNDN);  // exact
   return r;
 }
 
-qv::Mpz ref_floor_shift(const qv::Mpz& n, uint64_t bits) {
-  qv::Mpz r;
+qv::BigInt ref_floor_shift(const qv::BigInt& n, uint64_t bits) {
+  qv::BigInt r;
   mpz_fdiv_q_2exp(r.get(), n.get(), bits);
   return r;
 }
 
-qv::Mpz ref_half_pi(uint64_t fraction_bits) {
+qv::BigInt ref_half_pi(uint64_t fraction_bits) {
   qv::Mpf pi(fraction_bits);
   mpfr_const_pi(pi.get(), MPFR_RNDN);
   return ref_floor_shift(ref_to_fixed(pi, fraction_bits), 1);
 }
 
-qv::Mpz ref_reduce(const qv::Mpf& x, int64_t k, bool wide, uint64_t w) {
+qv::BigInt ref_reduce(const qv::Mpf& x, int64_t k, bool wide, uint64_t w) {
   const uint64_t extra = wide ? 96 : 32;
-  qv::Mpz c = ref_half_pi(w + extra);
+  qv::BigInt c = ref_half_pi(w + extra);
   mpz_mul_si(c.get(), c.get(), k);
-  qv::Mpz r = ref_to_fixed(x, w);
+  qv::BigInt r = ref_to_fixed(x, w);
   mpz_sub(r.get(), r.get(), ref_floor_shift(c, extra).get());
   return r;
 }
@@ -71,7 +71,7 @@ int64_t ref_round(double v) { return static_cast<int64_t>(std::round(v)); }
 // What the integer steps give: the sum with its fraction bits and the
 // binary exponent shift, before the one final rounding.
 struct RefOutcome {
-  qv::Mpz sum;
+  qv::BigInt sum;
   uint64_t w;
   int64_t k;
 };
@@ -82,28 +82,28 @@ std::optional<RefOutcome> ref_sin_cos(const qv::Mpf& x, uint64_t p, bool cosine)
   const int64_t k = ref_round(xd / 1.5707963267948966);
   const bool wide = std::llabs(k) >= (1 << 20);
   uint64_t w = p + 64;
-  qv::Mpz r = ref_reduce(x, k, wide, w);
+  qv::BigInt r = ref_reduce(x, k, wide, w);
   uint64_t b = r.bit_length();
   if (b + 24 < p + 64) {
     const uint64_t e = p + 72 - b;
     w = (p + e + 127) / 64 * 64;
     r = ref_reduce(x, k, wide, w);
-    if (r.is_zero() || r.bit_length() + 24 < p + 64) return std::nullopt;
+    if (r.sign() == 0 || r.bit_length() + 24 < p + 64) return std::nullopt;
   }
   const int64_t q = (((k % 4) + 4) % 4 + (cosine ? 1 : 0)) % 4;
   const bool cos_series = q % 2 == 1;
-  const qv::Mpz r2 = ref_floor_shift([&] {
-    qv::Mpz t;
+  const qv::BigInt r2 = ref_floor_shift([&] {
+    qv::BigInt t;
     mpz_mul(t.get(), r.get(), r.get());
     return t;
   }(), w);
-  qv::Mpz term;
+  qv::BigInt term;
   if (cos_series) {
     mpz_setbit(term.get(), w);
   } else {
     term = r;
   }
-  qv::Mpz sum = term;
+  qv::BigInt sum = term;
   bool done = false;
   for (uint64_t j = 1; j <= 399 && !done; ++j) {
     mpz_mul(term.get(), term.get(), r2.get());
@@ -113,7 +113,7 @@ std::optional<RefOutcome> ref_sin_cos(const qv::Mpf& x, uint64_t p, bool cosine)
     mpz_abs(term.get(), term.get());
     mpz_tdiv_q_ui(term.get(), term.get(), d);
     if (!negative) mpz_neg(term.get(), term.get());
-    if (term.is_zero()) {
+    if (term.sign() == 0) {
       done = true;
     } else {
       mpz_add(sum.get(), sum.get(), term.get());
@@ -126,23 +126,23 @@ std::optional<RefOutcome> ref_sin_cos(const qv::Mpf& x, uint64_t p, bool cosine)
 
 std::optional<RefOutcome> ref_exp(const qv::Mpf& x, uint64_t p) {
   const uint64_t w = p + 48;
-  qv::Mpz r = ref_to_fixed(x, w);
+  qv::BigInt r = ref_to_fixed(x, w);
   const int64_t k = ref_round(qv::mpf_to_f64(x) / 0.6931471805599453);
   qv::Mpf ln2(w + 32);
   mpfr_const_log2(ln2.get(), MPFR_RNDN);
-  qv::Mpz c = ref_to_fixed(ln2, w + 32);
+  qv::BigInt c = ref_to_fixed(ln2, w + 32);
   mpz_mul_si(c.get(), c.get(), k);
   mpz_sub(r.get(), r.get(), ref_floor_shift(c, 32).get());
   r = ref_floor_shift(r, 10);
-  qv::Mpz term;
+  qv::BigInt term;
   mpz_setbit(term.get(), w);
-  qv::Mpz sum = term;
+  qv::BigInt sum = term;
   bool done = false;
   for (uint64_t j = 1; j <= 399 && !done; ++j) {
     mpz_mul(term.get(), term.get(), r.get());
     term = ref_floor_shift(term, w);
     mpz_tdiv_q_ui(term.get(), term.get(), j);
-    if (term.is_zero()) {
+    if (term.sign() == 0) {
       done = true;
     } else {
       mpz_add(sum.get(), sum.get(), term.get());
@@ -369,37 +369,40 @@ TEST(NumericFixedPoint, Declines) {
 }
 
 TEST(NumericFixedPoint, ConversionsAndBounds) {
-  EXPECT_EQ(*qv::mpf_to_fixed(mpf("-2.75", 64), 1), qv::Mpz(-5));  // truncates
-  EXPECT_EQ(*qv::mpf_to_fixed(mpf("2.75", 64), 0), qv::Mpz(2));
-  EXPECT_EQ(*qv::mpf_to_fixed(mpf("-0", 64), 10), qv::Mpz(0));
+  EXPECT_EQ(*qv::mpf_to_fixed(mpf("-2.75", 64), 1), qv::BigInt(-5));  // truncates
+  EXPECT_EQ(*qv::mpf_to_fixed(mpf("2.75", 64), 0), qv::BigInt(2));
+  EXPECT_EQ(*qv::mpf_to_fixed(mpf("-0", 64), 10), qv::BigInt(0));
   EXPECT_FALSE(qv::mpf_to_fixed(mpf("inf", 64), 10));
 
-  const std::optional<qv::Mpf> zero = qv::fixed_to_mpf(qv::Mpz(0), 100, -5, 53);
+  const std::optional<qv::Mpf> zero = qv::fixed_to_mpf(qv::BigInt(0), 100, -5, 53);
   ASSERT_TRUE(zero);
   EXPECT_TRUE(zero->is_zero() && !zero->sign_bit());
-  EXPECT_EQ(qv::mpf_to_f64(*qv::fixed_to_mpf(qv::Mpz(-3), 2, 1, 53)), -1.5);
+  EXPECT_EQ(qv::mpf_to_f64(*qv::fixed_to_mpf(qv::BigInt(-3), 2, 1, 53)), -1.5);
   // 64 * 1 - w + k must stay within +-2^28.
-  EXPECT_TRUE(qv::fixed_to_mpf(qv::Mpz(1), 0, (1 << 28) - 64, 53));
-  EXPECT_FALSE(qv::fixed_to_mpf(qv::Mpz(1), 0, (1 << 28) - 63, 53));
-  EXPECT_FALSE(qv::fixed_to_mpf(qv::Mpz(1), (1 << 28) + 65, 0, 53));
+  EXPECT_TRUE(qv::fixed_to_mpf(qv::BigInt(1), 0, (1 << 28) - 64, 53));
+  EXPECT_FALSE(qv::fixed_to_mpf(qv::BigInt(1), 0, (1 << 28) - 63, 53));
+  EXPECT_FALSE(qv::fixed_to_mpf(qv::BigInt(1), (1 << 28) + 65, 0, 53));
 
-  qv::Mpz big;
+  qv::BigInt big;
   mpz_ui_pow_ui(big.get(), 3, 100);
   EXPECT_EQ(qv::bigint_mul_i64(big, INT64_MIN), [&] {
-    qv::Mpz r;
+    qv::BigInt r;
     mpz_mul_2exp(r.get(), big.get(), 63);
     mpz_neg(r.get(), r.get());
     return r;
   }());
-  EXPECT_EQ(qv::bigint_mul_i64(big, 0), qv::Mpz(0));
+  EXPECT_EQ(qv::bigint_mul_i64(big, 0), qv::BigInt(0));
 }
 
-qv::Mpz random_bigint(std::mt19937_64& rng, int max_bits) {
-  qv::Mpz r;
+qv::BigInt random_bigint(std::mt19937_64& rng, int max_bits) {
+  qv::BigInt r;
   const int bits = static_cast<int>(rng() % max_bits) + 1;
   for (int i = 0; i < bits; i += 64) {
     mpz_mul_2exp(r.get(), r.get(), 64);
-    mpz_add(r.get(), r.get(), qv::Mpz::from_u64(rng()).get());
+    const uint64_t word = rng();
+    qv::BigInt w;
+    mpz_import(w.get(), 1, -1, sizeof word, 0, 0, &word);
+    mpz_add(r.get(), r.get(), w.get());
   }
   mpz_fdiv_r_2exp(r.get(), r.get(), bits);
   if (rng() & 1) mpz_neg(r.get(), r.get());
@@ -409,13 +412,13 @@ qv::Mpz random_bigint(std::mt19937_64& rng, int max_bits) {
 TEST(NumericFixedPoint, Fixed256MatchesBigIntegers) {
   std::mt19937_64 rng(12345);
   for (int i = 0; i < 5000; ++i) {
-    const qv::Mpz a = random_bigint(rng, 250);
-    const qv::Mpz b = random_bigint(rng, 250);
+    const qv::BigInt a = random_bigint(rng, 250);
+    const qv::BigInt b = random_bigint(rng, 250);
     const uint64_t w = rng() % 251;
     const qv::Fixed256 fa = qv::fixed256_from_bigint(a);
     const qv::Fixed256 fb = qv::fixed256_from_bigint(b);
 
-    qv::Mpz product;
+    qv::BigInt product;
     mpz_mul(product.get(), a.get(), b.get());
     mpz_fdiv_q_2exp(product.get(), product.get(), w);
     const qv::Fixed256 fp = qv::fixed256_mul(fa, fb, w);
@@ -424,25 +427,25 @@ TEST(NumericFixedPoint, Fixed256MatchesBigIntegers) {
     } else {
       ASSERT_FALSE(fp.none());
       EXPECT_EQ(qv::fixed256_to_bigint(fp), product);
-      if (product.is_zero()) {
+      if (product.sign() == 0) {
         EXPECT_EQ(fp.sign, qv::Fixed256::POSITIVE);
       }
     }
 
-    qv::Mpz sum;
+    qv::BigInt sum;
     mpz_add(sum.get(), a.get(), b.get());
     const qv::Fixed256 fs = qv::fixed256_add(fa, fb);
     EXPECT_EQ(qv::fixed256_to_bigint(fs), sum);
-    if (sum.is_zero()) {
+    if (sum.sign() == 0) {
       EXPECT_EQ(fs.sign, qv::Fixed256::POSITIVE);
     }
 
     const uint64_t d = rng() % 160000 + 1;
-    qv::Mpz quotient;
+    qv::BigInt quotient;
     mpz_tdiv_q_ui(quotient.get(), a.get(), d);
     EXPECT_EQ(qv::fixed256_to_bigint(qv::fixed256_div_small(fa, d)), quotient);
   }
-  qv::Mpz huge;
+  qv::BigInt huge;
   mpz_setbit(huge.get(), 256);
   EXPECT_TRUE(qv::fixed256_from_bigint(huge).none());
   mpz_sub_ui(huge.get(), huge.get(), 1);
@@ -454,11 +457,11 @@ TEST(NumericFixedPoint, BothCarriersComputeTheSameSeries) {
   for (uint64_t w : {70u, 128u, 190u, 250u}) {
     for (int i = 0; i < 40; ++i) {
       // |r| below pi/4 for the circular series, below ln2/2048 for exp.
-      qv::Mpz r = random_bigint(rng, static_cast<int>(w));
-      qv::Mpz bound;
+      qv::BigInt r = random_bigint(rng, static_cast<int>(w));
+      qv::BigInt bound;
       mpz_setbit(bound.get(), w);
       mpz_tdiv_r(r.get(), r.get(), bound.get());
-      qv::Mpz small = r;
+      qv::BigInt small = r;
       mpz_tdiv_q_2exp(small.get(), small.get(), 12);
       for (bool cosine : {false, true}) {
         const auto a = qv::sin_cos_series_fixed256(r, w, cosine);
@@ -495,8 +498,8 @@ TEST(NumericFixedPoint, ConstantCacheHoldsSixtyFourEntries) {
   EXPECT_TRUE(same_value);
 
   // ln 2 rounded to w + 32 bits; pi/2 halved from pi with floor.
-  EXPECT_EQ(*qv::fixed_constant(qv::FixedConstKind::Ln2, 0), qv::Mpz(2977044472));
-  EXPECT_EQ(*qv::fixed_constant(qv::FixedConstKind::HalfPi, 0), qv::Mpz(6746518852));
+  EXPECT_EQ(*qv::fixed_constant(qv::FixedConstKind::Ln2, 0), qv::BigInt(2977044472));
+  EXPECT_EQ(*qv::fixed_constant(qv::FixedConstKind::HalfPi, 0), qv::BigInt(6746518852));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::string text(const std::optional<qv::Mpq>& q) {
+std::string text(const std::optional<qv::Rational>& q) {
   if (!q) return "nothing";
-  std::string out(mpz_sizeinbase(q->num(), 10) + mpz_sizeinbase(q->den(), 10) + 3, '\0');
+  std::string out(mpz_sizeinbase(mpq_numref(q->get()), 10) + mpz_sizeinbase(mpq_denref(q->get()), 10) + 3, '\0');
   mpq_get_str(out.data(), 10, q->get());
   out.resize(std::strlen(out.c_str()));
   return out;

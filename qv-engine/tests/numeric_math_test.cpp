@@ -733,8 +733,8 @@ TEST(NumericMath, SinPiIsExactAtWholeAndHalfPoints) {
   EXPECT_EQ(qv::sin_pi(-3.0), -0.0);
 }
 
-qv::Mpz power(unsigned long base, unsigned long exp) {
-  qv::Mpz r;
+qv::BigInt power(unsigned long base, unsigned long exp) {
+  qv::BigInt r;
   mpz_ui_pow_ui(r.get(), base, exp);
   return r;
 }
@@ -742,12 +742,12 @@ qv::Mpz power(unsigned long base, unsigned long exp) {
 TEST(NumericMath, LogOfBigIntegersMatchesCPython) {
   using qv::MathFn;
   struct Case {
-    qv::Mpz n;
+    qv::BigInt n;
     double log, log2, log10;
   };
-  qv::Mpz below_top = power(2, 1024);  // 2^1024 - 2^970 rounds up to 2^1024
+  qv::BigInt below_top = power(2, 1024);  // 2^1024 - 2^970 rounds up to 2^1024
   mpz_sub(below_top.get(), below_top.get(), power(2, 970).get());
-  qv::Mpz seven = power(7, 5000);
+  qv::BigInt seven = power(7, 5000);
   mpz_add_ui(seven.get(), seven.get(), 12345);
   const Case cases[] = {
       {power(10, 400), 921.0340371976182, 1328.771237954945, 400.0},
@@ -761,11 +761,11 @@ TEST(NumericMath, LogOfBigIntegersMatchesCPython) {
     EXPECT_EQ(text(*qv::bigint_log(MathFn::Log10, c.n)), text(c.log10));
   }
   // Below the double range the double path is taken.
-  qv::Mpz largest = below_top;
+  qv::BigInt largest = below_top;
   mpz_sub_ui(largest.get(), largest.get(), 1);
   EXPECT_FALSE(qv::bigint_log(MathFn::Log, largest).has_value());
-  EXPECT_FALSE(qv::bigint_log(MathFn::Log, qv::Mpz(-5)).has_value());
-  qv::Mpz negative = power(10, 400);
+  EXPECT_FALSE(qv::bigint_log(MathFn::Log, qv::BigInt(-5)).has_value());
+  qv::BigInt negative = power(10, 400);
   mpz_neg(negative.get(), negative.get());
   EXPECT_EQ(text(*qv::bigint_log(MathFn::Log, negative)), "Domain");
 }

@@ -9,19 +9,19 @@
 
 namespace {
 
-using qv::EvalFailure;
+using qv::EvalReason;
 using qv::FuncKind;
 
 std::string text(const qv::MpfEvalResult& r) {
-  if (const auto* f = std::get_if<EvalFailure>(&r)) {
+  if (const auto* f = std::get_if<EvalReason>(&r)) {
     switch (*f) {
-      case EvalFailure::ZeroDivide:
+      case EvalReason::DivisionByZero:
         return "ZeroDivide";
-      case EvalFailure::OutOfRange:
+      case EvalReason::Overflow:
         return "OutOfRange";
-      case EvalFailure::Undefined:
+      case EvalReason::NoValue:
         return "Undefined";
-      case EvalFailure::NotReal:
+      case EvalReason::NotReal:
         return "NotReal";
     }
   }

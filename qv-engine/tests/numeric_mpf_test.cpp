@@ -17,7 +17,7 @@ std::string exact_text(const qv::Mpf& x) {
   if (x.is_nan()) return "nan";
   if (x.is_inf()) return x.sign_bit() ? "-inf" : "inf";
   if (x.is_zero()) return x.sign_bit() ? "-0" : "0";
-  qv::Mpz m;
+  qv::BigInt m;
   long e = mpfr_get_z_2exp(m.get(), x.get());
   const auto zeros = mpz_scan1(m.get(), 0);
   mpz_fdiv_q_2exp(m.get(), m.get(), zeros);
@@ -146,13 +146,13 @@ TEST(NumericMpf, ConversionsFromOtherNumbers) {
   EXPECT_EQ(exact_text(qv::mpf_from_i64(INT64_MIN, 64)), "-1*2^63");
   EXPECT_EQ(exact_text(qv::mpf_from_f64(-0.0, 64)), "-0");
   EXPECT_EQ(exact_text(qv::mpf_from_f64(0.1, 64)), "3602879701896397*2^-55");
-  qv::Mpz big;
+  qv::BigInt big;
   mpz_ui_pow_ui(big.get(), 10, 30);
-  EXPECT_EQ(exact_text(qv::mpf_from_mpz(big, 64)), "14551915228366851807*2^36");
+  EXPECT_EQ(exact_text(qv::mpf_from_bigint(big, 64)), "14551915228366851807*2^36");
   // 1/3 as a fraction: 1 and 3 are exact at 64 bits, the quotient rounds.
-  qv::Mpq third;
+  qv::Rational third;
   mpq_set_ui(third.get(), 1, 3);
-  EXPECT_EQ(exact_text(qv::mpf_from_mpq(third, 64)), "12297829382473034411*2^-65");
+  EXPECT_EQ(exact_text(qv::mpf_from_rational(third, 64)), "12297829382473034411*2^-65");
 }
 
 qv::MpfResult arith(qv::MpOp op, const qv::Mpf& a, const qv::Mpf& b, uint64_t working) {

@@ -4,6 +4,8 @@
 
 #include "qv/py_boundary.hpp"
 #include "qv/py_numeric.hpp"
+#include "qv/py_text.hpp"
+#include "qv/sym_runtime.hpp"
 
 namespace qv {
 namespace {
@@ -100,6 +102,34 @@ TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
 
   list.payload<ListObject>().items.clear();
   dict.payload<DictObject>().pairs.clear();
+}
+
+TEST(RuntimeBoundary, ExpressionsToJson) {
+  // An expression with a value becomes its number; one with a symbol its text.
+  EXPECT_EQ(json_of(py_from_expr(expr_mul2(expr_integer(2), expr_pi()))), "6.283185307179586");
+  EXPECT_EQ(json_of(py_from_expr(expr_symbol("x"))), "\"x\"");
+  EXPECT_EQ(json_of(py_from_expr(expr_add_pair(expr_symbol("x"), expr_integer(1)))), "\"x + 1\"");
+}
+
+TEST(RuntimeBoundary, InputsToValues) {
+  struct Case {
+    CoercedValue input;
+    const char* want;
+  };
+  const Case cases[] = {
+      {CoercedValue::real(-0.0), "-0.0"},
+      {CoercedValue::integer(INT64_MIN), "-9223372036854775808"},
+      {CoercedValue::text("it's"), "\"it's\""},
+      {CoercedValue::boolean(true), "True"},
+      {CoercedValue::vector({}), "[]"},
+      {CoercedValue::vector({1.0, 2.5}), "[1.0, 2.5]"},
+      {CoercedValue::matrix({{}}), "[[]]"},
+      {CoercedValue::matrix({{1.0}, {2.0, 3.0}}), "[[1.0], [2.0, 3.0]]"},
+      {CoercedValue::edges({{"a", "b", std::nullopt}, {"b", "c", 2.5}}), "[('a', 'b'), ('b', 'c', 2.5)]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(py_repr(py_from_input(c.input)), c.want);
+  EXPECT_TRUE(py_from_input(CoercedValue::integer(3)).is(PyValueKind::Int));
+  EXPECT_TRUE(py_from_input(CoercedValue::real(3.0)).is(PyValueKind::Float));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "qv/expr.hpp"
 #include "qv/py_builtins.hpp"
 #include "qv/py_compare.hpp"
 #include "qv/py_text.hpp"
+#include "qv/sym_runtime.hpp"
 #include "qv/work_limit.hpp"
 #include "runtime_test_values.hpp"
 
@@ -192,6 +194,9 @@ TEST(RuntimeBuiltins, IntOfNumbers) {
       {"None", PyValue(), "Type: unsupported operand for int"},
       {"complex", PyValue::complex(1, 0), "Type: unsupported operand for int"},
       {"list", L({}), "Type: unsupported operand for int"},
+      {"Expr -7/2", py_from_expr(expr_rational(rational_from_ints(-7, 2))), "-3"},
+      {"Expr pi", py_from_expr(expr_pi()), "3"},
+      {"Expr x", py_from_expr(expr_symbol("x")), "Type: Cannot convert expression to float"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(py_int(c.v)), c.expected) << c.name;
 
@@ -212,6 +217,27 @@ TEST(RuntimeBuiltins, FloatOfNumbers) {
   EXPECT_EQ(show(py_float(I(9007199254740993))), "9007199254740992.0");
   EXPECT_EQ(show(py_float(Big(TEN_400.c_str()))), "Overflow");
   EXPECT_EQ(show(py_float(PyValue())), "Type: a number is required");
+}
+
+TEST(RuntimeBuiltins, FloatOfText) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {" 1_000.5 ", "1000.5"},
+      {"-Infinity", "-inf"},
+      {"nan", "nan"},
+      {"-NaN", "nan"},
+      {"1e999", "inf"},
+      {"\u2003-2.5e-3\n", "-0.0025"},
+      {"1_.5", "Value: could not convert string to float: '1_.5'"},
+      {"e5", "Value: could not convert string to float: 'e5'"},
+      {"--1", "Value: could not convert string to float: '--1'"},
+      {".", "Value: could not convert string to float: '.'"},
+      {"", "Value: could not convert string to float: ''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(py_float(S(c.text))), c.expected) << c.text;
 }
 
 TEST(RuntimeBuiltins, Sum) {

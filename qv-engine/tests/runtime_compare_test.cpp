@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "qv/py_compare.hpp"
+#include "qv/expr.hpp"
 #include "qv/py_text.hpp"
+#include "qv/sym_runtime.hpp"
 #include "qv/work_limit.hpp"
 #include "runtime_test_values.hpp"
 
@@ -106,6 +108,21 @@ TEST(RuntimeCompare, OrderingTable) {
     EXPECT_EQ(show(py_lt(c.a, c.b)), c.lt) << c.name;
     EXPECT_EQ(show(py_le(c.a, c.b)), c.le) << c.name;
   }
+}
+
+TEST(RuntimeCompare, ExpressionValues) {
+  PyValue x = py_from_expr(expr_symbol("x"));
+  PyValue half = py_from_expr(expr_rational(rational_from_ints(1, 2)));
+  PyValue pi = py_from_expr(expr_pi());
+  EXPECT_TRUE(py_eq(x, py_from_expr(expr_symbol("x"))));
+  EXPECT_FALSE(py_eq(x, py_from_expr(expr_symbol("y"))));
+  EXPECT_TRUE(py_eq(half, F(0.5)));
+  EXPECT_TRUE(py_eq(Q(1, 2), half));
+  EXPECT_FALSE(py_eq(half, S("1/2")));
+  EXPECT_FALSE(py_eq(x, F(NaN)));
+  EXPECT_EQ(show(py_lt(pi, I(4))), "True");
+  EXPECT_EQ(show(py_le(F(3.2), pi)), "False");
+  EXPECT_EQ(show(py_lt(x, I(1))), "Type: Cannot convert expression to float");
 }
 
 TEST(RuntimeCompare, ThreeWayAndExact) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "qv/py_numeric.hpp"
+#include "qv/sym_runtime.hpp"
 
 namespace qv {
 namespace {
@@ -123,6 +124,9 @@ TEST(RuntimeNumeric, PyToFloat) {
   EXPECT_EQ(py_to_float(bigint_value(pow_of(10, 400))).error(), PyError::overflow());
   expect_same_double(*py_to_float(fraction(pow_of(10, 400), big(1))), HUGE_VAL);
   expect_same_double(*py_to_float(fraction(big(1), pow_of(10, 400))), 0.0);
+  expect_same_double(*py_to_float(py_from_expr(expr_mul2(expr_integer(2), expr_pi()))), 6.283185307179586);
+  EXPECT_EQ(py_to_float(py_from_expr(expr_symbol("x"))).error(),
+            PyError::type("Cannot convert expression to float"));
   for (const PyValue& v : {PyValue::none(), py_new_str("1"), py_new_list({}), PyValue::complex(1, 0)})
     EXPECT_EQ(py_to_float(v).error(), PyError::type("a number is required"));
 }

@@ -5,6 +5,7 @@
 
 #include "qv/py_numeric.hpp"
 #include "qv/py_value.hpp"
+#include "qv/sym_runtime.hpp"
 #include "qv/work_limit.hpp"
 
 namespace qv {
@@ -62,6 +63,8 @@ TEST(RuntimeValue, Truthiness) {
       {py_new_dict({}), false},
       {py_new_set({}), false},
       {py_new_set({PyValue::integer(0)}), true},
+      {py_from_expr(expr_integer(0)), false},
+      {py_from_expr(expr_symbol("x")), true},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(py_truthy(cases[i].v), cases[i].want) << "case " << i;

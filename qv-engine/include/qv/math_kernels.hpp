@@ -48,6 +48,6 @@ double as241_quantile(double p, double mu, double sigma);
 // log, log2 or log10 of a big integer beyond the double range: log(m) +
 // c * log(2) with n ~ m * 2^c. Nothing when n converts to a finite double
 // (the callers then take the double path).
-std::optional<KernelResult> bigint_log(MathFn fn, const Mpz& n);
+std::optional<KernelResult> bigint_log(MathFn fn, const BigInt& n);
 
 }  // namespace qv

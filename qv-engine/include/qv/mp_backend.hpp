@@ -1,14 +1,16 @@
 #pragma once
 
-// The one header that brings in GMP and MPFR. Everything else reaches the
-// libraries through the thin owners below, which free their storage on
-// every way out and never round a value behind the caller's back.
+// The one header that brings in MPFR; big integers and rationals are
+// qv/bigint.hpp's. Everything else reaches MPFR through the owner below,
+// which frees its storage on every way out and never rounds a value behind
+// the caller's back.
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include <gmp.h>
+#include "qv/bigint.hpp"
+
 #include <mpfr.h>
 
 namespace qv {
@@ -17,82 +19,6 @@ namespace qv {
 // clean-up of MPFR's per-thread caches when the thread ends. Every Mpf
 // constructor calls it, so no MPFR value exists on a thread before it.
 void mp_thread_ready();
-
-// An arbitrary-precision integer (mpz_t).
-class Mpz {
- public:
-  Mpz() { mpz_init(v_); }
-  explicit Mpz(long v) { mpz_init_set_si(v_, v); }
-  Mpz(const Mpz& o) { mpz_init_set(v_, o.v_); }
-  Mpz(Mpz&& o) noexcept {
-    mpz_init(v_);  // no allocation since GMP 6.2
-    mpz_swap(v_, o.v_);
-  }
-  Mpz& operator=(const Mpz& o) {
-    if (this != &o) mpz_set(v_, o.v_);
-    return *this;
-  }
-  Mpz& operator=(Mpz&& o) noexcept {
-    mpz_swap(v_, o.v_);
-    return *this;
-  }
-  ~Mpz() { mpz_clear(v_); }
-
-  static Mpz from_i64(int64_t v) {
-    Mpz z;
-    z.set_i64(v);
-    return z;
-  }
-  static Mpz from_u64(uint64_t v) {
-    Mpz z;
-    mpz_import(z.v_, 1, -1, sizeof v, 0, 0, &v);
-    return z;
-  }
-  void set_i64(int64_t v) {
-    uint64_t mag = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    mpz_import(v_, 1, -1, sizeof mag, 0, 0, &mag);
-    if (v < 0) mpz_neg(v_, v_);
-  }
-
-  mpz_ptr get() { return v_; }
-  mpz_srcptr get() const { return v_; }
-  int sign() const { return mpz_sgn(v_); }
-  bool is_zero() const { return mpz_sgn(v_) == 0; }
-  // Bit length of the magnitude; 0 for zero.
-  uint64_t bit_length() const { return is_zero() ? 0 : mpz_sizeinbase(v_, 2); }
-  friend bool operator==(const Mpz& a, const Mpz& b) { return mpz_cmp(a.v_, b.v_) == 0; }
-
- private:
-  mpz_t v_;
-};
-
-// An exact rational in lowest terms with a positive denominator (mpq_t).
-class Mpq {
- public:
-  Mpq() { mpq_init(v_); }
-  Mpq(const Mpq& o) {
-    mpq_init(v_);
-    mpq_set(v_, o.v_);
-  }
-  Mpq(Mpq&& o) noexcept {
-    mpq_init(v_);
-    mpq_swap(v_, o.v_);
-  }
-  Mpq& operator=(Mpq o) noexcept {
-    mpq_swap(v_, o.v_);
-    return *this;
-  }
-  ~Mpq() { mpq_clear(v_); }
-
-  mpq_ptr get() { return v_; }
-  mpq_srcptr get() const { return v_; }
-  mpz_srcptr num() const { return mpq_numref(v_); }
-  mpz_srcptr den() const { return mpq_denref(v_); }
-  friend bool operator==(const Mpq& a, const Mpq& b) { return mpq_equal(a.v_, b.v_) != 0; }
-
- private:
-  mpq_t v_;
-};
 
 // A multiprecision binary float (mpfr_t) with the precision it was made
 // with. A new value is NaN until it is set.

@@ -29,10 +29,10 @@ Mpf mpf_from_i64(int64_t v, uint64_t prec);
 // Exact when prec >= 53; NaN and the infinities carried over.
 Mpf mpf_from_f64(double v, uint64_t prec);
 // The integer rounded to prec bits.
-Mpf mpf_from_mpz(const Mpz& v, uint64_t prec);
+Mpf mpf_from_bigint(const BigInt& v, uint64_t prec);
 // Numerator and denominator each rounded to prec bits, then divided at
 // prec bits.
-Mpf mpf_from_mpq(const Mpq& v, uint64_t prec);
+Mpf mpf_from_rational(const Rational& v, uint64_t prec);
 
 // The value rounded to `bits` mantissa bits; unchanged when bits is 0 or
 // the value already has no more bits than that.

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <variant>
 
-#include "qv/func_kind.hpp"
+#include "qv/expr.hpp"
 #include "qv/mp_backend.hpp"
+#include "qv/sym.hpp"
 
 namespace qv {
 
-using MpfEvalResult = std::variant<Mpf, EvalFailure>;
+using MpfEvalResult = std::variant<Mpf, EvalReason>;
 
 // kind applied to x at p bits. Sine, cosine (and through them sec, csc,
 // cot) and the exponential run on the engine's fixed-point kernels where

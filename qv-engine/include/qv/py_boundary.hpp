@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "qv/coerced_value.hpp"
 #include "qv/json.hpp"
 #include "qv/py_value.hpp"
 
 namespace qv {
-
-class CoercedValue;
 
 PyValue py_from_input(const CoercedValue& input);
 

@@ -1,9 +1,7 @@
 #pragma once
 
 // What the runtime needs of the numeric kernel (mpf values) and of the
-// symbolic algebra (Expr and Poly values). Until those subsystems are built,
-// src/services_pending.cpp answers for them: no Mpf, Expr or Poly value can
-// exist yet, so the answers are the ones for "not that kind".
+// symbolic algebra (Expr and Poly values); those subsystems answer them.
 
 #include <optional>
 #include <span>

@@ -1,0 +1,23 @@
+# Runs qv-solve --fixture on requests given as the argument and on standard
+# input, and compares its whole output and exit code.
+# Usage: cmake -DQV_SOLVE=<path of qv-solve> -DWORK=<scratch dir> -P qv_solve_check.cmake
+
+function(check request expected)
+  execute_process(COMMAND "${QV_SOLVE}" --fixture "${request}" OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE code)
+  if(NOT code EQUAL 0 OR NOT out STREQUAL "${expected}\n")
+    message(SEND_ERROR "qv-solve ${request}\n  gave exit ${code}: ${out}${err}\n  wanted: ${expected}")
+  endif()
+  file(WRITE "${WORK}/qv_solve_request.json" "${request}")
+  execute_process(COMMAND "${QV_SOLVE}" --fixture INPUT_FILE "${WORK}/qv_solve_request.json"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 0 OR NOT out STREQUAL "${expected}\n")
+    message(SEND_ERROR "qv-solve < ${request}\n  gave exit ${code}: ${out}${err}\n  wanted: ${expected}")
+  endif()
+endfunction()
+
+check([=[{"key": "channel_flow", "inputs": {"b": "2 m", "y": "400 mm", "v": 1.5}}]=]
+      [=[{"outcome":"SOLVED","message":"","value":1.2000000000000002,"unit":"m^3/s","solved_for":"Q","si":[["b",2.0],["y",0.4],["v",1.5]],"values":[["Q",1.2000000000000002,"m^3/s"],["regime","subcritical",""]],"target":"Q","phrase":"discharge","assumptions":["uniform flow","rectangular section"],"name":"Channel flow","equation":"Q = v*b*y"}]=])
+check([=[{"key": "channel_flow", "inputs": {"b": "2 m"}}]=]
+      [=[{"outcome":"NEEDS_INPUT","message":"channel_flow needs y, v (flow depth; mean velocity). Example: solve('channel_flow', b='2 m', y='0.4 m', v='1.5 m/s').","value":null,"unit":null}]=])
+check("hello" [=[{"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: expected a value at line 1 column 1"}]=])
