@@ -12,6 +12,12 @@
 #include "qv/json.hpp"
 #include "qv/py_text.hpp"
 
+#if __has_include("qv/solve.hpp")
+#include "civil/model_instance.hpp"
+#include "qv/solve.hpp"
+#define HAVE_SOLVE 1
+#endif
+
 namespace {
 
 using civil::Pv;
@@ -272,5 +278,66 @@ TEST(ProceduresOpenChannelA, SectionsAndClosures) {
   EXPECT_EQ(repr(civil::minus_target(rect, 1)(0)), "-1.0");
   EXPECT_GT(civil::trap_manning_q(0.0, 1.0, 0.001, 0.013)(1e-6).as_double().value(), 0.0);
 }
+
+#ifdef HAVE_SOLVE
+
+// The structured examples through solve: units read, SOLVED only when the
+// self-check (where there is one) stays within its limit.
+TEST(ProceduresOpenChannelA, StructuredExamplesSolve) {
+  using V = qv::InputValue;
+  struct Example {
+    const char* key;
+    qv::InputList inputs;
+    double primary;
+  };
+  const Example examples[] = {
+      {"rectangular_weir_discharge",
+       {{"Cd", V::real(0.62)}, {"b", V::text("2 m")}, {"H", V::text("0.35 m")}},
+       0.758196882083},
+      {"v_notch_weir_discharge",
+       {{"Cd", V::real(0.58)}, {"theta", V::integer(90)}, {"H", V::text("0.25 m")}},
+       0.0428179868747},
+      {"orifice_discharge", {{"Cd", V::real(0.61)}, {"d", V::text("0.05 m")}, {"h", V::text("3 m")}}, 0.00918903390447},
+      {"rectangular_channel_section", {{"b", V::text("3 m")}, {"y", V::text("1.2 m")}}, 3.6},
+      {"trapezoidal_channel_section", {{"b", V::text("4 m")}, {"y", V::text("1.5 m")}, {"z", V::integer(2)}}, 10.5},
+      {"manning_velocity", {{"R", V::text("0.8 m")}, {"S", V::real(0.0005)}, {"n", V::real(0.015)}}, 1.28465664533},
+      {"manning_rectangular_discharge",
+       {{"b", V::text("3 m")}, {"y", V::text("1.2 m")}, {"S", V::real(0.001)}, {"n", V::real(0.013)}},
+       6.68290020277},
+      {"manning_trapezoidal_discharge",
+       {{"b", V::text("4 m")}, {"y", V::text("1.5 m")}, {"z", V::integer(2)}, {"S", V::real(0.0008)},
+        {"n", V::real(0.025)}},
+       11.7249066655},
+      {"manning_partially_full_pipe",
+       {{"D", V::text("0.6 m")}, {"y", V::text("0.3 m")}, {"S", V::real(0.005)}, {"n", V::real(0.013)}},
+       0.217085862993},
+      {"manning_from_chezy", {{"C", V::text("60 m^0.5/s")}, {"R", V::text("1.2 m")}}, 0.0171808886814},
+      {"normal_depth_rectangular",
+       {{"Q", V::text("10 m^3/s")}, {"b", V::text("4 m")}, {"S", V::real(0.0005)}, {"n", V::real(0.015)}},
+       1.75441668808},
+      {"normal_depth_trapezoidal",
+       {{"Q", V::text("20 m^3/s")}, {"b", V::text("5 m")}, {"z", V::integer(2)}, {"S", V::real(0.0004)},
+        {"n", V::real(0.025)}},
+       2.1655840504},
+      {"hydraulic_jump_rectangular",
+       {{"Q", V::text("10 m^3/s")}, {"b", V::text("2 m")}, {"y1", V::text("0.4 m")}},
+       3.3752062735},
+  };
+  for (const Example& e : examples) {
+    const qv::Solution s = qv::solve(civil::shared_model(), e.key, e.inputs, std::nullopt);
+    EXPECT_EQ(s.outcome, qv::OUTCOME_SOLVED) << e.key << ": " << s.message;
+    ASSERT_TRUE(s.value.has_value()) << e.key;
+    EXPECT_EQ(*s.value, e.primary) << e.key;
+  }
+  const qv::Solution too_much =
+      qv::solve(civil::shared_model(), "normal_depth_rectangular",
+                {{"Q", V::real(1000)}, {"b", V::real(1)}, {"S", V::real(1e-4)}, {"n", V::real(0.2)}}, std::nullopt);
+  EXPECT_EQ(too_much.outcome, qv::OUTCOME_INVALID_INPUT);
+  EXPECT_NE(too_much.message.find("the discharge exceeds what the channel can carry below the depth limit"),
+            std::string::npos)
+      << too_much.message;
+}
+
+#endif
 
 }  // namespace
