@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "civil/dispatch.hpp"
+#include "civil/model_instance.hpp"
 #include "civil/finish.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/pipe_flow.hpp"
 #include "qv/json.hpp"
 #include "qv/py_text.hpp"
+#include "qv/solve_json.hpp"
 
 namespace {
 
@@ -424,6 +426,63 @@ TEST(ProceduresPipeFlow, HardyCrossCheck) {
   civil::finish_with_network_check(out, civil::dict({{"flows", civil::list({0.01, 0.01})}}), {});
   ASSERT_TRUE(out.is_outputs());
   EXPECT_EQ(out.as_outputs().residual, 1.0);
+}
+
+// The capabilities as users reach them: request text in, solution text out.
+TEST(ProceduresPipeFlow, StructuredExamplesSolve) {
+  struct Case {
+    std::string request;
+    std::string values;
+  };
+  const std::vector<Case> cases = {
+      {R"({"key": "hazen_williams_head_loss", "inputs": {"Q": "0.05 m^3/s", "D": "0.3 m", "L": "1000 m", "C": 120}})",
+       R"("values":[["hf",2.06455521352,"m"],["V",0.707355302631,"m/s"],["Sf",0.00206455521352,""]])"},
+      {R"({"key": "hazen_williams_flow", "inputs": {"hf": "5 m", "D": "300 mm", "L": "1500 m", "C": 110}})",
+       R"("values":[["Q",0.0593636598191,"m^3/s"],["V",0.839823991132,"m/s"]])"},
+      {R"({"key": "parallel_pipes_hazen_williams", "inputs": {"Q": "0.3 m^3/s", "L": [800, 1200], "D": [300, 400],)"
+       R"( "C": [120, 110]}})",
+       R"("values":[["hf",7.94406736932,"m"],["flows",[0.116758581689,0.183241418311],"m^3/s"]])"},
+      {R"({"key": "three_reservoir_problem", "inputs": {"z": [120, 90, 40], "L": [2000, 1500, 2500],)"
+       R"( "D": [400, 300, 350], "C": [120, 120, 120]}})",
+       R"("values":[["h_junction",91.9467900035,"m"],)"
+       R"(["flows",[0.299838366058,-0.0389148570849,-0.260923508973],"m^3/s"]])"},
+      {R"({"key": "hardy_cross_network", "inputs": {"pipes": "1-2, 2-3, 3-4, 4-1, 2-4", "L": [600, 500, 600, 500, 780],)"
+       R"( "D": [300, 250, 200, 250, 200], "C": [120, 120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]}})",
+       R"("values":[["flows",[0.0714399845267,0.0331343839504,-0.0168656160496,-0.0485600154733,)"
+       R"(-0.00169439942369],"m^3/s"],["head_loss",[0.0,2.39874834362,3.56973630784,2.37675423164],"m"],)"
+       R"(["loops",2,""],["iterations",14,""]])"},
+      {R"({"key": "three_reservoir_problem", "inputs": {"z": [50, 50, 50], "L": [2000, 1500, 2500],)"
+       R"( "D": [400, 300, 350], "C": [120, 120, 120]}})",
+       R"("message":"Three-reservoir problem (Hazen-Williams): the reservoir levels must differ.")"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = qv::solve_json(civil::shared_model(), c.request);
+    EXPECT_NE(answer.find(c.values), std::string::npos) << answer;
+  }
+}
+
+void one_sweep_hook(qv::NativeResult& out, const std::string& key, const TypedInputs& inputs) {
+  static const civil::ProcedureRegistry registry = [] {
+    civil::ProcedureRegistry r;
+    r.add<one_sweep>("hardy_cross_network");
+    return r;
+  }();
+  civil::dispatch_with(registry, out, key, inputs);
+}
+
+// A network left unbalanced is not reported as solved.
+TEST(ProceduresPipeFlow, UnbalancedNetworkIsNotSolved) {
+  qv::Model model = civil::shared_model();
+  model.native_hook = one_sweep_hook;
+  const std::string answer = qv::solve_json(
+      model,
+      R"({"key": "hardy_cross_network", "inputs": {"pipes": "1-2, 2-3, 3-4, 4-1, 2-4", "L": [600, 500, 600, 500, 780],)"
+      R"( "D": [300, 250, 200, 250, 200], "C": [120, 120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]}})");
+  EXPECT_EQ(answer.rfind(R"({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks,)"
+                         R"( so I am not showing it.")",
+                         0),
+            0u)
+      << answer;
 }
 
 }  // namespace
