@@ -12,11 +12,8 @@
 #include "qv/json.hpp"
 #include "qv/py_text.hpp"
 
-#if __has_include("qv/solve.hpp")
 #include "civil/model_instance.hpp"
 #include "qv/solve.hpp"
-#define HAVE_SOLVE 1
-#endif
 
 namespace {
 
@@ -279,8 +276,6 @@ TEST(ProceduresOpenChannelA, SectionsAndClosures) {
   EXPECT_GT(civil::trap_manning_q(0.0, 1.0, 0.001, 0.013)(1e-6).as_double().value(), 0.0);
 }
 
-#ifdef HAVE_SOLVE
-
 // The structured examples through solve: units read, SOLVED only when the
 // self-check (where there is one) stays within its limit.
 TEST(ProceduresOpenChannelA, StructuredExamplesSolve) {
@@ -337,7 +332,5 @@ TEST(ProceduresOpenChannelA, StructuredExamplesSolve) {
             std::string::npos)
       << too_much.message;
 }
-
-#endif
 
 }  // namespace
