@@ -13,16 +13,9 @@
 #include "civil/dispatch.hpp"
 #include "qv/json.hpp"
 
-#if __has_include("qv/solve.hpp")
 #include "civil/model_instance.hpp"
-#include "qv/solve.hpp"
-#define HAVE_SOLVE 1
-#endif
-
-#if __has_include("qv/mpmath_module.hpp")
 #include "qv/mp_context.hpp"
-#define HAVE_QUAD 1
-#endif
+#include "qv/solve.hpp"
 
 namespace {
 
@@ -158,8 +151,6 @@ TEST(ProceduresOpenChannelB, EdgesOfTheBrackets) {
             "E=3.26697247707 y_alt=0.4 yc=0.971682767432 Fr=0.165552267777 regime=\"subcritical\"");
 }
 
-#ifdef HAVE_QUAD
-
 double output(const Answer& a, const std::string& name) {
   const std::size_t at = a.text.find(name + "=");
   if (at == std::string::npos) return NAN;
@@ -205,9 +196,6 @@ TEST(ProceduresOpenChannelB, GraduallyVariedFlowKeepsThePrecisionWhenQuadFails) 
   qv::set_working_precision(qv::DEFAULT_WORKING_PRECISION);
 }
 
-#endif
-
-#ifdef HAVE_SOLVE
 
 // The structured examples through solve: units read, SI values in, the
 // primary output and the self-check's residual judged.
@@ -249,6 +237,5 @@ TEST(ProceduresOpenChannelB, StructuredExamplesSolve) {
             "no distinct alternate depth.");
 }
 
-#endif
 
 }  // namespace

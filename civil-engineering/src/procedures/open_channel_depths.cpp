@@ -14,9 +14,7 @@ void add_open_channel_depth_procedures(ProcedureRegistry& registry) {
   registry.add<alternate_depth_rectangular>("alternate_depth_rectangular");
   registry.add<channel_froude_number>("channel_froude_number");
   registry.add<broad_crested_weir_discharge>("broad_crested_weir_discharge");
-#ifdef CIVIL_HAVE_QUAD
   registry.add<gradually_varied_flow_length>("gradually_varied_flow_length");
-#endif
 }
 
 }  // namespace civil

@@ -22,11 +22,6 @@ qv::PyResult alternate_depth_rectangular(Pv Q, Pv b, Pv y);
 qv::PyResult channel_froude_number(Pv Q, Pv b, Pv y);
 qv::PyResult broad_crested_weir_discharge(Pv Cd, Pv b, Pv H);
 
-// The profile length integrates with the runtime's quadrature, which comes
-// with the mpmath functions.
-#if __has_include("qv/mpmath_module.hpp")
-#define CIVIL_HAVE_QUAD 1
 qv::PyResult gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2);
-#endif
 
 }  // namespace civil

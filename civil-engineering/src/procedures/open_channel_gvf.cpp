@@ -1,14 +1,11 @@
-#include "procedures/open_channel_depths.hpp"
-
-#ifdef CIVIL_HAVE_QUAD
-
 #include <optional>
-#include <utility>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "civil/constants.hpp"
 #include "civil/toolkit.hpp"
+#include "procedures/open_channel_depths.hpp"
 #include "procedures/open_channel_sections.hpp"
 #include "qv/mp_context.hpp"
 #include "qv/mpmath_module.hpp"
@@ -93,5 +90,3 @@ qv::PyResult gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2)
 }
 
 }  // namespace civil
-
-#endif
