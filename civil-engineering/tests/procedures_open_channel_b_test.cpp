@@ -165,17 +165,16 @@ TEST(ProceduresOpenChannelB, GraduallyVariedFlowLength) {
     in.push_back({"y2", y2});
     return solve("gradually_varied_flow_length", in);
   };
-  // L from mpmath.quad at 15 digits over the same integrand; the quadrature
-  // is the runtime's own, so L is held to 1e-9 relative.
+  // L from mpmath.quad at 15 digits over the same integrand.
   const Answer m1 = with_depths(4, 3);
   EXPECT_NE(m1.text.find(" yn=2.56382386541 yc=1.17710984427 profile=\"M1\""), std::string::npos) << m1.text;
-  EXPECT_NEAR(output(m1, "L"), -4594.58618746, 4594.58618746 * 1e-9);
+  EXPECT_EQ(output(m1, "L"), -4594.58618746);
   EXPECT_EQ(m1.residual, 0.0);
   // Exchanging the depths changes only the sign.
-  EXPECT_NEAR(output(with_depths(3, 4), "L"), 4594.58618746, 4594.58618746 * 1e-9);
+  EXPECT_EQ(output(with_depths(3, 4), "L"), 4594.58618746);
   const Answer m2 = with_depths(2.4, 1.6);
   EXPECT_NE(m2.text.find("profile=\"M2\""), std::string::npos) << m2.text;
-  EXPECT_NEAR(output(m2, "L"), 2438.48632369, 2438.48632369 * 1e-9);
+  EXPECT_EQ(output(m2, "L"), 2438.48632369);
 
   EXPECT_EQ(with_depths(3, 2).text,
             "invalid: the depths must stay on one side of (and 2% away from) the normal depth");
