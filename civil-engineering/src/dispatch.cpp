@@ -58,6 +58,7 @@ ProcedureRegistry::ProcedureRegistry() {
   const std::pair<std::string_view, Finisher> checked[] = {
       {"normal_depth_rectangular", finish_with_manning_check},
       {"critical_depth_trapezoidal", finish_with_critical_check},
+      {"hardy_cross_network", finish_with_network_check},
   };
   for (const auto& [key, finisher] : checked) {
     const std::size_t i = capability_index(key);

@@ -9,6 +9,7 @@
 
 #include "civil/constants.hpp"
 #include "procedures/open_channel_sections.hpp"
+#include "procedures/pipe_flow.hpp"
 #include "qv/number_text.hpp"
 #include "qv/py_boundary.hpp"
 #include "qv/py_text.hpp"
@@ -75,11 +76,9 @@ Pv check_environment(const qv::TypedInputs& inputs) {
   return qv::py_new_dict(std::move(pairs));
 }
 
-void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs, Check check) {
-  auto taken = take_outputs(out, std::move(result));
-  if (!taken) return;
-  auto& [values, dict] = *taken;
-  const Pv residual_value = check(check_environment(inputs), dict);
+// Steps 5 and 6: the outputs with the check's residual (1.0 when it failed).
+void write_checked(qv::NativeResult& out, std::vector<std::pair<std::string, qv::Json>> values,
+                   const Pv& residual_value) {
   double residual = 1.0;
   qv::Result<double, qv::PyError> r = residual_value.as_double();
   if (r.ok()) {
@@ -89,6 +88,13 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
   }
   if (debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual " + plain_decimal(residual));
   out = qv::NativeResult::outputs(std::move(values), residual);
+}
+
+void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs, Check check) {
+  auto taken = take_outputs(out, std::move(result));
+  if (!taken) return;
+  auto& [values, dict] = *taken;
+  write_checked(out, std::move(values), check(check_environment(inputs), dict));
 }
 
 }  // namespace
@@ -104,6 +110,22 @@ void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const
 
 void finish_with_critical_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
   finish_checked(out, std::move(result), inputs, check_critical_depth_trapezoidal);
+}
+
+void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
+  Pv flows = qv::PyError::type("the procedure gave no flows to check");
+  if (result.ok() && result.value().is(K::Tuple)) {
+    auto parts = unpack(Pv(std::move(result)), 2);
+    if (!parts.ok()) {
+      out = qv::NativeResult::no_answer();
+      return;
+    }
+    result = std::move(parts.value()[0]).result();
+    flows = std::move(parts.value()[1]);
+  }
+  auto taken = take_outputs(out, std::move(result));
+  if (!taken) return;
+  write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
 }
 
 Pv check_normal_depth_rectangular(Pv env, Pv outputs) {

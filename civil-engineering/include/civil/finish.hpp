@@ -1,6 +1,6 @@
 #pragma once
 
-// The finishers: a procedure's result becomes the hook's NativeResult. Two
+// The finishers: a procedure's result becomes the hook's NativeResult. Three
 // capabilities also recompute their governing equation from the inputs and
 // the answer and attach the relative residual. With QV_DEBUG set (to any
 // value) internal failures and failed checks are reported on standard error.
@@ -15,6 +15,9 @@ namespace civil {
 void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
 void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
 void finish_with_critical_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
+// hardy_cross_network's procedure hands over the Tuple (outputs, unrounded
+// flows): its loops are checked on the flows before rounding.
+void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
 
 // The checks: `env` holds the given inputs by symbol, `outputs` the
 // procedure's Dict. Each gives the relative residual as a Float.

@@ -7,6 +7,7 @@
 namespace civil {
 
 void add_open_channel_procedures(ProcedureRegistry& registry);
+void add_open_channel_depth_procedures(ProcedureRegistry& registry);
 void add_pipe_flow_procedures(ProcedureRegistry& registry);
 void add_hydrology_procedures(ProcedureRegistry& registry);
 void add_soil_mechanics_procedures(ProcedureRegistry& registry);
@@ -16,6 +17,7 @@ void add_surveying_procedures(ProcedureRegistry& registry);
 
 inline void add_all_procedures(ProcedureRegistry& registry) {
   add_open_channel_procedures(registry);
+  add_open_channel_depth_procedures(registry);
   add_pipe_flow_procedures(registry);
   add_hydrology_procedures(registry);
   add_soil_mechanics_procedures(registry);

@@ -1,0 +1,53 @@
+#pragma once
+
+// Pipe flow by the Hazen-Williams formula in SI units: the pipe coefficient
+// k = 10.6668 L / (C^1.852 D^4.871) with the head loss k |Q|^1.852, the
+// shared pipe checks, the three-reservoir junction balance, and the network
+// reader, loop finder and balance of the Hardy Cross procedure.
+
+#include <cstdint>
+
+#include "civil/pv.hpp"
+
+namespace civil {
+
+// The SI Hazen-Williams coefficient 10.666829500036352, one Float per thread.
+Pv HW_SI_COEFF();
+// (HW_SI_COEFF L) / (C^1.852 D^4.871), L and D in m.
+Pv hw_k(const Pv& L, const Pv& D, const Pv& C);
+// None, or the Value error of the first broken rule: L, D, C finite, then
+// positive, then 40 <= C <= 160, then D <= 5 m.
+Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C);
+// copysign(k |Q|^1.852, Q) as a Float: a flow of -0.0 loses -0.0.
+Pv hw_signed_loss(const Pv& k, const Pv& Q);
+// The net inflow to a junction at head h through pipes of coefficients ks
+// from reservoirs at levels z, as a Function of h.
+Pv junction_residual(const Pv& z, const Pv& ks);
+
+// The network of the Hardy Cross procedure as the Tuple (edges, ks,
+// demands, N): edges the (first, second) Int node pairs in pipe order.
+Pv parse_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands);
+// The Tuple (parent, order, loops) of a breadth-first search from node 1:
+// one loop Dict {pipe index: +1 or -1} for each pipe outside the tree,
+// oriented along that pipe.
+Pv find_loops(const Pv& edges, const Pv& N);
+
+// The balance of a network with at most `sweeps` Hardy Cross sweeps (at
+// least 1) and `newton_steps` Newton steps, as the Tuple (outputs Dict,
+// unrounded flows): the finisher checks the loops on the unrounded flows.
+Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
+                       int64_t sweeps, int64_t newton_steps);
+// The largest loop head-loss imbalance, relative to the loop's total |head
+// loss|, of the network given in env (the inputs by symbol) at `flows`; 1.0
+// when a value is not finite.
+Pv check_hardy_cross_network(Pv env, Pv flows);
+
+// The procedures.
+qv::PyResult hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C);
+qv::PyResult hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C);
+qv::PyResult parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C);
+qv::PyResult three_reservoir_problem(Pv z, Pv L, Pv D, Pv C);
+// hardy_cross_balance with 2000 sweeps and 60 Newton steps.
+qv::PyResult hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands);
+
+}  // namespace civil
