@@ -1,1 +1,0 @@
-#include "civil/model.hpp"
