@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../qv-engine/tests/solver_solve_fixture.hpp"
+#include "solver_solve_fixture.hpp"
 #include "qv/solve_json.hpp"
 
 namespace {

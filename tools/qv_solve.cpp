@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "../qv-engine/tests/solver_solve_fixture.hpp"
+#include "solver_solve_fixture.hpp"
 #include "civil/model_instance.hpp"
 #include "qv/solve_json.hpp"
 
