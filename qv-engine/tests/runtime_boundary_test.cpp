@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime_test_values.hpp"
+
 #include <cmath>
 
 #include "qv/py_boundary.hpp"
@@ -10,15 +12,7 @@
 namespace qv {
 namespace {
 
-PyValue i(int64_t n) { return PyValue::integer(n); }
-PyValue f(double x) { return PyValue::floating(x); }
-PyValue s(const char* t) { return py_new_str(t); }
-
-BigInt power(unsigned long base, unsigned long exp) {
-  BigInt n;
-  mpz_ui_pow_ui(n.get(), base, exp);
-  return n;
-}
+using namespace test_values;
 
 std::string json_of(const PyValue& v) { return json_write(py_to_json(v)); }
 
@@ -50,8 +44,8 @@ TEST(RuntimeBoundary, DoubleRule) {
       {1.7976931348623157e308, "1.7976931348623157e+308"},
       {-12345678.9, "-12345678.9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(json_of(f(c.x)), c.want) << c.x;
-  for (double x : {double{NAN}, HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(json_of(f(x)), "null");
+  for (const Case& c : cases) EXPECT_EQ(json_of(F(c.x)), c.want) << c.x;
+  for (double x : {double{NAN}, HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(json_of(F(x)), "null");
 }
 
 TEST(RuntimeBoundary, ValuesToJson) {
@@ -62,42 +56,42 @@ TEST(RuntimeBoundary, ValuesToJson) {
   const Case cases[] = {
       {PyValue::none(), "null"},
       {PyValue::boolean(false), "false"},
-      {i(INT64_MIN), "-9223372036854775808"},
+      {I(INT64_MIN), "-9223372036854775808"},
       {py_from_bigint(power(2, 64)), "18446744073709551616"},
       {py_from_bigint(power(10, 4300)), "null"},
       {py_new_fraction(Rational(BigInt(1), BigInt(3))), "0.3333333333333333"},
       {py_new_fraction(Rational(power(10, 400), BigInt(1))), "null"},
       {PyValue::complex(1.0, -0.0), "{\"re\":1.0,\"im\":0.0}"},
       {PyValue::complex(NAN, 1.0), "{\"re\":null,\"im\":1.0}"},
-      {s("a \"q\""), "\"a \\\"q\\\"\""},
-      {py_new_list({i(1), py_new_tuple({s("x"), f(2.5)}), py_new_set({PyValue::boolean(true)})}),
+      {S("a \"q\""), "\"a \\\"q\\\"\""},
+      {py_new_list({I(1), py_new_tuple({S("x"), F(2.5)}), py_new_set({PyValue::boolean(true)})}),
        "[1,[\"x\",2.5],[true]]"},
-      {py_new_dict({{i(1), s("a")}, {s("1"), s("b")}}), "{\"1\":\"b\"}"},
-      {py_new_dict({{py_new_tuple({i(1), i(2)}), i(0)}, {PyValue::none(), i(1)}, {f(0.5), i(2)},
-                    {s("z"), py_new_dict({})}}),
+      {py_new_dict({{I(1), S("a")}, {S("1"), S("b")}}), "{\"1\":\"b\"}"},
+      {py_new_dict({{py_new_tuple({I(1), I(2)}), I(0)}, {PyValue::none(), I(1)}, {F(0.5), I(2)},
+                    {S("z"), py_new_dict({})}}),
        "{\"(1, 2)\":0,\"None\":1,\"0.5\":2,\"z\":{}}"},
       {py_new_function(new NoopFunction), "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(json_of(c.v), c.want);
 
   // Members keep the place of their first key.
-  Json merged = py_to_json(py_new_dict({{s("k"), i(1)}, {s("m"), i(2)}, {f(1.0), i(3)}, {s("1.0"), i(4)}}));
+  Json merged = py_to_json(py_new_dict({{S("k"), I(1)}, {S("m"), I(2)}, {F(1.0), I(3)}, {S("1.0"), I(4)}}));
   EXPECT_EQ(json_write(merged), "{\"k\":1,\"m\":2,\"1.0\":4}");
-  std::vector<PyValue> items{i(1), f(NAN)};
+  std::vector<PyValue> items{I(1), F(NAN)};
   EXPECT_EQ(py_to_json_items(items).size(), 2u);
 }
 
 TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
-  PyValue list = py_new_list({i(1)});
+  PyValue list = py_new_list({I(1)});
   list.payload<ListObject>().items.push_back(list);
   EXPECT_EQ(json_of(list), "[1,null]");
 
   PyValue dict = py_new_dict({});
-  dict.payload<DictObject>().pairs.emplace_back(s("self"), dict);
-  dict.payload<DictObject>().pairs.emplace_back(s("twice"), py_new_list({dict, i(2)}));
+  dict.payload<DictObject>().pairs.emplace_back(S("self"), dict);
+  dict.payload<DictObject>().pairs.emplace_back(S("twice"), py_new_list({dict, I(2)}));
   EXPECT_EQ(json_of(dict), "{\"self\":null,\"twice\":[null,2]}");
 
-  PyValue shared = py_new_list({i(7)});
+  PyValue shared = py_new_list({I(7)});
   EXPECT_EQ(json_of(py_new_list({shared, shared})), "[[7],[7]]");
 
   list.payload<ListObject>().items.clear();

@@ -30,6 +30,13 @@ inline PyValue T(std::vector<PyValue> v) { return py_new_tuple(std::move(v)); }
 inline PyValue St(std::vector<PyValue> v) { return py_new_set(std::move(v)); }
 inline PyValue D(std::vector<std::pair<PyValue, PyValue>> p) { return py_new_dict(std::move(p)); }
 
+// base ** exp as a big integer.
+inline BigInt power(unsigned long base, unsigned long exp) {
+  BigInt n;
+  mpz_ui_pow_ui(n.get(), base, exp);
+  return n;
+}
+
 class Fn : public PyFunction {
  public:
   explicit Fn(std::function<PyResult(std::span<const PyValue>)> f) : f_(std::move(f)) {}

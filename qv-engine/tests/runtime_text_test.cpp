@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime_test_values.hpp"
+
 #include <cmath>
 
 #include "qv/py_numeric.hpp"
@@ -8,15 +10,7 @@
 namespace qv {
 namespace {
 
-PyValue i(int64_t n) { return PyValue::integer(n); }
-PyValue f(double x) { return PyValue::floating(x); }
-PyValue s(const char* t) { return py_new_str(t); }
-
-BigInt power(unsigned long base, unsigned long exp) {
-  BigInt n;
-  mpz_ui_pow_ui(n.get(), base, exp);
-  return n;
-}
+using namespace test_values;
 
 BigInt add(BigInt n, long k) {
   if (k >= 0)
@@ -63,24 +57,24 @@ TEST(RuntimeText, ReprOfKinds) {
   const Case cases[] = {
       {PyValue::none(), "None", "None"},
       {PyValue::boolean(true), "True", "True"},
-      {i(INT64_MIN), "-9223372036854775808", "-9223372036854775808"},
+      {I(INT64_MIN), "-9223372036854775808", "-9223372036854775808"},
       {py_from_bigint(power(2, 64)), "18446744073709551616", "18446744073709551616"},
-      {s("a"), "'a'", "a"},
-      {py_new_list({i(1), s("a"), py_new_tuple({i(2)}), py_new_dict({})}), "[1, 'a', (2,), {}]",
+      {S("a"), "'a'", "a"},
+      {py_new_list({I(1), S("a"), py_new_tuple({I(2)}), py_new_dict({})}), "[1, 'a', (2,), {}]",
        "[1, 'a', (2,), {}]"},
-      {py_new_list({s("a")}), "['a']", "['a']"},
+      {py_new_list({S("a")}), "['a']", "['a']"},
       {py_new_tuple({}), "()", "()"},
-      {py_new_tuple({i(1), i(2)}), "(1, 2)", "(1, 2)"},
+      {py_new_tuple({I(1), I(2)}), "(1, 2)", "(1, 2)"},
       {py_new_set({}), "set()", "set()"},
-      {py_new_set({i(1), i(2)}), "{1, 2}", "{1, 2}"},
-      {py_new_dict({{s("k"), PyValue::none()}}), "{'k': None}", "{'k': None}"},
+      {py_new_set({I(1), I(2)}), "{1, 2}", "{1, 2}"},
+      {py_new_dict({{S("k"), PyValue::none()}}), "{'k': None}", "{'k': None}"},
       {py_new_fraction(Rational(BigInt(6), BigInt(4))), "Fraction(3, 2)", "3/2"},
       {py_new_fraction(Rational(BigInt(4), BigInt(-2))), "Fraction(-2, 1)", "-2"},
       {py_new_fraction(Rational(power(10, 4400), BigInt(3))), nullptr, nullptr},
-      {f(0.1), "0.1", "0.1"},
-      {f(1e16), "1e+16", "1e+16"},
-      {f(-0.0), "-0.0", "-0.0"},
-      {py_new_list({f(2.0), f(NAN)}), "[2.0, nan]", "[2.0, nan]"},
+      {F(0.1), "0.1", "0.1"},
+      {F(1e16), "1e+16", "1e+16"},
+      {F(-0.0), "-0.0", "-0.0"},
+      {py_new_list({F(2.0), F(NAN)}), "[2.0, nan]", "[2.0, nan]"},
   };
   for (const Case& c : cases) {
     if (c.repr == nullptr) continue;
@@ -132,13 +126,13 @@ TEST(RuntimeText, BigIntegerDigitLimit) {
 
 TEST(RuntimeText, ContainerThatHoldsItself) {
   // Expected texts: Python's repr of the same structures.
-  PyValue list = py_new_list({i(1)});
+  PyValue list = py_new_list({I(1)});
   list.payload<ListObject>().items.push_back(list);
   EXPECT_EQ(py_repr(list), "[1, [...]]");
 
   PyValue dict = py_new_dict({});
-  dict.payload<DictObject>().pairs.emplace_back(s("a"), dict);
-  dict.payload<DictObject>().pairs.emplace_back(s("b"), py_new_list({dict}));
+  dict.payload<DictObject>().pairs.emplace_back(S("a"), dict);
+  dict.payload<DictObject>().pairs.emplace_back(S("b"), py_new_list({dict}));
   EXPECT_EQ(py_str(dict), "{'a': {...}, 'b': [{...}]}");
 
   PyValue inner = py_new_list({});
@@ -147,7 +141,7 @@ TEST(RuntimeText, ContainerThatHoldsItself) {
   EXPECT_EQ(py_repr(tuple), "([(...)],)");
 
   // A container seen twice side by side is no repetition.
-  PyValue shared = py_new_list({i(7)});
+  PyValue shared = py_new_list({I(7)});
   EXPECT_EQ(py_repr(py_new_list({shared, shared})), "[[7], [7]]");
 
   // Break the cycles so the payloads are released.
@@ -157,7 +151,7 @@ TEST(RuntimeText, ContainerThatHoldsItself) {
 }
 
 TEST(RuntimeText, ReprItems) {
-  std::vector<PyValue> items{i(1), s("x")};
+  std::vector<PyValue> items{I(1), S("x")};
   EXPECT_EQ(repr_items(items), (std::vector<std::string>{"1", "'x'"}));
 }
 
