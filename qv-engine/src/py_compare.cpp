@@ -84,6 +84,22 @@ bool dict_eq(const PyValue& a, const PyValue& b, const Path* path) {
   return true;
 }
 
+// Equality of two containers of one kind: sizes first, then `items_match`
+// under shared borrows, with the pair entered on the comparison path so a
+// container that holds itself ends the walk.
+template <class Match>
+bool items_equal(const PyValue& a, const PyValue& b, const Path* up, Match items_match) {
+  const auto& xa = sequence_items(a);
+  const auto& xb = sequence_items(b);
+  if (xa.size() != xb.size()) return false;
+  if (path_blocked(up, a.object(), b.object())) return false;
+  auto ra = borrow_shared(a);
+  auto rb = borrow_shared(b);
+  if (!ra.ok() || !rb.ok()) return false;
+  const Path path = enter(up, a, b);
+  return items_match(xa, xb, &path);
+}
+
 bool eq_at(const PyValue& a, const PyValue& b, const Path* up) {
   const K ka = a.kind();
   const K kb = b.kind();
@@ -93,30 +109,18 @@ bool eq_at(const PyValue& a, const PyValue& b, const Path* up) {
   if (ka == K::None && kb == K::None) return true;
   if (ka == K::Str && kb == K::Str) return a.payload<StrObject>().text == b.payload<StrObject>().text;
   if (ka == kb && (ka == K::List || ka == K::Tuple)) {
-    const auto& xa = sequence_items(a);
-    const auto& xb = sequence_items(b);
-    if (xa.size() != xb.size()) return false;
-    if (path_blocked(up, a.object(), b.object())) return false;
-    auto ra = borrow_shared(a);
-    auto rb = borrow_shared(b);
-    if (!ra.ok() || !rb.ok()) return false;
-    const Path path = enter(up, a, b);
-    for (std::size_t i = 0; i < xa.size(); ++i)
-      if (!eq_at(xa[i], xb[i], &path)) return false;
-    return true;
+    return items_equal(a, b, up, [](const auto& xa, const auto& xb, const Path* path) {
+      for (std::size_t i = 0; i < xa.size(); ++i)
+        if (!eq_at(xa[i], xb[i], path)) return false;
+      return true;
+    });
   }
   if (ka == K::Set && kb == K::Set) {
-    const auto& xa = sequence_items(a);
-    const auto& xb = sequence_items(b);
-    if (xa.size() != xb.size()) return false;
-    if (path_blocked(up, a.object(), b.object())) return false;
-    auto ra = borrow_shared(a);
-    auto rb = borrow_shared(b);
-    if (!ra.ok() || !rb.ok()) return false;
-    const Path path = enter(up, a, b);
-    for (const PyValue& x : xa)
-      if (!contains_equal(xb, x, &path)) return false;
-    return true;
+    return items_equal(a, b, up, [](const auto& xa, const auto& xb, const Path* path) {
+      for (const PyValue& x : xa)
+        if (!contains_equal(xb, x, path)) return false;
+      return true;
+    });
   }
   if (ka == K::Poly && kb == K::Poly) return poly_values_eq(a, b);
   if (ka == K::Mpf || kb == K::Mpf) return py_compare_mpf(a, b) == Ordering::Equal;
