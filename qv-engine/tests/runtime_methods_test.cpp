@@ -26,14 +26,20 @@ std::string call(const PyValue& receiver, const char* name, std::vector<PyValue>
 
 std::string err(PyError e) { return fmt_py_error_debug(e); }
 
+// One method call on a receiver and the text it must give.
+struct MethodCase {
+  PyValue receiver;
+  const char* name;
+  std::vector<PyValue> args;
+  std::string expected;
+};
+
+void expect_calls(const std::vector<MethodCase>& cases) {
+  for (const MethodCase& c : cases) EXPECT_EQ(call(c.receiver, c.name, c.args), c.expected) << c.name;
+}
+
 TEST(RuntimeMethods, ListAndTuple) {
-  struct Case {
-    PyValue receiver;
-    const char* name;
-    std::vector<PyValue> args;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {list({}), "pop", {}, err(PyError::index())},
       {list({}), "pop", {PyValue::floating(1.0)}, err(PyError::index())},  // emptiness is checked first
       {list({i(1), i(2), i(3)}), "pop", {i(-1)}, "3 ; [1, 2]"},
@@ -67,7 +73,7 @@ TEST(RuntimeMethods, ListAndTuple) {
       {tuple({i(1), i(2)}), "index", {i(2)}, "1 ; (1, 2)"},
       {tuple({i(1), i(2)}), "append", {i(3)}, err(PyError::unsupported("method .append"))},
   };
-  for (const Case& c : cases) EXPECT_EQ(call(c.receiver, c.name, c.args), c.expected) << c.name;
+  expect_calls(cases);
 
   PyValue l = list({i(1), i(2)});
   EXPECT_EQ(call(l, "extend", {l}), "None ; [1, 2, 1, 2]");  // extended by itself: doubled
@@ -80,14 +86,8 @@ TEST(RuntimeMethods, ListAndTuple) {
 }
 
 TEST(RuntimeMethods, Dict) {
-  struct Case {
-    PyValue receiver;
-    const char* name;
-    std::vector<PyValue> args;
-    std::string expected;
-  };
   auto ab = [] { return dict({{s("a"), i(1)}, {s("b"), i(2)}}); };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {ab(), "get", {s("c")}, "None ; {'a': 1, 'b': 2}"},
       {ab(), "get", {s("c"), i(0)}, "0 ; {'a': 1, 'b': 2}"},
       {ab(), "get", {s("b")}, "2 ; {'a': 1, 'b': 2}"},
@@ -104,19 +104,13 @@ TEST(RuntimeMethods, Dict) {
       {ab(), "copy", {}, "{'a': 1, 'b': 2} ; {'a': 1, 'b': 2}"},
       {ab(), "index", {s("a")}, err(PyError::unsupported("method .index"))},
   };
-  for (const Case& c : cases) EXPECT_EQ(call(c.receiver, c.name, c.args), c.expected) << c.name;
+  expect_calls(cases);
   PyValue d = ab();
   EXPECT_EQ(call(d, "update", {d}), "None ; {'a': 1, 'b': 2}");
 }
 
 TEST(RuntimeMethods, Set) {
-  struct Case {
-    PyValue receiver;
-    const char* name;
-    std::vector<PyValue> args;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MethodCase> cases = {
       {set({i(3), i(1)}), "pop", {}, "3 ; {1}"},
       {set({}), "pop", {}, err(PyError::key("'pop from an empty set'"))},
       {set({i(1), i(2)}), "remove", {i(5)}, err(PyError::key("5"))},
@@ -138,7 +132,7 @@ TEST(RuntimeMethods, Set) {
       {set({i(1)}), "sort", {}, err(PyError::unsupported("method set.sort"))},
       {set({i(1)}), "sort", {i(5)}, err(PyError::unsupported("method set.sort"))},
   };
-  for (const Case& c : cases) EXPECT_EQ(call(c.receiver, c.name, c.args), c.expected) << c.name;
+  expect_calls(cases);
 }
 
 TEST(RuntimeMethods, KindsWithoutMethods) {
