@@ -3,7 +3,7 @@
 #include <string>
 
 #include "civil/model_instance.hpp"
-#include "qv/solve_json.hpp"
+#include "qv/solver/solve_json.hpp"
 
 namespace {
 

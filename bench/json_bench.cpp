@@ -1,5 +1,5 @@
-#include "qv/json.hpp"
-#include "qv/number_text.hpp"
+#include "qv/base/json.hpp"
+#include "qv/base/number_text.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "qv/mpf.hpp"
-#include "qv/mpf_functions.hpp"
-#include "qv/mpmath_module.hpp"
+#include "qv/numeric/mpf.hpp"
+#include "qv/numeric/mpmath_module.hpp"
+#include "qv/symbolic/mpf_functions.hpp"
 
 // Our sine, cosine and exponential of mpf values (the fixed-point kernels
 // behind mpf_apply_function) against MPFR's own functions at the same

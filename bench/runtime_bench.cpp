@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "qv/py_arith.hpp"
-#include "qv/py_builtins.hpp"
-#include "qv/py_compare.hpp"
-#include "qv/py_text.hpp"
+#include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_builtins.hpp"
+#include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/py_text.hpp"
 
 // The runtime's hot paths: every procedure computes through these, and the
 // figure engine re-solves a capability hundreds of times per figure.

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "solver_solve_fixture.hpp"
-#include "qv/solve_json.hpp"
+#include "qv/solver/solve_json.hpp"
+#include "qv/testing/solve_fixture.hpp"
 
 namespace {
 

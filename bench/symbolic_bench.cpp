@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "qv/expr.hpp"
-#include "qv/poly.hpp"
-#include "qv/sym.hpp"
+#include "qv/symbolic/expr.hpp"
+#include "qv/symbolic/poly.hpp"
+#include "qv/symbolic/sym.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qv/thread.hpp"
+#include "qv/base/thread.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,9 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quelta-ccache}
 export CCACHE_BASEDIR=$ROOT
+# Debug builds hash the working folder unless told not to; other checkouts of
+# the same tree then miss the cache.
+export CCACHE_NOHASHDIR=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "civil/model_data.hpp"
-#include "qv/dimension.hpp"
-#include "qv/json.hpp"
-#include "qv/number_text.hpp"
-#include "qv/units.hpp"
+#include "qv/base/json.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/solver/dimension.hpp"
+#include "qv/solver/units.hpp"
 
 namespace fs = std::filesystem;
 using qv::Json;

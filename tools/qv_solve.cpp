@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "solver_solve_fixture.hpp"
 #include "civil/model_instance.hpp"
-#include "qv/solve_json.hpp"
+#include "qv/solver/solve_json.hpp"
+#include "qv/testing/solve_fixture.hpp"
 
 int main(int argc, char** argv) {
   bool fixture = false;

@@ -4,7 +4,7 @@
 
 #include "civil/finish.hpp"
 #include "procedures/procedures.hpp"
-#include "qv/py_boundary.hpp"
+#include "qv/solver/py_boundary.hpp"
 
 namespace civil {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "civil/constants.hpp"
-#include "procedures/open_channel_sections.hpp"
-#include "procedures/pipe_flow.hpp"
-#include "qv/number_text.hpp"
-#include "qv/py_boundary.hpp"
-#include "qv/py_text.hpp"
+#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/solver/py_boundary.hpp"
 
 namespace civil {
 

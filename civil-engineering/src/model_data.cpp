@@ -1,6 +1,6 @@
 #include "civil/model_data.hpp"
 
-#include "qv/embedded.hpp"
+#include "qv/base/embedded.hpp"
 
 namespace civil {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "qv/math_module.hpp"
-#include "qv/py_arith.hpp"
-#include "qv/py_builtins.hpp"
-#include "qv/py_compare.hpp"
-#include "qv/py_format.hpp"
-#include "qv/py_iter.hpp"
-#include "qv/py_methods.hpp"
-#include "qv/py_numeric.hpp"
-#include "qv/py_text.hpp"
+#include "qv/numeric/math_module.hpp"
+#include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_builtins.hpp"
+#include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/py_format.hpp"
+#include "qv/runtime/py_iter.hpp"
+#include "qv/runtime/py_methods.hpp"
+#include "qv/runtime/py_numeric.hpp"
+#include "qv/runtime/py_text.hpp"
 
 namespace civil {
 
@@ -214,9 +214,25 @@ Pv value_error(const Pv& message) {
   return qv::PyError::value(qv::py_str(message.value()));
 }
 
+namespace detail {
+
 Pv math(std::string_view name, const Pv& x) {
   if (!x.ok()) return x;
   return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
+}
+
+}  // namespace detail
+
+Pv atan2(const Pv& y, const Pv& x) {
+  if (!y.ok()) return y;
+  if (!x.ok()) return x;
+  return qv::py_atan2(y.value(), x.value());
+}
+
+Pv hypot(const Pv& x, const Pv& y) {
+  if (!x.ok()) return x;
+  if (!y.ok()) return y;
+  return qv::math_hypot(x.value(), y.value());
 }
 
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {

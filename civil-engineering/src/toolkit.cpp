@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "qv/py_value.hpp"
+#include "qv/runtime/py_value.hpp"
 
 namespace civil {
 
@@ -15,7 +15,7 @@ bool is_number_kind(const Pv& v) { return v.is(K::Int) || v.is(K::BigInt) || v.i
 // Bool first, then the kind, then isfinite: isfinite only sees numbers.
 qv::Result<bool, qv::PyError> finite_number(const Pv& v) {
   if (v.is(K::Bool) || !is_number_kind(v)) return false;
-  return math("isfinite", v).truth();
+  return isfinite(v).truth();
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Pv clean(Pv x) {
   PV_LET(v, float_(x));
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
-    QV_TRY(finite, math("isfinite", v).truth());
+    QV_TRY(finite, isfinite(v).truth());
     if (finite) return float_(format(v, ".12g")) + 0.0;
   }
   return zero ? Pv(0.0) : v;
@@ -247,7 +247,7 @@ Pv mean_std(Pv x) {
     PV_LET(t, pow(v - m, 2));
     squares.push_back(std::move(t).value());
   }
-  PV_LET(s, math("sqrt", sum(list(std::move(squares))) / (n - 1)));
+  PV_LET(s, sqrt(sum(list(std::move(squares))) / (n - 1)));
   return tuple({m, s});
 }
 

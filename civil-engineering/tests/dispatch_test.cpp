@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "qv/json.hpp"
-#include "qv/py_text.hpp"
+#include "qv/base/json.hpp"
+#include "qv/runtime/py_text.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qv/json.hpp"
-#include "qv/py_text.hpp"
+#include "qv/base/json.hpp"
+#include "qv/runtime/py_text.hpp"
 
 namespace {
 

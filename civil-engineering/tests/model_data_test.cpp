@@ -11,8 +11,8 @@
 
 #include "civil/dispatch_table.hpp"
 #include "civil/model_data.hpp"
-#include "qv/json.hpp"
-#include "qv/model_data.hpp"
+#include "qv/base/json.hpp"
+#include "qv/solver/model_data.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "civil/dispatch.hpp"
 #include "civil/finish.hpp"
 #include "civil/toolkit.hpp"
-#include "procedures/open_channel_sections.hpp"
-#include "qv/json.hpp"
-#include "qv/py_text.hpp"
+#include "procedures/open_channel/open_channel_sections.hpp"
+#include "qv/base/json.hpp"
+#include "qv/runtime/py_text.hpp"
 
 #include "civil/model_instance.hpp"
-#include "qv/solve.hpp"
+#include "qv/solver/solve.hpp"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "civil/dispatch.hpp"
-#include "qv/json.hpp"
+#include "qv/base/json.hpp"
 
 #include "civil/model_instance.hpp"
-#include "qv/mp_context.hpp"
-#include "qv/solve.hpp"
+#include "qv/numeric/mp_context.hpp"
+#include "qv/solver/solve.hpp"
 
 namespace {
 

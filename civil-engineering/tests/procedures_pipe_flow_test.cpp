@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "civil/dispatch.hpp"
-#include "civil/model_instance.hpp"
 #include "civil/finish.hpp"
+#include "civil/model_instance.hpp"
 #include "civil/toolkit.hpp"
-#include "procedures/pipe_flow.hpp"
-#include "qv/json.hpp"
-#include "qv/py_text.hpp"
-#include "qv/solve_json.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/base/json.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/solver/solve_json.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "civil/constants.hpp"
 #include "civil/pv.hpp"
-#include "qv/py_text.hpp"
-#include "qv/work_limit.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "qv/py_compare.hpp"
-#include "qv/py_text.hpp"
-#include "qv/py_value.hpp"
+#include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/runtime/py_value.hpp"
 
 namespace qv::test_values {
 

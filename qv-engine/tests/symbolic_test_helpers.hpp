@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qv/expr.hpp"
+#include "qv/symbolic/expr.hpp"
 
 namespace symtest {
 

@@ -24,7 +24,7 @@
 
 #include "civil/dispatch_table.hpp"
 #include "civil/pv.hpp"
-#include "qv/native_hook.hpp"
+#include "qv/solver/native_hook.hpp"
 
 namespace civil {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "civil/pv.hpp"
-#include "qv/native_hook.hpp"
+#include "qv/solver/native_hook.hpp"
 
 namespace civil {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "qv/json.hpp"
+#include "qv/base/json.hpp"
 
 namespace civil {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "qv/model_data.hpp"
+#include "qv/solver/model_data.hpp"
 
 namespace civil {
 

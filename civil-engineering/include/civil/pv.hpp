@@ -14,7 +14,7 @@
 //     return dict({{"V", clean(manning_v(R, S, n))}});
 //   }
 //   Pv manning_v(const Pv& R, const Pv& S, const Pv& n) {
-//     return pow(R, Pv(2.0) / 3.0) * math("sqrt", S) / n;  // 3.0 a Float, 2 would be the Int 2
+//     return pow(R, Pv(2.0) / 3.0) * sqrt(S) / n;  // 3.0 a Float, 2 would be the Int 2
 //   }
 //   QV_TRY(full, (y == D).truth());   // a Python `if y == D:`
 //   if (full) ...
@@ -38,8 +38,8 @@
 #include <utility>
 #include <vector>
 
-#include "qv/py_value.hpp"
-#include "qv/result.hpp"
+#include "qv/base/result.hpp"
+#include "qv/runtime/py_value.hpp"
 
 namespace civil {
 
@@ -190,8 +190,46 @@ Pv fstr(const A&... parts) {
 // A Value error carrying str(message), as `raise ValueError(message)`.
 Pv value_error(const Pv& message);
 
-// The math function of that name (math.sqrt, math.isfinite, ...).
+// The math module's functions (math.sqrt, math.isfinite, ...), each the
+// runtime's counted call. Inside namespace civil they hide <cmath>'s, so
+// sqrt(2.0) is the runtime's too.
+namespace detail {
 Pv math(std::string_view name, const Pv& x);
+}  // namespace detail
+inline Pv sqrt(const Pv& x) { return detail::math("sqrt", x); }
+inline Pv exp(const Pv& x) { return detail::math("exp", x); }
+inline Pv expm1(const Pv& x) { return detail::math("expm1", x); }
+inline Pv log(const Pv& x) { return detail::math("log", x); }
+inline Pv log2(const Pv& x) { return detail::math("log2", x); }
+inline Pv log10(const Pv& x) { return detail::math("log10", x); }
+inline Pv log1p(const Pv& x) { return detail::math("log1p", x); }
+inline Pv sin(const Pv& x) { return detail::math("sin", x); }
+inline Pv cos(const Pv& x) { return detail::math("cos", x); }
+inline Pv tan(const Pv& x) { return detail::math("tan", x); }
+inline Pv asin(const Pv& x) { return detail::math("asin", x); }
+inline Pv acos(const Pv& x) { return detail::math("acos", x); }
+inline Pv atan(const Pv& x) { return detail::math("atan", x); }
+inline Pv sinh(const Pv& x) { return detail::math("sinh", x); }
+inline Pv cosh(const Pv& x) { return detail::math("cosh", x); }
+inline Pv tanh(const Pv& x) { return detail::math("tanh", x); }
+inline Pv asinh(const Pv& x) { return detail::math("asinh", x); }
+inline Pv acosh(const Pv& x) { return detail::math("acosh", x); }
+inline Pv atanh(const Pv& x) { return detail::math("atanh", x); }
+inline Pv erf(const Pv& x) { return detail::math("erf", x); }
+inline Pv erfc(const Pv& x) { return detail::math("erfc", x); }
+inline Pv gamma(const Pv& x) { return detail::math("gamma", x); }
+inline Pv lgamma(const Pv& x) { return detail::math("lgamma", x); }
+inline Pv fabs(const Pv& x) { return detail::math("fabs", x); }
+inline Pv radians(const Pv& x) { return detail::math("radians", x); }
+inline Pv degrees(const Pv& x) { return detail::math("degrees", x); }
+inline Pv floor(const Pv& x) { return detail::math("floor", x); }
+inline Pv ceil(const Pv& x) { return detail::math("ceil", x); }
+inline Pv trunc(const Pv& x) { return detail::math("trunc", x); }
+inline Pv isnan(const Pv& x) { return detail::math("isnan", x); }
+inline Pv isinf(const Pv& x) { return detail::math("isinf", x); }
+inline Pv isfinite(const Pv& x) { return detail::math("isfinite", x); }
+Pv atan2(const Pv& y, const Pv& x);
+Pv hypot(const Pv& x, const Pv& y);
 
 // The items of any iterable, for a C++ for loop.
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable);

@@ -1,19 +1,20 @@
 #pragma once
 
-// Each topic registers its procedures in its own file.
+// Every topic registers its procedures through its own header; each source
+// of a topic registers the procedures it defines.
 
 #include "civil/dispatch.hpp"
+#include "procedures/foundations/foundations.hpp"
+#include "procedures/groundwater/groundwater.hpp"
+#include "procedures/hydrology/hydrology.hpp"
+#include "procedures/soil_mechanics/soil_mechanics.hpp"
+#include "procedures/surveying/surveying.hpp"
 
 namespace civil {
 
 void add_open_channel_procedures(ProcedureRegistry& registry);
 void add_open_channel_depth_procedures(ProcedureRegistry& registry);
 void add_pipe_flow_procedures(ProcedureRegistry& registry);
-void add_hydrology_procedures(ProcedureRegistry& registry);
-void add_soil_mechanics_procedures(ProcedureRegistry& registry);
-void add_foundation_procedures(ProcedureRegistry& registry);
-void add_groundwater_procedures(ProcedureRegistry& registry);
-void add_surveying_procedures(ProcedureRegistry& registry);
 
 inline void add_all_procedures(ProcedureRegistry& registry) {
   add_open_channel_procedures(registry);
@@ -21,7 +22,7 @@ inline void add_all_procedures(ProcedureRegistry& registry) {
   add_pipe_flow_procedures(registry);
   add_hydrology_procedures(registry);
   add_soil_mechanics_procedures(registry);
-  add_foundation_procedures(registry);
+  add_foundations_procedures(registry);
   add_groundwater_procedures(registry);
   add_surveying_procedures(registry);
 }

@@ -1,7 +1,0 @@
-#include "procedures/procedures.hpp"
-
-namespace civil {
-
-void add_groundwater_procedures(ProcedureRegistry&) {}
-
-}  // namespace civil

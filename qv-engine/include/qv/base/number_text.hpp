@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one place where doubles become text and text becomes doubles. Built on
+// std::to_chars / std::from_chars, which are exact and locale-free.
+namespace qv {
+
+// Python's repr(float): "inf", "-inf", "nan", "-0.0", "1.0", "1e+16",
+// "1e-05", "0.0001", "123456789012345.6". Shortest digits that read back as
+// the same double; positional for decimal exponents -4 to 15, otherwise
+// scientific with at least two exponent digits.
+std::string float_repr(double value);
+
+// value = d1.d2d3... x 10^exponent, where d1 d2 d3 ... are `digits`.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+
+  bool operator==(const DecimalDigits&) const = default;
+};
+
+// The shortest digits that read back as the value; no leading or trailing
+// zeros, "0" (exponent 0) for zero. The value must be finite.
+DecimalDigits shortest_digits(double finite_value);
+
+// The value correctly rounded to `significant` digits (half-even on the exact
+// binary value, like "%.{significant-1}e"); `digits` has exactly
+// `significant` characters, all zeros for zero. significant >= 1.
+DecimalDigits rounded_digits(double finite_value, int significant);
+
+// Like "%.{decimals}f": sign, integer digits, and a point with `decimals`
+// correctly rounded digits when decimals > 0. decimals >= 0.
+std::string fixed_digits(double finite_value, int decimals);
+
+// Reads a decimal number: an optional sign, digits with an optional point
+// (at least one digit on either side), and an optional exponent (e or E, an
+// optional sign, digits). Nothing else: no blanks, "_", inf, nan or hex.
+// Correctly rounded; magnitudes beyond the double range give +-inf, those
+// below the smallest subnormal give +-0.
+std::optional<double> parse_double(std::string_view text);
+
+// Reads a float the way Python's float() reads a string: blanks around it,
+// one sign, "inf"/"infinity"/"nan" in any case, '_' only between digits.
+// Magnitudes beyond the double range give infinities. Nothing for any other
+// text; it never fails otherwise.
+std::optional<double> parse_float_text(std::string_view text);
+
+}  // namespace qv

@@ -1,7 +1,0 @@
-#pragma once
-
-// What differentiation, taylor and the calls of expression functions use of
-// the expression functions and their power series.
-
-#include "qv/sym_function.hpp"
-#include "qv/sym_series.hpp"

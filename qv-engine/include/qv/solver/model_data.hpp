@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/base/result.hpp"
+#include "qv/solver/dimension.hpp"
+#include "qv/solver/expr_tree.hpp"
+#include "qv/solver/native_hook.hpp"
+
+namespace qv {
+
+struct QuantityKind {
+  std::string name;
+  std::string unit;  // the SI unit text, as written; not parsed when loading
+  Dimension dim;
+  bool difference = false;  // values are differences: no unit offset applies
+};
+
+// A bound of an integer input with the text shown in messages ("3", "2.5").
+struct Bound {
+  double value = 0.0;
+  std::string text;
+};
+
+struct InputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  bool required = true;
+  std::string type;
+  std::vector<std::string> choices;
+  std::optional<Bound> min;
+  std::optional<Bound> max;
+  std::optional<std::uint64_t> min_length;
+  std::optional<std::uint64_t> max_length;
+};
+
+struct OutputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::optional<ExprTree> expr;
+};
+
+struct ConditionSpec {
+  std::string text;
+  ExprTree diff;
+  std::string op;
+};
+
+struct EquationSpec {
+  ExprTree lhs;
+  ExprTree rhs;
+};
+
+struct ProcedureSpec {
+  std::string key;
+  std::string name;
+  std::string method;
+  std::string primary;
+  std::vector<InputSpec> inputs;
+  std::vector<OutputSpec> outputs;
+  std::vector<ConditionSpec> conditions;
+  std::vector<EquationSpec> equations;
+  std::vector<std::string> assumptions;
+  std::string structured_example;
+  std::string topic;
+  std::vector<std::string> keywords;
+  std::vector<std::string> templates;
+  std::vector<std::string> questions;
+  bool native = false;
+};
+
+struct SymbolDefault {
+  double value = 0.0;
+  std::string unit;
+  std::optional<std::string> assumption;
+  std::vector<std::string> unless;
+};
+
+struct RelationSymbol {
+  std::string name;
+  std::string kind;
+  std::string desc;
+  std::string role = "plain";
+  std::string sign = "any";
+  std::optional<SymbolDefault> default_value;
+};
+
+struct RelationForm {
+  std::optional<ExprTree> alt;
+  std::vector<ExprTree> variants;
+  ExprTree form;
+  std::vector<ExprTree> terms;
+  std::vector<ExprTree> bounded_terms;
+};
+
+struct RelationSpec {
+  std::string key;
+  std::string name;
+  std::string equation;
+  std::string lhs;
+  std::vector<RelationSymbol> symbols;  // in the order of "order"
+  std::unordered_map<std::string, std::vector<RelationForm>> forms;
+  std::vector<std::string> assumptions;
+  std::vector<std::string> requirements;  // the data's "requires"
+  std::vector<std::string> excludes;
+  bool dimensions_consistent = false;
+  std::vector<ExprTree> residual_terms;
+  std::vector<ExprTree> residual_bounded;
+  std::string family;
+  std::vector<std::string> examples;
+};
+
+struct Label {
+  std::string kind;
+  std::string role;
+};
+
+// The loaded model data. Read-only once loaded, apart from installing the
+// native hook once.
+struct Model {
+  std::string model;
+  std::string distribution;
+  std::string version;
+  std::vector<RelationSpec> relations;
+  std::vector<ProcedureSpec> procedures;
+  std::vector<Json> forms;
+  Json terms;
+  std::unordered_map<std::string, QuantityKind> kinds;
+  std::unordered_map<std::string, Label> labels;
+  NativeHook native_hook = nullptr;
+};
+
+// Reads the model-data JSON text. The first fault ends the load with its
+// error text; optional fields of an unexpected type take their defaults.
+Result<Model, std::string> load_pack(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "qv/base/result.hpp"
+#include "qv/solver/dimension.hpp"
+#include "qv/solver/solve_request.hpp"
+
+namespace qv {
+
+// What a unit text means: SI value = value * factor + offset. Only the degree
+// Celsius has an offset.
+struct ParsedUnit {
+  Dimension dim;
+  double factor = 1.0;
+  double offset = 0.0;
+};
+
+// An entry of the unit table.
+struct UnitDef {
+  std::array<std::int8_t, DIMENSION_COUNT> exponents{};
+  double factor = 1.0;
+  bool takes_prefix = false;
+};
+
+// The table entry of a whole unit name, or nothing for an unknown name.
+std::optional<UnitDef> unit_lookup(std::string_view name);
+
+// The replacement text of one character of a unit text: superscripts two and
+// three, the middle dot, the dot operator and the minus sign are spelled out.
+std::string normalize_unit_char(char32_t c);
+
+// Reads a unit text such as "kN/m^2", "m³/s" or "J/(mol*K)".
+Result<ParsedUnit, std::string> parse_unit(std::string_view text);
+
+// Splits a quantity into its number and unit text ("3m" gives 3 and "m");
+// a bare number, or a text without a unit, takes the default unit.
+std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
+                                                                 std::string_view default_unit);
+
+// A number without a unit: blanks anywhere are ignored, a text may be a
+// quotient ("1/4"), letters other than an exponent's e are refused unless the
+// text is a quotient, and JSON true and false read as 1 and 0.
+std::optional<double> read_plain_number(const InputValue& value);
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#include "qv/base/memory.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace qv {
+
+namespace {
+
+// The new-handler cannot learn the size asked for; it serves only
+// allocations that do not pass through the replaced operator new below.
+void new_handler_abort() { abort_out_of_memory(0); }
+
+const bool new_handler_installed = (std::set_new_handler(new_handler_abort), true);
+
+}  // namespace
+
+[[noreturn]] void abort_out_of_memory(std::size_t bytes) {
+  (void)new_handler_installed;
+  // No allocation from here on: the message goes out through a fixed buffer.
+  char line[64];
+  int n = std::snprintf(line, sizeof line, "memory allocation of %zu bytes failed\n", bytes);
+  if (n > 0) std::fwrite(line, 1, static_cast<std::size_t>(n), stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void* alloc_or_abort(std::size_t bytes) {
+  // malloc aligns to at least 8 bytes (max_align_t).
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  if (p == nullptr) abort_out_of_memory(bytes);
+  return p;
+}
+
+}  // namespace qv
+
+// Every C++ allocation of the process ends it with the runtime's message on
+// exhaustion, the size included; the new-handler could not report the size.
+// The sanitizer builds keep their own allocator checks instead.
+#if !defined(__SANITIZE_ADDRESS__)
+// GCC cannot see that these deletes only ever get blocks of the news here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t bytes) {
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  if (p == nullptr) qv::abort_out_of_memory(bytes);
+  return p;
+}
+
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,119 @@
+#include "qv/numeric/mpf_value.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/unicode.hpp"
+#include "qv/numeric/mpf.hpp"
+#include "qv/runtime/py_numeric.hpp"
+#include "qv/runtime/py_services.hpp"
+#include "qv/runtime/py_text.hpp"
+
+namespace qv {
+
+namespace {
+
+uint64_t conversion_precision() { return std::max<uint64_t>(working_precision(), 64); }
+
+const Mpf& mpf_of(const PyValue& v) { return v.payload<MpfObject>().value; }
+
+std::string strip_white_space(std::string_view utf8) {
+  std::u32string cps = utf8_decode(utf8);
+  size_t begin = 0;
+  size_t end = cps.size();
+  while (begin < end && is_white_space(cps[begin])) ++begin;
+  while (end > begin && is_white_space(cps[end - 1])) --end;
+  return utf8_encode(std::u32string_view(cps).substr(begin, end - begin));
+}
+
+std::optional<MpOp> mp_op_of(std::string_view op) {
+  if (op == "+") return MpOp::Add;
+  if (op == "-") return MpOp::Sub;
+  if (op == "*") return MpOp::Mul;
+  if (op == "/") return MpOp::Div;
+  if (op == "**") return MpOp::Pow;
+  return std::nullopt;
+}
+
+}  // namespace
+
+PyValue py_new_mpf(Mpf v) { return PyValue::shared(PyValueKind::Mpf, new MpfObject(std::move(v))); }
+
+std::optional<Mpf> py_to_mpf(const PyValue& v) {
+  const uint64_t p = conversion_precision();
+  switch (v.kind()) {
+    case PyValueKind::Bool: return mpf_from_i64(v.as_bool() ? 1 : 0, p);
+    case PyValueKind::Int: return mpf_from_i64(v.as_int(), p);
+    // Rounding the integer directly equals reading its decimal text.
+    case PyValueKind::BigInt: return mpf_from_bigint(v.payload<BigIntObject>().value, p);
+    case PyValueKind::Float: return mpf_from_f64(v.as_float(), p);
+    case PyValueKind::Fraction: return mpf_from_rational(v.payload<FractionObject>().value, p);
+    case PyValueKind::Mpf: return mpf_of(v);
+    default: return std::nullopt;
+  }
+}
+
+PyValue py_from_mpf(const Mpf& v) {
+  const uint64_t wp = working_precision();
+  if (wp <= DEFAULT_WORKING_PRECISION) return PyValue::floating(mpf_to_f64(v));
+  return py_new_mpf(mpf_round_to_prec(v, wp));
+}
+
+PyResult mpf_new(const PyValue& x) {
+  const uint64_t wp = working_precision();
+  if (wp <= DEFAULT_WORKING_PRECISION) {
+    QV_TRY(d, py_to_float(x));
+    return PyValue::floating(d);
+  }
+  if (x.is(PyValueKind::Str)) {
+    Mpf parsed = mpf_parse(strip_white_space(x.payload<StrObject>().text), wp);
+    if (parsed.is_nan()) return PyError::value("cannot create mpf from " + py_repr(x));
+    return py_from_mpf(parsed);
+  }
+  std::optional<Mpf> m = py_to_mpf(x);
+  if (!m) return PyError::type("cannot create mpf from this value");
+  return py_from_mpf(*m);
+}
+
+Result<uint64_t, PyError> mp_context_enter(std::string_view name, const PyValue& n) {
+  QV_TRY(x, py_to_float(n));
+  std::optional<uint64_t> previous = mp_context_enter_f64(name, x);
+  if (!previous) {
+    return PyError::unsupported("working precision above " + std::to_string(MAX_WORKING_PRECISION) +
+                                " bits");
+  }
+  return *previous;
+}
+
+std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op) {
+  if (!a.is(PyValueKind::Mpf) && !b.is(PyValueKind::Mpf)) return std::nullopt;
+  if (a.is(PyValueKind::Complex) || b.is(PyValueKind::Complex)) return std::nullopt;
+  const std::optional<MpOp> mp_op = mp_op_of(op);
+  std::optional<Mpf> x = py_to_mpf(a);
+  std::optional<Mpf> y = x ? py_to_mpf(b) : std::nullopt;
+  if (!mp_op || !y) return PyError::type("unsupported operand type(s) for " + std::string(op));
+  MpfResult r = mpf_arith(*mp_op, *x, *y, mpf_operator_precision(working_precision()));
+  if (const MpFault* fault = std::get_if<MpFault>(&r)) {
+    if (*fault == MpFault::ZeroDivision) return PyError::zero_division();
+    return PyError::unsupported("a complex power (mpc) of a negative mpf");
+  }
+  return py_from_mpf(std::get<Mpf>(r));
+}
+
+double mpf_to_f64(const PyValue& mpf) { return mpf_to_f64(mpf_of(mpf)); }
+
+std::optional<int> mpf_compare_values(const PyValue& a, const PyValue& b) {
+  std::optional<Mpf> x = py_to_mpf(a);
+  if (!x) return std::nullopt;
+  std::optional<Mpf> y = py_to_mpf(b);
+  if (!y) return std::nullopt;
+  return mpf_compare(*x, *y);
+}
+
+bool mpf_truthy(const PyValue& mpf) { return !mpf_of(mpf).is_zero(); }
+
+PyValue mpf_negate(const PyValue& mpf) { return py_from_mpf(mpf_neg(mpf_of(mpf))); }
+
+PyValue mpf_absolute(const PyValue& mpf) { return py_from_mpf(mpf_abs(mpf_of(mpf))); }
+
+}  // namespace qv

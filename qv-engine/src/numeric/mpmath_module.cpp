@@ -1,0 +1,375 @@
+#include "qv/numeric/mpmath_module.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "numeric/math_kernels.hpp"
+#include "numeric/numdiff.hpp"
+#include "qv/numeric/cmath_module.hpp"
+#include "qv/numeric/math_module.hpp"
+#include "qv/numeric/mp_context.hpp"
+#include "qv/numeric/mpf_value.hpp"
+#include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_iter.hpp"
+#include "qv/runtime/py_numeric.hpp"
+
+namespace qv {
+
+namespace {
+
+PyError unsupported(const std::string& what) { return PyError::unsupported("mpmath." + what); }
+
+PyResult forward(PyResult (*module)(std::string_view, std::span<const PyValue>), std::string_view name,
+                 const PyValue& x) {
+  return module(name, std::span<const PyValue>(&x, 1));
+}
+
+// Bernoulli numbers B_2 .. B_20 over (2j)!.
+constexpr double ZETA_TAIL[10] = {
+    0.08333333333333333,     -0.001388888888888889,   3.3068783068783064e-05, -8.267195767195768e-07,
+    2.08767569878681e-08,    -5.284190138687493e-10,  1.338253653068468e-11,  -3.3896802963225827e-13,
+    8.586062056277845e-15,   -2.174868698558062e-16,
+};
+
+double sign_of(double v) {
+  if (std::isnan(v)) return v;
+  return v < 0.0 ? -1.0 : 1.0;
+}
+
+Result<double, PyError> beta(double a, double b) {
+  const double c = a + b;
+  double s = 1.0;
+  for (double v : {a, b, c}) {
+    const KernelResult g = gamma_kernel(v);
+    if (const double* d = std::get_if<double>(&g)) s *= sign_of(*d);
+  }
+  double logs[3];
+  int i = 0;
+  for (double v : {a, b, c}) {
+    const KernelResult l = lgamma_kernel(v);
+    const double* d = std::get_if<double>(&l);
+    if (d == nullptr) return PyError::value("beta");
+    logs[i++] = *d;
+  }
+  return s * std::exp((logs[0] + logs[1]) - logs[2]);
+}
+
+Result<double, PyError> besselj(double n, double x) {
+  if (std::trunc(n) != n || std::fabs(n) > 1000000.0) return unsupported("besselj of a non-integer order");
+  return ::jn(static_cast<int>(n), x);
+}
+
+// The float-in, float-out entries by name.
+PyResult float_result(Result<double, PyError> r) {
+  if (!r.ok()) return std::move(r).error();
+  return PyValue::floating(*r);
+}
+
+PyResult polyval(const PyValue& coefficients, const PyValue& point) {
+  QV_TRY(x, py_to_float(point));
+  QV_TRY(items, py_iter(coefficients));
+  double acc = 0.0;
+  for (const PyValue& item : items) {
+    QV_TRY(c, py_to_float(item));
+    acc = acc * x + c;
+  }
+  return PyValue::floating(acc);
+}
+
+PyResult orthogonal(bool legendre, const PyValue& degree, const PyValue& point) {
+  QV_TRY(n, py_to_float(degree));
+  if (!(n <= 5000.0) || n < 0.0 || std::trunc(n) != n) return unsupported("orthogonal polynomial of this degree");
+  QV_TRY(x, py_to_float(point));
+  QV_TRY(exact, float_as_integer_ratio(x));
+  return PyValue::floating(orthogonal_poly_value(legendre, static_cast<uint64_t>(n), exact));
+}
+
+PyResult gammainc(std::span<const PyValue> args, PyKeywords kwargs) {
+  QV_TRY(s, py_to_float(args[0]));
+  QV_TRY(a, py_to_float(args[1]));
+  double b = std::numeric_limits<double>::infinity();
+  if (args.size() >= 3) {
+    QV_TRY(upper, py_to_float(args[2]));
+    b = upper;
+  }
+  const PyValue* regularized = keyword_value(kwargs, "regularized");
+  return float_result(mp_gammainc(s, a, b, regularized != nullptr && py_truthy(*regularized)));
+}
+
+PyResult fsum(const PyValue& iterable) {
+  QV_TRY(items, py_iter(iterable));
+  if (std::optional<PyResult> r = mpf_fsum(items)) return std::move(*r);
+  return py_fsum(iterable);
+}
+
+PyResult linspace(std::span<const PyValue> args) {
+  QV_TRY(a, py_to_float(args[0]));
+  QV_TRY(b, py_to_float(args[1]));
+  if (args.size() < 3) return PyError::type("linspace() missing an argument");
+  QV_TRY(count, py_to_float(args[2]));
+  const uint64_t n = whole(count);
+  if (n > LINSPACE_MAX_POINTS) return unsupported("linspace of more than 67108864 points");
+  return linspace_points(a, b, n);
+}
+
+// Elementary functions of one argument; a Complex goes to cmath.
+std::optional<PyResult> elementary(std::string_view name, const PyValue& x) {
+  const bool complex = x.is(PyValueKind::Complex);
+  const auto real = [&]() { return py_to_float(x); };
+  if (name == "sqrt" || name == "log") {
+    if (complex) return forward(cmath_call, name, x);
+    QV_TRY(f, real());
+    if (name == "log" && f == 0.0) return PyValue::floating(-std::numeric_limits<double>::infinity());
+    if (f < 0.0) return forward(cmath_call, name, PyValue::floating(f));
+    return forward(math_call, name, PyValue::floating(f));
+  }
+  if (name == "sinh" || name == "cosh" || name == "tanh" || name == "atan" || name == "expm1" ||
+      name == "log1p" || name == "log10") {
+    if (complex) return forward(cmath_call, name, x);
+    QV_TRY(f, real());
+    return forward(math_call, name, PyValue::floating(f));
+  }
+  if (name == "asin" || name == "acos") {
+    if (complex) return forward(cmath_call, name, x);
+    QV_TRY(f, real());
+    if (std::fabs(f) > 1.0) return forward(cmath_call, name, PyValue::floating(f));
+    return forward(math_call, name, PyValue::floating(f));
+  }
+  if (name == "fabs" || name == "ceil" || name == "floor") {
+    if (complex) return forward(cmath_call, name, x);
+    QV_TRY(f, real());
+    return PyValue::floating(name == "fabs" ? std::fabs(f) : name == "ceil" ? std::ceil(f) : std::floor(f));
+  }
+  if (name == "erfc") {
+    QV_TRY(f, real());
+    return PyValue::floating(std::erfc(f));
+  }
+  if (name == "gamma") {
+    QV_TRY(f, real());
+    const KernelResult g = gamma_kernel(f);
+    if (const double* d = std::get_if<double>(&g)) return PyValue::floating(*d);
+    return PyError::value("gamma");
+  }
+  if (name == "zeta") {
+    QV_TRY(f, real());
+    return float_result(mp_zeta(f));
+  }
+  if (name == "fsum") return fsum(x);
+  return std::nullopt;
+}
+
+// Each name with the number of positional arguments it reads at least.
+struct Arity {
+  std::string_view name;
+  size_t count;
+};
+constexpr Arity ARITIES[] = {
+    {"sqrt", 1},    {"log", 1},     {"sinh", 1},     {"cosh", 1},    {"tanh", 1},     {"atan", 1},
+    {"expm1", 1},   {"log1p", 1},   {"log10", 1},    {"asin", 1},    {"acos", 1},     {"fabs", 1},
+    {"ceil", 1},    {"floor", 1},   {"erfc", 1},     {"gamma", 1},   {"zeta", 1},     {"fsum", 1},
+    {"beta", 2},    {"atan2", 2},   {"power", 2},    {"besselj", 2}, {"chebyt", 2},   {"legendre", 2},
+    {"polyval", 2}, {"linspace", 2}, {"gammainc", 2}, {"taylor", 2},  {"quad", 2},     {"diff", 2},
+    {"findroot", 2},
+};
+
+}  // namespace
+
+PyResult mpmath_call(std::string_view name, std::span<const PyValue> args, PyKeywords kwargs) {
+  const Arity* arity = nullptr;
+  for (const Arity& a : ARITIES) {
+    if (a.name == name) arity = &a;
+  }
+  if (arity == nullptr) return unsupported(std::string(name));
+  if (args.size() < arity->count) return PyError::type(std::string(name) + "() missing an argument");
+  if (arity->count == 1) return *elementary(name, args[0]);
+
+  if (name == "beta") {
+    QV_TRY(a, py_to_float(args[0]));
+    QV_TRY(b, py_to_float(args[1]));
+    return float_result(beta(a, b));
+  }
+  if (name == "atan2") return py_atan2(args[0], args[1]);
+  if (name == "power") {
+    QV_TRY(x, py_to_float(args[0]));
+    return py_pow(PyValue::floating(x), args[1]);
+  }
+  if (name == "besselj") {
+    QV_TRY(n, py_to_float(args[0]));
+    QV_TRY(x, py_to_float(args[1]));
+    return float_result(besselj(n, x));
+  }
+  if (name == "chebyt" || name == "legendre") return orthogonal(name == "legendre", args[0], args[1]);
+  if (name == "polyval") return polyval(args[0], args[1]);
+  if (name == "linspace") return linspace(args);
+  if (name == "gammainc") return gammainc(args, kwargs);
+  if (name == "taylor") return mpmath_taylor(args);
+  if (name == "quad") return mp_quad(args[0], args[1], kwargs);
+  if (name == "diff") return mpmath_diff(args, kwargs);
+  return mp_findroot(args[0], args[1]);
+}
+
+PyResult py_fsum(const PyValue& iterable) {
+  QV_TRY(items, py_iter(iterable));
+  std::vector<double> partials;
+  for (const PyValue& item : items) {
+    QV_TRY(value, py_to_float(item));
+    double x = value;
+    size_t kept = 0;
+    for (double y : partials) {
+      const bool y_bigger = std::fabs(y) > std::fabs(x);
+      const double big = y_bigger ? y : x;
+      const double small = y_bigger ? x : y;
+      const double hi = x + y;
+      const double lo = small - (hi - big);
+      if (lo != 0.0) partials[kept++] = lo;
+      x = hi;
+    }
+    partials.resize(kept);
+    partials.push_back(x);
+  }
+  if (partials.empty()) return PyValue::floating(0.0);
+  size_t n = partials.size() - 1;
+  double hi = partials[n];
+  double lo = 0.0;
+  while (n > 0) {
+    const double x = hi;
+    const double y = partials[--n];
+    hi = x + y;
+    lo = y - (hi - x);
+    if (lo != 0.0) break;
+  }
+  if (n > 0 && ((lo < 0.0 && partials[n - 1] < 0.0) || (lo > 0.0 && partials[n - 1] > 0.0))) {
+    const double y = lo * 2.0;
+    const double x = hi + y;
+    if (y == x - hi) hi = x;
+  }
+  return PyValue::floating(hi);
+}
+
+std::optional<PyResult> mpf_fsum(std::span<const PyValue> values) {
+  const uint64_t p = working_precision();
+  if (p <= DEFAULT_WORKING_PRECISION) return std::nullopt;
+  Mpf sum(p + 64);
+  mpfr_set_zero(sum.get(), 1);
+  for (const PyValue& v : values) {
+    std::optional<Mpf> x = py_to_mpf(v);
+    if (!x) return PyResult(PyError::type("fsum of a non-number"));
+    mpfr_add(sum.get(), sum.get(), x->get(), MPFR_RNDN);
+  }
+  Mpf rounded(p);
+  mpfr_set(rounded.get(), sum.get(), MPFR_RNDN);
+  return PyResult(py_from_mpf(rounded));
+}
+
+Result<double, PyError> mp_zeta(double s) {
+  if (s == 1.0) return PyError::value("zeta(1) is a pole");
+  if (s < 1.0) return unsupported("zeta for s <= 1");
+  if (s > 60.0) return (1.0 + std::pow(2.0, -s)) + std::pow(3.0, -s);
+  double sum = 0.0;
+  for (int k = 11; k >= 1; --k) sum += std::pow(static_cast<double>(k), -s);
+  double r = ((std::pow(12.0, -s) * 0.5 + std::pow(12.0, 1.0 - s) / (s - 1.0)) + sum);
+  double power = std::pow(12.0, -1.0 - s);
+  double rising = s;
+  for (int j = 1; j <= 10; ++j) {
+    if (j > 1) {
+      power /= 144.0;
+      rising = rising * (s + (2 * j - 3)) * (s + (2 * j - 2));
+    }
+    r += ZETA_TAIL[j - 1] * rising * power;
+  }
+  return r;
+}
+
+std::pair<double, double> incomplete_gamma_pq(double a, double x) {
+  if (x <= 0.0) return {0.0, 1.0};
+  if (x >= std::numeric_limits<double>::infinity()) return {1.0, 0.0};
+  const KernelResult lg = lgamma_kernel(a);
+  const double* g = std::get_if<double>(&lg);
+  const double front = std::exp(a * std::log(x) - x - (g ? *g : std::numeric_limits<double>::infinity()));
+  if (x < a + 1.0) {
+    double term = 1.0 / a;
+    double sum = term;
+    double ap = a;
+    for (int n = 0; n < 100000; ++n) {
+      ap = ap + 1.0;
+      term = (x / ap) * term;
+      sum = sum + term;
+      if (std::fabs(sum) * 1e-17 > std::fabs(term)) break;
+    }
+    const double p = front * sum;
+    return {p, 1.0 - p};
+  }
+  constexpr double FLOOR = 1e-300;
+  double b = x + 1.0 - a;
+  double c = 1.0 / FLOOR;
+  double d = 1.0 / b;
+  double h = d;
+  for (int i = 1; i <= 99999; ++i) {
+    const double an = -i * (i - a);
+    b = b + 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < FLOOR) d = FLOOR;
+    d = 1.0 / d;
+    c = b + an / c;
+    if (std::fabs(c) < FLOOR) c = FLOOR;
+    const double del = d * c;
+    h = h * del;
+    if (std::fabs(del - 1.0) < 1e-17) break;
+  }
+  const double q = front * h;
+  return {1.0 - q, q};
+}
+
+Result<double, PyError> mp_gammainc(double s, double a, double b, bool regularized) {
+  if (!(s > 0.0)) return unsupported("gammainc of an order <= 0");
+  const auto [pa, qa] = incomplete_gamma_pq(s, a);
+  const auto [pb, qb] = incomplete_gamma_pq(s, b);
+  const double h = pa < 0.5 ? pb - pa : qa - qb;
+  if (regularized) return h;
+  const KernelResult g = gamma_kernel(s);
+  const double* gs = std::get_if<double>(&g);
+  if (gs == nullptr) return PyError::overflow();
+  return h * *gs;
+}
+
+double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
+  if (n == 0) return 1.0;
+  Rational previous(BigInt(1));
+  Rational current = x;
+  Rational next;
+  Rational t;
+  for (uint64_t k = 1; k < n; ++k) {
+    // T: 2 x p_k - p_(k-1); P: ((2k + 1) x p_k - k p_(k-1)) / (k + 1).
+    mpq_mul(t.get(), x.get(), current.get());
+    if (legendre) {
+      Rational factor(BigInt(static_cast<int64_t>(2 * k + 1)));
+      mpq_mul(t.get(), t.get(), factor.get());
+      Rational weight(BigInt(static_cast<int64_t>(k)));
+      mpq_mul(next.get(), weight.get(), previous.get());
+      mpq_sub(next.get(), t.get(), next.get());
+      Rational divisor(BigInt(static_cast<int64_t>(k + 1)));
+      mpq_div(next.get(), next.get(), divisor.get());
+    } else {
+      mpq_add(t.get(), t.get(), t.get());
+      mpq_sub(next.get(), t.get(), previous.get());
+    }
+    std::swap(previous, current);
+    std::swap(current, next);
+  }
+  const double d = current.to_double();
+  return std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
+}
+
+PyValue linspace_points(double a, double b, uint64_t n) {
+  if (n == 1) return py_new_list({PyValue::floating(a)});
+  std::vector<double> values;
+  values.reserve(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    values.push_back((static_cast<double>(i) * (b - a)) / static_cast<double>(n - 1) + a);
+  }
+  return py_new_float_list(values);
+}
+
+}  // namespace qv

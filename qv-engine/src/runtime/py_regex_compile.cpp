@@ -1,0 +1,217 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "base/unicode.hpp"
+#include "qv/runtime/py_regex.hpp"
+
+namespace qv {
+
+CompiledPattern::~CompiledPattern() {
+  for (pcre2_code* code : forms) pcre2_code_free(code);
+}
+
+namespace {
+
+struct CacheKey {
+  std::string pattern;
+  uint64_t flags;
+  bool operator==(const CacheKey&) const = default;
+};
+
+struct CacheKeyHash {
+  std::size_t operator()(const CacheKey& k) const {
+    return std::hash<std::string>()(k.pattern) ^ (std::hash<uint64_t>()(k.flags) * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
+// The thread's compiled patterns; grows by one entry per distinct successful
+// compilation and lives until the thread ends.
+using PatternCache = std::unordered_map<CacheKey, PatternRef, CacheKeyHash>;
+
+PatternCache& thread_cache() {
+  thread_local PatternCache cache;
+  return cache;
+}
+
+PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
+
+std::string engine_message(int code) {
+  PCRE2_UCHAR buffer[256];
+  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+}
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// D, "D,", "D,D" or ",D" with D one or more ASCII digits.
+bool is_repetition_count(std::u32string_view b) {
+  std::size_t comma = b.find(U',');
+  auto digits = [](std::u32string_view d) {
+    if (d.empty()) return false;
+    for (char32_t c : d)
+      if (!is_ascii_digit(c)) return false;
+    return true;
+  };
+  if (comma == std::u32string_view::npos) return digits(b);
+  std::u32string_view left = b.substr(0, comma);
+  std::u32string_view right = b.substr(comma + 1);
+  if (left.empty()) return digits(right);
+  return digits(left) && (right.empty() || digits(right));
+}
+
+Result<pcre2_code*, PyError> compile_program(const std::string& text) {
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                   PCRE2_UTF | PCRE2_UCP, &error, &offset, context);
+  pcre2_compile_context_free(context);
+  if (!code) return re_error(engine_message(error));
+  return code;
+}
+
+}  // namespace
+
+Result<std::string, PyError> translate_pattern(std::string_view pattern, bool multiline) {
+  const std::u32string c = utf8_decode(pattern);
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  bool in_class = false;
+  std::size_t i = 0;
+  while (i < c.size()) {
+    char32_t ch = c[i];
+    if (ch == U'\\') {
+      if (i + 1 == c.size()) return re_error("bad escape (end of pattern)");
+      if (!in_class && c[i + 1] == U'Z') {
+        out += "\\z";
+      } else {
+        out += '\\';
+        utf8_append(out, c[i + 1]);
+      }
+      i += 2;
+      continue;
+    }
+    if (in_class) {
+      if (ch == U'[') {
+        out += "\\[";
+      } else {
+        if (ch == U']') in_class = false;
+        utf8_append(out, ch);
+      }
+      ++i;
+      continue;
+    }
+    switch (ch) {
+      case U'$':
+        out += multiline ? "$" : "(?:\\z|(?=\\n\\z))";
+        ++i;
+        break;
+      case U'[':
+        out += '[';
+        ++i;
+        if (i < c.size() && c[i] == U'^') {
+          out += '^';
+          ++i;
+        }
+        if (i < c.size() && c[i] == U']') {
+          out += "\\]";
+          ++i;
+        }
+        in_class = true;
+        break;
+      case U'{': {
+        std::size_t j = c.find(U'}', i + 1);
+        if (j != std::u32string::npos) {
+          std::u32string_view b(c.data() + i + 1, j - i - 1);
+          if (is_repetition_count(b)) {
+            out += '{';
+            if (b.front() == U',') out += '0';
+            out += utf8_encode(b);
+            out += '}';
+            i = j + 1;
+            break;
+          }
+        }
+        out += "\\{";
+        ++i;
+        break;
+      }
+      case U'}':
+        out += "\\}";
+        ++i;
+        break;
+      default:
+        utf8_append(out, ch);
+        ++i;
+    }
+  }
+  return out;
+}
+
+std::array<std::string, 4> pattern_form_texts(std::string_view translated, uint64_t flags) {
+  std::string prefix;
+  if (flags & RE_FLAGS_ALLOWED) {
+    prefix = "(?";
+    if (flags & RE_IGNORECASE) prefix += 'i';
+    if (flags & RE_MULTILINE) prefix += 'm';
+    if (flags & RE_DOTALL) prefix += 's';
+    if (flags & RE_VERBOSE) prefix += 'x';
+    prefix += ')';
+  }
+  const std::string t(translated);
+  return {prefix + t, prefix + "\\A(?:" + t + ")", prefix + "\\A(?:" + t + ")\\z",
+          prefix + "(?:" + t + ")\\z"};
+}
+
+Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags) {
+  PatternCache& cache = thread_cache();
+  if (!cache.empty()) {
+    auto hit = cache.find(CacheKey{std::string(pattern), flags});
+    if (hit != cache.end()) return hit->second;
+  }
+  if (flags & ~RE_FLAGS_ALLOWED) return PyError::unsupported("re flags " + std::to_string(flags));
+  QV_TRY(translated, translate_pattern(pattern, (flags & RE_MULTILINE) != 0));
+  std::array<std::string, 4> texts = pattern_form_texts(translated, flags);
+
+  PatternRef compiled(new CompiledPattern());
+  for (int k = 0; k < 4; ++k) {
+    QV_TRY(code, compile_program(texts[static_cast<std::size_t>(k)]));
+    compiled->forms[static_cast<std::size_t>(k)] = code;
+  }
+  pcre2_code* form0 = compiled->forms[0];
+  uint32_t captures = 0;
+  pcre2_pattern_info(form0, PCRE2_INFO_CAPTURECOUNT, &captures);
+  compiled->group_count = captures;
+  uint32_t name_count = 0;
+  uint32_t entry_size = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(form0, PCRE2_INFO_NAMECOUNT, &name_count);
+  pcre2_pattern_info(form0, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(form0, PCRE2_INFO_NAMETABLE, &table);
+  for (uint32_t k = 0; k < name_count; ++k) {
+    PCRE2_SPTR entry = table + static_cast<std::size_t>(k) * entry_size;
+    uint64_t number = (static_cast<uint64_t>(entry[0]) << 8) | entry[1];
+    compiled->group_names.emplace_back(std::string(reinterpret_cast<const char*>(entry + 2)), number);
+  }
+  // The name table is sorted by name; the pattern's order is by group number.
+  std::stable_sort(compiled->group_names.begin(), compiled->group_names.end(),
+                   [](const auto& a, const auto& b) { return a.second < b.second; });
+  compiled->pattern = std::string(pattern);
+  compiled->flags = flags;
+  cache.insert_or_assign(CacheKey{std::string(pattern), flags}, compiled);
+  return compiled;
+}
+
+uint64_t pattern_cache_size() { return thread_cache().size(); }
+
+PyValue py_from_pattern(const PatternRef& pattern) {
+  return PyValue::shared(PyValueKind::Pattern, pattern.get());
+}
+
+}  // namespace qv

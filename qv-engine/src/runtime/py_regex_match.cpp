@@ -1,0 +1,410 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "qv/runtime/py_regex.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "runtime/py_utf8.hpp"
+
+namespace qv {
+
+namespace {
+
+// A backtracking budget well below the engine's default, so that a runaway
+// pattern fails in milliseconds instead of seconds.
+constexpr uint32_t MATCH_LIMIT = 1'000'000;
+constexpr uint32_t DEPTH_LIMIT = 100'000;
+
+PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
+
+std::string engine_message(int code) {
+  PCRE2_UCHAR buffer[256];
+  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+}
+
+// The engine's scratch space for one thread.
+struct Matcher {
+  pcre2_match_context* context = nullptr;
+  Matcher() {
+    context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, MATCH_LIMIT);
+    pcre2_set_depth_limit(context, DEPTH_LIMIT);
+  }
+  ~Matcher() { pcre2_match_context_free(context); }
+  Matcher(const Matcher&) = delete;
+  Matcher& operator=(const Matcher&) = delete;
+};
+
+pcre2_match_context* match_context() {
+  thread_local Matcher matcher;
+  return matcher.context;
+}
+
+// The leftmost match of `form` beginning at or after byte `start`.
+Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern& pattern, int form,
+                                                            std::string_view text, uint64_t start) {
+  pcre2_code* code = pattern.forms[static_cast<std::size_t>(form)];
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
+                       PCRE2_NO_UTF_CHECK, data, match_context());
+  if (rc == PCRE2_ERROR_NOMATCH) {
+    pcre2_match_data_free(data);
+    return std::optional<Captures>();
+  }
+  if (rc < 0) {
+    pcre2_match_data_free(data);
+    return re_error(engine_message(rc));
+  }
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  Captures captures(pattern.group_count + 1);
+  const uint32_t pairs = pcre2_get_ovector_count(data);
+  for (uint64_t g = 0; g <= pattern.group_count && g < pairs; ++g) {
+    if (ovector[2 * g] == PCRE2_UNSET) continue;
+    captures[g] = {1, ovector[2 * g], ovector[2 * g + 1]};
+  }
+  pcre2_match_data_free(data);
+  return std::optional<Captures>(std::move(captures));
+}
+
+uint64_t char_length_at(std::string_view text, uint64_t at) {
+  if (at >= text.size()) return 1;
+  return utf8::seq_len(static_cast<unsigned char>(text[at]));
+}
+
+std::string_view group_text(std::string_view subject, const CaptureSpan& span) {
+  return subject.substr(span.start, span.end - span.start);
+}
+
+Result<std::vector<Captures>, PyError> findall_from(const CompiledPattern& pattern, std::string_view subject,
+                                                    uint64_t p) {
+  std::vector<Captures> found;
+  while (p <= subject.size()) {
+    QV_TRY(m, captures_from_pos(pattern, CompiledPattern::AS_WRITTEN, subject, p));
+    if (!m) break;
+    const CaptureSpan whole = (*m)[0];
+    found.push_back(std::move(*m));
+    p = whole.end > whole.start ? whole.end : whole.end + char_length_at(subject, whole.end);
+  }
+  return found;
+}
+
+Result<int64_t, PyError> pos_arg(const PyValue& v) {
+  switch (v.kind()) {
+    case PyValueKind::Bool: return static_cast<int64_t>(v.as_bool());
+    case PyValueKind::Int: return v.as_int();
+    case PyValueKind::BigInt: return PyError::unsupported("an integer beyond 64 bits");
+    default: return PyError::type("an integer is required");
+  }
+}
+
+std::optional<uint64_t> group_by_name(const GroupNames& names, std::string_view name) {
+  for (const auto& [n, g] : names)
+    if (n == name) return g;
+  return std::nullopt;
+}
+
+// Resolves a group key to its number; Index error when there is none.
+Result<uint64_t, PyError> group_number(const MatchObject& m, const PyValue& key) {
+  if (key.is(PyValueKind::Str)) {
+    if (auto g = group_by_name(m.group_names, key.payload<StrObject>().text)) return *g;
+    return PyError::index();
+  }
+  if (key.is(PyValueKind::Int) && key.as_int() >= 0 &&
+      static_cast<uint64_t>(key.as_int()) < m.spans.size())
+    return static_cast<uint64_t>(key.as_int());
+  return PyError::index();
+}
+
+// Expands a substitution template for one match.
+Result<std::string, PyError> expand_template(const CompiledPattern& pattern, std::string_view t,
+                                             std::string_view subject, const Captures& caps) {
+  std::string out;
+  auto append_group = [&](uint64_t g) -> std::optional<PyError> {
+    if (g > pattern.group_count) return re_error("invalid group reference " + std::to_string(g));
+    if (caps[g].present) out += group_text(subject, caps[g]);
+    return std::nullopt;
+  };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (c != '\\') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 == t.size()) {
+      out += '\\';
+      break;
+    }
+    char n = t[i + 1];
+    if (is_digit(n)) {
+      uint64_t g = static_cast<uint64_t>(n - '0');
+      i += 2;
+      if (i < t.size() && is_digit(t[i])) {
+        g = g * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++i;
+      }
+      if (auto e = append_group(g)) return *e;
+      continue;
+    }
+    switch (n) {
+      case '\\': out += '\\'; i += 2; continue;
+      case 'a': out += '\a'; i += 2; continue;
+      case 'f': out += '\f'; i += 2; continue;
+      case 'n': out += '\n'; i += 2; continue;
+      case 'r': out += '\r'; i += 2; continue;
+      case 't': out += '\t'; i += 2; continue;
+      case 'v': out += '\v'; i += 2; continue;
+      default: break;
+    }
+    if (n == 'g') {
+      // "\g", one opening character, the name, ">".
+      std::size_t close = t.find('>', i + 2);
+      if (close == std::string_view::npos) return re_error("missing >");
+      std::size_t opener_end = i + 2 < t.size() ? i + 2 + utf8::seq_len(static_cast<unsigned char>(t[i + 2])) : t.size();
+      std::string_view name = opener_end <= close ? t.substr(opener_end, close - opener_end) : std::string_view();
+      std::string_view digits = name;
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+      std::optional<uint64_t> number;
+      if (!digits.empty()) {
+        uint64_t v = 0;
+        bool ok = true;
+        for (char d : digits) {
+          if (!is_digit(d)) { ok = false; break; }
+          uint64_t dv = static_cast<uint64_t>(d - '0');
+          if (v > (std::numeric_limits<uint64_t>::max() - dv) / 10) { ok = false; break; }
+          v = v * 10 + dv;
+        }
+        if (ok) number = v;
+      }
+      uint64_t g;
+      if (number) {
+        g = *number;
+      } else if (auto named = group_by_name(pattern.group_names, name)) {
+        g = *named;
+      } else {
+        return re_error("unknown group name '" + std::string(name) + "'");
+      }
+      if (auto e = append_group(g)) return *e;
+      i = close + 1;
+      continue;
+    }
+    if ((n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z')) return re_error(std::string("bad escape \\") + n);
+    out += '\\';
+    i += 1;  // the next character is copied as it is
+  }
+  return out;
+}
+
+PyValue group_value(std::string_view subject, const CaptureSpan& span) {
+  if (!span.present) return PyValue::none();
+  return py_new_str(group_text(subject, span));
+}
+
+PyValue match_position(const MatchObject& m, uint64_t g, bool end) {
+  const CaptureSpan& span = m.spans[g];
+  if (!span.present) return PyValue::integer(-1);
+  return PyValue::integer(static_cast<int64_t>(utf8::count(m.subject_text(), end ? span.end : span.start)));
+}
+
+}  // namespace
+
+uint64_t char_range_to_bytes(std::string_view text, int64_t pos) {
+  if (pos <= 0) return 0;
+  uint64_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == static_cast<uint64_t>(pos)) return i;
+      ++seen;
+    }
+  }
+  return text.size();
+}
+
+Ref<MatchObject> make_match_object(const CompiledPattern& pattern, const PyValue& subject,
+                                   const Captures& captures) {
+  Ref<MatchObject> m(new MatchObject());
+  m->spans = captures;
+  m->group_names = pattern.group_names;
+  m->subject = subject;
+  m->subject_length = subject.payload<StrObject>().text.size();
+  return m;
+}
+
+std::string pattern_value_repr(const PyValue& pattern) {
+  return "re.compile(" + str_repr(pattern.payload<CompiledPattern>().pattern) + ")";
+}
+
+std::string match_value_repr(const PyValue& match) {
+  const MatchObject& m = match.payload<MatchObject>();
+  std::string_view text = m.subject_text();
+  const CaptureSpan& whole = m.spans[0];
+  return "<re.Match object; span=(" + std::to_string(utf8::count(text, whole.start)) + ", " +
+         std::to_string(utf8::count(text, whole.end)) + "), match=" + str_repr(group_text(text, whole)) + ">";
+}
+
+PyValue py_from_match(const Ref<MatchObject>& match) { return PyValue::shared(PyValueKind::Match, match.get()); }
+
+PyResult re_match(const CompiledPattern& pattern, std::string_view mode, const PyValue& subject, int64_t pos) {
+  std::string_view text = subject.payload<StrObject>().text;
+  const uint64_t s = char_range_to_bytes(text, pos);
+  int form;
+  if (s == 0) {
+    form = mode == "match" ? CompiledPattern::START_ANCHORED
+         : mode == "fullmatch" ? CompiledPattern::BOTH_ANCHORED
+                               : CompiledPattern::AS_WRITTEN;
+  } else {
+    form = mode == "fullmatch" ? CompiledPattern::END_ANCHORED : CompiledPattern::AS_WRITTEN;
+  }
+  QV_TRY(m, captures_from_pos(pattern, form, text, s));
+  if (!m) return PyValue::none();
+  if (s > 0 && mode != "search" && (*m)[0].start != s) return PyValue::none();
+  return py_from_match(make_match_object(pattern, subject, *m));
+}
+
+Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern& pattern,
+                                                           std::string_view subject) {
+  std::vector<Captures> found;
+  uint64_t start = 0;
+  std::optional<uint64_t> previous_end;
+  while (start <= subject.size()) {
+    QV_TRY(m, captures_from_pos(pattern, CompiledPattern::AS_WRITTEN, subject, start));
+    if (!m) break;
+    const CaptureSpan whole = (*m)[0];
+    if (whole.end > whole.start) {
+      start = whole.end;
+      found.push_back(std::move(*m));
+    } else {
+      start = whole.end + char_length_at(subject, whole.end);
+      if (previous_end != whole.end) found.push_back(std::move(*m));
+    }
+    previous_end = whole.end;
+  }
+  return found;
+}
+
+PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int64_t maxsplit) {
+  QV_TRY(matches, re_collect_captures(pattern, subject));
+  std::vector<PyValue> out;
+  uint64_t last = 0;
+  int64_t splits = 0;
+  for (const Captures& m : matches) {
+    if (maxsplit > 0 && splits >= maxsplit) break;
+    out.push_back(py_new_str(subject.substr(last, m[0].start - last)));
+    for (uint64_t g = 1; g < m.size(); ++g) out.push_back(group_value(subject, m[g]));
+    last = m[0].end;
+    ++splits;
+  }
+  out.push_back(py_new_str(subject.substr(last)));
+  return py_new_list(std::move(out));
+}
+
+PyResult re_findall(const CompiledPattern& pattern, std::string_view subject, int64_t pos) {
+  const uint64_t s = char_range_to_bytes(subject, pos);
+  Result<std::vector<Captures>, PyError> collected =
+      s == 0 ? re_collect_captures(pattern, subject) : findall_from(pattern, subject, s);
+  if (!collected.ok()) return std::move(collected).error();
+  std::vector<PyValue> out;
+  auto text = [&](const CaptureSpan& span) {
+    return py_new_str(span.present ? group_text(subject, span) : std::string_view());
+  };
+  for (const Captures& m : *collected) {
+    if (pattern.group_count == 0) {
+      out.push_back(text(m[0]));
+    } else if (pattern.group_count == 1) {
+      out.push_back(text(m[1]));
+    } else {
+      std::vector<PyValue> groups;
+      for (uint64_t g = 1; g < m.size(); ++g) groups.push_back(text(m[g]));
+      out.push_back(py_new_tuple(std::move(groups)));
+    }
+  }
+  return py_new_list(std::move(out));
+}
+
+PyResult re_sub(const CompiledPattern& pattern, const PyValue& repl, const PyValue& subject) {
+  std::string_view text = subject.payload<StrObject>().text;
+  QV_TRY(matches, re_collect_captures(pattern, text));
+  std::string out;
+  uint64_t last = 0;
+  for (const Captures& m : matches) {
+    out += text.substr(last, m[0].start - last);
+    if (repl.is(PyValueKind::Str)) {
+      QV_TRY(expanded, expand_template(pattern, repl.payload<StrObject>().text, text, m));
+      out += expanded;
+    } else if (repl.is(PyValueKind::Function)) {
+      PyValue arg = py_from_match(make_match_object(pattern, subject, m));
+      QV_TRY(result, repl.payload<PyFunction>().call(std::span<const PyValue>(&arg, 1)));
+      out += py_str(result);
+    } else {
+      return PyError::type("repl must be a str or a function");
+    }
+    last = m[0].end;
+  }
+  out += text.substr(last);
+  return py_new_str(out);
+}
+
+PyResult re_pattern_method(const CompiledPattern& pattern, std::string_view name, std::span<const PyValue> args) {
+  const bool is_search = name == "search" || name == "match";
+  if (!is_search && name != "split" && name != "findall" && name != "sub")
+    return PyError::unsupported("re." + std::string(name));
+  if (args.empty() || (name == "sub" && args.size() < 2)) return PyError::type(std::string(name) + "()");
+  const PyValue& subject = name == "sub" ? args[1] : args[0];
+  if (!subject.is(PyValueKind::Str)) return PyError::type("a str is required");
+  std::string_view text = subject.payload<StrObject>().text;
+  if (name == "sub") return re_sub(pattern, args[0], subject);
+  int64_t second = 0;
+  if (args.size() >= 2) {
+    Result<int64_t, PyError> read = is_search ? pos_arg(args[1]) : py_as_int(args[1]);
+    if (!read.ok()) return std::move(read).error();
+    second = *read;
+  }
+  if (is_search) return re_match(pattern, name, subject, second);
+  if (name == "split") return re_split(pattern, text, second);
+  return re_findall(pattern, text, second);
+}
+
+PyResult match_group_by_key(const MatchObject& match, const PyValue& key) {
+  QV_TRY(g, group_number(match, key));
+  return group_value(match.subject_text(), match.spans[g]);
+}
+
+PyResult match_group_by_key(const PyValue& match, const PyValue& key) {
+  return match_group_by_key(match.payload<MatchObject>(), key);
+}
+
+PyResult match_method(const MatchObject& m, std::string_view name, std::span<const PyValue> args) {
+  if (name == "group") {
+    if (args.empty()) return match_group_by_key(m, PyValue::integer(0));
+    if (args.size() == 1) return match_group_by_key(m, args[0]);
+    std::vector<PyValue> items;
+    for (const PyValue& key : args) {
+      QV_TRY(item, match_group_by_key(m, key));
+      items.push_back(std::move(item));
+    }
+    return py_new_tuple(std::move(items));
+  }
+  if (name == "groups") {
+    PyValue fallback = args.empty() ? PyValue::none() : args[0];
+    std::vector<PyValue> items;
+    for (uint64_t g = 1; g < m.spans.size(); ++g)
+      items.push_back(m.spans[g].present ? py_new_str(group_text(m.subject_text(), m.spans[g])) : fallback);
+    return py_new_tuple(std::move(items));
+  }
+  if (name == "start" || name == "end" || name == "span") {
+    QV_TRY(g, group_number(m, args.empty() ? PyValue::integer(0) : args[0]));
+    if (name == "start") return match_position(m, g, false);
+    if (name == "end") return match_position(m, g, true);
+    return py_new_tuple({match_position(m, g, false), match_position(m, g, true)});
+  }
+  return PyError::unsupported("Match." + std::string(name));
+}
+
+}  // namespace qv

@@ -1,0 +1,326 @@
+#include "qv/solver/model_data.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "base/plain_text.hpp"
+#include "qv/base/number_text.hpp"
+
+namespace qv {
+
+namespace {
+
+using LoadError = std::string;
+
+const Json& null_json() {
+  static const Json null;
+  return null;
+}
+
+// The member under key, or null when it is absent (or value is no object).
+const Json& member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return null_json();
+  const Json* found = object.find(key);
+  return found ? *found : null_json();
+}
+
+std::string json_string_field(const Json& object, std::string_view key) {
+  const Json& value = member(object, key);
+  return value.is_string() ? value.as_string() : std::string();
+}
+
+std::vector<std::string> json_string_list(const Json& object, std::string_view key) {
+  std::vector<std::string> out;
+  const Json& value = member(object, key);
+  if (!value.is_array()) return out;
+  for (const Json& item : value.items()) {
+    if (item.is_string()) out.push_back(item.as_string());
+  }
+  return out;
+}
+
+bool json_bool_field(const Json& object, std::string_view key, bool fallback) {
+  const Json& value = member(object, key);
+  return value.is_bool() ? value.as_bool() : fallback;
+}
+
+Result<std::vector<ExprTree>, LoadError> json_list_or_error(const Json& object, std::string_view key) {
+  const Json& value = member(object, key);
+  if (!value.is_array()) return LoadError("expected a list");
+  return read_expr_list(value.items());
+}
+
+std::optional<Bound> read_bound(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::string& text = value.number_text();
+  if (auto whole = plain_text::read_i64(text)) return Bound{static_cast<double>(*whole), std::to_string(*whole)};
+  auto real = parse_double(text);
+  if (!real || !std::isfinite(*real)) return std::nullopt;
+  return Bound{*real, float_repr(*real)};
+}
+
+std::optional<std::uint64_t> read_count(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::string& text = value.number_text();
+  if (text.empty()) return std::nullopt;
+  std::uint64_t count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (__builtin_mul_overflow(count, 10u, &count) || __builtin_add_overflow(count, static_cast<unsigned>(c - '0'), &count)) {
+      return std::nullopt;
+    }
+  }
+  return count;
+}
+
+Result<QuantityKind, LoadError> read_kind(const std::string& name, const Json& object) {
+  QuantityKind kind;
+  kind.name = name;
+  const Json& dim = member(object, "dim");
+  if (dim.is_array()) {
+    std::size_t k = 0;
+    for (const Json& item : dim.items()) {
+      if (!item.is_string()) continue;
+      if (k == DIMENSION_COUNT) break;
+      auto exponent = parse_rational(item.as_string());
+      if (!exponent) return LoadError("bad dimension of " + name);
+      kind.dim.exponents[k++] = *exponent;
+    }
+  }
+  kind.unit = json_string_field(object, "unit");
+  kind.difference = json_bool_field(object, "difference", false);
+  return kind;
+}
+
+Result<SymbolDefault, LoadError> read_default(const Json& object, const std::string& relation_key) {
+  SymbolDefault out;
+  const Json& value = member(object, "value");
+  if (value.is_number()) {
+    auto read = parse_double(value.number_text());
+    out.value = read && std::isfinite(*read) ? *read : 0.0;
+  } else if (value.is_string()) {
+    std::string_view text = plain_text::trim(value.as_string());
+    if (text.empty()) return LoadError("cannot parse float from empty string");
+    auto read = plain_text::read_decimal_float(text);
+    if (!read) return LoadError("invalid float literal");
+    out.value = *read;
+  } else {
+    return LoadError(relation_key + ": bad default");
+  }
+  out.unit = json_string_field(object, "unit");
+  if (const Json& assumption = member(object, "assumption"); assumption.is_string()) out.assumption = assumption.as_string();
+  out.unless = json_string_list(object, "unless");
+  return out;
+}
+
+std::string text_or(const Json& object, std::string_view key, std::string fallback) {
+  std::string text = json_string_field(object, key);
+  return text.empty() ? fallback : text;
+}
+
+Result<RelationForm, LoadError> read_form(const Json& object) {
+  RelationForm form;
+  if (const Json& alt = member(object, "alt"); alt.is_object()) {
+    auto tree = expr_from_json(alt);
+    if (!tree.ok()) return std::move(tree).error();
+    form.alt = std::move(tree).value();
+  }
+  if (const Json& variants = member(object, "variants"); variants.is_array()) {
+    auto list = read_expr_list(variants.items());
+    if (!list.ok()) return std::move(list).error();
+    form.variants = std::move(list).value();
+  }
+  auto main = expr_from_json(member(object, "form"));
+  if (!main.ok()) return std::move(main).error();
+  form.form = std::move(main).value();
+  auto terms = json_list_or_error(object, "terms");
+  if (!terms.ok()) return std::move(terms).error();
+  form.terms = std::move(terms).value();
+  auto bounded = json_list_or_error(object, "bounded_terms");
+  if (!bounded.ok()) return std::move(bounded).error();
+  form.bounded_terms = std::move(bounded).value();
+  return form;
+}
+
+Result<RelationSpec, LoadError> read_relation(const Json& object) {
+  RelationSpec relation;
+  const Json& symbols = member(object, "symbols");
+  if (!symbols.is_object()) return LoadError("no symbols");
+  const std::string key = json_string_field(object, "key");
+  const Json& order = member(object, "order");
+  if (order.is_array()) {
+    for (const Json& name_json : order.items()) {
+      if (!name_json.is_string()) continue;
+      const std::string& name = name_json.as_string();
+      const Json* entry = symbols.find(name);
+      // Every name in the order needs its symbol entry; data that lacks one
+      // is refused rather than read with guessed fields.
+      if (!entry) return LoadError(key + ": unknown symbol " + name);
+      RelationSymbol symbol;
+      symbol.name = name;
+      if (const Json& def = member(*entry, "default"); def.is_object()) {
+        auto read = read_default(def, key);
+        if (!read.ok()) return std::move(read).error();
+        symbol.default_value = std::move(read).value();
+      }
+      symbol.role = text_or(*entry, "role", "plain");
+      symbol.sign = text_or(*entry, "sign", "any");
+      symbol.kind = json_string_field(*entry, "kind");
+      symbol.desc = json_string_field(*entry, "desc");
+      relation.symbols.push_back(std::move(symbol));
+    }
+  }
+  const Json& forms = member(object, "forms");
+  if (!forms.is_object()) return LoadError("no forms");
+  for (const auto& [name, list] : forms.members()) {
+    if (!list.is_array()) return LoadError("bad forms");
+    std::vector<RelationForm> read_forms;
+    for (const Json& element : list.items()) {
+      auto form = read_form(element);
+      if (!form.ok()) return std::move(form).error();
+      read_forms.push_back(std::move(form).value());
+    }
+    relation.forms[name] = std::move(read_forms);
+  }
+  relation.key = key;
+  relation.name = json_string_field(object, "name");
+  relation.equation = json_string_field(object, "equation");
+  relation.lhs = json_string_field(object, "lhs");
+  relation.assumptions = json_string_list(object, "assumptions");
+  relation.requirements = json_string_list(object, "requires");
+  relation.excludes = json_string_list(object, "excludes");
+  relation.dimensions_consistent = json_bool_field(object, "dimensions_consistent", false);
+  auto residual_terms = json_list_or_error(object, "residual_terms");
+  if (!residual_terms.ok()) return std::move(residual_terms).error();
+  relation.residual_terms = std::move(residual_terms).value();
+  auto residual_bounded = json_list_or_error(object, "residual_bounded");
+  if (!residual_bounded.ok()) return std::move(residual_bounded).error();
+  relation.residual_bounded = std::move(residual_bounded).value();
+  relation.family = json_string_field(object, "family");
+  relation.examples = json_string_list(object, "examples");
+  return relation;
+}
+
+InputSpec read_input(const Json& object) {
+  InputSpec input;
+  input.symbol = json_string_field(object, "symbol");
+  input.kind = json_string_field(object, "kind");
+  input.meaning = json_string_field(object, "meaning");
+  input.required = json_bool_field(object, "required", true);
+  input.type = json_string_field(object, "type");
+  input.choices = json_string_list(object, "choices");
+  input.min = read_bound(member(object, "min"));
+  input.max = read_bound(member(object, "max"));
+  input.min_length = read_count(member(object, "min_length"));
+  input.max_length = read_count(member(object, "max_length"));
+  return input;
+}
+
+Result<OutputSpec, LoadError> read_output(const Json& object) {
+  OutputSpec output;
+  output.symbol = json_string_field(object, "symbol");
+  output.kind = json_string_field(object, "kind");
+  output.meaning = json_string_field(object, "meaning");
+  if (const Json& expr = member(object, "expr"); !expr.is_null()) {
+    auto tree = expr_from_json(expr);
+    if (!tree.ok()) return std::move(tree).error();
+    output.expr = std::move(tree).value();
+  }
+  return output;
+}
+
+Result<ExprTree, LoadError> read_required_expr(const Json& object, std::string_view key) {
+  return expr_from_json(member(object, key));
+}
+
+const std::vector<Json>& array_items(const Json& value) {
+  static const std::vector<Json> empty;
+  return value.is_array() ? value.items() : empty;
+}
+
+Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
+  ProcedureSpec procedure;
+  for (const Json& element : array_items(member(object, "inputs"))) procedure.inputs.push_back(read_input(element));
+  for (const Json& element : array_items(member(object, "outputs"))) {
+    auto output = read_output(element);
+    if (!output.ok()) return std::move(output).error();
+    procedure.outputs.push_back(std::move(output).value());
+  }
+  for (const Json& element : array_items(member(object, "conditions"))) {
+    ConditionSpec condition;
+    condition.text = json_string_field(element, "text");
+    auto diff = read_required_expr(element, "diff");
+    if (!diff.ok()) return std::move(diff).error();
+    condition.diff = std::move(diff).value();
+    condition.op = json_string_field(element, "op");
+    procedure.conditions.push_back(std::move(condition));
+  }
+  for (const Json& element : array_items(member(object, "equations"))) {
+    auto lhs = read_required_expr(element, "lhs");
+    if (!lhs.ok()) return std::move(lhs).error();
+    auto rhs = read_required_expr(element, "rhs");
+    if (!rhs.ok()) return std::move(rhs).error();
+    procedure.equations.push_back(EquationSpec{std::move(lhs).value(), std::move(rhs).value()});
+  }
+  procedure.key = json_string_field(object, "key");
+  procedure.name = json_string_field(object, "name");
+  procedure.method = json_string_field(object, "method");
+  procedure.primary = json_string_field(object, "primary");
+  procedure.assumptions = json_string_list(object, "assumptions");
+  procedure.structured_example = json_string_field(object, "structured_example");
+  procedure.native = json_bool_field(object, "native", false);
+  procedure.topic = json_string_field(object, "topic");
+  procedure.keywords = json_string_list(object, "keywords");
+  procedure.templates = json_string_list(object, "templates");
+  procedure.questions = json_string_list(object, "questions");
+  return procedure;
+}
+
+}  // namespace
+
+Result<Model, std::string> load_pack(std::string_view text) {
+  auto parsed = json_read(text);
+  if (!parsed.ok()) return parsed.error().text();
+  const Json& document = parsed.value();
+  Model model;
+
+  const Json& kinds = member(document, "kinds");
+  if (!kinds.is_object()) return LoadError("no kinds");
+  for (const auto& [name, object] : kinds.members()) {
+    auto kind = read_kind(name, object);
+    if (!kind.ok()) return std::move(kind).error();
+    model.kinds[name] = std::move(kind).value();
+  }
+
+  const Json& relations = member(document, "relations");
+  if (!relations.is_array()) return LoadError("no relations");
+  for (const Json& element : relations.items()) {
+    auto relation = read_relation(element);
+    if (!relation.ok()) return std::move(relation).error();
+    model.relations.push_back(std::move(relation).value());
+  }
+
+  for (const Json& element : array_items(member(document, "procedures"))) {
+    auto procedure = read_procedure(element);
+    if (!procedure.ok()) return std::move(procedure).error();
+    model.procedures.push_back(std::move(procedure).value());
+  }
+
+  if (const Json& labels = member(document, "labels"); labels.is_object()) {
+    for (const auto& [phrase, value] : labels.members()) {
+      if (!value.is_array() || value.size() != 2) continue;
+      const Json& kind = value.items()[0];
+      const Json& role = value.items()[1];
+      model.labels[phrase] = Label{kind.is_string() ? kind.as_string() : std::string(),
+                                   role.is_string() ? role.as_string() : std::string()};
+    }
+  }
+  model.model = json_string_field(document, "model");
+  model.distribution = json_string_field(document, "distribution");
+  model.version = json_string_field(document, "version");
+  model.terms = member(document, "terms");
+  model.forms = array_items(member(document, "forms"));
+  return model;
+}
+
+}  // namespace qv

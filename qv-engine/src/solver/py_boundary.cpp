@@ -1,0 +1,163 @@
+#include "qv/solver/py_boundary.hpp"
+
+#include <cmath>
+
+#include "qv/base/number_text.hpp"
+#include "qv/runtime/py_numeric.hpp"
+#include "qv/runtime/py_services.hpp"
+#include "qv/runtime/py_text.hpp"
+
+namespace qv {
+
+namespace {
+
+Json json_double(double x) {
+  if (!std::isfinite(x)) return Json();
+  return Json::number(json_double_text(x));
+}
+
+// Containers being converted, outermost first.
+using JsonStack = std::vector<const PyObject*>;
+
+Json to_json(const PyValue& v, JsonStack& stack);
+
+Json items_to_json(const std::vector<PyValue>& items, JsonStack& stack) {
+  Json out = Json::array();
+  for (const PyValue& item : items) out.push_back(to_json(item, stack));
+  return out;
+}
+
+Json container_to_json(const PyValue& v, JsonStack& stack) {
+  const PyObject* self = v.object();
+  for (const PyObject* p : stack)
+    if (p == self) return Json();
+  Result<Borrow, PyError> borrow = borrow_shared(v);
+  if (!borrow) return Json();  // under change by a writer: nothing readable
+  stack.push_back(self);
+  Json out;
+  switch (v.kind()) {
+    case PyValueKind::List: out = items_to_json(v.payload<ListObject>().items, stack); break;
+    case PyValueKind::Set: out = items_to_json(v.payload<SetObject>().items, stack); break;
+    case PyValueKind::Tuple: out = items_to_json(v.payload<TupleObject>().items, stack); break;
+    default:
+      out = Json::object();
+      for (const auto& [key, value] : v.payload<DictObject>().pairs) out.set(py_str(key), to_json(value, stack));
+      break;
+  }
+  stack.pop_back();
+  return out;
+}
+
+Json to_json(const PyValue& v, JsonStack& stack) {
+  switch (v.kind()) {
+    case PyValueKind::None: return Json();
+    case PyValueKind::Bool: return Json(v.as_bool());
+    case PyValueKind::Int: return Json::number(format_i64(v.as_int()));
+    case PyValueKind::BigInt: {
+      Result<std::string, PyError> text = bigint_to_text(v.payload<BigIntObject>().value);
+      if (!text) return Json();
+      return Json::number(std::move(text).value());
+    }
+    case PyValueKind::Float: return json_double(v.as_float());
+    case PyValueKind::Complex: {
+      Json out = Json::object();
+      out.set("re", json_double(v.real()));
+      out.set("im", json_double(v.imag()));
+      return out;
+    }
+    case PyValueKind::Fraction: return json_double(v.payload<FractionObject>().value.to_double());
+    case PyValueKind::Str: return Json(v.payload<StrObject>().text);
+    case PyValueKind::List:
+    case PyValueKind::Tuple:
+    case PyValueKind::Dict:
+    case PyValueKind::Set: return container_to_json(v, stack);
+    case PyValueKind::Function:
+    case PyValueKind::Pattern:
+    case PyValueKind::Match: return Json();
+    case PyValueKind::Expr: {
+      std::optional<double> x = expr_value_evalf(v);
+      if (x && !expr_has_free_symbols(v)) return json_double(*x);
+      return Json(expr_value_text(v));
+    }
+    case PyValueKind::Poly: return Json(poly_value_expr_text(v));
+    case PyValueKind::Mpf: return json_double(mpf_to_f64(v));
+  }
+  return Json();
+}
+
+}  // namespace
+
+std::string json_double_text(double finite) {
+  double x = finite + 0.0;  // -0.0 becomes 0.0
+  if (x == 0.0) return "0.0";
+  DecimalDigits d = shortest_digits(x);
+  const std::string& digits = d.digits;
+  const int n = static_cast<int>(digits.size());
+  const int e = d.exponent;
+  std::string out = d.negative ? "-" : "";
+  if (e >= -5 && e <= 15) {
+    if (e < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-e - 1), '0');
+      out += digits;
+    } else if (e < n - 1) {
+      out.append(digits, 0, static_cast<std::size_t>(e + 1));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(e + 1));
+    } else {
+      out += digits;
+      out.append(static_cast<std::size_t>(e + 1 - n), '0');
+      out += ".0";
+    }
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += e < 0 ? "e-" : "e+";
+    out += std::to_string(e < 0 ? -e : e);
+  }
+  return out;
+}
+
+PyValue py_from_input(const CoercedValue& input) {
+  switch (input.kind()) {
+    case CoercedValue::Kind::Float: return PyValue::floating(input.as_float());
+    case CoercedValue::Kind::Int: return PyValue::integer(input.as_int());
+    case CoercedValue::Kind::Text: return py_new_str(input.as_text());
+    case CoercedValue::Kind::Bool: return PyValue::boolean(input.as_bool());
+    case CoercedValue::Kind::Vector: return py_new_float_list(input.as_vector());
+    case CoercedValue::Kind::Matrix: {
+      std::vector<PyValue> rows;
+      rows.reserve(input.as_matrix().size());
+      for (const std::vector<double>& row : input.as_matrix()) rows.push_back(py_new_float_list(row));
+      return py_new_list(std::move(rows));
+    }
+    case CoercedValue::Kind::Edges: {
+      std::vector<PyValue> edges;
+      edges.reserve(input.as_edges().size());
+      for (const Edge& edge : input.as_edges()) {
+        std::vector<PyValue> parts{py_new_str(edge.first), py_new_str(edge.second)};
+        if (edge.weight) parts.push_back(PyValue::floating(*edge.weight));
+        edges.push_back(py_new_tuple(std::move(parts)));
+      }
+      return py_new_list(std::move(edges));
+    }
+  }
+  return PyValue::none();
+}
+
+Json py_to_json(const PyValue& v) {
+  JsonStack stack;
+  return to_json(v, stack);
+}
+
+std::vector<Json> py_to_json_items(std::span<const PyValue> items) {
+  std::vector<Json> out;
+  out.reserve(items.size());
+  for (const PyValue& v : items) out.push_back(py_to_json(v));
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,435 @@
+#include "qv/solver/units.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/plain_text.hpp"
+#include "base/unicode.hpp"
+#include "qv/base/number_text.hpp"
+
+namespace qv {
+
+namespace {
+
+struct UnitRow {
+  std::string_view name;
+  std::array<std::int8_t, DIMENSION_COUNT> exponents;
+  double factor;
+  bool takes_prefix;
+};
+
+// Exponents: mass, length, time, current, temperature, amount, luminous
+// intensity, angle.
+constexpr UnitRow UNIT_TABLE[] = {
+    {"%", {0, 0, 0, 0, 0, 0, 0, 0}, 0.01, false},
+    {"A", {0, 0, 0, 1, 0, 0, 0, 0}, 1, true},
+    {"C", {0, 0, 1, 1, 0, 0, 0, 0}, 1, true},
+    {"F", {-1, -2, 4, 2, 0, 0, 0, 0}, 1, true},
+    {"H", {1, 2, -2, -2, 0, 0, 0, 0}, 1, true},
+    {"J", {1, 2, -2, 0, 0, 0, 0, 0}, 1, true},
+    {"K", {0, 0, 0, 0, 1, 0, 0, 0}, 1, true},
+    {"L", {0, 3, 0, 0, 0, 0, 0, 0}, 0.001, true},
+    {"N", {1, 1, -2, 0, 0, 0, 0, 0}, 1, true},
+    {"S", {-1, -2, 3, 2, 0, 0, 0, 0}, 1, true},
+    {"T", {1, 0, -2, -1, 0, 0, 0, 0}, 1, true},
+    {"V", {1, 2, -3, -1, 0, 0, 0, 0}, 1, true},
+    {"W", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
+    {"g", {1, 0, 0, 0, 0, 0, 0, 0}, 0.001, true},
+    {"h", {0, 0, 1, 0, 0, 0, 0, 0}, 3600, false},
+    {"m", {0, 1, 0, 0, 0, 0, 0, 0}, 1, true},
+    {"s", {0, 0, 1, 0, 0, 0, 0, 0}, 1, true},
+    {"t", {1, 0, 0, 0, 0, 0, 0, 0}, 1000, false},
+    // The model's own questions give flows per day ("1500 m^3/d"). No
+    // prefixes, so "md" and "dm" stay unknown.
+    {"d", {0, 0, 1, 0, 0, 0, 0, 0}, 86400, false},
+    {"kg", {1, 0, 0, 0, 0, 0, 0, 0}, 1, false},
+    {"cd", {0, 0, 0, 0, 0, 0, 1, 0}, 1, false},
+    {"hr", {0, 0, 1, 0, 0, 0, 0, 0}, 3600, false},
+    {"Pa", {1, -1, -2, 0, 0, 0, 0, 0}, 1, true},
+    {"Hz", {0, 0, -1, 0, 0, 0, 0, 0}, 1, true},
+    {"\u03A9", {1, 2, -3, -2, 0, 0, 0, 0}, 1, true},
+    {"Wb", {1, 2, -2, -1, 0, 0, 0, 0}, 1, true},
+    {"eV", {1, 2, -2, 0, 0, 0, 0, 0}, 1.602176634e-19, true},
+    {"Wh", {1, 2, -2, 0, 0, 0, 0, 0}, 3600, true},
+    {"Nm", {1, 2, -2, 0, 0, 0, 0, 0}, 1, false},
+    {"ft", {0, 1, 0, 0, 0, 0, 0, 0}, 0.3048, false},
+    {"mi", {0, 1, 0, 0, 0, 0, 0, 0}, 1609.344, false},
+    {"yd", {0, 1, 0, 0, 0, 0, 0, 0}, 0.9144, false},
+    {"hp", {1, 2, -3, 0, 0, 0, 0, 0}, 745.6998715822702, false},
+    {"yr", {0, 0, 1, 0, 0, 0, 0, 0}, 31557600, false},
+    {"VA", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
+    {"mol", {0, 0, 0, 0, 0, 1, 0, 0}, 1, true},
+    {"rad", {0, 0, 0, 0, 0, 0, 0, 1}, 1, true},
+    {"min", {0, 0, 1, 0, 0, 0, 0, 0}, 60, false},
+    {"day", {0, 0, 1, 0, 0, 0, 0, 0}, 86400, false},
+    {"atm", {1, -1, -2, 0, 0, 0, 0, 0}, 101325, false},
+    {"bar", {1, -1, -2, 0, 0, 0, 0, 0}, 100000, true},
+    {"ohm", {1, 2, -3, -2, 0, 0, 0, 0}, 1, true},
+    {"mph", {0, 1, -1, 0, 0, 0, 0, 0}, 0.44704, false},
+    {"cal", {1, 2, -2, 0, 0, 0, 0, 0}, 4.184, true},
+    {"Cal", {1, 2, -2, 0, 0, 0, 0, 0}, 4184, false},
+    {"rpm", {0, 0, -1, 0, 0, 0, 0, 1}, 0.10471975511965977, false},
+    {"var", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
+    {"VAr", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
+    {"mho", {-1, -2, 3, 2, 0, 0, 0, 0}, 1, false},
+    {"mmHg", {1, -1, -2, 0, 0, 0, 0, 0}, 133.322387415, false},
+};
+
+constexpr std::size_t ANGLE = 7;
+constexpr std::size_t TEMPERATURE = 4;
+constexpr std::size_t MAX_UNIT_CHARS = 60;
+
+std::optional<double> prefix_value(char32_t c) {
+  switch (c) {
+    case U'G': return 1e9;
+    case U'M': return 1e6;
+    case U'k': return 1000.0;
+    case U'c': return 0.01;
+    case U'm': return 0.001;
+    case U'u':
+    case U'\u00B5':
+    case U'\u03BC': return 1e-6;
+    case U'n': return 1e-9;
+    case U'p': return 1e-12;
+    case U'f': return 1e-15;
+    default: return std::nullopt;
+  }
+}
+
+bool is_name_char(char32_t c) {
+  return plain_text::is_ascii_letter(c) || c == U'\u00B0' || c == U'\u00B5' || c == U'\u03A9' ||
+         c == U'\u03BC';
+}
+
+ParsedUnit from_exponents(const std::array<std::int8_t, DIMENSION_COUNT>& exponents, double factor) {
+  ParsedUnit unit;
+  for (std::size_t k = 0; k < DIMENSION_COUNT; ++k) unit.dim.exponents[k] = SmallRational{exponents[k], 1};
+  unit.factor = factor;
+  return unit;
+}
+
+enum class TokenKind { Open, Close, Times, Divide, One, Percent, Name, Exponent };
+
+struct Token {
+  TokenKind kind;
+  std::string text;  // the name, or the exponent's text after '^'
+};
+
+class UnitParser {
+ public:
+  explicit UnitParser(std::string_view original) : original_(original) {}
+
+  Result<ParsedUnit, std::string> run(const std::u32string& text) {
+    if (auto failure = tokenize(text)) return *failure;
+    auto unit = product();
+    if (!unit.ok()) return unit;
+    if (pos_ != tokens_.size()) return not_a_unit();
+    return unit;
+  }
+
+ private:
+  std::string not_a_unit() const { return "not a unit: " + std::string(original_); }
+
+  std::optional<std::string> tokenize(const std::u32string& text) {
+    std::size_t i = 0;
+    auto digits_at = [&](std::size_t k) {
+      std::size_t n = 0;
+      while (k + n < text.size() && plain_text::is_ascii_digit(text[k + n])) ++n;
+      return n;
+    };
+    auto blanks_at = [&](std::size_t k) {
+      while (k < text.size() && is_white_space(text[k])) ++k;
+      return k;
+    };
+    while (i < text.size()) {
+      char32_t c = text[i];
+      if (is_white_space(c)) {
+        ++i;
+        continue;
+      }
+      switch (c) {
+        case U'(': tokens_.push_back({TokenKind::Open, {}}), ++i; continue;
+        case U')': tokens_.push_back({TokenKind::Close, {}}), ++i; continue;
+        case U'*': tokens_.push_back({TokenKind::Times, {}}), ++i; continue;
+        case U'/': tokens_.push_back({TokenKind::Divide, {}}), ++i; continue;
+        case U'%': tokens_.push_back({TokenKind::Percent, std::string("%")}), ++i; continue;
+        default: break;
+      }
+      if (c == U'1') {
+        if (i + 1 < text.size()) {
+          char32_t next = text[i + 1];
+          if (is_alphabetic(next) || is_decimal_digit(next) || next == U'.' || next == U'_') return not_a_unit();
+        }
+        tokens_.push_back({TokenKind::One, {}});
+        ++i;
+        continue;
+      }
+      if (is_name_char(c)) {
+        std::size_t start = i;
+        while (i < text.size() && is_name_char(text[i])) ++i;
+        tokens_.push_back({TokenKind::Name, utf8_encode(text.substr(start, i - start))});
+        continue;
+      }
+      if (c == U'^') {
+        std::size_t start = i + 1;
+        std::size_t k = start;
+        if (k < text.size() && text[k] == U'(') {
+          k = blanks_at(k + 1);
+          if (k < text.size() && text[k] == U'-') ++k;
+          std::size_t n = digits_at(k);
+          if (n == 0) return not_a_unit();
+          k = blanks_at(k + n);
+          if (k < text.size() && text[k] == U'/') {
+            k = blanks_at(k + 1);
+            n = digits_at(k);
+            if (n == 0) return not_a_unit();
+            k = blanks_at(k + n);
+          }
+          if (k >= text.size() || text[k] != U')') return not_a_unit();
+          ++k;
+        } else {
+          if (k < text.size() && text[k] == U'-') ++k;
+          std::size_t n = digits_at(k);
+          if (n == 0) return not_a_unit();
+          k += n;
+          if (k < text.size() && text[k] == U'.') {
+            std::size_t fraction = digits_at(k + 1);
+            if (fraction > 0) k += 1 + fraction;
+          }
+        }
+        tokens_.push_back({TokenKind::Exponent, utf8_encode(text.substr(start, k - start))});
+        i = k;
+        continue;
+      }
+      return not_a_unit();
+    }
+    return std::nullopt;
+  }
+
+  bool at(TokenKind kind) const { return pos_ < tokens_.size() && tokens_[pos_].kind == kind; }
+
+  Result<ParsedUnit, std::string> product() {
+    auto first = factor();
+    if (!first.ok()) return first;
+    ParsedUnit running = std::move(first).value();
+    while (at(TokenKind::Times) || at(TokenKind::Divide)) {
+      bool divide = tokens_[pos_].kind == TokenKind::Divide;
+      ++pos_;
+      auto next = factor();
+      if (!next.ok()) return next;
+      const ParsedUnit& other = next.value();
+      if (running.offset != 0.0 || other.offset != 0.0) {
+        return std::string("an offset unit cannot be combined with another unit");
+      }
+      for (std::size_t k = 0; k < DIMENSION_COUNT; ++k) {
+        auto combined = divide ? rational_sub(running.dim.exponents[k], other.dim.exponents[k])
+                               : rational_add(running.dim.exponents[k], other.dim.exponents[k]);
+        if (!combined) return not_a_unit();
+        running.dim.exponents[k] = *combined;
+      }
+      running.factor = divide ? running.factor / other.factor : running.factor * other.factor;
+      running.offset = 0.0;
+    }
+    return running;
+  }
+
+  Result<ParsedUnit, std::string> factor() {
+    if (pos_ >= tokens_.size()) return not_a_unit();
+    const Token& token = tokens_[pos_];
+    ParsedUnit unit;
+    switch (token.kind) {
+      case TokenKind::One:
+        ++pos_;
+        break;
+      case TokenKind::Open: {
+        ++pos_;
+        auto inner = product();
+        if (!inner.ok()) return inner;
+        if (!at(TokenKind::Close)) return std::string("unbalanced parenthesis");
+        ++pos_;
+        unit = std::move(inner).value();
+        break;
+      }
+      case TokenKind::Name:
+      case TokenKind::Percent: {
+        auto resolved = resolve(token.text);
+        if (!resolved.ok()) return resolved;
+        unit = std::move(resolved).value();
+        ++pos_;
+        break;
+      }
+      default:
+        return not_a_unit();
+    }
+    if (at(TokenKind::Exponent)) {
+      std::string power = exponent_text(tokens_[pos_].text);
+      ++pos_;
+      auto fraction = parse_rational(power);
+      if (!fraction) return not_a_unit();
+      if (unit.offset != 0.0) return std::string("an offset unit cannot be raised to a power");
+      for (auto& exponent : unit.dim.exponents) {
+        auto scaled = rational_mul(exponent, *fraction);
+        if (!scaled) return not_a_unit();
+        exponent = *scaled;
+      }
+      unit.factor = std::pow(unit.factor, static_cast<double>(fraction->num) / static_cast<double>(fraction->den));
+    }
+    return unit;
+  }
+
+  // The exponent without blanks and without the parentheses of ^(p/q).
+  static std::string exponent_text(std::string_view raw) {
+    std::string text = plain_text::remove_white_space(raw);
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && (text[start] == '(' || text[start] == ')')) ++start;
+    while (end > start && (text[end - 1] == '(' || text[end - 1] == ')')) --end;
+    return text.substr(start, end - start);
+  }
+
+  Result<ParsedUnit, std::string> resolve(const std::string& name) {
+    if (auto def = unit_lookup(name)) return from_exponents(def->exponents, def->factor);
+    if (name == "\u00B0" || name == "deg") {
+      ParsedUnit unit;
+      unit.dim.exponents[ANGLE] = SmallRational{1, 1};
+      unit.factor = 0.017453292519943295;
+      return unit;
+    }
+    if (name == "rev") {
+      ParsedUnit unit;
+      unit.dim.exponents[ANGLE] = SmallRational{1, 1};
+      unit.factor = 6.283185307179586;
+      return unit;
+    }
+    if (name == "\u00B0C" || name == "degC") {
+      ParsedUnit unit;
+      unit.dim.exponents[TEMPERATURE] = SmallRational{1, 1};
+      unit.offset = 273.15;
+      return unit;
+    }
+    std::size_t after_first = 0;
+    char32_t first = plain_text::next_code_point(name, after_first);
+    if (after_first < name.size()) {
+      if (auto prefix = prefix_value(first)) {
+        auto def = unit_lookup(std::string_view(name).substr(after_first));
+        if (def && def->takes_prefix) return from_exponents(def->exponents, *prefix * def->factor);
+      }
+    }
+    return "unknown unit: " + name;
+  }
+
+  std::string_view original_;
+  std::vector<Token> tokens_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::optional<UnitDef> unit_lookup(std::string_view name) {
+  for (const UnitRow& row : UNIT_TABLE) {
+    if (row.name == name) return UnitDef{row.exponents, row.factor, row.takes_prefix};
+  }
+  return std::nullopt;
+}
+
+std::string normalize_unit_char(char32_t c) {
+  switch (c) {
+    case U'\u00B2': return "^2";
+    case U'\u00B3': return "^3";
+    case U'\u00B7':
+    case U'\u22C5': return "*";
+    case U'\u2212': return "-";
+    default: return utf8_encode(std::u32string(1, c));
+  }
+}
+
+Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
+  std::string normalized;
+  std::size_t i = 0;
+  while (i < text.size()) normalized += normalize_unit_char(plain_text::next_code_point(text, i));
+  normalized = plain_text::replace_all(normalized, "**", "^");
+  std::u32string trimmed = utf8_decode(plain_text::trim(normalized));
+  if (trimmed.empty() || trimmed.size() > MAX_UNIT_CHARS) return std::string("empty or oversized unit");
+  return UnitParser(text).run(trimmed);
+}
+
+std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
+                                                                 std::string_view default_unit) {
+  switch (value.kind()) {
+    case InputValue::Kind::Int:
+      return std::pair{static_cast<double>(value.as_int()), std::string(default_unit)};
+    case InputValue::Kind::Float:
+      return std::pair{value.as_float(), std::string(default_unit)};
+    case InputValue::Kind::Json:
+      return std::nullopt;
+    case InputValue::Kind::Text:
+      break;
+  }
+  std::string_view text = value.as_text();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t next = i;
+    if (!is_white_space(plain_text::next_code_point(text, next))) break;
+    i = next;
+  }
+  if (i == text.size()) return std::nullopt;
+  std::size_t start = i;
+  if (text[i] == '+' || text[i] == '-') {
+    ++i;
+    if (i == text.size()) return std::nullopt;
+  }
+  auto digits_from = [&](std::size_t k) {
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
+    return k;
+  };
+  std::size_t mantissa_end = digits_from(i);
+  bool has_digit = mantissa_end > i;
+  if (mantissa_end < text.size() && text[mantissa_end] == '.') {
+    std::size_t fraction_end = digits_from(mantissa_end + 1);
+    has_digit = has_digit || fraction_end > mantissa_end + 1;
+    mantissa_end = fraction_end;
+  }
+  if (!has_digit) return std::nullopt;
+  std::size_t end = mantissa_end;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t k = end + 1;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    std::size_t exponent_end = digits_from(k);
+    if (exponent_end > k) end = exponent_end;
+  }
+  auto number = plain_text::read_decimal_float(text.substr(start, end - start));
+  if (!number) return std::nullopt;
+  std::string_view unit = plain_text::trim(text.substr(end));
+  return std::pair{*number, unit.empty() ? std::string(default_unit) : std::string(unit)};
+}
+
+std::optional<double> read_plain_number(const InputValue& value) {
+  switch (value.kind()) {
+    case InputValue::Kind::Int:
+      return static_cast<double>(value.as_int());
+    case InputValue::Kind::Float:
+      return value.as_float();
+    case InputValue::Kind::Json:
+      if (value.as_json().is_bool()) return value.as_json().as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    case InputValue::Kind::Text:
+      break;
+  }
+  std::string text = plain_text::remove_white_space(value.as_text());
+  if (auto slash = text.find('/'); slash != std::string::npos) {
+    auto numerator = plain_text::read_decimal_float(std::string_view(text).substr(0, slash));
+    auto denominator = plain_text::read_decimal_float(std::string_view(text).substr(slash + 1));
+    if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+    return *numerator / *denominator;
+  }
+  if (text.empty()) return std::nullopt;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = plain_text::next_code_point(text, i);
+    if (c != U'e' && c != U'E' && is_alphabetic(c)) return std::nullopt;
+  }
+  return plain_text::read_decimal_float(text);
+}
+
+}  // namespace qv

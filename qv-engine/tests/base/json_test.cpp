@@ -1,0 +1,197 @@
+#include "qv/base/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+namespace {
+
+std::string reread(std::string_view text, const qv::JsonReadOptions& options = {}) {
+  auto value = qv::json_read(text, options);
+  if (!value) return "error: " + value.error().text();
+  return qv::json_write(*value);
+}
+
+}  // namespace
+
+TEST(FoundationJson, WritesBackWhatItReads) {
+  // Compact input comes back byte for byte: numbers as written, members in
+  // document order, non-ASCII text unescaped.
+  for (const char* text : {
+           "[1e999,123456789012345678901234567890123]",
+           "{\"b\":1,\"a\":2}",
+           "[-0,-0.0,1E+5,0.5e-3,1.50]",
+           "{\"a\":[true,false,null],\"\":{},\"c\":[]}",
+           "\"\\\"\\\\\\b\\f\\n\\r\\t\\u0000\\u001f\"",
+           "\"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\x7F/\"",
+           "\"\"",
+           "0",
+       }) {
+    EXPECT_EQ(reread(text), text);
+  }
+}
+
+TEST(FoundationJson, ReadsIntoCompactForm) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"[1e999, 123456789012345678901234567890123]", "[1e999,123456789012345678901234567890123]"},
+      {" \t\r\n[ 1 ,\n2 ] \n", "[1,2]"},
+      {"\"\\u00e9\\uD834\\uDD1E\\/\"", "\"\xC3\xA9\xF0\x9D\x84\x9E/\""},
+      {"{\"a\":1,\"a\":2}", "{\"a\":2}"},
+      {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":3,\"b\":2}"},  // a later value keeps the first place
+  };
+  for (const auto& c : cases) EXPECT_EQ(reread(c.text), c.written) << c.text;
+}
+
+TEST(FoundationJson, ErrorsNameLineAndColumn) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"hello", "expected a value at line 1 column 1"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[1 2]", "expected ',' or ']' at line 1 column 4"},
+      {"{\"a\":1 \"b\":2}", "expected ',' or '}' at line 1 column 8"},
+      {"{\"a\" 1}", "expected ':' at line 1 column 6"},
+      {"{1:2}", "expected a string key at line 1 column 2"},
+      {"01", "leading zero in a number at line 1 column 2"},
+      {"[-]", "invalid number at line 1 column 3"},
+      {"1.", "invalid number at line 1 column 3"},
+      {"1e+", "invalid number at line 1 column 4"},
+      {".5", "expected a value at line 1 column 1"},
+      {"+1", "expected a value at line 1 column 1"},
+      {"NaN", "expected a value at line 1 column 1"},
+      {"tru", "expected a value at line 1 column 1"},
+      {"// note\n1", "expected a value at line 1 column 1"},
+      {"\xEF\xBB\xBF{}", "expected a value at line 1 column 1"},
+      {"[1] x", "unexpected text after the value at line 1 column 5"},
+      {"", "unexpected end of input at line 1 column 1"},
+      {"[", "unexpected end of input at line 1 column 2"},
+      {"{\"a\":", "unexpected end of input at line 1 column 6"},
+      {"\"abc", "unterminated string at line 1 column 5"},
+      {"\"a\nb\"", "control character in a string at line 1 column 3"},
+      {"\"\\x\"", "invalid escape at line 1 column 2"},
+      {"\"\\u12g4\"", "invalid \\u escape at line 1 column 6"},
+      {"\"\\ud800\"", "lone surrogate at line 1 column 2"},
+      {"\"\\udc00\\ud800\"", "lone surrogate at line 1 column 2"},
+      {"\"\\ud800\\u0041\"", "lone surrogate at line 1 column 2"},
+      {"\"a\xC3\x28\"", "invalid UTF-8 at line 1 column 3"},
+      {"\"\xC0\xAF\"", "invalid UTF-8 at line 1 column 2"},          // overlong '/'
+      {"\"\xED\xA0\x80\"", "invalid UTF-8 at line 1 column 2"},      // encoded surrogate
+      {"\"\xF4\x90\x80\x80\"", "invalid UTF-8 at line 1 column 2"},  // above U+10FFFF
+      // Columns count characters, not bytes; only line feeds start lines.
+      {"[\"\xC3\xA9\", x]", "expected a value at line 1 column 7"},
+      {"{\r\n  \"\xC3\xA9\": 1,\n  \"b\" 2}", "expected ':' at line 3 column 7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reread(c.text), std::string("error: ") + c.error) << c.text;
+}
+
+TEST(FoundationJson, NestingLimit) {
+  // Far past the limit: an error at the limit, not a stack overflow.
+  auto deep = qv::json_read(std::string(100000, '['));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().text(), "nested too deeply (limit 128 levels) at line 1 column 128");
+
+  // The default limit accepts 127 levels and refuses 128.
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_TRUE(qv::json_read(nested(127)).ok());
+  EXPECT_FALSE(qv::json_read(nested(128)).ok());
+
+  // Objects count as levels too.
+  const qv::JsonReadOptions three{.max_depth = 3};
+  EXPECT_EQ(reread("{\"a\":[1]}", three), "{\"a\":[1]}");
+  EXPECT_EQ(reread("{\"a\":{\"b\":[1]}}", three), "error: nested too deeply (limit 3 levels) at line 1 column 11");
+  EXPECT_EQ(reread("[[[]]]", three), "error: nested too deeply (limit 3 levels) at line 1 column 3");
+  EXPECT_EQ(reread("[[],[],{}]", three), "[[],[],{}]");
+}
+
+TEST(FoundationJson, DuplicateKeys) {
+  const qv::JsonReadOptions strict{.reject_duplicate_keys = true};
+  EXPECT_EQ(reread("{\"a\":1,\n \"a\":2}", strict), "error: duplicate key \"a\" at line 2 column 2");
+  EXPECT_EQ(reread("{\"x\":{\"a\":1},\"a\":{\"a\":2}}", strict), "{\"x\":{\"a\":1},\"a\":{\"a\":2}}");
+  // An escaped spelling of the same key is the same key.
+  EXPECT_EQ(reread("{\"ab\":1,\"a\\u0062\":2}", strict), "error: duplicate key \"ab\" at line 1 column 9");
+
+  // Large objects are checked through an index.
+  std::string big = "{";
+  for (int i = 0; i < 40; ++i) big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  EXPECT_EQ(reread(big + "\"k5\":true}", strict).substr(0, 29), "error: duplicate key \"k5\" at ");
+  auto replaced = qv::json_read(big + "\"k5\":true,\"k40\":40}");
+  ASSERT_TRUE(replaced.ok());
+  EXPECT_EQ(replaced->size(), 41u);
+  EXPECT_EQ(replaced->members()[5].first, "k5");
+  EXPECT_EQ(replaced->members()[5].second, qv::Json(true));
+  EXPECT_EQ(replaced->members()[40].first, "k40");
+}
+
+TEST(FoundationJson, BuildsValues) {
+  qv::Json object = qv::Json::object();
+  object.set("b", qv::Json::integer(-12));
+  object.set("a", "text");
+  object.set("list", qv::Json::array());
+  object.find("list")->push_back(qv::Json::number("1e999"));
+  object.find("list")->push_back(nullptr);
+  object.set("b", false);  // replaces in place
+  EXPECT_EQ(qv::json_write(object), "{\"b\":false,\"a\":\"text\",\"list\":[1e999,null]}");
+  EXPECT_EQ(object.size(), 3u);
+  EXPECT_EQ(object.find("missing"), nullptr);
+  EXPECT_EQ(qv::Json("x").find("x"), nullptr);
+  EXPECT_EQ(object.find("a")->as_string(), "text");
+
+  EXPECT_EQ(qv::json_write(qv::Json("q\"\\\n\x01\x7f \xC3\xA9")), "\"q\\\"\\\\\\n\\u0001\x7f \xC3\xA9\"");
+  EXPECT_EQ(qv::json_write(qv::Json::integer(-9223372036854775807LL - 1)), "-9223372036854775808");
+
+  // Integer-ness is decided by the text.
+  for (const char* text : {"0", "-0", "12", "123456789012345678901234567890"}) {
+    EXPECT_TRUE(qv::Json::number(text).is_integer_text()) << text;
+  }
+  for (const char* text : {"1.0", "1e5", "-2E-1"}) EXPECT_FALSE(qv::Json::number(text).is_integer_text()) << text;
+
+  // Numbers compare by text, members by order.
+  EXPECT_NE(qv::Json::number("1"), qv::Json::number("1.0"));
+  EXPECT_EQ(*qv::json_read("{\"a\":[1,\"x\"]}"), *qv::json_read(" { \"a\" : [ 1 , \"x\" ] } "));
+  EXPECT_NE(*qv::json_read("{\"a\":1,\"b\":2}"), *qv::json_read("{\"b\":2,\"a\":1}"));
+
+  // A bare number converts to neither a boolean nor a string.
+  static_assert(!std::is_constructible_v<qv::Json, int>);
+  static_assert(!std::is_constructible_v<qv::Json, double>);
+}
+
+TEST(FoundationJson, NumberTextGrammar) {
+  for (const char* text : {"0", "-0", "10", "1.5", "1e5", "1E-05", "-0.0e+0"}) {
+    EXPECT_TRUE(qv::Json::is_number_text(text)) << text;
+  }
+  for (const char* text : {"", "-", "01", "1.", ".1", "+1", "1e", "inf", "1 ", "0x1"}) {
+    EXPECT_FALSE(qv::Json::is_number_text(text)) << text;
+  }
+}
+
+namespace {
+
+// Reads {"name": ...} and gives the name, passing reading errors through.
+qv::Result<std::string, qv::JsonError> name_of(std::string_view text) {
+  QV_TRY(value, qv::json_read(text));
+  const qv::Json* name = value.find("name");
+  if (name == nullptr || !name->is_string()) return "(none)";
+  return name->as_string();
+}
+
+}  // namespace
+
+TEST(FoundationJson, ResultCarriesValueOrError) {
+  auto found = name_of("{\"name\":\"weir\"}");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(*found, "weir");
+  EXPECT_EQ(found->size(), 4u);
+  EXPECT_EQ(*name_of("[]"), "(none)");
+
+  auto failed = name_of("{\"name\":}");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "expected a value at line 1 column 9");
+  const qv::JsonError moved = std::move(failed).error();
+  EXPECT_EQ(moved.column, 9u);
+}

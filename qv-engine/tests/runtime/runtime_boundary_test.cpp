@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "runtime_test_values.hpp"
+
+#include <cmath>
+
+#include "qv/runtime/py_numeric.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/solver/py_boundary.hpp"
+#include "qv/symbolic/sym_runtime.hpp"
+
+namespace qv {
+namespace {
+
+using namespace test_values;
+
+std::string json_of(const PyValue& v) { return json_write(py_to_json(v)); }
+
+class NoopFunction : public PyFunction {
+ public:
+  PyResult call(std::span<const PyValue>) const override { return PyValue::none(); }
+};
+
+TEST(RuntimeBoundary, DoubleRule) {
+  struct Case {
+    double x;
+    const char* want;
+  };
+  const Case cases[] = {
+      {1.0, "1.0"},
+      {0.1, "0.1"},
+      {-0.0, "0.0"},
+      {0.0, "0.0"},
+      {1e-5, "0.00001"},
+      {1.2345e-5, "0.000012345"},
+      {0.000123, "0.000123"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {123.456, "123.456"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {-2.5e20, "-2.5e+20"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {-12345678.9, "-12345678.9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_of(F(c.x)), c.want) << c.x;
+  for (double x : {double{NAN}, HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(json_of(F(x)), "null");
+}
+
+TEST(RuntimeBoundary, ValuesToJson) {
+  struct Case {
+    PyValue v;
+    const char* want;
+  };
+  const Case cases[] = {
+      {PyValue::none(), "null"},
+      {PyValue::boolean(false), "false"},
+      {I(INT64_MIN), "-9223372036854775808"},
+      {py_from_bigint(power(2, 64)), "18446744073709551616"},
+      {py_from_bigint(power(10, 4300)), "null"},
+      {py_new_fraction(Rational(BigInt(1), BigInt(3))), "0.3333333333333333"},
+      {py_new_fraction(Rational(power(10, 400), BigInt(1))), "null"},
+      {PyValue::complex(1.0, -0.0), "{\"re\":1.0,\"im\":0.0}"},
+      {PyValue::complex(NAN, 1.0), "{\"re\":null,\"im\":1.0}"},
+      {S("a \"q\""), "\"a \\\"q\\\"\""},
+      {py_new_list({I(1), py_new_tuple({S("x"), F(2.5)}), py_new_set({PyValue::boolean(true)})}),
+       "[1,[\"x\",2.5],[true]]"},
+      {py_new_dict({{I(1), S("a")}, {S("1"), S("b")}}), "{\"1\":\"b\"}"},
+      {py_new_dict({{py_new_tuple({I(1), I(2)}), I(0)}, {PyValue::none(), I(1)}, {F(0.5), I(2)},
+                    {S("z"), py_new_dict({})}}),
+       "{\"(1, 2)\":0,\"None\":1,\"0.5\":2,\"z\":{}}"},
+      {py_new_function(new NoopFunction), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_of(c.v), c.want);
+
+  // Members keep the place of their first key.
+  Json merged = py_to_json(py_new_dict({{S("k"), I(1)}, {S("m"), I(2)}, {F(1.0), I(3)}, {S("1.0"), I(4)}}));
+  EXPECT_EQ(json_write(merged), "{\"k\":1,\"m\":2,\"1.0\":4}");
+  std::vector<PyValue> items{I(1), F(NAN)};
+  EXPECT_EQ(py_to_json_items(items).size(), 2u);
+}
+
+TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
+  PyValue list = py_new_list({I(1)});
+  list.payload<ListObject>().items.push_back(list);
+  EXPECT_EQ(json_of(list), "[1,null]");
+
+  PyValue dict = py_new_dict({});
+  dict.payload<DictObject>().pairs.emplace_back(S("self"), dict);
+  dict.payload<DictObject>().pairs.emplace_back(S("twice"), py_new_list({dict, I(2)}));
+  EXPECT_EQ(json_of(dict), "{\"self\":null,\"twice\":[null,2]}");
+
+  PyValue shared = py_new_list({I(7)});
+  EXPECT_EQ(json_of(py_new_list({shared, shared})), "[[7],[7]]");
+
+  list.payload<ListObject>().items.clear();
+  dict.payload<DictObject>().pairs.clear();
+}
+
+TEST(RuntimeBoundary, ExpressionsToJson) {
+  // An expression with a value becomes its number; one with a symbol its text.
+  EXPECT_EQ(json_of(py_from_expr(expr_mul2(expr_integer(2), expr_pi()))), "6.283185307179586");
+  EXPECT_EQ(json_of(py_from_expr(expr_symbol("x"))), "\"x\"");
+  EXPECT_EQ(json_of(py_from_expr(expr_add_pair(expr_symbol("x"), expr_integer(1)))), "\"x + 1\"");
+}
+
+TEST(RuntimeBoundary, InputsToValues) {
+  struct Case {
+    CoercedValue input;
+    const char* want;
+  };
+  const Case cases[] = {
+      {CoercedValue::real(-0.0), "-0.0"},
+      {CoercedValue::integer(INT64_MIN), "-9223372036854775808"},
+      {CoercedValue::text("it's"), "\"it's\""},
+      {CoercedValue::boolean(true), "True"},
+      {CoercedValue::vector({}), "[]"},
+      {CoercedValue::vector({1.0, 2.5}), "[1.0, 2.5]"},
+      {CoercedValue::matrix({{}}), "[[]]"},
+      {CoercedValue::matrix({{1.0}, {2.0, 3.0}}), "[[1.0], [2.0, 3.0]]"},
+      {CoercedValue::edges({{"a", "b", std::nullopt}, {"b", "c", 2.5}}), "[('a', 'b'), ('b', 'c', 2.5)]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(py_repr(py_from_input(c.input)), c.want);
+  EXPECT_TRUE(py_from_input(CoercedValue::integer(3)).is(PyValueKind::Int));
+  EXPECT_TRUE(py_from_input(CoercedValue::real(3.0)).is(PyValueKind::Float));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "qv/base/json.hpp"
+#include "qv/solver/solve_json.hpp"
+#include "qv/testing/solve_fixture.hpp"
+#include "solver/last_solution.hpp"
+
+namespace {
+
+std::string solve_json(std::string_view request) { return qv::solve_json(solve_fixture::model(), request); }
+
+const char* const CHANNEL = R"({"key": "channel_flow", "inputs": {"b": "2 m", "y": "0.4 m", "v": "1.5 m/s"}})";
+
+TEST(SolverSolveJson, TextThatIsNotJson) {
+  qv::last_solution_slot().reset();
+  solve_json(CHANNEL);
+  ASSERT_TRUE(qv::last_solution_slot());
+  const std::string kept = qv::last_solution_slot()->cache_key;
+
+  for (const char* request : {"hello", "", "{} x", "{\"key\": \"channel_flow\",\n \"inputs\": [}"}) {
+    std::string answer = solve_json(request);
+    const std::string fault = qv::json_read(request).error().text();
+    EXPECT_EQ(answer, R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: )" + fault + R"("})");
+    EXPECT_NE(fault.find(" line "), std::string::npos) << fault;
+    ASSERT_TRUE(qv::last_solution_slot()) << request;
+    EXPECT_EQ(qv::last_solution_slot()->cache_key, kept);
+  }
+  EXPECT_EQ(solve_json("hello"),
+            R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: expected a value at line 1 column 1"})");
+}
+
+TEST(SolverSolveJson, OtherOutcomesEmptyTheSlot) {
+  for (const char* request : {"{}", "[]", "null", R"({"key": "channel_flow"})", R"({"key": 7})"}) {
+    solve_json(CHANNEL);
+    ASSERT_TRUE(qv::last_solution_slot());
+    std::string answer = solve_json(request);
+    EXPECT_FALSE(qv::last_solution_slot()) << request;
+    if (std::string_view(request) != R"({"key": "channel_flow"})") {
+      EXPECT_EQ(answer, R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})");
+    }
+  }
+}
+
+TEST(SolverSolveJson, NumericTargetIsNoTarget) {
+  const std::string with_target =
+      solve_json(R"({"key": "channel_flow", "inputs": [["b", 2], ["y", 0.4], ["v", "1.5"]], "target": 3})");
+  const std::string without =
+      solve_json(R"({"key": "channel_flow", "inputs": [["b", 2], ["y", 0.4], ["v", "1.5"]]})");
+  EXPECT_EQ(with_target, without);
+  EXPECT_NE(with_target.find(R"("outcome":"SOLVED")"), std::string::npos) << with_target;
+}
+
+TEST(SolverSolveJson, SlotHoldsTheLastSolvedRequestAndItsOwnWork) {
+  const char* first = R"({"key": "typed_echo", "inputs": {"n": 5, "method": "fast", "loads": "1"}})";
+  const char* second =
+      R"({"target": "echo", "inputs": {"n": 3, "method": "exact", "loads": [1.50, 2]}, "key": "typed_echo", "x": 1})";
+  solve_json(first);
+  ASSERT_TRUE(qv::last_solution_slot());
+  EXPECT_EQ(qv::last_solution_slot()->work, 5u);
+
+  const std::string answer = solve_json(second);
+  ASSERT_TRUE(qv::last_solution_slot());
+  const qv::LastSolution& last = *qv::last_solution_slot();
+  EXPECT_EQ(last.cache_key, R"(["typed_echo",{"n":3,"method":"exact","loads":[1.50,2]},"echo"])");
+  EXPECT_EQ(last.work, 3u);
+  EXPECT_EQ(last.solution.outcome, "SOLVED");
+  EXPECT_EQ(last.solution.value, 6.5);
+  EXPECT_EQ(qv::solution_to_json(last.solution), answer);
+  // The copy keeps what the JSON form leaves out.
+  ASSERT_EQ(last.solution.texts.size(), 1u);
+  EXPECT_EQ(last.solution.texts[0].text, "exact");
+}
+
+TEST(SolverSolveJson, SlotIsPerThread) {
+  solve_json(CHANNEL);
+  ASSERT_TRUE(qv::last_solution_slot());
+  bool other_thread_empty = false;
+  std::thread([&] { other_thread_empty = !qv::last_solution_slot(); }).join();
+  EXPECT_TRUE(other_thread_empty);
+}
+
+TEST(SolverSolveJson, FigureCacheKey) {
+  struct Case {
+    const char* request;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({"key": "k", "inputs": {"b": "2 m"}, "target": "Q"})", R"(["k",{"b":"2 m"},"Q"])"},
+      {R"({"inputs": [["b", 1e999]], "other": 1})", R"([null,[["b",1e999]],null])"},
+      {R"({"key": 3, "target": null})", R"([3,null,null])"},
+      {"[]", "[null,null,null]"},
+      {"\"text\"", "[null,null,null]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv::figure_cache_key(qv::json_read(c.request).value()), c.key) << c.request;
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qv/solver/dimension.hpp"
+#include "qv/solver/units.hpp"
+
+namespace {
+
+using qv::Dimension;
+using qv::InputValue;
+using qv::SmallRational;
+
+// Dimension from integer exponents: mass, length, time, current,
+// temperature, amount, luminous intensity, angle.
+Dimension dim(std::vector<std::int64_t> e) {
+  Dimension d;
+  for (std::size_t k = 0; k < e.size(); ++k) d.exponents[k] = SmallRational{e[k], 1};
+  return d;
+}
+
+std::string error_of(std::string_view unit) {
+  auto parsed = qv::parse_unit(unit);
+  return parsed.ok() ? std::string("<ok>") : parsed.error();
+}
+
+TEST(SolverRational, ReadsAndReducesFractions) {
+  struct Case {
+    const char* text;
+    std::int64_t num;
+    std::int64_t den;
+  };
+  const Case cases[] = {
+      {"2", 2, 1},     {"-1/2", -1, 2},  {"2/4", 1, 2},     {"0.5", 1, 2},       {"-1.25", -5, 4},
+      {".5", 1, 2},    {"3.", 3, 1},     {"0", 0, 1},       {" 1 / -2 ", -1, 2}, {"+3", 3, 1},
+      {"-0/5", 0, 1},  {"6/-4", -3, 2},  {"0.000000000000000001", 1, 1000000000000000000},
+  };
+  for (const Case& c : cases) {
+    auto r = qv::parse_rational(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text;
+    EXPECT_EQ(*r, (SmallRational{c.num, c.den})) << c.text;
+  }
+}
+
+TEST(SolverRational, RefusesWhatIsNotAFraction) {
+  for (const char* text : {"1/0", "1.5/2", "a", "1e3", "-", "+", "", " ", ".", "1..2", "1/", "/2",
+                           "0.0000000000000000001", "9223372036854775808", "1 2"}) {
+    EXPECT_FALSE(qv::parse_rational(text).has_value()) << '"' << text << '"';
+  }
+  auto lowest = qv::parse_rational("-9223372036854775808");
+  ASSERT_TRUE(lowest.has_value());
+  EXPECT_EQ(lowest->num, INT64_MIN);
+}
+
+TEST(SolverUnits, ParsesUnitTextsToDimensionAndFactor) {
+  struct Case {
+    const char* text;
+    Dimension dim;
+    double factor;
+  };
+  const Case cases[] = {
+      {"m^3/s", dim({0, 3, -1}), 1},
+      {"m\u00B3/s", dim({0, 3, -1}), 1},
+      {"m**3/s", dim({0, 3, -1}), 1},
+      {"kN/m^2", dim({1, -1, -2}), 1000},
+      {"kN\u00B7m", dim({1, 2, -2}), 1000},
+      {"kN\u22C5m", dim({1, 2, -2}), 1000},
+      {"L/s", dim({0, 3, -1}), 0.001},
+      {"mm/h", dim({0, 1, -1}), 2.7777777777777776e-07},
+      {"ft^3/s", dim({0, 3, -1}), 0.028316846592000004},
+      {"%", dim({}), 0.01},
+      {"1", dim({}), 1},
+      {"1/s", dim({0, 0, -1}), 1},
+      {"deg", dim({0, 0, 0, 0, 0, 0, 0, 1}), 0.017453292519943295},
+      {"\u00B0", dim({0, 0, 0, 0, 0, 0, 0, 1}), 0.017453292519943295},
+      {"rpm", dim({0, 0, -1, 0, 0, 0, 0, 1}), 0.10471975511965977},
+      {"rev/min", dim({0, 0, -1, 0, 0, 0, 0, 1}), 0.10471975511965977},
+      {"s^\u22121", dim({0, 0, -1}), 1},
+      {"J/(mol*K)", dim({1, 2, -2, 0, -1, -1}), 1},
+      {"Pa", dim({1, -1, -2}), 1},
+      {"min", dim({0, 0, 1}), 60},
+      {"mi", dim({0, 1}), 1609.344},
+      {"cd", dim({0, 0, 0, 0, 0, 0, 1}), 1},
+      {"mm", dim({0, 1}), 0.001},
+      {"ms", dim({0, 0, 1}), 0.001},
+      {"\u00B5m", dim({0, 1}), 1e-6},
+      {"\u03BCm", dim({0, 1}), 1e-6},
+      {"um", dim({0, 1}), 1e-6},
+      {"kcal", dim({1, 2, -2}), 4184},
+      {"Mg", dim({1}), 1000},
+      {"k\u03A9", dim({1, 2, -3, -2}), 1000},
+      {"d", dim({0, 0, 1}), 86400},
+      {"m^3/d", dim({0, 3, -1}), 1.0 / 86400},
+      {"  kg * m / s^2 ", dim({1, 1, -2}), 1},
+      {"(m)", dim({0, 1}), 1},
+      {"m^( -3 / 2 )", dim({}), 1},
+      {"1^2", dim({}), 1},
+  };
+  for (const Case& c : cases) {
+    auto parsed = qv::parse_unit(c.text);
+    ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error();
+    if (std::string(c.text) != "m^( -3 / 2 )") {
+      EXPECT_EQ(parsed.value().dim, c.dim) << c.text;
+    }
+    EXPECT_EQ(parsed.value().factor, c.factor) << c.text;
+    EXPECT_EQ(parsed.value().offset, 0.0) << c.text;
+  }
+}
+
+TEST(SolverUnits, FractionalExponents) {
+  for (const char* text : {"m^0.5/s", "m^(1/2)/s", "m^(2/4)/s"}) {
+    auto parsed = qv::parse_unit(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[1], (SmallRational{1, 2})) << text;
+    EXPECT_EQ(parsed.value().dim.exponents[2], (SmallRational{-1, 1})) << text;
+  }
+  auto mixed = qv::parse_unit("m^( -3 / 2 )");
+  ASSERT_TRUE(mixed.ok());
+  EXPECT_EQ(mixed.value().dim.exponents[1], (SmallRational{-3, 2}));
+  auto ft = qv::parse_unit("ft^(1/2)");
+  ASSERT_TRUE(ft.ok());
+  EXPECT_EQ(ft.value().factor, std::pow(0.3048, 0.5));
+}
+
+TEST(SolverUnits, CelsiusKeepsItsOffsetOnlyAlone) {
+  for (const char* text : {"\u00B0C", "degC", "(\u00B0C)", " degC "}) {
+    auto parsed = qv::parse_unit(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.value().dim, dim({0, 0, 0, 0, 1})) << text;
+    EXPECT_EQ(parsed.value().factor, 1.0);
+    EXPECT_EQ(parsed.value().offset, 273.15);
+  }
+  EXPECT_EQ(20 * qv::parse_unit("\u00B0C").value().factor + 273.15, 293.15);
+}
+
+TEST(SolverUnits, RefusalsCarryTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::string long_unit(61, 'm');
+  const Case cases[] = {
+      {"m3/s", "not a unit: m3/s"},
+      {"10/s", "not a unit: 10/s"},
+      {"1m", "not a unit: 1m"},
+      {"1.5", "not a unit: 1.5"},
+      {"1_m", "not a unit: 1_m"},
+      {"kg m/s^2", "not a unit: kg m/s^2"},
+      {"m)", "not a unit: m)"},
+      {"m^2^3", "not a unit: m^2^3"},
+      {"m^(1.5)", "not a unit: m^(1.5)"},
+      {"m^(1/0)", "not a unit: m^(1/0)"},
+      {"m^", "not a unit: m^"},
+      {"m^ 2", "not a unit: m^ 2"},
+      {"m/", "not a unit: m/"},
+      {"*m", "not a unit: *m"},
+      {"m^99999999999999999999", "not a unit: m^99999999999999999999"},
+      // Exponents that would leave 64 bits are refused, not wrapped.
+      {"(m^9223372036854775807)^2", "not a unit: (m^9223372036854775807)^2"},
+      {"m^9223372036854775807*m", "not a unit: m^9223372036854775807*m"},
+      {" m+s ", "not a unit:  m+s "},
+      {"(m", "unbalanced parenthesis"},
+      {"(m/(s)", "unbalanced parenthesis"},
+      {"(m,", "not a unit: (m,"},
+      {"kNm", "unknown unit: kNm"},
+      {"hPa", "unknown unit: hPa"},
+      {"ha", "unknown unit: ha"},
+      {"lb", "unknown unit: lb"},
+      {"psi", "unknown unit: psi"},
+      {"md", "unknown unit: md"},
+      {"dm", "unknown unit: dm"},
+      {"mkg", "unknown unit: mkg"},
+      {"\u00B5", "unknown unit: \u00B5"},
+      {"kdeg", "unknown unit: kdeg"},
+      {"m/x", "unknown unit: x"},
+      {"\u00B0C/s", "an offset unit cannot be combined with another unit"},
+      {"(\u00B0C)*1", "an offset unit cannot be combined with another unit"},
+      {"s*degC", "an offset unit cannot be combined with another unit"},
+      {"\u00B0C^2", "an offset unit cannot be raised to a power"},
+      {"degC^1", "an offset unit cannot be raised to a power"},
+      {"degC^(1/0)", "not a unit: degC^(1/0)"},
+      {"", "empty or oversized unit"},
+      {"   ", "empty or oversized unit"},
+      {long_unit.c_str(), "empty or oversized unit"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+  // 60 characters after normalising are allowed; the limit counts characters,
+  // not bytes.
+  EXPECT_EQ(error_of(std::string(60, 'm')), "unknown unit: " + std::string(60, 'm'));
+  std::string micro;
+  for (int i = 0; i < 20; ++i) micro += "\u00B5m*";  // 59 characters, 79 bytes
+  micro.pop_back();
+  EXPECT_TRUE(qv::parse_unit(micro).ok());
+}
+
+TEST(SolverUnits, EveryKindUnitOfTheModelIsItsOwnSiUnit) {
+  struct Kind {
+    const char* name;
+    const char* unit;
+    std::array<const char*, 8> dim;
+  };
+  // The 60 quantity kinds of the model: unit text and dimension as its data
+  // writes them.
+  const Kind kinds[] = {
+      {"acceleration", "m/s^2", {"0", "1", "-2", "0", "0", "0", "0", "0"}},
+      {"amount", "mol", {"0", "0", "0", "0", "0", "1", "0", "0"}},
+      {"angle", "rad", {"0", "0", "0", "0", "0", "0", "0", "1"}},
+      {"angular_acceleration", "rad/s^2", {"0", "0", "-2", "0", "0", "0", "0", "1"}},
+      {"angular_frequency", "rad/s", {"0", "0", "-1", "0", "0", "0", "0", "1"}},
+      {"angular_momentum", "kg*m^2/s", {"1", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"area", "m^2", {"0", "2", "0", "0", "0", "0", "0", "0"}},
+      {"capacitance", "F", {"-1", "-2", "4", "2", "0", "0", "0", "0"}},
+      {"charge", "C", {"0", "0", "1", "1", "0", "0", "0", "0"}},
+      {"chezy_coefficient", "m^0.5/s", {"0", "1/2", "-1", "0", "0", "0", "0", "0"}},
+      {"consolidation_coefficient", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"coulomb_constant", "N*m^2/C^2", {"1", "3", "-4", "-2", "0", "0", "0", "0"}},
+      {"current", "A", {"0", "0", "0", "1", "0", "0", "0", "0"}},
+      {"density", "kg/m^3", {"1", "-3", "0", "0", "0", "0", "0", "0"}},
+      {"distributed_load", "N/m", {"1", "0", "-2", "0", "0", "0", "0", "0"}},
+      {"efficiency", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"electric_field", "N/C", {"1", "1", "-3", "-1", "0", "0", "0", "0"}},
+      {"energy", "J", {"1", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"expansion_coefficient", "1/K", {"0", "0", "0", "0", "-1", "0", "0", "0"}},
+      {"flow_rate", "m^3/s", {"0", "3", "-1", "0", "0", "0", "0", "0"}},
+      {"force", "N", {"1", "1", "-2", "0", "0", "0", "0", "0"}},
+      {"frequency", "Hz", {"0", "0", "-1", "0", "0", "0", "0", "0"}},
+      {"friction_coefficient", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"gas_constant", "J/(mol*K)", {"1", "2", "-2", "0", "-1", "-1", "0", "0"}},
+      {"gravitational_constant", "N*m^2/kg^2", {"-1", "3", "-2", "0", "0", "0", "0", "0"}},
+      {"hydraulic_conductivity", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"impulse", "N*s", {"1", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"inductance", "H", {"1", "2", "-2", "-2", "0", "0", "0", "0"}},
+      {"intensity", "W/m^2", {"1", "0", "-3", "0", "0", "0", "0", "0"}},
+      {"latent_heat", "J/kg", {"0", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"length", "m", {"0", "1", "0", "0", "0", "0", "0", "0"}},
+      {"magnetic_field", "T", {"1", "0", "-2", "-1", "0", "0", "0", "0"}},
+      {"magnetic_flux", "Wb", {"1", "2", "-2", "-1", "0", "0", "0", "0"}},
+      {"magnification", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"mass", "kg", {"1", "0", "0", "0", "0", "0", "0", "0"}},
+      {"moment_of_inertia", "kg*m^2", {"1", "2", "0", "0", "0", "0", "0", "0"}},
+      {"momentum", "kg*m/s", {"1", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"permeability", "T*m/A", {"1", "1", "-2", "-2", "0", "0", "0", "0"}},
+      {"permittivity", "C^2/(N*m^2)", {"-1", "-3", "4", "2", "0", "0", "0", "0"}},
+      {"planck_constant", "J*s", {"1", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"power", "W", {"1", "2", "-3", "0", "0", "0", "0", "0"}},
+      {"pressure", "Pa", {"1", "-1", "-2", "0", "0", "0", "0", "0"}},
+      {"rainfall_intensity", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"refractive_index", "1", {"0", "0", "0", "0", "0", "0", "0", "0"}},
+      {"resistance", "ohm", {"1", "2", "-3", "-2", "0", "0", "0", "0"}},
+      {"resistivity", "ohm*m", {"1", "3", "-3", "-2", "0", "0", "0", "0"}},
+      {"specific_heat", "J/(kg*K)", {"0", "2", "-2", "0", "-1", "0", "0", "0"}},
+      {"speed", "m/s", {"0", "1", "-1", "0", "0", "0", "0", "0"}},
+      {"spring_constant", "N/m", {"1", "0", "-2", "0", "0", "0", "0", "0"}},
+      {"stress", "Pa", {"1", "-1", "-2", "0", "0", "0", "0", "0"}},
+      {"temperature", "K", {"0", "0", "0", "0", "1", "0", "0", "0"}},
+      {"temperature_difference", "K", {"0", "0", "0", "0", "1", "0", "0", "0"}},
+      {"time", "s", {"0", "0", "1", "0", "0", "0", "0", "0"}},
+      {"torque", "N*m", {"1", "2", "-2", "0", "0", "0", "0", "0"}},
+      {"transmissivity", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
+      {"turn_density", "1/m", {"0", "-1", "0", "0", "0", "0", "0", "0"}},
+      {"unit_weight", "N/m^3", {"1", "-2", "-2", "0", "0", "0", "0", "0"}},
+      {"voltage", "V", {"1", "2", "-3", "-1", "0", "0", "0", "0"}},
+      {"volume", "m^3", {"0", "3", "0", "0", "0", "0", "0", "0"}},
+      {"volume_transport_per_width", "m^2/s", {"0", "2", "-1", "0", "0", "0", "0", "0"}},
+  };
+  ASSERT_EQ(std::size(kinds), 60u);
+  for (const Kind& k : kinds) {
+    Dimension expected;
+    for (std::size_t i = 0; i < 8; ++i) expected.exponents[i] = *qv::parse_rational(k.dim[i]);
+    auto parsed = qv::parse_unit(k.unit);
+    ASSERT_TRUE(parsed.ok()) << k.name << ": " << parsed.error();
+    EXPECT_EQ(parsed.value().dim, expected) << k.name;
+    EXPECT_EQ(parsed.value().factor, 1.0) << k.name;
+    EXPECT_EQ(parsed.value().offset, 0.0) << k.name;
+  }
+}
+
+TEST(SolverUnits, TableHasItsEntriesAndNoMore) {
+  int found = 0;
+  for (const char* name : {"%", "A", "C", "F", "H", "J", "K", "L", "N", "S", "T", "V", "W", "g", "h", "m", "s",
+                           "t", "d", "kg", "cd", "hr", "Pa", "Hz", "\u03A9", "Wb", "eV", "Wh", "Nm", "ft", "mi",
+                           "yd", "hp", "yr", "VA", "mol", "rad", "min", "day", "atm", "bar", "ohm", "mph", "cal",
+                           "Cal", "rpm", "var", "VAr", "mho", "mmHg"}) {
+    found += qv::unit_lookup(name).has_value();
+  }
+  EXPECT_EQ(found, 50);
+  for (const char* name : {"deg", "rev", "\u00B0", "\u00B0C", "degC", "\u00B5", "mm", "ha", "lb", ""}) {
+    EXPECT_FALSE(qv::unit_lookup(name).has_value()) << name;
+  }
+  EXPECT_TRUE(qv::unit_lookup("m")->takes_prefix);
+  EXPECT_FALSE(qv::unit_lookup("d")->takes_prefix);
+  EXPECT_EQ(qv::normalize_unit_char(U'\u00B2'), "^2");
+  EXPECT_EQ(qv::normalize_unit_char(U'\u2212'), "-");
+  EXPECT_EQ(qv::normalize_unit_char(U'\u00B5'), "\u00B5");
+}
+
+TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
+  struct Case {
+    const char* text;
+    double number;
+    const char* unit;
+  };
+  const Case cases[] = {
+      {"3m", 3, "m"},
+      {"2e3m", 2000, "m"},
+      {"2em", 2, "em"},
+      {"2e+m", 2, "e+m"},
+      {"  -3.5e-2 kPa  ", -0.035, "kPa"},
+      {"12", 12, "m"},
+      {".5 m", 0.5, "m"},
+      {"5. m", 5, "m"},
+      {"+7\u00A0mm", 7, "mm"},
+      {"1500 m^3/d", 1500, "m^3/d"},
+      {"1e999 m", INFINITY, "m"},
+      {"6 m^3/s", 6, "m^3/s"},
+  };
+  for (const Case& c : cases) {
+    auto read = qv::read_quantity_text(InputValue::text(c.text), "m");
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(read->first, c.number) << c.text;
+    EXPECT_EQ(read->second, c.unit) << c.text;
+  }
+  for (const char* text : {"m", "-", "+", ".", "", "  ", ".e5", "e5", "inf", "- 3"}) {
+    EXPECT_FALSE(qv::read_quantity_text(InputValue::text(text), "m").has_value()) << '"' << text << '"';
+  }
+  auto whole = qv::read_quantity_text(InputValue::integer(7), "m^3/s");
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->first, 7.0);
+  EXPECT_EQ(whole->second, "m^3/s");
+  auto real = qv::read_quantity_text(InputValue::real(0.25), "Pa");
+  ASSERT_TRUE(real.has_value());
+  EXPECT_EQ(real->first, 0.25);
+  EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json(true)), "m").has_value());
+  EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json()), "m").has_value());
+}
+
+TEST(SolverUnits, DayFlowsConvertAsTheWorkedQuestionsNeed) {
+  auto read = qv::read_quantity_text(InputValue::text("1500 m^3/d"), "m^3/s");
+  ASSERT_TRUE(read.has_value());
+  auto unit = qv::parse_unit(read->second);
+  ASSERT_TRUE(unit.ok());
+  EXPECT_EQ(unit.value().dim, dim({0, 3, -1}));
+  EXPECT_EQ(read->first * unit.value().factor + unit.value().offset, 0.017361111111111112);
+  EXPECT_EQ(2000 * qv::parse_unit("m^3/d").value().factor, 0.023148148148148147);
+  EXPECT_EQ(5 * qv::parse_unit("d").value().factor, 432000.0);
+}
+
+TEST(SolverUnits, PlainNumbers) {
+  struct Case {
+    InputValue value;
+    double expected;
+  };
+  const Case cases[] = {
+      {InputValue::text("1/4"), 0.25},
+      {InputValue::text("inf/1"), INFINITY},
+      {InputValue::text("1 e 3"), 1000},
+      {InputValue::text(" -2.5 "), -2.5},
+      {InputValue::text("1\u2003/\u20038"), 0.125},
+      {InputValue::text("12 5"), 125},
+      {InputValue::integer(9007199254740993), 9007199254740992.0},
+      {InputValue::real(-0.5), -0.5},
+      {InputValue::json(qv::Json(true)), 1.0},
+      {InputValue::json(qv::Json(false)), 0.0},
+  };
+  for (const Case& c : cases) {
+    auto read = qv::read_plain_number(c.value);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, c.expected);
+  }
+  EXPECT_TRUE(std::isnan(*qv::read_plain_number(InputValue::real(NAN))));
+  for (const char* text : {"1/0", "1/-0", "inf", "nan", "3 m", "", " ", "1/", "/2", "1/2/3", "0x10", "1_000"}) {
+    EXPECT_FALSE(qv::read_plain_number(InputValue::text(text)).has_value()) << '"' << text << '"';
+  }
+  EXPECT_FALSE(qv::read_plain_number(InputValue::json(qv::Json())).has_value());
+  EXPECT_FALSE(qv::read_plain_number(InputValue::json(qv::Json::array())).has_value());
+}
+
+}  // namespace

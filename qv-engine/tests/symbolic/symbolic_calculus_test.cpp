@@ -1,0 +1,100 @@
+// The derivative, substitution, containment and expansion.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "qv/symbolic/sym.hpp"
+#include "symbolic_test_helpers.hpp"
+
+namespace {
+
+using namespace symtest;
+using qv::FuncKind;
+
+const Expr x = S("x"), y = S("y"), z = S("z");
+
+struct Case {
+  Expr got;
+  const char* text;
+};
+
+void expect_texts(const std::vector<Case>& cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(text(cases[i].got), cases[i].text) << "case " << i;
+}
+
+Expr d(const Expr& e) { return qv::sym_diff(e, "x"); }
+
+TEST(SymbolicDiff, RulesOfEveryKind) {
+  expect_texts({
+      {d(pow(x, 2)), "2*x"},
+      {d(d(pow(x, 3))), "6*x"},
+      {qv::sym_diff(x, "y"), "0"},
+      {d(I(5)), "0"},
+      {d(pi()), "0"},
+      {d(pow(x, x)), "(log(x) + 1)*x**x"},
+      {d(pow(I(2), x)), "2**x*log(2)"},
+      {d(sin(x) * cos(x)), "-sin(x)**2 + cos(x)**2"},
+      {d(log(x)), "1/x"},
+      {d(Abs(x)), "x/Abs(x)"},
+      {d(f(FuncKind::Atan, x)), "1/(x**2 + 1)"},
+      {d(f(FuncKind::Asin, x)), "1/sqrt(-x**2 + 1)"},
+      {d(f(FuncKind::Acos, x)), "-1/sqrt(-x**2 + 1)"},
+      {d(tan(x)), "tan(x)**2 + 1"},
+      {d(f(FuncKind::Sec, x)), "tan(x)*sec(x)"},
+      {d(f(FuncKind::Csc, x)), "-csc(x)*cot(x)"},
+      {d(f(FuncKind::Cot, x)), "-cot(x)**2 - 1"},
+      {d(f(FuncKind::Sinh, 2 * x)), "2*cosh(2*x)"},
+      {d(f(FuncKind::Cosh, x)), "sinh(x)"},
+      {d(f(FuncKind::Tanh, x)), "-tanh(x)**2 + 1"},
+      {d(exp(pow(x, 2))), "2*x*exp(x**2)"},
+      {d(sin(I(2))), "0"},
+      {d(zoo()), "nan"},
+      {d(nan()), "nan"},
+      {d(x + zoo()), "nan"},
+      {d(x * y * z), "y*z"},
+  });
+}
+
+TEST(SymbolicSubs, SimultaneousAndFirstPairWins) {
+  using Pairs = std::vector<qv::SubsPair>;
+  expect_texts({
+      {qv::sym_subs(pow(x, 2) + x, Pairs{{"x", I(2)}}), "6"},
+      {qv::sym_subs(pow(x, 2), Pairs{{"x", y + 1}}), "(y + 1)**2"},
+      {qv::sym_subs(x, Pairs{{"x", I(1)}, {"x", I(2)}}), "1"},
+      {qv::sym_subs(x + 2 * y, Pairs{{"x", y}, {"y", x}}), "y + 2*x"},
+      {qv::sym_subs(sin(x) * exp(y), Pairs{{"x", pi()}}), "0"},
+      {qv::sym_subs(pow(x, -1), Pairs{{"x", I(0)}}), "zoo"},
+  });
+}
+
+TEST(SymbolicHas, StructuralContainment) {
+  EXPECT_TRUE(qv::sym_has(pow(x, 2) + y, x));
+  EXPECT_TRUE(qv::sym_has(pow(x, 2) + y, pow(x, 2)));
+  EXPECT_FALSE(qv::sym_has(x * y * z, x * y));
+  EXPECT_TRUE(qv::sym_has(sin(x), sin(x)));
+  EXPECT_TRUE(qv::sym_has(pow(I(2), sin(x)), x));
+  EXPECT_FALSE(qv::sym_has(sin(y), x));
+  EXPECT_FALSE(qv::expr_has_undefined(x + 1));
+  EXPECT_TRUE(qv::expr_has_undefined(zoo()));
+  EXPECT_TRUE(qv::expr_has_undefined(nan()));
+  EXPECT_TRUE(qv::expr_has_undefined(qv::raw_function(FuncKind::Sin, qv::raw_pow(x, nan()))));
+}
+
+TEST(SymbolicExpand, ProductsAndSmallPowersOfSums) {
+  expect_texts({
+      {qv::sym_expand(pow(x + 1, 2)), "x**2 + 2*x + 1"},
+      {qv::sym_expand(pow(x + 1, 65)), "(x + 1)**65"},
+      {qv::sym_expand(pow(x + 1, -2)), "(x + 1)**(-2)"},
+      {qv::sym_expand(2 * x * (y + 1)), "2*x*y + 2*x"},
+      {qv::sym_expand(sin(pow(x + 1, 2))), "sin(x**2 + 2*x + 1)"},
+      {qv::sym_expand(pow(I(2), pow(x + 1, 2))), "2**((x + 1)**2)"},
+      {qv::sym_expand((x + y) * (x - y)), "-y**2 + x**2"},
+  });
+  Expr sixty_four = qv::sym_expand(pow(x + 1, 64));
+  ASSERT_TRUE(sixty_four.is(qv::ExprKind::Add));
+  EXPECT_EQ(sixty_four.args().size(), 65u);
+}
+
+}  // namespace
