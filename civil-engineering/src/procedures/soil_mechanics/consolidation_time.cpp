@@ -26,9 +26,14 @@ Pv tv_from_u(const Pv& U) {
 
 namespace {
 
-Pv require_u_range(const Pv& U) {
-  return require(and_(0.01 <= U, [&] { return U <= 0.99; }),
-                 "the degree of consolidation must lie between 1% and 99%");
+// The time factor at U once the two named inputs (a check Dict) are
+// positive and U lies in 1% to 99%.
+Pv checked_time_factor(const Pv& positives, const Pv& U) {
+  PV_TRY(require_positive(positives));
+  PV_TRY(require_finite(dict({{"U", U}})));
+  PV_TRY(require(and_(0.01 <= U, [&] { return U <= 0.99; }),
+                 "the degree of consolidation must lie between 1% and 99%"));
+  return tv_from_u(U);
 }
 
 Pv degree_of_consolidation(Pv cv, Pv t, Pv Hdr, Pv Sc) {
@@ -49,10 +54,7 @@ Pv degree_of_consolidation(Pv cv, Pv t, Pv Hdr, Pv Sc) {
 }
 
 Pv consolidation_time(Pv cv, Pv Hdr, Pv U) {
-  PV_TRY(require_positive(dict({{"cv", cv}, {"Hdr", Hdr}})));
-  PV_TRY(require_finite(dict({{"U", U}})));
-  PV_TRY(require_u_range(U));
-  PV_LET(Tv, tv_from_u(U));
+  PV_LET(Tv, checked_time_factor(dict({{"cv", cv}, {"Hdr", Hdr}}), U));
   PV_LET(t, ((Tv * Hdr) * Hdr) / cv);
   PV_LET(cTv, clean(Tv));
   PV_LET(ct, clean(t));
@@ -61,10 +63,7 @@ Pv consolidation_time(Pv cv, Pv Hdr, Pv U) {
 }
 
 Pv coefficient_of_consolidation(Pv Hdr, Pv t, Pv U) {
-  PV_TRY(require_positive(dict({{"Hdr", Hdr}, {"t", t}})));
-  PV_TRY(require_finite(dict({{"U", U}})));
-  PV_TRY(require_u_range(U));
-  PV_LET(Tv, tv_from_u(U));
+  PV_LET(Tv, checked_time_factor(dict({{"Hdr", Hdr}, {"t", t}}), U));
   PV_LET(cv, ((Tv * Hdr) * Hdr) / t);
   PV_LET(ccv, clean(cv));
   PV_LET(cTv, clean(Tv));
