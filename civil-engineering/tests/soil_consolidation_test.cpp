@@ -42,6 +42,8 @@ const SolveCase CONSOLIDATION_WITH_TIME[] = {
      {{"message", DEGREE "the time factor must lie between 1e-4 and 5."}}},
     {"degree_of_consolidation", R"({"cv": 1, "t": 1, "Hdr": 0})", "INVALID_INPUT",
      {{"message", DEGREE "Hdr must be positive."}}},
+    // Hdr x Hdr underflows to zero: the division fails and no answer comes.
+    {"degree_of_consolidation", R"({"cv": 1, "t": 1, "Hdr": 1e-200})", "INTERNAL_ERROR", {}},
     // U from 1% to 99%, bounds included.
     {"consolidation_time", R"({"cv": 1e-7, "Hdr": 1, "U": 0.01})", "SOLVED",
      {{"Tv", "0.0000785398163397"}, {"t", "785.398163397"}, {"t_days", "0.0090902565208"}}},
