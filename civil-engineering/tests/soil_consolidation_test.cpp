@@ -61,6 +61,9 @@ const SolveCase CONSOLIDATION_WITH_TIME[] = {
      {{"message", COEFFICIENT "the degree of consolidation must lie between 1% and 99%."}}},
     {"coefficient_of_consolidation", R"({"Hdr": "0.01 m", "t": "750 s", "U": 0.991})", "INVALID_INPUT",
      {{"message", COEFFICIENT "the degree of consolidation must lie between 1% and 99%."}}},
+    // From the unrounded cv: the rounded one would end in 417.
+    {"coefficient_of_consolidation", R"({"Hdr": "0.01 m", "t": "750 s", "U": 0.1})", "SOLVED",
+     {{"cv_m2_yr", "0.0330470414416"}}},
     // Finiteness of every named input comes before any sign.
     {"coefficient_of_consolidation", R"({"Hdr": -1, "t": "1e400 s", "U": 0.5})", "INVALID_INPUT",
      {{"message", COEFFICIENT "t must be a finite number."}}},
@@ -139,7 +142,10 @@ const SolveCase SETTLEMENT[] = {
     {"consolidation_settlement_oc",
      R"({"Cc": 0.04, "Cs": 0.06, "e0": 0, "H": "5 m", "s0": "90 kPa", "ds": "150 kPa", "sp": "160 kPa"})",
      "INVALID_INPUT", {{"message", OC "e0 must be positive."}}},
-    // e_final from the unrounded de; below zero it is reported as it comes.
+    // e_final from the unrounded de (the rounded one gives 0.908342635);
+    // below zero it is reported as it comes.
+    {"consolidation_settlement_nc", R"({"Cc": 0.32, "e0": 0.92, "H": "4 m", "s0": "80 kPa", "ds": "7 kPa"})", "SOLVED",
+     {{"de", "0.0116573650005"}, {"e_final", "0.908342634999"}}},
     {"consolidation_settlement_nc", R"({"Cc": 2, "e0": 0.5, "H": "1 m", "s0": "1 kPa", "ds": "1000 kPa"})", "SOLVED",
      {{"Sc", "4.00057876997"}, {"de", "6.00086815496"}, {"e_final", "-5.50086815496"}}},
 };
