@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "civil/constants.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_text.hpp"

@@ -14,7 +14,7 @@
 #include "civil/finish.hpp"
 #include "civil/toolkit.hpp"
 #include "procedure_harness.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 #include "qv/numeric/mp_context.hpp"
 #include "qv/runtime/py_text.hpp"
 

@@ -413,12 +413,12 @@ TEST(ProceduresPipeFlow, HardyCrossNetwork) {
 }
 
 TEST(ProceduresPipeFlow, HardyCrossBalancesEveryLoopAndNode) {
-  const Pv out = civil::hardy_cross_network(civil::list({civil::tuple({"1", "2"}), civil::tuple({"2", "3"}),
-                                                         civil::tuple({"3", "4"}), civil::tuple({"4", "1"}),
-                                                         civil::tuple({"2", "4"})}),
-                                            civil::list({600, 500, 600, 500, 780}),
-                                            civil::list({300, 250, 200, 250, 200}), civil::list({120, 120, 120, 120, 120}),
-                                            civil::list({0, 0.04, 0.05, 0.03}));
+  const Pv out = civil::hardy_cross_balance(
+      civil::list({civil::tuple({"1", "2"}), civil::tuple({"2", "3"}), civil::tuple({"3", "4"}),
+                   civil::tuple({"4", "1"}), civil::tuple({"2", "4"})}),
+      civil::list({600, 500, 600, 500, 780}), civil::list({300, 250, 200, 250, 200}),
+      civil::list({120, 120, 120, 120, 120}), civil::list({0, 0.04, 0.05, 0.03}), civil::HARDY_CROSS_SWEEPS,
+      civil::HARDY_CROSS_NEWTON_STEPS);
   ASSERT_TRUE(out.ok()) << repr(out);
   const Pv Q = out[1];
   auto q = [&](int e) { return Q[e].value().as_float(); };
@@ -438,7 +438,8 @@ qv::PyResult one_sweep(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
 
 // The real balance with the first flow moved after the solve.
 qv::PyResult perturbed(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
-  Pv out = civil::hardy_cross_network(pipes, L, D, C, demands);
+  Pv out = civil::hardy_cross_balance(pipes, L, D, C, demands, civil::HARDY_CROSS_SWEEPS,
+                                      civil::HARDY_CROSS_NEWTON_STEPS);
   if (!out.ok()) return out;
   const Pv Q = out[1];
   (void)Q.set(0, Q[0] * 1.001);
