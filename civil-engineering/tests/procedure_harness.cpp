@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "civil/model_instance.hpp"
 #include "qv/solver/solve_json.hpp"
 
@@ -24,6 +26,16 @@ const qv::Json* output_value(const qv::Json& answer, std::string_view symbol) {
 }
 
 }  // namespace
+
+const char* inputs_with(const char* base, const char* changes) {
+  static std::deque<std::string> kept;
+  auto merged = qv::json_read(base);
+  auto read_changes = qv::json_read(changes);
+  // Text that is not JSON fails the case that solves it.
+  if (!merged.ok() || !read_changes.ok()) return kept.emplace_back(std::string(base) + " with " + changes).c_str();
+  for (auto& [key, value] : read_changes.value().members()) merged.value().set(key, std::move(value));
+  return kept.emplace_back(qv::json_write(merged.value())).c_str();
+}
 
 qv::Json solve_request(const std::string& key, const std::string& inputs) {
   qv::Json request = qv::Json::object();

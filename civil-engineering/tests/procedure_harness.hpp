@@ -32,5 +32,10 @@ struct SolveCase {
 // and each listed value exactly; one trace (key and inputs) per case.
 void expect_solves(std::span<const SolveCase> cases);
 
+// The JSON object `base` with the members of `changes` set over it, as text
+// that lives as long as the program: for tables whose cases each change a few
+// inputs of one request.
+const char* inputs_with(const char* base, const char* changes);
+
 // The answer of the solve entry to {"key": key, "inputs": inputs}, parsed.
 qv::Json solve_request(const std::string& key, const std::string& inputs);
