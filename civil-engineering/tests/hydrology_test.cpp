@@ -9,6 +9,7 @@
 
 #include "civil/dispatch.hpp"
 #include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
 #include "procedure_harness.hpp"
 #include "procedures/hydrology/hydrology.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -19,7 +20,7 @@ using civil::Pv;
 using qv::CoercedValue;
 using qv::TypedInputs;
 
-const char* const TEN_PEAKS = "[420, 380, 510, 290, 640, 455, 370, 520, 600, 330]";
+std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error: " + v.error().message; }
 
 const SolveCase FLOOD_FREQUENCY[] = {
     {"weibull_plotting_positions", R"({"peaks": [420, 380, 510, 290, 640]})", "SOLVED",
@@ -407,8 +408,23 @@ TEST(ProceduresHydrology, CountRulesOfTheProcedures) {
   }
 }
 
+// Newton from the Wilson-Hilferty start, and for a small shape deep in the
+// lower tail the bisection after 60 unsettled rounds.
+TEST(ProceduresHydrology, GammaQuantile) {
+  struct Case {
+    double k, p;
+    const char* w;
+  };
+  const Case cases[] = {
+      {2.0, 0.5, "1.67834699002"},
+      {5.0, 0.99, "11.6046255795"},
+      {0.5, 0.01, "7.85439289549e-05"},
+      {0.3, 1e-6, "6.97269909641e-21"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(repr(civil::clean(civil::gamma_quantile(c.k, c.p))), c.w) << c.k << " " << c.p;
+}
+
 Pv pt(Pv x, Pv y) { return civil::tuple({x, y}); }
-std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error: " + v.error().message; }
 
 TEST(ProceduresHydrology, CatchmentGeometry) {
   EXPECT_EQ(repr(civil::orientation(pt(0, 0), pt(1, 0), pt(0, 1))), "1");
