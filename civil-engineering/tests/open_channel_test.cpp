@@ -7,14 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "civil/dispatch.hpp"
 #include "civil/finish.hpp"
 #include "civil/toolkit.hpp"
 #include "procedure_harness.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 #include "qv/numeric/mp_context.hpp"
 #include "qv/runtime/py_text.hpp"
 
@@ -23,6 +25,15 @@ namespace {
 using civil::Pv;
 
 std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error: " + v.error().message; }
+
+// The native hook's result for Float inputs, before the engine's finishing.
+qv::NativeResult dispatch(const char* key, std::initializer_list<std::pair<const char*, double>> inputs) {
+  qv::TypedInputs in;
+  for (const auto& [symbol, x] : inputs) in.emplace(symbol, qv::CoercedValue::real(x));
+  qv::NativeResult out;
+  civil::dispatch_native(out, key, in);
+  return out;
+}
 
 // Weirs and the orifice.
 const SolveCase WEIRS[] = {
@@ -301,30 +312,28 @@ const SolveCase HYDRAULIC_JUMP[] = {
 
 TEST(ProceduresOpenChannel, HydraulicJump) { expect_solves(HYDRAULIC_JUMP); }
 
+const char* const CHANNEL = R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 4, "y2": 3})";
+
 // L from mpmath.quad at 15 digits over the same integrand.
 const SolveCase GRADUALLY_VARIED_FLOW[] = {
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 4, "y2": 3})", "SOLVED",
+    {"gradually_varied_flow_length", CHANNEL, "SOLVED",
      {{"L", "-4594.58618746"}, {"yn", "2.56382386541"}, {"yc", "1.17710984427"}, {"profile", "M1"}}},
     // Exchanging the depths changes only the sign.
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 3, "y2": 4})", "SOLVED",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 3, "y2": 4})"), "SOLVED",
      {{"L", "4594.58618746"}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 2.4, "y2": 1.6})", "SOLVED",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 2.4, "y2": 1.6})"), "SOLVED",
      {{"L", "2438.48632369"}, {"profile", "M2"}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 3, "y2": 2})",
-     "INVALID_INPUT",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 3, "y2": 2})"), "INVALID_INPUT",
      {{"message", "Length of a gradually varied flow profile (rectangular channel): the depths must stay on one "
                   "side of (and 2% away from) the normal depth."}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 1.2, "y2": 1.1})",
-     "INVALID_INPUT",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 1.2, "y2": 1.1})"), "INVALID_INPUT",
      {{"message", "Length of a gradually varied flow profile (rectangular channel): the depths must stay on one "
                   "side of (and 2% away from) the critical depth."}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 3, "y2": 3})",
-     "INVALID_INPUT",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 3, "y2": 3})"), "INVALID_INPUT",
      {{"message", "Length of a gradually varied flow profile (rectangular channel): the two depths must differ."}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 0.0004, "n": 0.015, "y1": 3, "y2": 3.000002})",
-     "INVALID_INPUT",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"y1": 3, "y2": 3.000002})"), "INVALID_INPUT",
      {{"message", "Length of a gradually varied flow profile (rectangular channel): the two depths must differ."}}},
-    {"gradually_varied_flow_length", R"({"Q": 20, "b": 5, "S0": 1, "n": 0.015, "y1": 4, "y2": 3})", "INVALID_INPUT",
+    {"gradually_varied_flow_length", inputs_with(CHANNEL, R"({"S0": 1})"), "INVALID_INPUT",
      {{"message", "Length of a gradually varied flow profile (rectangular channel): the slope S is a fraction (m/m) "
                   "below 1."}}},
 };
@@ -333,27 +342,18 @@ TEST(ProceduresOpenChannel, GraduallyVariedFlowLength) { expect_solves(GRADUALLY
 
 TEST(ProceduresOpenChannel, GraduallyVariedFlowKeepsThePrecisionWhenQuadFails) {
   // Depths this small overflow the friction slope inside the integrand.
-  qv::TypedInputs in;
-  for (const auto& [symbol, x] : {std::pair{"Q", 20.0}, {"b", 5.0}, {"S0", 0.0004}, {"n", 0.015}, {"y1", 1e-160},
-                                  {"y2", 2e-160}})
-    in.emplace(symbol, qv::CoercedValue::real(x));
   qv::set_working_precision(100);
-  qv::NativeResult out;
-  civil::dispatch_native(out, "gradually_varied_flow_length", in);
-  EXPECT_TRUE(out.is_no_answer());
+  EXPECT_TRUE(dispatch("gradually_varied_flow_length",
+                       {{"Q", 20}, {"b", 5}, {"S0", 0.0004}, {"n", 0.015}, {"y1", 1e-160}, {"y2", 2e-160}})
+                  .is_no_answer());
   EXPECT_EQ(qv::working_precision(), 100u);
   qv::set_working_precision(qv::DEFAULT_WORKING_PRECISION);
 }
 
 TEST(ProceduresOpenChannel, ManningSelfCheckOfTheNormalDepth) {
-  auto residual = [](std::initializer_list<std::pair<const char*, double>> inputs) {
-    qv::TypedInputs in;
-    for (const auto& [symbol, x] : inputs) in.emplace(symbol, qv::CoercedValue::real(x));
-    qv::NativeResult out;
-    civil::dispatch_native(out, "normal_depth_rectangular", in);
-    return out.is_outputs() ? out.as_outputs().residual : -1.0;
-  };
-  const double r = residual({{"Q", 10.0}, {"b", 4.0}, {"S", 0.0005}, {"n", 0.015}});
+  const qv::NativeResult out = dispatch("normal_depth_rectangular", {{"Q", 10}, {"b", 4}, {"S", 0.0005}, {"n", 0.015}});
+  ASSERT_TRUE(out.is_outputs());
+  const double r = out.as_outputs().residual;
   EXPECT_LT(r, 1e-9);
   // The residual comes from the rounded depth, not from the procedure.
   const Pv yn(1.75441668808);

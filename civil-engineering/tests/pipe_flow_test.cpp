@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "civil/toolkit.hpp"
 #include "procedure_harness.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
-#include "qv/base/json.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/solver/solve_json.hpp"
 
@@ -142,26 +140,23 @@ const SolveCase PARALLEL_PIPES[] = {
 
 TEST(ProceduresPipeFlow, ParallelPipes) { expect_solves(PARALLEL_PIPES); }
 
+const char* const SECOND_SYSTEM =
+    R"({"z": [100, 95, 60], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})";
+
 const SolveCase THREE_RESERVOIRS[] = {
     {"three_reservoir_problem",
      R"({"z": [120, 90, 40], "L": [2000, 1500, 2500], "D": [400, 300, 350], "C": [120, 120, 120]})", "SOLVED",
      {{"h_junction", "91.9467900035"}, {"flows", "[0.299838366058,-0.0389148570849,-0.260923508973]"}}},
-    {"three_reservoir_problem",
-     R"({"z": [100, 95, 60], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})", "SOLVED",
+    {"three_reservoir_problem", SECOND_SYSTEM, "SOLVED",
      {{"h_junction", "87.8349045524"}, {"flows", "[0.141141557943,0.0503454547189,-0.191487012662]"}}},
     // Both upper reservoirs feed the junction.
-    {"three_reservoir_problem",
-     R"({"z": [100, 100, 60], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})", "SOLVED",
+    {"three_reservoir_problem", inputs_with(SECOND_SYSTEM, R"({"z": [100, 100, 60]})"), "SOLVED",
      {{"h_junction", "89.1017701979"}, {"flows", "[0.133004644849,0.0631400250753,-0.196144669924]"}}},
-    {"three_reservoir_problem",
-     R"({"z": [-10, -15, -50], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})", "SOLVED",
+    {"three_reservoir_problem", inputs_with(SECOND_SYSTEM, R"({"z": [-10, -15, -50]})"), "SOLVED",
      {{"h_junction", "-22.1650954476"}, {"flows", "[0.141141557943,0.0503454547189,-0.191487012662]"}}},
-    {"three_reservoir_problem",
-     R"({"z": [50, 50, 50], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})", "INVALID_INPUT",
+    {"three_reservoir_problem", inputs_with(SECOND_SYSTEM, R"({"z": [50, 50, 50]})"), "INVALID_INPUT",
      {{"message", "Three-reservoir problem (Hazen-Williams): the reservoir levels must differ."}}},
-    {"three_reservoir_problem",
-     R"({"z": [50, 50.000001, 50], "L": [1000, 1200, 800], "D": [300, 250, 300], "C": [130, 110, 100]})",
-     "INVALID_INPUT",
+    {"three_reservoir_problem", inputs_with(SECOND_SYSTEM, R"({"z": [50, 50.000001, 50]})"), "INVALID_INPUT",
      {{"message", "Three-reservoir problem (Hazen-Williams): the reservoir levels must differ."}}},
 };
 
@@ -220,85 +215,48 @@ TEST(ProceduresPipeFlow, JunctionResidual) {
 }
 
 // The network reader's rules in the order they are tested.
+const char* const RING = R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250],)"
+                         R"( "C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})";
+
 const SolveCase NETWORK_RULES[] = {
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600], "D": [300, 250, 200, 250], "C": [120, 120, 120, 120], )"
-     R"("demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"L": [600, 500, 600]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): L must have 4 entries."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250], "C": [120, 120, 120, 120], )"
-     R"("demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"D": [300, 250]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): D must have 4 entries."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], "C": [120, 120, 120], )"
-     R"("demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"C": [120, 120, 120]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): C must have 4 entries."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 6000, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"D": [300, 250, 6000, 250]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): the diameter must not exceed 5 m."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 170], "demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"C": [120, 120, 120, 170]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): the Hazen-Williams C must lie "
                   "between 40 and 160."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-5, 5-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"pipes": "1-2, 2-3, 3-5, 5-1"})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): name the nodes 1, 2, ..., N "
                   "(node 1 is the source)."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-A, A-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"pipes": "1-2, 2-A, A-4, 4-1"})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): name the nodes 1, 2, ..., N "
                   "(node 1 is the source)."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "2-3, 3-4, 4-2, 3-5", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"pipes": "2-3, 3-4, 4-2, 3-5"})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): name the nodes 1, 2, ..., N "
                   "(node 1 is the source)."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"demands": [0, 0.04, 0.05]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): demands must have 4 entries."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, -0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"demands": [0, -0.04, 0.05, 0.03]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): every entry of demands must be "
                   "zero or positive."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0.01, 0.04, 0.05, 0.03]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"demands": [0.01, 0.04, 0.05, 0.03]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): node 1 is the source: its demand "
                   "entry must be 0."}}},
-    {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0, 0, 0]})",
-     "INVALID_INPUT",
+    {"hardy_cross_network", inputs_with(RING, R"({"demands": [0, 0, 0, 0]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): give at least one positive "
                   "demand."}}},
     // A pipe from a node to itself is tested after the demands.
     {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 2-2, 3-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0, 0]})",
-     "INVALID_INPUT",
+     inputs_with(RING, R"({"pipes": "1-2, 2-3, 2-2, 3-1", "demands": [0, 0, 0]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): give at least one positive "
                   "demand."}}},
     {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 2-2, 3-1", "L": [600, 500, 600, 500], "D": [300, 250, 200, 250], )"
-     R"("C": [120, 120, 120, 120], "demands": [0, 0.01, 0.02]})",
-     "INVALID_INPUT",
+     inputs_with(RING, R"({"pipes": "1-2, 2-3, 2-2, 3-1", "demands": [0, 0.01, 0.02]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): a pipe must join two different "
                   "nodes."}}},
     {"hardy_cross_network",
@@ -306,15 +264,15 @@ const SolveCase NETWORK_RULES[] = {
      "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): the network must be connected."}}},
     {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-4, 4-1", "L": [100, 100, 100], "D": [200, 200, 200], "C": [120, 120, 120], )"
-     R"("demands": [0, 0.01, 0.01]})",
+     R"({"pipes": "1-2, 2-4, 4-1", "L": [100, 100, 100], "D": [200, 200, 200],)"
+     R"( "C": [120, 120, 120], "demands": [0, 0.01, 0.01]})",
      "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): name the nodes 1, 2, ..., N "
                   "(node 1 is the source)."}}},
     // Two equal pipes in parallel with no flow to share: the loop system is singular.
     {"hardy_cross_network",
-     R"({"pipes": "1-2, 2-3, 2-3", "L": [100, 100, 100], "D": [200, 200, 200], "C": [120, 120, 120], )"
-     R"("demands": [0, 0.01, 0]})",
+     R"({"pipes": "1-2, 2-3, 2-3", "L": [100, 100, 100], "D": [200, 200, 200],)"
+     R"( "C": [120, 120, 120], "demands": [0, 0.01, 0]})",
      "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): singular loop system."}}},
 };
@@ -413,12 +371,12 @@ TEST(ProceduresPipeFlow, HardyCrossNetwork) {
 }
 
 TEST(ProceduresPipeFlow, HardyCrossBalancesEveryLoopAndNode) {
-  const Pv out = civil::hardy_cross_network(civil::list({civil::tuple({"1", "2"}), civil::tuple({"2", "3"}),
-                                                         civil::tuple({"3", "4"}), civil::tuple({"4", "1"}),
-                                                         civil::tuple({"2", "4"})}),
-                                            civil::list({600, 500, 600, 500, 780}),
-                                            civil::list({300, 250, 200, 250, 200}), civil::list({120, 120, 120, 120, 120}),
-                                            civil::list({0, 0.04, 0.05, 0.03}));
+  const Pv out = civil::hardy_cross_balance(
+      civil::list({civil::tuple({"1", "2"}), civil::tuple({"2", "3"}), civil::tuple({"3", "4"}),
+                   civil::tuple({"4", "1"}), civil::tuple({"2", "4"})}),
+      civil::list({600, 500, 600, 500, 780}), civil::list({300, 250, 200, 250, 200}),
+      civil::list({120, 120, 120, 120, 120}), civil::list({0, 0.04, 0.05, 0.03}), civil::HARDY_CROSS_SWEEPS,
+      civil::HARDY_CROSS_NEWTON_STEPS);
   ASSERT_TRUE(out.ok()) << repr(out);
   const Pv Q = out[1];
   auto q = [&](int e) { return Q[e].value().as_float(); };
@@ -438,7 +396,8 @@ qv::PyResult one_sweep(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
 
 // The real balance with the first flow moved after the solve.
 qv::PyResult perturbed(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
-  Pv out = civil::hardy_cross_network(pipes, L, D, C, demands);
+  Pv out = civil::hardy_cross_balance(pipes, L, D, C, demands, civil::HARDY_CROSS_SWEEPS,
+                                      civil::HARDY_CROSS_NEWTON_STEPS);
   if (!out.ok()) return out;
   const Pv Q = out[1];
   (void)Q.set(0, Q[0] * 1.001);
