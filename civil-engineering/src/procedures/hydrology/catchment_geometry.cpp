@@ -29,8 +29,7 @@ Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4) {
     return and_(straddles(d3, d4), [&] {
       return and_(min(p1[0], p2[0]) <= max(p3[0], p4[0]), [&] {
         return and_(min(p3[0], p4[0]) <= max(p1[0], p2[0]), [&] {
-          return and_(min(p1[1], p2[1]) <= max(p3[1], p4[1]),
-                      [&] { return min(p3[1], p4[1]) <= max(p1[1], p2[1]); });
+          return and_(min(p1[1], p2[1]) <= max(p3[1], p4[1]), [&] { return min(p3[1], p4[1]) <= max(p1[1], p2[1]); });
         });
       });
     });
@@ -67,8 +66,8 @@ Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c) {
     PV_LET(sQ, (a * Q[0] + b * Q[1]) - c);
     QV_TRY(kept, (sP <= 0).truth());
     if (kept) out.push_back(P.value());
-    QV_TRY(crosses, or_(and_(sP < 0, [&] { return 0 < sQ; }), [&] { return and_(sQ < 0, [&] { return 0 < sP; }); })
-                        .truth());
+    QV_TRY(crosses,
+           or_(and_(sP < 0, [&] { return 0 < sQ; }), [&] { return and_(sQ < 0, [&] { return 0 < sP; }); }).truth());
     if (crosses) {
       PV_LET(t, sP / (sP - sQ));
       PV_LET(point, tuple({P[0] + t * (Q[0] - P[0]), P[1] + t * (Q[1] - P[1])}));

@@ -67,7 +67,8 @@ qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
     K = ((w - k) * g) / 2;
   }
   PV_LET(Q, pow(10, m + K * s));
-  return dict({{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean_log", clean(m)}, {"std_log", clean(s)}, {"skew", clean(g)}});
+  return dict(
+      {{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean_log", clean(m)}, {"std_log", clean(s)}, {"skew", clean(g)}});
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ namespace {
 Pv no() { return Pv::boolean(false); }
 Pv yes() { return Pv::boolean(true); }
 
+// sum(term(i) for i in range(start, stop)), in ascending i.
+template <class F>
+Pv sum_of(int64_t start, int64_t stop, F term) {
+  return sum(collect_range(start, stop, term));
+}
+
 // Excess depths (cm) and ordinates (m^3/s per cm) share one period.
 qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
@@ -19,14 +25,12 @@ qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   PV_TRY(require(0 <= baseflow, "the base flow must be zero or positive"));
   QV_TRY(n, len(P).as_int());
   QV_TRY(m, len(U).as_int());
-  PV_LET(DRO, collect_range(0, n + m - 1, [&](int64_t k) -> Pv {
-    std::vector<qv::PyValue> terms;
-    for (int64_t i = std::max<int64_t>(0, k - m + 1); i < std::min(n, k + 1); ++i) {
-      PV_LET(term, P[i] * U[k - i]);
-      terms.push_back(std::move(term).value());
-    }
-    return sum(list(std::move(terms)));
-  }));
+  std::vector<qv::PyValue> ordinates;
+  for (int64_t k = 0; k < n + m - 1; ++k) {
+    PV_LET(d, sum_of(std::max<int64_t>(0, k - m + 1), std::min(n, k + 1), [&](int64_t i) { return P[i] * U[k - i]; }));
+    ordinates.push_back(std::move(d).value());
+  }
+  PV_LET(DRO, list(std::move(ordinates)));
   PV_LET(total, collect(DRO, [&](const Pv& d) { return d + baseflow; }));
   // Of equal largest ordinates the first wins.
   PV_LET(j, max_by(list(range_list(0, n + m - 1, 1)), function([total](const Pv& i) { return total[i]; })));
@@ -54,17 +58,26 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
       PV_TRY(A[r].back());
     }
   }
-  // sum(f(r) for r in range(N)), in ascending r.
-  const auto sum_over_rows = [&](auto f) { return sum(collect_range(0, rows, f)); };
-  PV_LET(M, collect_range(0, cols, [&](int64_t j) {
-    return collect_range(0, cols, [&](int64_t k) { return sum_over_rows([&](int64_t r) { return A[r][j] * A[r][k]; }); });
-  }));
-  PV_LET(v, collect_range(0, cols, [&](int64_t j) { return sum_over_rows([&](int64_t r) { return A[r][j] * Q[r]; }); }));
-  PV_LET(u, solve_linear(M, v));
-  PV_LET(misfit, sum_over_rows([&](int64_t r) {
-    const Pv fitted = sum(collect_range(0, cols, [&](int64_t j) { return A[r][j] * u[j]; }));
-    return pow(fitted - Q[r], 2);
-  }));
+  // The normal equations, every sum in ascending r.
+  std::vector<qv::PyValue> M_rows, v_items;
+  for (int64_t j = 0; j < cols; ++j) {
+    std::vector<qv::PyValue> row;
+    for (int64_t k = 0; k < cols; ++k) {
+      PV_LET(entry, sum_of(0, rows, [&](int64_t r) { return A[r][j] * A[r][k]; }));
+      row.push_back(std::move(entry).value());
+    }
+    M_rows.push_back(list(std::move(row)).value());
+    PV_LET(vj, sum_of(0, rows, [&](int64_t r) { return A[r][j] * Q[r]; }));
+    v_items.push_back(std::move(vj).value());
+  }
+  PV_LET(u, solve_linear(list(std::move(M_rows)), list(std::move(v_items))));
+  std::vector<qv::PyValue> squares;
+  for (int64_t r = 0; r < rows; ++r) {
+    PV_LET(fitted, sum_of(0, cols, [&](int64_t j) { return A[r][j] * u[j]; }));
+    PV_LET(square, pow(fitted - Q[r], 2));
+    squares.push_back(std::move(square).value());
+  }
+  PV_LET(misfit, sum(list(std::move(squares))));
   PV_LET(rms, sqrt(misfit / N));
   PV_LET(scale, max_of(collect(Q, [](const Pv& q) { return abs(q); })));
   // Residues below 1e-12 of the largest runoff become 0.0; the peak is the

@@ -31,8 +31,8 @@ qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
   PV_TRY(require_finite(dict({{"P", P}, {"CN", CN}, {"lam", lam}})));
   PV_TRY(require(0 <= P, "the rainfall depth must be zero or positive"));
   PV_TRY(require(and_(30 <= CN, [&] { return CN <= 100; }), "the curve number must lie between 30 and 100"));
-  PV_TRY(require(and_(0 <= lam, [&] { return lam <= 0.3; }),
-                 "the initial-abstraction ratio must lie between 0 and 0.3"));
+  PV_TRY(
+      require(and_(0 <= lam, [&] { return lam <= 0.3; }), "the initial-abstraction ratio must lie between 0 and 0.3"));
   PV_LET(S, 25400.0 / CN - 254.0);
   PV_LET(Ia, lam * S);
   QV_TRY(runs_off, (Ia < P).truth());
