@@ -1,18 +1,10 @@
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/soil_mechanics/soil_mechanics.hpp"
-#include "qv/runtime/py_compare.hpp"
 
 namespace civil {
 
 namespace {
-
-// max(items) of one iterable.
-Pv max_of(const Pv& items) {
-  if (!items.ok()) return items;
-  const qv::PyValue one[1] = {items.value()};
-  return qv::py_min_max(one, true);
-}
 
 Pv direct_shear_strength_parameters(Pv sigma, Pv tau) {
   PV_LET(s, numbers("normal stresses", sigma, Pv::none(), Pv::boolean(false), Pv::boolean(true)));
