@@ -260,6 +260,8 @@ TEST(ProceduresGroundwater, ThiemPumpingTests) {
                     "distance: h2 > h1."}}},
       {"thiem_unconfined_conductivity", R"({"Q": "0.0173611 m^3/s", "r1": "20 m", "r2": "80 m", "h1": "0 m", "h2": "19.6 m"})",
        "INVALID_INPUT", {{"message", "Hydraulic conductivity from steady pumping (unconfined aquifer): h1 must be positive."}}},
+      // Thicknesses so small that h2^2 - h1^2 underflows to 0.
+      {"thiem_unconfined_conductivity", R"({"Q": "1 m^3/s", "r1": "1 m", "r2": "2 m", "h1": "1e-200 m", "h2": "2e-200 m"})", INTERNAL, {}},
   };
   expect_solves(cases);
 
@@ -359,6 +361,8 @@ TEST(ProceduresGroundwater, DarcyFlowThroughLayers) {
        {{"message", "Darcy flow across soil layers in series; equivalent conductivities: A must be positive."}}},
       {"darcy_flow_layered_soil", R"({"H": [1.5, 2, 1], "K": [2e-05, 5e-07, 0.0001], "A": "50 m^2", "dh": "0 m"})", "INVALID_INPUT",
        {{"message", "Darcy flow across soil layers in series; equivalent conductivities: the head difference must be positive."}}},
+      // H / K underflows to 0 and becomes a divisor.
+      {"darcy_flow_layered_soil", R"({"H": [5e-324], "K": [1e300], "A": "1 m^2", "dh": "1 m"})", INTERNAL, {}},
   };
   expect_solves(cases);
 
@@ -381,6 +385,8 @@ TEST(ProceduresGroundwater, DupuitFlowWithRecharge) {
        {{"q0", "-4.47089211474e-6"}, {"qL", "1.86672544807e-6"}, {"x_divide", "282.18125"}, {"h_max", "9.51321203295"}}},
       {"dupuit_flow_with_recharge", R"({"K": "2 m/d", "h1": "8 m", "h2": "8 m", "L": "400 m", "W": "0 mm/yr"})", "INVALID_INPUT",
        {{"message", "Unconfined flow between two water bodies with recharge (Dupuit): W must be positive."}}},
+      // (2 W) L underflows to 0.
+      {"dupuit_flow_with_recharge", R"({"K": "1 m/s", "h1": "2 m", "h2": "1 m", "L": "1e-30 m", "W": "1e-300 m/s"})", INTERNAL, {}},
   };
   expect_solves(cases);
 
