@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "civil/dispatch.hpp"
 #include "procedure_harness.hpp"
 #include "procedures/groundwater/groundwater.hpp"
 #include "qv/base/json.hpp"
 #include "qv/runtime/work_limit.hpp"
+#include "solve_answer.hpp"
 
 namespace {
 
@@ -24,46 +23,6 @@ using qv::Json;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr const char* INTERNAL = "INTERNAL_ERROR";
-
-double to_double(const Json& number) { return std::strtod(number.number_text().c_str(), nullptr); }
-
-// The symbols of a solved answer's outputs, in order.
-std::vector<std::string> symbols(const Json& answer) {
-  std::vector<std::string> out;
-  if (const Json* values = answer.find("values")) {
-    for (const Json& v : values->items()) out.push_back(v.items()[0].as_string());
-  }
-  return out;
-}
-
-// The number an output holds; a list output gives its entries.
-std::vector<double> numbers_of(const Json& answer, const std::string& symbol) {
-  for (const Json& v : answer.find("values")->items()) {
-    if (v.items()[0].as_string() != symbol) continue;
-    const Json& value = v.items()[1];
-    std::vector<double> out;
-    if (value.is_array()) {
-      for (const Json& x : value.items()) out.push_back(to_double(x));
-    } else {
-      out.push_back(to_double(value));
-    }
-    return out;
-  }
-  ADD_FAILURE() << "no " << symbol << " in " << qv::json_write(answer);
-  return {NAN};
-}
-
-double number(const Json& answer, const std::string& symbol) { return numbers_of(answer, symbol).front(); }
-
-// The outcome and message of a call of the native hook itself, past input
-// coercion: "invalid: sentence", "no answer" or "solved".
-std::string dispatch(const std::string& key, const qv::TypedInputs& inputs) {
-  qv::NativeResult out;
-  civil::dispatch_native(out, key, inputs);
-  if (out.is_no_answer()) return "no answer";
-  if (out.is_invalid()) return "invalid: " + out.as_invalid().message;
-  return "solved";
-}
 
 double well_function(double u) {
   const civil::Pv w = civil::well_function(u);
@@ -153,14 +112,14 @@ TEST(ProceduresGroundwater, TheisOutputsSatisfyTheirDefinitions) {
   for (const char* in : inputs) {
     SCOPED_TRACE(in);
     const Json answer = solve_request("theis_drawdown", in);
-    ASSERT_EQ(symbols(answer), (std::vector<std::string>{"s", "u", "W"}));
+    ASSERT_EQ(output_symbols(answer), (std::vector<std::string>{"s", "u", "W"}));
     const auto si = [&](const char* name) -> double {
       for (const Json& pair : answer.find("si")->items()) {
-        if (pair.items()[0].as_string() == name) return to_double(pair.items()[1]);
+        if (pair.items()[0].as_string() == name) return json_number(pair.items()[1]);
       }
       return NAN;
     };
-    const double u = number(answer, "u"), W = number(answer, "W"), s = number(answer, "s");
+    const double u = output_number(answer, "u"), W = output_number(answer, "W"), s = output_number(answer, "s");
     EXPECT_NEAR(u, si("r") * si("r") * si("S") / (4 * si("T") * si("t")), 1e-11 * u);
     EXPECT_NEAR(s, si("Q") * W / (4 * M_PI * si("T")), 1e-11 * s);
   }
@@ -206,10 +165,10 @@ TEST(ProceduresGroundwater, WellFieldDrawdown) {
                                 {"x0", CoercedValue::real(1)},              {"y0", CoercedValue::real(1)}};
   qv::TypedInputs short_and_infinite = base;
   short_and_infinite.insert_or_assign("wy", CoercedValue::vector({INF}));
-  EXPECT_EQ(dispatch("well_field_drawdown", short_and_infinite), "invalid: well y must hold finite numbers");
+  EXPECT_EQ(dispatch_outcome("well_field_drawdown", short_and_infinite), "invalid: well y must hold finite numbers");
   qv::TypedInputs empty = base;
   empty.insert_or_assign("wx", CoercedValue::vector({}));
-  EXPECT_EQ(dispatch("well_field_drawdown", empty), "invalid: well x must be a list of numbers");
+  EXPECT_EQ(dispatch_outcome("well_field_drawdown", empty), "invalid: well x must be a list of numbers");
 }
 
 TEST(ProceduresGroundwater, WellFieldOfOneWellIsTheTheisDrawdown) {
@@ -218,15 +177,15 @@ TEST(ProceduresGroundwater, WellFieldOfOneWellIsTheTheisDrawdown) {
       "S": 0.0002, "t": "7200 s", "x0": "40 m", "y0": "60 m"})");
   const Json theis =
       solve_request("theis_drawdown", R"({"Q": "0.02 m^3/s", "T": "0.004 m^2/s", "S": 0.0002, "r": "50 m", "t": "7200 s"})");
-  const double s = number(theis, "s");
-  EXPECT_NEAR(number(field, "s"), s, 1e-12 * s);
-  EXPECT_EQ(numbers_of(field, "parts").size(), 1u);
+  const double s = output_number(theis, "s");
+  EXPECT_NEAR(output_number(field, "s"), s, 1e-12 * s);
+  EXPECT_EQ(output_numbers(field, "parts").size(), 1u);
 
   const Json three = solve_request("well_field_drawdown", R"({"wx": [-150, 150, 0], "wy": [0, 0, 200],
       "Qs": [1800, -1000, 1200], "T": "0.00925925925925926 m^2/s", "S": 0.0001, "t": "172800 s", "x0": "0 m", "y0": "0 m"})");
   double total = 0;
-  for (double part : numbers_of(three, "parts")) total += part;
-  EXPECT_NEAR(number(three, "s"), total, 1e-11 * std::abs(total));
+  for (double part : output_numbers(three, "parts")) total += part;
+  EXPECT_NEAR(output_number(three, "s"), total, 1e-11 * std::abs(total));
 }
 
 TEST(ProceduresGroundwater, ThiemPumpingTests) {
@@ -268,9 +227,9 @@ TEST(ProceduresGroundwater, ThiemPumpingTests) {
   // Without a thickness there is no K at all; with one, K is T/b.
   const Json without_b = solve_request("thiem_confined_transmissivity",
                                        R"({"Q": "0.0289352 m^3/s", "r1": "15 m", "r2": "60 m", "s1": "2.8 m", "s2": "1.1 m"})");
-  EXPECT_EQ(symbols(without_b), (std::vector<std::string>{"T", "T_m2_d"}));
-  EXPECT_EQ(number(without_b, "T"), 0.00375537365737);
-  EXPECT_NEAR(number(without_b, "T_m2_d"), 86400 * number(without_b, "T"), 1e-11 * 86400 * number(without_b, "T"));
+  EXPECT_EQ(output_symbols(without_b), (std::vector<std::string>{"T", "T_m2_d"}));
+  EXPECT_EQ(output_number(without_b, "T"), 0.00375537365737);
+  EXPECT_NEAR(output_number(without_b, "T_m2_d"), 86400 * output_number(without_b, "T"), 1e-11 * 86400 * output_number(without_b, "T"));
 }
 
 TEST(ProceduresGroundwater, CooperJacobAnalysis) {
@@ -320,7 +279,7 @@ TEST(ProceduresGroundwater, CooperJacobAnalysis) {
                                        {"drawdowns", CoercedValue::vector({0.5})},
                                        {"Q", CoercedValue::real(0.02)},
                                        {"r", CoercedValue::real(40)}};
-  EXPECT_EQ(dispatch("cooper_jacob_analysis", one_reading), "invalid: give at least two readings");
+  EXPECT_EQ(dispatch_outcome("cooper_jacob_analysis", one_reading), "invalid: give at least two readings");
 }
 
 TEST(ProceduresGroundwater, FallingHeadPermeability) {
@@ -368,11 +327,11 @@ TEST(ProceduresGroundwater, DarcyFlowThroughLayers) {
 
   const Json layers = solve_request("darcy_flow_layered_soil",
                                     R"({"H": [1.5, 2, 1], "K": [2e-05, 5e-07, 0.0001], "A": "50 m^2", "dh": "3 m"})");
-  const std::vector<double> heads = numbers_of(layers, "heads");
+  const std::vector<double> heads = output_numbers(layers, "heads");
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_TRUE(3 > heads[0] && heads[0] > heads[1] && heads[1] > 0);
-  EXPECT_LE(number(layers, "Kv"), number(layers, "Kh"));
-  EXPECT_NEAR(number(layers, "Q"), number(layers, "q") * 50, 1e-11 * number(layers, "Q"));
+  EXPECT_LE(output_number(layers, "Kv"), output_number(layers, "Kh"));
+  EXPECT_NEAR(output_number(layers, "Q"), output_number(layers, "q") * 50, 1e-11 * output_number(layers, "Q"));
 }
 
 TEST(ProceduresGroundwater, DupuitFlowWithRecharge) {
@@ -394,11 +353,11 @@ TEST(ProceduresGroundwater, DupuitFlowWithRecharge) {
   const double K = 2.0 / 86400, W = 0.5 / 31557600, L = 400, h = 8;
   const Json equal = solve_request("dupuit_flow_with_recharge",
                                    R"({"K": "2 m/d", "h1": "8 m", "h2": "8 m", "L": "400 m", "W": "500 mm/yr"})");
-  EXPECT_EQ(number(equal, "x_divide"), L / 2);
-  EXPECT_NEAR(number(equal, "q0"), -W * L / 2, 1e-11 * W * L);
-  EXPECT_EQ(number(equal, "qL"), -number(equal, "q0"));
+  EXPECT_EQ(output_number(equal, "x_divide"), L / 2);
+  EXPECT_NEAR(output_number(equal, "q0"), -W * L / 2, 1e-11 * W * L);
+  EXPECT_EQ(output_number(equal, "qL"), -output_number(equal, "q0"));
   const double h_max = std::sqrt(h * h + W / K * (L / 2) * (L / 2));
-  EXPECT_NEAR(number(equal, "h_max"), h_max, 1e-11 * h_max);
+  EXPECT_NEAR(output_number(equal, "h_max"), h_max, 1e-11 * h_max);
 }
 
 }  // namespace

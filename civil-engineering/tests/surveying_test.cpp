@@ -5,56 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "civil/dispatch.hpp"
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
+#include "solve_answer.hpp"
 
 namespace {
 
 using qv::CoercedValue;
 using qv::Json;
-
-double to_double(const Json& number) { return std::strtod(number.number_text().c_str(), nullptr); }
-
-std::vector<std::string> symbols(const Json& answer) {
-  std::vector<std::string> out;
-  if (const Json* values = answer.find("values")) {
-    for (const Json& v : values->items()) out.push_back(v.items()[0].as_string());
-  }
-  return out;
-}
-
-// An output's number, or its entries for a list output.
-std::vector<double> numbers_of(const Json& answer, const std::string& symbol) {
-  for (const Json& v : answer.find("values")->items()) {
-    if (v.items()[0].as_string() != symbol) continue;
-    const Json& value = v.items()[1];
-    std::vector<double> out;
-    if (value.is_array()) {
-      for (const Json& x : value.items()) out.push_back(to_double(x));
-    } else {
-      out.push_back(to_double(value));
-    }
-    return out;
-  }
-  ADD_FAILURE() << "no " << symbol << " in " << qv::json_write(answer);
-  return {NAN};
-}
-
-double number(const Json& answer, const std::string& symbol) { return numbers_of(answer, symbol).front(); }
-
-// The answer of the native hook itself, past input coercion.
-std::string dispatch(const std::string& key, const qv::TypedInputs& inputs) {
-  qv::NativeResult out;
-  civil::dispatch_native(out, key, inputs);
-  if (out.is_no_answer()) return "no answer";
-  if (out.is_invalid()) return "invalid: " + out.as_invalid().message;
-  return "solved";
-}
 
 constexpr const char* BOOK = R"("readings": [1.525, 2.105, 1.64, 0.985, 2.32])";
 
@@ -82,11 +43,11 @@ TEST(ProceduresSurveying, LevellingReducesTheBook) {
   // The arithmetic check: last RL - first RL = rises - falls = sum BS - sum FS.
   const Json two_setups = solve_request("levelling_rise_and_fall", R"({"readings": [1.21, 0.86, 1.47, 2.38, 1.65, 1.12],
       "sights": "BS IS FS BS IS FS", "RL0": "52.4 m"})");
-  const std::vector<double> RL = numbers_of(two_setups, "RL");
+  const std::vector<double> RL = output_numbers(two_setups, "RL");
   ASSERT_EQ(RL.size(), 5u);
-  EXPECT_EQ(RL.back(), number(two_setups, "last_RL"));
-  EXPECT_NEAR(RL.back() - RL.front(), number(two_setups, "rise") - number(two_setups, "fall"), 1e-9);
-  EXPECT_NEAR(RL.back() - RL.front(), number(two_setups, "check"), 1e-9);
+  EXPECT_EQ(RL.back(), output_number(two_setups, "last_RL"));
+  EXPECT_NEAR(RL.back() - RL.front(), output_number(two_setups, "rise") - output_number(two_setups, "fall"), 1e-9);
+  EXPECT_NEAR(RL.back() - RL.front(), output_number(two_setups, "check"), 1e-9);
 }
 
 TEST(ProceduresSurveying, LevellingRisesAndFalls) {
@@ -137,7 +98,7 @@ TEST(ProceduresSurveying, LevellingRefusesBadBooks) {
   expect_solves(after_the_book);
 
   // Below the declared minimum lengths only a direct call reaches the procedure.
-  EXPECT_EQ(dispatch("levelling_rise_and_fall", {{"readings", CoercedValue::vector({1.5})},
+  EXPECT_EQ(dispatch_outcome("levelling_rise_and_fall", {{"readings", CoercedValue::vector({1.5})},
                                                  {"sights", CoercedValue::text("BS")},
                                                  {"RL0", CoercedValue::real(10)}}),
             "invalid: the first reading is a BS and the last an FS");
@@ -236,9 +197,9 @@ TEST(ProceduresSurveying, HorizontalCircularCurve) {
   for (const char* inputs : {R"({"R": "300 m", "Delta": 40})", R"({"R": "85 m", "Delta": 112.5})", R"({"R": "2000 m", "Delta": 3})"}) {
     SCOPED_TRACE(inputs);
     const Json curve = solve_request("horizontal_circular_curve", inputs);
-    const double delta = to_double(*qv::json_read(inputs)->find("Delta")) * M_PI / 180;
-    EXPECT_NEAR(number(curve, "M"), number(curve, "E") * std::cos(delta / 2), 1e-9 * number(curve, "M"));
-    EXPECT_LT(number(curve, "LC"), number(curve, "L"));
+    const double delta = json_number(*qv::json_read(inputs)->find("Delta")) * M_PI / 180;
+    EXPECT_NEAR(output_number(curve, "M"), output_number(curve, "E") * std::cos(delta / 2), 1e-9 * output_number(curve, "M"));
+    EXPECT_LT(output_number(curve, "LC"), output_number(curve, "L"));
   }
 }
 
@@ -283,11 +244,11 @@ TEST(ProceduresSurveying, TraverseBowditchAdjustment) {
   const Json loop = solve_request("traverse_bowditch_adjustment", R"({"az": [45, 135.01, 225, 315], "d": [100, 100.02, 99.98, 100]})");
   const double P = d[0] + d[1] + d[2] + d[3];
   const double last = az[3] * M_PI / 180;
-  const std::vector<double> E = numbers_of(loop, "E"), N = numbers_of(loop, "N");
-  EXPECT_NEAR(E[3] + d[3] * std::sin(last) - number(loop, "misclosure_E") * d[3] / P, E[0], 1e-9);
-  EXPECT_NEAR(N[3] + d[3] * std::cos(last) - number(loop, "misclosure_N") * d[3] / P, N[0], 1e-9);
+  const std::vector<double> E = output_numbers(loop, "E"), N = output_numbers(loop, "N");
+  EXPECT_NEAR(E[3] + d[3] * std::sin(last) - output_number(loop, "misclosure_E") * d[3] / P, E[0], 1e-9);
+  EXPECT_NEAR(N[3] + d[3] * std::cos(last) - output_number(loop, "misclosure_N") * d[3] / P, N[0], 1e-9);
 
-  EXPECT_EQ(dispatch("traverse_bowditch_adjustment", {{"az", CoercedValue::vector({0, 180})},
+  EXPECT_EQ(dispatch_outcome("traverse_bowditch_adjustment", {{"az", CoercedValue::vector({0, 180})},
                                                       {"d", CoercedValue::vector({100, 100})}}),
             "invalid: a closed traverse needs at least three legs");
 }
@@ -330,13 +291,13 @@ TEST(ProceduresSurveying, AreasAndVolumesFromOrdinates) {
   for (const auto& e : even) {
     SCOPED_TRACE(e.inputs);
     const Json answer = solve_request(e.key, e.inputs);
-    EXPECT_EQ(symbols(answer), e.outputs);
-    EXPECT_EQ(number(answer, e.outputs[0]), e.first);
+    EXPECT_EQ(output_symbols(answer), e.outputs);
+    EXPECT_EQ(output_number(answer, e.outputs[0]), e.first);
   }
 
-  EXPECT_EQ(dispatch("area_from_offsets", {{"offsets", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
+  EXPECT_EQ(dispatch_outcome("area_from_offsets", {{"offsets", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
             "invalid: give at least two offsets");
-  EXPECT_EQ(dispatch("earthwork_volume_end_areas", {{"areas", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
+  EXPECT_EQ(dispatch_outcome("earthwork_volume_end_areas", {{"areas", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
             "invalid: give at least two cross-section areas");
 }
 
