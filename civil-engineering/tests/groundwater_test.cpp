@@ -8,18 +8,20 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "procedure_harness.hpp"
 #include "procedures/groundwater/groundwater.hpp"
-#include "qv/base/json.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "solve_answer.hpp"
 
 namespace {
 
 using qv::CoercedValue;
-using qv::Json;
+
+CoercedValue num(double x) { return CoercedValue::real(x); }
+CoercedValue vec(std::vector<double> v) { return CoercedValue::vector(std::move(v)); }
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr const char* INTERNAL = "INTERNAL_ERROR";
@@ -104,24 +106,17 @@ TEST(ProceduresGroundwater, TheisDrawdown) {
 }
 
 TEST(ProceduresGroundwater, TheisOutputsSatisfyTheirDefinitions) {
-  const char* inputs[] = {
-      R"({"Q": "0.0289352 m^3/s", "T": "0.00578704 m^2/s", "S": 0.0002, "r": "100 m", "t": "86400 s"})",
-      R"({"Q": "0.05 m^3/s", "T": "0.002 m^2/s", "S": 0.001, "r": "250 m", "t": "600 s"})",
-      R"({"Q": "0.3 m^3/s", "T": "0.1 m^2/s", "S": 0.3, "r": "0.2 m", "t": "1e6 s"})",
-  };
-  for (const char* in : inputs) {
-    SCOPED_TRACE(in);
-    const Json answer = solve_request("theis_drawdown", in);
+  const struct {
+    double Q, T, S, r, t;
+  } wells[] = {{0.0289352, 0.00578704, 0.0002, 100, 86400}, {0.05, 0.002, 0.001, 250, 600}, {0.3, 0.1, 0.3, 0.2, 1e6}};
+  for (const auto& w : wells) {
+    SCOPED_TRACE(w.r);
+    const auto answer = native_outputs("theis_drawdown", {{"Q", num(w.Q)}, {"T", num(w.T)}, {"S", num(w.S)},
+                                                           {"r", num(w.r)}, {"t", num(w.t)}});
     ASSERT_EQ(output_symbols(answer), (std::vector<std::string>{"s", "u", "W"}));
-    const auto si = [&](const char* name) -> double {
-      for (const Json& pair : answer.find("si")->items()) {
-        if (pair.items()[0].as_string() == name) return json_number(pair.items()[1]);
-      }
-      return NAN;
-    };
     const double u = output_number(answer, "u"), W = output_number(answer, "W"), s = output_number(answer, "s");
-    EXPECT_NEAR(u, si("r") * si("r") * si("S") / (4 * si("T") * si("t")), 1e-11 * u);
-    EXPECT_NEAR(s, si("Q") * W / (4 * M_PI * si("T")), 1e-11 * s);
+    EXPECT_NEAR(u, w.r * w.r * w.S / (4 * w.T * w.t), 1e-11 * u);
+    EXPECT_NEAR(s, w.Q * W / (4 * M_PI * w.T), 1e-11 * s);
   }
 }
 
@@ -159,30 +154,33 @@ TEST(ProceduresGroundwater, WellFieldDrawdown) {
   expect_solves(cases);
 
   // Lists with non-finite entries stop at coercion; the hook itself names them.
-  const qv::TypedInputs base = {{"wx", CoercedValue::vector({0, 200})},   {"wy", CoercedValue::vector({0, 0})},
-                                {"Qs", CoercedValue::vector({2000, 1500})}, {"T", CoercedValue::real(0.003)},
-                                {"S", CoercedValue::real(0.0005)},          {"t", CoercedValue::real(36000)},
-                                {"x0", CoercedValue::real(1)},              {"y0", CoercedValue::real(1)}};
+  const qv::TypedInputs base = {{"wx", vec({0, 200})},   {"wy", vec({0, 0})},
+                                {"Qs", vec({2000, 1500})}, {"T", num(0.003)},
+                                {"S", num(0.0005)},          {"t", num(36000)},
+                                {"x0", num(1)},              {"y0", num(1)}};
   qv::TypedInputs short_and_infinite = base;
-  short_and_infinite.insert_or_assign("wy", CoercedValue::vector({INF}));
+  short_and_infinite.insert_or_assign("wy", vec({INF}));
   EXPECT_EQ(dispatch_outcome("well_field_drawdown", short_and_infinite), "invalid: well y must hold finite numbers");
   qv::TypedInputs empty = base;
-  empty.insert_or_assign("wx", CoercedValue::vector({}));
+  empty.insert_or_assign("wx", vec({}));
   EXPECT_EQ(dispatch_outcome("well_field_drawdown", empty), "invalid: well x must be a list of numbers");
 }
 
 TEST(ProceduresGroundwater, WellFieldOfOneWellIsTheTheisDrawdown) {
   // 1728 m^3/day is 0.02 m^3/s; the point lies 50 m from the well.
-  const Json field = solve_request("well_field_drawdown", R"({"wx": [10], "wy": [20], "Qs": [1728], "T": "0.004 m^2/s",
-      "S": 0.0002, "t": "7200 s", "x0": "40 m", "y0": "60 m"})");
-  const Json theis =
-      solve_request("theis_drawdown", R"({"Q": "0.02 m^3/s", "T": "0.004 m^2/s", "S": 0.0002, "r": "50 m", "t": "7200 s"})");
+  const auto field = native_outputs("well_field_drawdown", {{"wx", vec({10})}, {"wy", vec({20})}, {"Qs", vec({1728})},
+                                                             {"T", num(0.004)}, {"S", num(0.0002)}, {"t", num(7200)},
+                                                             {"x0", num(40)}, {"y0", num(60)}});
+  const auto theis = native_outputs("theis_drawdown", {{"Q", num(0.02)}, {"T", num(0.004)}, {"S", num(0.0002)},
+                                                       {"r", num(50)}, {"t", num(7200)}});
   const double s = output_number(theis, "s");
   EXPECT_NEAR(output_number(field, "s"), s, 1e-12 * s);
   EXPECT_EQ(output_numbers(field, "parts").size(), 1u);
 
-  const Json three = solve_request("well_field_drawdown", R"({"wx": [-150, 150, 0], "wy": [0, 0, 200],
-      "Qs": [1800, -1000, 1200], "T": "0.00925925925925926 m^2/s", "S": 0.0001, "t": "172800 s", "x0": "0 m", "y0": "0 m"})");
+  const auto three = native_outputs("well_field_drawdown", {{"wx", vec({-150, 150, 0})}, {"wy", vec({0, 0, 200})},
+                                                             {"Qs", vec({1800, -1000, 1200})}, {"T", num(800.0 / 86400)},
+                                                             {"S", num(0.0001)}, {"t", num(172800)}, {"x0", num(0)},
+                                                             {"y0", num(0)}});
   double total = 0;
   for (double part : output_numbers(three, "parts")) total += part;
   EXPECT_NEAR(output_number(three, "s"), total, 1e-11 * std::abs(total));
@@ -225,11 +223,12 @@ TEST(ProceduresGroundwater, ThiemPumpingTests) {
   expect_solves(cases);
 
   // Without a thickness there is no K at all; with one, K is T/b.
-  const Json without_b = solve_request("thiem_confined_transmissivity",
-                                       R"({"Q": "0.0289352 m^3/s", "r1": "15 m", "r2": "60 m", "s1": "2.8 m", "s2": "1.1 m"})");
+  const auto without_b = native_outputs("thiem_confined_transmissivity", {{"Q", num(0.0289352)}, {"r1", num(15)},
+                                                                          {"r2", num(60)}, {"s1", num(2.8)}, {"s2", num(1.1)}});
   EXPECT_EQ(output_symbols(without_b), (std::vector<std::string>{"T", "T_m2_d"}));
-  EXPECT_EQ(output_number(without_b, "T"), 0.00375537365737);
-  EXPECT_NEAR(output_number(without_b, "T_m2_d"), 86400 * output_number(without_b, "T"), 1e-11 * 86400 * output_number(without_b, "T"));
+  const double T = output_number(without_b, "T");
+  EXPECT_EQ(T, 0.00375537365737);
+  EXPECT_NEAR(output_number(without_b, "T_m2_d"), 86400 * T, 1e-11 * 86400 * T);
 }
 
 TEST(ProceduresGroundwater, CooperJacobAnalysis) {
@@ -275,10 +274,10 @@ TEST(ProceduresGroundwater, CooperJacobAnalysis) {
   };
   expect_solves(cases);
 
-  const qv::TypedInputs one_reading = {{"times", CoercedValue::vector({10})},
-                                       {"drawdowns", CoercedValue::vector({0.5})},
-                                       {"Q", CoercedValue::real(0.02)},
-                                       {"r", CoercedValue::real(40)}};
+  const qv::TypedInputs one_reading = {{"times", vec({10})},
+                                       {"drawdowns", vec({0.5})},
+                                       {"Q", num(0.02)},
+                                       {"r", num(40)}};
   EXPECT_EQ(dispatch_outcome("cooper_jacob_analysis", one_reading), "invalid: give at least two readings");
 }
 
@@ -325,8 +324,8 @@ TEST(ProceduresGroundwater, DarcyFlowThroughLayers) {
   };
   expect_solves(cases);
 
-  const Json layers = solve_request("darcy_flow_layered_soil",
-                                    R"({"H": [1.5, 2, 1], "K": [2e-05, 5e-07, 0.0001], "A": "50 m^2", "dh": "3 m"})");
+  const auto layers = native_outputs("darcy_flow_layered_soil", {{"H", vec({1.5, 2, 1})}, {"K", vec({2e-05, 5e-07, 0.0001})},
+                                                                 {"A", num(50)}, {"dh", num(3)}});
   const std::vector<double> heads = output_numbers(layers, "heads");
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_TRUE(3 > heads[0] && heads[0] > heads[1] && heads[1] > 0);
@@ -351,8 +350,8 @@ TEST(ProceduresGroundwater, DupuitFlowWithRecharge) {
 
   // Equal heads: the divide in the middle, half the recharge to each side.
   const double K = 2.0 / 86400, W = 0.5 / 31557600, L = 400, h = 8;
-  const Json equal = solve_request("dupuit_flow_with_recharge",
-                                   R"({"K": "2 m/d", "h1": "8 m", "h2": "8 m", "L": "400 m", "W": "500 mm/yr"})");
+  const auto equal = native_outputs("dupuit_flow_with_recharge", {{"K", num(K)}, {"h1", num(h)}, {"h2", num(h)},
+                                                                  {"L", num(L)}, {"W", num(W)}});
   EXPECT_EQ(output_number(equal, "x_divide"), L / 2);
   EXPECT_NEAR(output_number(equal, "q0"), -W * L / 2, 1e-11 * W * L);
   EXPECT_EQ(output_number(equal, "qL"), -output_number(equal, "q0"));

@@ -6,16 +6,18 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "procedure_harness.hpp"
-#include "qv/base/json.hpp"
 #include "solve_answer.hpp"
 
 namespace {
 
 using qv::CoercedValue;
-using qv::Json;
+
+CoercedValue num(double x) { return CoercedValue::real(x); }
+CoercedValue vec(std::vector<double> v) { return CoercedValue::vector(std::move(v)); }
 
 constexpr const char* BOOK = R"("readings": [1.525, 2.105, 1.64, 0.985, 2.32])";
 
@@ -24,25 +26,23 @@ std::string levelling(const std::string& readings, const std::string& sights) {
 }
 
 TEST(ProceduresSurveying, LevellingReducesTheBook) {
-  const std::string tidy = levelling(BOOK, "BS, IS, FS, BS, FS");
-  // The change-point BS adds no station: four levels for five readings.
-  const SolveCase example[] = {{"levelling_rise_and_fall", tidy.c_str(), "SOLVED",
-                                {{"RL", "[100.0,99.42,99.885,98.55]"},
-                                 {"rise", "0.465"},
-                                 {"fall", "1.915"},
-                                 {"last_RL", "98.55"},
-                                 {"check", "-1.45"}}}};
-  expect_solves(example);
-  const Json expected = solve_request("levelling_rise_and_fall", tidy);
-  for (const char* sights : {"bs is; fs,bs  fs", " ;BS\\tIS ,, FS;BS FS;", "Bs\\u00a0iS\\u2003fS bS fs"}) {
-    SCOPED_TRACE(sights);
-    EXPECT_EQ(qv::json_write(*solve_request("levelling_rise_and_fall", levelling(BOOK, sights)).find("values")),
-              qv::json_write(*expected.find("values")));
+  // The change-point BS adds no station: four levels for five readings. Case,
+  // blanks (Unicode ones too), commas and semicolons all read alike.
+  for (const char* sights : {"BS, IS, FS, BS, FS", "bs is; fs,bs  fs", " ;BS\\tIS ,, FS;BS FS;", "Bs\\u00a0iS\\u2003fS bS fs"}) {
+    const std::string inputs = levelling(BOOK, sights);
+    const SolveCase c[] = {{"levelling_rise_and_fall", inputs.c_str(), "SOLVED",
+                            {{"RL", "[100.0,99.42,99.885,98.55]"},
+                             {"rise", "0.465"},
+                             {"fall", "1.915"},
+                             {"last_RL", "98.55"},
+                             {"check", "-1.45"}}}};
+    expect_solves(c);
   }
 
   // The arithmetic check: last RL - first RL = rises - falls = sum BS - sum FS.
-  const Json two_setups = solve_request("levelling_rise_and_fall", R"({"readings": [1.21, 0.86, 1.47, 2.38, 1.65, 1.12],
-      "sights": "BS IS FS BS IS FS", "RL0": "52.4 m"})");
+  const auto two_setups = native_outputs("levelling_rise_and_fall", {{"readings", vec({1.21, 0.86, 1.47, 2.38, 1.65, 1.12})},
+                                                                     {"sights", CoercedValue::text("BS IS FS BS IS FS")},
+                                                                     {"RL0", num(52.4)}});
   const std::vector<double> RL = output_numbers(two_setups, "RL");
   ASSERT_EQ(RL.size(), 5u);
   EXPECT_EQ(RL.back(), output_number(two_setups, "last_RL"));
@@ -98,9 +98,9 @@ TEST(ProceduresSurveying, LevellingRefusesBadBooks) {
   expect_solves(after_the_book);
 
   // Below the declared minimum lengths only a direct call reaches the procedure.
-  EXPECT_EQ(dispatch_outcome("levelling_rise_and_fall", {{"readings", CoercedValue::vector({1.5})},
+  EXPECT_EQ(dispatch_outcome("levelling_rise_and_fall", {{"readings", vec({1.5})},
                                                  {"sights", CoercedValue::text("BS")},
-                                                 {"RL0", CoercedValue::real(10)}}),
+                                                 {"RL0", num(10)}}),
             "invalid: the first reading is a BS and the last an FS");
 }
 
@@ -194,10 +194,13 @@ TEST(ProceduresSurveying, HorizontalCircularCurve) {
   };
   expect_solves(cases);
 
-  for (const char* inputs : {R"({"R": "300 m", "Delta": 40})", R"({"R": "85 m", "Delta": 112.5})", R"({"R": "2000 m", "Delta": 3})"}) {
-    SCOPED_TRACE(inputs);
-    const Json curve = solve_request("horizontal_circular_curve", inputs);
-    const double delta = json_number(*qv::json_read(inputs)->find("Delta")) * M_PI / 180;
+  const struct {
+    double R, Delta;
+  } curves[] = {{300, 40}, {85, 112.5}, {2000, 3}};
+  for (const auto& c : curves) {
+    SCOPED_TRACE(c.Delta);
+    const auto curve = native_outputs("horizontal_circular_curve", {{"R", num(c.R)}, {"Delta", num(c.Delta)}});
+    const double delta = c.Delta * M_PI / 180;
     EXPECT_NEAR(output_number(curve, "M"), output_number(curve, "E") * std::cos(delta / 2), 1e-9 * output_number(curve, "M"));
     EXPECT_LT(output_number(curve, "LC"), output_number(curve, "L"));
   }
@@ -241,15 +244,16 @@ TEST(ProceduresSurveying, TraverseBowditchAdjustment) {
 
   // The adjusted closing leg ends on the first station.
   const double az[] = {45, 135.01, 225, 315}, d[] = {100, 100.02, 99.98, 100};
-  const Json loop = solve_request("traverse_bowditch_adjustment", R"({"az": [45, 135.01, 225, 315], "d": [100, 100.02, 99.98, 100]})");
+  const auto loop = native_outputs("traverse_bowditch_adjustment", {{"az", vec({45, 135.01, 225, 315})},
+                                                                    {"d", vec({100, 100.02, 99.98, 100})}});
   const double P = d[0] + d[1] + d[2] + d[3];
   const double last = az[3] * M_PI / 180;
   const std::vector<double> E = output_numbers(loop, "E"), N = output_numbers(loop, "N");
   EXPECT_NEAR(E[3] + d[3] * std::sin(last) - output_number(loop, "misclosure_E") * d[3] / P, E[0], 1e-9);
   EXPECT_NEAR(N[3] + d[3] * std::cos(last) - output_number(loop, "misclosure_N") * d[3] / P, N[0], 1e-9);
 
-  EXPECT_EQ(dispatch_outcome("traverse_bowditch_adjustment", {{"az", CoercedValue::vector({0, 180})},
-                                                      {"d", CoercedValue::vector({100, 100})}}),
+  EXPECT_EQ(dispatch_outcome("traverse_bowditch_adjustment", {{"az", vec({0, 180})},
+                                                      {"d", vec({100, 100})}}),
             "invalid: a closed traverse needs at least three legs");
 }
 
@@ -278,26 +282,28 @@ TEST(ProceduresSurveying, AreasAndVolumesFromOrdinates) {
   // An even count of ordinates gives the trapezoidal rule alone.
   const struct {
     const char* key;
-    const char* inputs;
+    const char* list;
+    std::vector<double> ordinates;
+    double d;
     std::vector<std::string> outputs;
     double first;
   } even[] = {
-      {"area_from_offsets", R"({"offsets": [2, 3], "d": "10 m"})", {"A_trapezoidal"}, 25.0},
-      {"area_from_offsets", R"({"offsets": [2, 3, 5, 4, 1, 6], "d": "10 m"})", {"A_trapezoidal"}, 170.0},
+      {"area_from_offsets", "offsets", {2, 3}, 10, {"A_trapezoidal"}, 25.0},
+      {"area_from_offsets", "offsets", {2, 3, 5, 4, 1, 6}, 10, {"A_trapezoidal"}, 170.0},
       // On a line the trapezoids are exact: y = 1 + x over [0, 6].
-      {"area_from_offsets", R"({"offsets": [1, 3, 5, 7], "d": "2 m"})", {"A_trapezoidal"}, 24.0},
-      {"earthwork_volume_end_areas", R"({"areas": [12.5, 18.2, 25.6, 20.1], "d": "20 m"})", {"V_end_area"}, 1202.0},
+      {"area_from_offsets", "offsets", {1, 3, 5, 7}, 2, {"A_trapezoidal"}, 24.0},
+      {"earthwork_volume_end_areas", "areas", {12.5, 18.2, 25.6, 20.1}, 20, {"V_end_area"}, 1202.0},
   };
   for (const auto& e : even) {
-    SCOPED_TRACE(e.inputs);
-    const Json answer = solve_request(e.key, e.inputs);
+    SCOPED_TRACE(e.first);
+    const auto answer = native_outputs(e.key, {{e.list, vec(e.ordinates)}, {"d", num(e.d)}});
     EXPECT_EQ(output_symbols(answer), e.outputs);
     EXPECT_EQ(output_number(answer, e.outputs[0]), e.first);
   }
 
-  EXPECT_EQ(dispatch_outcome("area_from_offsets", {{"offsets", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
+  EXPECT_EQ(dispatch_outcome("area_from_offsets", {{"offsets", vec({3})}, {"d", num(10)}}),
             "invalid: give at least two offsets");
-  EXPECT_EQ(dispatch_outcome("earthwork_volume_end_areas", {{"areas", CoercedValue::vector({3})}, {"d", CoercedValue::real(10)}}),
+  EXPECT_EQ(dispatch_outcome("earthwork_volume_end_areas", {{"areas", vec({3})}, {"d", num(10)}}),
             "invalid: give at least two cross-section areas");
 }
 
