@@ -94,9 +94,8 @@ bool atlas_matches(const ImFontAtlas& atlas, const std::vector<FontSource>& sour
     const ImFontConfig& config = atlas.ConfigData[k];
     const FontSource& source = sources[static_cast<std::size_t>(k)];
     if (source.name != config.Name || source.merge != config.MergeMode) return false;
-    if (!source.bytes.empty() &&
-        (config.FontData != source.bytes.data() || config.FontDataSize != static_cast<int>(source.bytes.size())))
-      return false;
+    // The atlas holds its own copy of the bytes; the name says whose.
+    if (!source.bytes.empty() && config.FontDataSize != static_cast<int>(source.bytes.size())) return false;
     if (!same_ranges(config.GlyphRanges, ranges)) return false;
   }
   return true;
@@ -201,8 +200,8 @@ bool install_fonts(ImGuiContext& context, std::string_view extra_text) {
       if (source.bytes.empty()) {
         atlas.AddFontDefault(&config);
       } else {
-        // The bytes are the program's own static data: referenced, never
-        // copied or freed.
+        // ImGui 1.86 copies data it does not own, and frees data it owns:
+        // it may not own our static bytes, so it takes a copy per build.
         config.FontDataOwnedByAtlas = false;
         atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(source.bytes.data()),
                                    static_cast<int>(source.bytes.size()), BAKE_PIXELS, &config, ranges);

@@ -51,6 +51,11 @@ HeadlessFonts::~HeadlessFonts() {
   ImGui::SetCurrentContext(previous_ == context_ ? nullptr : previous_);
 }
 
+FontSystem& HeadlessFonts::fonts() {
+  fonts_ = ImGuiFontSystem(*context_);
+  return fonts_;
+}
+
 void HeadlessFonts::begin_frame() {
   ImGui::SetCurrentContext(context_);
   ImGui::NewFrame();

@@ -36,7 +36,8 @@ class HeadlessFonts {
   HeadlessFonts& operator=(const HeadlessFonts&) = delete;
 
   ImGuiContext& context() { return *context_; }
-  FontSystem& fonts() { return fonts_; }
+  // Taken afresh on every call: a new install replaces the atlas's fonts.
+  FontSystem& fonts();
   // A frame with empty input, for drawing into a window in tests.
   void begin_frame();
   void end_frame();
