@@ -1,6 +1,7 @@
 #include "fonts.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -207,6 +208,9 @@ bool install_fonts(ImGuiContext& context, std::string_view extra_text) {
                                    static_cast<int>(source.bytes.size()), BAKE_PIXELS, &config, ranges);
       }
     }
+    // stb_truetype, unhinted, whatever builder the library defaults to: the
+    // typesetter's widths scale linearly with the size.
+    atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
     atlas.Build();
   }
   ImGui::SetCurrentContext(previous);
