@@ -14,7 +14,9 @@ namespace {
 // starts a new stroke instead of a near-vertical line.
 constexpr double SIGN_JUMP_PIXELS = 140.4;
 
-AxisScale line_x_axis(double x_low, double x_high, bool discrete, bool log_x) {
+}  // namespace
+
+AxisScale line_chart_x_axis(double x_low, double x_high, bool discrete, bool log_x) {
   double lo = x_low;
   double hi = x_high;
   const bool log = log_x && 0 < lo && lo < hi;
@@ -39,7 +41,7 @@ AxisScale line_x_axis(double x_low, double x_high, bool discrete, bool log_x) {
   return x_axis(lo, hi, log);
 }
 
-std::optional<AxisScale> line_y_axis(const std::vector<double>& values, const ChartPoint& marker) {
+std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, const ChartPoint& marker) {
   if (values.empty()) return std::nullopt;
   double min = INFINITY;
   double max = -INFINITY;
@@ -73,6 +75,8 @@ std::optional<AxisScale> line_y_axis(const std::vector<double>& values, const Ch
   const double d = (max - min) * 0.06;
   return y_axis(min - d, max + d);
 }
+
+namespace {
 
 void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
   std::vector<const std::string*> categories;
@@ -189,8 +193,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     }
   }
   if (marker.present) values.push_back(marker.y);
-  const AxisScale x = line_x_axis(x_low, x_high, discrete, log_x);
-  const std::optional<AxisScale> y = line_y_axis(values, marker);
+  const AxisScale x = line_chart_x_axis(x_low, x_high, discrete, log_x);
+  const std::optional<AxisScale> y = line_chart_y_axis(values, marker);
   if (!marks.empty()) draw_bands(out, marks, x);
   draw_axes(out, x, y, x_label, y_label, note);
   if (!y) return out;

@@ -42,6 +42,12 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
                        double x_high, std::string_view x_label, std::string_view y_label, const ChartPoint& marker,
                        std::string_view marker_label, std::string_view note, bool discrete, bool log_x);
 
+// The axes of line_chart: the x range as the caller gives it, widened and
+// padded; the y range from the values (the marker's last), logarithmic when
+// widely spread, trimmed when a few lie far out; none without values.
+AxisScale line_chart_x_axis(double x_low, double x_high, bool discrete, bool log_x);
+std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, const ChartPoint& marker);
+
 // Path data broken at gaps, at undrawable points and at sign jumps that
 // cross most of the plot height; empty when nothing can be drawn.
 std::string polyline_path(const std::vector<ChartPoint>& points, const AxisScale& x, const AxisScale& y);
