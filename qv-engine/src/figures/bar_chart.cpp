@@ -1,11 +1,11 @@
-#include "figures/bar_chart.hpp"
+#include "qv/figures/bar_chart.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "figures/chart_axes.hpp"
+#include "qv/figures/chart_axes.hpp"
 #include "figures/figure_text.hpp"
-#include "figures/line_chart.hpp"
+#include "qv/figures/line_chart.hpp"
 #include "qv/runtime/py_format.hpp"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "figures/chart_axes.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 #include <cmath>
 #include <cstdint>

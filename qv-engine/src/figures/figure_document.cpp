@@ -2,7 +2,7 @@
 
 #include "base/plain_text.hpp"
 #include "base/unicode.hpp"
-#include "figures/chart_axes.hpp"
+#include "qv/figures/chart_axes.hpp"
 #include "qv/base/json.hpp"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "figures/line_chart.hpp"
+#include "qv/figures/line_chart.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "figures/chart_axes.hpp"
+#include "qv/figures/chart_axes.hpp"
 #include "qv/base/number_text.hpp"
 
 namespace {

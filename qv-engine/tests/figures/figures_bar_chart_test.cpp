@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "figures/bar_chart.hpp"
-#include "figures/chart_axes.hpp"
+#include "qv/figures/bar_chart.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace {
 

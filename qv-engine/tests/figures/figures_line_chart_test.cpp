@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "figures/line_chart.hpp"
+#include "qv/figures/line_chart.hpp"
 
 namespace {
 

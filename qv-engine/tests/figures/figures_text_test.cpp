@@ -133,7 +133,9 @@ TEST(FiguresText, FormulaVariables) {
   for (const Case& c : cases) {
     const auto result = qv::formula_variables(c.text);
     ASSERT_EQ(result.has_value(), c.names.has_value()) << c.text;
-    if (result) EXPECT_EQ(result->names, *c.names) << c.text;
+    if (result) {
+      EXPECT_EQ(result->names, *c.names) << c.text;
+    }
   }
   const auto spans = qv::formula_variables("x1 & \u00acx1 | Y");
   ASSERT_TRUE(spans.has_value());

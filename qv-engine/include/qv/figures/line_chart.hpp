@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "figures/chart_axes.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace qv {
 
