@@ -73,34 +73,20 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
       const double top = std::min(py, baseline);
       const double height = std::max(std::fabs(py - baseline), 0.5);
       const bool lit = std::find(highlighted.begin(), highlighted.end(), h) != highlighted.end();
-      out += "<rect class=\"";
-      out += by_series ? bar_class(j) : lit ? "qvp-b" : "qvp-b4";
-      out += "\" x=\"";
-      append_1dec(out, x);
-      out += "\" y=\"";
-      append_1dec(out, top);
-      out += "\" width=\"";
-      append_1dec(out, std::max(v - 1, 1.0));
-      out += "\" height=\"";
-      append_1dec(out, height);
-      out += "\"/>";
+      open_rect(out, by_series ? bar_class(j) : lit ? "qvp-b" : "qvp-b4", x, top, std::max(v - 1, 1.0), height);
+      out += "/>";
       if (with_values) {
         const double text_y = a >= 0 || y.log ? top - 4 : top + std::fabs(py - baseline) + 13;
-        out += "<text class=\"qvp-bt\" x=\"";
-        append_1dec(out, x + v / 2);
-        out += "\" y=\"";
-        append_1dec(out, std::max(text_y, VALUE_TEXT_TOP));
-        out += "\" text-anchor=\"middle\">";
-        append_escaped(out, format_sig(a, 4));
-        out += "</text>";
+        open_text(out, "qvp-bt", x + v / 2, std::max(text_y, VALUE_TEXT_TOP));
+        out += " text-anchor=\"middle\"";
+        close_text(out, format_sig(a, 4));
       }
     }
     if (h % stride == 0) {
       out += "<text class=\"qvp-t\" x=\"";
       append_1dec(out, c);
-      out += "\" y=\"298\" text-anchor=\"middle\">";
-      append_escaped(out, truncate_text(categories[h], label_length));
-      out += "</text>";
+      out += "\" y=\"298\" text-anchor=\"middle\"";
+      close_text(out, truncate_text(categories[h], label_length));
     }
   }
   if (series.size() >= 2) {
@@ -142,66 +128,40 @@ std::string heat_map(const std::vector<std::vector<double>>& rows, const std::ve
       const double x = u + static_cast<double>(q) * f;
       const double y = 52 + static_cast<double>(i) * f;
       if (!std::isfinite(a)) {
-        out += "<rect class=\"qvp-f\" x=\"";
-        append_1dec(out, x);
-        out += "\" y=\"";
-        append_1dec(out, y);
-        out += "\" width=\"";
-        append_1dec(out, f);
-        out += "\" height=\"";
-        append_1dec(out, f);
-        out += "\"/>";
+        open_rect(out, "qvp-f", x, y, f, f);
+        out += "/>";
         continue;
       }
-      out += a < 0 ? "<rect class=\"qvp-hn\" x=\"" : "<rect class=\"qvp-hp\" x=\"";
-      append_1dec(out, x);
-      out += "\" y=\"";
-      append_1dec(out, y);
-      out += "\" width=\"";
-      append_1dec(out, f - 1);
-      out += "\" height=\"";
-      append_1dec(out, f - 1);
-      out += "\" fill-opacity=\"";
+      open_rect(out, a < 0 ? "qvp-hn" : "qvp-hp", x, y, f - 1, f - 1);
+      out += " fill-opacity=\"";
       append_fixed(out, gmax == 0 ? 0.12 : 0.12 + 0.78 * std::fabs(a) / gmax, 2);
       out += "\"/>";
       if (with_values) {
-        out += "<text class=\"qvp-ht\" x=\"";
-        append_1dec(out, x + f / 2);
-        out += "\" y=\"";
-        append_1dec(out, y + f / 2 + 0.35 * fc);
-        out += "\" text-anchor=\"middle\" font-size=\"";
+        open_text(out, "qvp-ht", x + f / 2, y + f / 2 + 0.35 * fc);
+        out += " text-anchor=\"middle\" font-size=\"";
         append_fixed(out, fc, 0);
-        out += "\">";
-        append_escaped(out, format_sig(a, 3));
-        out += "</text>";
+        out += '"';
+        close_text(out, format_sig(a, 3));
       }
     }
   }
   const std::size_t row_stride = std::max<std::size_t>(ceil_div(r, 16), 1);
   for (std::size_t i = 0; i < row_labels.size(); i += row_stride) {
-    out += "<text class=\"qvp-lt\" x=\"";
-    append_1dec(out, u - 5);
-    out += "\" y=\"";
-    append_1dec(out, 52 + (static_cast<double>(i) + 0.5) * f + 4);
-    out += "\" text-anchor=\"end\" font-size=\"";
+    open_text(out, "qvp-lt", u - 5, 52 + (static_cast<double>(i) + 0.5) * f + 4);
+    out += " text-anchor=\"end\" font-size=\"";
     append_fixed(out, fl, 0);
-    out += "\">";
-    append_escaped(out, truncate_text(row_labels[i], 10));
-    out += "</text>";
+    out += '"';
+    close_text(out, truncate_text(row_labels[i], 10));
   }
   const std::size_t column_stride = std::max<std::size_t>(ceil_div(k, 16), 1);
   const double fitting = std::floor(f * static_cast<double>(column_stride) / 7.5);
   const auto m = static_cast<std::size_t>(std::clamp(fitting, 2.0, 8.0));
   for (std::size_t q = 0; q < column_labels.size(); q += column_stride) {
-    out += "<text class=\"qvp-lt\" x=\"";
-    append_1dec(out, u + (static_cast<double>(q) + 0.5) * f);
-    out += "\" y=\"";
-    append_1dec(out, 52 + static_cast<double>(r) * f + 15);
-    out += "\" text-anchor=\"middle\" font-size=\"";
+    open_text(out, "qvp-lt", u + (static_cast<double>(q) + 0.5) * f, 52 + static_cast<double>(r) * f + 15);
+    out += " text-anchor=\"middle\" font-size=\"";
     append_fixed(out, fl, 0);
-    out += "\">";
-    append_escaped(out, truncate_head(column_labels[q], m));
-    out += "</text>";
+    out += '"';
+    close_text(out, truncate_head(column_labels[q], m));
   }
   return out;
 }

@@ -105,6 +105,36 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
   write_top_note(out, note);
 }
 
+void open_rect(std::string& out, std::string_view class_name, double x, double y, double width, double height) {
+  out += "<rect class=\"";
+  out += class_name;
+  out += "\" x=\"";
+  append_1dec(out, x);
+  out += "\" y=\"";
+  append_1dec(out, y);
+  out += "\" width=\"";
+  append_1dec(out, width);
+  out += "\" height=\"";
+  append_1dec(out, height);
+  out += '"';
+}
+
+void open_text(std::string& out, std::string_view class_name, double x, double y) {
+  out += "<text class=\"";
+  out += class_name;
+  out += "\" x=\"";
+  append_1dec(out, x);
+  out += "\" y=\"";
+  append_1dec(out, y);
+  out += '"';
+}
+
+void close_text(std::string& out, std::string_view content) {
+  out += '>';
+  append_escaped(out, content);
+  out += "</text>";
+}
+
 void write_top_note(std::string& out, std::string_view note) {
   if (note.empty()) return;
   out += "<text class=\"qvp-mt\" x=\"96\" y=\"20\">";

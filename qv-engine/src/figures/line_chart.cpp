@@ -1,6 +1,7 @@
 #include "qv/figures/line_chart.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/plain_text.hpp"
@@ -13,6 +14,9 @@ namespace {
 // A sign change of y that jumps more than six tenths of the plot height
 // starts a new stroke instead of a near-vertical line.
 constexpr double SIGN_JUMP_PIXELS = 140.4;
+
+// The class of series, dot, swatch or band number `index`; four colours.
+const char* pick(const std::array<const char*, 4>& classes, std::size_t index) { return classes[index % 4]; }
 
 }  // namespace
 
@@ -149,38 +153,20 @@ void draw_marker(std::string& out, const ChartPoint& marker, std::string_view ma
   append_1dec(out, px);
   out += "\" cy=\"";
   append_1dec(out, py);
-  out += "\" r=\"6\"/><text class=\"qvp-mt\" x=\"";
-  append_1dec(out, tx);
-  out += "\" y=\"";
-  append_1dec(out, ty);
-  out += "\" text-anchor=\"";
+  out += "\" r=\"6\"/>";
+  open_text(out, "qvp-mt", tx, ty);
+  out += " text-anchor=\"";
   out += anchor;
-  out += "\">";
-  append_escaped(out, label);
-  out += "</text>";
+  out += '"';
+  close_text(out, label);
 }
 
 }  // namespace
 
-const char* series_line_class(std::size_t index) {
-  static constexpr const char* CLASSES[] = {"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"};
-  return CLASSES[index % 4];
-}
-
-const char* series_dot_class(std::size_t index) {
-  static constexpr const char* CLASSES[] = {"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"};
-  return CLASSES[index % 4];
-}
-
-const char* bar_class(std::size_t index) {
-  static constexpr const char* CLASSES[] = {"qvp-b", "qvp-b2", "qvp-b3", "qvp-b4"};
-  return CLASSES[index % 4];
-}
-
-const char* band_class(std::size_t index) {
-  static constexpr const char* CLASSES[] = {"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"};
-  return CLASSES[index % 4];
-}
+const char* series_line_class(std::size_t index) { return pick({"qvp-c", "qvp-c2", "qvp-c3", "qvp-c4"}, index); }
+const char* series_dot_class(std::size_t index) { return pick({"qvp-d", "qvp-d2", "qvp-d3", "qvp-d4"}, index); }
+const char* bar_class(std::size_t index) { return pick({"qvp-b", "qvp-b2", "qvp-b3", "qvp-b4"}, index); }
+const char* band_class(std::size_t index) { return pick({"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"}, index); }
 
 std::string line_chart(const std::vector<LineSeries>& series, const std::vector<ShadeMark>& marks, double x_low,
                        double x_high, std::string_view x_label, std::string_view y_label, const ChartPoint& marker,

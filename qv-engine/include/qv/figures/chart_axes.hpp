@@ -59,4 +59,12 @@ std::string truncate_head(std::string_view text, std::size_t n);
 // Positions in attribute values: fixed point with one decimal.
 inline void append_1dec(std::string& out, double value) { append_fixed(out, value, 1); }
 
+// `<rect class="C" x=".." y=".." width=".." height=".."` in 1-dec, left open
+// for further attributes.
+void open_rect(std::string& out, std::string_view class_name, double x, double y, double width, double height);
+// `<text class="C" x=".." y=".."` in 1-dec, left open.
+void open_text(std::string& out, std::string_view class_name, double x, double y);
+// Ends an opened text element with the escaped content.
+void close_text(std::string& out, std::string_view content);
+
 }  // namespace qv
