@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv/figures/chart_axes.hpp"
 #include "figures/figure_text.hpp"
+#include "qv/figures/chart_axes.hpp"
 #include "qv/figures/line_chart.hpp"
 #include "qv/runtime/py_format.hpp"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "base/plain_text.hpp"
 #include "figures/figure_text.hpp"
@@ -54,8 +55,8 @@ std::vector<double> linear_ticks(const AxisScale& axis) {
 }  // namespace
 
 double AxisScale::position(double value) const {
-  const double t = log ? (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low))
-                       : (value - low) / (high - low);
+  const double t =
+      log ? (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low)) : (value - low) / (high - low);
   return pixel_from + t * (pixel_to - pixel_from);
 }
 
@@ -105,20 +106,6 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
   write_top_note(out, note);
 }
 
-void open_rect(std::string& out, std::string_view class_name, double x, double y, double width, double height) {
-  out += "<rect class=\"";
-  out += class_name;
-  out += "\" x=\"";
-  append_1dec(out, x);
-  out += "\" y=\"";
-  append_1dec(out, y);
-  out += "\" width=\"";
-  append_1dec(out, width);
-  out += "\" height=\"";
-  append_1dec(out, height);
-  out += '"';
-}
-
 void open_text(std::string& out, std::string_view class_name, double x, double y) {
   out += "<text class=\"";
   out += class_name;
@@ -126,6 +113,17 @@ void open_text(std::string& out, std::string_view class_name, double x, double y
   append_1dec(out, x);
   out += "\" y=\"";
   append_1dec(out, y);
+  out += '"';
+}
+
+void open_rect(std::string& out, std::string_view class_name, double x, double y, double width, double height) {
+  out += "<rect class=\"";
+  out += class_name;
+  for (auto [name, value] :
+       {std::pair{"\" x=\"", x}, {"\" y=\"", y}, {"\" width=\"", width}, {"\" height=\"", height}}) {
+    out += name;
+    append_1dec(out, value);
+  }
   out += '"';
 }
 
@@ -146,11 +144,20 @@ void append_escaped(std::string& out, std::string_view text) {
   // One pass gives the same text as replacing &, <, > and " in turn.
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
 }

@@ -2,8 +2,8 @@
 
 #include "base/plain_text.hpp"
 #include "base/unicode.hpp"
-#include "qv/figures/chart_axes.hpp"
 #include "qv/base/json.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace qv {
 
@@ -60,8 +60,9 @@ void push_figure(std::string_view note, std::string_view slug_base, std::vector<
   svg += element_id;
   svg += "-t\" aria-describedby=\"";
   svg += element_id;
-  svg += "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" font-size=\"12\" "
-         "width=\"520\" height=\"340\"><style>";
+  svg +=
+      "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" font-size=\"12\" "
+      "width=\"520\" height=\"340\"><style>";
   svg += FIGURE_STYLESHEET;
   svg += "</style><title id=\"";
   svg += element_id;

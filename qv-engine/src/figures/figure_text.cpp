@@ -48,14 +48,8 @@ std::size_t skip_ascii_white_space(std::string_view text, std::size_t i) {
 }
 
 bool is_operator_sign(char32_t c) {
-  switch (c) {
-    case U'!': case U'&': case U'^': case U'|': case U'~':
-    case U'\u00AC': case U'\u2192': case U'\u2194': case U'\u21D2':
-    case U'\u21D4': case U'\u2227': case U'\u2228': case U'\u2295':
-      return true;
-    default:
-      return false;
-  }
+  return std::u32string_view(U"!&^|~\u00AC\u2192\u2194\u21D2\u21D4\u2227\u2228\u2295").find(c) !=
+         std::u32string_view::npos;
 }
 
 bool is_operator_word(std::string_view lower) {
@@ -173,7 +167,8 @@ std::optional<FormulaVariables> formula_variables(std::string_view text) {
       i = start + 3;
       has_operator = true;
     } else if (c == U'0' || c == U'1') {
-      if (i < text.size() && (text[i] == '.' || is_ascii_alpha(text[i]) || is_ascii_digit(text[i]))) return std::nullopt;
+      if (i < text.size() && (text[i] == '.' || is_ascii_alpha(text[i]) || is_ascii_digit(text[i])))
+        return std::nullopt;
     } else if (c < 0x80 && is_name_start(static_cast<char>(c))) {
       while (i < text.size() && is_name_char(text[i])) ++i;
       const std::string_view word = text.substr(start, i - start);

@@ -60,7 +60,7 @@ struct VariableOccurrence {
 };
 
 struct FormulaVariables {
-  std::vector<std::string> names;  // distinct, in byte order
+  std::vector<std::string> names;               // distinct, in byte order
   std::vector<VariableOccurrence> occurrences;  // in text order
 };
 

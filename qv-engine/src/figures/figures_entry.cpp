@@ -34,7 +34,8 @@ std::optional<double> read_ms(const Json& value) {
 
 FigureRequest read_figure_request(const Json& request) {
   SolveRequest solve_request = read_solve_request(request);
-  if (solve_request.inputs.size() > MAX_FIGURE_INPUTS) solve_request.inputs.erase(solve_request.inputs.begin() + MAX_FIGURE_INPUTS, solve_request.inputs.end());
+  if (solve_request.inputs.size() > MAX_FIGURE_INPUTS)
+    solve_request.inputs.erase(solve_request.inputs.begin() + MAX_FIGURE_INPUTS, solve_request.inputs.end());
   FigureRequest out{std::move(solve_request.key), std::move(solve_request.inputs), std::move(solve_request.target),
                     std::nullopt, std::nullopt};
   if (const Json* budget = request.find("budget")) out.budget = read_budget(*budget);
@@ -63,8 +64,7 @@ std::string figures_json(const Model& model, std::string_view request_text, cons
   if (!request) return "[]";
   const FigureRequest figure_request = read_figure_request(*request);
   return figures_to_json(build_figures(model, figure_request.key, figure_request.inputs, figure_request.target,
-                                       figure_request.budget, figure_request.ms, cached_solution_for(*request),
-                                       clock));
+                                       figure_request.budget, figure_request.ms, cached_solution_for(*request), clock));
 }
 
 }  // namespace qv

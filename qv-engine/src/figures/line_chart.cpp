@@ -185,8 +185,9 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   draw_axes(out, x, y, x_label, y_label, note);
   if (!y) return out;
 
-  out += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-         "<g clip-path=\"url(#CLIPID)\">";
+  out +=
+      "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+      "<g clip-path=\"url(#CLIPID)\">";
   for (std::size_t s = 0; s < series.size(); ++s) {
     const std::vector<ChartPoint>& points = series[s].points;
     const std::string path = polyline_path(points, x, *y);

@@ -74,8 +74,8 @@ std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& i
   } else {
     const std::uint64_t cap = budget.work_cap();
     const std::uint64_t remaining = saturating_sub(cap, budget.work_used);
-    const std::uint64_t allowance =
-        std::max<std::uint64_t>(std::min(std::max(saturating_add(budget.cost, budget.cost / 2), cap / 8), remaining), 1);
+    const std::uint64_t allowance = std::max<std::uint64_t>(
+        std::min(std::max(saturating_add(budget.cost, budget.cost / 2), cap / 8), remaining), 1);
     {
       UnlimitedWorkOnExit unlimited;
       work_limit_set(saturating_add(work_counter_read(), allowance));
@@ -108,9 +108,9 @@ std::uint64_t samples_left(const SampleBudget& budget) {
 }
 
 std::optional<FigureBase> figure_base(const Model& model, std::string_view key, const InputList& inputs,
-                                      const std::optional<std::string>& target,
-                                      std::optional<std::uint64_t> budget, std::optional<double> ms,
-                                      std::optional<CachedSolution> cached, const MicrosecondClock& clock) {
+                                      const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
+                                      std::optional<double> ms, std::optional<CachedSolution> cached,
+                                      const MicrosecondClock& clock) {
   SampleBudget state;
   state.start = clock();
   state.clock = clock;

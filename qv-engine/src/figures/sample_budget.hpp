@@ -59,8 +59,8 @@ struct FigureBase {
 // one, or the measuring evaluation); nothing when the base is not SOLVED or
 // has no outputs.
 std::optional<FigureBase> figure_base(const Model& model, std::string_view key, const InputList& inputs,
-                                      const std::optional<std::string>& target,
-                                      std::optional<std::uint64_t> budget, std::optional<double> ms,
-                                      std::optional<CachedSolution> cached, const MicrosecondClock& clock);
+                                      const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
+                                      std::optional<double> ms, std::optional<CachedSolution> cached,
+                                      const MicrosecondClock& clock);
 
 }  // namespace qv

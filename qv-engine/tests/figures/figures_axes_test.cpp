@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "qv/figures/chart_axes.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace {
 
@@ -26,10 +26,9 @@ TEST(FiguresNumberForms, FixedRoundsCorrectlyWithTiesToEvenAndPlainIsShortest) {
     const char* text;
   };
   const Case fixed_cases[] = {
-      {96, 1, "96.0"},      {123.456, 1, "123.5"}, {108.25, 1, "108.2"}, {108.35, 1, "108.3"},
-      {0.05, 1, "0.1"},     {-0.04, 1, "-0.0"},    {0.125, 2, "0.12"},   {0.375, 2, "0.38"},
-      {0.9, 2, "0.90"},     {8.5, 0, "8"},         {9.5, 0, "10"},       {13.44, 0, "13"},
-      {NAN, 1, "NaN"},      {INFINITY, 2, "inf"},  {-INFINITY, 0, "-inf"},
+      {96, 1, "96.0"},    {123.456, 1, "123.5"}, {108.25, 1, "108.2"}, {108.35, 1, "108.3"}, {0.05, 1, "0.1"},
+      {-0.04, 1, "-0.0"}, {0.125, 2, "0.12"},    {0.375, 2, "0.38"},   {0.9, 2, "0.90"},     {8.5, 0, "8"},
+      {9.5, 0, "10"},     {13.44, 0, "13"},      {NAN, 1, "NaN"},      {INFINITY, 2, "inf"}, {-INFINITY, 0, "-inf"},
   };
   for (const Case& c : fixed_cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value;
 
@@ -53,8 +52,8 @@ TEST(FiguresAxes, NiceTicks) {
       {qv::x_axis(0, 10), {0, 2, 4, 6, 8, 10}},
       {qv::x_axis(-2.5, 97), {0, 20, 40, 60, 80}},
       // The fourth tick is -5.55e-17 before it is snapped to zero.
-      {qv::x_axis(-0.7, 0.5), {-0.6000000000000001, -0.4000000000000001, -0.20000000000000007, 0.0,
-                               0.19999999999999996, 0.39999999999999997}},
+      {qv::x_axis(-0.7, 0.5),
+       {-0.6000000000000001, -0.4000000000000001, -0.20000000000000007, 0.0, 0.19999999999999996, 0.39999999999999997}},
       {qv::x_axis(3, 3), {3}},
       {qv::x_axis(3, 1), {3}},
       {qv::x_axis(-1, INFINITY), {-1}},

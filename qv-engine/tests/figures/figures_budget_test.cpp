@@ -7,8 +7,8 @@
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_json.hpp"
-#include "solver/last_solution.hpp"
 #include "qv/testing/solve_fixture.hpp"
+#include "solver/last_solution.hpp"
 
 namespace {
 
@@ -20,8 +20,7 @@ qv::InputList echo_inputs(std::int64_t work) {
 }
 
 std::string echo_request(std::int64_t work) {
-  return R"({"key":"typed_echo","inputs":[["n",)" + std::to_string(work) +
-         R"(],["method","fast"],["loads","1 2"]]})";
+  return R"({"key":"typed_echo","inputs":[["n",)" + std::to_string(work) + R"(],["method","fast"],["loads","1 2"]]})";
 }
 
 struct FakeClock {
@@ -37,8 +36,7 @@ qv::CachedSolution cached(std::uint64_t work) {
 }
 
 qv::FigureBase base(std::optional<std::uint64_t> budget, std::optional<double> ms,
-                    std::optional<qv::CachedSolution> from_slot, const FakeClock& clock,
-                    std::int64_t base_work = 1) {
+                    std::optional<qv::CachedSolution> from_slot, const FakeClock& clock, std::int64_t base_work = 1) {
   auto out = qv::figure_base(solve_fixture::model(), "typed_echo", echo_inputs(base_work), std::nullopt, budget, ms,
                              std::move(from_slot), clock.clock());
   EXPECT_TRUE(out.has_value());

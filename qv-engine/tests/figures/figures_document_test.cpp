@@ -15,7 +15,8 @@ TEST(FiguresDocument, StylesheetIsThirtyRules) {
   EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1230u);
   EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 30);
   EXPECT_TRUE(qv::FIGURE_STYLESHEET.starts_with(".qvp-g{stroke:#8a879455;stroke-width:1}.qvp-f{"));
-  EXPECT_TRUE(qv::FIGURE_STYLESHEET.ends_with(".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
+  EXPECT_TRUE(
+      qv::FIGURE_STYLESHEET.ends_with(".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
 }
 
 TEST(FiguresDocument, FramesNumbersAndCapsTheList) {
@@ -54,8 +55,7 @@ TEST(FiguresDocument, JsonForm) {
   std::vector<qv::Figure> figures;
   EXPECT_EQ(qv::figures_to_json(figures), "[]");
   figures.push_back(qv::Figure{"a-live-1", "T \"1\"", "<svg/>", "C."});
-  EXPECT_EQ(qv::figures_to_json(figures),
-            R"([{"slug":"a-live-1","title":"T \"1\"","svg":"<svg/>","caption":"C."}])");
+  EXPECT_EQ(qv::figures_to_json(figures), R"([{"slug":"a-live-1","title":"T \"1\"","svg":"<svg/>","caption":"C."}])");
   // A text that is not UTF-8 cannot be written: the whole list is empty.
   figures.push_back(qv::Figure{"a-live-2", "bad \xff", "<svg/>", ""});
   EXPECT_EQ(qv::figures_to_json(figures), "[]");

@@ -43,10 +43,8 @@ TEST(FiguresLineChart, AxesFromRangeAndValues) {
   const Case cases[] = {
       {"spread above 1000 is logarithmic", {1, 1001}, NO_MARKER, 1 / 1.3, 1001 * 1.3, true},
       {"exactly 1000 is linear", {1, 1000}, NO_MARKER, 1 - 999 * 0.06, 1000 + 999 * 0.06, false},
-      {"nine values are never trimmed", with(range(1, 8), 1000), NO_MARKER, 1 - 999 * 0.06, 1000 + 999 * 0.06,
-       false},
-      {"ten keep a single high outlier", with(range(1, 9), 1000), NO_MARKER, 1 - 999 * 0.06, 1000 + 999 * 0.06,
-       false},
+      {"nine values are never trimmed", with(range(1, 8), 1000), NO_MARKER, 1 - 999 * 0.06, 1000 + 999 * 0.06, false},
+      {"ten keep a single high outlier", with(range(1, 9), 1000), NO_MARKER, 1 - 999 * 0.06, 1000 + 999 * 0.06, false},
       {"ten trim a low outlier", with(range(1, 9), -1000), NO_MARKER, -7 - 16 * 0.06, 9 + 16 * 0.06, false},
       {"eleven trim a high outlier", with(range(1, 10), 1000), NO_MARKER, 1 - 17 * 0.06, 18 + 17 * 0.06, false},
       {"the marker stays inside", with(range(1, 10), 1000), at(0, 1000), 1 - 999 * 0.06, 1000 + 999 * 0.06, false},
@@ -83,9 +81,9 @@ TEST(FiguresLineChart, PolylinePathBreaks) {
   const qv::AxisScale x = qv::x_axis(0, 408);
   const qv::AxisScale y = qv::y_axis(0, 234);
   EXPECT_EQ(qv::polyline_path({at(0, 137.8), at(24.5, 147.3)}, x, y), "M96.0,140.2 L120.5,130.7");
-  EXPECT_EQ(qv::polyline_path({at(0, 0), ChartPoint{}, at(2, 0), at(3, NAN), at(4, 0), at(5, INFINITY), at(6, 0)},
-                              x, y),
-            "M96.0,278.0 M98.0,278.0 M100.0,278.0 M102.0,278.0");
+  EXPECT_EQ(
+      qv::polyline_path({at(0, 0), ChartPoint{}, at(2, 0), at(3, NAN), at(4, 0), at(5, INFINITY), at(6, 0)}, x, y),
+      "M96.0,278.0 M98.0,278.0 M100.0,278.0 M102.0,278.0");
   EXPECT_EQ(qv::polyline_path({ChartPoint{}, ChartPoint{false, 1, 1}}, x, y), "");
 
   const qv::AxisScale signed_y = qv::y_axis(-100, 100);
@@ -102,9 +100,8 @@ TEST(FiguresLineChart, PolylinePathBreaks) {
 
 TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
   const std::vector<ShadeMark> marks{{0, "wet"}, {10, "wet"}};
-  const std::string out =
-      qv::line_chart({LineSeries{"a", {ChartPoint{}, ChartPoint{}}}, LineSeries{"b", {}}}, marks, 0, 10, "x", "y",
-                     NO_MARKER, "here", "note", false, false);
+  const std::string out = qv::line_chart({LineSeries{"a", {ChartPoint{}, ChartPoint{}}}, LineSeries{"b", {}}}, marks, 0,
+                                         10, "x", "y", NO_MARKER, "here", "note", false, false);
   std::string expected =
       "<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"408.0\" height=\"234\"/>"
       "<rect class=\"qvp-s\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
@@ -116,14 +113,14 @@ TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
 TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
   const std::vector<ShadeMark> marks{{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}, {4, "A"}, {6, "A"}};
   const std::string out = qv::line_chart({}, marks, 1, 5, "", "", NO_MARKER, "", "", false, false);
-  EXPECT_TRUE(out.starts_with(
-      "<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"51.0\" height=\"234\"/>"
-      "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44\" width=\"102.0\" height=\"234\"/>"
-      "<rect class=\"qvp-s\" x=\"351.0\" y=\"44\" width=\"153.0\" height=\"234\"/>"
-      "<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
-      "<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">A</text>"
-      "<rect class=\"qvp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
-      "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">B</text><line "))
+  EXPECT_TRUE(
+      out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"51.0\" height=\"234\"/>"
+                      "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44\" width=\"102.0\" height=\"234\"/>"
+                      "<rect class=\"qvp-s\" x=\"351.0\" y=\"44\" width=\"153.0\" height=\"234\"/>"
+                      "<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
+                      "<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">A</text>"
+                      "<rect class=\"qvp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
+                      "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">B</text><line "))
       << out;
 
   // Zero width draws no band; the legend still names the category, at most four.
@@ -186,9 +183,11 @@ TEST(FiguresLineChart, LegendRowSkipsEmptyLabelsAndShortens) {
   qv::legend_row(out, {{"first", "qvp-b"}, {"", "qvp-b2"}, {std::string(23, 'n'), "qvp-b3"}});
   EXPECT_EQ(out,
             "<rect class=\"qvp-b3\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" + std::string(19, 'n') + "...</text>"
-            "<rect class=\"qvp-b\" x=\"271.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"qvp-lt\" x=\"287.0\" y=\"37\">first</text>");
+            "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" +
+                std::string(19, 'n') +
+                "...</text>"
+                "<rect class=\"qvp-b\" x=\"271.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                "<text class=\"qvp-lt\" x=\"287.0\" y=\"37\">first</text>");
 }
 
 TEST(FiguresLineChart, MarkerLabelPlacement) {
@@ -204,7 +203,8 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
        "<circle class=\"qvp-m\" cx=\"196.0\" cy=\"161.0\" r=\"6\"/>"
        "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\">peak</text>"},
       {at(380, 117), "peak", "<text class=\"qvp-mt\" x=\"466.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
-      {at(200, 117), forty, "<text class=\"qvp-mt\" x=\"300.0\" y=\"151.0\" text-anchor=\"middle\">" + forty + "</text>"},
+      {at(200, 117), forty,
+       "<text class=\"qvp-mt\" x=\"300.0\" y=\"151.0\" text-anchor=\"middle\">" + forty + "</text>"},
       {at(100, 234), "top", "<text class=\"qvp-mt\" x=\"206.0\" y=\"78.5\" text-anchor=\"start\">top</text>"},
       {at(100, 117), forty + "xy", ">" + std::string(37, 'w') + "...</text>"},
       {at(100, 117), "", "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\"></text>"},
