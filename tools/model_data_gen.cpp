@@ -91,6 +91,8 @@ struct InputInfo {
   std::string kind;
   std::string type;
   bool required = true;
+  // A "%" value is recorded as written (45 for "45 %"), not as a fraction.
+  bool in_percent = false;
   std::string phrase;
   std::vector<std::string> choices;
 };
@@ -151,7 +153,8 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 // The recorded value of a stated input: numbers in the SI unit of their kind
-// (plain numbers as written, "%" divided by 100), integers as integers, lists
+// (plain numbers as written, "%" divided by 100 unless the input is itself in
+// percent), integers as integers, lists
 // and edges as the text inside their brackets, words as written.
 Json recorded_value(const Model& model, const InputInfo& input, const std::string& text,
                     const std::string& where) {
@@ -161,7 +164,7 @@ Json recorded_value(const Model& model, const InputInfo& input, const std::strin
     double value = *qv::parse_double(n.number);
     const auto kind = model.kinds.find(input.kind);
     if (n.unit == "%") {
-      value = value / 100;
+      if (!input.in_percent) value = value / 100;
     } else if (kind != model.kinds.end() && !n.unit.empty()) {
       auto unit = qv::parse_unit(n.unit);
       if (!unit) fail(at + ": unit \"" + n.unit + "\": " + unit.error());
@@ -390,6 +393,7 @@ Json assemble(const Model& model, Record& record, Json& forms) {
     info.type = need_text(in, "type", where);
     info.phrase = need_text(in, "phrase", where + ", " + info.symbol);
     if (const Json* r = in.find("required")) info.required = as_flag(*r, where + ", " + info.symbol);
+    if (const Json* p = in.find("in_percent")) info.in_percent = as_flag(*p, where + ", " + info.symbol);
     Json out = Json::object();
     out.set("symbol", info.symbol);
     out.set("kind", info.kind);

@@ -184,6 +184,21 @@ Pv max(const Pv& a, const Pv& b) {
   });
 }
 Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+Pv min_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), false); });
+}
+Pv max_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), true); });
+}
+Pv sorted(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_sorted(v, false); });
+}
+Pv in_(const Pv& item, const Pv& container) {
+  return binary(item, container, [](const qv::PyValue& x, const qv::PyValue& c) -> qv::PyResult {
+    QV_TRY(found, qv::py_contains(c, x));
+    return qv::PyValue::boolean(found);
+  });
+}
 
 Pv zip(const Pv& a, const Pv& b) {
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {

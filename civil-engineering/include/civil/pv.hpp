@@ -176,6 +176,13 @@ Pv min(const Pv& a, const Pv& b);
 Pv max(const Pv& a, const Pv& b);
 // max(iterable, key=key): the first of equal keys wins.
 Pv max_by(const Pv& iterable, const Pv& key);
+// min(iterable) and max(iterable): the first of equal items wins.
+Pv min_of(const Pv& iterable);
+Pv max_of(const Pv& iterable);
+// sorted(iterable): a new List, a stable ascending sort.
+Pv sorted(const Pv& iterable);
+// item in container, as a Bool.
+Pv in_(const Pv& item, const Pv& container);
 Pv zip(const Pv& a, const Pv& b);
 Pv enumerate(const Pv& iterable);
 // format(x, spec).

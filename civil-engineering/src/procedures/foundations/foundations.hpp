@@ -7,6 +7,14 @@
 
 namespace civil {
 
-inline void add_foundations_procedures(ProcedureRegistry&) {}
+void add_rankine_procedures(ProcedureRegistry& registry);
+void add_bearing_capacity_procedures(ProcedureRegistry& registry);
+void add_stresses_below_loads_procedures(ProcedureRegistry& registry);
+
+inline void add_foundations_procedures(ProcedureRegistry& registry) {
+  add_rankine_procedures(registry);
+  add_bearing_capacity_procedures(registry);
+  add_stresses_below_loads_procedures(registry);
+}
 
 }  // namespace civil
