@@ -1,0 +1,7 @@
+#include "procedures/foundations/foundations.hpp"
+
+namespace civil {
+
+void add_coulomb_procedures(ProcedureRegistry&) {}
+
+}  // namespace civil
