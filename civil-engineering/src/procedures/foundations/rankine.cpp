@@ -31,10 +31,18 @@ Pv rankine_passive_thrust(Pv phi, Pv gam, Pv H, Pv c, Pv q) {
   return dict({{"Kp", clean(Kp)}, {"sigma_base", clean(p_base)}, {"Pp", clean(Pp)}, {"ybar", clean(ybar)}});
 }
 
+Pv rankine_active_thrust(Pv phi, Pv gam, Pv H, Pv c, Pv q) {
+  PV_TRY(check_rankine(phi, gam, H, c, q));
+  PV_LET(s, sin(radians(phi)));
+  PV_LET(Ka, (1 - s) / (1 + s));
+  return rankine_active_diagram(phi, gam, H, c, q, Ka);
+}
+
 }  // namespace
 
 void add_rankine_procedures(ProcedureRegistry& registry) {
   registry.add<rankine_passive_thrust>("rankine_passive_thrust");
+  registry.add<rankine_active_thrust>("rankine_active_thrust");
 }
 
 }  // namespace civil

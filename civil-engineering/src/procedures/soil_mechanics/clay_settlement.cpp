@@ -9,6 +9,24 @@ namespace civil {
 
 namespace {
 
+Pv thick_clay_layer_settlement(Pv H, Pv s_top, Pv gsub, Pv ds, Pv Cc, Pv e0) {
+  PV_TRY(require_positive(
+      dict({{"H", H}, {"s_top", s_top}, {"gsub", gsub}, {"ds", ds}, {"Cc", Cc}, {"e0", e0}})));
+  const Pv& s0 = s_top;
+  const Pv& g = gsub;
+  // The integral of ln((s0 + g z + ds) / (s0 + g z)) over the layer, in closed form.
+  PV_LET(F, clay_log_term());
+  PV_LET(A, F((s0 + g * H) + ds));
+  PV_LET(B, F(s0 + ds));
+  PV_LET(C, F(s0 + g * H));
+  PV_LET(D, F(s0));
+  PV_LET(J, (((A - B) - C) + D) / g);
+  PV_LET(S, (Cc / ((1 + e0) * log(10))) * J);
+  PV_LET(s_mid, s0 + (g * H) / 2);
+  PV_LET(S_one_layer, ((Cc * H) / (1 + e0)) * log10((s_mid + ds) / s_mid));
+  return dict({{"S", clean(S)}, {"S_one_layer", clean(S_one_layer)}});
+}
+
 Pv secondary_compression_settlement(Pv Ca, Pv H, Pv ep, Pv t1, Pv t2) {
   PV_TRY(require_finite(dict({{"Ca", Ca}, {"ep", ep}})));
   PV_TRY(require_positive(dict({{"H", H}, {"t1", t1}, {"t2", t2}})));
@@ -24,6 +42,7 @@ Pv secondary_compression_settlement(Pv Ca, Pv H, Pv ep, Pv t1, Pv t2) {
 }  // namespace
 
 void add_clay_settlement_procedures(ProcedureRegistry& registry) {
+  registry.add<thick_clay_layer_settlement>("thick_clay_layer_settlement");
   registry.add<secondary_compression_settlement>("secondary_compression_settlement");
 }
 

@@ -34,6 +34,30 @@ Pv soil_phase_relations(Pv Gs, Pv e, Pv w) {
                {"gamma_sub", clean(gamma_sat - GAMMA_W())}});
 }
 
+Pv soil_phase_from_lab_masses(Pv M, Pv Md, Pv V, Pv Gs) {
+  PV_TRY(require_positive(dict({{"M", M}, {"Md", Md}, {"V", V}})));
+  PV_TRY(require_finite(dict({{"Gs", Gs}})));
+  PV_TRY(require(Md <= M, "the wet mass cannot be less than the dry mass"));
+  PV_TRY(check_specific_gravity(Gs));
+  PV_LET(w, (M - Md) / Md);
+  PV_LET(rho, M / V);
+  PV_LET(rho_d, Md / V);
+  PV_LET(e, ((Gs * RHO_W()) / rho_d) - 1);
+  PV_TRY(require(0 < e, "the dry density exceeds that of the solids: check the masses and volume"));
+  PV_LET(S, (w * Gs) / e);
+  // Reported as computed: a rounding hair above 1 stays visible here.
+  PV_TRY(require(S <= 1 + 1e-9, "the data imply more than full saturation: check the masses and volume"));
+  // Unit weights from g times the density, not from the unit weight of water.
+  return dict({{"w", clean(w)},
+               {"rho", clean(rho)},
+               {"rho_d", clean(rho_d)},
+               {"e", clean(e)},
+               {"n", clean(e / (1 + e))},
+               {"S", clean(S)},
+               {"gamma", clean(rho * G())},
+               {"gamma_d", clean(rho_d * G())}});
+}
+
 Pv relative_density_from_unit_weights(Pv gd, Pv gd_min, Pv gd_max) {
   PV_TRY(require_positive(dict({{"gd", gd}, {"gd_min", gd_min}, {"gd_max", gd_max}})));
   PV_TRY(require(gd_min < gd_max, "the minimum dry unit weight must be below the maximum"));
@@ -47,6 +71,7 @@ Pv relative_density_from_unit_weights(Pv gd, Pv gd_min, Pv gd_max) {
 
 void add_phase_relations_procedures(ProcedureRegistry& registry) {
   registry.add<soil_phase_relations>("soil_phase_relations");
+  registry.add<soil_phase_from_lab_masses>("soil_phase_from_lab_masses");
   registry.add<relative_density_from_unit_weights>("relative_density_from_unit_weights");
 }
 

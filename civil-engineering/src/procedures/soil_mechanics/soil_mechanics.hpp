@@ -32,6 +32,7 @@ void add_effective_stress_procedures(ProcedureRegistry& registry);
 void add_direct_shear_procedures(ProcedureRegistry& registry);
 void add_phase_relations_procedures(ProcedureRegistry& registry);
 void add_atterberg_procedures(ProcedureRegistry& registry);
+void add_grading_procedures(ProcedureRegistry& registry);
 void add_compaction_procedures(ProcedureRegistry& registry);
 void add_shear_strength_procedures(ProcedureRegistry& registry);
 void add_infinite_slope_procedures(ProcedureRegistry& registry);
@@ -45,6 +46,7 @@ inline void add_soil_mechanics_procedures(ProcedureRegistry& registry) {
   add_direct_shear_procedures(registry);
   add_phase_relations_procedures(registry);
   add_atterberg_procedures(registry);
+  add_grading_procedures(registry);
   add_compaction_procedures(registry);
   add_shear_strength_procedures(registry);
   add_infinite_slope_procedures(registry);
