@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "civil/dispatch.hpp"
+#include "civil/model_instance.hpp"
 #include "procedure_harness.hpp"
+#include "qv/base/json.hpp"
 #include "qv/solver/native_hook.hpp"
 
 namespace {
@@ -216,6 +219,28 @@ TEST(ProceduresSoilMechanics, PorePressureIsochrone) {
   expect_solves(CASES);
 }
 
+// An absent optional input leaves its outputs out of the answer altogether.
+TEST(ProceduresSoilMechanics, AbsentOptionalInputsDropTheirOutputs) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    std::vector<std::string> symbols;
+  } cases[] = {
+      {"plasticity_liquidity_index", R"({"LL": 62, "PL": 28})", {"PI", "A_line_PI"}},
+      {"liquid_limit_flow_curve", R"({"blows": [12, 20, 28, 35], "w": [58, 54.6, 52.1, 50.5]})", {"LL", "flow_index"}},
+      {"proctor_compaction_optimum", R"({"w": [12, 14, 16, 18, 20, 22], "rho_d": [1.58, 1.64, 1.68, 1.69, 1.66, 1.61]})",
+       {"w_opt", "rho_dmax"}},
+  };
+  for (const auto& c : cases) {
+    const qv::Json answer = solve_request(c.key, c.inputs);
+    std::vector<std::string> symbols;
+    if (const qv::Json* values = answer.find("values")) {
+      for (const qv::Json& entry : values->items()) symbols.push_back(entry.items()[0].as_string());
+    }
+    EXPECT_EQ(symbols, c.symbols) << c.key << " " << qv::json_write(answer);
+  }
+}
+
 // Solve refuses lists below their least length before any procedure runs;
 // the procedures' own counts only answer a direct call of the hook.
 TEST(ProceduresSoilMechanics, CountsOnlyTheDispatcherChecks) {
@@ -238,6 +263,21 @@ TEST(ProceduresSoilMechanics, CountsOnlyTheDispatcherChecks) {
   }
   EXPECT_EQ(solve_request("liquid_limit_flow_curve", R"({"blows": [15], "w": [42.1]})").find("message")->as_string(),
             "blows: needs at least 2 entries, got 1.");
+}
+
+// A question's "%" is recorded as the structured example takes the input:
+// a fraction for the water content of the phase relations, the percent
+// itself for the consistency limits.
+TEST(ModelSoilForms, PercentValuesFollowTheStructuredExamples) {
+  const auto first_form_inputs = [](const std::string& key) {
+    for (const qv::Json& form : civil::shared_model().forms) {
+      const qv::Json* k = form.find("key");
+      if (k != nullptr && k->is_string() && k->as_string() == key) return qv::json_write(*form.find("inputs"));
+    }
+    return std::string();
+  };
+  EXPECT_EQ(first_form_inputs("soil_phase_relations"), R"({"Gs":2.7,"e":0.65,"w":0.18})");
+  EXPECT_EQ(first_form_inputs("plasticity_liquidity_index"), R"({"LL":45.0,"PL":22.0,"w":30.0})");
 }
 
 }  // namespace
