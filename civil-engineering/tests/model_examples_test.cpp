@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "civil/model_instance.hpp"
 #include "procedure_harness.hpp"
@@ -75,18 +77,16 @@ std::optional<Example> read_example(std::string_view text) {
     const std::size_t eq = arg.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     if (i > 1) example.inputs += ", ";
-    example.inputs += qv::json_write(qv::Json(trimmed(arg.substr(0, eq)))) + ": " + json_literal(trimmed(arg.substr(eq + 1)));
+    example.inputs += qv::json_write(qv::Json(trimmed(arg.substr(0, eq)))) + ": ";
+    example.inputs += json_literal(trimmed(arg.substr(eq + 1)));
   }
   example.inputs += "}";
   return example;
 }
 
 void expect_solved(const std::string& key, const std::string& inputs) {
-  SCOPED_TRACE(key + " " + inputs);
-  const qv::Json answer = solve_request(key, inputs);
-  const qv::Json* outcome = answer.find("outcome");
-  EXPECT_TRUE(outcome != nullptr && outcome->is_string() && outcome->as_string() == "SOLVED")
-      << qv::json_write(answer);
+  const SolveCase solved{key.c_str(), inputs.c_str(), "SOLVED", {}};
+  expect_solves(std::span(&solved, 1));
 }
 
 TEST(ModelExamples, ReaderOfTheStructuredExample) {

@@ -12,19 +12,14 @@
 //   TEST(ProceduresOpenChannel, ManningVelocity) { expect_solves(CASES); }
 
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
-
-#include "qv/base/json.hpp"
 
 struct SolveCase {
   const char* key;
   const char* inputs;  // a JSON object, as the "inputs" of a solve request
   const char* outcome;
-  // SOLVED: output symbol and the value's text; a text output is its bare
-  // words, any other value is the compact JSON the Solution carries
-  // ("0.758196882083", "2.0", "[0.1,0.2]"). Other outcomes: {"message", text}.
+  // SOLVED: {symbol, value as the Solution JSON writes it, a text output bare}; else {"message", full text}.
   std::vector<std::pair<const char*, const char*>> values;
 };
 
@@ -32,5 +27,7 @@ struct SolveCase {
 // and each listed value exactly; one trace (key and inputs) per case.
 void expect_solves(std::span<const SolveCase> cases);
 
-// The answer of the solve entry to {"key": key, "inputs": inputs}, parsed.
-qv::Json solve_request(const std::string& key, const std::string& inputs);
+// The JSON object `base` with the members of `changes` set over it, as text
+// that lives as long as the program: for tables whose cases each change a few
+// inputs of one request.
+const char* inputs_with(const char* base, const char* changes);

@@ -13,6 +13,7 @@
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
 #include "qv/solver/native_hook.hpp"
+#include "qv/solver/solve_json.hpp"
 
 namespace {
 
@@ -232,12 +233,14 @@ TEST(ProceduresSoilMechanics, AbsentOptionalInputsDropTheirOutputs) {
        {"w_opt", "rho_dmax"}},
   };
   for (const auto& c : cases) {
-    const qv::Json answer = solve_request(c.key, c.inputs);
+    const std::string request = std::string(R"({"key": ")") + c.key + R"(", "inputs": )" + c.inputs + "}";
+    const auto answer = qv::json_read(qv::solve_json(civil::shared_model(), request));
+    ASSERT_TRUE(answer.ok()) << c.key;
     std::vector<std::string> symbols;
-    if (const qv::Json* values = answer.find("values")) {
+    if (const qv::Json* values = answer.value().find("values")) {
       for (const qv::Json& entry : values->items()) symbols.push_back(entry.items()[0].as_string());
     }
-    EXPECT_EQ(symbols, c.symbols) << c.key << " " << qv::json_write(answer);
+    EXPECT_EQ(symbols, c.symbols) << c.key << " " << qv::json_write(answer.value());
   }
 }
 
@@ -261,8 +264,11 @@ TEST(ProceduresSoilMechanics, CountsOnlyTheDispatcherChecks) {
     ASSERT_TRUE(out.is_invalid()) << c.key;
     EXPECT_EQ(out.as_invalid().message, c.message);
   }
-  EXPECT_EQ(solve_request("liquid_limit_flow_curve", R"({"blows": [15], "w": [42.1]})").find("message")->as_string(),
-            "blows: needs at least 2 entries, got 1.");
+  const SolveCase THROUGH_SOLVE[] = {
+      {"liquid_limit_flow_curve", R"({"blows": [15], "w": [42.1]})", "INVALID_INPUT",
+       {{"message", "blows: needs at least 2 entries, got 1."}}},
+  };
+  expect_solves(THROUGH_SOLVE);
 }
 
 // A question's "%" is recorded as the structured example takes the input:

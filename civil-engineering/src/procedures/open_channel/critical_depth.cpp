@@ -1,7 +1,8 @@
+// Critical depths of rectangular, trapezoidal and circular sections.
+
 #include "civil/constants.hpp"
 #include "civil/toolkit.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
-#include "procedures/open_channel/open_channel_depths.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 
 namespace civil {
 
@@ -37,9 +38,7 @@ qv::PyResult critical_out(const Pv& Q, const Pv& yc, const Pv& Ac) {
   return dict({{"yc", cyc}, {"Ac", cAc}, {"Vc", cVc}, {"Emin", cEmin}});
 }
 
-}  // namespace
-
-qv::PyResult critical_depth_rectangular(Pv Q, Pv b) {
+Pv critical_depth_rectangular(Pv Q, Pv b) {
   PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}})));
   PV_LET(q, Q / b);
   PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
@@ -50,7 +49,7 @@ qv::PyResult critical_depth_rectangular(Pv Q, Pv b) {
   return dict({{"yc", cyc}, {"Vc", cVc}, {"Emin", cEmin}, {"q", cq}});
 }
 
-qv::PyResult critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
+Pv critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
   PV_TRY(require_positive(dict({{"Q", Q}})));
   PV_TRY(require_finite(dict({{"b", b}, {"z", z}})));
   PV_TRY(require(and_(0 <= b, [&] { return 0 < z; }), "need b >= 0 and z > 0 (z = 0 is a rectangular channel)"));
@@ -62,7 +61,7 @@ qv::PyResult critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
   return critical_out(Q, yc, Ac);
 }
 
-qv::PyResult critical_depth_circular(Pv Q, Pv D) {
+Pv critical_depth_circular(Pv Q, Pv D) {
   PV_TRY(require_positive(dict({{"Q", Q}, {"D", D}})));
   PV_LET(f, circular_critical_residual(D, Q));
   PV_TRY(require(f(0.95 * D) < 0,
@@ -70,6 +69,14 @@ qv::PyResult critical_depth_circular(Pv Q, Pv D) {
   PV_LET(yc, bisect(f, 1e-12 * D, 0.95 * D, 300));
   PV_LET(Ac, circle_segment(D, yc)[0]);
   return critical_out(Q, yc, Ac);
+}
+
+}  // namespace
+
+void add_critical_depth_procedures(ProcedureRegistry& registry) {
+  registry.add<critical_depth_rectangular>("critical_depth_rectangular");
+  registry.add<critical_depth_trapezoidal>("critical_depth_trapezoidal");
+  registry.add<critical_depth_circular>("critical_depth_circular");
 }
 
 }  // namespace civil

@@ -1,3 +1,6 @@
+// Pipe networks by the Hardy Cross method: the network reader, the loop
+// finder, the balance and its loop check.
+
 #include <cmath>
 
 #include "civil/toolkit.hpp"
@@ -9,8 +12,6 @@
 namespace civil {
 
 namespace {
-
-using K = qv::PyValueKind;
 
 // The runtime's `item in container`, as a C++ truth value.
 qv::Result<bool, qv::PyError> contains(const Pv& container, const Pv& item) {
@@ -41,18 +42,6 @@ Pv list_of(std::vector<Pv> items) {
   return list(std::move(out));
 }
 
-// The runtime's sum of the items made by f(item) over an iterable.
-template <class F>
-Pv sum_over(const std::vector<Pv>& items, F f) {
-  std::vector<Pv> terms;
-  terms.reserve(items.size());
-  for (const Pv& item : items) {
-    PV_LET(t, f(item));
-    terms.push_back(std::move(t));
-  }
-  return sum(list_of(std::move(terms)));
-}
-
 // The loop's (pipe index, sign) pairs in key order.
 qv::Result<std::vector<std::vector<Pv>>, qv::PyError> loop_items(const Pv& loop) {
   QV_TRY(entries, iterate(loop.method("items")));
@@ -80,6 +69,10 @@ Pv loop_head_loss(const std::vector<std::vector<Pv>>& items, const Pv& ks, const
 Pv correct(const std::vector<std::vector<Pv>>& items, const Pv& Q, const Pv& dQ) {
   for (const std::vector<Pv>& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
   return Pv::none();
+}
+
+Pv hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
+  return hardy_cross_balance(pipes, L, D, C, demands, HARDY_CROSS_SWEEPS, HARDY_CROSS_NEWTON_STEPS);
 }
 
 }  // namespace
@@ -361,10 +354,6 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   return tuple({outputs, Q});
 }
 
-qv::PyResult hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
-  return hardy_cross_balance(pipes, L, D, C, demands, 2000, 60);
-}
-
 Pv check_hardy_cross_network(Pv env, Pv flows) {
   PV_LET(network, parse_network(env["pipes"], env["L"], env["D"], env["C"], env["demands"]));
   QV_TRY(net, unpack(network, 4));
@@ -391,6 +380,10 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
     worst = std::fmax(worst, imbalance);
   }
   return Pv(worst);
+}
+
+void add_hardy_cross_procedures(ProcedureRegistry& registry) {
+  registry.add<hardy_cross_network>("hardy_cross_network");
 }
 
 }  // namespace civil

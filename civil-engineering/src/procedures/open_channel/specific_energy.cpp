@@ -1,7 +1,9 @@
+// Specific energy, the alternate depth and the Froude number of a
+// rectangular channel.
+
 #include "civil/constants.hpp"
 #include "civil/toolkit.hpp"
-#include "procedures/open_channel/open_channel_depths.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 
 namespace civil {
 
@@ -15,9 +17,7 @@ Pv alt_depth_residual(const Pv& q, const Pv& E) {
   });
 }
 
-}  // namespace
-
-qv::PyResult alternate_depth_rectangular(Pv Q, Pv b, Pv y) {
+Pv alternate_depth_rectangular(Pv Q, Pv b, Pv y) {
   PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y", y}})));
   PV_LET(q, Q / b);
   PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
@@ -37,7 +37,7 @@ qv::PyResult alternate_depth_rectangular(Pv Q, Pv b, Pv y) {
   return dict({{"E", cE}, {"y_alt", cy_alt}, {"yc", cyc}, {"Fr", cFr}, {"regime", regime}});
 }
 
-qv::PyResult channel_froude_number(Pv Q, Pv b, Pv y) {
+Pv channel_froude_number(Pv Q, Pv b, Pv y) {
   PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y", y}})));
   PV_LET(V, Q / (b * y));
   PV_LET(Fr, V / sqrt(G() * y));
@@ -47,14 +47,18 @@ qv::PyResult channel_froude_number(Pv Q, Pv b, Pv y) {
   return dict({{"Fr", cFr}, {"V", cV}, {"regime", regime}});
 }
 
-qv::PyResult broad_crested_weir_discharge(Pv Cd, Pv b, Pv H) {
-  PV_TRY(require_positive(dict({{"Cd", Cd}, {"b", b}, {"H", H}})));
-  PV_TRY(require(Cd <= 1.2, "the discharge coefficient must not exceed 1.2"));
-  PV_LET(yc, (2.0 * H) / 3.0);
-  PV_LET(Q, ((Cd * b) * sqrt(G())) * pow(yc, 1.5));
-  PV_LET(cQ, clean(Q));
-  PV_LET(cyc, clean(yc));
-  return dict({{"Q", cQ}, {"yc", cyc}});
+}  // namespace
+
+Pv flow_regime(const Pv& Fr) {
+  QV_TRY(critical, (abs(Fr - 1) <= 1e-9).truth());
+  if (critical) return Pv("critical");
+  QV_TRY(below, (Fr < 1).truth());
+  return Pv(below ? "subcritical" : "supercritical");
+}
+
+void add_specific_energy_procedures(ProcedureRegistry& registry) {
+  registry.add<alternate_depth_rectangular>("alternate_depth_rectangular");
+  registry.add<channel_froude_number>("channel_froude_number");
 }
 
 }  // namespace civil

@@ -1,3 +1,5 @@
+// The length of a gradually varied flow profile in a rectangular channel.
+
 #include <optional>
 #include <span>
 #include <utility>
@@ -5,8 +7,7 @@
 
 #include "civil/constants.hpp"
 #include "civil/toolkit.hpp"
-#include "procedures/open_channel/open_channel_depths.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 #include "qv/numeric/mp_context.hpp"
 #include "qv/numeric/mpmath_module.hpp"
 
@@ -49,9 +50,7 @@ Pv quad(const Pv& f, const Pv& points) {
   return Pv(qv::mpmath_call("quad", std::span<const qv::PyValue>(args)));
 }
 
-}  // namespace
-
-qv::PyResult gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
+Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
   PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y1", y1}, {"y2", y2}})));
   PV_TRY(check_manning(S0, n));
   PV_TRY(require(1e-6 * max(y1, y2) < abs(y1 - y2), "the two depths must differ"));
@@ -87,6 +86,12 @@ qv::PyResult gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2)
   PV_LET(cyn, clean(yn));
   PV_LET(cyc, clean(yc));
   return dict({{"L", cL}, {"yn", cyn}, {"yc", cyc}, {"profile", profile}});
+}
+
+}  // namespace
+
+void add_gradually_varied_flow_procedures(ProcedureRegistry& registry) {
+  registry.add<gradually_varied_flow_length>("gradually_varied_flow_length");
 }
 
 }  // namespace civil
