@@ -26,6 +26,8 @@ const qv::Json* output_value(const qv::Json& answer, std::string_view symbol) {
   return nullptr;
 }
 
+}  // namespace
+
 // The answer of the solve entry to {"key": key, "inputs": inputs}, parsed.
 qv::Json solve_request(const std::string& key, const std::string& inputs) {
   qv::Json request = qv::Json::object();
@@ -44,8 +46,6 @@ qv::Json solve_request(const std::string& key, const std::string& inputs) {
   }
   return std::move(read_answer).value();
 }
-
-}  // namespace
 
 const char* inputs_with(const char* base, const char* changes) {
   static std::deque<std::string> kept;

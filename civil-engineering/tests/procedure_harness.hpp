@@ -12,8 +12,11 @@
 //   TEST(ProceduresOpenChannel, ManningVelocity) { expect_solves(CASES); }
 
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "qv/base/json.hpp"
 
 struct SolveCase {
   const char* key;
@@ -26,6 +29,10 @@ struct SolveCase {
 // Solves every case through the model's solve entry and compares the outcome
 // and each listed value exactly; one trace (key and inputs) per case.
 void expect_solves(std::span<const SolveCase> cases);
+
+// The answer of the solve entry to {"key": key, "inputs": inputs}, parsed;
+// for tests that look at more than the listed values.
+qv::Json solve_request(const std::string& key, const std::string& inputs);
 
 // The JSON object `base` with the members of `changes` set over it, as text
 // that lives as long as the program: for tables whose cases each change a few
