@@ -41,11 +41,8 @@ Pv strip_footing_bearing_capacity(Pv c, Pv phi, Pv gam, Pv B, Pv Df, Pv FS) {
   PV_LET(Nc, (Nq - 1) / tan(p));
   PV_LET(Ngamma, (2 * (Nq + 1)) * tan(p));
   PV_LET(qu, ((c * Nc) + ((gam * Df) * Nq)) + (((0.5 * gam) * B) * Ngamma));
-  return dict({{"qu", clean(qu)},
-               {"qa", clean(qu / FS)},
-               {"Nc", clean(Nc)},
-               {"Nq", clean(Nq)},
-               {"Ngamma", clean(Ngamma)}});
+  return dict(
+      {{"qu", clean(qu)}, {"qa", clean(qu / FS)}, {"Nc", clean(Nc)}, {"Nq", clean(Nq)}, {"Ngamma", clean(Ngamma)}});
 }
 
 }  // namespace

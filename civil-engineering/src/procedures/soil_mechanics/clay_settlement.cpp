@@ -10,8 +10,7 @@ namespace civil {
 namespace {
 
 Pv thick_clay_layer_settlement(Pv H, Pv s_top, Pv gsub, Pv ds, Pv Cc, Pv e0) {
-  PV_TRY(require_positive(
-      dict({{"H", H}, {"s_top", s_top}, {"gsub", gsub}, {"ds", ds}, {"Cc", Cc}, {"e0", e0}})));
+  PV_TRY(require_positive(dict({{"H", H}, {"s_top", s_top}, {"gsub", gsub}, {"ds", ds}, {"Cc", Cc}, {"e0", e0}})));
   const Pv& s0 = s_top;
   const Pv& g = gsub;
   // The integral of ln((s0 + g z + ds) / (s0 + g z)) over the layer, in closed form.

@@ -19,7 +19,8 @@ Pv infinite_slope_factor_of_safety(Pv c, Pv phi, Pv gam, Pv z, Pv beta, Pv m) {
   PV_TRY(require(and_(0 <= m, [&] { return m <= 1; }),
                  "the water-table ratio m must lie between 0 (dry) and 1 (at the surface)"));
   // A dry slope takes any unit weight; a wet one must outweigh water.
-  PV_TRY(require(or_(m == 0, [&] { return GAMMA_W() < gam; }), "a submerged slope needs a unit weight above that of water"));
+  PV_TRY(require(or_(m == 0, [&] { return GAMMA_W() < gam; }),
+                 "a submerged slope needs a unit weight above that of water"));
   PV_LET(b, radians(beta));
   PV_LET(p, radians(phi));
   PV_LET(cb, cos(b));
