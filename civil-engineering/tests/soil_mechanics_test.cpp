@@ -12,6 +12,7 @@
 #include "civil/model_instance.hpp"
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
+#include "qv/runtime/work_limit.hpp"
 #include "qv/solver/native_hook.hpp"
 
 namespace {
@@ -447,6 +448,24 @@ const SolveCase ISOCHRONE[] = {
 };
 
 TEST(ProceduresSoilMechanics, PorePressureIsochrone) { expect_solves(ISOCHRONE); }
+
+// The series stops by a bound that depends on Tv alone: 62 terms at
+// Tv = 0.001, 7 at 0.1, 2 at 3. Each term costs the same counted work, so
+// the extra work of 60 terms is 12 times that of 5.
+TEST(ProceduresSoilMechanics, IsochroneTermsFollowTheTimeFactor) {
+  const auto work_at = [](double Tv) {
+    const qv::TypedInputs inputs = {{"u0", qv::CoercedValue::real(1000.0)}, {"cv", qv::CoercedValue::real(Tv)},
+                                    {"t", qv::CoercedValue::real(1.0)},     {"Hdr", qv::CoercedValue::real(1.0)},
+                                    {"z", qv::CoercedValue::real(0.7)}};
+    qv::NativeResult out;
+    const uint64_t before = qv::work_counter_read();
+    civil::dispatch_native(out, "excess_pore_pressure_isochrone", inputs);
+    EXPECT_TRUE(out.is_outputs()) << Tv;
+    return qv::work_counter_read() - before;
+  };
+  const uint64_t two = work_at(3.0);
+  EXPECT_EQ(work_at(0.001) - two, 12 * (work_at(0.1) - two));
+}
 
 // An absent optional input leaves its outputs out of the answer altogether.
 TEST(ProceduresSoilMechanics, AbsentOptionalInputsDropTheirOutputs) {
