@@ -49,10 +49,10 @@ Pv triaxial_strength_parameters(Pv s3, Pv s1) {
                  "the stress points do not define a friction angle between 0 and 90 degrees"));
   PV_LET(phi_r, asin(m));
   PV_LET(c, a / cos(phi_r));
-  PV_LET(q_max, max_of(q));
-  PV_TRY(require(-1e-9 * q_max <= c, "the fitted cohesion is negative: the data do not fit Mohr-Coulomb with c >= 0"));
+  PV_TRY(require(-1e-9 * max_of(q) <= c,
+                 "the fitted cohesion is negative: the data do not fit Mohr-Coulomb with c >= 0"));
   // A cohesion within rounding of zero is reported as 0.0 when it is negative.
-  QV_TRY(negligible, (abs(c) < 1e-9 * q_max).truth());
+  QV_TRY(negligible, (abs(c) < 1e-9 * max_of(q)).truth());
   PV_LET(c_out, negligible ? max(c, 0.0) : c);
   return dict({{"phi", clean(degrees(phi_r))}, {"c", clean(c_out)}, {"alpha", clean(degrees(atan(m)))}});
 }
