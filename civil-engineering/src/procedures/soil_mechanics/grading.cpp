@@ -17,7 +17,7 @@ Pv grain_size_coefficients(Pv sizes, Pv passing) {
   PV_LET(p, numbers("percent passing", passing, len(d), Pv::boolean(false), Pv::boolean(false)));
   PV_TRY(require(2 <= len(d), "give at least two sieves"));
   // (size, percent) points, ascending by size, then by percent.
-  PV_LET(pts, sorted(zip(d, p)));
+  PV_LET(pts, sorted(zip(d, p), false));
   QV_TRY(count, len(pts).as_int());
   std::vector<qv::PyValue> rising;
   for (int64_t i = 0; i + 1 < count; ++i) {
