@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "civil/dispatch.hpp"
 #include "procedure_harness.hpp"
 #include "qv/solver/native_hook.hpp"
+#include "solve_answer.hpp"
 
 namespace {
 
@@ -240,12 +240,7 @@ TEST(ProceduresFoundations, ChoicesOnlyTheDispatcherChecks) {
        {{"q", num(120000)}, {"B", num(4)}, {"L", num(6)}, {"z", num(3)}, {"position", text("Centre")}},
        "position is corner or centre"},
   };
-  for (const auto& c : cases) {
-    qv::NativeResult out;
-    civil::dispatch_native(out, c.key, c.inputs);
-    ASSERT_TRUE(out.is_invalid()) << c.key;
-    EXPECT_EQ(out.as_invalid().message, c.message);
-  }
+  for (const auto& c : cases) EXPECT_EQ(dispatch_outcome(c.key, c.inputs), std::string("invalid: ") + c.message);
 }
 
 }  // namespace

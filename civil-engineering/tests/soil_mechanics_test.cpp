@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "civil/dispatch.hpp"
 #include "civil/model_instance.hpp"
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/native_hook.hpp"
+#include "solve_answer.hpp"
 
 namespace {
 
@@ -457,10 +457,8 @@ TEST(ProceduresSoilMechanics, IsochroneTermsFollowTheTimeFactor) {
     const qv::TypedInputs inputs = {{"u0", qv::CoercedValue::real(1000.0)}, {"cv", qv::CoercedValue::real(Tv)},
                                     {"t", qv::CoercedValue::real(1.0)},     {"Hdr", qv::CoercedValue::real(1.0)},
                                     {"z", qv::CoercedValue::real(0.7)}};
-    qv::NativeResult out;
     const uint64_t before = qv::work_counter_read();
-    civil::dispatch_native(out, "excess_pore_pressure_isochrone", inputs);
-    EXPECT_TRUE(out.is_outputs()) << Tv;
+    EXPECT_EQ(dispatch_outcome("excess_pore_pressure_isochrone", inputs), "solved") << Tv;
     return qv::work_counter_read() - before;
   };
   const uint64_t two = work_at(3.0);
@@ -503,12 +501,7 @@ TEST(ProceduresSoilMechanics, CountsOnlyTheDispatcherChecks) {
        "give at least three compaction points"},
       {"triaxial_strength_parameters", {{"s3", vec({100})}, {"s1", vec({300})}}, "give at least two tests"},
   };
-  for (const auto& c : cases) {
-    qv::NativeResult out;
-    civil::dispatch_native(out, c.key, c.inputs);
-    ASSERT_TRUE(out.is_invalid()) << c.key;
-    EXPECT_EQ(out.as_invalid().message, c.message);
-  }
+  for (const auto& c : cases) EXPECT_EQ(dispatch_outcome(c.key, c.inputs), std::string("invalid: ") + c.message);
   const SolveCase THROUGH_SOLVE[] = {
       {"liquid_limit_flow_curve", R"({"blows": [15], "w": [42.1]})", "INVALID_INPUT",
        {{"message", "blows: needs at least 2 entries, got 1."}}},
