@@ -91,6 +91,8 @@ struct InputInfo {
   std::string kind;
   std::string type;
   bool required = true;
+  // A "%" value is recorded as written (45 for "45 %"), not as a fraction.
+  bool in_percent = false;
   std::string phrase;
   std::vector<std::string> choices;
   // Stated text -> recorded value, for values no unit reading derives.
@@ -153,7 +155,8 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 // The recorded value of a stated input: numbers in the SI unit of their kind
-// (plain numbers as written, "%" divided by 100), integers as integers, lists
+// (plain numbers as written, "%" divided by 100 unless the input is itself in
+// percent), integers as integers, lists
 // and edges as the text inside their brackets, words as written.
 Json recorded_value(const Model& model, const InputInfo& input, const std::string& text,
                     const std::string& where) {
@@ -164,7 +167,7 @@ Json recorded_value(const Model& model, const InputInfo& input, const std::strin
     double value = *qv::parse_double(n.number);
     const auto kind = model.kinds.find(input.kind);
     if (n.unit == "%") {
-      value = value / 100;
+      if (!input.in_percent) value = value / 100;
     } else if (kind != model.kinds.end() && !n.unit.empty()) {
       auto unit = qv::parse_unit(n.unit);
       if (!unit) fail(at + ": unit \"" + n.unit + "\": " + unit.error());
@@ -394,6 +397,7 @@ Json assemble(const Model& model, Record& record, Json& forms) {
     info.type = need_text(in, "type", where);
     info.phrase = need_text(in, "phrase", where + ", " + info.symbol);
     if (const Json* r = in.find("required")) info.required = as_flag(*r, where + ", " + info.symbol);
+    if (const Json* p = in.find("in_percent")) info.in_percent = as_flag(*p, where + ", " + info.symbol);
     if (const Json* given = src.find("recorded"); given && given->find(info.symbol)) {
       for (const auto& [text, value] : given->find(info.symbol)->members()) {
         if (!value.is_number()) fail(where + ", recorded " + info.symbol + ": a number was expected");
