@@ -6,6 +6,8 @@
 #include "capability_form.hpp"
 #include "civil/model_instance.hpp"
 #include "compute.hpp"
+#include "figure_render.hpp"
+#include "qv/figures/figures_entry.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "solver/last_solution.hpp"
 
@@ -285,4 +287,23 @@ TEST(ComputeEndToEnd, EachComputationReplacesTheThreadsLastSolution) {
   const auto unsolved = desktop::compute_outcome(civil_entry(), *form);
   EXPECT_FALSE(unsolved.first.answered);
   EXPECT_FALSE(qv::last_solution_slot().has_value());
+}
+
+TEST(ComputeEndToEnd, EveryWorkedExampleSolvesAndDrawsItsFigures) {
+  const desktop::ModelDocument* document = desktop::model_document("civil_engineering");
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(document->caps.empty());
+  for (const auto& [key, cap] : document->caps) {
+    const auto form = build_capability_form(key);
+    ASSERT_TRUE(form.has_value()) << key;
+    const auto [outcome, request] = desktop::compute_outcome(civil_entry(), *form);
+    EXPECT_EQ(outcome.code, "SOLVED") << key << ": " << outcome.message << "\n" << request;
+    if (!outcome.answered) continue;
+    EXPECT_FALSE(outcome.lines.empty()) << key;
+    // The figures on this thread find the solve just made.
+    EXPECT_TRUE(qv::cached_solution_for(qv::json_read(request).value()).has_value()) << key;
+    for (const desktop::RenderedFigure& figure : desktop::compute_figures(civil_entry().model, request, false, 1.0f)) {
+      EXPECT_TRUE(figure.image) << key << " " << figure.slug;
+    }
+  }
 }

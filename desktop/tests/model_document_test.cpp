@@ -147,6 +147,9 @@ TEST(DocumentReading, AnArrayRecordEqualsItsObjectForm) {
 }
 
 TEST(DocumentEmbedded, ReadsWithARecordPerCapability) {
+  // A broken document would be replaced by an empty one without a word.
+  const auto read = read_model_document(desktop::model_entries()[0].document());
+  ASSERT_TRUE(read.ok()) << read.error().text();
   const ModelDocument* doc = model_document("civil_engineering");
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->id, "civil_engineering");
