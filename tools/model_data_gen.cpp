@@ -567,7 +567,7 @@ void write_file(const fs::path& path, const std::string& text) {
 
 // The arguments of a structured example, solve('key', a=1, b='0.8 m',
 // L=[800, 1200]), as (name, text) in the order written: a quoted text
-// without its quotes, a list as the text inside its brackets.
+// without its quotes, a list as its elements joined by ", ".
 std::vector<std::pair<std::string, std::string>> example_arguments(const std::string& call, const std::string& key,
                                                                    const std::string& where) {
   const std::string head = "solve('" + key + "'";
@@ -588,7 +588,8 @@ std::vector<std::pair<std::string, std::string>> example_arguments(const std::st
       const char close = call[i] == '\'' ? '\'' : ']';
       const auto stop = call.find(close, i + 1);
       if (stop == std::string::npos || stop >= end) fail(where + ": an unclosed structured example argument");
-      text = call.substr(i + 1, stop - i - 1);
+      text = close == ']' ? join(list_elements(call.substr(i, stop - i + 1), where), ", ")
+                          : call.substr(i + 1, stop - i - 1);
       i = stop + 1;
     } else {
       const auto stop = std::min(call.find(',', i), end);
