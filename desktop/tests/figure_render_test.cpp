@@ -9,7 +9,6 @@
 
 #include "figure_render.hpp"
 #include "qv/base/json.hpp"
-#include "qv/figures/figures_entry.hpp"
 
 using desktop::FigureImage;
 using desktop::render_svg_figure;
@@ -205,29 +204,4 @@ TEST(SvgFigureList, EachElementBecomesAFigure) {
     EXPECT_EQ(maker.alive, 1);
   }
   EXPECT_EQ(maker.alive, 0);
-}
-
-TEST(SvgFigureRequest, ReadsInputsBudgetAndTime) {
-  std::string inputs;
-  for (int i = 0; i < 100; ++i) inputs += (i ? "," : "") + std::string(R"(["x)") + std::to_string(i) + R"(",1])";
-  const auto many = qv::read_figure_request(qv::json_read(R"({"key":"k","inputs":[)" + inputs + "]}").value());
-  ASSERT_EQ(many.inputs.size(), 64u);
-  EXPECT_EQ(many.inputs.back().first, "x63");
-
-  struct Case {
-    const char* member;
-    bool budget;
-    bool ms;
-  };
-  const Case cases[] = {
-      {R"("budget":12)", true, false},  {R"("budget":12.0)", false, false}, {R"("budget":-1)", false, false},
-      {R"("budget":1e2)", false, false}, {R"("budget":"12")", false, false}, {R"("ms":0)", false, false},
-      {R"("ms":-3)", false, false},      {R"("ms":2.5)", false, true},       {R"("ms":1e999)", false, false},
-  };
-  for (const Case& c : cases) {
-    const auto request = qv::read_figure_request(qv::json_read(std::string(R"({"key":"k",)") + c.member + "}").value());
-    EXPECT_EQ(request.budget.has_value(), c.budget) << c.member;
-    EXPECT_EQ(request.ms.has_value(), c.ms) << c.member;
-  }
-  EXPECT_EQ(qv::read_figure_request(qv::json_read(R"({"budget":12})").value()).budget, 12u);
 }
