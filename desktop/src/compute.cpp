@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+#include "qv/solver/explain.hpp"
 #include "qv/solver/solve_json.hpp"
-#include "solver/explain.hpp"
 
 namespace desktop {
 

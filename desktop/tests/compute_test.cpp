@@ -8,8 +8,8 @@
 #include "compute.hpp"
 #include "figure_render.hpp"
 #include "qv/figures/figures_entry.hpp"
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve_json.hpp"
-#include "solver/last_solution.hpp"
 
 using desktop::build_capability_form;
 using desktop::CapabilityForm;
