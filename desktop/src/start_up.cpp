@@ -1,6 +1,7 @@
 #include "start_up.hpp"
 
 #include "fonts.hpp"
+#include "model_index.hpp"
 #include "window_icon.hpp"
 
 #include <imgui.h>
