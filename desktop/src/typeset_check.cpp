@@ -48,7 +48,7 @@ HeadlessFonts::HeadlessFonts()
 
 HeadlessFonts::~HeadlessFonts() {
   ImGui::DestroyContext(context_);
-  ImGui::SetCurrentContext(previous_ == context_ ? nullptr : previous_);
+  ImGui::SetCurrentContext(previous_);
 }
 
 FontSystem& HeadlessFonts::fonts() {
