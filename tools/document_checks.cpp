@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "capability_form.hpp"
+#include "civil/dispatch_table.hpp"
 #include "civil/model_instance.hpp"
 #include "compute.hpp"
 #include "document_notation.hpp"
@@ -484,6 +485,18 @@ std::optional<Solved> solve_form(std::string_view key, const Json& inputs, const
       solved.values[row.symbol] = Json::number(qv::float_repr(*number));
     } else {
       solved.values[row.symbol] = Json(row.value);
+    }
+  }
+  // An input left out takes its default, as the dispatcher fills it in.
+  for (const civil::DispatchEntry& entry : civil::DISPATCH_TABLE) {
+    if (entry.key != key) continue;
+    for (std::size_t i = entry.first; i < entry.first + entry.count; ++i) {
+      const civil::DispatchInput& input = civil::DISPATCH_INPUTS[i];
+      const std::string symbol(input.symbol);
+      if (solved.values.count(symbol)) continue;
+      if (input.default_kind == civil::InputDefault::Float || input.default_kind == civil::InputDefault::Int) {
+        solved.values[symbol] = Json::number(qv::float_repr(input.default_number));
+      }
     }
   }
   for (const desktop::ValueLine& line : outcome.lines) {

@@ -52,6 +52,12 @@ const std::map<std::string, std::string, std::less<>>& greek() {
 }
 
 // Names that read better with a subscript than as one italic word.
+// Symbols drawn as another letter than their name.
+const std::map<std::string, std::string, std::less<>>& renamed() {
+  static const std::map<std::string, std::string, std::less<>> table = {{"contractions", "n"}, {"area", "A"}};
+  return table;
+}
+
 const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& split_names() {
   static const std::map<std::string, std::pair<std::string, std::string>, std::less<>> table = {
       {"Cd", {"C", "d"}},   {"Cc", {"C", "c"}},   {"Cu", {"C", "u"}},   {"Cv", {"C", "v"}},
@@ -64,7 +70,7 @@ const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& s
       {"Gs", {"G", "s"}},   {"Sr", {"S", "r"}},   {"tc", {"t", "c"}},   {"Tr", {"T", "r"}},
       {"Qp", {"Q", "p"}},   {"Vc", {"V", "c"}},   {"Fs", {"F", "s"}},   {"FS", {"F", "S"}},
       {"hf", {"h", "f"}},   {"Hmax", {"H", "max"}}, {"emax", {"e", "max"}}, {"emin", {"e", "min"}},
-      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}};
+      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}, {"y_alt", {"y", "alt"}}};
   return table;
 }
 
@@ -436,6 +442,12 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
       return;
     }
     case Expr::Group: {
+      // A fraction needs no brackets of its own.
+      const Expr& inner = *e.kids[0];
+      if (!script && e.text == "(" && inner.kind == Expr::Binary && inner.text == "/") {
+        items_of(inner, script, out);
+        return;
+      }
       Json d = Json::array();
       d.push_back("d");
       d.push_back(e.text);
@@ -463,6 +475,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
 }  // namespace
 
 Json display_leaf(std::string_view symbol) {
+  if (const auto r = renamed().find(symbol); r != renamed().end()) return leaf("i", r->second);
   if (const auto s = split_names().find(symbol); s != split_names().end()) {
     Json base = leaf("i", s->second.first);
     const std::string& sub = s->second.second;
