@@ -35,11 +35,11 @@ bool is_comma(const Json& item) { return tag_of(item) == "p" && arg(item, 1).as_
 
 const std::set<std::string>& function_names() {
   static const std::set<std::string> names = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
-                                              "asin", "acos", "atan", "sinh", "cosh", "tanh"};
+                                              "asin", "acos", "atan", "sinh", "cosh", "tanh", "abs"};
   return names;
 }
 const std::set<std::string>& unit_words() {
-  static const std::set<std::string> words = {"degrees", "deg", "percent", "%"};
+  static const std::set<std::string> words = {"degrees", "deg", "percent", "%", "year", "years"};
   return words;
 }
 
@@ -143,6 +143,12 @@ class Converter {
 
   std::optional<double> value(const Json& n, const Lookup& lookup) {
     const std::string& tag = tag_of(n);
+    if (const auto symbol = symbol_of(n)) {
+      const auto v = lookup(*symbol);
+      if (!v) fault("no value for " + *symbol);
+      return v;
+    }
+
     if (tag == "g") return row_value(arg(n, 1).items(), lookup);
     if (tag == "n") {
       const auto v = qv::parse_double(arg(n, 1).as_string());
@@ -197,6 +203,7 @@ class Converter {
     if (f == "acos") return std::acos(x);
     if (f == "atan") return std::atan(x);
     if (f == "sinh") return std::sinh(x);
+    if (f == "abs") return std::fabs(x);
     if (f == "cosh") return std::cosh(x);
     return std::tanh(x);
   }
@@ -209,6 +216,23 @@ class Converter {
   std::map<std::string, std::string> reverse_;
   std::vector<std::string> faults_;
 };
+
+std::vector<double> list_numbers(const std::string& text) {
+  std::vector<double> out;
+  std::string inner = text;
+  if (!inner.empty() && inner.front() == '[' && inner.back() == ']') inner = inner.substr(1, inner.size() - 2);
+  std::stringstream in(inner);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const auto first = part.find_first_not_of(' ');
+    const auto last = part.find_last_not_of(' ');
+    if (first == std::string::npos) return {};
+    const auto v = qv::parse_double(part.substr(first, last - first + 1));
+    if (!v) return {};
+    out.push_back(*v);
+  }
+  return out;
+}
 
 struct Relation {
   std::vector<std::vector<Json>> sides;
@@ -254,8 +278,19 @@ class Evaluator {
   std::optional<double> value_of(const std::string& symbol) const {
     if (const auto a = aux.find(symbol); a != aux.end()) return a->second;
     if (const auto v = values_.find(symbol); v != values_.end() && symbols_.count(symbol)) {
-      if (!v->second.is_number()) return std::nullopt;
-      double x = *qv::parse_double(v->second.number_text());
+      std::optional<double> read;
+      if (v->second.is_number()) {
+        read = qv::parse_double(v->second.number_text());
+      } else if (v->second.is_string()) {
+        // A list: the element this pass looks at.
+        const auto elements = list_numbers(v->second.as_string());
+        if (!elements.empty()) {
+          shortest = std::min(shortest, elements.size());
+          if (element < elements.size()) read = elements[element];
+        }
+      }
+      if (!read) return std::nullopt;
+      double x = *read;
       if (!as_stated_ && declared_.degrees.count(symbol)) x = x * std::numbers::pi / 180.0;
       if (!as_stated_ && declared_.percent.count(symbol)) x = x / 100.0;
       return x;
@@ -271,6 +306,10 @@ class Evaluator {
 
   std::map<std::string, double> aux;
   std::vector<std::string> faults;
+  // Lists are checked element by element: the element of this pass, and the
+  // length of the shortest list met so far.
+  std::size_t element = 0;
+  mutable std::size_t shortest = static_cast<std::size_t>(-1);
 
  private:
   const std::set<std::string>& symbols_;
@@ -332,9 +371,31 @@ std::set<std::string> record_symbols(std::string_view key) {
   return out;
 }
 
+namespace {
+
+// Runs a check once, or once per element when the values it meets are lists.
+template <class Check>
+std::vector<std::string> each_element(const std::set<std::string>& symbols, const Declarations& declared,
+                                      const Values& values, bool as_stated, const Check& check) {
+  std::size_t count = 1;
+  for (std::size_t element = 0; element < count; ++element) {
+    Evaluator eval(symbols, declared, values, as_stated);
+    eval.element = element;
+    std::vector<std::string> faults = check(eval);
+    if (element == 0 && eval.shortest != static_cast<std::size_t>(-1)) count = eval.shortest;
+    if (!faults.empty()) {
+      if (count > 1) faults.insert(faults.begin(), "at list element " + std::to_string(element + 1));
+      return faults;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> equation_faults(const Json& tree, const std::set<std::string>& symbols,
                                          const Declarations& declared, const Values& values) {
-  Evaluator eval(symbols, declared, values, false);
+  return each_element(symbols, declared, values, false, [&](Evaluator& eval) {
   std::vector<std::string> faults;
   bool any_equality = false;
   for (const Relation& r : relations_of(tree)) {
@@ -363,11 +424,12 @@ std::vector<std::string> equation_faults(const Json& tree, const std::set<std::s
   if (!any_equality && faults.empty()) faults.push_back("no equation to check");
   for (std::string& f : eval.faults) faults.push_back(std::move(f));
   return faults;
+  });
 }
 
 std::vector<std::string> condition_faults(const Json& tree, const std::set<std::string>& symbols,
                                           const Declarations& declared, const Values& values) {
-  Evaluator eval(symbols, declared, values, true);
+  return each_element(symbols, declared, values, true, [&](Evaluator& eval) {
   std::vector<std::string> faults;
   std::vector<std::vector<Json>> pending;
   for (const Relation& r : relations_of(tree)) {
@@ -391,6 +453,7 @@ std::vector<std::string> condition_faults(const Json& tree, const std::set<std::
   if (!pending.empty()) faults.push_back("a list without a relation");
   for (std::string& f : eval.faults) faults.push_back(std::move(f));
   return faults;
+  });
 }
 
 std::string without_blanks(std::string_view text) {
@@ -408,6 +471,7 @@ std::string condition_text(const Json& tree, const std::set<std::string>& symbol
       const bool compound = tag_of(part) == "g" && arg(part, 1).size() > 1;
       return compound ? "(" + text(part) + ")" : text(part);
     };
+    if (const auto symbol = convert.symbol_of(n)) return *symbol;
     if (tag == "g") {
       std::string out;
       for (const Json& item : arg(n, 1).items()) out += text(item);

@@ -52,9 +52,28 @@ const std::map<std::string, std::string, std::less<>>& greek() {
 }
 
 // Names that read better with a subscript than as one italic word.
-// Symbols drawn as another letter than their name.
-const std::map<std::string, std::string, std::less<>>& renamed() {
-  static const std::map<std::string, std::string, std::less<>> table = {{"contractions", "n"}, {"area", "A"}};
+// Symbols drawn otherwise than their name says.
+Json bar(const char* letter) {
+  Json node = Json::array();
+  node.push_back("a");
+  node.push_back("bar");
+  node.push_back(leaf("i", letter));
+  return node;
+}
+
+const std::map<std::string, Json, std::less<>>& special() {
+  static const std::map<std::string, Json, std::less<>> table = {
+      {"contractions", leaf("i", "n")},
+      {"area", leaf("i", "A")},
+      {"std", leaf("i", "s")},
+      {"mean", bar("x")},
+      {"mean_log", bar("y")},
+      {"std_log", node2("_", leaf("i", "s"), row({leaf("i", "y")}))},
+      {"dtheta", row({leaf("i", "Δ"), leaf("i", "θ")})},
+      {"dE", row({leaf("i", "Δ"), leaf("i", "E")})},
+      {"dQ", row({leaf("i", "Δ"), leaf("i", "Q")})},
+      {"h_junction", node2("_", leaf("i", "h"), row({leaf("i", "J")}))},
+  };
   return table;
 }
 
@@ -170,7 +189,7 @@ ExprPtr make(Expr::Kind kind, std::string text = "") {
   return e;
 }
 
-const char* const UNIT_WORDS[] = {"degrees", "deg", "percent"};
+const char* const UNIT_WORDS[] = {"degrees", "deg", "percent", "year", "years"};
 
 bool is_unit_word(const Token& t) {
   if (t.kind == Tok::Op) return t.text == "%";
@@ -183,7 +202,7 @@ bool is_unit_word(const Token& t) {
 bool is_function(std::string_view name) {
   static const char* const NAMES[] = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
                                       "asin", "acos", "atan", "sinh", "cosh", "tanh", "erf", "erfc",
-                                      "abs", "min", "max", "W", "E1"};
+                                      "abs", "min", "max", "sum", "len"};
   for (const char* n : NAMES)
     if (name == n) return true;
   return false;
@@ -425,6 +444,35 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
       return;
     }
     case Expr::Call: {
+      if (e.text == "abs") {
+        Json d = Json::array();
+        d.push_back("d");
+        d.push_back("|");
+        d.push_back("|");
+        d.push_back(row_of(*e.kids[0], script));
+        out.push_back(std::move(d));
+        return;
+      }
+      if (e.text == "sum") {
+        Json big = Json::array();
+        big.push_back("L");
+        big.push_back("∑");
+        big.push_back(Json());
+        big.push_back(Json());
+        out.push_back(std::move(big));
+        const Expr& body = *e.kids[0];
+        if (body.kind == Expr::Binary && (body.text == "+" || body.text == "-")) {
+          Json d = Json::array();
+          d.push_back("d");
+          d.push_back("(");
+          d.push_back(")");
+          d.push_back(row_of(body, script));
+          out.push_back(std::move(d));
+        } else {
+          items_of(body, script, out);
+        }
+        return;
+      }
       if (e.text == "sqrt") {
         Json q = Json::array();
         q.push_back("q");
@@ -475,7 +523,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
 }  // namespace
 
 Json display_leaf(std::string_view symbol) {
-  if (const auto r = renamed().find(symbol); r != renamed().end()) return leaf("i", r->second);
+  if (const auto r = special().find(symbol); r != special().end()) return r->second;
   if (const auto s = split_names().find(symbol); s != split_names().end()) {
     Json base = leaf("i", s->second.first);
     const std::string& sub = s->second.second;
