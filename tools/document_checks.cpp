@@ -114,6 +114,7 @@ class Converter {
       }
       if (tag == "r") {
         const std::string& word = arg(item, 1).as_string();
+        if (word == "%" && have_product) product = product / 100;
         if (unit_words().count(word)) continue;
         if (!function_names().count(word)) {
           fault("\"" + word + "\" is neither a function nor a unit word");
@@ -267,7 +268,19 @@ class Evaluator {
 
   std::optional<double> side(const std::vector<Json>& items) {
     const auto value = convert_.row_value(items, [&](const std::string& symbol) { return value_of(symbol); });
-    for (std::string& f : convert_.take_faults()) faults.push_back(std::move(f));
+    for (std::string& f : convert_.take_faults()) {
+      // An optional input left empty, or an output that only comes with it,
+      // leaves its part of the formula unchecked.
+      const std::string prefix = "no value for ";
+      if (f.rfind(prefix, 0) == 0) {
+        const std::string symbol = f.substr(prefix.size());
+        if (symbols_.count(symbol) && !values_.count(symbol)) {
+          absent = true;
+          continue;
+        }
+      }
+      faults.push_back(std::move(f));
+    }
     if (value && !std::isfinite(*value)) {
       faults.push_back("a side is not finite");
       return std::nullopt;
@@ -306,6 +319,7 @@ class Evaluator {
 
   std::map<std::string, double> aux;
   std::vector<std::string> faults;
+  bool absent = false;
   // Lists are checked element by element: the element of this pass, and the
   // length of the shortest list met so far.
   std::size_t element = 0;
@@ -403,6 +417,7 @@ std::vector<std::string> equation_faults(const Json& tree, const std::set<std::s
       faults.push_back("a part without \"=\"");
       continue;
     }
+    eval.absent = false;
     std::size_t first = 0;
     if (const auto lone = eval.lone_symbol(r.sides[0]);
         lone && declared.aux.count(*lone) && !eval.aux.count(*lone) && r.ops[0] == "=") {
@@ -414,7 +429,7 @@ std::vector<std::string> equation_faults(const Json& tree, const std::set<std::s
     for (std::size_t i = first; i < r.ops.size(); ++i) {
       const auto right = eval.side(r.sides[i + 1]);
       if (r.ops[i] == "=") any_equality = true;
-      if (left && right && !holds(*left, r.ops[i], *right)) {
+      if (left && right && !eval.absent && !holds(*left, r.ops[i], *right)) {
         faults.push_back("side " + std::to_string(i + 1) + " is " + fmt(*left) + " but side " +
                          std::to_string(i + 2) + " is " + fmt(*right));
       }

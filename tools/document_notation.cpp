@@ -73,6 +73,17 @@ const std::map<std::string, Json, std::less<>>& special() {
       {"dE", row({leaf("i", "Δ"), leaf("i", "E")})},
       {"dQ", row({leaf("i", "Δ"), leaf("i", "Q")})},
       {"h_junction", node2("_", leaf("i", "h"), row({leaf("i", "J")}))},
+      {"gd", node2("_", leaf("i", "γ"), row({leaf("i", "d")}))},
+      {"gd_min", node2("_", leaf("i", "γ"), row({leaf("r", "d,min")}))},
+      {"gd_max", node2("_", leaf("i", "γ"), row({leaf("r", "d,max")}))},
+      {"A_line_PI", node2("_", leaf("i", "I"), row({leaf("r", "A-line")}))},
+      {"C_alpha_mod", node2("_", leaf("i", "C"), row({leaf("i", "α"), leaf("p", ","), leaf("r", "mod")}))},
+      {"sigma_eff", node2("^", leaf("i", "σ"), row({leaf("o", "′")}))},
+      {"s0", node2("_", leaf("i", "σ"), row({leaf("n", "0")}))},
+      {"s1", node2("_", leaf("i", "σ"), row({leaf("n", "1")}))},
+      {"s3", node2("_", leaf("i", "σ"), row({leaf("n", "3")}))},
+      {"sp", node2("_", leaf("i", "σ"), row({leaf("i", "p")}))},
+      {"ds", row({leaf("i", "Δ"), leaf("i", "σ")})},
   };
   return table;
 }
@@ -89,7 +100,7 @@ const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& s
       {"Gs", {"G", "s"}},   {"Sr", {"S", "r"}},   {"tc", {"t", "c"}},   {"Tr", {"T", "r"}},
       {"Qp", {"Q", "p"}},   {"Vc", {"V", "c"}},   {"Fs", {"F", "s"}},   {"FS", {"F", "S"}},
       {"hf", {"h", "f"}},   {"Hmax", {"H", "max"}}, {"emax", {"e", "max"}}, {"emin", {"e", "min"}},
-      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}, {"y_alt", {"y", "alt"}}};
+      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}, {"y_alt", {"y", "alt"}}, {"ep", {"e", "p"}}, {"CI", {"I", "C"}}};
   return table;
 }
 
@@ -202,7 +213,7 @@ bool is_unit_word(const Token& t) {
 bool is_function(std::string_view name) {
   static const char* const NAMES[] = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
                                       "asin", "acos", "atan", "sinh", "cosh", "tanh", "erf", "erfc",
-                                      "abs", "min", "max", "sum", "len"};
+                                      "abs", "min", "max", "sum", "integral", "len"};
   for (const char* n : NAMES)
     if (name == n) return true;
   return false;
@@ -453,14 +464,18 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
         out.push_back(std::move(d));
         return;
       }
-      if (e.text == "sum") {
+      if (e.text == "sum" || e.text == "integral") {
+        // sum(body) or sum(body, lower, upper); an integral adds "d" and
+        // its variable after the body: integral(body, lower, upper, z).
+        const Expr& args = *e.kids[0];
+        const bool limits = args.kind == Expr::List && args.kids.size() >= 3;
         Json big = Json::array();
         big.push_back("L");
-        big.push_back("∑");
-        big.push_back(Json());
-        big.push_back(Json());
+        big.push_back(e.text == "sum" ? "∑" : "∫");
+        big.push_back(limits ? row_of(*args.kids[1], true) : Json());
+        big.push_back(limits ? row_of(*args.kids[2], true) : Json());
         out.push_back(std::move(big));
-        const Expr& body = *e.kids[0];
+        const Expr& body = limits ? *args.kids[0] : args;
         if (body.kind == Expr::Binary && (body.text == "+" || body.text == "-")) {
           Json d = Json::array();
           d.push_back("d");
@@ -470,6 +485,11 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
           out.push_back(std::move(d));
         } else {
           items_of(body, script, out);
+        }
+        if (limits && args.kids.size() >= 4) {
+          out.push_back(space());
+          out.push_back(leaf("r", "d"));
+          items_of(*args.kids[3], script, out);
         }
         return;
       }
