@@ -39,7 +39,7 @@ const std::set<std::string>& function_names() {
   return names;
 }
 const std::set<std::string>& unit_words() {
-  static const std::set<std::string> words = {"degrees", "deg", "percent", "%", "year", "years"};
+  static const std::set<std::string> words = {"degrees", "deg", "percent", "%", "year", "years", "ha", "km", "mm"};
   return words;
 }
 
@@ -72,6 +72,7 @@ class Converter {
   // A row's value: its factors multiply, "+", "−", "·" and "/" act by their
   // usual precedence, a function name applies to the bracket after it.
   std::optional<double> row_value(const std::vector<Json>& items, const Lookup& lookup) {
+    bool prose = false;
     std::vector<double> terms;          // the terms of the sum so far
     double product = 0;                 // the product being formed
     bool have_product = false;
@@ -95,6 +96,10 @@ class Converter {
     for (const Json& item : items) {
       const std::string& tag = tag_of(item);
       if (tag == "s") continue;
+      if (tag == "t") {
+        prose = true;
+        continue;
+      }
       if (tag == "o") {
         const std::string& op = arg(item, 1).as_string();
         if (op == "+" || op == "−" || op == "-") {
@@ -114,7 +119,10 @@ class Converter {
       }
       if (tag == "r") {
         const std::string& word = arg(item, 1).as_string();
-        if (word == "%" && have_product) product = product / 100;
+        // A unit word after a number gives it in SI units; a percentage is
+        // a fraction.
+        static const std::map<std::string, double> scale = {{"%", 0.01}, {"ha", 1e4}, {"km", 1e3}, {"mm", 1e-3}};
+        if (const auto k = scale.find(word); k != scale.end() && have_product) product = product * k->second;
         if (unit_words().count(word)) continue;
         if (!function_names().count(word)) {
           fault("\"" + word + "\" is neither a function nor a unit word");
@@ -134,6 +142,8 @@ class Converter {
     if (!ok) return std::nullopt;
     if (have_product) terms.push_back(product);
     if (terms.empty()) {
+      // A side in words, 'total thickness', is not evaluated.
+      if (prose) return std::nullopt;
       fault("an empty expression");
       return std::nullopt;
     }
@@ -465,7 +475,9 @@ std::vector<std::string> condition_faults(const Json& tree, const std::set<std::
     }
     pending.clear();
   }
-  if (!pending.empty()) faults.push_back("a list without a relation");
+  // A condition in words and symbols without a relation holds as stated.
+  const bool in_words = qv::json_write(tree).find("[\"t\",") != std::string::npos;
+  if (!pending.empty() && !in_words) faults.push_back("a list without a relation");
   for (std::string& f : eval.faults) faults.push_back(std::move(f));
   return faults;
   });

@@ -79,11 +79,9 @@ const std::map<std::string, Json, std::less<>>& special() {
       {"A_line_PI", node2("_", leaf("i", "I"), row({leaf("r", "A-line")}))},
       {"C_alpha_mod", node2("_", leaf("i", "C"), row({leaf("i", "α"), leaf("p", ","), leaf("r", "mod")}))},
       {"sigma_eff", node2("^", leaf("i", "σ"), row({leaf("o", "′")}))},
-      {"s0", node2("_", leaf("i", "σ"), row({leaf("n", "0")}))},
-      {"s1", node2("_", leaf("i", "σ"), row({leaf("n", "1")}))},
-      {"s3", node2("_", leaf("i", "σ"), row({leaf("n", "3")}))},
-      {"sp", node2("_", leaf("i", "σ"), row({leaf("i", "p")}))},
       {"ds", row({leaf("i", "Δ"), leaf("i", "σ")})},
+      {"dsigma", row({leaf("i", "Δ"), leaf("i", "σ")})},
+      {"dh", row({leaf("i", "Δ"), leaf("i", "h")})},
   };
   return table;
 }
@@ -93,10 +91,10 @@ const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& s
       {"Cd", {"C", "d"}},   {"Cc", {"C", "c"}},   {"Cu", {"C", "u"}},   {"Cv", {"C", "v"}},
       {"Cr", {"C", "r"}},   {"Cs", {"C", "s"}},   {"Ca", {"C", "α"}},   {"Dh", {"D", "h"}},
       {"yc", {"y", "c"}},   {"yn", {"y", "n"}},   {"Sf", {"S", "f"}},   {"Ka", {"K", "a"}},
-      {"Kp", {"K", "p"}},   {"Nc", {"N", "c"}},   {"Nq", {"N", "q"}},   {"Ngam", {"N", "γ"}},
+      {"Kp", {"K", "p"}},   {"Nc", {"N", "c"}},   {"Nq", {"N", "q"}},   {"Ngam", {"N", "γ"}}, {"Ngamma", {"N", "γ"}},
       {"Tv", {"T", "v"}},   {"Uavg", {"U", "avg"}}, {"qu", {"q", "u"}},   {"qa", {"q", "a"}},
       {"Pa", {"P", "a"}},   {"Pp", {"P", "p"}},   {"Ec", {"E", "c"}},   {"LL", {"w", "L"}},
-      {"PL", {"w", "P"}},   {"PI", {"I", "P"}},   {"LI", {"I", "L"}},   {"Dr", {"D", "r"}},
+      {"PL", {"w", "P"}},   {"LI", {"I", "L"}},   {"Dr", {"D", "r"}},
       {"Gs", {"G", "s"}},   {"Sr", {"S", "r"}},   {"tc", {"t", "c"}},   {"Tr", {"T", "r"}},
       {"Qp", {"Q", "p"}},   {"Vc", {"V", "c"}},   {"Fs", {"F", "s"}},   {"FS", {"F", "S"}},
       {"hf", {"h", "f"}},   {"Hmax", {"H", "max"}}, {"emax", {"e", "max"}}, {"emin", {"e", "min"}},
@@ -128,7 +126,7 @@ Json with_subscript(Json base, Json sub) { return node2("_", std::move(base), ro
 
 // --- Reading the notation --------------------------------------------------
 
-enum class Tok { Name, Number, Op, End };
+enum class Tok { Name, Number, Text, Op, End };
 struct Token {
   Tok kind;
   std::string text;
@@ -143,6 +141,12 @@ qv::Result<std::vector<Token>, std::string> tokenize(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == ' ') {
       ++i;
+    } else if (c == '\'') {
+      // Prose inside a condition: 'total thickness'.
+      const auto close = s.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::string("an unclosed quotation");
+      out.push_back({Tok::Text, std::string(s.substr(i + 1, close - i - 1))});
+      i = close + 1;
     } else if (std::isalpha(c) || c == '_') {
       std::size_t j = i;
       while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
@@ -186,7 +190,7 @@ using ExprPtr = std::unique_ptr<Expr>;
 // Number (with an optional unit word), Name, Binary (+ - * /), Power, Negate,
 // Call, Group (parentheses), Chain (relations), List (commas).
 struct Expr {
-  enum Kind { Number, Name, Binary, Power, Negate, Call, Group, Chain, List } kind;
+  enum Kind { Number, Name, Text, Binary, Power, Negate, Call, Group, Chain, List } kind;
   std::string text;               // number, name, operator, function
   std::string unit;               // a unit word after a number
   std::vector<std::string> ops;   // Chain: the relations
@@ -200,7 +204,7 @@ ExprPtr make(Expr::Kind kind, std::string text = "") {
   return e;
 }
 
-const char* const UNIT_WORDS[] = {"degrees", "deg", "percent", "year", "years"};
+const char* const UNIT_WORDS[] = {"degrees", "deg", "percent", "year", "years", "ha", "km", "mm"};
 
 bool is_unit_word(const Token& t) {
   if (t.kind == Tok::Op) return t.text == "%";
@@ -288,7 +292,7 @@ class Parser {
   bool starts_factor() const {
     const Token& t = peek();
     if (is_unit_word(t)) return false;
-    return t.kind == Tok::Name || t.kind == Tok::Number || (t.kind == Tok::Op && (t.text == "(" || t.text == "|"));
+    return t.kind == Tok::Name || t.kind == Tok::Number || t.kind == Tok::Text || (t.kind == Tok::Op && t.text == "(");
   }
 
   ExprPtr term() {
@@ -338,6 +342,10 @@ class Parser {
         ++pos_;
       }
       return n;
+    }
+    if (t.kind == Tok::Text) {
+      ++pos_;
+      return make(Expr::Text, t.text);
     }
     if (t.kind == Tok::Name) {
       ++pos_;
@@ -417,6 +425,9 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
       return;
     case Expr::Name:
       out.push_back(display_leaf(e.text));
+      return;
+    case Expr::Text:
+      out.push_back(leaf("t", e.text));
       return;
     case Expr::Negate:
       out.push_back(leaf("o", "−"));
