@@ -420,66 +420,66 @@ std::vector<std::string> each_element(const std::set<std::string>& symbols, cons
 std::vector<std::string> equation_faults(const Json& tree, const std::set<std::string>& symbols,
                                          const Declarations& declared, const Values& values) {
   return each_element(symbols, declared, values, false, [&](Evaluator& eval) {
-  std::vector<std::string> faults;
-  bool any_equality = false;
-  for (const Relation& r : relations_of(tree)) {
-    if (r.ops.empty()) {
-      faults.push_back("a part without \"=\"");
-      continue;
-    }
-    eval.absent = false;
-    std::size_t first = 0;
-    if (const auto lone = eval.lone_symbol(r.sides[0]);
-        lone && declared.aux.count(*lone) && !eval.aux.count(*lone) && r.ops[0] == "=") {
-      const auto v = eval.side(r.sides[1]);
-      if (v) eval.aux[*lone] = *v;
-      first = 1;
-    }
-    std::optional<double> left = first == 0 ? eval.side(r.sides[0]) : eval.side(r.sides[1]);
-    for (std::size_t i = first; i < r.ops.size(); ++i) {
-      const auto right = eval.side(r.sides[i + 1]);
-      if (r.ops[i] == "=") any_equality = true;
-      if (left && right && !eval.absent && !holds(*left, r.ops[i], *right)) {
-        faults.push_back("side " + std::to_string(i + 1) + " is " + fmt(*left) + " but side " +
-                         std::to_string(i + 2) + " is " + fmt(*right));
+    std::vector<std::string> faults;
+    bool any_equality = false;
+    for (const Relation& r : relations_of(tree)) {
+      if (r.ops.empty()) {
+        faults.push_back("a part without \"=\"");
+        continue;
       }
-      left = right;
+      eval.absent = false;
+      std::size_t first = 0;
+      if (const auto lone = eval.lone_symbol(r.sides[0]);
+          lone && declared.aux.count(*lone) && !eval.aux.count(*lone) && r.ops[0] == "=") {
+        const auto v = eval.side(r.sides[1]);
+        if (v) eval.aux[*lone] = *v;
+        first = 1;
+      }
+      std::optional<double> left = first == 0 ? eval.side(r.sides[0]) : eval.side(r.sides[1]);
+      for (std::size_t i = first; i < r.ops.size(); ++i) {
+        const auto right = eval.side(r.sides[i + 1]);
+        if (r.ops[i] == "=") any_equality = true;
+        if (left && right && !eval.absent && !holds(*left, r.ops[i], *right)) {
+          faults.push_back("side " + std::to_string(i + 1) + " is " + fmt(*left) + " but side " +
+                           std::to_string(i + 2) + " is " + fmt(*right));
+        }
+        left = right;
+      }
     }
-  }
-  if (!any_equality && faults.empty()) faults.push_back("no equation to check");
-  for (std::string& f : eval.faults) faults.push_back(std::move(f));
-  return faults;
+    if (!any_equality && faults.empty()) faults.push_back("no equation to check");
+    for (std::string& f : eval.faults) faults.push_back(std::move(f));
+    return faults;
   });
 }
 
 std::vector<std::string> condition_faults(const Json& tree, const std::set<std::string>& symbols,
                                           const Declarations& declared, const Values& values) {
   return each_element(symbols, declared, values, true, [&](Evaluator& eval) {
-  std::vector<std::string> faults;
-  std::vector<std::vector<Json>> pending;
-  for (const Relation& r : relations_of(tree)) {
-    if (r.ops.empty()) {
-      pending.push_back(r.sides[0]);
-      continue;
-    }
-    pending.push_back(r.sides[0]);
-    for (const auto& first : pending) {
-      std::optional<double> left = eval.side(first);
-      for (std::size_t i = 0; i < r.ops.size(); ++i) {
-        const auto right = eval.side(r.sides[i + 1]);
-        if (left && right && !holds(*left, r.ops[i], *right)) {
-          faults.push_back(fmt(*left) + " " + r.ops[i] + " " + fmt(*right) + " does not hold");
-        }
-        left = right;
+    std::vector<std::string> faults;
+    std::vector<std::vector<Json>> pending;
+    for (const Relation& r : relations_of(tree)) {
+      if (r.ops.empty()) {
+        pending.push_back(r.sides[0]);
+        continue;
       }
+      pending.push_back(r.sides[0]);
+      for (const auto& first : pending) {
+        std::optional<double> left = eval.side(first);
+        for (std::size_t i = 0; i < r.ops.size(); ++i) {
+          const auto right = eval.side(r.sides[i + 1]);
+          if (left && right && !holds(*left, r.ops[i], *right)) {
+            faults.push_back(fmt(*left) + " " + r.ops[i] + " " + fmt(*right) + " does not hold");
+          }
+          left = right;
+        }
+      }
+      pending.clear();
     }
-    pending.clear();
-  }
-  // A condition in words and symbols without a relation holds as stated.
-  const bool in_words = qv::json_write(tree).find("[\"t\",") != std::string::npos;
-  if (!pending.empty() && !in_words) faults.push_back("a list without a relation");
-  for (std::string& f : eval.faults) faults.push_back(std::move(f));
-  return faults;
+    // A condition in words and symbols without a relation holds as stated.
+    const bool in_words = qv::json_write(tree).find("[\"t\",") != std::string::npos;
+    if (!pending.empty() && !in_words) faults.push_back("a list without a relation");
+    for (std::string& f : eval.faults) faults.push_back(std::move(f));
+    return faults;
   });
 }
 
