@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
-#include <regex>
 #include <sstream>
 
 #include "capability_form.hpp"
@@ -531,12 +530,15 @@ std::string condition_text(const Json& tree, const std::set<std::string>& symbol
 
 std::vector<std::string> placeholder_faults(const std::string& text, const std::set<std::string>& symbols) {
   std::vector<std::string> faults;
-  static const std::regex placeholder(R"(\{([a-z]+):([^}]*)\})");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it) {
-    const std::string kind = (*it)[1];
-    const std::string symbol = (*it)[2];
-    if (kind != "in" && kind != "out" && kind != "val") faults.push_back("{" + kind + ":" + symbol + "} is not in, out or val");
-    if (!symbols.count(symbol)) faults.push_back("{" + kind + ":" + symbol + "} names no input or output");
+  for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    const auto close = text.find('}', open);
+    const auto colon = text.find(':', open);
+    if (close == std::string::npos || colon == std::string::npos || colon > close) continue;
+    const std::string kind = text.substr(open + 1, colon - open - 1);
+    const std::string symbol = text.substr(colon + 1, close - colon - 1);
+    const std::string shown = text.substr(open, close - open + 1);
+    if (kind != "in" && kind != "out" && kind != "val") faults.push_back(shown + " is not in, out or val");
+    if (!symbols.count(symbol)) faults.push_back(shown + " names no input or output");
   }
   return faults;
 }
