@@ -35,6 +35,16 @@ Json node2(const char* tag, Json a, Json b) {
   return node;
 }
 
+// A body between two delimiters sized to it.
+Json delimited(const std::string& open, const std::string& close, Json body) {
+  Json node = Json::array();
+  node.push_back("d");
+  node.push_back(open);
+  node.push_back(close);
+  node.push_back(std::move(body));
+  return node;
+}
+
 Json space() {
   Json node = Json::array();
   node.push_back("s");
@@ -467,12 +477,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
     }
     case Expr::Call: {
       if (e.text == "abs") {
-        Json d = Json::array();
-        d.push_back("d");
-        d.push_back("|");
-        d.push_back("|");
-        d.push_back(row_of(*e.kids[0], script));
-        out.push_back(std::move(d));
+        out.push_back(delimited("|", "|", row_of(*e.kids[0], script)));
         return;
       }
       if (e.text == "sum" || e.text == "integral") {
@@ -488,12 +493,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
         out.push_back(std::move(big));
         const Expr& body = limits ? *args.kids[0] : args;
         if (body.kind == Expr::Binary && (body.text == "+" || body.text == "-")) {
-          Json d = Json::array();
-          d.push_back("d");
-          d.push_back("(");
-          d.push_back(")");
-          d.push_back(row_of(body, script));
-          out.push_back(std::move(d));
+          out.push_back(delimited("(", ")", row_of(body, script)));
         } else {
           items_of(body, script, out);
         }
@@ -512,12 +512,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
         return;
       }
       out.push_back(leaf("r", e.text));
-      Json d = Json::array();
-      d.push_back("d");
-      d.push_back("(");
-      d.push_back(")");
-      d.push_back(row_of(*e.kids[0], script));
-      out.push_back(std::move(d));
+      out.push_back(delimited("(", ")", row_of(*e.kids[0], script)));
       return;
     }
     case Expr::Group: {
@@ -527,12 +522,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
         items_of(inner, script, out);
         return;
       }
-      Json d = Json::array();
-      d.push_back("d");
-      d.push_back(e.text);
-      d.push_back(e.text == "(" ? ")" : "|");
-      d.push_back(row_of(*e.kids[0], script));
-      out.push_back(std::move(d));
+      out.push_back(delimited(e.text, e.text == "(" ? ")" : "|", row_of(*e.kids[0], script)));
       return;
     }
     case Expr::Chain:
