@@ -105,6 +105,11 @@ std::optional<std::string> default_shade(const std::vector<FigureOutput>& output
 std::string answer_note(const std::vector<FigureOutput>& outputs, std::string_view focus,
                         const std::vector<SeriesRef>& series);
 
+// The context of one request from its base solution; nothing when the
+// solution has no outputs.
+std::optional<FigureContext> figure_context(const Model& model, std::string_view key, const InputList& inputs,
+                                            const Solution& base);
+
 // Inputs.
 std::vector<FigureInputSpec> figure_input_specs(const Model& model, std::string_view key);
 std::string inputs_note(const InputList& inputs);

@@ -251,4 +251,18 @@ std::string answer_note(const std::vector<FigureOutput>& outputs, std::string_vi
   return truncate_text(text, 64);
 }
 
+std::optional<FigureContext> figure_context(const Model& model, std::string_view key, const InputList& inputs,
+                                            const Solution& base) {
+  FigureContext context;
+  context.outputs = solution_outputs(model, key, base);
+  if (context.outputs.empty()) return std::nullopt;
+  context.focus_symbol = focus_symbol(model, key, base);
+  context.series = figure_series(context.outputs, context.focus_symbol);
+  context.default_shade = default_shade(context.outputs);
+  context.answer_note = answer_note(context.outputs, context.focus_symbol, context.series);
+  context.input_specs = figure_input_specs(model, key);
+  context.inputs = inputs;
+  return context;
+}
+
 }  // namespace qv

@@ -57,20 +57,13 @@ std::vector<Figure> build_figures(const Model& model, std::string_view key, cons
                                   const MicrosecondClock& clock) {
   std::optional<FigureBase> base = figure_base(model, key, inputs, target, budget, ms, std::move(cached), clock);
   if (!base) return {};
-  FigureContext context;
-  context.outputs = solution_outputs(model, key, base->solution);
-  if (context.outputs.empty()) return {};
-  context.focus_symbol = focus_symbol(model, key, base->solution);
-  context.series = figure_series(context.outputs, context.focus_symbol);
-  context.default_shade = default_shade(context.outputs);
-  context.answer_note = answer_note(context.outputs, context.focus_symbol, context.series);
-  context.input_specs = figure_input_specs(model, key);
-  context.inputs = inputs;
+  std::optional<FigureContext> context = figure_context(model, key, inputs, base->solution);
+  if (!context) return {};
   const std::string note = inputs_note(inputs);
-  std::vector<FigureInput> candidates = collect_figure_inputs(context.input_specs, inputs, base->budget);
+  std::vector<FigureInput> candidates = collect_figure_inputs(context->input_specs, inputs, base->budget);
   const std::vector<FigureInput> sorted =
-      probe_figure_inputs(inputs, std::move(candidates), context, base->budget);
-  return run_figure_plan(base->budget, context, sorted, note, figure_slug_base(key), FigureKinds::standard());
+      probe_figure_inputs(inputs, std::move(candidates), *context, base->budget);
+  return run_figure_plan(base->budget, *context, sorted, note, figure_slug_base(key), FigureKinds::standard());
 }
 
 std::string figures_json(const Model& model, std::string_view request_text, const MicrosecondClock& clock) {
