@@ -7,7 +7,7 @@
 #include "figures/figure_plan.hpp"
 #include "figures/sample_budget.hpp"
 #include "qv/base/number_text.hpp"
-#include "solver/last_solution.hpp"
+#include "qv/solver/last_solution.hpp"
 
 namespace qv {
 
