@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "qv/base/number_text.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"

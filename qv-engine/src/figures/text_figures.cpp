@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"
