@@ -1,7 +1,11 @@
-# Runs qv-figures on requests of the model data, writes their SVG documents
-# and checks each with xmllint when it is installed; a request that is not a
-# JSON object ends with exit code 2 and one line on standard error.
-# Usage: cmake -DQV_FIGURES=<path> -DWORK=<scratch dir> [-DXMLLINT=<path>] -P qv_figures_check.cmake
+# Runs qv-figures on requests of the model data (the first solved worked
+# request of every capability, and a few written here), writes their SVG
+# documents and checks each with xmllint when it is installed; a request that
+# is not a JSON object ends with exit code 2 and one line on standard error.
+# Usage: cmake -DQV_FIGURES=<path> -DWORK=<scratch dir> -DMODEL_DATA=<model_data.json> [-DXMLLINT=<path>]
+#        -P qv_figures_check.cmake
+
+cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -34,6 +38,27 @@ figures([=[{"key": "hardy_cross_network", "inputs": {"pipes": "1-2, 2-3, 3-4, 4-
 figures([=[{"key": "levelling_rise_and_fall", "inputs": {"readings": [1.525, 2.105, 1.64, 0.985, 2.32], "sights": "BS IS FS BS FS", "RL0": "100 m"}}]=] 0)
 figures([=[{"key": "manning_velocity", "inputs": {"R": "0.8 m", "S": 0.0005, "n": 0.015}, "budget": 50}]=] 0)
 figures([=[{"key": "no_such_capability"}]=] 0)
+file(READ "${MODEL_DATA}" model)
+string(JSON forms GET "${model}" forms)
+string(JSON form_count LENGTH "${forms}")
+math(EXPR last "${form_count} - 1")
+set(done_keys "")
+foreach(i RANGE ${last})
+  string(JSON form GET "${forms}" ${i})
+  string(JSON outcome ERROR_VARIABLE missing GET "${form}" outcome)
+  string(JSON key ERROR_VARIABLE missing GET "${form}" key)
+  if(NOT outcome STREQUAL "SOLVED" OR key IN_LIST done_keys)
+    continue()
+  endif()
+  list(APPEND done_keys "${key}")
+  string(JSON inputs GET "${form}" inputs)
+  figures("{\"key\":\"${key}\",\"inputs\":${inputs}}" 0)
+endforeach()
+list(LENGTH done_keys request_count)
+if(request_count LESS 1)
+  message(SEND_ERROR "no solved worked request in ${MODEL_DATA}")
+endif()
+
 refused("not json")
 refused("[1, 2]")
 
