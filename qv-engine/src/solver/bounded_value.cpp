@@ -9,9 +9,9 @@ namespace qv {
 
 namespace {
 
-constexpr double EPS = 2.220446049250313e-16;       // one rounding of an input or operation
-constexpr double TWO_EPS = 4.440892098500626e-16;   // one rounding of a function
-constexpr double TINY = 2.2250738585072014e-308;    // floors derivative denominators
+constexpr double EPS = 2.220446049250313e-16;      // one rounding of an input or operation
+constexpr double TWO_EPS = 4.440892098500626e-16;  // one rounding of a function
+constexpr double TINY = 2.2250738585072014e-308;   // floors derivative denominators
 constexpr double TWO_E = 5.43656365691809;
 constexpr double LN10 = 2.302585092994046;
 constexpr double INF = std::numeric_limits<double>::infinity();

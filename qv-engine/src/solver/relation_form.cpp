@@ -316,8 +316,8 @@ std::string with_blanks(std::string_view text) {
 
 }  // namespace
 
-std::optional<ResidualSum> residual_at(const std::vector<ExprTree>& terms, const SymbolEnv& env,
-                                       std::string_view name, double x) {
+std::optional<ResidualSum> residual_at(const std::vector<ExprTree>& terms, const SymbolEnv& env, std::string_view name,
+                                       double x) {
   SymbolEnv trial = env;
   trial[std::string(name)] = x;
   return residual_in(terms, trial);
@@ -386,8 +386,8 @@ FormOutcome evaluate_form(const RelationSpec& relation, std::string_view target,
   return outcome_of(FormOutcome::Kind::NoRealValue, target);
 }
 
-std::string check_conditions(const std::vector<RelationSymbol>& symbols, const Model& model,
-                             const FormOutcome& outcome, const std::unordered_map<std::string, std::string>& texts) {
+std::string check_conditions(const std::vector<RelationSymbol>& symbols, const Model& model, const FormOutcome& outcome,
+                             const std::unordered_map<std::string, std::string>& texts) {
   const RelationSymbol* symbol = find_symbol(symbols, outcome.symbol);
   if (symbol == nullptr) return "";
   const std::string desc = symbol->desc.empty() ? with_blanks(symbol->kind) : symbol->desc;
@@ -397,8 +397,9 @@ std::string check_conditions(const std::vector<RelationSymbol>& symbols, const M
   }
   const std::string unit_suffix = unit.empty() ? "" : " " + unit;
   const Sign sign = sign_rule(symbol->sign);
-  const std::string sign_word =
-      sign == Sign::Nonnegative ? "zero or more" : sign == Sign::Positive ? "greater than zero" : "valid";
+  const std::string sign_word = sign == Sign::Nonnegative ? "zero or more"
+                                : sign == Sign::Positive  ? "greater than zero"
+                                                          : "valid";
   auto written = [&](double x) { return format_sig(x, 4) + unit_suffix; };
   const std::string named = desc + " (" + symbol->name + ")";
   const std::string hint = "These inputs cannot all hold at once: check each value and its unit.";

@@ -60,9 +60,7 @@ const RelationSymbol* only(const std::vector<RelationSymbol>& symbols, Test test
   return found;
 }
 
-std::string lower(std::string_view text) {
-  return utf8_valid(text) ? to_lower_full(text) : std::string(text);
-}
+std::string lower(std::string_view text) { return utf8_valid(text) ? to_lower_full(text) : std::string(text); }
 
 // "h (length/upstream, m), Q (volume flow rate, m^3/s)".
 std::string symbols_text(const Model& model, const RelationSpec& relation) {
@@ -102,7 +100,8 @@ std::optional<Solution> read_input(const Model& model, const RelationSymbol& sym
   if (kind == nullptr) {
     // A kind the model does not define: a plain number, as on the procedure path.
     auto number = read_plain_number(value);
-    if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
+    if (!number)
+      return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
     state.record(symbol.name, *number, format_sig(*number, 6));
     return std::nullopt;
   }
@@ -194,8 +193,8 @@ Solution uncertain_digits(const Model& model, const RelationSpec& relation, cons
               ") cannot be computed reliably: nearly equal quantities cancel in the formula. Give the inputs with "
               "more significant digits, or check that they are not almost equal by mistake.";
   } else {
-    message = relation.name + ": with these inputs only about " + std::to_string(d) + " significant digits of " +
-              desc + " (" + target.name + ") are certain (nearly equal quantities cancel in the formula): " + desc +
+    message = relation.name + ": with these inputs only about " + std::to_string(d) + " significant digits of " + desc +
+              " (" + target.name + ") are certain (nearly equal quantities cancel in the formula): " + desc +
               " \u2248 " + format_sig(x, d) + unit_suffix(unit_of(model, target)) +
               ". Give the inputs with more significant digits, or check that they are not almost equal by mistake.";
   }
@@ -258,8 +257,8 @@ std::optional<std::string> resolve_input_name(const std::vector<RelationSymbol>&
 
   if (auto label = model.labels.find(n); label != model.labels.end()) {
     const Label& l = label->second;
-    const bool any_with_role =
-        std::any_of(symbols.begin(), symbols.end(), [&](const RelationSymbol& x) { return x.kind == l.kind && x.role == l.role; });
+    const bool any_with_role = std::any_of(
+        symbols.begin(), symbols.end(), [&](const RelationSymbol& x) { return x.kind == l.kind && x.role == l.role; });
     const RelationSymbol* s =
         any_with_role ? only(symbols, [&](const RelationSymbol& x) { return x.kind == l.kind && x.role == l.role; })
                       : only(symbols, [&](const RelationSymbol& x) { return x.kind == l.kind; });
@@ -273,17 +272,16 @@ std::optional<std::string> resolve_input_name(const std::vector<RelationSymbol>&
   return std::nullopt;
 }
 
-Solution solve_relation(const Model& model, const RelationSpec& relation, std::string_view key,
-                        const InputList& inputs, const std::optional<std::string>& target) {
-  const std::string symbols = symbols_text(model, relation);
+Solution solve_relation(const Model& model, const RelationSpec& relation, std::string_view key, const InputList& inputs,
+                        const std::optional<std::string>& target) {
   std::vector<std::string> assumptions = relation.assumptions;
   RelationInputs state;
 
   for (const auto& [name, value] : inputs) {
     auto s = resolve_input_name(relation.symbols, model, name);
     if (!s) {
-      return error_solution(OUTCOME_INVALID_INPUT,
-                            "'" + name + "' is not an input of " + std::string(key) + ". It takes: " + symbols + ".");
+      return error_solution(OUTCOME_INVALID_INPUT, "'" + name + "' is not an input of " + std::string(key) +
+                                                       ". It takes: " + symbols_text(model, relation) + ".");
     }
     if (auto refused = read_input(model, *symbol_named(relation, *s), name, value, state)) return std::move(*refused);
   }
@@ -292,8 +290,8 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
   if (target) {
     chosen = resolve_input_name(relation.symbols, model, *target);
     if (!chosen) {
-      return error_solution(OUTCOME_INVALID_INPUT, "target '" + *target + "' is not a quantity of " +
-                                                       std::string(key) + ". It has: " + symbols + ".");
+      return error_solution(OUTCOME_INVALID_INPUT, "target '" + *target + "' is not a quantity of " + std::string(key) +
+                                                       ". It has: " + symbols_text(model, relation) + ".");
     }
     if (state.si_map.contains(*chosen)) {
       return error_solution(OUTCOME_INVALID_INPUT, *chosen + " is given as an input and asked for as the target.");
@@ -350,7 +348,8 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
   }
   const bool holds = residual->first <= 1e-9 || residual->first <= 4.0 * residual->second;
   const double relative = x == 0.0 ? 0.0 : outcome.uncertainty / std::fabs(x);
-  if (!holds) return full_solution(model, relation, goal, OUTCOME_INTERNAL_ERROR, std::nullopt, std::move(assumptions), state);
+  if (!holds)
+    return full_solution(model, relation, goal, OUTCOME_INTERNAL_ERROR, std::nullopt, std::move(assumptions), state);
   if (relative <= 1e-5) {
     if (relation.dimensions_consistent) {
       return full_solution(model, relation, goal, OUTCOME_SOLVED, x, std::move(assumptions), state);

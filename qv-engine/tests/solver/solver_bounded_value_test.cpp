@@ -50,8 +50,8 @@ TEST(SolverBoundedValue, ErrorBounds) {
       {"zero is exact", n(0), 0.0, 0.0},
       {"a sum charges its terms and one rounding per term size", sum(n(1), n(-1)), 0.0, 4 * EPS},
       {"a negative power of a base that may be zero is unbounded", pow(s("zero"), n(-1)), INF, INF},
-      {"asin at 1 is capped by the square root of twice the error", call(ExprFunction::Asin, n(1)),
-       1.5707963267948966, 2.1073424953020716e-08},
+      {"asin at 1 is capped by the square root of twice the error", call(ExprFunction::Asin, n(1)), 1.5707963267948966,
+       2.1073424953020716e-08},
       // a - b: a's rounding, three for the product -1*b, and the sum's own.
       {"nearly equal symbols", sum(s("a"), product(n(-1), s("b"))), 2.220446049250313e-16, 1.3322676295501878e-15},
   };

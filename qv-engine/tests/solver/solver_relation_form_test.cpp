@@ -82,9 +82,7 @@ std::vector<ExprTree> list(ExprTree a, ExprTree b, ExprTree c) {
 }
 
 // (x - p)(x - q): a residual that both p and q satisfy exactly.
-std::vector<ExprTree> roots(double p, double q) {
-  return list(product(sum(s("x"), n(-p)), sum(s("x"), n(-q))));
-}
+std::vector<ExprTree> roots(double p, double q) { return list(product(sum(s("x"), n(-p)), sum(s("x"), n(-q)))); }
 
 TEST(SolverRelationForm, NoFormsAndInfiniteForms) {
   RelationSpec none = relation("any", {}, {});
@@ -92,7 +90,8 @@ TEST(SolverRelationForm, NoFormsAndInfiniteForms) {
   EXPECT_EQ(outcome.kind, Kind::NoRealValue);
   EXPECT_EQ(sentence(none, outcome),
             "with these inputs, no real value of level (x) satisfies the formula (it would need, for example, the "
-            "square root or logarithm of a negative number, or a division by zero). " + HINT);
+            "square root or logarithm of a negative number, or a division by zero). " +
+                HINT);
 
   // a / b with b = 0: infinite, and its size cannot be estimated.
   RelationSpec divided = relation("any", list(product(s("a"), ExprTree::power(s("b"), n(-1)))), list(s("x")));
@@ -115,7 +114,8 @@ TEST(SolverRelationForm, ValuesBeyondTheDoubleRange) {
   EXPECT_EQ(outcome.sign, -1.0);
   EXPECT_EQ(sentence(negative, outcome),
             "with these inputs, level (x) would come out at about -1e434 m, which is impossible: it must be greater "
-            "than zero. " + HINT);
+            "than zero. " +
+                HINT);
 
   RelationSpec subnormal = relation("any", list(n(1e-310)), list(s("x")));
   outcome = qv::evaluate_form(subnormal, "x", env);
@@ -145,14 +145,16 @@ TEST(SolverRelationForm, DistinctValuesAndSigns) {
   ASSERT_EQ(outcome.kind, Kind::Impossible);
   EXPECT_EQ(sentence(negative, outcome),
             "with these inputs, level (x) would come out as -2 m, which is impossible: it must be greater than "
-            "zero. " + HINT);
+            "zero. " +
+                HINT);
 
   outcome = qv::evaluate_form(negative, "x", {{"a", -3.0}, {"b", 2.0}});
   ASSERT_EQ(outcome.kind, Kind::InputSign);
   EXPECT_EQ(outcome.symbol, "a");
   EXPECT_EQ(sentence(negative, outcome, {{"a", "-3 m"}}),
             "length (a) must be zero or more, but it was given as -3 m. Check this input.");
-  EXPECT_EQ(sentence(negative, outcome), "length (a) must be zero or more, but it was given as -3 m. Check this input.");
+  EXPECT_EQ(sentence(negative, outcome),
+            "length (a) must be zero or more, but it was given as -3 m. Check this input.");
 }
 
 TEST(SolverRelationForm, CandidateWithoutCertainDigitsBecomesZero) {

@@ -1,3 +1,5 @@
+#include "qv/solver/solve.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "qv/runtime/py_format.hpp"
-#include "qv/solver/solve.hpp"
 #include "solver/solve_relation.hpp"
 
 namespace {
@@ -57,31 +58,47 @@ TEST(SolverRelationSolve, Answers) {
     std::string expected;
   };
   const Case cases[] = {
-      {"kinetic_energy", inputs({{"E", "24 J"}, {"m", "3 kg"}}), {},
+      {"kinetic_energy",
+       inputs({{"E", "24 J"}, {"m", "3 kg"}}),
+       {},
        "AMBIGUOUS Kinetic energy: these inputs allow 2 values of speed (v): 4 m/s, -4 m/s. The formula alone "
        "cannot choose between them; use a capability or a condition that tells them apart."},
-      {"kinetic_energy", inputs({{"m", "3 kg"}}), {},
+      {"kinetic_energy",
+       inputs({{"m", "3 kg"}}),
+       {},
        "NEEDS_INPUT kinetic_energy needs v (speed, m/s). Example: solve('kinetic_energy', m='... kg', "
        "v='... m/s')."},
-      {"kinetic_energy", inputs({{"m", "-3 kg"}, {"v", "4 m/s"}}), {},
+      {"kinetic_energy",
+       inputs({{"m", "-3 kg"}, {"v", "4 m/s"}}),
+       {},
        "INVALID_INPUT Kinetic energy: mass (m) must be greater than zero, but it was given as -3 kg. Check this "
        "input."},
-      {"vertical_throw", inputs({{"u", "20 m/s"}, {"y", "15 m"}}), {},
+      {"vertical_throw",
+       inputs({{"u", "20 m/s"}, {"y", "15 m"}}),
+       {},
        "AMBIGUOUS Vertical throw: these inputs allow 2 values of time (t): 0.9906 s, 3.088 s. The formula alone "
        "cannot choose between them; use a capability or a condition that tells them apart."},
-      {"vertical_throw", inputs({{"speed/initial", "20 m/s"}, {"height above the launch point", "-10 m"}}), {},
+      {"vertical_throw",
+       inputs({{"speed/initial", "20 m/s"}, {"height above the launch point", "-10 m"}}),
+       {},
        "SOLVED 4.52915470886"},
-      {"vertical_throw", inputs({{"u", "20 m/s"}, {"y", "25 m"}}), {},
+      {"vertical_throw",
+       inputs({{"u", "20 m/s"}, {"y", "25 m"}}),
+       {},
        "INVALID_INPUT Vertical throw: with these inputs, no real value of time (t) satisfies the formula (it "
        "would need, for example, the square root or logarithm of a negative number, or a division by zero). These "
        "inputs cannot all hold at once: check each value and its unit."},
       {"ideal_gas", inputs({{"p", "101.325 kPa"}, {"V", "22.4 L"}, {"T", "0 degC"}}), {}, "SOLVED 0.999376748301"},
-      {"level_difference", inputs({{"h1", "1000.000000004 m"}, {"h2", "1000 m"}}), {},
+      {"level_difference",
+       inputs({{"h1", "1000.000000004 m"}, {"h2", "1000 m"}}),
+       {},
        "OUT_OF_SCOPE Level difference: with these inputs only about 3 significant digits of level difference (dh) "
        "are certain (nearly equal quantities cancel in the formula): level difference \u2248 4e-09 m. Give the "
        "inputs with more significant digits, or check that they are not almost equal by mistake."},
       // Relative uncertainties of about 0.2 and 2e-6.
-      {"level_difference", inputs({{"h1", "1000.000000000007 m"}, {"h2", "1000 m"}}), {},
+      {"level_difference",
+       inputs({{"h1", "1000.000000000007 m"}, {"h2", "1000 m"}}),
+       {},
        "OUT_OF_SCOPE Level difference: with these inputs level difference (dh) cannot be computed reliably: "
        "nearly equal quantities cancel in the formula. Give the inputs with more significant digits, or check "
        "that they are not almost equal by mistake."},
@@ -94,7 +111,8 @@ TEST(SolverRelationSolve, Answers) {
 }
 
 TEST(SolverRelationSolve, FullSolution) {
-  Solution s = solve("vertical_throw", inputs({{"speed/initial", "20 m/s"}, {"height above the launch point", "-10 m"}}));
+  Solution s =
+      solve("vertical_throw", inputs({{"speed/initial", "20 m/s"}, {"height above the launch point", "-10 m"}}));
   EXPECT_EQ(qv::solution_to_json(s),
             R"({"outcome":"SOLVED","message":"","value":4.5291547088613315,"unit":"s","solved_for":"t",)"
             R"("si":[["u",20.0],["y",-10.0],["g",9.80665]],"target":"t","phrase":"time",)"
@@ -125,7 +143,9 @@ TEST(SolverRelationSolve, RefusedRequests) {
   };
   const Case cases[] = {
       {"kinetic_energy", inputs({{"M", "3 kg"}}), {}, "INVALID_INPUT 'M' is not an input of kinetic_energy" + takes},
-      {"kinetic_energy", inputs({{"m", "three kg"}}), {},
+      {"kinetic_energy",
+       inputs({{"m", "three kg"}}),
+       {},
        "INVALID_INPUT cannot read m='three kg': give a number and a unit of mass (e.g. '3 kg')."},
       {"kinetic_energy", inputs({{"m", "3 m"}}), {}, "INVALID_INPUT m is a mass: its unit must be like kg, not 'm'."},
       {"kinetic_energy", inputs({{"m", "3 kg"}}), "power",
@@ -133,17 +153,25 @@ TEST(SolverRelationSolve, RefusedRequests) {
        "kg), v (speed, m/s)."},
       {"kinetic_energy", inputs({{"m", "3 kg"}, {"v", "4 m/s"}}), "Mass",
        "INVALID_INPUT m is given as an input and asked for as the target."},
-      {"kinetic_energy", inputs({{"m", "3 kg"}, {"v", "4 m/s"}, {"E", "24 J"}}), {},
+      {"kinetic_energy",
+       inputs({{"m", "3 kg"}, {"v", "4 m/s"}, {"E", "24 J"}}),
+       {},
        "INVALID_INPUT every quantity of kinetic_energy is given; leave out the one to compute (or pass target=)."},
       // Unknowns E and v: the equation's own symbol E is the target.
-      {"kinetic_energy", {}, {},
+      {"kinetic_energy",
+       {},
+       {},
        "NEEDS_INPUT kinetic_energy needs m (mass, kg), v (speed, m/s). Example: solve('kinetic_energy', m='... "
        "kg', v='... m/s')."},
       // With a target every other unknown is missing.
-      {"kinetic_energy", {}, "v",
+      {"kinetic_energy",
+       {},
+       "v",
        "NEEDS_INPUT kinetic_energy needs E (kinetic energy, J), m (mass, kg). Example: solve('kinetic_energy', "
        "E='... J', m='... kg')."},
-      {"ideal_gas", inputs({{"p", "1 bar"}, {"n", "1 mol"}}), {},
+      {"ideal_gas",
+       inputs({{"p", "1 bar"}, {"n", "1 mol"}}),
+       {},
        "NEEDS_INPUT ideal_gas needs V (volume, m^3), T (absolute temperature, K). Example: solve('ideal_gas', "
        "V='... m^3', n='... mol', T='... K', R='... J/(mol*K)')."},
   };
@@ -183,7 +211,7 @@ TEST(SolverRelationSolve, NamesOfQuantities) {
       {"length", std::nullopt},  // two lengths, and no label or description decides
       {"Upstream Level", "h"},
       {"surface", std::nullopt},  // the label's kind has two symbols
-      {"head", std::nullopt},      // no symbol with that role, and two of the kind
+      {"head", std::nullopt},     // no symbol with that role, and two of the kind
       {"Water Depth", "h0"},
       {"Discharge", "Q"},
   };
@@ -213,10 +241,11 @@ TEST(SolverRelationSolve, KeptAsDesigned) {
   // Without sound dimensions there is never an answer, and no message.
   model.relations[0].dimensions_consistent = false;
   Solution unsound = solve(model, "kinetic_energy", inputs({{"m", "3 kg"}, {"v", "4 m/s"}}));
-  EXPECT_EQ(qv::solution_to_json(unsound),
-            R"({"outcome":"INTERNAL_ERROR","message":"","value":null,"unit":"J","solved_for":"E",)"
-            R"("si":[["m",3.0],["v",4.0]],"target":"E","phrase":"kinetic energy",)"
-            R"("assumptions":["speed well below the speed of light"],"name":"Kinetic energy","equation":"E = m*v^2/2"})");
+  EXPECT_EQ(
+      qv::solution_to_json(unsound),
+      R"({"outcome":"INTERNAL_ERROR","message":"","value":null,"unit":"J","solved_for":"E",)"
+      R"("si":[["m",3.0],["v",4.0]],"target":"E","phrase":"kinetic energy",)"
+      R"("assumptions":["speed well below the speed of light"],"name":"Kinetic energy","equation":"E = m*v^2/2"})");
 
   // A kind the model does not define reads as a plain number.
   model.kinds.erase("mass");
