@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "solver/bounded_value.hpp"
@@ -306,14 +307,6 @@ FormOutcome outcome_of(FormOutcome::Kind kind, std::string_view symbol) {
   return out;
 }
 
-std::string with_blanks(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '_') c = ' ';
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<ResidualSum> residual_at(const std::vector<ExprTree>& terms, const SymbolEnv& env, std::string_view name,
@@ -386,11 +379,15 @@ FormOutcome evaluate_form(const RelationSpec& relation, std::string_view target,
   return outcome_of(FormOutcome::Kind::NoRealValue, target);
 }
 
+std::string symbol_description(const RelationSymbol& symbol) {
+  return symbol.desc.empty() ? plain_text::replace_all(symbol.kind, "_", " ") : symbol.desc;
+}
+
 std::string check_conditions(const std::vector<RelationSymbol>& symbols, const Model& model, const FormOutcome& outcome,
                              const std::unordered_map<std::string, std::string>& texts) {
   const RelationSymbol* symbol = find_symbol(symbols, outcome.symbol);
   if (symbol == nullptr) return "";
-  const std::string desc = symbol->desc.empty() ? with_blanks(symbol->kind) : symbol->desc;
+  const std::string desc = symbol_description(*symbol);
   std::string unit;
   if (auto kind = model.kinds.find(symbol->kind); kind != model.kinds.end() && kind->second.unit != "1") {
     unit = kind->second.unit;

@@ -52,6 +52,9 @@ std::optional<std::pair<double, double>> relation_residual(const RelationSpec& r
 // `env` holds every known symbol, not the target.
 FormOutcome evaluate_form(const RelationSpec& relation, std::string_view target, const SymbolEnv& env);
 
+// The symbol's desc, or its kind in words when it has none.
+std::string symbol_description(const RelationSymbol& symbol);
+
 // The user's sentence for a failure outcome; empty when the symbol is not
 // among `symbols` or a list to quote is empty. `texts` holds the inputs as
 // the user wrote them.

@@ -16,14 +16,6 @@ namespace qv {
 
 namespace {
 
-std::string replaced(std::string_view text, char from, char to) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == from) c = to;
-  }
-  return out;
-}
-
 const QuantityKind* kind_of(const Model& model, const RelationSymbol& symbol) {
   auto found = model.kinds.find(symbol.kind);
   return found == model.kinds.end() ? nullptr : &found->second;
@@ -36,10 +28,6 @@ std::string unit_of(const Model& model, const RelationSymbol& symbol) {
 
 // " m" for messages; nothing for an empty or dimensionless unit.
 std::string unit_suffix(const std::string& unit) { return unit.empty() || unit == "1" ? "" : " " + unit; }
-
-std::string description(const RelationSymbol& symbol) {
-  return symbol.desc.empty() ? replaced(symbol.kind, '_', ' ') : symbol.desc;
-}
 
 const RelationSymbol* symbol_named(const RelationSpec& relation, std::string_view name) {
   for (const RelationSymbol& symbol : relation.symbols) {
@@ -67,8 +55,8 @@ std::string symbols_text(const Model& model, const RelationSpec& relation) {
   std::string out;
   for (const RelationSymbol& symbol : relation.symbols) {
     if (!out.empty()) out += ", ";
-    out += symbol.name + " (" + replaced(symbol.kind, '_', ' ') + (symbol.role == "plain" ? "" : "/" + symbol.role) +
-           ", " + unit_of(model, symbol) + ")";
+    out += symbol.name + " (" + plain_text::replace_all(symbol.kind, "_", " ") +
+           (symbol.role == "plain" ? "" : "/" + symbol.role) + ", " + unit_of(model, symbol) + ")";
   }
   return out;
 }
@@ -111,7 +99,7 @@ std::optional<Solution> read_input(const Model& model, const RelationSymbol& sym
   auto unit = parse_unit(unit_text);
   if (!unit.ok()) return unreadable_quantity_solution(name, value, *kind);
   if (!(unit.value().dim == kind->dim)) {
-    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + replaced(kind->name, '_', ' ') +
+    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + plain_text::replace_all(kind->name, "_", " ") +
                                                      ": its unit must be like " + kind->unit + ", not '" + unit_text +
                                                      "'.");
   }
@@ -186,7 +174,7 @@ Solution uncertain_digits(const Model& model, const RelationSpec& relation, cons
                           double relative, const RelationInputs& state) {
   const double digits = std::floor(-std::log10(relative));
   const unsigned d = digits >= 0.0 ? static_cast<unsigned>(digits) : 0U;  // NaN counts as none
-  const std::string desc = description(target);
+  const std::string desc = symbol_description(target);
   std::string message;
   if (d < 2) {
     message = relation.name + ": with these inputs " + desc + " (" + target.name +
@@ -214,13 +202,13 @@ Solution full_solution(const Model& model, const RelationSpec& relation, const R
   solution.solved_for = target.name;
   solution.si = state.si_list();
   solution.target = target.name;
-  solution.phrase = description(target);
+  solution.phrase = symbol_description(target);
   solution.assumptions = std::move(assumptions);
   if (!relation.requirements.empty()) {
     std::string situation;
     for (const std::string& tag : relation.requirements) {
       if (!situation.empty()) situation += ", ";
-      situation += replaced(tag, '_', ' ');
+      situation += plain_text::replace_all(tag, "_", " ");
     }
     solution.assumptions.push_back("the situation is: " + situation);
   }
@@ -241,7 +229,7 @@ Solution full_solution(const Model& model, const RelationSpec& relation, const R
 std::optional<std::string> resolve_input_name(const std::vector<RelationSymbol>& symbols, const Model& model,
                                               std::string_view name) {
   if (auto s = only(symbols, [&](const RelationSymbol& x) { return x.name == name; })) return s->name;
-  const std::string n = replaced(lower(plain_text::trim(name)), '_', ' ');
+  const std::string n = plain_text::replace_all(lower(plain_text::trim(name)), "_", " ");
 
   if (const std::size_t slash = name.find('/'); slash != std::string_view::npos) {
     const std::string_view head = name.substr(0, slash);
@@ -252,7 +240,7 @@ std::optional<std::string> resolve_input_name(const std::vector<RelationSymbol>&
     return std::nullopt;
   }
 
-  const std::string k = replaced(n, ' ', '_');
+  const std::string k = plain_text::replace_all(n, " ", "_");
   if (auto s = only(symbols, [&](const RelationSymbol& x) { return x.kind == k; })) return s->name;
 
   if (auto label = model.labels.find(n); label != model.labels.end()) {

@@ -50,13 +50,15 @@ std::string answer(const Solution& s) {
   return s.outcome + " " + s.message;
 }
 
+// A request and its answer in the form of answer().
+struct Case {
+  const char* key;
+  InputList given;
+  std::optional<std::string> target;
+  std::string expected;
+};
+
 TEST(SolverRelationSolve, Answers) {
-  struct Case {
-    const char* key;
-    InputList given;
-    std::optional<std::string> target;
-    std::string expected;
-  };
   const Case cases[] = {
       {"kinetic_energy",
        inputs({{"E", "24 J"}, {"m", "3 kg"}}),
@@ -135,12 +137,6 @@ TEST(SolverRelationSolve, FullSolution) {
 
 TEST(SolverRelationSolve, RefusedRequests) {
   const std::string takes = ". It takes: E (energy/kinetic, J), m (mass, kg), v (speed, m/s).";
-  struct Case {
-    const char* key;
-    InputList given;
-    std::optional<std::string> target;
-    std::string expected;
-  };
   const Case cases[] = {
       {"kinetic_energy", inputs({{"M", "3 kg"}}), {}, "INVALID_INPUT 'M' is not an input of kinetic_energy" + takes},
       {"kinetic_energy",
