@@ -1,8 +1,8 @@
 #include "qv/figures/figure_document.hpp"
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
 #include "qv/base/json.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/figures/chart_axes.hpp"
 
 namespace qv {

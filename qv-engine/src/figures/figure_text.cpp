@@ -4,8 +4,8 @@
 #include <set>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 
 namespace qv {

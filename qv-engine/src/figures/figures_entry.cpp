@@ -5,7 +5,7 @@
 
 #include "figures/sample_budget.hpp"
 #include "qv/base/number_text.hpp"
-#include "solver/last_solution.hpp"
+#include "qv/solver/last_solution.hpp"
 
 namespace qv {
 

@@ -6,9 +6,9 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/units.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
 #include "solver/solve_relation.hpp"
-#include "solver/value_text.hpp"
 
 namespace qv {
 

@@ -5,12 +5,12 @@
 #include <unordered_map>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/solver/units.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/relation_form.hpp"
-#include "solver/value_text.hpp"
 
 namespace qv {
 

@@ -5,10 +5,10 @@
 #include "figures/sample_budget.hpp"
 #include "qv/figures/figures_entry.hpp"
 #include "qv/runtime/work_limit.hpp"
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "qv/testing/solve_fixture.hpp"
-#include "solver/last_solution.hpp"
 
 namespace {
 
