@@ -52,6 +52,10 @@ TEST(SolverBoundedValue, ErrorBounds) {
       {"a negative power of a base that may be zero is unbounded", pow(s("zero"), n(-1)), INF, INF},
       {"asin at 1 is capped by the square root of twice the error", call(ExprFunction::Asin, n(1)), 1.5707963267948966,
        2.1073424953020716e-08},
+      // A function scales its argument's error by its derivative and adds two roundings.
+      {"exp(1)", call(ExprFunction::Exp, n(1)), 2.718281828459045, 1.8107394440252413e-15},
+      {"log(2)", call(ExprFunction::Log, n(2)), 0.6931471805599453, 5.298637886496961e-16},
+      {"W(1)", call(ExprFunction::LambertW, n(1)), 0.5671432904097838, 3.3221932703818724e-16},
       // a - b: a's rounding, three for the product -1*b, and the sum's own.
       {"nearly equal symbols", sum(s("a"), product(n(-1), s("b"))), 2.220446049250313e-16, 1.3322676295501878e-15},
   };
