@@ -9,6 +9,7 @@
 #include "qv/question/index_cache.hpp"
 #include "qv/question/orderings.hpp"
 #include "qv/question/scoring.hpp"
+#include "question/search_score.hpp"
 #include "question/text_chars.hpp"
 
 namespace qv {
@@ -25,11 +26,6 @@ std::string without_apostrophes(std::string_view text) {
     if (c != '\'') out.push_back(c);
   }
   return out;
-}
-
-Json score_json(float score) {
-  const double s = std::round(static_cast<double>(score) * 1000.0) / 1000.0;
-  return std::isfinite(s) ? Json::number(float_repr(s)) : Json();
 }
 
 std::string snippet_of(const IndexItem& item, const std::unordered_set<std::string_view>& matched) {
@@ -49,6 +45,11 @@ std::string snippet_of(const IndexItem& item, const std::unordered_set<std::stri
 }
 
 }  // namespace
+
+Json search_score_json(float score) {
+  const double s = std::round(static_cast<double>(score) * 1000.0) / 1000.0;
+  return std::isfinite(s) ? Json::number(float_repr(s)) : Json();
+}
 
 std::string search_capabilities(const Model& model, std::string_view query, std::size_t count) {
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
@@ -126,7 +127,7 @@ std::string search_capabilities(const Model& model, std::string_view query, std:
     hit.set("name", Json(item.name));
     hit.set("kind", Json(item.kind));
     hit.set("topic", Json(item.topic));
-    hit.set("score", score_json(candidates[i].score));
+    hit.set("score", search_score_json(candidates[i].score));
     hit.set("snippet", Json(snippet_of(item, matched)));
     hits.push_back(std::move(hit));
   }
