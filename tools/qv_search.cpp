@@ -67,17 +67,10 @@ std::string matches_json(const qv::CapabilityIndex& index, std::string_view ques
   for (const qv::FormTemplate& form : index.templates) {
     const std::optional<qv::InputList> values = qv::match_documented_question(form, span);
     if (!values) continue;
-    qv::Json inputs = qv::Json::array();
-    for (const auto& [symbol, value] : *values) {
-      qv::Json pair = qv::Json::array();
-      pair.push_back(qv::Json(symbol));
-      pair.push_back(qv::input_value_to_json(value));
-      inputs.push_back(std::move(pair));
-    }
     qv::Json match = qv::Json::object();
     match.set("key", qv::Json(form.key));
     match.set("outcome", qv::Json(form.outcome));
-    match.set("inputs", std::move(inputs));
+    match.set("inputs", qv::input_list_to_json(*values));
     out.push_back(std::move(match));
   }
   return qv::json_write(out);

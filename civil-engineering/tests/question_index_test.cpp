@@ -106,18 +106,7 @@ TEST(ModelQuestionIndex, SpecificEnergyTemplate) {
   };
   for (const auto& c : cases) {
     const auto values = qv::match_documented_question(made, trimmed(c.question));
-    std::string text = "none";
-    if (values) {
-      qv::Json out = qv::Json::array();
-      for (const auto& [symbol, value] : *values) {
-        qv::Json pair = qv::Json::array();
-        pair.push_back(qv::Json(symbol));
-        pair.push_back(qv::input_value_to_json(value));
-        out.push_back(std::move(pair));
-      }
-      text = qv::json_write(out);
-    }
-    EXPECT_EQ(text, c.values) << c.question;
+    EXPECT_EQ(values ? qv::json_write(qv::input_list_to_json(*values)) : "none", c.values) << c.question;
   }
 }
 

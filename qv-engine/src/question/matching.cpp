@@ -360,4 +360,15 @@ Json input_value_to_json(const InputValue& value) {
   return Json();
 }
 
+Json input_list_to_json(const InputList& inputs) {
+  Json list = Json::array();
+  for (const auto& [symbol, value] : inputs) {
+    Json pair = Json::array();
+    pair.push_back(Json(symbol));
+    pair.push_back(input_value_to_json(value));
+    list.push_back(std::move(pair));
+  }
+  return list;
+}
+
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "qv/question/scoring.hpp"
 #include "question/search_score.hpp"
 #include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
 
 namespace qv {
 
@@ -19,14 +20,6 @@ namespace {
 constexpr std::size_t QUERY_CHAR_LIMIT = 200;
 constexpr std::size_t QUERY_WORD_LIMIT = 12;
 constexpr std::size_t SNIPPET_CHARS = 160;
-
-std::string without_apostrophes(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '\'') out.push_back(c);
-  }
-  return out;
-}
 
 std::string snippet_of(const IndexItem& item, const std::unordered_set<std::string_view>& matched) {
   const std::string* source = &item.method;
@@ -72,14 +65,8 @@ std::string search_capabilities(const Model& model, std::string_view query, std:
     const bool last = i + 1 == words.size() && last_unfinished;
     if (is_stop_word(w) && !last) continue;
     lists.push_back(fuzzy_word_match(index.vocabulary, normalize_word(w), last));
-    if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t dash = w.find('-', start);
-      if (dash == std::string::npos) dash = w.size();
-      const std::string_view part = std::string_view(w).substr(start, dash - start);
+    for (std::string_view part : hyphen_parts(w)) {
       if (part.size() >= 2) lists.push_back(fuzzy_word_match(index.vocabulary, normalize_word(part), false));
-      start = dash + 1;
     }
   }
 

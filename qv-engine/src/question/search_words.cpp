@@ -4,6 +4,7 @@
 
 #include "base/unicode.hpp"
 #include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
 
 namespace qv {
 
@@ -44,6 +45,8 @@ constexpr GreekName GREEK_NAMES[] = {
     {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
 };
 
+}  // namespace
+
 std::string without_apostrophes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -53,7 +56,18 @@ std::string without_apostrophes(std::string_view text) {
   return out;
 }
 
-}  // namespace
+std::vector<std::string_view> hyphen_parts(std::string_view word) {
+  std::vector<std::string_view> parts;
+  if (word.find('-') == std::string_view::npos) return parts;
+  std::size_t start = 0;
+  while (start <= word.size()) {
+    std::size_t dash = word.find('-', start);
+    if (dash == std::string_view::npos) dash = word.size();
+    parts.push_back(word.substr(start, dash - start));
+    start = dash + 1;
+  }
+  return parts;
+}
 
 std::string normalize_word(std::string_view w) {
   for (const GreekName& g : GREEK_NAMES) {
@@ -79,14 +93,8 @@ std::vector<std::string> search_words(std::string_view text) {
     const std::string w = without_apostrophes(token.lower);
     std::string normal = normalize_word(w);
     if (!is_stop_word(w) && !is_stop_word(normal)) words.push_back(std::move(normal));
-    if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t dash = w.find('-', start);
-      if (dash == std::string::npos) dash = w.size();
-      const std::string_view part = std::string_view(w).substr(start, dash - start);
+    for (std::string_view part : hyphen_parts(w)) {
       if (!part.empty() && !is_stop_word(part)) words.push_back(normalize_word(part));
-      start = dash + 1;
     }
   }
   return words;

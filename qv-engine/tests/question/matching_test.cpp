@@ -25,15 +25,7 @@ qv::FormTemplate made(const char* form_json) {
 // The values read, as JSON text; "none" when the question does not match.
 std::string read(const qv::FormTemplate& form, const std::string& question) {
   const auto values = qv::match_documented_question(form, trimmed(question));
-  if (!values) return "none";
-  qv::Json out = qv::Json::array();
-  for (const auto& [symbol, value] : *values) {
-    qv::Json pair = qv::Json::array();
-    pair.push_back(qv::Json(symbol));
-    pair.push_back(qv::input_value_to_json(value));
-    out.push_back(std::move(pair));
-  }
-  return qv::json_write(out);
+  return values ? qv::json_write(qv::input_list_to_json(*values)) : "none";
 }
 
 TEST(QuestionMatching, SlotForms) {

@@ -37,6 +37,8 @@ bool json_numbers_equal(const Json& a, const Json& b);
 bool values_agree(const Json& a, const Json& b, bool formula);
 bool token_lists_agree(std::span<const Token> a, std::span<const Token> b);
 Json input_value_to_json(const InputValue& value);
+// [[symbol, value], ...], each value as input_value_to_json gives it.
+Json input_list_to_json(const InputList& inputs);
 
 // |a - b| <= tolerance * max(|a|, |b|, 1e-300), both finite.
 bool numbers_close(double a, double b, double tolerance = 1e-9);
