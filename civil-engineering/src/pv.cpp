@@ -195,6 +195,12 @@ Pv sorted(const Pv& iterable, bool reverse) {
   return unary(iterable, [reverse](const qv::PyValue& v) { return qv::py_sorted(v, reverse); });
 }
 Pv set_(const Pv& iterable) { return unary(iterable, qv::py_set); }
+Pv in_(const Pv& item, const Pv& container) {
+  return binary(item, container, [](const qv::PyValue& x, const qv::PyValue& c) -> qv::PyResult {
+    QV_TRY(found, qv::py_contains(c, x));
+    return qv::PyValue::boolean(found);
+  });
+}
 
 Pv zip(const Pv& a, const Pv& b) {
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {

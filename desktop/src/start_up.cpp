@@ -1,5 +1,6 @@
 #include "start_up.hpp"
 
+#include "model_index.hpp"
 #include "window_icon.hpp"
 
 #include <imgui.h>

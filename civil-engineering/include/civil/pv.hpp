@@ -184,6 +184,8 @@ Pv min_of(const Pv& iterable);
 Pv sorted(const Pv& iterable, bool reverse);
 // set(iterable): the items in first-seen order, repeats (by ==) dropped.
 Pv set_(const Pv& iterable);
+// item in container, as a Bool.
+Pv in_(const Pv& item, const Pv& container);
 Pv zip(const Pv& a, const Pv& b);
 Pv enumerate(const Pv& iterable);
 // format(x, spec).

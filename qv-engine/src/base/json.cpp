@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv {
 

@@ -64,6 +64,40 @@ std::string fixed_digits(double finite_value, int decimals) {
   return buffer;
 }
 
+namespace {
+
+bool append_non_finite(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void append_fixed(std::string& out, double value, int decimals) {
+  assert(decimals >= 0 && decimals <= 2);
+  if (append_non_finite(out, value)) return;
+  // Sign, 309 integer digits, point and decimals.
+  char buffer[320];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  assert(ec == std::errc());
+  out.append(buffer, end);
+}
+
+void append_plain(std::string& out, double value) {
+  if (append_non_finite(out, value)) return;
+  // The fixed form of the smallest subnormal has 327 characters.
+  char buffer[340];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  assert(ec == std::errc());
+  out.append(buffer, end);
+}
+
 std::string float_repr(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/numeric/mpf.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_services.hpp"

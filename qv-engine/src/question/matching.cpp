@@ -5,8 +5,8 @@
 #include <limits>
 #include <map>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/question/search_words.hpp"
 #include "question/recorded_numbers.hpp"
 #include "question/text_chars.hpp"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "base/unicode.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/question/index_cache.hpp"
 #include "qv/question/orderings.hpp"
 #include "qv/question/scoring.hpp"

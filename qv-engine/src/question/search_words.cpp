@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv {
 

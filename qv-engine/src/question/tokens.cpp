@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "question/text_chars.hpp"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_text.hpp"

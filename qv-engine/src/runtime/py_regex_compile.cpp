@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_regex.hpp"
 
 namespace qv {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_iter.hpp"
 #include "qv/runtime/py_methods.hpp"
 #include "runtime/py_utf8.hpp"

@@ -5,7 +5,7 @@
 
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
-#include "solver/value_text.hpp"
+#include "qv/solver/value_text.hpp"
 
 namespace qv {
 

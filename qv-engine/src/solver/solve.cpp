@@ -6,8 +6,8 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/units.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
-#include "solver/value_text.hpp"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
 #include "qv/solver/solve_json.hpp"
 
 #include "qv/runtime/work_limit.hpp"
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_request.hpp"
-#include "solver/last_solution.hpp"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv {
 

@@ -23,9 +23,15 @@ Pv rect_load_influence(const Pv& m, const Pv& n);
 Pv strip_load_term(const Pv& z);
 
 void add_coulomb_procedures(ProcedureRegistry& registry);
+void add_rankine_procedures(ProcedureRegistry& registry);
+void add_bearing_capacity_procedures(ProcedureRegistry& registry);
+void add_stresses_below_loads_procedures(ProcedureRegistry& registry);
 
 inline void add_foundations_procedures(ProcedureRegistry& registry) {
   add_coulomb_procedures(registry);
+  add_rankine_procedures(registry);
+  add_bearing_capacity_procedures(registry);
+  add_stresses_below_loads_procedures(registry);
 }
 
 }  // namespace civil

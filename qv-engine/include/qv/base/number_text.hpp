@@ -36,6 +36,16 @@ DecimalDigits rounded_digits(double finite_value, int significant);
 // correctly rounded digits when decimals > 0. decimals >= 0.
 std::string fixed_digits(double finite_value, int decimals);
 
+// The number forms of figure markup, appended to a growing text. Fixed point
+// with `decimals` digits (0 to 2), correctly rounded with an exact tie going
+// to the even digit: 96 gives "96.0" with one decimal, 108.25 "108.2".
+// Non-finite values give "NaN", "inf" or "-inf".
+void append_fixed(std::string& out, double value, int decimals);
+// The shortest digits that read back as the value, positional: no exponent
+// and no trailing ".0" (44 gives "44", 1e20 "100000000000000000000").
+// Non-finite values as append_fixed.
+void append_plain(std::string& out, double value);
+
 // Reads a decimal number: an optional sign, digits with an optional point
 // (at least one digit on either side), and an optional exponent (e or E, an
 // optional sign, digits). Nothing else: no blanks, "_", inf, nan or hex.
