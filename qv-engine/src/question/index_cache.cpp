@@ -51,19 +51,21 @@ class CacheLock {
   int exceptions_at_lock_;
 };
 
-void append_text(std::string& bytes, std::string_view text) {
-  bytes += text;
-  bytes.push_back(static_cast<char>(0xFF));
+void append_text(SipHash13& hash, std::string_view text) {
+  hash.update(text);
+  hash.update_byte(0xFF);
 }
 
-void append_count(std::string& bytes, std::uint64_t n) {
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+void append_count(SipHash13& hash, std::uint64_t n) {
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  hash.update(std::string_view(bytes, 8));
 }
 
 }  // namespace
 
 std::uint64_t model_fingerprint(const Model& model) {
-  std::string bytes;
+  SipHash13 bytes;
   append_text(bytes, model.model);
   append_text(bytes, model.version);
   append_count(bytes, model.forms.size());
@@ -74,7 +76,7 @@ std::uint64_t model_fingerprint(const Model& model) {
     append_count(bytes, procedure.templates.size());
     append_count(bytes, procedure.inputs.size());
   }
-  return siphash13(bytes);
+  return bytes.finish();
 }
 
 std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {

@@ -30,7 +30,8 @@ const std::array<FillerPhrase, FILLER_PHRASE_COUNT> FILLER_PHRASES = {{
 }};
 
 bool is_stop_word(std::string_view word) {
-  return std::find(STOP_WORDS.begin(), STOP_WORDS.end(), word) != STOP_WORDS.end();
+  static const std::unordered_set<std::string_view> table(STOP_WORDS.begin(), STOP_WORDS.end());
+  return table.contains(word);
 }
 
 namespace {

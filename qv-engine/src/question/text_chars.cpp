@@ -30,7 +30,15 @@ void append_chars(std::string& out, std::u32string_view chars) {
   for (char32_t c : chars) utf8_append(out, c);
 }
 
-std::size_t char_count(std::string_view text) { return utf8_decode(text).size(); }
+namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) { return is_ascii(text) ? text.size() : utf8_decode(text).size(); }
 
 std::string_view trim_white_space(std::string_view text) {
   const std::u32string chars = utf8_decode(text);
@@ -47,6 +55,13 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string lower_text(std::string_view text) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
   if (utf8_valid(text)) return to_lower_full(text);
   return to_lower_full(encode_chars(utf8_decode(text)));
 }

@@ -15,6 +15,13 @@ constexpr std::size_t LIST_MAX_ITEMS = 2000;
 
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+// ASCII answers without a property lookup: most question text is ASCII.
+bool white(char32_t c) { return c < 0x80 ? c == U' ' || (c >= U'\t' && c <= U'\r') : is_white_space(c); }
+bool alpha(char32_t c) {
+  return c < 0x80 ? (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') : is_alphabetic(c);
+}
+bool numeric(char32_t c) { return c < 0x80 ? is_digit(c) : is_numeric_char(c); }
+
 // The question with typographic characters made plain, at most 2000
 // characters read.
 std::u32string normalise(std::string_view text) {
@@ -68,8 +75,8 @@ bool is_decimal_item(std::u32string_view s) {
 
 std::u32string_view trim_view(std::u32string_view s) {
   std::size_t a = 0, b = s.size();
-  while (a < b && is_white_space(s[a])) ++a;
-  while (b > a && is_white_space(s[b - 1])) --b;
+  while (a < b && white(s[a])) ++a;
+  while (b > a && white(s[b - 1])) --b;
   return s.substr(a, b - a);
 }
 
@@ -137,7 +144,7 @@ bool sign_starts_number(std::u32string_view s, std::size_t k) {
   if (!digit_next) return false;
   if (k == 0) return true;
   const char32_t before = s[k - 1];
-  return is_white_space(before) || std::u32string_view(U"([{,=:;<>").find(before) != std::u32string_view::npos;
+  return white(before) || std::u32string_view(U"([{,=:;<>").find(before) != std::u32string_view::npos;
 }
 
 // Rule 4: the end of the number starting at k.
@@ -155,19 +162,19 @@ std::size_t read_number(std::u32string_view s, std::size_t k) {
     if (j < n && (s[j] == U'+' || s[j] == U'-')) ++j;
     const std::size_t digits_start = j;
     while (j < n && is_digit(s[j])) ++j;
-    if (j > digits_start && (j == n || !is_alphabetic(s[j]))) i = j;
+    if (j > digits_start && (j == n || !alpha(s[j]))) i = j;
   }
   return i;
 }
 
-bool word_char(char32_t c) { return is_alphabetic(c) || is_numeric_char(c) || c == U'_'; }
+bool word_char(char32_t c) { return alpha(c) || numeric(c) || c == U'_'; }
 
 std::size_t read_word(std::u32string_view s, std::size_t k) {
   std::size_t i = k + 1;
   while (i < s.size()) {
     if (word_char(s[i])) {
       ++i;
-    } else if ((s[i] == U'-' || s[i] == U'\'') && i + 1 < s.size() && is_alphabetic(s[i + 1])) {
+    } else if ((s[i] == U'-' || s[i] == U'\'') && i + 1 < s.size() && alpha(s[i + 1])) {
       i += 2;
     } else {
       break;
@@ -178,7 +185,7 @@ std::size_t read_word(std::u32string_view s, std::size_t k) {
 
 Token make_token(TokenKind kind, std::string text, bool after_space) {
   Token token;
-  token.lower = to_lower_full(text);
+  token.lower = lower_text(text);
   token.text = std::move(text);
   token.number = std::numeric_limits<double>::quiet_NaN();
   token.after_space = after_space;
@@ -192,14 +199,15 @@ std::vector<Token> tokenize_question(std::string_view input) {
   const std::u32string s = normalise(input);
   const std::u32string_view view(s);
   std::vector<Token> tokens;
+  tokens.reserve(std::min(QUESTION_TOKEN_LIMIT, s.size() / 2 + 1));
   std::size_t k = 0;
   while (tokens.size() < QUESTION_TOKEN_LIMIT && k < s.size()) {
     const char32_t c = s[k];
-    if (is_white_space(c)) {
+    if (white(c)) {
       ++k;
       continue;
     }
-    const bool after_space = k == 0 || is_white_space(s[k - 1]);
+    const bool after_space = k == 0 || white(s[k - 1]);
     if (c == U'(') {
       std::string text;
       if (const std::size_t end = read_paren_list(view, k, text); end != 0) {
@@ -227,7 +235,7 @@ std::vector<Token> tokenize_question(std::string_view input) {
       k = end;
       continue;
     }
-    if (is_alphabetic(c) || c == U'_') {
+    if (alpha(c) || c == U'_') {
       const std::size_t end = read_word(view, k);
       tokens.push_back(make_token(TokenKind::Word, encode_chars(view.substr(k, end - k)), after_space));
       k = end;
