@@ -29,7 +29,7 @@ bool agrees_with(const qv::InputList& values, const qv::Json& recorded) {
   });
 }
 
-TEST(ModelQuestionIndex, ItemsAndVocabulary) {
+TEST(ModelQuestionsIndex, ItemsAndVocabulary) {
   const auto index = civil::capability_index();
   const qv::Model& model = civil::shared_model();
   ASSERT_EQ(index->items.size(), model.procedures.size());
@@ -45,7 +45,7 @@ TEST(ModelQuestionIndex, ItemsAndVocabulary) {
   EXPECT_EQ(civil::capability_index(), index);
 }
 
-TEST(ModelQuestionIndex, EveryFormReadsItsOwnQuestions) {
+TEST(ModelQuestionsIndex, EveryFormReadsItsOwnQuestions) {
   const qv::Model& model = civil::shared_model();
   const auto index = civil::capability_index();
   ASSERT_EQ(index->templates.size(), model.forms.size());
@@ -82,7 +82,7 @@ const qv::FormTemplate& template_of(const std::string& question) {
   throw std::runtime_error("no template for " + question);
 }
 
-TEST(ModelQuestionIndex, SpecificEnergyTemplate) {
+TEST(ModelQuestionsIndex, SpecificEnergyTemplate) {
   const qv::FormTemplate& made = template_of("Specific energy and alternate depth with discharge = 6 ");
   ASSERT_EQ(made.inputs.size(), 3u);
   for (const auto& input : made.inputs) {
@@ -110,7 +110,7 @@ TEST(ModelQuestionIndex, SpecificEnergyTemplate) {
   }
 }
 
-TEST(ModelQuestionIndex, Search) {
+TEST(ModelQuestionsIndex, Search) {
   const qv::Json hits = qv::json_read(civil::search_capabilities("specific energy alternate depth", 3)).value();
   ASSERT_FALSE(hits.items().empty());
   EXPECT_EQ(hits.items()[0].find("key")->as_string(), "alternate_depth_rectangular");

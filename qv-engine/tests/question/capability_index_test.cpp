@@ -37,7 +37,7 @@ std::set<std::string> field_words(const qv::IndexItem& item, std::size_t field) 
   return std::set<std::string>(item.fields[field].words.begin(), item.fields[field].words.end());
 }
 
-TEST(QuestionIndex, ProcedureItems) {
+TEST(QuestionsIndex, ProcedureItems) {
   const qv::CapabilityIndex index = qv::build_capability_index(pipes_model());
   ASSERT_EQ(index.items.size(), 2u);
   const qv::IndexItem& a = index.items[0];
@@ -75,7 +75,7 @@ TEST(QuestionIndex, ProcedureItems) {
   EXPECT_EQ(index.templates.size(), 1u);
 }
 
-TEST(QuestionIndex, Signatures) {
+TEST(QuestionsIndex, Signatures) {
   const qv::CapabilityIndex index = qv::build_capability_index(pipes_model());
   using Sig = qv::InputSignature;
   const auto keys = [&](const Sig& sig) {
@@ -91,7 +91,7 @@ TEST(QuestionIndex, Signatures) {
   EXPECT_EQ(qv::input_type_kinds({}, false), Sig{});
 }
 
-TEST(QuestionIndex, RelationItemsAndEmptyModels) {
+TEST(QuestionsIndex, RelationItemsAndEmptyModels) {
   qv::Model model = fx::kinds_model();
   model.relations.push_back(fx::relation());
   model.procedures.push_back(fx::procedure("p", "Sum check"));
@@ -126,7 +126,7 @@ TEST(QuestionIndex, RelationItemsAndEmptyModels) {
   EXPECT_EQ(wide.idf.at("common"), 0.6931472f);
 }
 
-TEST(QuestionIndexCache, Fingerprint) {
+TEST(QuestionsIndexCache, Fingerprint) {
   EXPECT_EQ(qv::siphash13("abc"), 13851880170939887858ull);
   qv::Model model;
   model.model = "m";
@@ -148,7 +148,7 @@ TEST(QuestionIndexCache, Fingerprint) {
   EXPECT_NE(qv::model_fingerprint(model), before);
 }
 
-TEST(QuestionIndexCache, SharesAndEvicts) {
+TEST(QuestionsIndexCache, SharesAndEvicts) {
   qv::reset_index_cache();
   const qv::Model model = pipes_model();
   const auto first = qv::capability_index(model);
@@ -173,7 +173,7 @@ TEST(QuestionIndexCache, SharesAndEvicts) {
   qv::reset_index_cache();
 }
 
-TEST(QuestionIndexCache, PoisonedLockTurnsTheCacheOff) {
+TEST(QuestionsIndexCache, PoisonedLockTurnsTheCacheOff) {
   qv::reset_index_cache();
   const qv::Model model = pipes_model();
   const auto cached = qv::capability_index(model);

@@ -45,7 +45,7 @@ std::string describe(const qv::Model& model, const char* form_json) {
   return made ? describe(*made) : "none";
 }
 
-TEST(QuestionTemplates, Slots) {
+TEST(QuestionsTemplates, Slots) {
   const qv::Model model;
   const struct {
     const char* form;
@@ -113,7 +113,7 @@ TEST(QuestionTemplates, Slots) {
   EXPECT_FALSE(failure->target);
 }
 
-TEST(QuestionTemplates, OnlyTheFirst32ChecksCount) {
+TEST(QuestionsTemplates, OnlyTheFirst32ChecksCount) {
   std::string checks;
   for (int i = 0; i < 32; ++i) checks += R"({"q": "Width = 2 m.", "inputs": {"b": 2}},)";
   const std::string form = R"({"q": "Width = 2 m.", "outcome": "SOLVED", "key": "k", "inputs": {"b": 2}, "checks": [)" +
@@ -121,7 +121,7 @@ TEST(QuestionTemplates, OnlyTheFirst32ChecksCount) {
   EXPECT_EQ(describe(qv::Model(), form.c_str()), "b=2 |");
 }
 
-TEST(QuestionTemplates, FormulaCapability) {
+TEST(QuestionsTemplates, FormulaCapability) {
   qv::Model model = question_fixture::kinds_model();
   model.relations.push_back(question_fixture::relation());
   const char* form = R"({"q": "Sum rule with a = 2 km, T = 25 degC, dT = -5 degC and n = 3.", "outcome": "SOLVED",
@@ -150,7 +150,7 @@ TEST(QuestionTemplates, FormulaCapability) {
       "inputs": {"a": 2000.0}})")));
 }
 
-TEST(QuestionTemplates, ChangedInputNames) {
+TEST(QuestionsTemplates, ChangedInputNames) {
   const auto names = qv::changed_input_names(json(R"({"a": 1, "b": "1, 2", "c": 3})"),
                                              json(R"({"a": 1.0000001, "b": [1, 2.5], "d": 4})"), false);
   EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "d"}));

@@ -28,7 +28,7 @@ std::string read(const qv::FormTemplate& form, const std::string& question) {
   return values ? qv::json_write(qv::input_list_to_json(*values)) : "none";
 }
 
-TEST(QuestionMatching, SlotForms) {
+TEST(QuestionsMatching, SlotForms) {
   const auto energy = made(R"({"q": "Specific energy and alternate depth with discharge = 6 m^3/s, width = 2 m and depth = 0.4 m.",
       "outcome": "SOLVED", "key": "alternate_depth_rectangular", "inputs": {"Q": 6.0, "b": 2.0, "y": 0.4}})");
   const auto life = made(R"({"q": "Design life = 50 years.", "outcome": "SOLVED", "key": "k", "inputs": {"L": 50}})");
@@ -76,7 +76,7 @@ TEST(QuestionMatching, SlotForms) {
   for (const auto& c : cases) EXPECT_EQ(read(c.form, c.question), c.values) << c.question;
 }
 
-TEST(QuestionMatching, UnitAfterNumber) {
+TEST(QuestionsMatching, UnitAfterNumber) {
   const struct {
     const char* text;
     std::size_t position;
@@ -95,7 +95,7 @@ TEST(QuestionMatching, UnitAfterNumber) {
   }
 }
 
-TEST(QuestionMatching, ReadListLiteral) {
+TEST(QuestionsMatching, ReadListLiteral) {
   const struct {
     const char* text;
     const char* list;
@@ -122,7 +122,7 @@ TEST(QuestionMatching, ReadListLiteral) {
   EXPECT_TRUE(qv::read_list_literal(many.substr(0, many.rfind(',')) + "]"));
 }
 
-TEST(QuestionMatching, Agreement) {
+TEST(QuestionsMatching, Agreement) {
   const struct {
     const char* a;
     const char* b;
@@ -150,7 +150,7 @@ TEST(QuestionMatching, Agreement) {
   EXPECT_FALSE(qv::json_numbers_equal(json("1e999"), json("1e999")));
 }
 
-TEST(QuestionMatching, InputValueToJson) {
+TEST(QuestionsMatching, InputValueToJson) {
   EXPECT_EQ(qv::json_write(qv::input_value_to_json(qv::InputValue::real(8.0))), "8.0");
   EXPECT_EQ(qv::json_write(qv::input_value_to_json(qv::InputValue::real(0.1 + 0.2))), "0.30000000000000004");
   EXPECT_EQ(qv::json_write(qv::input_value_to_json(qv::InputValue::real(1.0 / 0.0))), "null");

@@ -21,7 +21,7 @@ std::vector<std::string> keys_of(const std::vector<qv::Candidate>& list, const q
   return keys;
 }
 
-TEST(QuestionOrderings, HitsByScoreThenKey) {
+TEST(QuestionsOrderings, HitsByScoreThenKey) {
   const auto index = index_with_keys({"manning_velocity", "manning_trapezoidal_discharge", "rankine_passive_thrust",
                                       "rankine_active_thrust", "flow", "Flow", "phi_index", "phi"});
   std::vector<qv::Candidate> list = {{0, 2.0f}, {1, 2.0f}, {2, 1.0f}, {3, 1.0f}, {4, 0.5f}, {5, 0.5f}, {6, 3.0f},
@@ -32,7 +32,7 @@ TEST(QuestionOrderings, HitsByScoreThenKey) {
                                       "rankine_active_thrust", "rankine_passive_thrust", "Flow", "flow"}));
 }
 
-TEST(QuestionOrderings, ReadingsKeepTheirOrderOnFullTies) {
+TEST(QuestionsOrderings, ReadingsKeepTheirOrderOnFullTies) {
   std::vector<qv::Reading> list(4);
   const char* keys[] = {"b", "a", "b", "c"};
   const float scores[] = {1.0f, 1.0f, 1.0f, 2.0f};
@@ -48,7 +48,7 @@ TEST(QuestionOrderings, ReadingsKeepTheirOrderOnFullTies) {
   EXPECT_EQ(list[3].unread, 2u);
 }
 
-TEST(QuestionOrderings, PairsVariantsAndCounts) {
+TEST(QuestionsOrderings, PairsVariantsAndCounts) {
   std::vector<qv::TextPair> pairs = {{"number", "number"}, {"number", "length"}, {"vector", "number"},
                                      {"number", "length"}, {"integer", "number"}};
   qv::sort_text_pairs(pairs);
@@ -76,7 +76,7 @@ TEST(QuestionOrderings, PairsVariantsAndCounts) {
   EXPECT_EQ(labels[1].kind, "length");
 }
 
-TEST(QuestionOrderings, InsertionAndGeneralPathsAgree) {
+TEST(QuestionsOrderings, InsertionAndGeneralPathsAgree) {
   // 21 candidates take the general path; the first 20 alone the insertion
   // path. Scores repeat so that keys and stability decide.
   std::vector<std::string> keys;
@@ -100,7 +100,7 @@ TEST(QuestionOrderings, InsertionAndGeneralPathsAgree) {
   EXPECT_TRUE(empty.empty());
 }
 
-TEST(QuestionOrderings, SortAndDedupStrings) {
+TEST(QuestionsOrderings, SortAndDedupStrings) {
   std::vector<std::string> words = {"b", "a", "b", "ab", "a"};
   qv::sort_strings_small(words);
   qv::dedup_sorted_strings(words);

@@ -19,7 +19,7 @@ std::string variants_text(const std::vector<qv::WordVariant>& variants) {
   return out;
 }
 
-TEST(QuestionScoring, FuzzyWordMatch) {
+TEST(QuestionsScoring, FuzzyWordMatch) {
   const std::vector<std::string> flows = {"float", "flow", "flower", "flows", "slow"};
   const std::vector<std::string> speeds = {"q", "qa", "vector", "velocity", "vent"};
   const struct {
@@ -59,7 +59,7 @@ qv::Model two_items() {
   return model;
 }
 
-TEST(QuestionScoring, ScoreCapabilities) {
+TEST(QuestionsScoring, ScoreCapabilities) {
   const qv::CapabilityIndex index = qv::build_capability_index(two_items());
   const auto score = [&](const std::vector<std::vector<qv::WordVariant>>& lists) {
     std::string out;
@@ -108,7 +108,7 @@ std::string keys_found(const std::string& hits) {
   return out;
 }
 
-TEST(QuestionSearch, Queries) {
+TEST(QuestionsSearch, Queries) {
   const qv::Model model = search_model();
   const struct {
     const char* query;
@@ -127,7 +127,7 @@ TEST(QuestionSearch, Queries) {
   EXPECT_EQ(qv::search_capabilities(model, "ray", 0), "[]");
 }
 
-TEST(QuestionSearch, HitsAndBonuses) {
+TEST(QuestionsSearch, HitsAndBonuses) {
   const qv::Model model = search_model();
   const std::string hits = qv::search_capabilities(model, "manning trapezoidal discharge", 1);
   // The key bonus of 10, and not the name bonus of 3 as well.
@@ -146,6 +146,17 @@ TEST(QuestionSearch, HitsAndBonuses) {
   const qv::Json ray = qv::json_read(qv::search_capabilities(model, "counter", 5)).value();
   ASSERT_EQ(ray.size(), 1u);
   EXPECT_EQ(ray.items()[0].find("snippet")->as_string(), std::string(160, 'm') + "\u2026");
+
+  // Twins but for the key: the query is one's key (+10) and within both
+  // names (+3 for the other only).
+  qv::Model twins;
+  twins.procedures = {fx::procedure("weir_flow", "Weir flow"), fx::procedure("weir_flow_x", "Weir flow")};
+  const qv::Json both = qv::json_read(qv::search_capabilities(twins, "weir flow", 2)).value();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both.items()[0].find("key")->as_string(), "weir_flow");
+  EXPECT_NEAR(std::stod(both.items()[0].find("score")->number_text()) -
+                  std::stod(both.items()[1].find("score")->number_text()),
+              7.0, 0.002);
 
   EXPECT_EQ(qv::json_write(qv::search_score_json(1.2345f)), "1.235");
   EXPECT_EQ(qv::json_write(qv::search_score_json(10.0f)), "10.0");

@@ -10,7 +10,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-TEST(QuestionSearchWords, Tables) {
+TEST(QuestionsSearchWords, Tables) {
   const std::set<std::string_view> distinct(qv::STOP_WORDS.begin(), qv::STOP_WORDS.end());
   EXPECT_EQ(distinct.size(), 110u);
   EXPECT_FALSE(distinct.contains(""));
@@ -19,7 +19,7 @@ TEST(QuestionSearchWords, Tables) {
   EXPECT_EQ(qv::FILLER_PHRASES.back().first, "the");
 }
 
-TEST(QuestionSearchWords, NormalizeWord) {
+TEST(QuestionsSearchWords, NormalizeWord) {
   const struct {
     const char* word;
     const char* normal;
@@ -34,7 +34,7 @@ TEST(QuestionSearchWords, NormalizeWord) {
   for (const auto& c : cases) EXPECT_EQ(qv::normalize_word(c.word), c.normal) << c.word;
 }
 
-TEST(QuestionSearchWords, SearchWords) {
+TEST(QuestionsSearchWords, SearchWords) {
   const struct {
     const char* text;
     Words words;
@@ -50,7 +50,7 @@ TEST(QuestionSearchWords, SearchWords) {
   for (const auto& c : cases) EXPECT_EQ(qv::search_words(c.text), c.words) << c.text;
 }
 
-TEST(QuestionSearchWords, TrimQuestion) {
+TEST(QuestionsSearchWords, TrimQuestion) {
   const struct {
     const char* text;
     std::size_t start, end;
@@ -70,7 +70,7 @@ TEST(QuestionSearchWords, TrimQuestion) {
   }
 }
 
-TEST(QuestionSearchWords, CaseSensitiveWords) {
+TEST(QuestionsSearchWords, CaseSensitiveWords) {
   const struct {
     const char* text;
     bool sensitive;
@@ -85,7 +85,7 @@ TEST(QuestionSearchWords, CaseSensitiveWords) {
   }
 }
 
-TEST(QuestionSearchWords, WordSets) {
+TEST(QuestionsSearchWords, WordSets) {
   qv::WordSet set;
   EXPECT_TRUE(qv::word_set_insert(set, "flow"));
   EXPECT_FALSE(qv::word_set_insert(set, "flow"));

@@ -22,7 +22,7 @@ std::string shape(const std::vector<qv::Token>& tokens) {
   return out;
 }
 
-TEST(QuestionTokens, ScanningRules) {
+TEST(QuestionsTokens, ScanningRules) {
   const struct {
     const char* text;
     const char* tokens;
@@ -55,7 +55,7 @@ TEST(QuestionTokens, ScanningRules) {
   for (const auto& c : cases) EXPECT_EQ(shape(qv::tokenize_question(c.text)), c.tokens) << c.text;
 }
 
-TEST(QuestionTokens, NumbersListsAndLowerCase) {
+TEST(QuestionsTokens, NumbersListsAndLowerCase) {
   const auto tokens = qv::tokenize_question("What's the VELOCITY 1E5 1.5e-3 000 (1,2)?");
   ASSERT_EQ(tokens.size(), 8u);
   EXPECT_EQ(tokens[0].lower, "what's");
@@ -70,7 +70,7 @@ TEST(QuestionTokens, NumbersListsAndLowerCase) {
   EXPECT_TRUE(std::isnan(tokens[6].number));
 }
 
-TEST(QuestionTokens, Limits) {
+TEST(QuestionsTokens, Limits) {
   std::string words;
   for (int i = 0; i < 500; ++i) words += "w ";
   EXPECT_EQ(qv::tokenize_question(words).size(), 400u);
@@ -84,7 +84,7 @@ TEST(QuestionTokens, Limits) {
   EXPECT_EQ(qv::tokenize_question("(" + std::string(1990, '1') + ")")[0].kind, TokenKind::Punct);
 }
 
-TEST(QuestionTokens, InvalidUtf8ReadsAsReplacementCharacters) {
+TEST(QuestionsTokens, InvalidUtf8ReadsAsReplacementCharacters) {
   const auto tokens = qv::tokenize_question(std::string("ab\xff\xfe" "cd \xe2\x82", 9));
   // Each byte outside a valid sequence is one character.
   ASSERT_EQ(tokens.size(), 6u);
