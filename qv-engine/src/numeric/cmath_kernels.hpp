@@ -9,12 +9,9 @@
 #include <string_view>
 #include <variant>
 
-namespace qv {
+#include "qv/base/complex_pair.hpp"
 
-struct ComplexPair {
-  double re;
-  double im;
-};
+namespace qv {
 
 enum class CmathFault : uint8_t {
   Domain,    // "math domain error"

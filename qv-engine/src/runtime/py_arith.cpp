@@ -138,52 +138,47 @@ PyResult float_div(double x, double y) {
   return PyValue::floating(x / y);
 }
 
-struct Complex {
-  double re;
-  double im;
-};
-
-Complex c_mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im}; }
+ComplexPair c_mul(ComplexPair a, ComplexPair b) { return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im}; }
 
 // Smith's division, as CPython computes it; nullopt for a zero divisor.
-std::optional<Complex> c_div(Complex a, Complex b) {
+std::optional<ComplexPair> c_div(ComplexPair a, ComplexPair b) {
   double abs_c = std::fabs(b.re);
   double abs_d = std::fabs(b.im);
   if (abs_c >= abs_d) {
     if (abs_c == 0.0) return std::nullopt;
     double r = b.im / b.re;
     double t = b.re + b.im * r;
-    return Complex{(a.re + a.im * r) / t, (a.im - a.re * r) / t};
+    return ComplexPair{(a.re + a.im * r) / t, (a.im - a.re * r) / t};
   }
   if (abs_d > abs_c) {
     double r = b.re / b.im;
     double t = b.re * r + b.im;
-    return Complex{(a.re * r + a.im) / t, (a.im * r - a.re) / t};
+    return ComplexPair{(a.re * r + a.im) / t, (a.im * r - a.re) / t};
   }
-  return Complex{NAN, NAN};
+  return ComplexPair{NAN, NAN};
 }
 
-PyValue complex_value(Complex c) { return PyValue::complex(c.re, c.im); }
+PyValue complex_value(ComplexPair c) { return PyValue::complex(c.re, c.im); }
 
 // The complex views of both operands when either is a Complex.
-std::optional<std::pair<Complex, Complex>> complex_views(const PyValue& a, const PyValue& b) {
+std::optional<std::pair<ComplexPair, ComplexPair>> complex_views(const PyValue& a, const PyValue& b) {
   if (!a.is(K::Complex) && !b.is(K::Complex)) return std::nullopt;
   auto x = py_complex_opt(a);
   if (!x) return std::nullopt;
   auto y = py_complex_opt(b);
   if (!y) return std::nullopt;
-  return std::pair{Complex{x->first, x->second}, Complex{y->first, y->second}};
+  return std::pair{*x, *y};
 }
 
 bool finite(double x) { return std::isfinite(x); }
 
-PyResult complex_pow(Complex a, Complex b) {
-  Complex r;
+PyResult complex_pow(ComplexPair a, ComplexPair b) {
+  ComplexPair r;
   if (b.im == 0.0 && std::floor(b.re) == b.re && std::fabs(b.re) <= 100.0) {
     auto n = static_cast<int>(b.re);
     uint64_t m = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
-    Complex power{1.0, 0.0};
-    Complex p = a;
+    ComplexPair power{1.0, 0.0};
+    ComplexPair p = a;
     while (m != 0) {
       if (m & 1u) power = c_mul(power, p);
       m >>= 1;
