@@ -8,6 +8,7 @@
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "runtime/py_utf8.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
 
@@ -17,15 +18,6 @@ namespace {
 // pattern fails in milliseconds instead of seconds.
 constexpr uint32_t MATCH_LIMIT = 1'000'000;
 constexpr uint32_t DEPTH_LIMIT = 100'000;
-
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
 
 // The engine's scratch space for one thread.
 struct Matcher {
@@ -58,7 +50,7 @@ Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern
   }
   if (rc < 0) {
     pcre2_match_data_free(data);
-    return re_error(engine_message(rc));
+    return re_error(regex_engine_message(rc));
   }
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   Captures captures(pattern.group_count + 1);
