@@ -292,39 +292,26 @@ PyResult rational_pow(const Rational& q, int64_t n) {
   return py_new_fraction(std::move(r));
 }
 
-enum class Op : uint8_t { Add, Sub, Mul, Div, Mod };
-
-constexpr std::string_view op_text(Op op) {
-  switch (op) {
-    case Op::Add: return "+";
-    case Op::Sub: return "-";
-    case Op::Mul: return "*";
-    case Op::Div: return "/";
-    case Op::Mod: return "%";
-  }
-  return "?";
-}
-
 // One operand a BigInt, the other a Bool, Int or BigInt.
 bool is_big_pair(const PyValue& a, const PyValue& b) {
   return (a.is(K::BigInt) && is_integer_kind(b.kind())) || (b.is(K::BigInt) && is_integer_kind(a.kind()));
 }
 
-PyResult big_binop(Op op, const PyValue& a, const PyValue& b) {
+PyResult big_binop(BinaryOp op, const PyValue& a, const PyValue& b) {
   IntOperand x(a);
   IntOperand y(b);
   BigInt r;
   switch (op) {
-    case Op::Add:
+    case BinaryOp::Add:
       mpz_add(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
-    case Op::Sub:
+    case BinaryOp::Sub:
       mpz_sub(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
-    case Op::Mul:
+    case BinaryOp::Mul:
       mpz_mul(r.get(), x.get(), y.get());
       return bigint_result(std::move(r));
-    case Op::Div: {
+    case BinaryOp::Div: {
       if (mpz_sgn(y.get()) == 0) return PyError::zero_division();
       Rational q;
       mpz_set(mpq_numref(q.get()), x.get());
@@ -334,16 +321,17 @@ PyResult big_binop(Op op, const PyValue& a, const PyValue& b) {
       if (std::isinf(d)) return PyError::overflow();
       return PyValue::floating(d);
     }
-    case Op::Mod:
+    case BinaryOp::Mod:
       if (mpz_sgn(y.get()) == 0) return PyError::zero_division();
       mpz_fdiv_r(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
+    case BinaryOp::Pow: break;  // big_pow
   }
-  return unsupported_operand(op_text(op));
+  return unsupported_operand(binary_op_text(op));
 }
 
 // Either operand a Fraction and both exact: the result is a Fraction.
-PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
+PyStage rational_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   if (!a.is(K::Fraction) && !b.is(K::Fraction)) return std::nullopt;
   auto x = py_to_rational(a);
   if (!x) return std::nullopt;
@@ -351,14 +339,14 @@ PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
   if (!y) return std::nullopt;
   Rational r;
   switch (op) {
-    case Op::Add: mpq_add(r.get(), x->get(), y->get()); break;
-    case Op::Sub: mpq_sub(r.get(), x->get(), y->get()); break;
-    case Op::Mul: mpq_mul(r.get(), x->get(), y->get()); break;
-    case Op::Div:
+    case BinaryOp::Add: mpq_add(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Sub: mpq_sub(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Mul: mpq_mul(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Div:
       if (y->sign() == 0) return PyResult(PyError::zero_division());
       mpq_div(r.get(), x->get(), y->get());
       break;
-    case Op::Mod: {
+    case BinaryOp::Mod: {
       if (y->sign() == 0) return PyResult(PyError::zero_division());
       // a - b * floor(a / b)
       mpq_div(r.get(), x->get(), y->get());
@@ -368,6 +356,7 @@ PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
       mpq_sub(r.get(), x->get(), r.get());
       break;
     }
+    case BinaryOp::Pow: return std::nullopt;  // fraction_pow
   }
   return PyResult(py_new_fraction(std::move(r)));
 }
@@ -485,39 +474,40 @@ PyStage set_difference_stage(const PyValue& a, const PyValue& b) {
 // ======================================================================
 
 // F of + - *: both float-path kinds, left read first.
-PyStage float_stage(Op op, const PyValue& a, const PyValue& b) {
+PyStage float_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   if (!is_float_path(a.kind()) || !is_float_path(b.kind())) return std::nullopt;
   auto xy = both_floats(a, b);
   if (!xy) return PyResult(std::move(xy).error());
   auto [x, y] = *xy;
   switch (op) {
-    case Op::Add: return PyResult(PyValue::floating(x + y));
-    case Op::Sub: return PyResult(PyValue::floating(x - y));
-    case Op::Mul: return PyResult(PyValue::floating(x * y));
-    case Op::Div: return PyResult(float_div(x, y));
-    case Op::Mod: return PyResult(float_mod(x, y));
+    case BinaryOp::Add: return PyResult(PyValue::floating(x + y));
+    case BinaryOp::Sub: return PyResult(PyValue::floating(x - y));
+    case BinaryOp::Mul: return PyResult(PyValue::floating(x * y));
+    case BinaryOp::Div: return PyResult(float_div(x, y));
+    case BinaryOp::Mod: return PyResult(float_mod(x, y));
+    case BinaryOp::Pow: break;  // float_pow_of
   }
   return std::nullopt;
 }
 
 // M and S: an Mpf, Expr or Poly operand is another subsystem's.
-PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op) {
+PyStage delegated_stages(const PyValue& a, const PyValue& b, BinaryOp op) {
   if (auto r = mp_binop(a, b, op)) return r;
   return sym_binop(a, b, op);
 }
 
 [[gnu::noinline]] PyResult add_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "+")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Add)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_add(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Add, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Add, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value({x.re + y.re, x.im + y.im});
   }
-  if (auto r = rational_stage(Op::Add, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Add, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_add(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   if (is_float_path(a.kind())) {
-    if (auto r = float_stage(Op::Add, a, b)) return std::move(*r);
+    if (auto r = float_stage(BinaryOp::Add, a, b)) return std::move(*r);
   } else if (auto r = concat_stage(a, b)) {
     return std::move(*r);
   }
@@ -525,47 +515,47 @@ PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op
 }
 
 [[gnu::noinline]] PyResult sub_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "-")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Sub)) return std::move(*r);
   if (auto r = set_difference_stage(a, b)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_sub(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Sub, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Sub, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value({x.re - y.re, x.im - y.im});
   }
-  if (auto r = rational_stage(Op::Sub, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Sub, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_sub(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
-  if (auto r = float_stage(Op::Sub, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Sub, a, b)) return std::move(*r);
   return unsupported_operand("-");
 }
 
 [[gnu::noinline]] PyResult mul_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "*")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Mul)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_mul(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Mul, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Mul, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value(c_mul(x, y));
   }
-  if (auto r = rational_stage(Op::Mul, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Mul, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_mul(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   if (auto r = repeat_stage(a, b)) return std::move(*r);
-  if (auto r = float_stage(Op::Mul, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Mul, a, b)) return std::move(*r);
   return unsupported_operand("*");
 }
 
 [[gnu::noinline]] PyResult truediv_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "/")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Div)) return std::move(*r);
   if (auto views = complex_views(a, b)) {
     auto q = c_div(views->first, views->second);
     if (!q) return PyError::zero_division();
     return complex_value(*q);
   }
-  if (auto r = rational_stage(Op::Div, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Div, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) {
     return py_truediv(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   }
-  if (is_big_pair(a, b)) return big_binop(Op::Div, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Div, a, b);
   // The divisor is read first: a zero divisor wins over a left operand
   // that does not convert.
   if (is_float_path(a.kind()) && is_float_path(b.kind())) {
@@ -579,10 +569,10 @@ PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op
 
 [[gnu::noinline]] PyResult mod_slow(const PyValue& a, const PyValue& b) {
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_mod(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Mod, a, b);
-  if (auto r = rational_stage(Op::Mod, a, b)) return std::move(*r);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Mod, a, b);
+  if (auto r = rational_stage(BinaryOp::Mod, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return float_mod(*py_to_float(a), *py_to_float(b));
-  if (auto r = float_stage(Op::Mod, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Mod, a, b)) return std::move(*r);
   return unsupported_operand("%");
 }
 
@@ -627,7 +617,7 @@ PyResult big_pow(const PyValue& a, const PyValue& b) {
 }
 
 [[gnu::noinline]] PyResult pow_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "**")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Pow)) return std::move(*r);
   if (auto views = complex_views(a, b)) return complex_pow(views->first, views->second);
   if (a.is(K::Fraction) || b.is(K::Fraction)) return fraction_pow(a, b);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_pow(small_int(a), small_int(b));
