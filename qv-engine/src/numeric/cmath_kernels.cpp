@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/named_table.hpp"
+
 namespace qv {
 
 namespace {
@@ -38,12 +40,7 @@ CmathResult rotated(const CmathResult& g) {
 
 }  // namespace
 
-std::optional<CmathFn> cmath_fn_by_name(std::string_view name) {
-  for (const auto& [text, fn] : CMATH_NAMES) {
-    if (text == name) return fn;
-  }
-  return std::nullopt;
-}
+std::optional<CmathFn> cmath_fn_by_name(std::string_view name) { return find_named(CMATH_NAMES, name); }
 
 std::string_view cmath_kernel_name(CmathFn fn) {
   switch (fn) {

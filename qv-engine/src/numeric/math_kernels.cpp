@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/named_table.hpp"
+
 namespace qv {
 
 namespace {
@@ -80,12 +82,7 @@ KernelResult exp_like(double x, double r) {
 
 }  // namespace
 
-std::optional<MathFn> math_fn_by_name(std::string_view name) {
-  for (const auto& [text, fn] : MATH_NAMES) {
-    if (text == name) return fn;
-  }
-  return std::nullopt;
-}
+std::optional<MathFn> math_fn_by_name(std::string_view name) { return find_named(MATH_NAMES, name); }
 
 KernelResult math_f64(MathFn fn, double x) {
   switch (fn) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/named_table.hpp"
 #include "qv/base/number_text.hpp"
 
 namespace qv {
@@ -92,10 +93,7 @@ std::optional<ExprFunction> function_named(std::string_view name) {
       {"log1p", ExprFunction::Log1p}, {"Abs", ExprFunction::Abs},     {"sinh", ExprFunction::Sinh},
       {"cosh", ExprFunction::Cosh},   {"tanh", ExprFunction::Tanh},   {"LambertW", ExprFunction::LambertW},
   };
-  for (const auto& [n, f] : NAMES) {
-    if (n == name) return f;
-  }
-  return std::nullopt;
+  return find_named(NAMES, name);
 }
 
 // An element of a "q" or "c" pair: a finite number, or the default.

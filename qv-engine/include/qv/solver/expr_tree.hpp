@@ -14,6 +14,8 @@
 
 namespace qv {
 
+// The functions of the model data's formulas.
+// Its own list: expm1, log1p and the LambertW branches occur only in formulas.
 enum class ExprFunction : std::uint8_t {
   Sin, Cos, Tan, Asin, Acos, Atan, Exp, Expm1, Log, Log1p, Abs, Sinh, Cosh, Tanh,
   LambertW,    // principal branch

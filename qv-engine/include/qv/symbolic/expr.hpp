@@ -45,6 +45,8 @@ enum class ExprKind : uint8_t {
 #undef QV_EXPR_KIND_ENUM
 };
 
+// The functions a symbolic expression holds, in the canonical order of
+// Function nodes. Its own list: sec, csc and cot exist only symbolically.
 #define QV_FUNC_KINDS(X) \
   X(Sin, "sin")          \
   X(Cos, "cos")          \
