@@ -26,9 +26,7 @@ namespace {
 
 using K = PyValueKind;
 
-// ======================================================================
-// Operand classes and small helpers
-// ======================================================================
+// Operand classes and small helpers.
 
 constexpr unsigned pair_key(K a, K b) { return (static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b); }
 constexpr unsigned INT_INT = pair_key(K::Int, K::Int);
@@ -75,9 +73,7 @@ PyError integer_beyond_64_bits() { return PyError::unsupported("an integer beyon
 // instead of trying to allocate it.
 constexpr uint64_t REPEAT_MAX_BYTES = uint64_t{1} << 30;
 
-// ======================================================================
-// Machine integers: every operation checked, promoted on overflow
-// ======================================================================
+// Machine integers: every operation checked, promoted on overflow.
 
 PyValue int_add(int64_t x, int64_t y) {
   int64_t r;
@@ -117,9 +113,7 @@ PyResult int_mod(int64_t x, int64_t y) {
   return PyValue::integer(r);
 }
 
-// ======================================================================
-// Doubles and complex numbers
-// ======================================================================
+// Doubles and complex numbers.
 
 // Python's float %: the result takes the sign of the divisor.
 PyResult float_mod(double x, double y) {
@@ -237,9 +231,7 @@ PyResult float_pow_of(const PyValue& a, const PyValue& b) {
   return float_pow(xy.first, xy.second);
 }
 
-// ======================================================================
-// Big integers and exact rationals
-// ======================================================================
+// Big integers and exact rationals.
 
 // The size estimate (bits of |a| less one, times n) is a lower bound of the
 // result's length; past the cap nothing is computed.
@@ -366,9 +358,7 @@ bool is_fraction_float_pair(const PyValue& a, const PyValue& b) {
   return (a.is(K::Fraction) && b.is(K::Float)) || (a.is(K::Float) && b.is(K::Fraction));
 }
 
-// ======================================================================
-// Texts and sequences
-// ======================================================================
+// Texts and sequences.
 
 PyValue new_str(std::string text) { return PyValue::shared(K::Str, new StrObject(std::move(text))); }
 
@@ -469,11 +459,11 @@ PyStage set_difference_stage(const PyValue& a, const PyValue& b) {
   return py_set(py_new_list(std::move(kept)));
 }
 
-// ======================================================================
-// The slow ladders; G has run and the fast pairs have been tried.
-// ======================================================================
+// The slow ladders, reached once the work limit has been checked and the
+// fast pairs have been tried.
 
-// F of + - *: both float-path kinds, left read first.
+// Arithmetic on doubles when both operands are float-path kinds; the left
+// one is read first.
 PyStage float_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   if (!is_float_path(a.kind()) || !is_float_path(b.kind())) return std::nullopt;
   auto xy = both_floats(a, b);
@@ -490,7 +480,7 @@ PyStage float_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   return std::nullopt;
 }
 
-// M and S: an Mpf, Expr or Poly operand is another subsystem's.
+// An Mpf, Expr or Poly operand is for the mpf kernel or the symbolic algebra.
 PyStage delegated_stages(const PyValue& a, const PyValue& b, BinaryOp op) {
   if (auto r = mp_binop(a, b, op)) return r;
   return sym_binop(a, b, op);
@@ -628,9 +618,8 @@ PyResult big_pow(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
-// ======================================================================
-// The operators: the counted ones run G first, then the fast pairs.
-// ======================================================================
+// The operators. Those that count against the work limit check it first;
+// then all try the fast pairs and leave the rest to the slow ladders.
 
 PyResult py_add(const PyValue& a, const PyValue& b) {
   if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
