@@ -66,6 +66,17 @@ std::string fixed_digits(double finite_value, int decimals) {
 
 namespace {
 
+bool append_non_finite(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The digits written out with the point in place: no exponent, no ".0".
 void append_positional(std::string& out, const DecimalDigits& d) {
   const int n = static_cast<int>(d.digits.size());
@@ -85,6 +96,23 @@ void append_positional(std::string& out, const DecimalDigits& d) {
 }
 
 }  // namespace
+
+void append_fixed(std::string& out, double value, int decimals) {
+  assert(decimals >= 0 && decimals <= 2);
+  if (append_non_finite(out, value)) return;
+  // Sign, 309 integer digits, point and decimals.
+  char buffer[320];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  assert(ec == std::errc());
+  out.append(buffer, end);
+}
+
+void append_plain(std::string& out, double value) {
+  if (append_non_finite(out, value)) return;
+  const DecimalDigits d = shortest_digits(value);
+  if (d.negative) out.push_back('-');
+  append_positional(out, d);
+}
 
 std::string float_repr(double value) {
   if (std::isnan(value)) return "nan";
@@ -114,10 +142,8 @@ std::string float_repr(double value) {
 
 std::string plain_decimal(double value, std::string_view nan_text) {
   if (std::isnan(value)) return std::string(nan_text);
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  const DecimalDigits d = shortest_digits(value);
-  std::string out = d.negative ? "-" : "";
-  append_positional(out, d);
+  std::string out;
+  append_plain(out, value);
   return out;
 }
 
