@@ -85,15 +85,6 @@ Result<std::vector<Captures>, PyError> findall_from(const CompiledPattern& patte
   return found;
 }
 
-Result<int64_t, PyError> pos_arg(const PyValue& v) {
-  switch (v.kind()) {
-    case PyValueKind::Bool: return static_cast<int64_t>(v.as_bool());
-    case PyValueKind::Int: return v.as_int();
-    case PyValueKind::BigInt: return PyError::unsupported("an integer beyond 64 bits");
-    default: return PyError::type("an integer is required");
-  }
-}
-
 std::optional<uint64_t> group_by_name(const GroupNames& names, std::string_view name) {
   for (const auto& [n, g] : names)
     if (n == name) return g;
@@ -354,7 +345,7 @@ PyResult re_pattern_method(const CompiledPattern& pattern, std::string_view name
   if (name == "sub") return re_sub(pattern, args[0], subject);
   int64_t second = 0;
   if (args.size() >= 2) {
-    Result<int64_t, PyError> read = is_search ? pos_arg(args[1]) : py_as_int(args[1]);
+    Result<int64_t, PyError> read = is_search ? py_as_int(args[1]) : py_as_int(args[1]);
     if (!read.ok()) return std::move(read).error();
     second = *read;
   }
