@@ -1,5 +1,6 @@
 #include "start_up.hpp"
 
+#include "fonts.hpp"
 #include "model_index.hpp"
 #include "window_icon.hpp"
 
@@ -55,6 +56,8 @@ WindowSettings main_window_settings() {
 }
 
 std::unique_ptr<ShellApp> create_app(LaunchOptions /*options*/) {
+  // Before the first frame, which uploads the font texture.
+  install_fonts(*ImGui::GetCurrentContext());
   return std::make_unique<TitleApp>(app_title());
 }
 

@@ -249,4 +249,14 @@ std::optional<double> parse_float_text(std::string_view text) {
   return sign * *value;
 }
 
+std::string float32_plain(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The widest fixed form of a float (FLT_MAX or the smallest subnormal)
+  // has fewer than 64 characters.
+  char buffer[64];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, written.ptr);
+}
+
 }  // namespace qv

@@ -59,4 +59,9 @@ std::optional<double> parse_double(std::string_view text);
 // text; it never fails otherwise.
 std::optional<double> parse_float_text(std::string_view text);
 
+// A 32-bit float as the shortest digits that read back as the same float,
+// positional: no exponent, no trailing ".0" ("10.8", "0", "-0"); "NaN",
+// "inf" and "-inf" for the special values.
+std::string float32_plain(float value);
+
 }  // namespace qv
