@@ -16,10 +16,6 @@ namespace desktop {
 
 namespace {
 
-// Characters the interface writes beyond the base ranges.
-constexpr const char* INTERFACE_SYMBOLS =
-    "\xE2\x98\x80\xE2\x98\xBE\xE2\x86\x91\xE2\x86\x93\xE2\x80\xA6\xE2\x80\x94\xC2\xB7\xE2\x80\xA2\xC2\xA9";
-
 ImVec4 to_vec(ImU32 colour) { return ImGui::ColorConvertU32ToFloat4(colour); }
 
 // Takes every press of a key with Ctrl held, so no widget of this frame sees
@@ -145,7 +141,7 @@ void app_update(DesktopApp& app) {
 }
 
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {
-  install_fonts(*ImGui::GetCurrentContext(), INTERFACE_SYMBOLS);
+  install_fonts(*ImGui::GetCurrentContext());
   bool dark = host->system_dark();
   if (options.theme == "dark") dark = true;
   if (options.theme == "light") dark = false;

@@ -16,5 +16,9 @@ struct EmbeddedFont {
 EmbeddedFont dejavu_sans();
 EmbeddedFont dejavu_sans_bold();
 EmbeddedFont dejavu_sans_mono();
+// DejaVu Serif, Serif Italic and Serif Bold: the formulas' faces.
+EmbeddedFont dejavu_serif();
+EmbeddedFont dejavu_serif_italic();
+EmbeddedFont dejavu_serif_bold();
 
 }  // namespace desktop

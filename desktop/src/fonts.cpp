@@ -7,10 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <mutex>
 
-#include "qv/base/embedded.hpp"
+#include "embedded_fonts.hpp"
+#include "model_document.hpp"
 
 namespace desktop {
 
@@ -41,18 +42,23 @@ constexpr ImWchar BASE_RANGES[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206
                                    0};
 
 // Ranges live as long as the program: the atlas keeps pointers to them.
-const ImWchar* glyph_ranges(std::string_view extra_text) {
+const ImWchar* glyph_ranges() {
   static std::mutex mutex;
-  static std::map<std::string, ImVector<ImWchar>, std::less<>> cache;
-  std::lock_guard lock(mutex);
-  auto found = cache.find(extra_text);
-  if (found != cache.end()) return found->second.Data;
+  static std::vector<std::unique_ptr<ImVector<ImWchar>>> kept;
   ImFontGlyphRangesBuilder builder;
   builder.AddRanges(BASE_RANGES);
-  if (!extra_text.empty()) builder.AddText(extra_text.data(), extra_text.data() + extra_text.size());
-  ImVector<ImWchar>& ranges = cache[std::string(extra_text)];
-  builder.BuildRanges(&ranges);
-  return ranges.Data;
+  for (const ModelEntry& entry : model_entries()) {
+    const std::string_view text = entry.document();
+    builder.AddText(text.data(), text.data() + text.size());
+  }
+  auto ranges = std::make_unique<ImVector<ImWchar>>();
+  builder.BuildRanges(ranges.get());
+  std::lock_guard lock(mutex);
+  for (const auto& known : kept)
+    if (known->Size == ranges->Size && std::equal(known->begin(), known->end(), ranges->begin()))
+      return known->Data;
+  kept.push_back(std::move(ranges));
+  return kept.back()->Data;
 }
 
 bool same_ranges(const ImWchar* a, const ImWchar* b) {
@@ -150,9 +156,9 @@ FontDefinitions default_font_definitions() {
 
 FontDefinitions program_font_definitions() {
   FontDefinitions definitions = default_font_definitions();
-  definitions.set_font_data("sans", QV_EMBEDDED(font_dejavu_sans));
-  definitions.set_font_data("bold", QV_EMBEDDED(font_dejavu_sans_bold));
-  definitions.set_font_data("mono", QV_EMBEDDED(font_dejavu_sans_mono));
+  definitions.set_font_data("sans", dejavu_sans().bytes);
+  definitions.set_font_data("bold", dejavu_sans_bold().bytes);
+  definitions.set_font_data("mono", dejavu_sans_mono().bytes);
   if (auto* proportional = definitions.family(FAMILY_PROPORTIONAL))
     proportional->insert(proportional->begin(), "sans");
   if (auto* monospace = definitions.family(FAMILY_MONOSPACE)) {
@@ -167,9 +173,9 @@ FontDefinitions program_font_definitions() {
   for (std::string& font : proportional_copy()) bold.push_back(std::move(font));
   definitions.set_family(std::string(FAMILY_BOLD), std::move(bold));
 
-  definitions.set_font_data("serif", QV_EMBEDDED(font_dejavu_serif));
-  definitions.set_font_data("serif-it", QV_EMBEDDED(font_dejavu_serif_italic));
-  definitions.set_font_data("serif-bf", QV_EMBEDDED(font_dejavu_serif_bold));
+  definitions.set_font_data("serif", dejavu_serif().bytes);
+  definitions.set_font_data("serif-it", dejavu_serif_italic().bytes);
+  definitions.set_font_data("serif-bf", dejavu_serif_bold().bytes);
   const std::vector<std::string> copy = proportional_copy();
   for (auto [family, first] : {std::pair{FAMILY_MATH, "serif"}, std::pair{FAMILY_MATH_ITALIC, "serif-it"},
                                std::pair{FAMILY_MATH_BOLD, "serif-bf"}}) {
@@ -181,12 +187,12 @@ FontDefinitions program_font_definitions() {
   return definitions;
 }
 
-bool install_fonts(ImGuiContext& context, std::string_view extra_text) {
+bool install_fonts(ImGuiContext& context) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(&context);
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   const std::vector<FontSource> sources = realise(program_font_definitions());
-  const ImWchar* ranges = glyph_ranges(extra_text);
+  const ImWchar* ranges = glyph_ranges();
   const bool rebuild = !atlas_matches(atlas, sources, ranges);
   if (rebuild) {
     atlas.Clear();

@@ -43,9 +43,9 @@ FontDefinitions program_font_definitions();
 // atlas: one ImFont per family, merged in list order so the first font that
 // has a glyph wins. Call it outside a frame. Equal definitions rebuild
 // nothing; gives true when the atlas was rebuilt (a renderer then has to
-// upload the font texture again). `extra_text` adds its characters to the
-// glyph ranges (the model document's texts).
-bool install_fonts(ImGuiContext& context, std::string_view extra_text = {});
+// upload the font texture again). The glyphs are the scripts and symbol
+// blocks formulas use and every character of the embedded documents.
+bool install_fonts(ImGuiContext& context);
 
 // Lays text out with the ImFonts of the context's families; an unknown key
 // falls back to the proportional family.

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "qv/base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace desktop {
 

@@ -278,6 +278,14 @@ RichLabel plan_rich_label(FontSystem& fonts, std::uint32_t color, std::span<cons
   return label;
 }
 
+EquationRecord equation_record(const CapData& cap) {
+  EquationRecord record;
+  record.math = cap.math ? &*cap.math : nullptr;
+  record.eq.reserve(cap.eq.size());
+  for (const EqPiece& piece : cap.eq) record.eq.push_back({piece.text, piece.style});
+  return record;
+}
+
 const MathNode* formula_tree(const EquationRecord& record) {
   if (!record.math || record.math->is_null() || check_math_node(*record.math)) return nullptr;
   return record.math;

@@ -9,6 +9,7 @@
 
 #include "math_fonts.hpp"
 #include "math_tree.hpp"
+#include "model_document.hpp"
 
 struct ImDrawList;
 
@@ -106,7 +107,7 @@ FormulaLine plan_condition(FontSystem& fonts, std::uint32_t color, const MathNod
 
 // The equation as styled text: kind 1 raised, 2 lowered, else normal.
 struct EquationPiece {
-  std::string text;
+  std::string_view text;
   int kind = 0;
 };
 
@@ -131,6 +132,9 @@ struct EquationRecord {
   const MathNode* math = nullptr;
   std::vector<EquationPiece> eq;
 };
+
+// The view of a document record; it borrows from the record.
+EquationRecord equation_record(const CapData& cap);
 
 // The tree the formula is typeset from: "math" when it passes
 // check_math_node; none sends the painter down the text path.

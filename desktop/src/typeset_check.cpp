@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
 
-ImGuiContext& new_context(ImGuiContext*& previous, std::string_view extra_text) {
+ImGuiContext& new_context(ImGuiContext*& previous) {
   previous = ImGui::GetCurrentContext();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -22,7 +22,7 @@ ImGuiContext& new_context(ImGuiContext*& previous, std::string_view extra_text) 
   io.DisplaySize = ImVec2(1024, 768);
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = 1.0f / 60.0f;
-  install_fonts(*context, extra_text);
+  install_fonts(*context);
   ImGui::NewFrame();
   ImGui::EndFrame();
   return *context;
@@ -43,12 +43,12 @@ qv::Result<TypesetSize, std::string> typeset_check(FontSystem& fonts, const Math
   return TypesetSize{box.width, box.ascent, box.descent};
 }
 
-HeadlessFonts::HeadlessFonts(std::string_view extra_text)
-    : context_(&new_context(previous_, extra_text)), fonts_(*context_) {}
+HeadlessFonts::HeadlessFonts()
+    : context_(&new_context(previous_)), fonts_(*context_) {}
 
 HeadlessFonts::~HeadlessFonts() {
   ImGui::DestroyContext(context_);
-  ImGui::SetCurrentContext(previous_ == context_ ? nullptr : previous_);
+  ImGui::SetCurrentContext(previous_);
 }
 
 FontSystem& HeadlessFonts::fonts() {

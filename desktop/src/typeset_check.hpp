@@ -30,7 +30,7 @@ std::string float_text(float value);
 // tools/qv-typeset. It is the current context while it lives.
 class HeadlessFonts {
  public:
-  explicit HeadlessFonts(std::string_view extra_text = {});
+  HeadlessFonts();
   ~HeadlessFonts();
   HeadlessFonts(const HeadlessFonts&) = delete;
   HeadlessFonts& operator=(const HeadlessFonts&) = delete;

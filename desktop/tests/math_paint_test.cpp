@@ -169,6 +169,16 @@ TEST(TypesetPaint, WhichTreesAreTypeset) {
   EXPECT_EQ(desktop::formula_tree({nullptr, {}}), nullptr);
   EXPECT_EQ(desktop::formula_tree({&good, {}}), &good);
 
+  desktop::CapData cap;
+  cap.eq = {{"a = b", 0}, {"2", 1}};
+  EXPECT_EQ(desktop::equation_record(cap).math, nullptr);
+  cap.math = good;
+  const desktop::EquationRecord record = desktop::equation_record(cap);
+  EXPECT_EQ(record.math, &*cap.math);
+  ASSERT_EQ(record.eq.size(), 2u);
+  EXPECT_EQ(record.eq[1].text, "2");
+  EXPECT_EQ(record.eq[1].kind, 1);
+
   std::vector<std::optional<qv::Json>> cond_math{good, std::nullopt, qv::Json(), bad, good};
   EXPECT_EQ(desktop::condition_tree(cond_math, 0), &*cond_math[0]);
   EXPECT_EQ(desktop::condition_tree(cond_math, 1), nullptr);
