@@ -8,6 +8,7 @@
 #include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
+#include "solver/solve_relation.hpp"
 
 namespace qv {
 
@@ -196,6 +197,9 @@ const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilitie
 Solution solve(const Model& model, std::string_view key, const InputList& inputs,
                const std::optional<std::string>& target) {
   if (find_capability(model.procedures, key) != nullptr) return solve_procedure(model, key, inputs, target);
+  if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    return solve_relation(model, *relation, key, inputs, target);
+  }
   return unknown_capability(key);
 }
 
