@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "civil/model_instance.hpp"
+#include "civil/question_index.hpp"
 #include "theme.hpp"
 
 namespace desktop {
@@ -43,11 +44,10 @@ void switch_theme(DesktopApp& app) {
   app.host->spawn([job = std::move(job)]() mutable { rerender_figures_job(std::move(job)); });
 }
 
-void search_capabilities_seam(const char*, unsigned) {}
-
 void warm_up_engine() {
   civil::ensure_model_loaded();
-  search_capabilities_seam("energy", 1);
+  // Its lasting effect is the capability index in the engine's cache.
+  (void)civil::search_capabilities("energy", 1);
 }
 
 }  // namespace desktop

@@ -41,7 +41,5 @@ void rerender_figures_job(RerenderJob job);
 
 // Parses the model data and builds the search index in the background.
 void warm_up_engine();
-// Stand-in for the question index's search until it lands.
-void search_capabilities_seam(const char* query, unsigned limit);
 
 }  // namespace desktop
