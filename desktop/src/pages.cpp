@@ -354,7 +354,9 @@ void model_overview_section(std::string_view field, const Picked& reveal, const 
       bool open = false;
       {
         ui::FontSize font(13.5f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
         open = ImGui::CollapsingHeader(id.c_str());
+        ImGui::PopStyleVar();
       }
       ImGui::PopStyleColor(4);
       ui::record("section", topic.name, weak);

@@ -17,8 +17,13 @@ namespace {
 class DesktopShellApp : public ShellApp {
  public:
   explicit DesktopShellApp(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}
-  void update() override { app_update(*app_); }
+  void update() override {
+    app_update(*app_);
+    ++frames_;
+  }
   double next_frame_in() const override {
+    // Windows that fit their content are measured in a hidden first frame.
+    if (frames_ < 3) return 0;
     // A turning spinner and a blinking text cursor need frames without input.
     if (ui::wants_animation()) return 1.0 / 60.0;
     if (ImGui::GetIO().WantTextInput) return 0.1;
@@ -27,6 +32,7 @@ class DesktopShellApp : public ShellApp {
 
  private:
   std::unique_ptr<DesktopApp> app_;
+  int frames_ = 0;
 };
 
 }  // namespace

@@ -176,6 +176,9 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
   float x = 0, y = 0, line = 0, width = 0;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   std::string all;
+  // Runs of different sizes share a baseline: the larger ascent sets it.
+  float largest = 0;
+  for (const Run& run : runs) largest = std::max(largest, run.style.size > 0 ? run.style.size : body_size());
   for (const Run& run : runs) {
     Measured m = measure(run.text, run.style, 0);
     if (x > 0 && x + m.extent.x > wrap) {
@@ -186,7 +189,8 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
     const float room = std::max(wrap - x, 1.0f);
     if (m.extent.x > room) m = measure(run.text, run.style, room);
     if (m.font)
-      draw->AddText(m.font, m.size, ImVec2(start.x + x, start.y + y), m.colour, run.text.data(),
+      draw->AddText(m.font, m.size, ImVec2(start.x + x, start.y + y + (largest - m.size) * 0.76f), m.colour,
+                    run.text.data(),
                     run.text.data() + run.text.size(), room);
     if (m.extent.y > m.size * 1.5f) {  // wrapped over lines
       y += m.extent.y - m.size;
