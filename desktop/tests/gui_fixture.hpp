@@ -91,7 +91,11 @@ class Gui {
     app_ = desktop::make_desktop_app(host_, std::move(options));
     host_->drop_all();  // the warm-up
   }
-  ~Gui() { desktop::ui::set_recording(false); }
+  ~Gui() {
+    desktop::ui::set_recording(false);
+    // Unrun jobs hold the host: dropped here, they end the cycle.
+    host_->drop_all();
+  }
 
   desktop::DesktopApp& app() { return *app_; }
   FakeHost& host() { return *host_; }
