@@ -3,6 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <pthread.h>
+
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -527,6 +531,18 @@ TEST(GuiFrame, Keys) {
   EXPECT_FALSE(app.focus_search);  // set and taken by the side panel in one frame
   EXPECT_EQ(ImGui::GetActiveID(), field);
   EXPECT_EQ(input(page(gui), "C").value, "60");
+
+  // Plain Enter in the field: the field's own compute, not a second one.
+  const auto in_field = app.generation;
+  gui.key(ENTER);
+  EXPECT_EQ(app.generation, in_field + 1);
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  // Enter in the ask box asks (a blank question: nothing) and computes not.
+  ASSERT_TRUE(gui.click("ask", "field"));
+  ASSERT_NE(ImGui::GetActiveID(), 0u);
+  const auto in_ask = app.generation;
+  gui.key(ENTER);
+  EXPECT_EQ(app.generation, in_ask);
 }
 
 TEST(GuiFrame, SidePanelWidth) {
@@ -671,6 +687,90 @@ TEST(GuiMends, JobThatCannotStartLeavesThePageBusyUntilTheNext) {
   gui.host().run_all();
   gui.frame();
   EXPECT_FALSE(page(gui).busy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiForm, DefaultHintOnlyOnOptionalNumbersAndDefaultEmptiesAChoice) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
+  gui.frame();
+  ASSERT_TRUE(gui.find("value-c") && gui.find("value-phi"));
+  EXPECT_EQ(gui.find("value-c")->hint, "leave empty for the default");
+  EXPECT_EQ(gui.find("value-phi")->hint, "");
+
+  desktop::open_capability(gui.app(), "civil_engineering", "stress_below_rectangular_load", false);
+  desktop::FormInput& position = input(page(gui), "position");
+  ASSERT_FALSE(position.choices.empty());
+  position.value = position.choices.front();
+  gui.frame();
+  std::string combo;
+  for (const auto& record : desktop::ui::recorded())
+    if (record.kind == "combo" && record.label.find("-position|") != std::string::npos) combo = record.label;
+  ASSERT_FALSE(combo.empty());
+  ASSERT_TRUE(gui.click(combo, "combo"));
+  ASSERT_TRUE(gui.click("\xE2\x80\x94 default \xE2\x80\x94", "selectable"));
+  EXPECT_EQ(input(page(gui), "position").value, "");
+}
+
+TEST(GuiPage, ThreeFiguresFillTwoRows) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(gui.app(), 3, false);
+  gui.frame();
+  const auto* a = gui.find("Figure f0");
+  const auto* b = gui.find("Figure f1");
+  const auto* c = gui.find("Figure f2");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->min.y, b->min.y);
+  EXPECT_GT(b->min.x, a->min.x);
+  EXPECT_GT(c->min.y, a->min.y);
+  EXPECT_EQ(c->min.x, a->min.x);
+  EXPECT_TRUE(gui.shows("FIGURES FOR THESE INPUTS"));
+}
+
+TEST(GuiJobs, LauncherKeepsTheCapAndTheNewestWaitingJob) {
+  auto host = std::make_shared<desktop_testing::FakeHost>();
+  host->cap = 1;
+  auto launcher = std::make_shared<desktop::ComputeLauncher>(host);
+  std::vector<std::string> ran;
+  launcher->launch([&] {
+    ran.push_back("a");
+    throw std::runtime_error("a job died");
+  });
+  launcher->launch([&] { ran.push_back("b"); });
+  launcher->launch([&] { ran.push_back("c"); });
+  EXPECT_EQ(host->pending.size(), 1u);
+  EXPECT_THROW(host->run(0), std::runtime_error);
+  // The dead job's thread still started the newest waiting one.
+  EXPECT_EQ(launcher->live(), 1u);
+  host->run_all();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(launcher->live(), 0u);
+  EXPECT_EQ(launcher->peak(), 1u);
+  host->refuse_threads = true;
+  launcher->launch([&] { ran.push_back("d"); });
+  EXPECT_EQ(launcher->live(), 0u);
+  host->drop_all();
+}
+
+TEST(GuiJobs, WorkerThreadsHaveLargeStacksAndSurviveExceptions) {
+  auto host = desktop::window_app_host();
+  std::promise<std::size_t> stack;
+  ASSERT_TRUE(host->spawn([] { throw std::runtime_error("expected in this test"); }));
+  ASSERT_TRUE(host->spawn([&stack] {
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstacksize(&attributes, &size);
+      pthread_attr_destroy(&attributes);
+    }
+    stack.set_value(size);
+  }));
+  EXPECT_GE(stack.get_future().get(), std::size_t{67'108'864});
+  host->repaint();  // no window: nothing happens
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ void end_wrap_row() {
 void record(std::string kind, std::string_view text, ImU32 colour, bool enabled, std::string family, float size) {
   if (!state().recording) return;
   state().records.push_back({std::move(kind), std::string(text), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                             colour, enabled, std::move(family), size});
+                             colour, enabled, std::move(family), size, {}});
 }
 
 void label(std::string_view text, const Text& style) {
@@ -307,6 +307,7 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   ImGui::PopStyleVar();
   result.lost_focus = ImGui::IsItemDeactivated();
   record("field", id);
+  if (state().recording) state().records.back().hint = hint ? hint : "";
   return result;
 }
 

@@ -108,6 +108,7 @@ struct WidgetRecord {
   bool enabled = true;
   std::string family;
   float size = 0;
+  std::string hint;  // of a text field
 };
 void set_recording(bool on);
 std::vector<WidgetRecord>& recorded();
