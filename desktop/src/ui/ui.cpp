@@ -130,17 +130,25 @@ void set_area_width(float width) {
   area.window->WorkRect.Max.x = area.right;
 }
 
-void place(float width) {
+// The height of the item before, when the next one joins its line; else 0.
+float place_in_row(float width) {
   auto& rows = state().rows;
-  if (rows.empty()) return;
+  if (rows.empty()) return 0;
   RowState& row = rows.back();
+  float joined = 0;
   if (!row.first) {
     const float next_x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    if (next_x + width <= right + 0.5f) ImGui::SameLine();
+    if (next_x + width <= right + 0.5f) {
+      joined = ImGui::GetItemRectSize().y;
+      ImGui::SameLine();
+    }
   }
   row.first = false;
+  return joined;
 }
+
+void place(float width) { place_in_row(width); }
 
 void begin_wrap_row() {
   state().rows.push_back({});
@@ -160,9 +168,14 @@ void record(std::string kind, std::string_view text, ImU32 colour, bool enabled,
 void label(std::string_view text, const Text& style) {
   // Measured unwrapped first: in a row it goes where it fits whole.
   Measured m = measure(text, style, 0);
-  place(std::min(m.extent.x, avail_width()));
+  const float beside = place_in_row(std::min(m.extent.x, avail_width()));
   const float wrap = avail_width();
   if (m.extent.x > wrap) m = measure(text, style, wrap);
+  // Centred on a taller item it follows (a button, a field).
+  if (beside > m.extent.y + 1) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::floor((beside - m.extent.y) * 0.5f)));
+  }
   ImGui::Dummy(ImVec2(m.extent.x, m.extent.y));
   if (m.font && ImGui::IsItemVisible())
     ImGui::GetWindowDrawList()->AddText(m.font, m.size, ImGui::GetItemRectMin(), m.colour, text.data(),
@@ -256,6 +269,7 @@ bool button(std::string_view text, const ButtonOptions& options) {
     ++colours;
   }
   if (options.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 1));
+  if (!options.frame) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
   if (!options.enabled) {
     ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
@@ -266,6 +280,7 @@ bool button(std::string_view text, const ButtonOptions& options) {
     ImGui::PopItemFlag();
   }
   if (options.small) ImGui::PopStyleVar();
+  if (!options.frame) ImGui::PopStyleVar();
   ImGui::PopStyleColor(colours);
   if (options.hover) hover_text(options.hover);
   record("button", text, options.fill.value_or(0), options.enabled, options.family, size);
