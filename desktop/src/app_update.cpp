@@ -142,6 +142,7 @@ void app_update(DesktopApp& app) {
 
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {
   install_fonts(*ImGui::GetCurrentContext());
+  start_kept_styles();
   bool dark = host->system_dark();
   if (options.theme == "dark") dark = true;
   if (options.theme == "light") dark = false;

@@ -26,10 +26,14 @@ struct ContextStyles {
   bool started = false;
 };
 
-ContextStyles& styles_of_current_context() {
+std::map<ImGuiContext*, ContextStyles>& all_styles() {
   // Never destroyed: nothing at exit can find it gone.
   static auto* all = new std::map<ImGuiContext*, ContextStyles>();
-  ContextStyles& styles = (*all)[ImGui::GetCurrentContext()];
+  return *all;
+}
+
+ContextStyles& styles_of_current_context() {
+  ContextStyles& styles = all_styles()[ImGui::GetCurrentContext()];
   if (!styles.started) {
     ImGui::StyleColorsLight(&styles.light.visuals);
     ImGui::StyleColorsDark(&styles.dark.visuals);
@@ -120,6 +124,8 @@ Rgba8 selection_fill(bool dark) {
   };
   return {scale((accent >> 16) & 0xFF), scale((accent >> 8) & 0xFF), scale(accent & 0xFF), scale(255)};
 }
+
+void start_kept_styles() { all_styles().erase(ImGui::GetCurrentContext()); }
 
 KeptStyle& kept_style(bool dark) {
   ContextStyles& styles = styles_of_current_context();

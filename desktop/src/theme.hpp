@@ -44,6 +44,8 @@ struct KeptStyle {
   bool dark = false;
 };
 KeptStyle& kept_style(bool dark);
+// The toolkit's stock styles again, for a new application on this context.
+void start_kept_styles();
 
 void apply_text_styles(KeptStyle& style);
 
