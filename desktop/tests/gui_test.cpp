@@ -75,6 +75,13 @@ TEST(GuiTheme, PalettesSelectionAndTextStyles) {
   EXPECT_EQ(light.small.size, 12.0f);
   EXPECT_FALSE(desktop::kept_style(false).dark);
   EXPECT_TRUE(gui.app().dark);
+  // Its visuals are still the toolkit's stock light ones.
+  ImGuiStyle stock;
+  ImGui::StyleColorsLight(&stock);
+  const ImVec4 kept = desktop::kept_style(false).visuals.Colors[ImGuiCol_WindowBg];
+  EXPECT_EQ(kept.x, stock.Colors[ImGuiCol_WindowBg].x);
+  EXPECT_EQ(kept.w, stock.Colors[ImGuiCol_WindowBg].w);
+  EXPECT_EQ(desktop::kept_style(true).visuals.Colors[ImGuiCol_WindowBg].x, 0x1D / 255.0f);
 }
 
 TEST(GuiTheme, SectionHeadingInCapitals) {
@@ -490,6 +497,9 @@ TEST(GuiFrame, ResultsOnHomeAreReleasedAndRefiguredLeavesTheOutcome) {
   gui.host().run_all();
   gui.frame();
   EXPECT_EQ(app.channel->try_receive().has_value(), false);
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  EXPECT_FALSE(page(gui).outcome);
 
   desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
   gui.host().run_all();
