@@ -14,6 +14,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/solve_json.hpp"
 #include <functional>
+#include <limits>
 
 namespace docgen {
 
@@ -45,7 +46,8 @@ const std::set<std::string>& unit_words() {
 // The constants a tree may name besides its record's symbols.
 const std::map<std::string, double>& constants() {
   static const std::map<std::string, double> table = {
-      {"g", 9.81}, {"pi", std::numbers::pi}, {"e", std::numbers::e}, {"gam_w", 9810.0}};
+      {"g", 9.81}, {"pi", std::numbers::pi}, {"e", std::numbers::e}, {"gam_w", 9810.0},
+      {"inf", std::numeric_limits<double>::infinity()}};
   return table;
 }
 
@@ -480,6 +482,30 @@ std::vector<std::string> condition_faults(const Json& tree, const std::set<std::
     for (std::string& f : eval.faults) faults.push_back(std::move(f));
     return faults;
   });
+}
+
+std::vector<std::string> name_faults(const Json& tree, const std::set<std::string>& symbols,
+                                     const Declarations& declared) {
+  const Converter convert(symbols, declared);
+  std::vector<std::string> faults;
+  std::function<void(const Json&)> walk = [&](const Json& n) {
+    if (convert.symbol_of(n)) return;
+    const std::string& tag = tag_of(n);
+    if (tag == "i" || tag == "_" || tag == "a" || tag == "^_") {
+      faults.push_back("the name " + qv::json_write(n) + " is no input, output, constant or declared name");
+      return;
+    }
+    if (tag == "g") {
+      for (const Json& item : arg(n, 1).items()) walk(item);
+      return;
+    }
+    const std::size_t first = tag == "L" || tag == "a" ? 2 : tag == "d" ? 3 : 1;
+    for (std::size_t i = first; i < n.size(); ++i) {
+      if (arg(n, i).is_array()) walk(arg(n, i));
+    }
+  };
+  walk(tree);
+  return faults;
 }
 
 std::string without_blanks(std::string_view text) {

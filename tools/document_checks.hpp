@@ -35,6 +35,10 @@ std::set<std::string> record_symbols(std::string_view key);
 std::vector<std::string> equation_faults(const qv::Json& tree, const std::set<std::string>& symbols,
                                          const Declarations& declared, const Values& values);
 
+// Names of a tree that are no input, output, constant or declared name.
+std::vector<std::string> name_faults(const qv::Json& tree, const std::set<std::string>& symbols,
+                                     const Declarations& declared);
+
 // The faults of a condition tree at one solved form.
 std::vector<std::string> condition_faults(const qv::Json& tree, const std::set<std::string>& symbols,
                                           const Declarations& declared, const Values& values);

@@ -203,6 +203,23 @@ TEST(DocumentContent, EveryTreeChecksAndTypesets) {
   }
 }
 
+TEST(DocumentContent, EveryNameIsTheRecordsOrDeclared) {
+  const desktop::ModelDocument& doc = document();
+  for (const std::string& key : written()) {
+    const desktop::CapData& cap = doc.caps.at(key);
+    const auto symbols = docgen::record_symbols(key);
+    if (cap.math) {
+      const auto faults = docgen::name_faults(*cap.math, symbols, declared(key));
+      EXPECT_TRUE(faults.empty()) << key << ": " << joined(faults);
+    }
+    for (const auto& tree : cap.cond_math) {
+      if (!tree) continue;
+      const auto faults = docgen::name_faults(*tree, symbols, declared(key));
+      EXPECT_TRUE(faults.empty()) << key << " (condition): " << joined(faults);
+    }
+  }
+}
+
 TEST(DocumentContent, EquationsHoldAtBothSolvedForms) {
   const desktop::ModelDocument& doc = document();
   std::vector<std::string> unevaluated;

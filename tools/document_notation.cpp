@@ -74,6 +74,7 @@ Json bar(const char* letter) {
 const std::map<std::string, Json, std::less<>>& special() {
   static const std::map<std::string, Json, std::less<>> table = {
       {"contractions", leaf("i", "n")},
+      {"inf", leaf("n", "∞")},
       {"area", leaf("i", "A")},
       {"std", leaf("i", "s")},
       {"mean", bar("x")},
@@ -227,7 +228,7 @@ bool is_unit_word(const Token& t) {
 bool is_function(std::string_view name) {
   static const char* const NAMES[] = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
                                       "asin", "acos", "atan", "sinh", "cosh", "tanh", "erf", "erfc",
-                                      "abs", "min", "max", "sum", "integral", "len"};
+                                      "abs", "min", "max", "sum", "integral", "len", "atan2"};
   for (const char* n : NAMES)
     if (name == n) return true;
   return false;
