@@ -3,6 +3,7 @@
 // written the checks cover what exists and list what is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -29,6 +30,30 @@ const std::set<std::string> WITHOUT_COND_MATH = {
     "liquid_limit_flow_curve", "proctor_compaction_optimum", "consolidation_settlement_nc", "area_from_offsets",
     "traverse_bowditch_adjustment", "earthwork_volume_end_areas", "vertical_parabolic_curve",
     "levelling_rise_and_fall"};
+
+// The topics of the document in their order, each with its keys in order.
+const std::vector<std::pair<std::string, std::vector<std::string>>> TOPICS = {
+    {"Foundations", {"coulomb_active_thrust", "coulomb_passive_thrust", "rankine_active_thrust", "rankine_passive_thrust", "terzaghi_bearing_capacity", "strip_footing_bearing_capacity", "stress_below_rectangular_load", "stress_below_strip_load", "stress_below_circular_load"}},
+    {"Groundwater", {"darcy_flow_layered_soil", "well_field_drawdown", "falling_head_permeability", "thiem_unconfined_conductivity", "theis_drawdown", "cooper_jacob_analysis", "thiem_confined_transmissivity", "dupuit_flow_with_recharge"}},
+    {"Hydrology", {"thiessen_polygon_rainfall", "unit_hydrograph_convolution", "green_ampt_infiltration", "gumbel_design_flood", "horton_infiltration", "kling_gupta_efficiency", "log_pearson_iii_design_flood", "muskingum_routing", "nash_sutcliffe_efficiency", "rational_method_peak_runoff", "phi_index", "design_return_period_for_risk", "weibull_plotting_positions", "flood_exceedance_risk", "scs_curve_number_runoff", "kirpich_time_of_concentration", "unit_hydrograph_derivation"}},
+    {"Open-channel hydraulics", {"broad_crested_weir_discharge", "chezy_from_manning", "chezy_velocity", "critical_depth_circular", "critical_depth_rectangular", "critical_depth_trapezoidal", "orifice_discharge", "channel_froude_number", "hydraulic_jump_rectangular", "gradually_varied_flow_length", "manning_rectangular_discharge", "manning_trapezoidal_discharge", "manning_partially_full_pipe", "manning_velocity", "manning_from_chezy", "normal_depth_rectangular", "normal_depth_trapezoidal", "circular_channel_section", "rectangular_channel_section", "rectangular_weir_discharge", "alternate_depth_rectangular", "trapezoidal_channel_section", "v_notch_weir_discharge"}},
+    {"Pipe flow and water networks", {"parallel_pipes_hazen_williams", "hazen_williams_head_loss", "hazen_williams_flow", "hardy_cross_network", "three_reservoir_problem"}},
+    {"Soil mechanics", {"degree_of_consolidation", "coefficient_of_consolidation", "direct_shear_strength_parameters", "triaxial_strength_parameters", "thick_clay_layer_settlement", "grain_size_coefficients", "excess_pore_pressure_isochrone", "infinite_slope_factor_of_safety", "liquid_limit_flow_curve", "mohr_coulomb_failure_stress", "proctor_compaction_optimum", "plasticity_liquidity_index", "consolidation_settlement_nc", "consolidation_settlement_oc", "relative_density_from_unit_weights", "secondary_compression_settlement", "soil_phase_relations", "soil_phase_from_lab_masses", "consolidation_time", "effective_stress_at_depth"}},
+    {"Surveying", {"area_from_offsets", "traverse_bowditch_adjustment", "earthwork_volume_end_areas", "horizontal_circular_curve", "vertical_parabolic_curve", "levelling_rise_and_fall"}},
+
+};
+
+std::size_t depth_of(const Json& value) {
+  std::size_t deepest = 0;
+  if (value.is_array()) {
+    for (const Json& item : value.items()) deepest = std::max(deepest, depth_of(item));
+  } else if (value.is_object()) {
+    for (const auto& [key, item] : value.members()) deepest = std::max(deepest, depth_of(item));
+  } else {
+    return 0;
+  }
+  return deepest + 1;
+}
 
 const desktop::ModelDocument& document() {
   const desktop::ModelDocument* doc = desktop::model_document("civil_engineering");
@@ -98,6 +123,59 @@ TEST(DocumentNotation, ShapesOfTheTree) {
   EXPECT_FALSE(docgen::notation_tree("a = (b").ok());
   EXPECT_FALSE(docgen::notation_tree("a = b $ c").ok());
   EXPECT_EQ(qv::json_write(docgen::notation_pieces("Q_full = S0^2 x")), R"j([["Q",0],["full",2],[" = S0",0],["2",1],[" x",0]])j");
+}
+
+TEST(DocumentContent, ManningFromChezyIsTheGivenRecord) {
+  const desktop::ModelDocument& doc = document();
+  ASSERT_TRUE(doc.caps.count("manning_from_chezy"));
+  const desktop::CapData& cap = doc.caps.at("manning_from_chezy");
+  EXPECT_EQ(cap.name, "Manning's n from a Chezy coefficient");
+  EXPECT_EQ(cap.kind, "procedure");
+  EXPECT_EQ(cap.purpose, "The Manning roughness n equivalent to a Chezy coefficient C at hydraulic radius R (SI units).");
+  ASSERT_EQ(cap.eq.size(), 3u);
+  const std::pair<const char*, int> pieces[] = {{"n = R", 0}, {"1/6", 1}, {"/C", 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(cap.eq[i].text, pieces[i].first);
+    EXPECT_EQ(cap.eq[i].style, pieces[i].second);
+  }
+  ASSERT_TRUE(cap.math.has_value());
+  EXPECT_EQ(qv::json_write(*cap.math), qv::json_write(*docgen::notation_tree("n = R^(1/6)/C")));
+  ASSERT_EQ(cap.conditions.size(), 1u);
+  EXPECT_EQ(cap.conditions[0], Json("C, R > 0"));
+  ASSERT_EQ(cap.cond_math.size(), 1u);
+  EXPECT_EQ(qv::json_write(*cap.cond_math[0]), R"j(["g",[["i","C"],["p",","],["i","R"],["o",">"],["n","0"]]])j");
+  ASSERT_EQ(cap.outputs.size(), 1u);
+  EXPECT_EQ(cap.outputs[0].meaning, "Manning roughness coefficient");
+  EXPECT_EQ(cap.outputs[0].unit, "");
+  EXPECT_EQ(cap.question, "Manning n from chezy with Chezy C = 60 m^0.5/s and hydraulic radius = 1.2 m.");
+  EXPECT_EQ(cap.example.at("C"), std::make_pair(std::string("60"), std::string()));
+  EXPECT_EQ(cap.example.at("R"), std::make_pair(std::string("1.2"), std::string()));
+  const desktop::Explain& explain = doc.explain.at("manning_from_chezy");
+  EXPECT_EQ(explain.short_text, "The Manning roughness coefficient is {out:n}, derived from a Chezy coefficient of {in:C} "
+                                "and hydraulic radius of {in:R}.");
+  ASSERT_TRUE(explain.standard.has_value());
+  EXPECT_EQ(std::count(explain.standard->begin(), explain.standard->end(), '.'), 4)
+      << "four sentences: " << *explain.standard;
+  for (const char* placeholder : {"{in:C}", "{in:R}", "{out:n}"}) {
+    EXPECT_NE(explain.standard->find(placeholder), std::string::npos) << placeholder;
+  }
+}
+
+TEST(DocumentContent, TopicsAndNesting) {
+  const std::string_view text = desktop::model_entries()[0].document();
+  const auto read = qv::json_read(text);
+  ASSERT_TRUE(read.ok());
+  const Json* topics = read->find("topics");
+  ASSERT_NE(topics, nullptr);
+  ASSERT_EQ(topics->size(), TOPICS.size());
+  for (std::size_t i = 0; i < TOPICS.size(); ++i) {
+    const Json& topic = topics->items()[i];
+    EXPECT_EQ(*topic.find("name"), Json(TOPICS[i].first));
+    std::vector<std::string> keys;
+    for (const Json& key : topic.find("caps")->items()) keys.push_back(key.as_string());
+    EXPECT_EQ(keys, TOPICS[i].second) << TOPICS[i].first;
+  }
+  EXPECT_LT(depth_of(*read), 128u);
 }
 
 TEST(DocumentContent, CountsOfTheDocument) {
