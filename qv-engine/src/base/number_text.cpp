@@ -64,6 +64,28 @@ std::string fixed_digits(double finite_value, int decimals) {
   return buffer;
 }
 
+namespace {
+
+// The digits written out with the point in place: no exponent, no ".0".
+void append_positional(std::string& out, const DecimalDigits& d) {
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  } else if (e < n - 1) {
+    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    out.push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(e + 1));
+  } else {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(e + 1 - n), '0');
+  }
+}
+
+}  // namespace
+
 std::string float_repr(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -73,19 +95,8 @@ std::string float_repr(double value) {
   const int n = static_cast<int>(d.digits.size());
   const int e = d.exponent;
   if (e >= -4 && e < 16) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += d.digits;
-    } else if (e < n - 1) {
-      out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
-      out.push_back('.');
-      out.append(d.digits, static_cast<std::size_t>(e + 1));
-    } else {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(e + 1 - n), '0');
-      out += ".0";
-    }
+    append_positional(out, d);
+    if (e >= n - 1) out += ".0";
     return out;
   }
   out.push_back(d.digits[0]);
@@ -98,6 +109,15 @@ std::string float_repr(double value) {
   int magnitude = e < 0 ? -e : e;
   if (magnitude < 10) out.push_back('0');
   out += std::to_string(magnitude);
+  return out;
+}
+
+std::string plain_decimal(double value, std::string_view nan_text) {
+  if (std::isnan(value)) return std::string(nan_text);
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  const DecimalDigits d = shortest_digits(value);
+  std::string out = d.negative ? "-" : "";
+  append_positional(out, d);
   return out;
 }
 

@@ -98,30 +98,6 @@ std::optional<ExprFunction> function_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Shortest round-trip digits, positional, without a trailing ".0".
-std::string plain_decimal(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
-  DecimalDigits d = shortest_digits(x);
-  std::string out = d.negative ? "-" : "";
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += d.digits;
-  } else if (e >= n - 1) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-  } else {
-    out += d.digits.substr(0, static_cast<std::size_t>(e + 1));
-    out += '.';
-    out += d.digits.substr(static_cast<std::size_t>(e + 1));
-  }
-  return out;
-}
-
 // An element of a "q" or "c" pair: a finite number, or the default.
 double pair_element(const Json& element, double fallback) {
   auto value = finite_number(element);

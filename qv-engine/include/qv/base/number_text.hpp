@@ -14,6 +14,11 @@ namespace qv {
 // scientific with at least two exponent digits.
 std::string float_repr(double value);
 
+// Shortest round-trip digits written out positionally, never with an
+// exponent or a trailing ".0": "0.0000000025", "100000000000000000000",
+// "-0", "inf". NaN is written as nan_text (callers differ in its case).
+std::string plain_decimal(double value, std::string_view nan_text = "nan");
+
 // value = d1.d2d3... x 10^exponent, where d1 d2 d3 ... are `digits`.
 struct DecimalDigits {
   bool negative = false;
