@@ -40,6 +40,7 @@
 
 #include "qv/base/result.hpp"
 #include "qv/runtime/py_value.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace civil {
 
@@ -75,7 +76,16 @@ class Pv {
   bool is(qv::PyValueKind kind) const { return ok() && value().is(kind); }
 
   // Python's truth of the value (py_truthy).
-  qv::Result<bool, qv::PyError> truth() const;
+  qv::Result<bool, qv::PyError> truth() const {
+    if (!ok()) [[unlikely]] return error();
+    const qv::PyValue& v = value();
+    switch (v.kind()) {
+      case qv::PyValueKind::Bool: return v.as_bool();
+      case qv::PyValueKind::Int: return v.as_int() != 0;
+      case qv::PyValueKind::Float: return v.as_float() != 0.0;
+      default: return qv::py_truthy(v);
+    }
+  }
   // py_as_int: a Bool or an Int.
   qv::Result<int64_t, qv::PyError> as_int() const;
   // py_to_float.
@@ -135,6 +145,114 @@ class Pv {
 
   qv::PyResult r_;
 };
+
+// The operators below decide Int and Float operands inline, exactly as the
+// runtime's operators do (the same counted unit of work, the same result);
+// every other pair, an overflow, a zero divisor and any error go to the
+// runtime's operator out of line.
+namespace detail {
+
+enum class ArithOp : uint8_t { Add, Sub, Mul, Div };
+enum class CompareOp : uint8_t { Lt, Le, Eq, Ne };
+
+Pv arith_slow(ArithOp op, const Pv& a, const Pv& b);
+Pv compare_slow(CompareOp op, const Pv& a, const Pv& b);
+Pv neg_slow(const Pv& a);
+
+inline bool machine_number(const qv::PyValue& v) {
+  return v.is(qv::PyValueKind::Int) || v.is(qv::PyValueKind::Float);
+}
+inline double as_double(const qv::PyValue& v) {
+  return v.is(qv::PyValueKind::Int) ? static_cast<double>(v.as_int()) : v.as_float();
+}
+
+template <ArithOp Op>
+inline Pv arith(const Pv& a, const Pv& b) {
+  if (a.ok() && b.ok()) [[likely]] {
+    const qv::PyValue& x = a.value();
+    const qv::PyValue& y = b.value();
+    if (machine_number(x) && machine_number(y)) [[likely]] {
+      if (x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int) && Op != ArithOp::Div) {
+        int64_t r;
+        bool overflow;
+        if constexpr (Op == ArithOp::Add) overflow = __builtin_add_overflow(x.as_int(), y.as_int(), &r);
+        else if constexpr (Op == ArithOp::Sub) overflow = __builtin_sub_overflow(x.as_int(), y.as_int(), &r);
+        else overflow = __builtin_mul_overflow(x.as_int(), y.as_int(), &r);
+        if (!overflow) [[likely]] {
+          if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
+          return Pv(qv::PyValue::integer(r));
+        }
+      } else {
+        const double u = as_double(x);
+        const double v = as_double(y);
+        if (Op != ArithOp::Div || v != 0.0) [[likely]] {
+          if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
+          if constexpr (Op == ArithOp::Add) return Pv(qv::PyValue::floating(u + v));
+          else if constexpr (Op == ArithOp::Sub) return Pv(qv::PyValue::floating(u - v));
+          else if constexpr (Op == ArithOp::Mul) return Pv(qv::PyValue::floating(u * v));
+          else return Pv(qv::PyValue::floating(u / v));
+        }
+      }
+    }
+  }
+  return arith_slow(Op, a, b);
+}
+
+// Only pairs of one kind: an Int against a Float compares exactly, out of line.
+template <CompareOp Op>
+inline Pv compare(const Pv& a, const Pv& b) {
+  if (a.ok() && b.ok()) [[likely]] {
+    const qv::PyValue& x = a.value();
+    const qv::PyValue& y = b.value();
+    const bool ints = x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int);
+    if (ints || (x.is(qv::PyValueKind::Float) && y.is(qv::PyValueKind::Float))) [[likely]] {
+      if constexpr (Op == CompareOp::Lt || Op == CompareOp::Le) {
+        if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
+      }
+      bool r;
+      if (ints) {
+        if constexpr (Op == CompareOp::Lt) r = x.as_int() < y.as_int();
+        else if constexpr (Op == CompareOp::Le) r = x.as_int() <= y.as_int();
+        else if constexpr (Op == CompareOp::Eq) r = x.as_int() == y.as_int();
+        else r = x.as_int() != y.as_int();
+      } else {
+        if constexpr (Op == CompareOp::Lt) r = x.as_float() < y.as_float();
+        else if constexpr (Op == CompareOp::Le) r = x.as_float() <= y.as_float();
+        else if constexpr (Op == CompareOp::Eq) r = x.as_float() == y.as_float();
+        else r = !(x.as_float() == y.as_float());
+      }
+      return Pv(qv::PyValue::boolean(r));
+    }
+  }
+  return compare_slow(Op, a, b);
+}
+
+}  // namespace detail
+
+inline Pv operator+(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Add>(a, b); }
+inline Pv operator-(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Sub>(a, b); }
+inline Pv operator*(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Mul>(a, b); }
+inline Pv operator/(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Div>(a, b); }
+inline Pv operator<(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Lt>(a, b); }
+inline Pv operator<=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Le>(a, b); }
+inline Pv operator>(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return detail::compare<detail::CompareOp::Lt>(b, a);
+}
+inline Pv operator>=(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return detail::compare<detail::CompareOp::Le>(b, a);
+}
+inline Pv operator==(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Eq>(a, b); }
+inline Pv operator!=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Ne>(a, b); }
+inline Pv operator-(const Pv& a) {
+  if (a.is(qv::PyValueKind::Float)) return Pv(qv::PyValue::floating(-a.value().as_float()));
+  if (a.is(qv::PyValueKind::Int) && a.value().as_int() != INT64_MIN) return Pv(qv::PyValue::integer(-a.value().as_int()));
+  return detail::neg_slow(a);
+}
+inline Pv& Pv::operator-=(const Pv& b) { return *this = *this - b; }
+inline Pv& Pv::operator*=(const Pv& b) { return *this = *this * b; }
+inline Pv& Pv::operator/=(const Pv& b) { return *this = *this / b; }
 
 // a ** b.
 Pv pow(const Pv& a, const Pv& b);
