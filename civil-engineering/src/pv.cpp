@@ -224,6 +224,11 @@ Pv math(std::string_view name, const Pv& x) {
   return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
 }
 
+Pv math(qv::MathFn fn, const Pv& x) {
+  if (!x.ok()) return x;
+  return qv::math_call(fn, x.value());
+}
+
 }  // namespace detail
 
 Pv atan2(const Pv& y, const Pv& x) {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "qv/base/result.hpp"
+#include "qv/numeric/math_module.hpp"
 #include "qv/runtime/py_value.hpp"
 #include "qv/runtime/work_limit.hpp"
 
@@ -313,39 +314,40 @@ Pv value_error(const Pv& message);
 // sqrt(2.0) is the runtime's too.
 namespace detail {
 Pv math(std::string_view name, const Pv& x);
+Pv math(qv::MathFn fn, const Pv& x);
 }  // namespace detail
-inline Pv sqrt(const Pv& x) { return detail::math("sqrt", x); }
-inline Pv exp(const Pv& x) { return detail::math("exp", x); }
-inline Pv expm1(const Pv& x) { return detail::math("expm1", x); }
-inline Pv log(const Pv& x) { return detail::math("log", x); }
-inline Pv log2(const Pv& x) { return detail::math("log2", x); }
-inline Pv log10(const Pv& x) { return detail::math("log10", x); }
-inline Pv log1p(const Pv& x) { return detail::math("log1p", x); }
-inline Pv sin(const Pv& x) { return detail::math("sin", x); }
-inline Pv cos(const Pv& x) { return detail::math("cos", x); }
-inline Pv tan(const Pv& x) { return detail::math("tan", x); }
-inline Pv asin(const Pv& x) { return detail::math("asin", x); }
-inline Pv acos(const Pv& x) { return detail::math("acos", x); }
-inline Pv atan(const Pv& x) { return detail::math("atan", x); }
-inline Pv sinh(const Pv& x) { return detail::math("sinh", x); }
-inline Pv cosh(const Pv& x) { return detail::math("cosh", x); }
-inline Pv tanh(const Pv& x) { return detail::math("tanh", x); }
-inline Pv asinh(const Pv& x) { return detail::math("asinh", x); }
-inline Pv acosh(const Pv& x) { return detail::math("acosh", x); }
-inline Pv atanh(const Pv& x) { return detail::math("atanh", x); }
-inline Pv erf(const Pv& x) { return detail::math("erf", x); }
-inline Pv erfc(const Pv& x) { return detail::math("erfc", x); }
-inline Pv gamma(const Pv& x) { return detail::math("gamma", x); }
-inline Pv lgamma(const Pv& x) { return detail::math("lgamma", x); }
-inline Pv fabs(const Pv& x) { return detail::math("fabs", x); }
-inline Pv radians(const Pv& x) { return detail::math("radians", x); }
-inline Pv degrees(const Pv& x) { return detail::math("degrees", x); }
-inline Pv floor(const Pv& x) { return detail::math("floor", x); }
-inline Pv ceil(const Pv& x) { return detail::math("ceil", x); }
-inline Pv trunc(const Pv& x) { return detail::math("trunc", x); }
-inline Pv isnan(const Pv& x) { return detail::math("isnan", x); }
-inline Pv isinf(const Pv& x) { return detail::math("isinf", x); }
-inline Pv isfinite(const Pv& x) { return detail::math("isfinite", x); }
+inline Pv sqrt(const Pv& x) { return detail::math(qv::MathFn::Sqrt, x); }
+inline Pv exp(const Pv& x) { return detail::math(qv::MathFn::Exp, x); }
+inline Pv expm1(const Pv& x) { return detail::math(qv::MathFn::Expm1, x); }
+inline Pv log(const Pv& x) { return detail::math(qv::MathFn::Log, x); }
+inline Pv log2(const Pv& x) { return detail::math(qv::MathFn::Log2, x); }
+inline Pv log10(const Pv& x) { return detail::math(qv::MathFn::Log10, x); }
+inline Pv log1p(const Pv& x) { return detail::math(qv::MathFn::Log1p, x); }
+inline Pv sin(const Pv& x) { return detail::math(qv::MathFn::Sin, x); }
+inline Pv cos(const Pv& x) { return detail::math(qv::MathFn::Cos, x); }
+inline Pv tan(const Pv& x) { return detail::math(qv::MathFn::Tan, x); }
+inline Pv asin(const Pv& x) { return detail::math(qv::MathFn::Asin, x); }
+inline Pv acos(const Pv& x) { return detail::math(qv::MathFn::Acos, x); }
+inline Pv atan(const Pv& x) { return detail::math(qv::MathFn::Atan, x); }
+inline Pv sinh(const Pv& x) { return detail::math(qv::MathFn::Sinh, x); }
+inline Pv cosh(const Pv& x) { return detail::math(qv::MathFn::Cosh, x); }
+inline Pv tanh(const Pv& x) { return detail::math(qv::MathFn::Tanh, x); }
+inline Pv asinh(const Pv& x) { return detail::math(qv::MathFn::Asinh, x); }
+inline Pv acosh(const Pv& x) { return detail::math(qv::MathFn::Acosh, x); }
+inline Pv atanh(const Pv& x) { return detail::math(qv::MathFn::Atanh, x); }
+inline Pv erf(const Pv& x) { return detail::math(qv::MathFn::Erf, x); }
+inline Pv erfc(const Pv& x) { return detail::math(qv::MathFn::Erfc, x); }
+inline Pv gamma(const Pv& x) { return detail::math(qv::MathFn::Gamma, x); }
+inline Pv lgamma(const Pv& x) { return detail::math(qv::MathFn::Lgamma, x); }
+inline Pv fabs(const Pv& x) { return detail::math(qv::MathFn::Fabs, x); }
+inline Pv radians(const Pv& x) { return detail::math(qv::MathFn::Radians, x); }
+inline Pv degrees(const Pv& x) { return detail::math(qv::MathFn::Degrees, x); }
+inline Pv floor(const Pv& x) { return detail::math(qv::MathFn::Floor, x); }
+inline Pv ceil(const Pv& x) { return detail::math(qv::MathFn::Ceil, x); }
+inline Pv trunc(const Pv& x) { return detail::math(qv::MathFn::Trunc, x); }
+inline Pv isnan(const Pv& x) { return detail::math(qv::MathFn::Isnan, x); }
+inline Pv isinf(const Pv& x) { return detail::math(qv::MathFn::Isinf, x); }
+inline Pv isfinite(const Pv& x) { return detail::math(qv::MathFn::Isfinite, x); }
 Pv atan2(const Pv& y, const Pv& x);
 Pv hypot(const Pv& x, const Pv& y);
 
