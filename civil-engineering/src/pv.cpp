@@ -102,6 +102,12 @@ Pv Pv::call_method(std::string_view name, std::initializer_list<Pv> args) const 
 
 Pv Pv::call(std::initializer_list<Pv> args) const {
   if (!ok()) return *this;
+  // The closures of the solvers take one argument: passed in place.
+  if (args.size() == 1) {
+    const Pv& only = *args.begin();
+    if (!only.ok()) return only;
+    return qv::py_call(value(), std::span<const qv::PyValue>(&only.value(), 1));
+  }
   return with_values(args, [&](std::span<const qv::PyValue> values) { return Pv(qv::py_call(value(), values)); });
 }
 

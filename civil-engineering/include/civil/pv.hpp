@@ -47,8 +47,8 @@ namespace civil {
 
 class Pv {
  public:
-  Pv() noexcept : r_(qv::PyValue()) {}
-  Pv(qv::PyValue v) : r_(std::move(v)) {}
+  [[gnu::always_inline]] Pv() noexcept : r_(qv::PyValue()) {}
+  [[gnu::always_inline]] Pv(qv::PyValue v) : r_(std::move(v)) {}
   Pv(qv::PyResult r) : r_(std::move(r)) {}
   Pv(qv::PyError e) : r_(std::move(e)) {}
   template <std::integral T>
@@ -160,15 +160,15 @@ Pv arith_slow(ArithOp op, const Pv& a, const Pv& b);
 Pv compare_slow(CompareOp op, const Pv& a, const Pv& b);
 Pv neg_slow(const Pv& a);
 
-inline bool machine_number(const qv::PyValue& v) {
+[[gnu::always_inline]] inline bool machine_number(const qv::PyValue& v) {
   return v.is(qv::PyValueKind::Int) || v.is(qv::PyValueKind::Float);
 }
-inline double as_double(const qv::PyValue& v) {
+[[gnu::always_inline]] inline double as_double(const qv::PyValue& v) {
   return v.is(qv::PyValueKind::Int) ? static_cast<double>(v.as_int()) : v.as_float();
 }
 
 template <ArithOp Op>
-inline Pv arith(const Pv& a, const Pv& b) {
+[[gnu::always_inline]] inline Pv arith(const Pv& a, const Pv& b) {
   if (a.ok() && b.ok()) [[likely]] {
     const qv::PyValue& x = a.value();
     const qv::PyValue& y = b.value();
@@ -199,14 +199,20 @@ inline Pv arith(const Pv& a, const Pv& b) {
   return arith_slow(Op, a, b);
 }
 
-// Only pairs of one kind: an Int against a Float compares exactly, out of line.
+// Doubles compare an Int exactly only within 2^53; a larger Int against a
+// Float is compared exactly out of line.
+inline bool exact_double(const qv::PyValue& v) {
+  return v.is(qv::PyValueKind::Float) ||
+         (v.is(qv::PyValueKind::Int) && v.as_int() >= -(int64_t{1} << 53) && v.as_int() <= (int64_t{1} << 53));
+}
+
 template <CompareOp Op>
-inline Pv compare(const Pv& a, const Pv& b) {
+[[gnu::always_inline]] inline Pv compare(const Pv& a, const Pv& b) {
   if (a.ok() && b.ok()) [[likely]] {
     const qv::PyValue& x = a.value();
     const qv::PyValue& y = b.value();
     const bool ints = x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int);
-    if (ints || (x.is(qv::PyValueKind::Float) && y.is(qv::PyValueKind::Float))) [[likely]] {
+    if (ints || (exact_double(x) && exact_double(y))) [[likely]] {
       if constexpr (Op == CompareOp::Lt || Op == CompareOp::Le) {
         if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
       }
@@ -217,10 +223,12 @@ inline Pv compare(const Pv& a, const Pv& b) {
         else if constexpr (Op == CompareOp::Eq) r = x.as_int() == y.as_int();
         else r = x.as_int() != y.as_int();
       } else {
-        if constexpr (Op == CompareOp::Lt) r = x.as_float() < y.as_float();
-        else if constexpr (Op == CompareOp::Le) r = x.as_float() <= y.as_float();
-        else if constexpr (Op == CompareOp::Eq) r = x.as_float() == y.as_float();
-        else r = !(x.as_float() == y.as_float());
+        const double u = as_double(x);
+        const double v = as_double(y);
+        if constexpr (Op == CompareOp::Lt) r = u < v;
+        else if constexpr (Op == CompareOp::Le) r = u <= v;
+        else if constexpr (Op == CompareOp::Eq) r = u == v;
+        else r = !(u == v);
       }
       return Pv(qv::PyValue::boolean(r));
     }

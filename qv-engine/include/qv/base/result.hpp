@@ -19,7 +19,7 @@ class [[nodiscard]] Result {
   // A plain tagged union rather than std::variant: copies, moves and the
   // destructor inline to a test of the tag, which the runtime's hot paths
   // (one Result per operation) depend on.
-  Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
+  [[gnu::always_inline]] Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
   Result(E error) : ok_(false) { new (&error_) E(std::move(error)); }
 
   // Anything that converts to exactly one of the two sides, such as a string
@@ -40,16 +40,16 @@ class [[nodiscard]] Result {
     new (&error_) E(std::forward<U>(error));
   }
 
-  Result(const Result& other) : ok_(other.ok_) {
+  [[gnu::always_inline]] Result(const Result& other) : ok_(other.ok_) {
     if (ok_) new (&value_) T(other.value_);
     else copy_error(other.error_);
   }
-  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_constructible_v<E>)
+  [[gnu::always_inline]] Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_constructible_v<E>)
       : ok_(other.ok_) {
     if (ok_) new (&value_) T(std::move(other.value_));
     else move_error(std::move(other.error_));
   }
-  Result& operator=(const Result& other) {
+  [[gnu::always_inline]] Result& operator=(const Result& other) {
     if (this == &other) return *this;
     if (ok_ && other.ok_) {
       value_ = other.value_;
@@ -63,7 +63,7 @@ class [[nodiscard]] Result {
     }
     return *this;
   }
-  Result& operator=(Result&& other) noexcept(std::is_nothrow_move_assignable_v<T> &&
+  [[gnu::always_inline]] Result& operator=(Result&& other) noexcept(std::is_nothrow_move_assignable_v<T> &&
                                              std::is_nothrow_move_assignable_v<E> &&
                                              std::is_nothrow_move_constructible_v<T> &&
                                              std::is_nothrow_move_constructible_v<E>) {
@@ -80,7 +80,7 @@ class [[nodiscard]] Result {
     }
     return *this;
   }
-  ~Result() { destroy(); }
+  [[gnu::always_inline]] ~Result() { destroy(); }
 
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok(); }
@@ -123,7 +123,7 @@ class [[nodiscard]] Result {
   [[gnu::noinline]] void copy_error(const E& e) { new (&error_) E(e); }
   [[gnu::noinline]] void move_error(E&& e) { new (&error_) E(std::move(e)); }
 
-  void destroy() {
+  [[gnu::always_inline]] void destroy() {
     if (ok_) value_.~T();
     else error_.~E();
   }
