@@ -40,6 +40,7 @@
 
 #include "qv/base/result.hpp"
 #include "qv/numeric/math_module.hpp"
+#include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_value.hpp"
 #include "qv/runtime/work_limit.hpp"
 
@@ -147,10 +148,9 @@ class Pv {
   qv::PyResult r_;
 };
 
-// The operators below decide Int and Float operands inline, exactly as the
-// runtime's operators do (the same counted unit of work, the same result);
-// every other pair, an overflow, a zero divisor and any error go to the
-// runtime's operator out of line.
+// The operators below inline the runtime's Int and Float paths (the same
+// counted unit of work, the same result); an error operand and every other
+// pair go out of line.
 namespace detail {
 
 enum class ArithOp : uint8_t { Add, Sub, Mul, Div };
@@ -160,41 +160,13 @@ Pv arith_slow(ArithOp op, const Pv& a, const Pv& b);
 Pv compare_slow(CompareOp op, const Pv& a, const Pv& b);
 Pv neg_slow(const Pv& a);
 
-[[gnu::always_inline]] inline bool machine_number(const qv::PyValue& v) {
-  return v.is(qv::PyValueKind::Int) || v.is(qv::PyValueKind::Float);
-}
-[[gnu::always_inline]] inline double as_double(const qv::PyValue& v) {
-  return v.is(qv::PyValueKind::Int) ? static_cast<double>(v.as_int()) : v.as_float();
-}
-
 template <ArithOp Op>
 [[gnu::always_inline]] inline Pv arith(const Pv& a, const Pv& b) {
   if (a.ok() && b.ok()) [[likely]] {
-    const qv::PyValue& x = a.value();
-    const qv::PyValue& y = b.value();
-    if (machine_number(x) && machine_number(y)) [[likely]] {
-      if (x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int) && Op != ArithOp::Div) {
-        int64_t r;
-        bool overflow;
-        if constexpr (Op == ArithOp::Add) overflow = __builtin_add_overflow(x.as_int(), y.as_int(), &r);
-        else if constexpr (Op == ArithOp::Sub) overflow = __builtin_sub_overflow(x.as_int(), y.as_int(), &r);
-        else overflow = __builtin_mul_overflow(x.as_int(), y.as_int(), &r);
-        if (!overflow) [[likely]] {
-          if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
-          return Pv(qv::PyValue::integer(r));
-        }
-      } else {
-        const double u = as_double(x);
-        const double v = as_double(y);
-        if (Op != ArithOp::Div || v != 0.0) [[likely]] {
-          if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
-          if constexpr (Op == ArithOp::Add) return Pv(qv::PyValue::floating(u + v));
-          else if constexpr (Op == ArithOp::Sub) return Pv(qv::PyValue::floating(u - v));
-          else if constexpr (Op == ArithOp::Mul) return Pv(qv::PyValue::floating(u * v));
-          else return Pv(qv::PyValue::floating(u / v));
-        }
-      }
-    }
+    if constexpr (Op == ArithOp::Add) return Pv(qv::py_add(a.value(), b.value()));
+    else if constexpr (Op == ArithOp::Sub) return Pv(qv::py_sub(a.value(), b.value()));
+    else if constexpr (Op == ArithOp::Mul) return Pv(qv::py_mul(a.value(), b.value()));
+    else return Pv(qv::py_truediv(a.value(), b.value()));
   }
   return arith_slow(Op, a, b);
 }
@@ -223,8 +195,8 @@ template <CompareOp Op>
         else if constexpr (Op == CompareOp::Eq) r = x.as_int() == y.as_int();
         else r = x.as_int() != y.as_int();
       } else {
-        const double u = as_double(x);
-        const double v = as_double(y);
+        const double u = qv::detail::machine_double(x);
+        const double v = qv::detail::machine_double(y);
         if constexpr (Op == CompareOp::Lt) r = u < v;
         else if constexpr (Op == CompareOp::Le) r = u <= v;
         else if constexpr (Op == CompareOp::Eq) r = u == v;
