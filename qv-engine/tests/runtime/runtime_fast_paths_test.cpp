@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/numeric/mp_context.hpp"
+#include "qv/numeric/mpf.hpp"
+#include "qv/numeric/mpf_value.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_compare.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -67,6 +70,41 @@ TEST(RuntimeFastPaths, SortedFloatsKeepTheMergeOrder) {
   EXPECT_EQ(qv::py_repr(reversed.value()), "[2.5, 2.5, 1e-300, 0.0, -0.0, -0.0, 0.0, -1.5]");
   // A NaN takes the general path, which refuses it.
   EXPECT_FALSE(qv::py_sorted(qv::py_new_float_list(std::vector<double>{1.0, std::nan("")}), false).ok());
+}
+
+// mpf + - * through the runtime against the two roundings spelled out: to
+// the operator precision, then to the working precision.
+TEST(RuntimeFastPaths, MpfOperatorsRoundTwice) {
+  for (uint64_t wp : {53u, 113u, 200u}) {
+    qv::MpPrecisionRestore restore(qv::working_precision());
+    qv::set_working_precision(wp);
+    const qv::Mpf a = qv::mpf_parse("1.2345678901234567890123456789e3", 300);
+    const qv::Mpf b = qv::mpf_parse("-9.8765432109876543210987654321e-2", 300);
+    const qv::Mpf big = qv::mpf_parse("1e300000000", 64);
+    struct Case {
+      qv::PyResult (*op)(const PyValue&, const PyValue&);
+      qv::MpOp mp;
+      const qv::Mpf& x;
+      const qv::Mpf& y;
+    };
+    const Case cases[] = {{qv::py_add, qv::MpOp::Add, a, b}, {qv::py_sub, qv::MpOp::Sub, a, a},
+                          {qv::py_mul, qv::MpOp::Mul, a, b}, {qv::py_mul, qv::MpOp::Mul, big, big}};
+    for (const Case& c : cases) {
+      const qv::PyResult r = c.op(qv::py_new_mpf(c.x), qv::py_new_mpf(c.y));
+      ASSERT_TRUE(r.ok());
+      const qv::MpfResult exact = qv::mpf_arith(c.mp, c.x, c.y, qv::mpf_operator_precision(wp));
+      const PyValue expected = qv::py_from_mpf(std::get<qv::Mpf>(exact));
+      ASSERT_EQ(r.value().kind(), expected.kind()) << wp;
+      if (expected.is(qv::PyValueKind::Float)) {
+        EXPECT_EQ(r.value().as_float(), expected.as_float()) << wp;
+        continue;
+      }
+      const qv::Mpf& got = r.value().payload<qv::MpfObject>().value;
+      const qv::Mpf& want = expected.payload<qv::MpfObject>().value;
+      EXPECT_EQ(got.prec(), want.prec()) << wp;
+      EXPECT_TRUE(mpfr_equal_p(got.get(), want.get()) || (got.is_nan() && want.is_nan())) << wp;
+    }
+  }
 }
 
 }  // namespace
