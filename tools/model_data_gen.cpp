@@ -93,6 +93,8 @@ struct InputInfo {
   bool required = true;
   std::string phrase;
   std::vector<std::string> choices;
+  // Stated text -> recorded value, for values no unit reading derives.
+  std::map<std::string, Json> recorded;
 };
 
 struct Record {
@@ -156,6 +158,7 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
 Json recorded_value(const Model& model, const InputInfo& input, const std::string& text,
                     const std::string& where) {
   const std::string at = where + ", " + input.symbol;
+  if (const auto given = input.recorded.find(trim(text)); given != input.recorded.end()) return given->second;
   if (input.type == "number") {
     const NumberText n = split_number(text, at);
     double value = *qv::parse_double(n.number);
@@ -172,8 +175,9 @@ Json recorded_value(const Model& model, const InputInfo& input, const std::strin
     return Json::number(qv::float_repr(value));
   }
   if (input.type == "integer") {
+    // Words after a plain count ("50 years") are read past, as for numbers.
     const NumberText n = split_number(text, at);
-    if (!n.unit.empty() || n.number.find_first_not_of("-0123456789") != std::string::npos) {
+    if ((!n.unit.empty() && model.kinds.count(input.kind)) || n.number.find_first_not_of("-0123456789") != std::string::npos) {
       fail(at + ": \"" + text + "\" is not a whole number");
     }
     return Json::integer(std::stoll(n.number));
@@ -390,6 +394,12 @@ Json assemble(const Model& model, Record& record, Json& forms) {
     info.type = need_text(in, "type", where);
     info.phrase = need_text(in, "phrase", where + ", " + info.symbol);
     if (const Json* r = in.find("required")) info.required = as_flag(*r, where + ", " + info.symbol);
+    if (const Json* given = src.find("recorded"); given && given->find(info.symbol)) {
+      for (const auto& [text, value] : given->find(info.symbol)->members()) {
+        if (!value.is_number()) fail(where + ", recorded " + info.symbol + ": a number was expected");
+        info.recorded[text] = value;
+      }
+    }
     Json out = Json::object();
     out.set("symbol", info.symbol);
     out.set("kind", info.kind);

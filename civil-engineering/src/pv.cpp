@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qv/numeric/math_module.hpp"
+#include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_compare.hpp"
@@ -193,6 +194,16 @@ Pv max(const Pv& a, const Pv& b) {
   });
 }
 Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+Pv max_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), true); });
+}
+Pv min_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), false); });
+}
+Pv sorted(const Pv& iterable, bool reverse) {
+  return unary(iterable, [reverse](const qv::PyValue& v) { return qv::py_sorted(v, reverse); });
+}
+Pv set_(const Pv& iterable) { return unary(iterable, qv::py_set); }
 
 Pv zip(const Pv& a, const Pv& b) {
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
@@ -241,6 +252,16 @@ Pv atan2(const Pv& y, const Pv& x) {
   if (!y.ok()) return y;
   if (!x.ok()) return x;
   return qv::py_atan2(y.value(), x.value());
+}
+
+Pv normal_inv_cdf(const Pv& p) { return unary(p, qv::normal_inv_cdf); }
+
+Pv gammainc_regularized(const Pv& a, const Pv& x) {
+  if (!a.ok()) return a;
+  if (!x.ok()) return x;
+  const qv::PyValue args[3] = {a.value(), qv::PyValue::integer(0), x.value()};
+  const std::pair<std::string, qv::PyValue> regularized[1] = {{"regularized", qv::PyValue::boolean(true)}};
+  return qv::mpmath_call("gammainc", args, regularized);
 }
 
 Pv hypot(const Pv& x, const Pv& y) {

@@ -275,6 +275,14 @@ Pv min(const Pv& a, const Pv& b);
 Pv max(const Pv& a, const Pv& b);
 // max(iterable, key=key): the first of equal keys wins.
 Pv max_by(const Pv& iterable, const Pv& key);
+// max(iterable) and min(iterable) over the items of one iterable: the first
+// of equal values wins.
+Pv max_of(const Pv& iterable);
+Pv min_of(const Pv& iterable);
+// sorted(iterable, reverse=reverse): a stable sort, reversed afterwards.
+Pv sorted(const Pv& iterable, bool reverse);
+// set(iterable): the items in first-seen order, repeats (by ==) dropped.
+Pv set_(const Pv& iterable);
 Pv zip(const Pv& a, const Pv& b);
 Pv enumerate(const Pv& iterable);
 // format(x, spec).
@@ -329,6 +337,11 @@ inline Pv isnan(const Pv& x) { return detail::math(qv::MathFn::Isnan, x); }
 inline Pv isinf(const Pv& x) { return detail::math(qv::MathFn::Isinf, x); }
 inline Pv isfinite(const Pv& x) { return detail::math(qv::MathFn::Isfinite, x); }
 Pv atan2(const Pv& y, const Pv& x);
+// statistics.NormalDist().inv_cdf(p): the standard normal quantile (AS 241).
+Pv normal_inv_cdf(const Pv& p);
+// mpmath.gammainc(a, 0, x, regularized=True): the regularised lower
+// incomplete gamma function P(a, x), a Float.
+Pv gammainc_regularized(const Pv& a, const Pv& x);
 Pv hypot(const Pv& x, const Pv& y);
 
 // The items of any iterable, for a C++ for loop.

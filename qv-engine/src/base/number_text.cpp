@@ -208,14 +208,33 @@ std::string fixed_digits(double finite_value, int decimals) {
   return buffer;
 }
 
-std::string float_repr(double value) {
-  char text[32];
-  return std::string(text, float_repr_into(value, text));
+namespace {
+
+bool append_non_finite(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+  } else {
+    return false;
+  }
+  return true;
 }
 
-std::string plain_decimal(double value, std::string_view nan_text) {
-  if (std::isnan(value)) return std::string(nan_text);
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+}  // namespace
+
+void append_fixed(std::string& out, double value, int decimals) {
+  assert(decimals >= 0 && decimals <= 2);
+  if (append_non_finite(out, value)) return;
+  // Sign, 309 integer digits, point and decimals.
+  char buffer[320];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  assert(ec == std::errc());
+  out.append(buffer, end);
+}
+
+void append_plain(std::string& out, double value) {
+  if (append_non_finite(out, value)) return;
   DigitBuffer d;
   digits_into(value, 0, d);
   // Sign, "0." and 323 zeros, or 309 integer digits, and 17 digits.
@@ -223,7 +242,19 @@ std::string plain_decimal(double value, std::string_view nan_text) {
   char* p = text;
   if (std::signbit(value)) *p++ = '-';
   p = write_positional(p, d.digits, d.count, d.exponent);
-  return std::string(text, static_cast<std::size_t>(p - text));
+  out.append(text, static_cast<std::size_t>(p - text));
+}
+
+std::string float_repr(double value) {
+  char text[32];
+  return std::string(text, float_repr_into(value, text));
+}
+
+std::string plain_decimal(double value, std::string_view nan_text) {
+  if (std::isnan(value)) return std::string(nan_text);
+  std::string out;
+  append_plain(out, value);
+  return out;
 }
 
 std::optional<double> parse_double(std::string_view text) {

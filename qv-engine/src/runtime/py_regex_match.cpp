@@ -8,6 +8,7 @@
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "runtime/py_utf8.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
 
@@ -17,15 +18,6 @@ namespace {
 // pattern fails in milliseconds instead of seconds.
 constexpr uint32_t MATCH_LIMIT = 1'000'000;
 constexpr uint32_t DEPTH_LIMIT = 100'000;
-
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
 
 // The engine's scratch space for one thread: the match context and one
 // match data block, grown to the most groups seen. A match copies its
@@ -76,7 +68,7 @@ Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern
     rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, m.context);
   }
   if (rc == PCRE2_ERROR_NOMATCH) return std::optional<Captures>();
-  if (rc < 0) return re_error(engine_message(rc));
+  if (rc < 0) return re_error(regex_engine_message(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   Captures captures(pattern.group_count + 1);
   const uint32_t pairs = pcre2_get_ovector_count(data);

@@ -83,12 +83,12 @@ TEST(RuntimeFastPaths, MpfOperatorsRoundTwice) {
     const qv::Mpf big = qv::mpf_parse("1e300000000", 64);
     struct Case {
       qv::PyResult (*op)(const PyValue&, const PyValue&);
-      qv::MpOp mp;
+      qv::BinaryOp mp;
       const qv::Mpf& x;
       const qv::Mpf& y;
     };
-    const Case cases[] = {{qv::py_add, qv::MpOp::Add, a, b}, {qv::py_sub, qv::MpOp::Sub, a, a},
-                          {qv::py_mul, qv::MpOp::Mul, a, b}, {qv::py_mul, qv::MpOp::Mul, big, big}};
+    const Case cases[] = {{qv::py_add, qv::BinaryOp::Add, a, b}, {qv::py_sub, qv::BinaryOp::Sub, a, a},
+                          {qv::py_mul, qv::BinaryOp::Mul, a, b}, {qv::py_mul, qv::BinaryOp::Mul, big, big}};
     for (const Case& c : cases) {
       const qv::PyResult r = c.op(qv::py_new_mpf(c.x), qv::py_new_mpf(c.y));
       ASSERT_TRUE(r.ok());

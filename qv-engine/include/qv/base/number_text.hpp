@@ -15,9 +15,8 @@ namespace qv {
 // scientific with at least two exponent digits.
 std::string float_repr(double value);
 
-// Shortest round-trip digits written out positionally, never with an
-// exponent or a trailing ".0": "0.0000000025", "100000000000000000000",
-// "-0", "inf". NaN is written as nan_text (callers differ in its case).
+// append_plain as a text of its own, with NaN written as nan_text
+// (callers differ in its case): "0.0000000025", "-0", "inf".
 std::string plain_decimal(double value, std::string_view nan_text = "nan");
 
 // value = d1.d2d3... x 10^exponent, where d1 d2 d3 ... are `digits`.
@@ -69,6 +68,16 @@ std::size_t float_repr_into(double value, char* out);
 // Like "%.{decimals}f": sign, integer digits, and a point with `decimals`
 // correctly rounded digits when decimals > 0. decimals >= 0.
 std::string fixed_digits(double finite_value, int decimals);
+
+// The number forms of figure markup, appended to a growing text. Fixed point
+// with `decimals` digits (0 to 2), correctly rounded with an exact tie going
+// to the even digit: 96 gives "96.0" with one decimal, 108.25 "108.2".
+// Non-finite values give "NaN", "inf" or "-inf".
+void append_fixed(std::string& out, double value, int decimals);
+// The shortest digits that read back as the value, positional: no exponent
+// and no trailing ".0" (44 gives "44", 1e20 "100000000000000000000", 1e23
+// "100000000000000000000000"). Non-finite values as append_fixed.
+void append_plain(std::string& out, double value);
 
 // Reads a decimal number: an optional sign, digits with an optional point
 // (at least one digit on either side), and an optional exponent (e or E, an
