@@ -11,17 +11,13 @@
 
 namespace qv {
 
-void digits_into(double finite_value, int significant, DigitBuffer& out) {
-  assert(std::isfinite(finite_value) && significant >= 0 && significant <= DigitBuffer::MAX_SIGNIFICANT);
-  if (finite_value == 0) {
-    out.count = significant == 0 ? 1 : significant;
-    for (int i = 0; i < out.count; ++i) out.digits[i] = '0';
-    out.exponent = 0;
-    return;
-  }
+namespace {
+
+// to_chars' scientific text of a positive finite magnitude, split into
+// digits and exponent; significant 0 asks for the shortest digits.
+void scientific_digits(double magnitude, int significant, DigitBuffer& out) {
   // "d.ddd...e-324" with up to MAX_SIGNIFICANT digits.
   char text[DigitBuffer::MAX_SIGNIFICANT + 16];
-  const double magnitude = std::fabs(finite_value);
   const auto [end, ec] =
       significant == 0
           ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific)
@@ -40,6 +36,57 @@ void digits_into(double finite_value, int significant, DigitBuffer& out) {
   int exponent = 0;
   for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
   out.exponent = negative ? -exponent : exponent;
+}
+
+// Rounds the shortest digits in `d` to `significant` digits, which equals
+// rounding the exact binary value: the shortest digits lie within half a
+// spacing of the value, which is closer than any other grid point, and no
+// decimal of significant + 1 digits lies strictly between the value and its
+// shortest digits, or it would be the shorter (or closer) digits itself.
+// Only a tail of exactly "5" can be a tie of the exact value, and that one
+// is left to the caller (false).
+bool round_shortest(DigitBuffer& d, int significant) {
+  if (d.count <= significant) {
+    for (int i = d.count; i < significant; ++i) d.digits[i] = '0';
+    d.count = significant;
+    return true;
+  }
+  const char first_dropped = d.digits[significant];
+  const bool more = d.count > significant + 1;  // shortest digits end in a non-zero
+  if (first_dropped == '5' && !more) return false;
+  d.count = significant;
+  if (first_dropped < '5') return true;
+  int i = significant - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    d.digits[0] = '1';
+    ++d.exponent;
+  }
+  return true;
+}
+
+}  // namespace
+
+void digits_into(double finite_value, int significant, DigitBuffer& out) {
+  assert(std::isfinite(finite_value) && significant >= 0 && significant <= DigitBuffer::MAX_SIGNIFICANT);
+  if (finite_value == 0) {
+    out.count = significant == 0 ? 1 : significant;
+    for (int i = 0; i < out.count; ++i) out.digits[i] = '0';
+    out.exponent = 0;
+    return;
+  }
+  const double magnitude = std::fabs(finite_value);
+  // The shortest digits are the cheaper conversion. They round like the
+  // exact value when the decimal grid is coarser than the double's spacing:
+  // normal doubles (relative spacing <= 2^-52) at up to 15 digits (grid
+  // spacing >= 10^-15 of the value).
+  if (significant >= 1 && significant <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+    scientific_digits(magnitude, 0, out);
+    if (round_shortest(out, significant)) return;
+  }
+  scientific_digits(magnitude, significant, out);
 }
 
 DecimalDigits shortest_digits(double finite_value) {
@@ -162,13 +209,23 @@ std::size_t general_format_into(double value, int significant, char* out) {
 
 double round_significant(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
+  if (finite_value == 0) return finite_value;
+  DigitBuffer d;
+  digits_into(finite_value, significant, d);
+  // "-d.ddd...e-324"
   char text[DigitBuffer::MAX_SIGNIFICANT + 16];
-  const auto written =
-      std::to_chars(text, text + sizeof text, finite_value, std::chars_format::scientific, significant - 1);
+  char* p = text;
+  if (std::signbit(finite_value)) *p++ = '-';
+  *p++ = d.digits[0];
+  if (d.count > 1) {
+    *p++ = '.';
+    p = write_digits(p, d.digits + 1, d.count - 1);
+  }
+  p = write_exponent(p, d.exponent);
   double out = 0.0;
+  const auto read = std::from_chars(text, p, out);
   // A rounding past the double range reads as float() reads it.
-  const auto read = std::from_chars(text, written.ptr, out);
-  if (read.ec != std::errc()) return parse_double(std::string_view(text, written.ptr - text)).value_or(finite_value);
+  if (read.ec != std::errc()) return parse_double(std::string_view(text, static_cast<std::size_t>(p - text))).value_or(finite_value);
   return out;
 }
 

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_format.hpp"
@@ -50,6 +55,42 @@ TEST(FoundationNumberTextFast, WritersMatchPython) {
       EXPECT_EQ(qv::float_repr(x), minus + c.repr);
       EXPECT_EQ(qv::py_repr(qv::PyValue::floating(x)), minus + c.repr);
       EXPECT_EQ(qv::round_significant(x, 12), sign * c.rounded12) << c.repr;
+    }
+  }
+}
+
+// Rounding the shortest digits must equal rounding the exact value, ties
+// included: random doubles of every exponent, and the decimal ties
+// x.5 * 10^k that doubles hold exactly, at 1 to 17 digits.
+TEST(FoundationNumberTextFast, RoundedDigitsEqualTheExactRounding) {
+  std::vector<double> values = {0.5, 2.5, 0.125, 1.5, 1234567.5, 0.0625, 9.5, 99.5, 999999999999.5};
+  uint64_t seed = 88172645463325252u;
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    double x;
+    const uint64_t bits = seed & 0x7fefffffffffffffu;
+    std::memcpy(&x, &bits, sizeof x);
+    values.push_back(x);
+    // Short decimals, whose shortest digits end inside the rounding.
+    values.push_back(static_cast<double>(seed % 100000000) / 1e4);
+  }
+  for (double x : values) {
+    if (!std::isfinite(x) || x == 0) continue;
+    for (int n = 1; n <= 17; ++n) {
+      char text[64];
+      const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, n - 1);
+      std::string expected(text, written.ptr);
+      const qv::DecimalDigits d = qv::rounded_digits(x, n);
+      std::string got = d.digits.substr(0, 1) + (n > 1 ? "." + d.digits.substr(1) : "") + "e" +
+                        (d.exponent < 0 ? "-" : "+") + (std::abs(d.exponent) < 10 ? "0" : "") +
+                        std::to_string(std::abs(d.exponent));
+      ASSERT_EQ(got, expected) << qv::float_repr(x) << " at " << n;
+      double back = 0;
+      // Past the double range (checked elsewhere) from_chars gives no value.
+      if (std::from_chars(text, written.ptr, back).ec != std::errc()) continue;
+      ASSERT_EQ(qv::round_significant(x, n), back) << qv::float_repr(x) << " at " << n;
     }
   }
 }
