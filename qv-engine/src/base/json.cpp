@@ -440,13 +440,15 @@ Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& 
 
 void json_write_string(std::string_view text, std::string& out) {
   static constexpr char HEX[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
   out.push_back('"');
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
-    out.append(text.substr(run_start, i - run_start));
-    run_start = i + 1;
+  const char* run = text.data();
+  const char* const end = text.data() + text.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c != '"' && c != '\\' && c >= 0x20) [[likely]] continue;
+    out.append(run, p);
+    run = p + 1;
     out.push_back('\\');
     switch (c) {
       case '"': out.push_back('"'); break;
@@ -462,7 +464,7 @@ void json_write_string(std::string_view text, std::string& out) {
         out.push_back(HEX[c & 0xF]);
     }
   }
-  out.append(text.substr(run_start));
+  out.append(run, end);
   out.push_back('"');
 }
 
