@@ -24,39 +24,40 @@ PyResult truediv_ladder(const PyValue& a, const PyValue& b);
 [[gnu::always_inline]] inline double machine_double(const PyValue& v) {
   return v.is(PyValueKind::Int) ? static_cast<double>(v.as_int()) : v.as_float();
 }
+
+// One counted operator of + - *: the unit of work, then the machine pairs
+// (an Int pair unless it overflows), then the ladder.
+template <class IntOp, class FloatOp>
+[[gnu::always_inline]] inline PyResult counted_arith(const PyValue& a, const PyValue& b, IntOp int_op,
+                                                     FloatOp float_op,
+                                                     PyResult (*ladder)(const PyValue&, const PyValue&)) {
+  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
+  if (both_machine(a, b)) [[likely]] {
+    if (!a.is(PyValueKind::Int) || !b.is(PyValueKind::Int))
+      return PyValue::floating(float_op(machine_double(a), machine_double(b)));
+    int64_t r;
+    if (!int_op(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
+  return ladder(a, b);
+}
 }  // namespace detail
 
 inline PyResult py_add(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  if (detail::both_machine(a, b)) [[likely]] {
-    if (!a.is(PyValueKind::Int) || !b.is(PyValueKind::Int))
-      return PyValue::floating(detail::machine_double(a) + detail::machine_double(b));
-    int64_t r;
-    if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-  }
-  return detail::add_ladder(a, b);
+  return detail::counted_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_add_overflow(x, y, r); },
+      [](double x, double y) { return x + y; }, detail::add_ladder);
 }
 
 inline PyResult py_sub(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  if (detail::both_machine(a, b)) [[likely]] {
-    if (!a.is(PyValueKind::Int) || !b.is(PyValueKind::Int))
-      return PyValue::floating(detail::machine_double(a) - detail::machine_double(b));
-    int64_t r;
-    if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-  }
-  return detail::sub_ladder(a, b);
+  return detail::counted_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_sub_overflow(x, y, r); },
+      [](double x, double y) { return x - y; }, detail::sub_ladder);
 }
 
 inline PyResult py_mul(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  if (detail::both_machine(a, b)) [[likely]] {
-    if (!a.is(PyValueKind::Int) || !b.is(PyValueKind::Int))
-      return PyValue::floating(detail::machine_double(a) * detail::machine_double(b));
-    int64_t r;
-    if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-  }
-  return detail::mul_ladder(a, b);
+  return detail::counted_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_mul_overflow(x, y, r); },
+      [](double x, double y) { return x * y; }, detail::mul_ladder);
 }
 
 // Two Ints divide as doubles, each rounded first; a BigInt pair divides
