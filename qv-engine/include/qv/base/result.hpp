@@ -56,10 +56,9 @@ class [[nodiscard]] Result {
     } else if (!ok_ && !other.ok_) {
       error_ = other.error_;
     } else {
-      destroy();
-      ok_ = other.ok_;
-      if (ok_) new (&value_) T(other.value_);
-      else new (&error_) E(other.error_);
+      // Copied first: a copy that throws leaves this one as it was.
+      Result copy(other);
+      *this = std::move(copy);
     }
     return *this;
   }
