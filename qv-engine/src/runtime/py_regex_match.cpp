@@ -300,6 +300,7 @@ Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern
 PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int64_t maxsplit) {
   QV_TRY(matches, re_collect_captures(pattern, subject));
   std::vector<PyValue> out;
+  out.reserve(matches.size() * (pattern.group_count + 1) + 1);
   uint64_t last = 0;
   int64_t splits = 0;
   for (const Captures& m : matches) {
