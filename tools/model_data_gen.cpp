@@ -724,6 +724,16 @@ Json with_content(const Json& derived, const Json& content, const std::string& w
   return out;
 }
 
+// The JSON files of a folder, in the order of their names.
+std::vector<fs::path> json_files(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& file : fs::directory_iterator(folder)) {
+    if (file.path().extension() == ".json") files.push_back(file.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // The name of a capability whose record is not written yet.
 std::string key_as_name(std::string key) {
   std::replace(key.begin(), key.end(), '_', ' ');
@@ -762,12 +772,7 @@ int main(int argc, char** argv) {
   for (const Json& entry : table.items()) table_by_key[need_text(entry, "key", "dispatch table")] = &entry;
 
   std::vector<Record> records;
-  std::vector<fs::path> topic_files;
-  for (const auto& file : fs::directory_iterator(data / "procedures")) {
-    if (file.path().extension() == ".json") topic_files.push_back(file.path());
-  }
-  std::sort(topic_files.begin(), topic_files.end());
-  for (const fs::path& file : topic_files) {
+  for (const fs::path& file : json_files(data / "procedures")) {
     Json topic = read_json_file(file);
     if (!topic.is_array()) fail(file.string() + ": a topic file is a list of records");
     for (Json& source : topic.items()) {
@@ -795,12 +800,7 @@ int main(int argc, char** argv) {
   // The written content of the document, one file per topic.
   std::map<std::string, Json> contents;
   if (fs::is_directory(data / "document")) {
-    std::vector<fs::path> content_files;
-    for (const auto& file : fs::directory_iterator(data / "document")) {
-      if (file.path().extension() == ".json") content_files.push_back(file.path());
-    }
-    std::sort(content_files.begin(), content_files.end());
-    for (const fs::path& file : content_files) {
+    for (const fs::path& file : json_files(data / "document")) {
       Json topic = read_json_file(file);
       if (!topic.is_object()) fail(file.string() + ": an object of capability keys");
       for (auto& [key, content] : topic.members()) {
