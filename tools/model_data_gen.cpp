@@ -20,12 +20,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "civil/model_data.hpp"
 #include "document_notation.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/form_template.hpp"
 #include "qv/solver/dimension.hpp"
 #include "qv/solver/units.hpp"
 
@@ -274,23 +276,63 @@ struct Change {
   std::string to;  // the new number text
 };
 
+// The inputs that the question reader takes from a value slot of the worked
+// question: only their checks can confirm anything, so only they get checks.
+std::set<std::string> slot_inputs(const Json& inputs, const std::string& key, const std::string& q) {
+  Json form = Json::object();
+  form.set("inputs", inputs);
+  form.set("key", key);
+  form.set("outcome", "SOLVED");
+  form.set("q", q);
+  std::set<std::string> slots;
+  if (const auto made = qv::form_template(qv::Model{}, form)) {
+    for (const qv::TemplateInput& input : made->inputs) {
+      if (std::holds_alternative<qv::SlotSource>(input.source)) slots.insert(input.symbol);
+    }
+  }
+  return slots;
+}
+
+constexpr std::size_t MAX_CHECKS = 12;
+
+// Every number with a slot changes once, and every element of a list with a
+// slot once. Beyond MAX_CHECKS the inputs take turns (each list's first
+// element, then each one's second, ...), so every slot keeps a check; the
+// checks stand in the order stated.
 std::vector<Change> default_changes(const std::vector<Stated>& stated,
                                     const std::map<std::string, const InputInfo*>& by_symbol,
-                                    const std::set<std::string>& skipped, const std::string& where) {
-  std::vector<Change> changes;
+                                    const std::set<std::string>& slots, const std::set<std::string>& skipped,
+                                    const std::string& where) {
+  std::vector<std::vector<Change>> per_input;
   for (const Stated& s : stated) {
     const InputInfo& input = *by_symbol.at(s.symbol);
-    if (skipped.count(s.symbol)) continue;
+    if (skipped.count(s.symbol) || !slots.count(s.symbol)) continue;
     const std::string at = where + ", " + s.symbol;
     if (input.type == "number" || input.type == "integer") {
-      changes.push_back({s.symbol, std::nullopt, changed_number(split_number(s.text, at).number, at)});
+      per_input.push_back({{s.symbol, std::nullopt, changed_number(split_number(s.text, at).number, at)}});
     } else if (input.type == "vector") {
       const auto elements = list_elements(s.text, at);
-      changes.push_back({s.symbol, 0, changed_number(elements.front(), at)});
-      if (elements.size() > 1) {
-        changes.push_back({s.symbol, elements.size() - 1, changed_number(elements.back(), at)});
+      per_input.emplace_back();
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        per_input.back().push_back({s.symbol, i, changed_number(elements[i], at)});
       }
     }
+  }
+  std::vector<std::size_t> taken(per_input.size(), 0);
+  for (std::size_t total = 0, round = 0; total < MAX_CHECKS; ++round) {
+    bool any = false;
+    for (std::size_t i = 0; i < per_input.size() && total < MAX_CHECKS; ++i) {
+      if (round < per_input[i].size()) {
+        taken[i] = round + 1;
+        ++total;
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+  std::vector<Change> changes;
+  for (std::size_t i = 0; i < per_input.size(); ++i) {
+    changes.insert(changes.end(), per_input[i].begin(), per_input[i].begin() + static_cast<long>(taken[i]));
   }
   return changes;
 }
@@ -345,9 +387,9 @@ Json worked_form(const Model& model, const Record& record, const Json& worked, s
       changes.push_back(change);
     }
   } else {
-    changes = default_changes(stated, by_symbol, skipped, where);
+    changes = default_changes(stated, by_symbol, slot_inputs(inputs, record.key, q), skipped, where);
   }
-  if (changes.empty() || changes.size() > 12) fail(where + ": a worked question needs 1 to 12 checks");
+  if (changes.empty() || changes.size() > MAX_CHECKS) fail(where + ": a worked question needs 1 to 12 checks");
 
   Json check_list = Json::array();
   for (const Change& change : changes) {
