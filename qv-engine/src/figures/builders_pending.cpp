@@ -12,8 +12,5 @@ std::optional<FigureDraft> roots_figure(SampleBudget&, const FigureContext&, con
   return std::nullopt;
 }
 std::optional<FigureDraft> list_figure(const FigureContext&) { return std::nullopt; }
-std::optional<FigureDraft> grid_figure(SampleBudget&, const FigureContext&, const FigureInput&, const FigureInput&) {
-  return std::nullopt;
-}
 
 }  // namespace qv
