@@ -11,6 +11,5 @@ std::optional<FigureDraft> plane_figure(const FigureContext&) { return std::null
 std::optional<FigureDraft> roots_figure(SampleBudget&, const FigureContext&, const FigureInput*) {
   return std::nullopt;
 }
-std::optional<FigureDraft> list_figure(const FigureContext&) { return std::nullopt; }
 
 }  // namespace qv
