@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   if (!request->is_object()) return refuse("the request is not a JSON object");
 
   const qv::FigureRequest read = qv::read_figure_request(*request);
-  const std::vector<qv::Figure> figures = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target,
-                                                            read.budget, read.ms, std::nullopt);
+  const std::vector<qv::Figure> figures =
+      qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget, read.ms, std::nullopt);
   if (!svg_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(svg_dir, error);

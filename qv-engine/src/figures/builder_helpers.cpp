@@ -1,34 +1,23 @@
 #include <cmath>
 
 #include "base/plain_text.hpp"
-#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/figures/chart_axes.hpp"
 #include "qv/runtime/py_format.hpp"
 
 namespace qv {
 
-namespace {
-
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = parse_double(value.number_text());
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
-}  // namespace
-
 std::optional<ComplexNumber> json_complex(const Json& value) {
-  if (std::optional<double> x = finite_number(value)) return ComplexNumber{*x, 0.0};
+  if (std::optional<double> x = json_finite_number(value)) return ComplexNumber{*x, 0.0};
   if (!value.is_object()) return std::nullopt;
   const Json* re = value.find("re");
   const Json* im = value.find("im");
   if (!re || !im) return std::nullopt;
-  std::optional<double> a = finite_number(*re);
-  std::optional<double> b = finite_number(*im);
+  std::optional<double> a = json_finite_number(*re);
+  std::optional<double> b = json_finite_number(*im);
   if (!a || !b) return std::nullopt;
   return ComplexNumber{*a, *b};
 }
@@ -50,7 +39,7 @@ std::optional<std::vector<std::vector<double>>> json_matrix_rows(const Json& val
     if (!rows.empty() && row.size() != rows.front().size()) return std::nullopt;
     std::vector<double> cells;
     for (const Json& cell : row.items()) {
-      std::optional<double> x = finite_number(cell);
+      std::optional<double> x = json_finite_number(cell);
       if (!x) return std::nullopt;
       cells.push_back(*x);
     }

@@ -23,8 +23,7 @@ std::optional<FigureDraft> truth_table_figure(SampleBudget& budget, const Figure
 std::vector<FigureDraft> genotype_figure(SampleBudget& budget, const FigureContext& context);
 std::optional<FigureDraft> graph_figure(const FigureContext& context);
 std::optional<FigureDraft> plane_figure(const FigureContext& context);
-std::optional<FigureDraft> roots_figure(SampleBudget& budget, const FigureContext& context,
-                                        const FigureInput* input);
+std::optional<FigureDraft> roots_figure(SampleBudget& budget, const FigureContext& context, const FigureInput* input);
 std::optional<FigureDraft> list_figure(const FigureContext& context);
 std::optional<FigureDraft> object_bars_figure(const FigureContext& context, std::size_t minimum);
 std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext& context, const FigureInput& first,

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "base/plain_text.hpp"
-#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/figures/bar_chart.hpp"
 
 namespace qv {
@@ -90,8 +90,8 @@ std::optional<FigureDraft> matrix_heat_map_figure(const FigureContext& context) 
     draft.body = heat_map(*rows, row_labels, column_labels, context.answer_note);
     draft.title = computed_title(truncate_text(name, 60)) + " (" + std::to_string(row_count) + " x " +
                   std::to_string(column_count) + ")";
-    draft.caption = "Each cell is one entry of " + output.symbol +
-                    " for your inputs (row by row; shade by size and sign).";
+    draft.caption =
+        "Each cell is one entry of " + output.symbol + " for your inputs (row by row; shade by size and sign).";
     return draft;
   }
   return std::nullopt;

@@ -91,6 +91,9 @@ struct FigureInput {
   bool walk = false;
 };
 
+// A JSON number whose text reads as a finite double.
+std::optional<double> json_finite_number(const Json& value);
+
 // Outputs and series.
 std::vector<FigureOutput> solution_outputs(const Model& model, std::string_view key, const Solution& solution);
 std::optional<double> output_number(const std::vector<FigureOutput>& outputs, const SeriesRef& series);

@@ -205,8 +205,8 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         cell.columns = columns;
         cell.values = flat;
         cell.value = flat[k];
-        cell.label = base_label + ", row " + std::to_string(k / columns + 1) + " column " +
-                     std::to_string(k % columns + 1);
+        cell.label =
+            base_label + ", row " + std::to_string(k / columns + 1) + " column " + std::to_string(k % columns + 1);
         cell.unit = spec->unit;
         cells.push_back(std::move(cell));
       }
@@ -220,7 +220,8 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         number.value = static_cast<double>(run.value);
         number.min = 0.0;
         number.whole = true;
-        number.label = "the number " + std::to_string(run.value) + " in " + name + " (" + truncate_text(*text, 24) + ")";
+        number.label =
+            "the number " + std::to_string(run.value) + " in " + name + " (" + truncate_text(*text, 24) + ")";
         entries.push_back(std::move(number));
       }
     }

@@ -27,14 +27,7 @@ const RelationSpec* find_relation(const Model& model, std::string_view key) {
   return nullptr;
 }
 
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = parse_double(value.number_text());
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
-bool is_numeric(const FigureOutput& output) { return finite_number(output.value).has_value(); }
+bool is_numeric(const FigureOutput& output) { return json_finite_number(output.value).has_value(); }
 
 std::string unit_part(const std::string& unit) {
   if (unit.empty() || unit == "1") return std::string();
@@ -51,6 +44,13 @@ std::string joined(std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+std::optional<double> json_finite_number(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  std::optional<double> x = parse_double(value.number_text());
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return x;
+}
 
 std::vector<FigureOutput> solution_outputs(const Model& model, std::string_view key, const Solution& solution) {
   std::vector<FigureOutput> out;
@@ -87,9 +87,9 @@ std::vector<FigureOutput> solution_outputs(const Model& model, std::string_view 
 std::optional<double> output_number(const std::vector<FigureOutput>& outputs, const SeriesRef& series) {
   for (const FigureOutput& output : outputs) {
     if (output.symbol != series.symbol) continue;
-    if (!series.index) return finite_number(output.value);
+    if (!series.index) return json_finite_number(output.value);
     if (!output.value.is_array() || output.value.size() <= *series.index) return std::nullopt;
-    return finite_number(output.value.items()[*series.index]);
+    return json_finite_number(output.value.items()[*series.index]);
   }
   return std::nullopt;
 }
@@ -97,7 +97,7 @@ std::optional<double> output_number(const std::vector<FigureOutput>& outputs, co
 std::optional<std::vector<double>> json_number_list(const std::vector<Json>& values) {
   std::vector<double> out;
   for (const Json& value : values) {
-    std::optional<double> x = finite_number(value);
+    std::optional<double> x = json_finite_number(value);
     if (!x) return std::nullopt;
     out.push_back(*x);
   }
@@ -106,7 +106,8 @@ std::optional<std::vector<double>> json_number_list(const std::vector<Json>& val
 
 std::optional<std::string> output_value_text(const FigureOutput& output) {
   const std::string head = output.symbol + " = ";
-  if (std::optional<double> x = finite_number(output.value)) return head + format_sig(*x, 4) + unit_part(output.unit);
+  if (std::optional<double> x = json_finite_number(output.value))
+    return head + format_sig(*x, 4) + unit_part(output.unit);
   if (output.value.is_object()) {
     if (std::optional<ComplexNumber> z = json_complex(output.value)) return head + complex_text(z->re, z->im);
   }
@@ -165,11 +166,11 @@ std::vector<SeriesRef> figure_series(const std::vector<FigureOutput>& outputs, s
   if (target) {
     series.push_back(SeriesRef::whole(target->symbol));
     if (target->unit.empty() || target->unit == "1") return series;
-    const double t = std::fabs(*finite_number(target->value));
+    const double t = std::fabs(*json_finite_number(target->value));
     for (const FigureOutput& output : outputs) {
       if (series.size() >= 3) break;
       if (!is_numeric(output) || output.symbol == target->symbol || output.unit != target->unit) continue;
-      const double v = std::fabs(*finite_number(output.value));
+      const double v = std::fabs(*json_finite_number(output.value));
       if (t > 0 && v > 0 && std::max(v / t, t / v) <= 30) series.push_back(SeriesRef::whole(output.symbol));
     }
     return series;

@@ -77,8 +77,8 @@ std::vector<Figure> run_figure_plan(SampleBudget& budget, const FigureContext& c
     }
   }
 
-  if (inputs.size() >= 2 && !inputs[0].entry && !inputs[1].entry && !inputs[0].text_number &&
-      !inputs[1].text_number && inputs[0].shade) {
+  if (inputs.size() >= 2 && !inputs[0].entry && !inputs[1].entry && !inputs[0].text_number && !inputs[1].text_number &&
+      inputs[0].shade) {
     push(kinds.grid(budget, context, inputs[0], inputs[1]));
   }
 

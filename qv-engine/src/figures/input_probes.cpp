@@ -108,7 +108,7 @@ std::vector<FigureInput> probe_figure_inputs(const InputList& inputs, std::vecto
     for (const FigureOutput& output : context.outputs) {
       if (probe_series.size() >= MAX_PROBE_SERIES) break;
       SeriesRef ref = SeriesRef::whole(output.symbol);
-      if (output_number({output}, ref)) probe_series.push_back(std::move(ref));
+      if (json_finite_number(output.value)) probe_series.push_back(std::move(ref));
     }
   }
   std::vector<std::optional<double>> base_numbers;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv/base/unicode.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/figures/bar_chart.hpp"
 #include "qv/figures/line_chart.hpp"
 #include "qv/runtime/py_format.hpp"
@@ -65,9 +65,9 @@ std::optional<FigureDraft> growing_prefix(SampleBudget& budget, const FigureCont
   if (*high - *low <= 1e-12 * std::max(std::fabs(*high), std::fabs(*low))) return std::nullopt;
 
   FigureDraft draft;
-  draft.body = line_chart({LineSeries{"", points}}, {}, 1, static_cast<double>(n), "Length of the prefix of " + input.name,
-                          label, ChartPoint{true, static_cast<double>(n), *base}, "your full input", context.answer_note,
-                          true, false);
+  draft.body = line_chart(
+      {LineSeries{"", points}}, {}, 1, static_cast<double>(n), "Length of the prefix of " + input.name, label,
+      ChartPoint{true, static_cast<double>(n), *base}, "your full input", context.answer_note, true, false);
   draft.title = truncate_text(strip_trailing_parenthetical(label), 50) + " for growing prefixes of " + input.name;
   draft.caption = capitalize_first(strip_trailing_parenthetical(label)) + " for the first 1, 2, ... letters of " +
                   input.name + "; the last point is your full input (" + indexed_name(context.series.front()) + " = " +
@@ -136,7 +136,8 @@ std::optional<FigureDraft> letter_shift_figure(const FigureContext& context) {
         shifts.values.push_back(static_cast<double>((shift % 26 + 26) % 26));
       }
       FigureDraft draft;
-      draft.body = bar_chart(categories, {shifts}, {}, "Letter (in, out)", "Shift in the alphabet", context.answer_note);
+      draft.body =
+          bar_chart(categories, {shifts}, {}, "Letter (in, out)", "Shift in the alphabet", context.answer_note);
       draft.title = "How far each letter of " + name + " moves";
       draft.caption = "For each letter of " + name + " and the same position of " + output.symbol +
                       ": how many places along the alphabet (A to Z, wrapping round) it moved" +

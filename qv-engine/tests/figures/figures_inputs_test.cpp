@@ -70,8 +70,10 @@ TEST(FiguresInputs, TheNoteRepeatsTheFirstEightInputs) {
 }
 
 TEST(FiguresInputs, ScalarsKeepTheTypedUnitAndIntegersMustBeWhole) {
-  const std::vector<FigureInput> typed = collect({{"F", InputValue::text("5 kN")}, {"x", InputValue::integer(3)},
-                                                  {"n", InputValue::integer(4)}, {"p", InputValue::text("-2")}});
+  const std::vector<FigureInput> typed = collect({{"F", InputValue::text("5 kN")},
+                                                  {"x", InputValue::integer(3)},
+                                                  {"n", InputValue::integer(4)},
+                                                  {"p", InputValue::text("-2")}});
   ASSERT_EQ(typed.size(), 4u);
   EXPECT_EQ(typed[0].value, 5.0);
   EXPECT_EQ(typed[0].unit, "kN");
@@ -88,8 +90,10 @@ TEST(FiguresInputs, ScalarsKeepTheTypedUnitAndIntegersMustBeWhole) {
   EXPECT_TRUE(collect({{"n", InputValue::real(2.5)}}).empty());
   EXPECT_TRUE(collect({{"n", InputValue::text("3 m")}}).empty());
   EXPECT_TRUE(collect({{"n", InputValue::text("2e15")}}).empty());
-  EXPECT_TRUE(collect({{"x", InputValue::text("wide")}, {"unknown", InputValue::integer(1)},
-                       {"shape", InputValue::text("strip")}, {"flag", InputValue::text("true")}})
+  EXPECT_TRUE(collect({{"x", InputValue::text("wide")},
+                       {"unknown", InputValue::integer(1)},
+                       {"shape", InputValue::text("strip")},
+                       {"flag", InputValue::text("true")}})
                   .empty());
 }
 
@@ -113,7 +117,8 @@ TEST(FiguresInputs, VectorsGiveTheirFirstSixEntriesAndMatricesFourCells) {
   EXPECT_EQ(text_of(qv::sample_input_value(with_grid, cells[3], 7.5), "grid"), "1.0 2.0 3.0; 7.5 5.0 6.0");
   EXPECT_EQ(text_of(qv::sample_input_value(with_grid, entries[1], 0.25), "grid"), "1 2 3; 4 5 6");
   // Cells count only when nothing else does.
-  const std::vector<FigureInput> mixed = collect({{"grid", InputValue::text("1 2; 3 4")}, {"p", InputValue::integer(1)}});
+  const std::vector<FigureInput> mixed =
+      collect({{"grid", InputValue::text("1 2; 3 4")}, {"p", InputValue::integer(1)}});
   ASSERT_EQ(mixed.size(), 1u);
   EXPECT_EQ(mixed[0].symbol, "p");
   EXPECT_EQ(text_of(qv::sample_input_value({{"loads", InputValue::text("1 2 3")}}, entries[1], 7.5), "loads"),
@@ -176,8 +181,7 @@ TEST(FiguresInputs, NodeNumbersOfANetworkAreNotSwept) {
   const InputList inputs = {{"net", InputValue::json(edges)},     {"p", InputValue::integer(1)},
                             {"q", InputValue::real(2.5)},         {"x", InputValue::text("4 m")},
                             {"loads", InputValue::text("3 4 2")}, {"n", InputValue::integer(2)}};
-  EXPECT_EQ(labels(collect(inputs)),
-            (std::vector<std::string>{"second number", "span", "count", "loads, entry 2"}));
+  EXPECT_EQ(labels(collect(inputs)), (std::vector<std::string>{"second number", "span", "count", "loads, entry 2"}));
 
   FigureInput input;
   input.symbol = "p";
@@ -196,7 +200,8 @@ TEST(FiguresInputs, NodeNumbersOfANetworkAreNotSwept) {
 }
 
 TEST(FiguresInputs, OneCandidateForEveryTenSamplesLeft) {
-  const InputList inputs = {{"p", InputValue::integer(1)}, {"q", InputValue::integer(2)}, {"x", InputValue::integer(3)}};
+  const InputList inputs = {
+      {"p", InputValue::integer(1)}, {"q", InputValue::integer(2)}, {"x", InputValue::integer(3)}};
   EXPECT_EQ(collect(inputs, 25).size(), 2u);
   EXPECT_EQ(collect(inputs, 19).size(), 1u);
   EXPECT_EQ(collect(inputs, 0).size(), 1u);
@@ -214,14 +219,10 @@ TEST(FiguresInputs, SweepRanges) {
     double hi;
   };
   const Case cases[] = {
-      {"plain 0", 0, false, {}, {}, -1, 1},
-      {"plain 4", 4, false, {}, {}, 1, 7},
-      {"plain -4", -4, false, {}, {}, -7, -1},
-      {"whole 3", 3, true, {}, {}, 0, 7},
-      {"whole -3", -3, true, {}, {}, -7, 1},
-      {"whole 12", 12, true, {}, {}, -8, 32},
-      {"whole 3 min 1", 3, true, 1.0, {}, 1, 7},
-      {"whole max below", 3, true, {}, -2.0, 0, 4},
+      {"plain 0", 0, false, {}, {}, -1, 1},         {"plain 4", 4, false, {}, {}, 1, 7},
+      {"plain -4", -4, false, {}, {}, -7, -1},      {"whole 3", 3, true, {}, {}, 0, 7},
+      {"whole -3", -3, true, {}, {}, -7, 1},        {"whole 12", 12, true, {}, {}, -8, 32},
+      {"whole 3 min 1", 3, true, 1.0, {}, 1, 7},    {"whole max below", 3, true, {}, -2.0, 0, 4},
       {"plain max below", 4, false, {}, 0.5, 1, 2},
   };
   for (const Case& c : cases) {

@@ -77,7 +77,8 @@ TEST(FiguresChoiceBars, ChoicesNeedSamplesAndDifferentValues) {
     if (call.text("shape") == "circular") return NativeResult::invalid("no");
     return outputs(call.text("flag") == "true" ? 3.0 : 1.0);
   });
-  FigureContext flat = figure_fixture::context_of({{"shape", InputValue::text("strip")}, {"flag", InputValue::text("true")}});
+  FigureContext flat =
+      figure_fixture::context_of({{"shape", InputValue::text("strip")}, {"flag", InputValue::text("true")}});
   qv::SampleBudget budget = figure_fixture::budget_of(400);
   const std::optional<qv::FigureDraft> flag = qv::choice_bars_figure(budget, flat);
   ASSERT_TRUE(flag);
@@ -116,7 +117,8 @@ Json matrix(std::size_t rows, std::size_t columns) {
 }
 
 TEST(FiguresHeatMap, AMatrixOutputOfTwoCellsOrMoreThatIsNoEdgeList) {
-  EXPECT_FALSE(qv::matrix_heat_map_figure(with_outputs({{"edges", "", "", matrix(3, 3)}, {"one", "", "", matrix(1, 1)}})));
+  EXPECT_FALSE(
+      qv::matrix_heat_map_figure(with_outputs({{"edges", "", "", matrix(3, 3)}, {"one", "", "", matrix(1, 1)}})));
   EXPECT_TRUE(qv::matrix_heat_map_figure(with_outputs({{"col", "", "", matrix(2, 1)}})));
   const auto map = qv::matrix_heat_map_figure(
       with_outputs({{"x", "", "", Json("t")}, {"K", "", "the stiffness matrix", matrix(3, 4)}}));
@@ -137,8 +139,8 @@ FigureContext text_context(const std::string& in, const std::vector<qv::FigureOu
 }
 
 TEST(FiguresLetterShift, LettersOfATextInputAgainstATextOutput) {
-  const auto shift = qv::letter_shift_figure(
-      text_context("ab-CD", {{"n", "", "", Json("abc")}, {"code", "", "", Json("cd-EF")}}));
+  const auto shift =
+      qv::letter_shift_figure(text_context("ab-CD", {{"n", "", "", Json("abc")}, {"code", "", "", Json("cd-EF")}}));
   ASSERT_TRUE(shift);
   for (const char* label : {">ac<", ">bd<", ">CE<", ">DF<"}) EXPECT_NE(shift->body.find(label), std::string::npos);
   EXPECT_EQ(occurrences(shift->body, "text-anchor=\"middle\">2<"), 4u);
@@ -149,7 +151,8 @@ TEST(FiguresLetterShift, LettersOfATextInputAgainstATextOutput) {
 
   EXPECT_FALSE(qv::letter_shift_figure(text_context("abc", {{"code", "", "", Json("abcd")}})));
   const std::string letters45(45, 'a');
-  const auto long_shift = qv::letter_shift_figure(text_context(letters45, {{"code", "", "", Json(std::string(45, 'z'))}}));
+  const auto long_shift =
+      qv::letter_shift_figure(text_context(letters45, {{"code", "", "", Json(std::string(45, 'z'))}}));
   ASSERT_TRUE(long_shift);
   EXPECT_TRUE(long_shift->caption.ends_with(" (first 40 letters)."));
   EXPECT_EQ(occurrences(long_shift->body, "<rect class=\"qvp-b\""), 40u);

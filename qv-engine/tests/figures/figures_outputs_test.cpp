@@ -28,9 +28,11 @@ TEST(FiguresSeries, TheFocusTakesUpToTwoCompanionsOfItsUnitWithinAFactor30) {
     std::vector<SeriesRef> series;
   };
   const Case cases[] = {
-      {"50 times", {out("Q", num("2"), "m^3/s"), out("V", num("1"), "m/s"), out("Q2", num("100"), "m^3/s")},
+      {"50 times",
+       {out("Q", num("2"), "m^3/s"), out("V", num("1"), "m/s"), out("Q2", num("100"), "m^3/s")},
        {SeriesRef::whole("Q")}},
-      {"20 times", {out("Q", num("2"), "m^3/s"), out("V", num("1"), "m/s"), out("Q2", num("40"), "m^3/s")},
+      {"20 times",
+       {out("Q", num("2"), "m^3/s"), out("V", num("1"), "m/s"), out("Q2", num("40"), "m^3/s")},
        {SeriesRef::whole("Q"), SeriesRef::whole("Q2")}},
       {"four of one unit",
        {out("Q", num("2"), "m"), out("A", num("3"), "m"), out("B", num("-4"), "m"), out("C", num("5"), "m")},
@@ -44,7 +46,8 @@ TEST(FiguresSeries, TheFocusTakesUpToTwoCompanionsOfItsUnitWithinAFactor30) {
        {SeriesRef::entry("L", 0), SeriesRef::entry("L", 1), SeriesRef::entry("L", 2), SeriesRef::entry("L", 3)}},
       {"list of 7", {out("L", list_of({"1", "2", "3", "4", "5", "6", "7"}))}, {}},
       {"list with null", {out("L", list_of({"1", nullptr}))}, {}},
-      {"focus list first", {out("M", list_of({"1"})), out("Q", list_of({"1", "2"}))},
+      {"focus list first",
+       {out("M", list_of({"1"})), out("Q", list_of({"1", "2"}))},
        {SeriesRef::entry("Q", 0), SeriesRef::entry("Q", 1)}},
   };
   for (const Case& c : cases) EXPECT_EQ(qv::figure_series(c.outputs, "Q"), c.series) << c.name;
@@ -54,8 +57,9 @@ TEST(FiguresSeries, DefaultShadeIsTheFirstShortLabelThatIsNoFormNorExact) {
   EXPECT_EQ(qv::default_shade({out("phase_form", Json("x")), out("result_exact", Json(true)),
                                out("regime", Json("laminar")), out("case", Json("b"))}),
             "regime");
-  EXPECT_EQ(qv::default_shade({out("phase_form", Json("x")), out("Q", num("1")), out("long", Json(std::string(49, 'a')))}),
-            std::nullopt);
+  EXPECT_EQ(
+      qv::default_shade({out("phase_form", Json("x")), out("Q", num("1")), out("long", Json(std::string(49, 'a')))}),
+      std::nullopt);
 }
 
 TEST(FiguresSeries, AnswerNoteJoinsAShortSecondTextOrPutsTheNumberFirst) {
@@ -73,7 +77,8 @@ TEST(FiguresSeries, AnswerNoteJoinsAShortSecondTextOrPutsTheNumberFirst) {
   const std::vector<FigureOutput> short_list = {out("L", five, "m"), out("Q", num("2"), "m")};
   EXPECT_EQ(qv::answer_note(short_list, "L", {}), "L = [1, 2, 3, 4, ...] m;  Q = 2 m");
   const std::string unit32(32, 'v');
-  const std::vector<FigureOutput> long_list = {out("regime", Json("a")), out("L", five, "m"), out("Q", num("2"), unit32)};
+  const std::vector<FigureOutput> long_list = {out("regime", Json("a")), out("L", five, "m"),
+                                               out("Q", num("2"), unit32)};
   EXPECT_EQ(qv::answer_note(long_list, "L", {}), "Q = 2 " + unit32 + ";  L = [1, 2, 3, 4, ...] m");
   // No other number: the text output takes its neighbour as a number would.
   EXPECT_EQ(qv::answer_note({out("regime", Json("laminar")), out("case", Json("b"))}, "regime", {}),
@@ -113,12 +118,13 @@ TEST(FiguresSeries, OutputValueTextByKindOfValue) {
       {out("L", list_of({"1", "2", "3", "4", "5"}), "m"), "L = [1, 2, 3, 4, ...] m"},
       {out("L", list_of({"1", "2.5"})), "L = [1, 2.5]"},
       {out("L", long_list), std::nullopt},
-      {out("L", [] {
-         Json mixed = Json::array();
-         mixed.push_back(Json::number("1"));
-         mixed.push_back(Json("a"));
-         return mixed;
-       }()),
+      {out("L",
+           [] {
+             Json mixed = Json::array();
+             mixed.push_back(Json::number("1"));
+             mixed.push_back(Json("a"));
+             return mixed;
+           }()),
        std::nullopt},
       {out("ok", Json(true)), "ok = yes"},
       {out("ok", Json(false), "m"), "ok = no"},

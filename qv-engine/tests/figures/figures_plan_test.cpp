@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "figures/figure_plan.hpp"
 #include "figures/figure_fixture.hpp"
+#include "figures/figure_plan.hpp"
 
 namespace {
 
@@ -13,8 +13,8 @@ using qv::FigureInput;
 // Fake kinds that log every call and draw when told to.
 struct Recorder {
   std::vector<std::string> log;
-  std::set<std::string> draws;      // kind names that give a draft
-  std::vector<bool> sweeps;         // whether the i-th sweep draws
+  std::set<std::string> draws;  // kind names that give a draft
+  std::vector<bool> sweeps;     // whether the i-th sweep draws
 
   std::optional<FigureDraft> draft(const std::string& entry, bool drawn) {
     log.push_back(entry);
@@ -64,7 +64,8 @@ struct Recorder {
     qv::SampleBudget budget = figure_fixture::budget_of(left);
     const qv::FigureContext context;
     std::vector<std::string> titles;
-    for (const qv::Figure& figure : qv::run_figure_plan(budget, context, inputs, " Your inputs: a = 1.", "k", kinds())) {
+    for (const qv::Figure& figure :
+         qv::run_figure_plan(budget, context, inputs, " Your inputs: a = 1.", "k", kinds())) {
       titles.push_back(figure.title);
       EXPECT_TRUE(figure.caption.ends_with(" Your inputs: a = 1.")) << figure.caption;
     }

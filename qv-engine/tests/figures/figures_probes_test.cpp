@@ -77,7 +77,8 @@ TEST(FiguresProbes, AnInputRefusedFarOutIsJudgedOnTheNextItem) {
 
 TEST(FiguresProbes, ProbeValuesFollowTheItemTable) {
   // A plain zero starts at -0.5 and 0.5.
-  const Probed zero = probe({{"p", InputValue::integer(0)}}, [](const Call& call) { return outputs(call.number("p")); });
+  const Probed zero =
+      probe({{"p", InputValue::integer(0)}}, [](const Call& call) { return outputs(call.number("p")); });
   EXPECT_EQ(values_of(zero, "p"), (std::vector<double>{-0.5, 0.5}));
 
   // Whole 3 with minimum 1 ranges over [1, 7]; no effect anywhere.
@@ -91,8 +92,8 @@ TEST(FiguresProbes, ProbeValuesFollowTheItemTable) {
   const Probed wide = probe({{"w", InputValue::integer(20)}}, [](const Call& call) {
     return call.number("w") == 18 ? NativeResult::invalid("no") : outputs(1);
   });
-  EXPECT_EQ(values_of(wide, "w"), (std::vector<double>{12, 19, 21, 18, 22, 17, 23, 16, 14, 19, 21, 18, 22, 17, 23, 16,
-                                                       15, 14}));
+  EXPECT_EQ(values_of(wide, "w"),
+            (std::vector<double>{12, 19, 21, 18, 22, 17, 23, 16, 14, 19, 21, 18, 22, 17, 23, 16, 15, 14}));
   EXPECT_TRUE(wide.inputs.empty());
 
   // The sign item, the steps and the log item set their flags.
@@ -102,9 +103,8 @@ TEST(FiguresProbes, ProbeValuesFollowTheItemTable) {
   ASSERT_EQ(signed_only.inputs.size(), 1u);
   EXPECT_TRUE(signed_only.inputs[0].signed_);
   EXPECT_TRUE(signed_only.inputs[0].series.empty());
-  const Probed stepped = probe({{"p", InputValue::real(0.5)}}, [](const Call& call) {
-    return outputs(1, call.number("p") >= 0.9 ? "high" : "low");
-  });
+  const Probed stepped = probe({{"p", InputValue::real(0.5)}},
+                               [](const Call& call) { return outputs(1, call.number("p") >= 0.9 ? "high" : "low"); });
   ASSERT_EQ(stepped.inputs.size(), 1u);
   EXPECT_EQ(stepped.inputs[0].step, 0.5);
   EXPECT_EQ(values_of(stepped, "p").size(), 8u);
@@ -129,10 +129,9 @@ TEST(FiguresProbes, WithFewSamplesTheFirstCandidateIsKeptUnprobed) {
       {2, "n", 3, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    const Probed probed =
-        probe({{c.name, InputValue::integer(c.value)}, {"q", InputValue::integer(1)}}, [](const Call&) {
-          return outputs(1);
-        }, c.left);
+    const Probed probed = probe(
+        {{c.name, InputValue::integer(c.value)}, {"q", InputValue::integer(1)}}, [](const Call&) { return outputs(1); },
+        c.left);
     ASSERT_EQ(probed.inputs.size(), 1u) << c.left << c.name;
     EXPECT_TRUE(probed.calls.empty());
     EXPECT_EQ(probed.inputs[0].explicit_values, c.values) << c.left << c.name;
