@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "figures/figure_context.hpp"
-#include "qv/base/json.hpp"
 
 namespace qv {
 
@@ -39,12 +38,5 @@ std::string output_meaning(const std::vector<FigureOutput>& outputs, std::string
 // The category text of an output's value.
 std::optional<std::string> output_value_label(const std::vector<FigureOutput>& outputs,
                                               const std::optional<std::string>& symbol);
-
-}  // namespace qv
-
-namespace qv {
-
-// A JSON number that reads as a finite double.
-std::optional<double> json_finite_number(const Json& value);
 
 }  // namespace qv

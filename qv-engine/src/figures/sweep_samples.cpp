@@ -112,13 +112,3 @@ std::optional<std::string> output_value_label(const std::vector<FigureOutput>& o
 }
 
 }  // namespace qv
-
-namespace qv {
-
-std::optional<double> json_finite_number(const Json& value) {
-  std::optional<std::vector<double>> list = json_number_list(std::vector<Json>{value});
-  if (!list) return std::nullopt;
-  return list->front();
-}
-
-}  // namespace qv
