@@ -39,4 +39,7 @@ std::string output_meaning(const std::vector<FigureOutput>& outputs, std::string
 std::optional<std::string> output_value_label(const std::vector<FigureOutput>& outputs,
                                               const std::optional<std::string>& symbol);
 
+// The pieces of a text between ',', ';' and ' ', trimmed, empty ones left out.
+std::vector<std::string> name_tokens(std::string_view text);
+
 }  // namespace qv
