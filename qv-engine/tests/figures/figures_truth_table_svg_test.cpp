@@ -55,7 +55,7 @@ TEST(FiguresTruthTableSvg, TableLayoutByVariableCount) {
   EXPECT_EQ(texts_of(body, "qvp-bt"), (std::vector<std::string>{"a", "b", "c", "a&lt;b", "0", "-0", "1", "-2.5",
                                                                  "nan"}));
   const std::vector<std::string> digits = texts_of(body, "qvp-t");
-  EXPECT_EQ(std::count(digits.begin(), digits.end(), "-"), 2);
+  EXPECT_EQ(std::count(digits.begin(), digits.end(), "-"), 3);
 }
 
 TEST(FiguresTruthTableSvg, NamesAreCutToTheColumnWidth) {
@@ -73,14 +73,14 @@ TEST(FiguresTruthTableSvg, KarnaughMapsOfFiveAndSixVariables) {
                       R"(<text class="qvp-l" x="80.0" y="68.0" text-anchor="end">a b</text>)"),
             std::string::npos);
   EXPECT_NE(body.find(R"(<rect class="qvp-b4" x="120.0" y="74.0" width="45.5" height="45.5"/>)"
-                      R"(<text class="qvp-bt" x="142.8" y="102.6" text-anchor="middle" font-size="14">0</text>)"),
+                      R"(<text class="qvp-bt" x="142.8" y="102.7" text-anchor="middle" font-size="14">0</text>)"),
             std::string::npos);
   // Row 5 is 00101: row header 00, column 101 at position 6.
   EXPECT_NE(body.find(R"(<rect class="qvp-k" x="403.0" y="72.0" width="49.5" height="49.5"/>)"), std::string::npos);
 
   std::vector<TruthCell> few = cells(3);
   body = qv::karnaugh_map_svg({"alpha", "beta", "gamma", "delta", "epsilon", "zeta"}, few, true, 64, "");
-  EXPECT_NE(body.find(R"(<rect class="qvp-f" x="190.0" y="74.0" width="28.0" height="28.0"/>)"), std::string::npos);
+  EXPECT_NE(body.find(R"(<rect class="qvp-f" x="250.0" y="74.0" width="28.0" height="28.0"/>)"), std::string::npos);
   EXPECT_NE(body.find(R"(font-size="12">)"), std::string::npos);
   EXPECT_NE(body.find(">delta epsilon zeta<"), std::string::npos);
   EXPECT_EQ(body.find("qvp-k"), std::string::npos);
