@@ -5,6 +5,5 @@
 namespace qv {
 
 std::optional<FigureDraft> truth_table_figure(SampleBudget&, const FigureContext&) { return std::nullopt; }
-std::vector<FigureDraft> genotype_figure(SampleBudget&, const FigureContext&) { return {}; }
 
 }  // namespace qv
