@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -124,11 +125,10 @@ std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext
   for (const auto& [name, radius] : {std::pair<const char*, const char*>{"qvp-k", "8"}, {"qvp-m", "4"}}) {
     body += "<circle class=\"";
     body += name;
-    body += "\" cx=\"";
-    append_1dec(body, cx);
-    body += "\" cy=\"";
-    append_1dec(body, cy);
-    body += "\" r=\"";
+    body += '"';
+    append_attribute(body, "cx", cx);
+    append_attribute(body, "cy", cy);
+    body += " r=\"";
     body += radius;
     body += "\"/>";
   }

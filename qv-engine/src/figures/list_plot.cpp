@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -50,15 +51,6 @@ bool all_whole(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double x) { return std::trunc(x) == x; });
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
-
 // Shared leading or trailing characters, three or more, or two short symbols.
 bool related_symbols(std::string_view a, std::string_view b) {
   if (a == b || (a.size() < 3 && b.size() < 3)) return true;
@@ -88,13 +80,6 @@ AxisScale padded(double low, double high, bool vertical) {
   }
   const double margin = 0.06 * (high - low);
   return vertical ? y_axis(low - margin, high + margin) : x_axis(low - margin, high + margin);
-}
-
-void append_number_attribute(std::string& out, std::string_view name, double value) {
-  out += name;
-  out += "=\"";
-  append_1dec(out, value);
-  out += '"';
 }
 
 FigureDraft against_plot(const FigureContext& context, const ListOutput& x, const std::vector<const ListOutput*>& ys) {
@@ -135,18 +120,18 @@ FigureDraft against_plot(const FigureContext& context, const ListOutput& x, cons
       const double px = 96 + (points[j].x - x_scale.low) / (x_scale.high - x_scale.low) * 408;
       const double py = 278 - (points[j].y - y_scale.low) / (y_scale.high - y_scale.low) * 234;
       if (count <= MAX_STEMMED_POINTS) {
-        body += "<line class=\"qvp-g\" ";
-        append_number_attribute(body, "x1", px);
-        append_number_attribute(body, " y1", y0);
-        append_number_attribute(body, " x2", px);
-        append_number_attribute(body, " y2", py);
+        body += "<line class=\"qvp-g\"";
+        append_attribute(body, "x1", px);
+        append_attribute(body, "y1", y0);
+        append_attribute(body, "x2", px);
+        append_attribute(body, "y2", py);
         body += "/>";
       }
       body += "<circle class=\"";
       body += series_dot_class(i);
-      body += "\" ";
-      append_number_attribute(body, "cx", px);
-      append_number_attribute(body, " cy", py);
+      body += '"';
+      append_attribute(body, "cx", px);
+      append_attribute(body, "cy", py);
       body += " r=\"3.5\"/>";
     }
     legend.push_back(LegendItem{ys[i]->output->symbol, bar_class(i)});

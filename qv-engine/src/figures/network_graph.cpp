@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/plain_text.hpp"
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -20,11 +21,6 @@ constexpr std::size_t MAX_EDGES = 60;
 constexpr std::size_t MAX_NODES = 32;
 constexpr std::size_t MAX_WEIGHTED_EDGES = 30;
 constexpr std::size_t MAX_NAMED_ENTRIES = 64;
-
-struct Point {
-  double x = 0.0;
-  double y = 0.0;
-};
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -61,14 +57,6 @@ std::optional<std::size_t> row_number(std::string_view name, std::size_t rows) {
   return static_cast<std::size_t>(n);
 }
 
-void append_attribute(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_1dec(out, value);
-  out += '"';
-}
-
 void value_text(std::string& out, double x, double y, std::string_view text) {
   out += "<text class=\"qvp-vt\"";
   append_attribute(out, "x", x);
@@ -76,12 +64,6 @@ void value_text(std::string& out, double x, double y, std::string_view text) {
   out += " text-anchor=\"middle\">";
   out += xml_escape(text);
   out += "</text>";
-}
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + items[i];
-  return out;
 }
 
 }  // namespace
@@ -139,7 +121,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
     return static_cast<std::size_t>(std::find(nodes.begin(), nodes.end(), name) - nodes.begin());
   };
 
-  std::optional<std::vector<Point>> coordinates;
+  std::optional<std::vector<PlanePoint>> coordinates;
   for (const auto& [name, value] : context.inputs) {
     const FigureInputSpec* spec = find_input_spec(context.input_specs, name);
     if (!spec || spec->type != "matrix" || !spec->input_spec) continue;
@@ -147,11 +129,11 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
     if (!coerced || coerced->kind() != CoercedValue::Kind::Matrix) continue;
     const CoercedValue::Matrix& rows = coerced->as_matrix();
     if (rows.empty() || rows.front().size() != 2) continue;
-    std::vector<Point> found;
+    std::vector<PlanePoint> found;
     for (const std::string& node : nodes) {
       const std::optional<std::size_t> row = row_number(node, rows.size());
       if (!row) break;
-      found.push_back(Point{rows[*row][0], rows[*row][1]});
+      found.push_back(PlanePoint{rows[*row][0], rows[*row][1]});
     }
     if (found.size() == n) coordinates = std::move(found);
   }
@@ -206,44 +188,16 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
     for (const std::string& token : tokens) add_once(ringed, token);
   }
 
-  std::vector<Point> positions;
+  std::vector<PlanePoint> positions;
   if (!coordinates) {
     for (std::size_t i = 0; i < n; ++i) {
       const double theta = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
-      positions.push_back(Point{300 + 136.25 * std::cos(theta), 165 + 109 * std::sin(theta)});
+      positions.push_back(PlanePoint{300 + 136.25 * std::cos(theta), 165 + 109 * std::sin(theta)});
     }
   } else {
-    double x_min = INFINITY;
-    double x_max = -INFINITY;
-    double y_min = INFINITY;
-    double y_max = -INFINITY;
-    for (const Point& p : *coordinates) {
-      if (!std::isnan(p.x)) {
-        x_min = std::min(x_min, p.x);
-        x_max = std::max(x_max, p.x);
-      }
-      if (!std::isnan(p.y)) {
-        y_min = std::min(y_min, p.y);
-        y_max = std::max(y_max, p.y);
-      }
-    }
-    const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
-    const double h = 0.58 * span;
-    const double hx = h * 408 / 234;
-    const auto widened = [](double low, double high) {
-      if (!(high > low) || !std::isfinite(high - low)) {
-        const double pad = low == 0 ? 1.0 : 0.1 * std::fabs(low);
-        return std::pair{low - pad, high + pad};
-      }
-      return std::pair{low, high};
-    };
-    const double cx = (x_min + x_max) / 2;
-    const double cy = (y_min + y_max) / 2;
-    const auto [x_low, x_high] = widened(cx - hx, cx + hx);
-    const auto [y_low, y_high] = widened(cy - h, cy + h);
-    for (const Point& p : *coordinates) {
-      positions.push_back(Point{96 + (p.x - x_low) / (x_high - x_low) * 408,
-                                278 - (p.y - y_low) / (y_high - y_low) * 234});
+    const PlaneScale scale = plane_scale(*coordinates);
+    for (const PlanePoint& p : *coordinates) {
+      positions.push_back(PlanePoint{scale.px(p.x), scale.py(p.y)});
     }
   }
   const double r = n <= 16 ? 13 : 9;
@@ -252,8 +206,8 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
   write_top_note(body, context.answer_note);
   bool weighted = false;
   for (const Edge& edge : edges) {
-    const Point& a = positions[node_index(edge.first)];
-    const Point& b = positions[node_index(edge.second)];
+    const PlanePoint& a = positions[node_index(edge.first)];
+    const PlanePoint& b = positions[node_index(edge.second)];
     body += "<line class=\"qvp-k\"";
     append_attribute(body, "x1", a.x);
     append_attribute(body, "y1", a.y);
@@ -267,7 +221,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const Point& p = positions[i];
+    const PlanePoint& p = positions[i];
     if (contains(ringed, nodes[i])) {
       body += "<circle class=\"qvp-k\"";
       append_attribute(body, "cx", p.x);
@@ -298,8 +252,8 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
   std::string caption = "The " + std::to_string(edges.size()) + " edges as given" +
                         (weighted ? " (weights written on them)" : "") + ", drawn " +
                         (coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!filled.empty()) caption += " Filled: nodes named by the answer (" + joined(filled) + ").";
-  if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + joined(ringed) + ").";
+  if (!filled.empty()) caption += " Filled: nodes named by the answer (" + joined(filled, ", ") + ").";
+  if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + joined(ringed, ", ") + ").";
   if (labels) caption += " Under each node: its " + labels->first + ".";
   draft.caption = std::move(caption);
   return draft;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "qv/figures/chart_axes.hpp"
@@ -21,11 +22,6 @@ constexpr std::size_t MAX_VECTORS = 5;
 constexpr std::size_t MAX_LEGEND_CLASSES = 4;
 constexpr std::size_t MAX_LIST_ENTRIES = 400;
 
-struct PlanePoint {
-  double x = 0.0;
-  double y = 0.0;
-};
-
 struct PlaneVector {
   std::string name;
   double x = 0.0;
@@ -37,57 +33,6 @@ struct PointSet {
   std::string name;
   std::vector<PlanePoint> points;
 };
-
-// One scale on both axes around the data, as model coordinates are drawn.
-struct PlaneScale {
-  double x_low = 0.0;
-  double x_high = 1.0;
-  double y_low = 0.0;
-  double y_high = 1.0;
-
-  double px(double x) const { return 96 + (x - x_low) / (x_high - x_low) * 408; }
-  double py(double y) const { return 278 - (y - y_low) / (y_high - y_low) * 234; }
-};
-
-PlaneScale plane_scale(const std::vector<PlanePoint>& points) {
-  double x_min = INFINITY;
-  double x_max = -INFINITY;
-  double y_min = INFINITY;
-  double y_max = -INFINITY;
-  for (const PlanePoint& p : points) {
-    if (!std::isnan(p.x)) {
-      x_min = std::min(x_min, p.x);
-      x_max = std::max(x_max, p.x);
-    }
-    if (!std::isnan(p.y)) {
-      y_min = std::min(y_min, p.y);
-      y_max = std::max(y_max, p.y);
-    }
-  }
-  const double span = std::max(std::max(x_max - x_min, y_max - y_min), 1e-300);
-  const double h = 0.58 * span;
-  const double hx = h * 408 / 234;
-  const auto widened = [](double low, double high) {
-    if (!(high > low) || !std::isfinite(high - low)) {
-      const double pad = low == 0 ? 1.0 : 0.1 * std::fabs(low);
-      return std::pair{low - pad, high + pad};
-    }
-    return std::pair{low, high};
-  };
-  const double cx = (x_min + x_max) / 2;
-  const double cy = (y_min + y_max) / 2;
-  const auto [x_low, x_high] = widened(cx - hx, cx + hx);
-  const auto [y_low, y_high] = widened(cy - h, cy + h);
-  return PlaneScale{x_low, x_high, y_low, y_high};
-}
-
-void append_attribute(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_1dec(out, value);
-  out += '"';
-}
 
 void draw_plane_axes(std::string& body, const PlaneScale& scale, std::string_view x_label, std::string_view y_label,
                      std::string_view note) {
@@ -197,8 +142,7 @@ FigureDraft points_form(const FigureContext& context, const MainMatrix& main,
 
   std::string body;
   draw_plane_axes(body, scale, "First column", "Second column", context.answer_note);
-  body += R"(<clipPath id="CLIPID"><rect x="96" y="44" width="408" height="234"/></clipPath>)"
-          R"svg(<g clip-path="url(#CLIPID)">)svg";
+  body += PLOT_CLIP_GROUP;
   if (w && b) {
     const double w1 = w->x;
     const double w2 = w->y;

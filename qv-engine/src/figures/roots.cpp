@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -37,14 +38,6 @@ std::pair<double, double> widened(double low, double high) {
     return {low - pad, high + pad};
   }
   return {low, high};
-}
-
-void append_attribute(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_1dec(out, value);
-  out += '"';
 }
 
 }  // namespace
@@ -127,8 +120,7 @@ std::optional<FigureDraft> roots_figure(SampleBudget& budget, const FigureContex
 
   std::string body;
   draw_axes(body, x, y, "Real part", "Imaginary part", context.answer_note);
-  body += R"(<clipPath id="CLIPID"><rect x="96" y="44" width="408" height="234"/></clipPath>)"
-          R"svg(<g clip-path="url(#CLIPID)">)svg";
+  body += PLOT_CLIP_GROUP;
   if (radius) {
     body += R"(<circle class="qvp-c4" stroke-dasharray="5 4")";
     append_attribute(body, "cx", px(0));

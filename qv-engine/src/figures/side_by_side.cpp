@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -12,15 +13,6 @@ namespace {
 
 constexpr std::size_t MAX_SIDE_BY_SIDE_BARS = 12;
 constexpr std::size_t MAX_OBJECT_ENTRIES = 30;
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
 
 }  // namespace
 

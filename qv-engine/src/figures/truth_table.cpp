@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "figures/builder_parts.hpp"
 #include "figures/builders.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
@@ -70,15 +71,6 @@ std::string written_value(std::string_view replaced, bool value) {
     for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
   } else if (!replaced.empty() && capital(replaced.front())) {
     out.front() = static_cast<char>(out.front() - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
   }
   return out;
 }

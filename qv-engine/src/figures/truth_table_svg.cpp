@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/builder_parts.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/truth_table.hpp"
 #include "qv/figures/chart_axes.hpp"
@@ -9,14 +10,6 @@
 namespace qv {
 
 namespace {
-
-void attribute(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_1dec(out, value);
-  out += '"';
-}
 
 void font_size(std::string& out, double size) {
   out += " font-size=\"";
@@ -30,8 +23,8 @@ void centred_text(std::string& out, std::string_view class_name, double x, doubl
   out += "<text class=\"";
   out += class_name;
   out += '"';
-  attribute(out, "x", x);
-  attribute(out, "y", y);
+  append_attribute(out, "x", x);
+  append_attribute(out, "y", y);
   out += " text-anchor=\"middle\"";
   font_size(out, size);
   out += escaped;
@@ -42,10 +35,10 @@ void box(std::string& out, std::string_view class_name, double x, double y, doub
   out += "<rect class=\"";
   out += class_name;
   out += '"';
-  attribute(out, "x", x);
-  attribute(out, "y", y);
-  attribute(out, "width", width);
-  attribute(out, "height", height);
+  append_attribute(out, "x", x);
+  append_attribute(out, "y", y);
+  append_attribute(out, "width", width);
+  append_attribute(out, "height", height);
   out += "/>";
 }
 
@@ -57,10 +50,10 @@ void value_cell(std::string& out, const TruthCell& cell, double x, double y, dou
 
 void line(std::string& out, double x1, double y1, double x2, double y2) {
   out += "<line class=\"qvp-g\"";
-  attribute(out, "x1", x1);
-  attribute(out, "y1", y1);
-  attribute(out, "x2", x2);
-  attribute(out, "y2", y2);
+  append_attribute(out, "x1", x1);
+  append_attribute(out, "y1", y1);
+  append_attribute(out, "x2", x2);
+  append_attribute(out, "y2", y2);
   out += "/>";
 }
 
@@ -69,8 +62,8 @@ void label(std::string& out, std::string_view class_name, double x, double y, st
   out += "<text class=\"";
   out += class_name;
   out += '"';
-  attribute(out, "x", x);
-  attribute(out, "y", y);
+  append_attribute(out, "x", x);
+  append_attribute(out, "y", y);
   out += " text-anchor=\"";
   out += anchor;
   out += "\">";
@@ -153,7 +146,7 @@ std::string karnaugh_map_svg(const std::vector<std::string>& variables, const st
   std::string out;
   write_top_note(out, note);
   out += "<text class=\"qvp-l\"";
-  attribute(out, "x", b + columns * v / 2);
+  append_attribute(out, "x", b + columns * v / 2);
   out += " y=\"48\" text-anchor=\"middle\">";
   out += xml_escape(joined(variables, r, k));
   out += "</text>";
