@@ -2,9 +2,11 @@
 
 #include "figures/builders.hpp"
 #include "figures/figure_fixture.hpp"
+#include "figures/figure_text_count.hpp"
 
 namespace {
 
+using figure_fixture::occurrences;
 using qv::FigureContext;
 using qv::FigureOutput;
 using qv::Json;
@@ -25,12 +27,6 @@ FigureContext context_of(std::vector<FigureOutput> outputs) {
   FigureContext context;
   context.outputs = std::move(outputs);
   return context;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 TEST(FiguresListPlot, EntriesAsBarsUpTo40ThenAsALine) {

@@ -2,10 +2,12 @@
 
 #include "figures/builders.hpp"
 #include "figures/figure_fixture.hpp"
+#include "figures/figure_text_count.hpp"
 #include "figures/sweep.hpp"
 
 namespace {
 
+using figure_fixture::occurrences;
 using figure_fixture::number;
 using qv::FigureContext;
 using qv::FigureOutput;
@@ -27,12 +29,6 @@ FigureContext network(const std::string& pipes, qv::InputList more = {}, std::ve
   for (auto& input : more) context.inputs.push_back(std::move(input));
   context.outputs = std::move(outputs);
   return context;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 TEST(FiguresNetworkGraph, APipeNetworkOnACircleWithItsHeadsUnderTheNodes) {

@@ -2,9 +2,11 @@
 
 #include "figures/builders.hpp"
 #include "figures/figure_fixture.hpp"
+#include "figures/figure_text_count.hpp"
 
 namespace {
 
+using figure_fixture::occurrences;
 using figure_fixture::number;
 using qv::FigureContext;
 using qv::FigureOutput;
@@ -39,12 +41,6 @@ std::string rows(std::size_t n) {
   std::string out = "[";
   for (std::size_t i = 0; i < n; ++i) out += (i ? ", [" : "[") + std::to_string(i) + ", " + std::to_string(i % 3) + "]";
   return out + "]";
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 TEST(FiguresPlane, PointsColouredByClassWithSquaresStarsAndALine) {
