@@ -69,7 +69,8 @@ std::array<std::string, 3> gene_genotypes(char p, char q) {
 std::string genotype_with_gene(const std::vector<std::pair<char, char>>& genes, std::size_t i,
                                const std::string& genotype) {
   std::string out;
-  for (std::size_t j = 0; j < genes.size(); ++j) out += j == i ? genotype : std::string{genes[j].first, genes[j].second};
+  for (std::size_t j = 0; j < genes.size(); ++j)
+    out += j == i ? genotype : std::string{genes[j].first, genes[j].second};
   return out;
 }
 
@@ -116,8 +117,8 @@ std::vector<FigureDraft> genotype_figure(SampleBudget& budget, const FigureConte
     }
     if (std::count_if(bars.values.begin(), bars.values.end(), [](const auto& v) { return v.has_value(); }) > 1) {
       FigureDraft draft;
-      draft.body = bar_chart(categories, {bars}, highlighted, "Genotype of one gene of " + g.name, label,
-                             context.answer_note);
+      draft.body =
+          bar_chart(categories, {bars}, highlighted, "Genotype of one gene of " + g.name, label, context.answer_note);
       draft.title = truncate_text(capitalize_first(short_label), 50) + " for each genotype of each gene of " + g.name;
       draft.caption = "Each bar: " + lowercase_first_word(short_label) + " with one gene of " + g.name +
                       " changed to the genotype under it, every other gene and input as you entered them. "
@@ -142,8 +143,7 @@ std::vector<FigureDraft> genotype_figure(SampleBudget& budget, const FigureConte
         if (rows[r] == own_a && columns[c] == own_b) {
           value = base;
         } else {
-          const InputList with_a =
-              with_input_replaced(context.inputs, a.name, genotype_with_gene(a.genes, 0, rows[r]));
+          const InputList with_a = with_input_replaced(context.inputs, a.name, genotype_with_gene(a.genes, 0, rows[r]));
           value = sample(with_input_replaced(with_a, b.name, genotype_with_gene(b.genes, 0, columns[c])));
         }
         if (value) {
@@ -165,8 +165,8 @@ std::vector<FigureDraft> genotype_figure(SampleBudget& budget, const FigureConte
                     a.name + " and " + b.name;
       draft.caption = "Each cell: " + lowercase_first_word(short_label) + " with the first gene of " + a.name +
                       " (row) and of " + b.name +
-                      " (column) as labelled, every other gene and input as you entered them (your " + a.name +
-                      " = " + a.text + ", " + b.name + " = " + b.text + "; " + name + " = " + base_text + ").";
+                      " (column) as labelled, every other gene and input as you entered them (your " + a.name + " = " +
+                      a.text + ", " + b.name + " = " + b.text + "; " + name + " = " + base_text + ").";
       drafts.push_back(std::move(draft));
     }
   }

@@ -191,7 +191,8 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
   std::vector<PlanePoint> positions;
   if (!coordinates) {
     for (std::size_t i = 0; i < n; ++i) {
-      const double theta = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
+      const double theta =
+          2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
       positions.push_back(PlanePoint{300 + 136.25 * std::cos(theta), 165 + 109 * std::sin(theta)});
     }
   } else {

@@ -78,8 +78,7 @@ struct MainMatrix {
   std::vector<PlanePoint> rows;
 };
 
-FigureDraft points_form(const FigureContext& context, const MainMatrix& main,
-                        const std::vector<PlaneVector>& vectors) {
+FigureDraft points_form(const FigureContext& context, const MainMatrix& main, const std::vector<PlaneVector>& vectors) {
   const std::size_t count = main.rows.size();
   std::optional<std::pair<std::string, std::vector<std::string>>> labels;
   for (const FigureOutput& output : context.outputs) {
@@ -211,8 +210,8 @@ FigureDraft points_form(const FigureContext& context, const MainMatrix& main,
   FigureDraft draft;
   draft.title = "The points of " + main.name + " in the plane";
   draft.body = std::move(body);
-  std::string caption = "The " + std::to_string(count) + " rows of " + main.name +
-                        " as points (first column across, second up)";
+  std::string caption =
+      "The " + std::to_string(count) + " rows of " + main.name + " as points (first column across, second up)";
   if (labels) caption += ", coloured by " + labels->first;
   caption += ".";
   for (const PointSet& set : sets) {
@@ -228,9 +227,11 @@ std::optional<FigureDraft> vectors_form(const FigureContext& context, std::vecto
   for (const FigureOutput& output : context.outputs) {
     if (!output.value.is_array() || output.value.size() < 1 || output.value.size() > MAX_LIST_ENTRIES) continue;
     std::optional<std::vector<double>> numbers = json_number_list(output.value.items());
-    if (numbers && numbers->size() == 2) vectors.push_back(PlaneVector{output.symbol, (*numbers)[0], (*numbers)[1], true});
+    if (numbers && numbers->size() == 2)
+      vectors.push_back(PlaneVector{output.symbol, (*numbers)[0], (*numbers)[1], true});
   }
-  const auto first_output = std::find_if(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.from_output; });
+  const auto first_output =
+      std::find_if(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.from_output; });
   if (first_output != vectors.end()) {
     const std::string unit = unit_of(context, *first_output);
     std::erase_if(vectors, [&](const PlaneVector& v) { return unit_of(context, v) != unit; });
@@ -241,9 +242,8 @@ std::optional<FigureDraft> vectors_form(const FigureContext& context, std::vecto
     zeros.push_back(v.name);
     return true;
   });
-  if (vectors.size() < 2 || std::none_of(vectors.begin(), vectors.end(), [](const PlaneVector& v) {
-        return v.from_output;
-      })) {
+  if (vectors.size() < 2 ||
+      std::none_of(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.from_output; })) {
     return std::nullopt;
   }
   if (vectors.size() > MAX_VECTORS) vectors.resize(MAX_VECTORS);

@@ -81,8 +81,8 @@ std::optional<FigureDraft> object_bars_figure(const FigureContext& context, std:
     FigureDraft draft;
     draft.body = bar_chart(labels, {series}, {}, "", label, context.answer_note);
     draft.title = computed_title(strip_trailing_parenthetical(label));
-    draft.caption = capitalize_first(strip_trailing_parenthetical(label)) + " for your inputs: " + joined(items, ", ") +
-                    ".";
+    draft.caption =
+        capitalize_first(strip_trailing_parenthetical(label)) + " for your inputs: " + joined(items, ", ") + ".";
     return draft;
   }
   return std::nullopt;

@@ -42,8 +42,7 @@ const FigureOutput* find_output(const std::vector<FigureOutput>& outputs, std::s
 class Sweep {
  public:
   Sweep(SampleBudget& budget, const FigureContext& context, const FigureInput& input)
-      : budget_(budget), context_(context), input_(input),
-        tol_(std::max(std::fabs(input.value), 1e-300) * 1e-12) {}
+      : budget_(budget), context_(context), input_(input), tol_(std::max(std::fabs(input.value), 1e-300) * 1e-12) {}
 
   std::vector<SweepPoint> points;
   std::vector<double> slow;
@@ -231,9 +230,9 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
   if (!input.series.empty()) y0 = output_number(context.outputs, input.series.front());
   const bool marked = y0 && !flat;
   const std::string first_name = input.series.empty() ? std::string() : indexed_name(input.series.front());
-  const std::string marker_text = marked ? first_name + " = " + format_sig(*y0, 4) + " at " + short_name + " = " +
-                                               format_sig(v, 4)
-                                         : "your " + short_name + " = " + format_sig(v, 4);
+  const std::string marker_text =
+      marked ? first_name + " = " + format_sig(*y0, 4) + " at " + short_name + " = " + format_sig(v, 4)
+             : "your " + short_name + " = " + format_sig(v, 4);
   FigureDraft draft;
   draft.body = line_chart(drawn, marks, x_lo, x_hi, input_axis_label(input), y_label(context, input, drawn),
                           ChartPoint{marked, v, y0.value_or(0.0)}, marker_text, context.answer_note,
@@ -272,7 +271,8 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
   if (shaded) {
     std::string joined;
     for (std::size_t i = 0; i < labels.size(); ++i) joined += (i > 0 ? ", " : "") + labels[i];
-    caption += " Shaded by " + lowercase_first_word(output_meaning(context.outputs, *input.shade)) + ": " + joined + ".";
+    caption +=
+        " Shaded by " + lowercase_first_word(output_meaning(context.outputs, *input.shade)) + ": " + joined + ".";
   }
   draft.caption = std::move(caption);
   return draft;

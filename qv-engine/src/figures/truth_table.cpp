@@ -77,15 +77,15 @@ std::string written_value(std::string_view replaced, bool value) {
 
 bool row_bit(std::size_t row, std::size_t k, std::size_t i) { return ((row >> (k - 1 - i)) & 1) != 0; }
 
-std::string formula_with_values(const FormulaInput& input, const std::vector<std::string>& variables,
-                                std::size_t row, std::string_view true_literal, std::string_view false_literal) {
+std::string formula_with_values(const FormulaInput& input, const std::vector<std::string>& variables, std::size_t row,
+                                std::string_view true_literal, std::string_view false_literal) {
   std::string out;
   std::size_t at = 0;
   for (const VariableOccurrence& occurrence : input.occurrences) {
     out.append(input.text, at, occurrence.start - at);
     const auto found = std::find(variables.begin(), variables.end(), occurrence.name);
-    const bool bit = found != variables.end() &&
-                     row_bit(row, variables.size(), static_cast<std::size_t>(found - variables.begin()));
+    const bool bit =
+        found != variables.end() && row_bit(row, variables.size(), static_cast<std::size_t>(found - variables.begin()));
     out += bit ? true_literal : false_literal;
     at = occurrence.end;
   }
@@ -100,14 +100,12 @@ std::optional<double> value_at(SampleBudget& budget, const InputList& inputs, st
 }
 
 std::size_t valued(const std::vector<TruthCell>& cells) {
-  return static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), [](const TruthCell& c) {
-    return c.has_value;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(cells.begin(), cells.end(), [](const TruthCell& c) { return c.has_value; }));
 }
 
-std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureContext& context,
-                                            const TextInput& input, const std::vector<Assignment>& assignment,
-                                            const std::string& shown) {
+std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureContext& context, const TextInput& input,
+                                            const std::vector<Assignment>& assignment, const std::string& shown) {
   std::vector<std::string> variables;
   for (const Assignment& a : assignment) variables.push_back(a.name);
   const std::size_t k = variables.size();
@@ -115,7 +113,8 @@ std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureCo
   if (samples_left(budget) + 1 < rows) return std::nullopt;
   std::size_t user = 0;
   for (const Assignment& a : assignment) {
-    const std::string value = ascii_lower(std::string_view(input.text).substr(a.value_start, a.value_end - a.value_start));
+    const std::string value =
+        ascii_lower(std::string_view(input.text).substr(a.value_start, a.value_end - a.value_start));
     user = 2 * user + (value == "true" || value == "1" || value == "t" ? 1 : 0);
   }
   const std::optional<double> own = output_value(context.outputs, shown);
@@ -153,8 +152,8 @@ std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureCo
                   " assignments of 0 and 1 to " + joined(variables, ", ") +
                   (map ? " (cells ordered as a Karnaugh map)" : "") + ", each computed with that assignment as " +
                   input.name + " and your other inputs as entered; " + std::to_string(nonzero) + " of " +
-                  std::to_string(rows) + " give a nonzero value. " + (map ? "Ringed cell" : "Ringed row") +
-                  ": your " + input.name + " (" + truncate_text(input.text, 40) + ") gives " + shown + " = " +
+                  std::to_string(rows) + " give a nonzero value. " + (map ? "Ringed cell" : "Ringed row") + ": your " +
+                  input.name + " (" + truncate_text(input.text, 40) + ") gives " + shown + " = " +
                   (own ? format_sig(*own, 4) : std::string()) + ".";
   return draft;
 }
@@ -290,8 +289,8 @@ std::optional<FigureDraft> formula_table(SampleBudget& budget, const FigureConte
     if (column.name != shown) formula_columns.push_back(column.name);
   }
   const std::string row_count = std::to_string(rows);
-  std::string caption = "Every assignment of true (1) and false (0) to " + joined(variables, ", ") + " (" +
-                        row_count + " " + (map ? "cells, ordered as a Karnaugh map" : "rows") +
+  std::string caption = "Every assignment of true (1) and false (0) to " + joined(variables, ", ") + " (" + row_count +
+                        " " + (map ? "cells, ordered as a Karnaugh map" : "rows") +
                         "), each computed with the variables of " + joined(names, " and ") +
                         " replaced by those values. ";
   if (formula_columns.size() == 1 && last.name != shown) {

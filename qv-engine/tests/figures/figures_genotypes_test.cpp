@@ -22,9 +22,8 @@ NativeResult by_capitals(const Call& c) {
   qv::Json list = qv::Json::array();
   list.push_back(figure_fixture::number(capitals(c.text("note"))));
   list.push_back(figure_fixture::number(capitals(c.text("other"))));
-  return NativeResult::outputs({{"y", figure_fixture::number(capitals(c.text("note")) + 10 * capitals(c.text("other")))},
-                                {"u", list}},
-                               0.0);
+  return NativeResult::outputs(
+      {{"y", figure_fixture::number(capitals(c.text("note")) + 10 * capitals(c.text("other")))}, {"u", list}}, 0.0);
 }
 
 FigureContext context_of(const std::string& note, const std::string& other) {
@@ -86,9 +85,8 @@ TEST(FiguresGenotypes, WhatCountsAsAGenotype) {
 }
 
 TEST(FiguresGenotypes, EachChartNeedsItsSamples) {
-  for (const auto& [left, count, calls] : {std::tuple<std::uint64_t, std::size_t, std::size_t>{3, 0, 0},
-                                           {8, 1, 4},
-                                           {12, 2, 12}}) {
+  for (const auto& [left, count, calls] :
+       {std::tuple<std::uint64_t, std::size_t, std::size_t>{3, 0, 0}, {8, 1, 4}, {12, 2, 12}}) {
     const FigureContext context = context_of("AaBb", "aabb");
     qv::SampleBudget budget = figure_fixture::budget_of(left);
     EXPECT_EQ(qv::genotype_figure(budget, context).size(), count) << left;

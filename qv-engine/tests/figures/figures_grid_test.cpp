@@ -37,8 +37,8 @@ TEST(FiguresGrid, TheSideComesFromTheSamplesLeft) {
   FigureInput first = listed("p", 20);
   first.shade = "regime";
   const FigureInput second = listed("q", 20);
-  for (const auto& [left, calls] : {std::pair<std::uint64_t, std::size_t>{24, 0}, {25, 25}, {60, 36}, {201, 100},
-                                    {202, 121}}) {
+  for (const auto& [left, calls] :
+       {std::pair<std::uint64_t, std::size_t>{24, 0}, {25, 25}, {60, 36}, {201, 100}, {202, 121}}) {
     const FigureContext context = context_at(by_sum);
     qv::SampleBudget budget = figure_fixture::budget_of(left);
     EXPECT_EQ(qv::grid_figure(budget, context, first, second).has_value(), calls > 0) << left;
@@ -77,8 +77,7 @@ TEST(FiguresGrid, CellsCategoriesRingAndCaption) {
               "Regime for 8 5 x 5 combinations of p and q around your inputs (the other inputs as entered); the ring "
               "marks your inputs, which give low. Blank cells admit no answer.");
     // The first cell reaches beyond the frame and is clipped to it.
-    EXPECT_TRUE(draft->body.starts_with(
-        R"(<rect class="qvp-b" x="96.0" y="239.3" width="67.4" height="38.7"/>)"));
+    EXPECT_TRUE(draft->body.starts_with(R"(<rect class="qvp-b" x="96.0" y="239.3" width="67.4" height="38.7"/>)"));
     EXPECT_NE(draft->body.find(R"(<circle class="qvp-k" cx="117.9" cy="265.5" r="8"/>)"
                                R"(<circle class="qvp-m" cx="117.9" cy="265.5" r="4"/>)"),
               std::string::npos);

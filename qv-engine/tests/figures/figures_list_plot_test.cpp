@@ -50,19 +50,18 @@ TEST(FiguresListPlot, EntriesAsBarsUpTo40ThenAsALine) {
   // One number, a text among numbers, 401 entries: no list.
   Json mixed = list({1, 2});
   mixed.push_back(Json("x"));
-  EXPECT_FALSE(qv::list_figure(context_of({{"a", "", "", list({1})},
-                                           {"b", "", "", mixed},
-                                           {"c", "", "", list(counting(401))}})));
+  EXPECT_FALSE(qv::list_figure(
+      context_of({{"a", "", "", list({1})}, {"b", "", "", mixed}, {"c", "", "", list(counting(401))}})));
 }
 
 TEST(FiguresListPlot, AnIncreasingListCarriesMeasuredValues) {
   // Whole numbers never serve as y, and three increasing values never as x.
-  std::optional<qv::FigureDraft> draft = qv::list_figure(context_of(
-      {{"T", "yr", "Return period", list({1, 2, 5, 10})}, {"N", "", "Counts", list({3, 1, 4, 1})}}));
+  std::optional<qv::FigureDraft> draft = qv::list_figure(
+      context_of({{"T", "yr", "Return period", list({1, 2, 5, 10})}, {"N", "", "Counts", list({3, 1, 4, 1})}}));
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The computed return period");
-  draft = qv::list_figure(context_of(
-      {{"T", "", "Return period", list({1, 2, 5})}, {"P", "", "Probability", list({0.5, 0.25, 0.125})}}));
+  draft = qv::list_figure(
+      context_of({{"T", "", "Return period", list({1, 2, 5})}, {"P", "", "Probability", list({0.5, 0.25, 0.125})}}));
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->caption, "Every entry of T as computed for your inputs (3 entries: 1, 2, 5).");
 
@@ -93,9 +92,8 @@ TEST(FiguresListPlot, AnIncreasingListCarriesMeasuredValues) {
 TEST(FiguresListPlot, CompanionListsAndEntryLabels) {
   Json names = Json::array();
   for (const char* name : {"first", "second pipe of the loop", "third"}) names.push_back(Json(name));
-  std::optional<qv::FigureDraft> draft = qv::list_figure(context_of({{"pipe", "", "", names},
-                                                                     {"abXY", "m", "Heads", list({1.5, 2.5, 3})},
-                                                                     {"abZW", "m", "", list({2.5, 1.5, 3})}}));
+  std::optional<qv::FigureDraft> draft = qv::list_figure(context_of(
+      {{"pipe", "", "", names}, {"abXY", "m", "Heads", list({1.5, 2.5, 3})}, {"abZW", "m", "", list({2.5, 1.5, 3})}}));
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->caption, "Every entry of abXY as computed for your inputs (3 entries: 1.5, 2.5, 3).");
   EXPECT_NE(draft->body.find(">second...<"), std::string::npos);
@@ -117,8 +115,7 @@ TEST(FiguresListPlot, MatrixRows) {
   std::string many = "[[1]";
   for (int i = 0; i < 40; ++i) many += ", [1]";
   EXPECT_FALSE(qv::json_matrix_rows(read(many + "]")));
-  EXPECT_EQ(qv::json_matrix_rows(read("[[1, 2], [3, 4]]")),
-            (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(qv::json_matrix_rows(read("[[1, 2], [3, 4]]")), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
 }
 
 }  // namespace

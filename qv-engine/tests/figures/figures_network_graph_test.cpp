@@ -7,8 +7,8 @@
 
 namespace {
 
-using figure_fixture::occurrences;
 using figure_fixture::number;
+using figure_fixture::occurrences;
 using qv::FigureContext;
 using qv::FigureOutput;
 using qv::InputValue;
@@ -39,18 +39,16 @@ TEST(FiguresNetworkGraph, APipeNetworkOnACircleWithItsHeadsUnderTheNodes) {
   std::optional<qv::FigureDraft> draft = qv::graph_figure(network("1-2, 2-3, 3-4, 4-1, 2-4", {}, outputs));
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The network of net (4 nodes, 5 edges)");
-  EXPECT_EQ(draft->caption,
-            "The 5 edges as given, drawn with the nodes on a circle. Under each node: its head_loss.");
+  EXPECT_EQ(draft->caption, "The 5 edges as given, drawn with the nodes on a circle. Under each node: its head_loss.");
   EXPECT_NE(draft->body.find(R"(<circle class="qvp-d4" cx="300.0" cy="56.0" r="13"/>)"
                              R"(<text class="qvp-bt" x="300.0" y="60.5" text-anchor="middle">1</text>)"
                              R"(<text class="qvp-vt" x="300.0" y="84.0" text-anchor="middle">0</text>)"),
             std::string::npos);
-  EXPECT_NE(draft->body.find(R"(<line class="qvp-k" x1="300.0" y1="56.0" x2="436.2" y2="165.0"/>)"),
-            std::string::npos);
+  EXPECT_NE(draft->body.find(R"(<line class="qvp-k" x1="300.0" y1="56.0" x2="436.2" y2="165.0"/>)"), std::string::npos);
 
   // As many pipes as nodes: the flows come first and label the nodes.
-  draft = qv::graph_figure(network("1-2, 2-3, 3-4, 4-1", {},
-                                   {{"flows", "", "", list({0.5, 0.25, 0.125, 1})}, outputs[1]}));
+  draft =
+      qv::graph_figure(network("1-2, 2-3, 3-4, 4-1", {}, {{"flows", "", "", list({0.5, 0.25, 0.125, 1})}, outputs[1]}));
   ASSERT_TRUE(draft);
   EXPECT_TRUE(draft->caption.ends_with(" Under each node: its flows."));
 

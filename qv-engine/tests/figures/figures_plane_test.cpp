@@ -6,8 +6,8 @@
 
 namespace {
 
-using figure_fixture::occurrences;
 using figure_fixture::number;
+using figure_fixture::occurrences;
 using qv::FigureContext;
 using qv::FigureOutput;
 using qv::InputValue;
@@ -29,7 +29,7 @@ qv::FigureInputSpec spec_like(const std::string& like, const std::string& symbol
 
 FigureContext plane(qv::InputList inputs, std::vector<FigureOutput> outputs = {}) {
   FigureContext context;
-  context.input_specs = {spec_like("grid", "X"),     spec_like("grid", "S"),      spec_like("loads", "w"),
+  context.input_specs = {spec_like("grid", "X"),       spec_like("grid", "S"),      spec_like("loads", "w"),
                          spec_like("loads", "s", "m"), spec_like("loads", "y", ""), spec_like("loads", "t", "m"),
                          spec_like("p", "b"),          spec_like("net", "net")};
   context.inputs = std::move(inputs);
@@ -44,13 +44,12 @@ std::string rows(std::size_t n) {
 }
 
 TEST(FiguresPlane, PointsColouredByClassWithSquaresStarsAndALine) {
-  const FigureContext context = plane(
-      {{"X", InputValue::json(read("[[0, 0], [1, 1], [2, 0], [3, 1]]"))},
-       {"S", InputValue::json(read(rows(3)))},
-       {"w", InputValue::text("1, -1")},
-       {"s", InputValue::text("2, 2")},
-       {"b", InputValue::text("0")}},
-      {{"class", "", "", read(R"(["a", "b", "a", "c"])")}});
+  const FigureContext context = plane({{"X", InputValue::json(read("[[0, 0], [1, 1], [2, 0], [3, 1]]"))},
+                                       {"S", InputValue::json(read(rows(3)))},
+                                       {"w", InputValue::text("1, -1")},
+                                       {"s", InputValue::text("2, 2")},
+                                       {"b", InputValue::text("0")}},
+                                      {{"class", "", "", read(R"(["a", "b", "a", "c"])")}});
   const std::optional<qv::FigureDraft> draft = qv::plane_figure(context);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The points of X in the plane");
@@ -97,10 +96,9 @@ TEST(FiguresPlane, ShapesThatGiveNoPointsForm) {
 }
 
 TEST(FiguresPlane, VectorsFromTheOriginOfOneUnit) {
-  std::optional<qv::FigureDraft> draft =
-      qv::plane_figure(plane({{"s", InputValue::text("3, 4")}, {"y", InputValue::text("1, 1")}},
-                             {{"F", "m", "", read("[1, 2]")}, {"Z", "m", "", read("[0, 0]")},
-                              {"G", "kN", "", read("[5, 5]")}}));
+  std::optional<qv::FigureDraft> draft = qv::plane_figure(
+      plane({{"s", InputValue::text("3, 4")}, {"y", InputValue::text("1, 1")}},
+            {{"F", "m", "", read("[1, 2]")}, {"Z", "m", "", read("[0, 0]")}, {"G", "kN", "", read("[5, 5]")}}));
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The vectors in the plane");
   EXPECT_EQ(draft->caption,

@@ -48,8 +48,9 @@ TEST(FiguresSideBySide, TheLargestUnitGroupIsDrawn) {
   draft = qv::side_by_side_figure(context_of(outputs), 2);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The computed values side by side");
-  EXPECT_EQ(draft->caption,
-            "Every answer of one unit for your inputs: L0 (L0) = 1; L1 (L1) = 2; L2 (L2) = 3; L3 (L3) = 4; L4 (L4) = 5.");
+  EXPECT_EQ(
+      draft->caption,
+      "Every answer of one unit for your inputs: L0 (L0) = 1; L1 (L1) = 2; L2 (L2) = 3; L3 (L3) = 4; L4 (L4) = 5.");
   EXPECT_NE(draft->body.find("Value (m)"), std::string::npos);
   EXPECT_EQ(bars(draft->body), 5u);
 

@@ -40,8 +40,8 @@ FigureInput whole(const std::string& symbol, double v) {
 // The context at the input's own value under `answer`, calls forgotten.
 FigureContext context_at(const FigureInput& input, figure_fixture::Answer answer) {
   figure_fixture::answer_with(std::move(answer));
-  const InputValue value = input.whole ? InputValue::integer(static_cast<std::int64_t>(input.value))
-                                       : InputValue::real(input.value);
+  const InputValue value =
+      input.whole ? InputValue::integer(static_cast<std::int64_t>(input.value)) : InputValue::real(input.value);
   FigureContext context = figure_fixture::context_of({{input.symbol, value}});
   figure_fixture::calls().clear();
   return context;
@@ -170,9 +170,8 @@ TEST(FiguresSweep, ACurveSolvedCoarseToFineWithoutTheUsersPoint) {
 TEST(FiguresSweep, TooFewAnswersGiveNothing) {
   // Only the user's own value answers.
   FigureInput input = plain(2);
-  FigureContext context = context_at(input, [](const Call& c) {
-    return c.number("p") == 2 ? outputs(1) : NativeResult::no_answer();
-  });
+  FigureContext context =
+      context_at(input, [](const Call& c) { return c.number("p") == 2 ? outputs(1) : NativeResult::no_answer(); });
   qv::SampleBudget budget = figure_fixture::budget_of(400);
   EXPECT_FALSE(qv::sweep_figure(budget, context, input, 9));
 
@@ -205,7 +204,8 @@ TEST(FiguresSweep, TooFewAnswersGiveNothing) {
 TEST(FiguresSweep, FlatValuesAreShadedByAChangingCategory) {
   FigureInput input = plain(2);
   input.shade = "regime";
-  FigureContext context = context_at(input, [](const Call& c) { return outputs(1, c.number("p") < 2 ? "low" : "high"); });
+  FigureContext context =
+      context_at(input, [](const Call& c) { return outputs(1, c.number("p") < 2 ? "low" : "high"); });
   qv::SampleBudget budget = figure_fixture::budget_of(400);
   std::optional<qv::FigureDraft> draft = qv::sweep_figure(budget, context, input, 9);
   ASSERT_TRUE(draft);
@@ -216,7 +216,8 @@ TEST(FiguresSweep, FlatValuesAreShadedByAChangingCategory) {
   EXPECT_EQ(draft->body.find("at p = 2"), std::string::npos);
 
   // Five labels shade nothing, and flat values alone draw nothing.
-  context = context_at(input, [](const Call& c) { return outputs(1, std::to_string(static_cast<int>(c.number("p") * 1.2))); });
+  context = context_at(input,
+                       [](const Call& c) { return outputs(1, std::to_string(static_cast<int>(c.number("p") * 1.2))); });
   budget = figure_fixture::budget_of(400);
   input.value = 2;
   EXPECT_FALSE(qv::sweep_figure(budget, context, input, 9));

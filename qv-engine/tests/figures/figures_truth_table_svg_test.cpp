@@ -21,7 +21,8 @@ std::vector<std::string> texts_of(const std::string& body, const std::string& cl
 
 std::vector<std::string> rect_classes(const std::string& body) {
   std::vector<std::string> out;
-  for (std::size_t at = body.find("<rect class=\""); at != std::string::npos; at = body.find("<rect class=\"", at + 1)) {
+  for (std::size_t at = body.find("<rect class=\""); at != std::string::npos;
+       at = body.find("<rect class=\"", at + 1)) {
     out.push_back(body.substr(at + 13, body.find('"', at + 13) - at - 13));
   }
   return out;
@@ -36,8 +37,8 @@ std::vector<TruthCell> cells(std::size_t n) {
 TEST(FiguresTruthTableSvg, TableLayoutByVariableCount) {
   // Three variables and one column: x0 116, y0 76, rows 24 high, font 14.
   std::string body = qv::truth_table_svg({"a", "b", "c"}, {TruthColumn{"y", cells(8)}}, true, 2, "");
-  EXPECT_TRUE(body.starts_with(
-      R"(<text class="qvp-bt" x="152.0" y="93.3" text-anchor="middle" font-size="14">a</text>)"));
+  EXPECT_TRUE(
+      body.starts_with(R"(<text class="qvp-bt" x="152.0" y="93.3" text-anchor="middle" font-size="14">a</text>)"));
   EXPECT_NE(body.find(R"(<line class="qvp-g" x1="332.0" y1="76.0" x2="332.0" y2="292.0"/>)"
                       R"(<line class="qvp-g" x1="116.0" y1="100.0" x2="404.0" y2="100.0"/>)"),
             std::string::npos);
@@ -52,23 +53,23 @@ TEST(FiguresTruthTableSvg, TableLayoutByVariableCount) {
   std::vector<TruthCell> mixed = {{true, 0}, {true, -0.0}, {true, 1}, {true, -2.5}, {true, NAN}, {false, 0}};
   body = qv::truth_table_svg({"a", "b", "c"}, {TruthColumn{"a<b", mixed}}, true, 8, "");
   EXPECT_EQ(rect_classes(body), (std::vector<std::string>{"qvp-b4", "qvp-b4", "qvp-b", "qvp-b", "qvp-b"}));
-  EXPECT_EQ(texts_of(body, "qvp-bt"), (std::vector<std::string>{"a", "b", "c", "a&lt;b", "0", "-0", "1", "-2.5",
-                                                                 "nan"}));
+  EXPECT_EQ(texts_of(body, "qvp-bt"),
+            (std::vector<std::string>{"a", "b", "c", "a&lt;b", "0", "-0", "1", "-2.5", "nan"}));
   const std::vector<std::string> digits = texts_of(body, "qvp-t");
   EXPECT_EQ(std::count(digits.begin(), digits.end(), "-"), 3);
 }
 
 TEST(FiguresTruthTableSvg, NamesAreCutToTheColumnWidth) {
-  const std::string body = qv::truth_table_svg({"alphabetical"}, {TruthColumn{"abcdefghijklmnop", cells(2)}}, false, 0,
-                                               "");
+  const std::string body =
+      qv::truth_table_svg({"alphabetical"}, {TruthColumn{"abcdefghijklmnop", cells(2)}}, false, 0, "");
   EXPECT_EQ(texts_of(body, "qvp-bt")[0], "alphabe...");
   EXPECT_EQ(texts_of(body, "qvp-bt")[1], "abcdefg...");
 }
 
 TEST(FiguresTruthTableSvg, KarnaughMapsOfFiveAndSixVariables) {
   std::string body = qv::karnaugh_map_svg({"a", "b", "c", "d", "e"}, cells(32), true, 5, "");
-  EXPECT_EQ(texts_of(body, "qvp-lt"), (std::vector<std::string>{"000", "001", "011", "010", "110", "111", "101", "100",
-                                                                  "00", "01", "11", "10"}));
+  EXPECT_EQ(texts_of(body, "qvp-lt"),
+            (std::vector<std::string>{"000", "001", "011", "010", "110", "111", "101", "100", "00", "01", "11", "10"}));
   EXPECT_NE(body.find(R"(<text class="qvp-l" x="310.0" y="48" text-anchor="middle">c d e</text>)"
                       R"(<text class="qvp-l" x="80.0" y="68.0" text-anchor="end">a b</text>)"),
             std::string::npos);

@@ -30,9 +30,8 @@ NativeResult by_note(const Call& c, bool words) {
     const bool value = token == "1" || token == "true";
     result = conjunction ? result && value : result || value;
   }
-  return NativeResult::outputs({{"y", figure_fixture::number(static_cast<double>(c.text("note").size()))},
-                                {"regime", Json(result)}},
-                               0.0);
+  return NativeResult::outputs(
+      {{"y", figure_fixture::number(static_cast<double>(c.text("note").size()))}, {"regime", Json(result)}}, 0.0);
 }
 
 FigureContext context_of(const std::string& note, bool words = false) {
