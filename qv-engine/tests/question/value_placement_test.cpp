@@ -122,12 +122,7 @@ TEST(AskStatedLists, NumberRuns) {
       {"channel_flow", "1, 2, 3", ""},
   };
   for (const Run& r : runs) {
-    const reader_fixture::Passes p = read_values(r.key, r.question);
-    std::string out;
-    for (std::size_t i = 0; i < p.tokens.size(); ++i) {
-      if (p.state.claimed[i]) out += (out.empty() ? "" : " ") + p.tokens[i].text;
-    }
-    EXPECT_EQ(out, r.claimed) << r.question;
+    EXPECT_EQ(claimed(read_values(r.key, r.question)), r.claimed) << r.question;
   }
 }
 
