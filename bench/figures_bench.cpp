@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "civil/model_instance.hpp"
 #include "qv/figures/bar_chart.hpp"
+#include "qv/figures/figures_entry.hpp"
 #include "qv/figures/line_chart.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace {
 
@@ -40,5 +43,26 @@ void BM_HeatMap12x12(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qv::heat_map(rows, labels, labels, "stiffness matrix"));
 }
 BENCHMARK(BM_HeatMap12x12);
+
+// A whole figures request on an open-channel example, on a clock that never
+// moves: work units and time per request.
+void BM_BuildFiguresManningDischarge(benchmark::State& state) {
+  const qv::Model& model = civil::shared_model();
+  const qv::InputList inputs = {{"b", qv::InputValue::text("3 m")},
+                                {"y", qv::InputValue::text("1.2 m")},
+                                {"S", qv::InputValue::real(0.001)},
+                                {"n", qv::InputValue::real(0.013)}};
+  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
+  std::uint64_t work = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = qv::work_counter_read();
+    benchmark::DoNotOptimize(qv::build_figures(model, "manning_rectangular_discharge", inputs, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt, still));
+    work += qv::work_counter_read() - before;
+  }
+  state.counters["work_units"] =
+      benchmark::Counter(static_cast<double>(work), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BuildFiguresManningDischarge);
 
 }  // namespace

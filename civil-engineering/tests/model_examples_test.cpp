@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <span>
@@ -15,6 +16,7 @@
 #include "civil/model_instance.hpp"
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
+#include "qv/figures/figures_entry.hpp"
 
 namespace {
 
@@ -120,6 +122,33 @@ TEST(ModelExamples, EveryWorkedFormSolves) {
     expect_solved(key->as_string(), qv::json_write(*inputs));
   }
   EXPECT_EQ(worked, 2 * civil::shared_model().procedures.size());
+}
+
+// The figures of every structured example, on a clock that never moves so
+// that only the evaluation and work budgets end the sampling.
+TEST(ModelExamples, EveryStructuredExampleHasAtMostFourRepeatableFigures) {
+  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
+  bool choice_bars = false;
+  for (const qv::ProcedureSpec& record : civil::shared_model().procedures) {
+    const auto example = read_example(record.structured_example);
+    ASSERT_TRUE(example.has_value()) << record.key;
+    const std::string request = R"({"key":")" + example->key + R"(","inputs":)" + example->inputs + "}";
+    const qv::FigureRequest read = qv::read_figure_request(qv::json_read(request).value());
+    const auto figures = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
+                                           read.ms, std::nullopt, still);
+    EXPECT_LE(figures.size(), 4u) << record.key;
+    for (const qv::Figure& figure : figures) {
+      EXPECT_NE(figure.caption.find(" Your inputs: "), std::string::npos) << record.key;
+      EXPECT_TRUE(figure.caption.ends_with(".")) << record.key;
+      if (record.key == "terzaghi_bearing_capacity")
+        choice_bars = choice_bars || figure.title.ends_with("for each choice of footing shape: strip, square or "
+                                                            "circular (defau...");
+    }
+    const auto again = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
+                                         read.ms, std::nullopt, still);
+    EXPECT_EQ(qv::figures_to_json(again), qv::figures_to_json(figures)) << record.key;
+  }
+  EXPECT_TRUE(choice_bars);
 }
 
 }  // namespace

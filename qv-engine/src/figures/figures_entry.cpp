@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "figures/figure_context.hpp"
+#include "figures/figure_plan.hpp"
 #include "figures/sample_budget.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/last_solution.hpp"
@@ -55,8 +57,13 @@ std::vector<Figure> build_figures(const Model& model, std::string_view key, cons
                                   const MicrosecondClock& clock) {
   std::optional<FigureBase> base = figure_base(model, key, inputs, target, budget, ms, std::move(cached), clock);
   if (!base) return {};
-  // The figure kinds build on the base solution; none is drawn yet.
-  return {};
+  std::optional<FigureContext> context = figure_context(model, key, inputs, base->solution);
+  if (!context) return {};
+  const std::string note = inputs_note(inputs);
+  std::vector<FigureInput> candidates = collect_figure_inputs(context->input_specs, inputs, base->budget);
+  const std::vector<FigureInput> sorted =
+      probe_figure_inputs(inputs, std::move(candidates), *context, base->budget);
+  return run_figure_plan(base->budget, *context, sorted, note, figure_slug_base(key), FigureKinds::standard());
 }
 
 std::string figures_json(const Model& model, std::string_view request_text, const MicrosecondClock& clock) {

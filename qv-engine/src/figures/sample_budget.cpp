@@ -57,11 +57,15 @@ std::uint64_t SampleBudget::work_cap() const {
 
 std::uint64_t SampleBudget::elapsed_microseconds() const { return saturating_sub(clock(), start); }
 
+bool samples_available(const SampleBudget& budget) {
+  if (budget.count >= (budget.timed() ? MAX_SAMPLE_COUNT : budget.budget)) return false;
+  if (budget.measured && budget.work_cap() <= budget.work_used) return false;
+  return budget.elapsed_microseconds() < SAMPLE_TIME_MICROSECONDS;
+}
+
 std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& inputs) {
   budget.limit_hit = false;
-  if (budget.count >= (budget.timed() ? MAX_SAMPLE_COUNT : budget.budget)) return std::nullopt;
-  if (budget.measured && budget.work_cap() <= budget.work_used) return std::nullopt;
-  if (budget.elapsed_microseconds() >= SAMPLE_TIME_MICROSECONDS) return std::nullopt;
+  if (!samples_available(budget)) return std::nullopt;
   budget.count += 1;
   const std::uint64_t c0 = work_counter_read();
   std::optional<Solution> solution;

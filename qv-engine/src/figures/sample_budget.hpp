@@ -47,6 +47,10 @@ struct SampleBudget {
 // budget and the evaluation's work allowance, else nothing.
 std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& inputs);
 
+// The checks evaluate_sample makes before it counts an evaluation: count,
+// work and time. Spends nothing.
+bool samples_available(const SampleBudget& budget);
+
 // How many further evaluations may still be started.
 std::uint64_t samples_left(const SampleBudget& budget);
 

@@ -154,8 +154,9 @@ TEST(FiguresEntry, TheSlotIsReadAndKept) {
   // Budget and time are no part of the key.
   EXPECT_TRUE(qv::cached_solution_for(qv::json_read(R"({"budget":5,)" + request.substr(1)).value()));
 
+  // A work cap of 0 allows no sample, so any work would be the base solved again.
   const std::uint64_t before = qv::work_counter_read();
-  qv::figures_json(model, request);
+  qv::figures_json(model, R"({"ms":1e9,)" + request.substr(1));
   EXPECT_EQ(qv::work_counter_read(), before);
   ASSERT_TRUE(qv::last_solution_slot().has_value());
   EXPECT_EQ(qv::last_solution_slot()->cache_key, key);
