@@ -55,7 +55,7 @@ const qv::Model& bench_model() {
 
 const std::vector<qv::Token>& bench_tokens() {
   static const std::vector<qv::Token> tokens = qv::tokenize_question(
-      "What is the mean velocity in a channel 3 m wide carrying 2 m^3/s at a depth of 0.8 m with n 0.013?");
+      "Find the velocity in a channel 3 m wide carrying 2 m^3/s at a depth of 0.8 m and slope 0.2 %.");
   return tokens;
 }
 
