@@ -1,6 +1,7 @@
 // Checks the built program from outside, the way a user meets it:
 //   desktop_program_check Console <program>     its answers on the console
 //   desktop_program_check NoDisplay <program>   its failure without a display
+//   desktop_program_check SelfTest <program>    its self-test report, without a display
 //   desktop_program_check Window <program> [screenshot.png]
 //       its window on a private Xvfb server: class, title, sizes, icon, a
 //       drawn frame, and a clean exit when the window is closed.
@@ -17,11 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -162,7 +165,6 @@ int check_console(const std::string& program) {
       {{"--help", "--version"}, 0, version, ""},
       {{"-h"}, 0, usage, ""},
       {{"--selftest", "-h"}, 0, usage, ""},
-      {{"--selftest"}, 1, "", "the self-test is not built yet\n"},
   };
   for (const Case& c : cases) {
     std::string name = "arguments";
@@ -188,6 +190,50 @@ int check_no_display(const std::string& program) {
   check(got.err.size() > prefix.size() + 1 && got.err.compare(0, prefix.size(), prefix) == 0 &&
             got.err.back() == '\n' && got.err.find('\n') == got.err.size() - 1,
         "standard error " + quoted(got.err) + " is not one line " + quoted(prefix + "..."));
+  return failures == 0 ? 0 : 1;
+}
+
+// The report's lines in their exact format; times, figure counts and the
+// slowest capability vary. Once the question reader and the document's
+// formulas are in the program this tightens to the full passing report.
+int check_selftest(const std::string& program) {
+  Captured got = run_captured(program, {"--selftest"}, true);
+  std::printf("%s", got.out.c_str());
+  std::fflush(stdout);
+  check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == 0,
+        describe_status(got.status) + ", want exit code 0");
+  check_text("standard error", got.err, "");
+  std::vector<std::string> lines;
+  std::istringstream in(got.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  check(!got.out.empty() && got.out.back() == '\n', "the report does not end with a line feed");
+  if (lines.size() != 6) {
+    fail("the report has " + std::to_string(lines.size()) + " lines, want 6");
+    return 1;
+  }
+  check_text("title line", lines[0], TITLE + " 1.2.0 self-test: 1 models");
+  check_text("table header", lines[1], "model                       caps  solved  figures  explain        ms");
+  std::smatch row;
+  const std::regex row_shape("civil_engineering {9} {4}88 {6}88 ( *[0-9]+) ( *[0-9]+) ( *[0-9]+)");
+  check(std::regex_match(lines[2], row, row_shape) && row[1].length() == 8 && row[2].length() == 8 &&
+            row[3].length() == 9,
+        "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
+  const std::regex ask_shape(
+      "ASK example_questions=[0-9]+ read_as_own_capability=[0-9]+ \\([0-9]+\\.[0-9]%\\) "
+      "own_in_top6=[0-9]+ \\([0-9]+\\.[0-9]%\\)");
+  check(std::regex_match(lines[3], ask_shape), "ASK line " + quoted(lines[3]));
+  const std::regex math_shape(
+      "MATH formulas=[0-9]+ typeset=[0-9]+ \\([0-9]+\\.[0-9]{2}%\\) shown_as_text=[0-9]+ conditions=[0-9]+ "
+      "conditions_with_typeset_math=[0-9]+ failed=0");
+  check(std::regex_match(lines[4], math_shape), "MATH line " + quoted(lines[4]));
+  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
+  const std::regex summary_shape(
+      "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=[0-9]+ "
+      "\\(capabilities with figures [0-9]+\\) figures_not_drawn=0 explained=[0-9]+ "
+      "slowest=[0-9]+ms \\(civil_engineering/[a-z0-9_]+\\) total=[0-9]+\\.[0-9]s threads=" +
+      std::to_string(threads) + " => PASS");
+  check(std::regex_match(lines[5], summary_shape), "SUMMARY line " + quoted(lines[5]));
   return failures == 0 ? 0 : 1;
 }
 
@@ -498,7 +544,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: desktop_program_check Console|NoDisplay|Window <program> [screenshot.png]\n",
+    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window <program> [screenshot.png]\n",
                stderr);
     return 2;
   }
@@ -506,6 +552,7 @@ int main(int argc, char** argv) {
   const std::string program = argv[2];
   if (mode == "Console") return check_console(program);
   if (mode == "NoDisplay") return check_no_display(program);
+  if (mode == "SelfTest") return check_selftest(program);
   if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
