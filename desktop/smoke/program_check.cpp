@@ -19,14 +19,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -193,10 +194,59 @@ int check_no_display(const std::string& program) {
   return failures == 0 ? 0 : 1;
 }
 
+// Whether the text has the shape: in it "#" stands for one or more digits,
+// "~" for one digit, "@" for one or more of a-z, 0-9 and "_", every other
+// character for itself.
+bool matches_shape(std::string_view text, std::string_view shape) {
+  std::size_t at = 0;
+  for (char want : shape) {
+    if (want == '~') {
+      if (at == text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return false;
+      ++at;
+    } else if (want == '#' || want == '@') {
+      const std::size_t start = at;
+      while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) ||
+                                  (want == '@' && (std::islower(static_cast<unsigned char>(text[at])) ||
+                                                   text[at] == '_')))) {
+        ++at;
+      }
+      if (at == start) return false;
+    } else if (at < text.size() && text[at] == want) {
+      ++at;
+    } else {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+// The model's table row: the id filled to 26, then counts right-aligned to
+// 5, 7, 8, 8 and 9, with 88 capabilities and 88 solved.
+bool table_row_shape(const std::string& row) {
+  const std::string id = "civil_engineering";
+  if (row.compare(0, 26, id + std::string(26 - id.size(), ' ')) != 0) return false;
+  std::size_t at = 26;
+  std::vector<std::string> counts;
+  for (std::size_t width : {5, 7, 8, 8, 9}) {
+    if (at + 1 + width > row.size() || row[at] != ' ') return false;
+    const std::string column = row.substr(at + 1, width);
+    const std::size_t digits = column.find_first_not_of(' ');
+    if (digits == std::string::npos || !matches_shape(column.substr(digits), "#")) return false;
+    counts.push_back(column.substr(digits));
+    at += 1 + width;
+  }
+  return at == row.size() && counts[0] == "88" && counts[1] == "88";
+}
+
 // The report's lines in their exact format; times, figure counts and the
 // slowest capability vary. Once the question reader and the document's
 // formulas are in the program this tightens to the full passing report.
 int check_selftest(const std::string& program) {
+  // The sanitizer build would list the leak suppressions it used on standard
+  // error at exit.
+  if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+    setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
+  }
   Captured got = run_captured(program, {"--selftest"}, true);
   std::printf("%s", got.out.c_str());
   std::fflush(stdout);
@@ -213,27 +263,21 @@ int check_selftest(const std::string& program) {
   }
   check_text("title line", lines[0], TITLE + " 1.2.0 self-test: 1 models");
   check_text("table header", lines[1], "model                       caps  solved  figures  explain        ms");
-  std::smatch row;
-  const std::regex row_shape("civil_engineering {9} {4}88 {6}88 ( *[0-9]+) ( *[0-9]+) ( *[0-9]+)");
-  check(std::regex_match(lines[2], row, row_shape) && row[1].length() == 8 && row[2].length() == 8 &&
-            row[3].length() == 9,
-        "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
-  const std::regex ask_shape(
-      "ASK example_questions=[0-9]+ read_as_own_capability=[0-9]+ \\([0-9]+\\.[0-9]%\\) "
-      "own_in_top6=[0-9]+ \\([0-9]+\\.[0-9]%\\)");
-  check(std::regex_match(lines[3], ask_shape), "ASK line " + quoted(lines[3]));
-  const std::regex math_shape(
-      "MATH formulas=[0-9]+ typeset=[0-9]+ \\([0-9]+\\.[0-9]{2}%\\) shown_as_text=[0-9]+ conditions=[0-9]+ "
-      "conditions_with_typeset_math=[0-9]+ failed=0");
-  check(std::regex_match(lines[4], math_shape), "MATH line " + quoted(lines[4]));
+  check(table_row_shape(lines[2]), "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
+  check(matches_shape(lines[3], "ASK example_questions=# read_as_own_capability=# (#.~%) own_in_top6=# (#.~%)"),
+        "ASK line " + quoted(lines[3]));
+  check(matches_shape(lines[4],
+                      "MATH formulas=# typeset=# (#.~~%) shown_as_text=# conditions=# "
+                      "conditions_with_typeset_math=# failed=0"),
+        "MATH line " + quoted(lines[4]));
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
-  const std::regex summary_shape(
-      "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=[0-9]+ "
-      "\\(capabilities with figures [0-9]+\\) figures_not_drawn=0 explained=[0-9]+ "
-      "slowest=[0-9]+ms \\(civil_engineering/[a-z0-9_]+\\) total=[0-9]+\\.[0-9]s threads=" +
-      std::to_string(threads) + " => PASS");
-  check(std::regex_match(lines[5], summary_shape), "SUMMARY line " + quoted(lines[5]));
+  check(matches_shape(lines[5],
+                      "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=# "
+                      "(capabilities with figures #) figures_not_drawn=0 explained=# slowest=#ms "
+                      "(civil_engineering/@) total=#.~s threads=" +
+                          std::to_string(threads) + " => PASS"),
+        "SUMMARY line " + quoted(lines[5]));
   return failures == 0 ? 0 : 1;
 }
 
