@@ -196,22 +196,6 @@ Pv relative_residual(Pv a, Pv b) {
   return Pv(d / std::fmax(std::fabs(*x), std::fabs(*y)));
 }
 
-std::string plain_decimal(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  const qv::DecimalDigits d = qv::shortest_digits(x);
-  std::string out = d.negative ? "-" : "";
-  // Digits d1 d2 ... with the point after (exponent + 1) of them.
-  const int point = d.exponent + 1;
-  const int count = static_cast<int>(d.digits.size());
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
-  } else if (point >= count) {
-    out += d.digits + std::string(static_cast<std::size_t>(point - count), '0');
-  } else {
-    out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." + d.digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
-}
+std::string plain_decimal(double x) { return qv::plain_decimal(x, "NaN"); }
 
 }  // namespace civil

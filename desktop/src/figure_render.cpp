@@ -89,7 +89,8 @@ std::string text_member(const qv::Json& element, std::string_view key) {
 }  // namespace
 
 const FigureRenderOptions& figure_render_options() {
-  static const FigureRenderOptions FIGURE_RENDER_OPTIONS = make_render_options();
+  // Never destroyed: a worker still drawing at exit finds it alive.
+  static const FigureRenderOptions& FIGURE_RENDER_OPTIONS = *new FigureRenderOptions(make_render_options());
   return FIGURE_RENDER_OPTIONS;
 }
 

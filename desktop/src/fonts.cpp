@@ -36,10 +36,11 @@ auto find_key(Pairs& pairs, std::string_view key) -> decltype(&pairs.front()) {
 }
 
 // Latin, Greek, punctuation, letterlike symbols, arrows, mathematical
-// operators, miscellaneous technical, and the angle brackets.
+// operators, miscellaneous technical, the sun and moon of the theme switch,
+// and the angle brackets.
 constexpr ImWchar BASE_RANGES[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2100, 0x214F,
-                                   0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x27E8, 0x27E9,
-                                   0};
+                                   0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x2600, 0x26FF,
+                                   0x27E8, 0x27E9, 0};
 
 // Ranges live as long as the program: the atlas keeps pointers to them.
 const ImWchar* glyph_ranges() {

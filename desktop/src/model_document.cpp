@@ -108,7 +108,8 @@ qv::Result<ModelDocument, RecordError> read_model_document(std::string_view text
 }
 
 const ModelDocument* model_document(std::string_view id) {
-  static std::array<DocumentCell, MODEL_ENTRIES.size()> MODEL_DOCUMENTS;
+  // Never destroyed: a worker still running at exit finds it alive.
+  static auto& MODEL_DOCUMENTS = *new std::array<DocumentCell, MODEL_ENTRIES.size()>();
   for (std::size_t i = 0; i < MODEL_ENTRIES.size(); ++i) {
     if (MODEL_ENTRIES[i].id != id) continue;
     DocumentCell& cell = MODEL_DOCUMENTS[i];

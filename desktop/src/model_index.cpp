@@ -70,7 +70,9 @@ std::vector<IndexModel> kept_index_models(std::string_view text) {
 }
 
 const std::vector<IndexModel>& model_index() {
-  static const std::vector<IndexModel> MODEL_INDEX = kept_index_models(QV_EMBEDDED_TEXT(civil_model_index));
+  // Never destroyed: a worker still running at exit finds it alive.
+  static const std::vector<IndexModel>& MODEL_INDEX =
+      *new std::vector<IndexModel>(kept_index_models(QV_EMBEDDED_TEXT(civil_model_index)));
   return MODEL_INDEX;
 }
 

@@ -77,6 +77,24 @@ bool append_non_finite(std::string& out, double value) {
   return true;
 }
 
+// The digits written out with the point in place: no exponent, no ".0".
+void append_positional(std::string& out, const DecimalDigits& d) {
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  } else if (e < n - 1) {
+    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    out.push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(e + 1));
+  } else {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(e + 1 - n), '0');
+  }
+}
+
 }  // namespace
 
 void append_fixed(std::string& out, double value, int decimals) {
@@ -91,11 +109,9 @@ void append_fixed(std::string& out, double value, int decimals) {
 
 void append_plain(std::string& out, double value) {
   if (append_non_finite(out, value)) return;
-  // The fixed form of the smallest subnormal has 327 characters.
-  char buffer[340];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  assert(ec == std::errc());
-  out.append(buffer, end);
+  const DecimalDigits d = shortest_digits(value);
+  if (d.negative) out.push_back('-');
+  append_positional(out, d);
 }
 
 std::string float_repr(double value) {
@@ -107,19 +123,8 @@ std::string float_repr(double value) {
   const int n = static_cast<int>(d.digits.size());
   const int e = d.exponent;
   if (e >= -4 && e < 16) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += d.digits;
-    } else if (e < n - 1) {
-      out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
-      out.push_back('.');
-      out.append(d.digits, static_cast<std::size_t>(e + 1));
-    } else {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(e + 1 - n), '0');
-      out += ".0";
-    }
+    append_positional(out, d);
+    if (e >= n - 1) out += ".0";
     return out;
   }
   out.push_back(d.digits[0]);
@@ -132,6 +137,13 @@ std::string float_repr(double value) {
   int magnitude = e < 0 ? -e : e;
   if (magnitude < 10) out.push_back('0');
   out += std::to_string(magnitude);
+  return out;
+}
+
+std::string plain_decimal(double value, std::string_view nan_text) {
+  if (std::isnan(value)) return std::string(nan_text);
+  std::string out;
+  append_plain(out, value);
   return out;
 }
 

@@ -27,7 +27,7 @@ std::string format_sig(double x, uint64_t n) {
     std::string text = sign + D.substr(0, 1);
     if (!rest.empty()) text += "." + rest;
     std::string exp = std::to_string(E < 0 ? -E : E);
-    if (exp.size() < 2) exp.insert(0, "0");
+    if (exp.size() < 2) exp.insert(exp.begin(), '0');
     return text + "e" + (E < 0 ? "-" : "+") + exp;
   }
   if (E < 0) return sign + "0." + std::string(static_cast<std::size_t>(-E - 1), '0') + trim(D);

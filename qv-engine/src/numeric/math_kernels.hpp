@@ -21,6 +21,7 @@ enum class KernelFault : uint8_t {
 using KernelResult = std::variant<double, KernelFault>;
 
 // The functions math_call knows, in the order of its table.
+// Its own list: real-valued, with special functions and tests cmath lacks.
 enum class MathFn : uint8_t {
   Sqrt, Exp, Expm1, Log, Log2, Log10, Log1p, Sin, Cos, Tan, Asin, Acos, Atan,
   Sinh, Cosh, Tanh, Asinh, Acosh, Atanh, Erf, Erfc, Gamma, Lgamma, Fabs,

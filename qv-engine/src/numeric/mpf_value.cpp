@@ -26,15 +26,6 @@ std::string strip_white_space(std::string_view utf8) {
   return utf8_encode(std::u32string_view(cps).substr(begin, end - begin));
 }
 
-std::optional<MpOp> mp_op_of(std::string_view op) {
-  if (op == "+") return MpOp::Add;
-  if (op == "-") return MpOp::Sub;
-  if (op == "*") return MpOp::Mul;
-  if (op == "/") return MpOp::Div;
-  if (op == "**") return MpOp::Pow;
-  return std::nullopt;
-}
-
 }  // namespace
 
 PyValue py_new_mpf(Mpf v) { return PyValue::shared(PyValueKind::Mpf, new MpfObject(std::move(v))); }
@@ -85,14 +76,15 @@ Result<uint64_t, PyError> mp_context_enter(std::string_view name, const PyValue&
   return *previous;
 }
 
-std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op) {
+std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, BinaryOp op) {
   if (!a.is(PyValueKind::Mpf) && !b.is(PyValueKind::Mpf)) return std::nullopt;
   if (a.is(PyValueKind::Complex) || b.is(PyValueKind::Complex)) return std::nullopt;
-  const std::optional<MpOp> mp_op = mp_op_of(op);
   std::optional<Mpf> x = py_to_mpf(a);
   std::optional<Mpf> y = x ? py_to_mpf(b) : std::nullopt;
-  if (!mp_op || !y) return PyError::type("unsupported operand type(s) for " + std::string(op));
-  MpfResult r = mpf_arith(*mp_op, *x, *y, mpf_operator_precision(working_precision()));
+  if (op == BinaryOp::Mod || !y) {
+    return PyError::type("unsupported operand type(s) for " + std::string(binary_op_text(op)));
+  }
+  MpfResult r = mpf_arith(op, *x, *y, mpf_operator_precision(working_precision()));
   if (const MpFault* fault = std::get_if<MpFault>(&r)) {
     if (*fault == MpFault::ZeroDivision) return PyError::zero_division();
     return PyError::unsupported("a complex power (mpc) of a negative mpf");

@@ -142,7 +142,7 @@ bool eq_at(const PyValue& a, const PyValue& b, const Path* up) {
   if (ka == K::Complex || kb == K::Complex) {
     auto ca = py_complex_opt(a);
     auto cb = py_complex_opt(b);
-    if (ca && cb) return ca->first == cb->first && ca->second == cb->second;
+    if (ca && cb) return *ca == *cb;
   }
   if (ka == K::BigInt || kb == K::BigInt || ka == K::Fraction || kb == K::Fraction) {
     auto r = py_compare_exact(a, b);

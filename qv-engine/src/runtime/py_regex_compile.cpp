@@ -7,8 +7,18 @@
 
 #include "qv/base/unicode.hpp"
 #include "qv/runtime/py_regex.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
+
+PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
+
+std::string regex_engine_message(int code) {
+  PCRE2_UCHAR buffer[256];
+  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+}
 
 CompiledPattern::~CompiledPattern() {
   for (pcre2_code* code : forms) pcre2_code_free(code);
@@ -37,15 +47,6 @@ PatternCache& thread_cache() {
   return cache;
 }
 
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
-
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // D, "D,", "D,D" or ",D" with D one or more ASCII digits.
@@ -72,7 +73,7 @@ Result<pcre2_code*, PyError> compile_program(const std::string& text) {
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                    PCRE2_UTF | PCRE2_UCP, &error, &offset, context);
   pcre2_compile_context_free(context);
-  if (!code) return re_error(engine_message(error));
+  if (!code) return re_error(regex_engine_message(error));
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "runtime/py_utf8.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
 
@@ -17,15 +18,6 @@ namespace {
 // pattern fails in milliseconds instead of seconds.
 constexpr uint32_t MATCH_LIMIT = 1'000'000;
 constexpr uint32_t DEPTH_LIMIT = 100'000;
-
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
 
 // The engine's scratch space for one thread.
 struct Matcher {
@@ -58,7 +50,7 @@ Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern
   }
   if (rc < 0) {
     pcre2_match_data_free(data);
-    return re_error(engine_message(rc));
+    return re_error(regex_engine_message(rc));
   }
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   Captures captures(pattern.group_count + 1);
@@ -91,15 +83,6 @@ Result<std::vector<Captures>, PyError> findall_from(const CompiledPattern& patte
     p = whole.end > whole.start ? whole.end : whole.end + char_length_at(subject, whole.end);
   }
   return found;
-}
-
-Result<int64_t, PyError> pos_arg(const PyValue& v) {
-  switch (v.kind()) {
-    case PyValueKind::Bool: return static_cast<int64_t>(v.as_bool());
-    case PyValueKind::Int: return v.as_int();
-    case PyValueKind::BigInt: return PyError::unsupported("an integer beyond 64 bits");
-    default: return PyError::type("an integer is required");
-  }
 }
 
 std::optional<uint64_t> group_by_name(const GroupNames& names, std::string_view name) {
@@ -362,7 +345,7 @@ PyResult re_pattern_method(const CompiledPattern& pattern, std::string_view name
   if (name == "sub") return re_sub(pattern, args[0], subject);
   int64_t second = 0;
   if (args.size() >= 2) {
-    Result<int64_t, PyError> read = is_search ? pos_arg(args[1]) : py_as_int(args[1]);
+    Result<int64_t, PyError> read = is_search ? py_as_int(args[1]) : py_as_int(args[1]);
     if (!read.ok()) return std::move(read).error();
     second = *read;
   }

@@ -87,7 +87,8 @@ void append_container(std::string& out, const PyValue& v, ReprStack& stack) {
 std::string complex_repr(double re, double im) {
   std::string i = float_repr_trim(im);
   if (std::bit_cast<uint64_t>(re) == 0) return i + "j";
-  std::string out = "(" + float_repr_trim(re);
+  std::string out = "(";
+  out += float_repr_trim(re);
   if (i[0] != '-') out += '+';
   out += i;
   out += "j)";

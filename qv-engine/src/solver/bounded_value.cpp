@@ -76,7 +76,7 @@ Result<BoundedValue, std::string> eval_power(const ExprTree& tree, const SymbolE
   auto exponent = eval_real(tree.children[1], env);
   if (!exponent.ok()) return exponent;
   const BoundedValue b = base.value(), w = exponent.value();
-  const ComplexValue r = complex_pow({b.re, b.im}, {w.re, w.im});
+  const ComplexPair r = complex_pow({b.re, b.im}, {w.re, w.im});
   const double b_size = modulus(b.re, b.im);
   // A negative power of a base that may be zero has no bound.
   if (w.re < 0.0 && b_size <= b.err) return BoundedValue{r.re, r.im, INF};
@@ -98,7 +98,7 @@ Result<BoundedValue, std::string> eval_function(const ExprTree& tree, const Symb
   if (!value.ok()) return std::move(value).error();
   const double x = argument.value().re;
   const double d = argument.value().err;
-  const ComplexValue r = value.value();
+  const ComplexPair r = value.value();
   const double r_size = modulus(r.re, r.im);
   double scaled = d;
   switch (tree.function) {

@@ -37,10 +37,10 @@ const RelationSymbol* find_symbol(const std::vector<RelationSymbol>& symbols, st
   return nullptr;
 }
 
-double modulus(ComplexValue v) { return std::hypot(v.re, v.im); }
+double modulus(ComplexPair v) { return std::hypot(v.re, v.im); }
 
 // The value of a tree when it evaluates with both parts finite.
-std::optional<ComplexValue> finite_value(const ExprTree& tree, const SymbolEnv& env) {
+std::optional<ComplexPair> finite_value(const ExprTree& tree, const SymbolEnv& env) {
   auto v = eval_complex(tree, env);
   if (!v.ok() || !std::isfinite(v.value().re) || !std::isfinite(v.value().im)) return std::nullopt;
   return v.value();
@@ -118,7 +118,7 @@ class FormSolver {
 
   void try_form(const RelationForm& form, Candidates& found) {
     const ExprTree* chosen = nullptr;
-    ComplexValue candidate;
+    ComplexPair candidate;
     if (auto v = eval_complex(form.form, env_); !v.ok()) {
       return;
     } else if (std::isfinite(v.value().re) && std::isfinite(v.value().im)) {
@@ -213,7 +213,7 @@ class FormSolver {
   }
 
   // A variant replaces the choice when its relative error bound is smaller.
-  void prefer_best_variant(const RelationForm& form, const ExprTree*& chosen, ComplexValue& candidate) const {
+  void prefer_best_variant(const RelationForm& form, const ExprTree*& chosen, ComplexPair& candidate) const {
     for (const ExprTree& variant : form.variants) {
       auto v = eval_real(variant, env_);
       auto current = eval_real(*chosen, env_);

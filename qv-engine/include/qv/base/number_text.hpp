@@ -14,6 +14,10 @@ namespace qv {
 // scientific with at least two exponent digits.
 std::string float_repr(double value);
 
+// append_plain as a text of its own, with NaN written as nan_text
+// (callers differ in its case): "0.0000000025", "-0", "inf".
+std::string plain_decimal(double value, std::string_view nan_text = "nan");
+
 // value = d1.d2d3... x 10^exponent, where d1 d2 d3 ... are `digits`.
 struct DecimalDigits {
   bool negative = false;
@@ -42,8 +46,8 @@ std::string fixed_digits(double finite_value, int decimals);
 // Non-finite values give "NaN", "inf" or "-inf".
 void append_fixed(std::string& out, double value, int decimals);
 // The shortest digits that read back as the value, positional: no exponent
-// and no trailing ".0" (44 gives "44", 1e20 "100000000000000000000").
-// Non-finite values as append_fixed.
+// and no trailing ".0" (44 gives "44", 1e20 "100000000000000000000", 1e23
+// "100000000000000000000000"). Non-finite values as append_fixed.
 void append_plain(std::string& out, double value);
 
 // Reads a decimal number: an optional sign, digits with an optional point
