@@ -621,58 +621,11 @@ PyResult big_pow(const PyValue& a, const PyValue& b) {
 // The operators. Those that count against the work limit check it first;
 // then all try the fast pairs and leave the rest to the slow ladders.
 
-PyResult py_add(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() + b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) + b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() + static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return add_slow(a, b);
-}
-
-PyResult py_sub(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() - b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) - b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() - static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return sub_slow(a, b);
-}
-
-PyResult py_mul(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() * b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) * b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() * static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return mul_slow(a, b);
-}
-
-// Two Ints divide as doubles, each rounded first; a BigInt pair divides
-// exactly and is rounded once (in the slow ladder).
-PyResult py_truediv(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
+PyResult detail::add_ladder(const PyValue& a, const PyValue& b) { return add_slow(a, b); }
+PyResult detail::sub_ladder(const PyValue& a, const PyValue& b) { return sub_slow(a, b); }
+PyResult detail::mul_ladder(const PyValue& a, const PyValue& b) { return mul_slow(a, b); }
+PyResult detail::truediv_ladder(const PyValue& a, const PyValue& b) {
+  // The pairs of machine numbers that reach here: a zero divisor.
   switch (pair_key(a.kind(), b.kind())) {
     case INT_INT: return float_div(static_cast<double>(a.as_int()), static_cast<double>(b.as_int()));
     case FLT_FLT: return float_div(a.as_float(), b.as_float());

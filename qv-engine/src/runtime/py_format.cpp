@@ -325,8 +325,24 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
   return spec;
 }
 
+// n of a spec that is exactly ".{n}g" with 1 <= n <= 40, the procedures'
+// output format; 0 for any other spec.
+int plain_general_precision(std::string_view spec) {
+  if (spec.size() < 3 || spec.size() > 4 || spec[0] != '.' || spec.back() != 'g') return 0;
+  int n = 0;
+  for (char c : spec.substr(1, spec.size() - 2)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= DigitBuffer::MAX_SIGNIFICANT ? n : 0;
+}
+
 std::string format_float_spec(double x, std::string_view spec_text) {
   if (spec_text.empty()) return float_repr(x);
+  if (const int n = plain_general_precision(spec_text)) {
+    char text[DigitBuffer::MAX_SIGNIFICANT + 16];
+    return std::string(text, general_format_into(x, n, text));
+  }
   std::optional<FormatSpec> parsed = parse_format_spec(spec_text);
   if (!parsed || (parsed->width == 0 && !parsed->align && parsed->sign != ' '))
     return format_float_short(x, spec_text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,34 @@ DecimalDigits shortest_digits(double finite_value);
 // binary value, like "%.{significant-1}e"); `digits` has exactly
 // `significant` characters, all zeros for zero. significant >= 1.
 DecimalDigits rounded_digits(double finite_value, int significant);
+
+// The digits of a finite non-zero magnitude in a fixed buffer, for the hot
+// formatting paths: value = d1.d2d3... x 10^exponent.
+struct DigitBuffer {
+  static constexpr int MAX_SIGNIFICANT = 40;
+  char digits[MAX_SIGNIFICANT + 8];
+  int count = 0;
+  int exponent = 0;
+};
+
+// As shortest_digits (significant 0) or rounded_digits (1 to
+// MAX_SIGNIFICANT) of a finite value's magnitude, without allocating; zero
+// gives "0".
+void digits_into(double finite_value, int significant, DigitBuffer& out);
+
+// Python's format(value, ".{significant}g") ("g" with at least one digit)
+// written into out, which must hold significant + 16 characters; gives the
+// length. significant <= DigitBuffer::MAX_SIGNIFICANT.
+std::size_t general_format_into(double value, int significant, char* out);
+
+// The double nearest to the value rounded to `significant` decimal digits:
+// what reading back format(value, ".{significant}g") gives. Finite values,
+// 1 <= significant <= DigitBuffer::MAX_SIGNIFICANT.
+double round_significant(double finite_value, int significant);
+
+// Python's repr(float) written into out (at least 32 characters); gives the
+// length.
+std::size_t float_repr_into(double value, char* out);
 
 // Like "%.{decimals}f": sign, integer digits, and a point with `decimals`
 // correctly rounded digits when decimals > 0. decimals >= 0.
