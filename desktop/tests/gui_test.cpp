@@ -451,6 +451,9 @@ TEST(GuiPage, UnansweredOutcomeCopyAndNoFigureLine) {
   desktop::start_compute(gui.app());
   gui.host().run_all();
   gui.frame();
+  // Every worked example draws figures: take them away to see the line.
+  page(gui).figures.clear();
+  gui.frame();
   EXPECT_TRUE(gui.shows("No figure is drawn for these inputs."));
   EXPECT_TRUE(gui.shows("Computed in " + desktop::elapsed_text(page(gui).outcome->ms) + " on this computer."));
   ASSERT_TRUE(gui.click("Copy", "button"));
@@ -640,7 +643,7 @@ TEST(GuiMends, OverlappingComputeAndRerender) {
     desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
     deliver_figures(app, 2, false);
     gui.frame();
-    desktop::start_compute(app);  // its result brings no figures
+    desktop::start_compute(app);  // its result brings figures of its own
     desktop::switch_theme(app);   // re-renders the old result's figures
     ASSERT_EQ(gui.host().pending.size(), 2u);
     if (rerender_first) {
@@ -655,7 +658,10 @@ TEST(GuiMends, OverlappingComputeAndRerender) {
     gui.frame();
     ASSERT_TRUE(page(gui).outcome);
     EXPECT_FALSE(page(gui).busy);
-    EXPECT_TRUE(page(gui).figures.empty()) << rerender_first;
+    for (const auto& view : page(gui).figures) {
+      EXPECT_NE(view.figure.slug, "f0") << rerender_first;
+      EXPECT_NE(view.figure.slug, "f1") << rerender_first;
+    }
   }
 }
 
