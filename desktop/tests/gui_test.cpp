@@ -539,8 +539,11 @@ TEST(GuiFrame, Keys) {
   EXPECT_EQ(ImGui::GetActiveID(), field);
   gui.key(desktop::KEY_INDEX_K, true);
   EXPECT_FALSE(app.focus_search);  // set and taken by the side panel in one frame
-  EXPECT_EQ(ImGui::GetActiveID(), field);
+  EXPECT_NE(ImGui::GetActiveID(), field);  // the search box has it now
   EXPECT_EQ(input(page(gui), "C").value, "60");
+  app.focus_input = "C";
+  gui.frames(2);
+  ASSERT_EQ(ImGui::GetActiveID(), field);
 
   // Plain Enter in the field: the field's own compute, not a second one.
   const auto in_field = app.generation;
