@@ -8,6 +8,7 @@
 #include "civil/model_instance.hpp"
 #include "civil/question_index.hpp"
 #include "model_index.hpp"
+#include "open_capability.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -21,12 +22,6 @@ std::string trim_leading_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < wide.size() && qv::is_white_space(wide[begin])) ++begin;
   return qv::utf8_encode(std::u32string_view(wide).substr(begin));
-}
-
-bool blank(std::string_view text) {
-  for (char32_t c : qv::utf8_decode(text))
-    if (!qv::is_white_space(c)) return false;
-  return true;
 }
 
 // The number as a double, then narrowed; anything not finite counts as 0.
@@ -99,7 +94,7 @@ std::vector<SearchEntry> SearchCache::search(std::string_view query, std::size_t
   // Trailing blanks reach the ranking: without them the last word also
   // matches as a prefix.
   const std::string q = trim_leading_space(query);
-  if (blank(q)) return {};
+  if (trim_unicode(q).empty()) return {};
   {
     std::unique_lock lock(mutex_);
     try {
