@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "ask.hpp"
 #include "capability_form.hpp"
 #include "compute.hpp"
 #include "figure_render.hpp"
@@ -20,31 +21,6 @@
 namespace desktop {
 
 inline constexpr const char* OWN_MODEL_ID = "civil_engineering";
-
-// One capability found by search or by the question reader.
-struct SearchEntry {
-  std::string key;
-  std::string name;
-  std::string model_name;
-  std::string model_id;
-};
-
-// A question read as a capability.
-struct AskReading {
-  SearchEntry capability;
-  std::vector<std::array<std::string, 3>> inputs;  // symbol, value, unit
-  std::vector<SearchEntry> alternatives;
-  std::string message;
-  std::vector<std::string> needs;
-  std::optional<std::string> target;
-  bool answered = false;
-};
-
-// A question read as no capability.
-struct AskMiss {
-  std::string message;
-  std::vector<SearchEntry> closest;
-};
 
 struct Computed {
   ComputeOutcome outcome;

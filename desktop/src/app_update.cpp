@@ -10,6 +10,7 @@
 #include "model_index.hpp"
 #include "open_capability.hpp"
 #include "pages.hpp"
+#include "search_panel.hpp"
 #include "ui/ui.hpp"
 
 namespace desktop {

@@ -12,15 +12,6 @@ namespace desktop {
 
 namespace {
 
-QuestionReader& question_reader() {
-  static QuestionReader reader = nullptr;
-  return reader;
-}
-
-std::variant<AskReading, AskMiss> no_reader(std::string_view) {
-  return AskMiss{"Questions in words cannot be read in this build.", {}};
-}
-
 bool is_space(char32_t c) { return qv::is_white_space(c); }
 
 }  // namespace
@@ -135,25 +126,6 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     start_compute(app);
   } else {
     app.focus_input = missing;
-  }
-}
-
-void set_question_reader(QuestionReader reader) { question_reader() = reader; }
-
-void submit_question(DesktopApp& app) {
-  const std::string question = trim_unicode(app.ask);
-  if (question.empty()) return;
-  QuestionReader reader = question_reader() ? question_reader() : no_reader;
-  auto result = reader(question);
-  if (auto* reading = std::get_if<AskReading>(&result)) {
-    app.ask_miss.reset();
-    const std::string model_id = reading->capability.model_id;
-    const std::string key = reading->capability.key;
-    app.ask_reading = std::move(*reading);
-    apply_ask_result(app, model_id, key);
-  } else {
-    app.ask_reading.reset();
-    app.ask_miss = std::move(std::get<AskMiss>(result));
   }
 }
 

@@ -16,11 +16,9 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
 // reading.
 void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_view key);
 
-// The reader of questions in words, which lands later; until then a test
-// double may be set. Stores a reading or a miss and applies a reading.
+// Reads the ask field's question: stores a reading or a miss and applies a
+// reading. Blanks change nothing.
 void submit_question(DesktopApp& app);
-using QuestionReader = std::variant<AskReading, AskMiss> (*)(std::string_view question);
-void set_question_reader(QuestionReader reader);
 
 std::string trim_unicode(std::string_view text);
 

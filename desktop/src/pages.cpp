@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -438,29 +437,6 @@ void about_window_ui(ImU32 weak, ImU32 accent) {
       "\xC2\xA9 Quelta. All rights reserved. The DejaVu fonts are used under the DejaVu Fonts licence "
       "(Bitstream Vera and Arev terms).",
       small(weak));
-}
-
-void search_box_ui(DesktopApp& app, const Palette& palette) {
-  // The search field and its hits land later; meanwhile the overview.
-  if (app.focus_search) app.focus_search = false;
-  const Picked reveal = app.reveal;
-  app.reveal.reset();
-  Picked current;
-  if (const CapabilityPage* page = app.capability_page()) current = CapabilityRef{OWN_MODEL_ID, page->key};
-  std::optional<std::string> open_model;
-  Picked picked;
-  std::set<std::string> seen;
-  for (const IndexModel& record : model_index())
-    if (seen.insert(record.field).second)
-      model_overview_section(record.field, reveal, current, palette.weak, open_model, picked);
-  if (picked) {
-    open_capability(app, picked->first, picked->second, true);
-    app.reveal.reset();
-  }
-  if (open_model) {
-    app.page = ModelPage{*open_model};
-    app.scroll_to_top = true;
-  }
 }
 
 // ---- capability page ----------------------------------------------------

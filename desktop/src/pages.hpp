@@ -62,6 +62,5 @@ void central_panel_ui(DesktopApp& app, const Palette& palette);
 void page_ui(DesktopApp& app, const Palette& palette, float column_width);
 
 // The side panel until the search lands: the overview of the model.
-void search_box_ui(DesktopApp& app, const Palette& palette);
 
 }  // namespace desktop

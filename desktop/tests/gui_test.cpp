@@ -204,7 +204,7 @@ TEST(GuiJobs, UnansweredOutcomeEmptiesFiguresAndReplacingAPageFreesTextures) {
 
 desktop::AskReading reading_of(const std::string& key, std::vector<std::array<std::string, 3>> inputs) {
   desktop::AskReading reading;
-  reading.capability = {key, key, "Civil Engineering", "civil_engineering"};
+  reading.capability = {key, key, "", "Civil Engineering", "civil_engineering"};
   reading.inputs = std::move(inputs);
   return reading;
 }
@@ -339,7 +339,7 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
   EXPECT_EQ(desktop::read_inputs_text(reading), "Read from the question: b = 2 m, n = 0.3.");
 
   Gui gui;
-  reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "Civil Engineering",
+  reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",
                            "civil_engineering"}};
   reading.capability.name = "Normal depth in a rectangular channel";
   gui.app().ask = "  how deep  ";
@@ -480,7 +480,7 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   Gui gui;
   gui.app().ask = "something odd";
   gui.app().ask_miss =
-      desktop::AskMiss{"No capability reads it.", {{"chezy_velocity", "Chezy velocity", "Civil Engineering", "civil_engineering"}}};
+      desktop::AskMiss{"No capability reads it.", {{"chezy_velocity", "Chezy velocity", "", "Civil Engineering", "civil_engineering"}}};
   gui.frame();
   EXPECT_TRUE(gui.shows("Not read"));
   ASSERT_TRUE(gui.click("Chezy velocity (Civil Engineering)", "link"));
@@ -542,8 +542,11 @@ TEST(GuiFrame, Keys) {
   EXPECT_EQ(ImGui::GetActiveID(), field);
   gui.key(desktop::KEY_INDEX_K, true);
   EXPECT_FALSE(app.focus_search);  // set and taken by the side panel in one frame
-  EXPECT_EQ(ImGui::GetActiveID(), field);
+  EXPECT_NE(ImGui::GetActiveID(), field);  // the search box has it now
   EXPECT_EQ(input(page(gui), "C").value, "60");
+  app.focus_input = "C";
+  gui.frames(2);
+  ASSERT_EQ(ImGui::GetActiveID(), field);
 
   // Plain Enter in the field: the field's own compute, not a second one.
   const auto in_field = app.generation;
@@ -597,25 +600,13 @@ TEST(GuiEntry, OpenAskAndTheme) {
     Gui gui(options, system);
     EXPECT_EQ(gui.app().dark, dark) << theme;
   }
-  desktop::set_question_reader([](std::string_view) -> std::variant<desktop::AskReading, desktop::AskMiss> {
-    desktop::AskReading reading = reading_of("chezy_velocity", {});
-    reading.answered = true;
-    return reading;
-  });
   desktop::LaunchOptions options;
-  options.open = "civil_engineering/manning_velocity";
-  options.ask = "how fast";
-  {
-    Gui gui(options);
-    EXPECT_EQ(page(gui).key, "chezy_velocity");
-  }
   options.ask = "   ";
   {
     Gui gui(options);
     EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
     EXPECT_EQ(gui.app().ask, "   ");
   }
-  desktop::set_question_reader(nullptr);
 }
 
 // ---- the mends -------------------------------------------------------------

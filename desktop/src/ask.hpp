@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "search.hpp"
+
+namespace desktop {
+
+// A question read as a capability.
+struct AskReading {
+  SearchEntry capability;
+  std::vector<std::array<std::string, 3>> inputs;  // symbol, value, unit
+  std::vector<SearchEntry> alternatives;           // at most 6, score 0
+  std::string outcome;
+  std::string message;
+  std::vector<std::string> needs;
+  std::optional<std::string> target;
+  bool answered = false;
+};
+
+// A question read as no capability.
+struct AskMiss {
+  std::string message;
+  std::vector<SearchEntry> closest;
+};
+
+using AskResult = std::variant<AskReading, AskMiss>;
+
+inline constexpr const char* EMPTY_QUESTION_MESSAGE = "Type a question, e.g. one of the worked examples.";
+inline constexpr const char* NO_READING_MESSAGE =
+    "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
+
+// "3 kg" -> 3, kg. A text that does not start with a number followed by a
+// blank and more stays whole, with an empty unit.
+std::pair<std::string, std::string> split_number_unit(std::string_view text);
+
+// What turning an answer into a record may search: the ranking's JSON text
+// (for the read capability's score) and the desktop search (for a miss that
+// offers nothing).
+struct AskSearches {
+  std::function<std::string(std::string_view query, std::size_t count)> ranking;
+  std::function<std::vector<SearchEntry>(std::string_view query, std::size_t limit)> closest;
+};
+
+// The reader's answer to the trimmed question as a reading or a miss.
+AskResult ask_result_from_answer(std::string_view question, const qv::Json& answer, const AskSearches& searches);
+
+// Reads the question with the process's model; never fails.
+AskResult ask_in_words(std::string_view question);
+
+}  // namespace desktop
