@@ -3,7 +3,9 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 
+#include "ask.hpp"
 #include "civil/model_instance.hpp"
 #include "selftest.hpp"
 #include "typeset_check.hpp"
@@ -25,8 +27,15 @@ int run_selftest() {
   services.figures = [](std::string_view request) {
     return compute_figures(civil::shared_model, request, false, 1.0f);
   };
-  // The program has no question reader yet: no worked question is read.
-  services.ask = [](std::string_view) { return std::optional<SelftestReading>(); };
+  // A miss counts nothing; a reading names its capability and alternatives.
+  services.ask = [](std::string_view question) -> std::optional<SelftestReading> {
+    const AskResult result = ask_in_words(question);
+    const auto* reading = std::get_if<AskReading>(&result);
+    if (reading == nullptr) return std::nullopt;
+    SelftestReading read{reading->capability.model_id, reading->capability.key, {}};
+    for (const SearchEntry& other : reading->alternatives) read.alternatives.emplace_back(other.model_id, other.key);
+    return read;
+  };
   // One headless context for the whole formula check, made when it starts.
   auto headless = std::make_shared<std::unique_ptr<HeadlessFonts>>();
   services.typeset = [headless](const MathNode& tree, float size) -> std::optional<std::string> {
