@@ -241,9 +241,9 @@ bool table_row_shape(const std::string& row) {
   return at == row.size() && counts[0] == "88" && counts[1] == "88";
 }
 
-// The report's lines in their exact format; times, figure counts and the
-// slowest capability vary. Once the question reader and the document's
-// formulas are in the program this tightens to the full passing report.
+// The passing report; times, figure counts and the slowest capability vary.
+// The conditions count reads 219 until three open-channel assumptions are
+// settled (216 is the goal).
 int check_selftest(const std::string& program) {
   // The sanitizer build would list the leak suppressions it used on standard
   // error at exit.
@@ -267,17 +267,17 @@ int check_selftest(const std::string& program) {
   check_text("title line", lines[0], TITLE + " 1.2.0 self-test: 1 models");
   check_text("table header", lines[1], "model                       caps  solved  figures  explain        ms");
   check(table_row_shape(lines[2]), "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
-  check(matches_shape(lines[3], "ASK example_questions=# read_as_own_capability=# (#.~%) own_in_top6=# (#.~%)"),
-        "ASK line " + quoted(lines[3]));
+  check_text("ASK line", lines[3],
+             "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
   check(matches_shape(lines[4],
-                      "MATH formulas=# typeset=# (#.~~%) shown_as_text=# conditions=# "
-                      "conditions_with_typeset_math=# failed=0"),
+                      "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=# "
+                      "conditions_with_typeset_math=98 failed=0"),
         "MATH line " + quoted(lines[4]));
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
                       "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=# "
-                      "(capabilities with figures #) figures_not_drawn=0 explained=# slowest=#ms "
+                      "(capabilities with figures 88) figures_not_drawn=0 explained=87 slowest=#ms "
                       "(civil_engineering/@) total=#.~s threads=" +
                           std::to_string(threads) + " => PASS"),
         "SUMMARY line " + quoted(lines[5]));
