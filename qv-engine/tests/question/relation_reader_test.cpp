@@ -1,0 +1,156 @@
+#include "qv/question/relation_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/question/ask.hpp"
+#include "qv/question/reader_words.hpp"
+#include "qv/question/scoring.hpp"
+#include "qv/question/search_words.hpp"
+
+namespace {
+
+const qv::Model& fixture() {
+  static const qv::Model model = [] {
+    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/relations_fixture.json");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return qv::load_pack(text.str()).value();
+  }();
+  return model;
+}
+
+// Every relation of the fixture as a candidate, so each question meets all of them.
+qv::RelationReadings read_question(const qv::Model& model, const std::string& question) {
+  const qv::CapabilityIndex index = qv::build_capability_index(model);
+  std::vector<qv::Candidate> candidates;
+  for (std::size_t i = 0; i < index.items.size(); ++i) candidates.push_back({i, 1.0f});
+  const std::vector<qv::Token> tokens = qv::tokenize_question(question);
+  return qv::read_relations(model, index, tokens, candidates);
+}
+
+const qv::Reading* reading_of(const qv::RelationReadings& read, const std::string& key) {
+  for (const qv::Reading& r : read.readings) {
+    if (r.key == key) return &r;
+  }
+  return nullptr;
+}
+
+std::string inputs_text(const qv::Reading& r) {
+  std::string out;
+  for (const auto& [name, value] : r.inputs) out += name + "=" + value.as_text() + ";";
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + ";";
+  return out;
+}
+
+struct Case {
+  const char* question;
+  const char* key;
+  const char* target;
+  const char* inputs;
+  const char* needs;
+  const char* doubts;
+};
+
+TEST(AskRelationReader, FixtureQuestions) {
+  const Case cases[] = {
+      {"A 3 kg object moves at 4 m/s. What is its kinetic energy?", "kinetic_energy", "E", "m=3 kg;v=4 m/s;", "",
+       ""},
+      {"A 3 kg ball has 24 J of kinetic energy. How fast is it moving?", "kinetic_energy", "v", "E=24 J;m=3 kg;", "",
+       ""},
+      {"What is the kinetic energy?", "kinetic_energy", "E", "", "m;v;", ""},
+      {"A ball is thrown straight up at 20 m/s. How long does it take to reach 15 m?", "vertical_throw", "t",
+       "y=15 m;u=20 m/s;", "", ""},
+      {"On the moon a ball is thrown straight up at 20 m/s. How long does it take to reach 15 m?",
+       "vertical_throw", "t", "y=15 m;u=20 m/s;", "g;", ""},
+      {"A ball leaves the ground at 20 m/s. How long does it take to reach 15 m?", "vertical_throw", "t",
+       "y=15 m;u=20 m/s;", "", "the situation 'thrown up' is not stated;"},
+      {"What is the kinetic energy of a 3 kg object moving at [1, 2, 3] m/s?", "kinetic_energy", "E", "m=3 kg;",
+       "v;", "a list of values;"},
+      {"What is the level difference if the upstream level is 12.5 m and the downstream level is 10 m?",
+       "level_difference", "dh", "h1=12.5 m;h2=10 m;", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const qv::RelationReadings read = read_question(fixture(), c.question);
+    const qv::Reading* r = reading_of(read, c.key);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->target.value_or(""), c.target);
+    EXPECT_EQ(inputs_text(*r), c.inputs);
+    EXPECT_EQ(joined(r->needs), c.needs);
+    EXPECT_EQ(joined(r->doubts), c.doubts);
+    EXPECT_EQ(qv::reading_complete(*r), std::string(c.needs).empty() && std::string(c.doubts).empty());
+    EXPECT_EQ(r->score, 1.0f);
+    EXPECT_EQ(r->unread, 0u);
+  }
+}
+
+TEST(AskRelationReader, NoReadingWithoutConfidence) {
+  // Two lengths with about the same words around them: the value is not placed.
+  const qv::RelationReadings margin =
+      read_question(fixture(), "What is the level difference between a 12.5 m and a 10 m water surface?");
+  EXPECT_EQ(reading_of(margin, "level_difference"), nullptr);
+
+  const qv::RelationReadings unnamed = read_question(fixture(), "How much does a 3 kg object weigh?");
+  EXPECT_TRUE(unnamed.readings.empty());
+  EXPECT_EQ(joined(unnamed.notes), "the asked quantity is not named;");
+}
+
+TEST(AskRelationReader, ContextWording) {
+  const qv::RelationReadings read_q = read_question(
+      fixture(), "A car decelerating to its maximum height relative to the ground at [1, 2] m/s and [3] m. What is "
+                 "the kinetic energy?");
+  EXPECT_EQ(joined(read_q.notes),
+            "the wording 'relative to the ground' is not read by this reader;the wording 'decelerat' is not read by "
+            "this reader;the wording 'maximum height' is not read by this reader;a list of values;a list of "
+            "values;");
+}
+
+TEST(AskRelationReader, ImpliedValueFillsFreeSymbol) {
+  const qv::RelationReadings read_q =
+      read_question(fixture(), "A ball is thrown straight up from rest. How long does it take to reach 15 m?");
+  const qv::Reading* r = reading_of(read_q, "vertical_throw");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(inputs_text(*r), "y=15 m;u=0.0 m/s;");
+}
+
+TEST(AskRelationReader, AskAnswersFromReadings) {
+  const qv::Json solved = qv::ask(fixture(), "A 3 kg object moves at 4 m/s. What is its kinetic energy?");
+  EXPECT_EQ(solved.find("outcome")->as_string(), "SOLVED");
+  EXPECT_EQ(solved.find("message")->as_string(), "Kinetic energy.");
+
+  const qv::Json two = qv::ask(fixture(), "A 3 kg ball has 24 J of kinetic energy. How fast is it moving?");
+  EXPECT_EQ(two.find("outcome")->as_string(), "AMBIGUOUS");
+
+  EXPECT_EQ(two.find("message")->as_string(),
+            "Kinetic energy: these inputs allow 2 values of speed (v): 4 m/s, -4 m/s. The formula alone cannot choose "
+            "between them; use a capability or a condition that tells them apart.");
+
+  const qv::Json missing = qv::ask(fixture(), "What is the kinetic energy?");
+  EXPECT_EQ(missing.find("outcome")->as_string(), "NEEDS_INPUT");
+  EXPECT_EQ(qv::json_write(*missing.find("needs")), R"(["m","v"])");
+
+  const qv::Json list = qv::ask(fixture(), "What is the kinetic energy of a 3 kg object moving at [1, 2, 3] m/s?");
+  EXPECT_EQ(list.find("message")->as_string(),
+            "This looks like Kinetic energy, but the question could not be read completely (it needs: v; a list of "
+            "values). Check the inputs and solve it from the form.");
+
+  const qv::Json level = qv::ask(
+      fixture(), "What is the level difference if the upstream level is 12.5 m and the downstream level is 10 m?");
+  EXPECT_EQ(qv::json_write(*level.find("request")),
+            R"({"key":"level_difference","inputs":{"h1":"12.5 m","h2":"10 m"},"target":"dh"})");
+  EXPECT_EQ(level.find("kind")->as_string(), "formula");
+  EXPECT_EQ(level.find("answer")->find("value")->number_text(), "2.5");
+}
+
+}  // namespace
