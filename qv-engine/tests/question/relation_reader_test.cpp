@@ -95,6 +95,58 @@ TEST(AskRelationReader, FixtureQuestions) {
   }
 }
 
+TEST(AskRelationReader, AskedWordsAndExponents) {
+  qv::Model model = fixture();
+  model.labels["pressure"] = qv::Label{"pressure", "plain"};
+  const Case cases[] = {
+      // The "3" after "^" belongs to the unit, not to the stated values.
+      {"What is the pressure of 2 mol in 3 m^3 at 300 K?", "ideal_gas", "p", "V=3 m^3;n=2 mol;T=300 K;", "", ""},
+      {"What is the kinetic energy loss?", "kinetic_energy", "E", "", "m;v;",
+       "the asked 'loss' is not part of kinetic energy;"},
+      {"What is the kinetic energy value?", "kinetic_energy", "E", "", "m;v;", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const qv::RelationReadings read = read_question(model, c.question);
+    const qv::Reading* r = reading_of(read, c.key);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->target.value_or(""), c.target);
+    EXPECT_EQ(inputs_text(*r), c.inputs);
+    EXPECT_EQ(joined(r->needs), c.needs);
+    EXPECT_EQ(joined(r->doubts), c.doubts);
+  }
+}
+
+TEST(AskRelationReader, TermsLabelsAndExcludes) {
+  qv::Model model = fixture();
+  const qv::Result<qv::Json, qv::JsonError> terms = qv::json_read(
+      R"({"unsupported":["velocit",7],"refine":["get"],"sign":"decelerat",)"
+      R"("context":[{"phrase":"moon","tag":"non_earth"},{"tag":"never"},5],)"
+      R"("kind_tags":{"mass":"weighed","nothing":"x"},"role_default_tags":["weighed",3]})");
+  ASSERT_TRUE(terms.ok());
+  model.terms = terms.value();
+  model.labels["final speed"] = qv::Label{"speed", "final"};
+  for (qv::RelationSpec& r : model.relations) {
+    if (r.key == "vertical_throw") r.excludes = {"non_earth"};
+  }
+
+  // Prefixes count only for sign and refine phrases of 6 bytes or more.
+  const qv::RelationReadings words =
+      read_question(model, "A 3 kg object has a velocity of 4 m/s; we get its kinetic energy. What is the kinetic energy?");
+  EXPECT_EQ(joined(words.notes),
+            "the wording 'get' is not read by this reader;the wording sets which state a stated quantity belongs "
+            "to;");
+
+  const qv::RelationReadings excluded =
+      read_question(model, "On the moon a ball is thrown straight up at 20 m/s. How long does it take to reach 15 m?");
+  EXPECT_EQ(reading_of(excluded, "vertical_throw"), nullptr);
+
+  // An asked role other than "plain" matches only symbols of that role.
+  const qv::RelationReadings final_speed = read_question(model, "A 3 kg ball has 24 J. What is the final speed?");
+  EXPECT_TRUE(final_speed.readings.empty());
+  EXPECT_EQ(joined(final_speed.notes), "the wording sets which state a stated quantity belongs to;");
+}
+
 TEST(AskRelationReader, NoReadingWithoutConfidence) {
   // Two lengths with about the same words around them: the value is not placed.
   const qv::RelationReadings margin =
