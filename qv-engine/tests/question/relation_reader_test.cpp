@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,18 +10,11 @@
 #include "qv/question/reader_words.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "question/relations_fixture.hpp"
 
 namespace {
 
-const qv::Model& fixture() {
-  static const qv::Model model = [] {
-    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/relations_fixture.json");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return qv::load_pack(text.str()).value();
-  }();
-  return model;
-}
+const qv::Model& fixture() { return relations_fixture::model(); }
 
 // Every relation of the fixture as a candidate, so each question meets all of them.
 qv::RelationReadings read_question(const qv::Model& model, const std::string& question) {
@@ -62,6 +53,20 @@ struct Case {
   const char* doubts;
 };
 
+void expect_reading(const qv::Model& model, const Case& c) {
+  SCOPED_TRACE(c.question);
+  const qv::RelationReadings read = read_question(model, c.question);
+  const qv::Reading* r = reading_of(read, c.key);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->target.value_or(""), c.target);
+  EXPECT_EQ(inputs_text(*r), c.inputs);
+  EXPECT_EQ(joined(r->needs), c.needs);
+  EXPECT_EQ(joined(r->doubts), c.doubts);
+  EXPECT_EQ(qv::reading_complete(*r), std::string(c.needs).empty() && std::string(c.doubts).empty());
+  EXPECT_EQ(r->score, 1.0f);
+  EXPECT_EQ(r->unread, 0u);
+}
+
 TEST(AskRelationReader, FixtureQuestions) {
   const Case cases[] = {
       {"A 3 kg object moves at 4 m/s. What is its kinetic energy?", "kinetic_energy", "E", "m=3 kg;v=4 m/s;", "",
@@ -80,19 +85,7 @@ TEST(AskRelationReader, FixtureQuestions) {
       {"What is the level difference if the upstream level is 12.5 m and the downstream level is 10 m?",
        "level_difference", "dh", "h1=12.5 m;h2=10 m;", "", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const qv::RelationReadings read = read_question(fixture(), c.question);
-    const qv::Reading* r = reading_of(read, c.key);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->target.value_or(""), c.target);
-    EXPECT_EQ(inputs_text(*r), c.inputs);
-    EXPECT_EQ(joined(r->needs), c.needs);
-    EXPECT_EQ(joined(r->doubts), c.doubts);
-    EXPECT_EQ(qv::reading_complete(*r), std::string(c.needs).empty() && std::string(c.doubts).empty());
-    EXPECT_EQ(r->score, 1.0f);
-    EXPECT_EQ(r->unread, 0u);
-  }
+  for (const Case& c : cases) expect_reading(fixture(), c);
 }
 
 TEST(AskRelationReader, AskedWordsAndExponents) {
@@ -105,16 +98,7 @@ TEST(AskRelationReader, AskedWordsAndExponents) {
        "the asked 'loss' is not part of kinetic energy;"},
       {"What is the kinetic energy value?", "kinetic_energy", "E", "", "m;v;", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const qv::RelationReadings read = read_question(model, c.question);
-    const qv::Reading* r = reading_of(read, c.key);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->target.value_or(""), c.target);
-    EXPECT_EQ(inputs_text(*r), c.inputs);
-    EXPECT_EQ(joined(r->needs), c.needs);
-    EXPECT_EQ(joined(r->doubts), c.doubts);
-  }
+  for (const Case& c : cases) expect_reading(model, c);
 }
 
 TEST(AskRelationReader, TermsLabelsAndExcludes) {
