@@ -49,12 +49,6 @@ struct QuestionContext {
   std::vector<std::string> leftover;
 };
 
-std::string replace_braces(std::string_view pattern, std::string_view arg) {
-  std::string out(pattern);
-  if (const std::size_t at = out.find("{}"); at != std::string::npos) out.replace(at, 2, arg);
-  return out;
-}
-
 const std::string& text_or_empty(const Json* value) {
   static const std::string empty;
   return value != nullptr && value->is_string() ? value->as_string() : empty;
@@ -86,7 +80,7 @@ void note_found_phrases(QuestionContext& ctx, const Json& terms, std::string_vie
   for (const Json& phrase : list->items()) {
     if (!phrase.is_string()) continue;
     if (phrase_found(phrase.as_string(), ctx.words, by_prefix)) {
-      ctx.notes.push_back(replace_braces(NOTE_UNREAD_WORDING, phrase.as_string()));
+      ctx.notes.push_back(fill_doubt(NOTE_UNREAD_WORDING, {phrase.as_string()}));
     }
   }
 }
@@ -226,10 +220,22 @@ const RelationSymbol* find_target(const RelationSpec& relation, const QuestionCo
   }
   if (matching.empty()) return nullptr;
   if (matching.size() == 1) return matching.front().second;
-  for (auto& [count, symbol] : matching) count = count_shared_words(search_words(symbol->desc), ctx.asked_set);
+  for (auto& [count, symbol] : matching) {
+    count = count_shared_words(word_set_from_list(search_words(symbol->desc)), ctx.asked_set);
+  }
   std::stable_sort(matching.begin(), matching.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (matching[0].first == 0 || matching[0].first == matching[1].first) return nullptr;
   return matching[0].second;
+}
+
+void insert_underscore_pieces(WordSet& set, std::string_view name) {
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t cut = name.find('_', from);
+    word_set_insert(set, normalize_word(name.substr(from, cut == std::string_view::npos ? cut : cut - from)));
+    if (cut == std::string_view::npos) return;
+    from = cut + 1;
+  }
 }
 
 double json_number(const Json* value) {
@@ -337,8 +343,8 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
   if (!ctx.leftover.empty()) {
     WordSet covered;
     word_set_extend(covered, search_words(target->desc));
-    for (const std::string& piece : phrase_words(target->kind)) covered.insert(normalize_word(piece));
-    for (const std::string& piece : phrase_words(target->role)) covered.insert(normalize_word(piece));
+    insert_underscore_pieces(covered, target->kind);
+    insert_underscore_pieces(covered, target->role);
     for (const std::string& word : ctx.leftover) {
       if (covered.contains(word) || is_generic_asked_word(word)) continue;
       reading.doubts.push_back("the asked '" + word + "' is not part of " + target->desc);
