@@ -97,6 +97,9 @@ TEST(AskRelationReader, AskedWordsAndExponents) {
       {"What is the kinetic energy loss?", "kinetic_energy", "E", "", "m;v;",
        "the asked 'loss' is not part of kinetic energy;"},
       {"What is the kinetic energy value?", "kinetic_energy", "E", "", "m;v;", ""},
+      // Three lengths match "length": the description's words choose among them.
+      {"What is the upstream level length if the level difference is 2 m and the downstream level is 10 m?",
+       "level_difference", "h1", "dh=2 m;h2=10 m;", "", ""},
   };
   for (const Case& c : cases) expect_reading(model, c);
 }
@@ -136,6 +139,9 @@ TEST(AskRelationReader, NoReadingWithoutConfidence) {
   const qv::RelationReadings margin =
       read_question(fixture(), "What is the level difference between a 12.5 m and a 10 m water surface?");
   EXPECT_EQ(reading_of(margin, "level_difference"), nullptr);
+
+  // Every length matches and no description shares a word with the question.
+  EXPECT_EQ(reading_of(read_question(fixture(), "What is the length?"), "level_difference"), nullptr);
 
   const qv::RelationReadings unnamed = read_question(fixture(), "How much does a 3 kg object weigh?");
   EXPECT_TRUE(unnamed.readings.empty());
