@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qv/base/json.hpp"
+#include "qv/question/answer.hpp"
 #include "qv/question/ask.hpp"
 #include "qv/question/reader_words.hpp"
 #include "qv/question/scoring.hpp"
@@ -177,6 +178,16 @@ TEST(AskRelationReader, AskAnswersFromReadings) {
   EXPECT_EQ(two.find("message")->as_string(),
             "Kinetic energy: these inputs allow 2 values of speed (v): 4 m/s, -4 m/s. The formula alone cannot choose "
             "between them; use a capability or a condition that tells them apart.");
+
+  // The throw question has no word of the relation's index, so ask finds no
+  // candidate; its reading, once made, is answered with the solve's two times.
+  const qv::RelationReadings throw_read = read_question(
+      fixture(), "A ball is thrown straight up at 20 m/s. How long does it take to reach 15 m?");
+  const qv::Reading* throw_reading = reading_of(throw_read, "vertical_throw");
+  ASSERT_NE(throw_reading, nullptr);
+  const qv::Json times = qv::answer_from_reading(fixture(), *throw_reading, "reader", {});
+  EXPECT_EQ(times.find("outcome")->as_string(), "AMBIGUOUS");
+  EXPECT_NE(times.find("message")->as_string().find("0.9906 s, 3.088 s"), std::string::npos);
 
   const qv::Json missing = qv::ask(fixture(), "What is the kinetic energy?");
   EXPECT_EQ(missing.find("outcome")->as_string(), "NEEDS_INPUT");
