@@ -242,8 +242,6 @@ bool table_row_shape(const std::string& row) {
 }
 
 // The passing report; times, figure counts and the slowest capability vary.
-// The conditions count reads 219 until three open-channel assumptions are
-// settled (216 is the goal).
 int check_selftest(const std::string& program) {
   // The sanitizer build would list the leak suppressions it used on standard
   // error at exit.
@@ -269,10 +267,9 @@ int check_selftest(const std::string& program) {
   check(table_row_shape(lines[2]), "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
   check_text("ASK line", lines[3],
              "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
-  check(matches_shape(lines[4],
-                      "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=# "
-                      "conditions_with_typeset_math=98 failed=0"),
-        "MATH line " + quoted(lines[4]));
+  check_text("MATH line", lines[4],
+             "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=216 "
+             "conditions_with_typeset_math=98 failed=0");
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
