@@ -7,11 +7,6 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_state.hpp"
@@ -28,6 +22,7 @@
 #include "ask.hpp"
 #include "search.hpp"
 #include "search_panel.hpp"
+#include "smoke_process.hpp"
 #include "start_up.hpp"
 #include "ui/ui.hpp"
 #include "window_shell.hpp"
@@ -43,7 +38,7 @@
 namespace {
 
 constexpr int SKIPPED = 77;
-using Clock = std::chrono::steady_clock;
+using smoke::Clock;
 
 int failures = 0;
 bool script_ended = false;
@@ -52,54 +47,6 @@ void check(bool ok, const std::string& what) {
   if (ok) return;
   std::fprintf(stderr, "FAIL: %s\n", what.c_str());
   ++failures;
-}
-
-bool on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string all = path;
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    std::size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string candidate = all.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// A private server on a display number it picks itself, so parallel tests
-// never meet. Gives its pid and display name.
-std::optional<std::pair<pid_t, std::string>> start_private_xvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  pid_t server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd fd{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-    if (poll(&fd, 1, 100) <= 0) continue;
-    char buffer[32];
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    return std::nullopt;
-  }
-  return std::make_pair(server, ":" + number.substr(0, number.find('\n')));
 }
 
 // The user's side of the X server: a second connection that presses keys
@@ -410,11 +357,11 @@ int main(int argc, char** argv) {
     std::fputs("usage: desktop_window_xtest <folder for the screenshots>\n", stderr);
     return 2;
   }
-  if (!on_path("Xvfb")) {
+  if (!smoke::on_path("Xvfb")) {
     std::puts("Xvfb is missing: the window test is skipped");
     return SKIPPED;
   }
-  auto server = start_private_xvfb();
+  auto server = smoke::start_xvfb();
   if (!server) {
     std::fputs("FAIL: Xvfb did not start\n", stderr);
     return 1;
@@ -427,8 +374,7 @@ int main(int argc, char** argv) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (display == nullptr || !XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
     std::fputs("FAIL: no XTest on the private server\n", stderr);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    smoke::stop(xvfb, SIGTERM);
     return 1;
   }
 
@@ -443,7 +389,6 @@ int main(int argc, char** argv) {
 
   check(script_ended, "the script ran to its end");
   XCloseDisplay(display);
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  smoke::stop(xvfb, SIGTERM);
   return failures == 0 ? 0 : 1;
 }
