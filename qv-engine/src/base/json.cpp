@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -373,6 +375,21 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
   for (;;) {
     const std::size_t run_start = pos_;
     bool ascii = true;
+    // Eight bytes at a time while none of them ends the run; the byte loop
+    // below finds the exact stop.
+    constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+    std::uint64_t high_bits = 0;
+    while (pos_ + 8 <= text_.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + pos_, 8);
+      const std::uint64_t quote = word ^ (ONES * '"'), backslash = word ^ (ONES * '\\');
+      const std::uint64_t stops = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) |
+                                  ((word - ONES * 0x20) & ~word);
+      if ((stops & HIGHS) != 0) break;
+      high_bits |= word;
+      pos_ += 8;
+    }
+    ascii = (high_bits & HIGHS) == 0;
     while (!at_end()) {
       const auto b = static_cast<unsigned char>(peek());
       if (b == '"' || b == '\\' || b < 0x20) break;
