@@ -203,6 +203,7 @@ TEST(FoundationJson, LongStringsStopAtEveryOffset) {
     const std::string run(n, 'x');
     EXPECT_EQ(reread("\"" + run + "\""), "\"" + run + "\"");
     EXPECT_EQ(reread("\"" + run + "\\n" + run + "\""), "\"" + run + "\\n" + run + "\"");
+    EXPECT_EQ(reread("\"" + run + "\\u0001\\\"" + run + "\""), "\"" + run + "\\u0001\\\"" + run + "\"");
     EXPECT_EQ(reread("\"" + run + "\xC3\xA9" + run + "\""), "\"" + run + "\xC3\xA9" + run + "\"");
     const std::string column = std::to_string(n + 2);
     EXPECT_EQ(reread("\"" + run + "\n\"   "), "error: control character in a string at line 1 column " + column);
