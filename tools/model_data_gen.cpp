@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "civil/model_data.hpp"
+#include "document_notation.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/form_template.hpp"
@@ -710,6 +711,71 @@ Json document_record(const Model& model, const Record& record, const Json& assem
   return out;
 }
 
+// The written part of a capability's document record, from its entry in
+// data/document/<topic>.json: the purpose, the formula (notation, or a tree
+// with its pieces where the notation cannot say it) and the condition
+// notations. Keys are placed in the order the document writes them.
+Json with_content(const Json& derived, const Json& content, const std::string& where) {
+  static const std::set<std::string> known = {"purpose", "formula", "tree", "eq", "reason", "cond_math",
+                                              "short", "standard", "degrees", "percent", "aux", "unevaluated"};
+  for (const auto& [key, value] : content.members()) {
+    if (!known.count(key)) fail(where + ": unknown key \"" + key + "\"");
+  }
+  Json eq, math;
+  if (const Json* formula = content.find("formula")) {
+    const std::string text = as_text(*formula, where + ", formula");
+    auto tree = docgen::notation_tree(text);
+    if (!tree) fail(where + ", formula \"" + text + "\": " + tree.error());
+    math = std::move(tree).value();
+    eq = docgen::notation_pieces(text);
+  } else {
+    math = need(content, "tree", where);
+    eq = need_list(content, "eq", where);
+    need_text(content, "reason", where);
+  }
+  const Json& conditions = *derived.find("conditions");
+  Json cond_math;
+  if (const Json* notations = content.find("cond_math")) {
+    if (!notations->is_array() || notations->size() != conditions.size()) {
+      fail(where + ": one condition notation (or null) for each of its " + std::to_string(conditions.size()) +
+           " conditions");
+    }
+    cond_math = Json::array();
+    for (const Json& notation : notations->items()) {
+      if (notation.is_null() || notation.is_array()) {
+        cond_math.push_back(notation);
+        continue;
+      }
+      const std::string text = as_text(notation, where + ", cond_math");
+      auto tree = docgen::notation_tree(text);
+      if (!tree) fail(where + ", condition \"" + text + "\": " + tree.error());
+      cond_math.push_back(std::move(tree).value());
+    }
+  }
+  Json out = Json::object();
+  out.set("name", *derived.find("name"));
+  out.set("kind", *derived.find("kind"));
+  out.set("purpose", need_text(content, "purpose", where));
+  out.set("eq", std::move(eq));
+  out.set("conditions", conditions);
+  out.set("outputs", *derived.find("outputs"));
+  out.set("question", *derived.find("question"));
+  out.set("math", std::move(math));
+  if (!cond_math.is_null()) out.set("cond_math", std::move(cond_math));
+  out.set("example", *derived.find("example"));
+  return out;
+}
+
+// The JSON files of a folder, in the order of their names.
+std::vector<fs::path> json_files(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& file : fs::directory_iterator(folder)) {
+    if (file.path().extension() == ".json") files.push_back(file.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // The name of a capability whose record is not written yet.
 std::string key_as_name(std::string key) {
   std::replace(key.begin(), key.end(), '_', ' ');
@@ -748,12 +814,7 @@ int main(int argc, char** argv) {
   for (const Json& entry : table.items()) table_by_key[need_text(entry, "key", "dispatch table")] = &entry;
 
   std::vector<Record> records;
-  std::vector<fs::path> topic_files;
-  for (const auto& file : fs::directory_iterator(data / "procedures")) {
-    if (file.path().extension() == ".json") topic_files.push_back(file.path());
-  }
-  std::sort(topic_files.begin(), topic_files.end());
-  for (const fs::path& file : topic_files) {
+  for (const fs::path& file : json_files(data / "procedures")) {
     Json topic = read_json_file(file);
     if (!topic.is_array()) fail(file.string() + ": a topic file is a list of records");
     for (Json& source : topic.items()) {
@@ -776,6 +837,32 @@ int main(int argc, char** argv) {
     procedures.push_back(assemble(model, records[i], forms));
     check_against_dispatch(records[i], *entry->second);
     document_records[records[i].key] = document_record(model, records[i], procedures.items().back());
+  }
+
+  // The written content of the document, one file per topic.
+  std::map<std::string, Json> contents;
+  if (fs::is_directory(data / "document")) {
+    for (const fs::path& file : json_files(data / "document")) {
+      Json topic = read_json_file(file);
+      if (!topic.is_object()) fail(file.string() + ": an object of capability keys");
+      for (auto& [key, content] : topic.members()) {
+        const std::string where = "document/" + file.filename().string() + ", " + key;
+        if (!document_records.count(key)) fail(where + ": no such capability");
+        if (!contents.emplace(key, content).second) fail(where + ": written twice");
+        document_records[key] = with_content(document_records[key], content, where);
+      }
+    }
+  }
+  Json explain = Json::object();
+  for (const auto& [key, content] : contents) {
+    const Json* short_text = content.find("short");
+    const Json* standard = content.find("standard");
+    if (!short_text && !standard) continue;
+    if (!short_text || !standard) fail("document, " + key + ": an explanation has both texts");
+    Json entry = Json::object();
+    entry.set("standard", as_text(*standard, key + ", standard"));
+    entry.set("short", as_text(*short_text, key + ", short"));
+    explain.set(key, std::move(entry));
   }
 
   const std::string model_id = "civil_engineering";
@@ -833,6 +920,7 @@ int main(int argc, char** argv) {
   model_document.set("summary", summary);
   model_document.set("topics", std::move(document_topics));
   model_document.set("caps", std::move(caps));
+  model_document.set("explain", std::move(explain));
   Json index_record = Json::object();
   index_record.set("id", model_id);
   index_record.set("display", display);

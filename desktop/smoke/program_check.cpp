@@ -1,6 +1,7 @@
 // Checks the built program from outside, the way a user meets it:
 //   desktop_program_check Console <program>     its answers on the console
 //   desktop_program_check NoDisplay <program>   its failure without a display
+//   desktop_program_check SelfTest <program>    its self-test report, without a display
 //   desktop_program_check Window <program> [screenshot.png]
 //       its window on a private Xvfb server: class, title, sizes, icon, a
 //       drawn frame, and a clean exit when the window is closed.
@@ -20,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -165,7 +169,6 @@ int check_console(const std::string& program) {
       {{"--help", "--version"}, 0, version, ""},
       {{"-h"}, 0, usage, ""},
       {{"--selftest", "-h"}, 0, usage, ""},
-      {{"--selftest"}, 1, "", "the self-test is not built yet\n"},
   };
   for (const Case& c : cases) {
     std::string name = "arguments";
@@ -191,6 +194,93 @@ int check_no_display(const std::string& program) {
   check(got.err.size() > prefix.size() + 1 && got.err.compare(0, prefix.size(), prefix) == 0 &&
             got.err.back() == '\n' && got.err.find('\n') == got.err.size() - 1,
         "standard error " + quoted(got.err) + " is not one line " + quoted(prefix + "..."));
+  return failures == 0 ? 0 : 1;
+}
+
+// Whether the text has the shape: in it "#" stands for one or more digits,
+// "~" for one digit, "@" for one or more of a-z, 0-9 and "_", every other
+// character for itself.
+bool matches_shape(std::string_view text, std::string_view shape) {
+  std::size_t at = 0;
+  for (char want : shape) {
+    if (want == '~') {
+      if (at == text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return false;
+      ++at;
+    } else if (want == '#' || want == '@') {
+      const std::size_t start = at;
+      while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) ||
+                                  (want == '@' && (std::islower(static_cast<unsigned char>(text[at])) ||
+                                                   text[at] == '_')))) {
+        ++at;
+      }
+      if (at == start) return false;
+    } else if (at < text.size() && text[at] == want) {
+      ++at;
+    } else {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+// The model's table row: the id filled to 26, then counts right-aligned to
+// 5, 7, 8, 8 and 9, with 88 capabilities and 88 solved.
+bool table_row_shape(const std::string& row) {
+  const std::string id = "civil_engineering";
+  if (row.compare(0, 26, id + std::string(26 - id.size(), ' ')) != 0) return false;
+  std::size_t at = 26;
+  std::vector<std::string> counts;
+  for (std::size_t width : {5, 7, 8, 8, 9}) {
+    if (at + 1 + width > row.size() || row[at] != ' ') return false;
+    const std::string column = row.substr(at + 1, width);
+    const std::size_t digits = column.find_first_not_of(' ');
+    if (digits == std::string::npos || !matches_shape(column.substr(digits), "#")) return false;
+    counts.push_back(column.substr(digits));
+    at += 1 + width;
+  }
+  return at == row.size() && counts[0] == "88" && counts[1] == "88";
+}
+
+// The report's lines in their exact format; times, figure counts and the
+// slowest capability vary. Once the question reader and the document's
+// formulas are in the program this tightens to the full passing report.
+int check_selftest(const std::string& program) {
+  // The sanitizer build would list the leak suppressions it used on standard
+  // error at exit.
+  if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+    setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
+  }
+  Captured got = run_captured(program, {"--selftest"}, true);
+  std::printf("%s", got.out.c_str());
+  std::fflush(stdout);
+  check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == 0,
+        describe_status(got.status) + ", want exit code 0");
+  check_text("standard error", got.err, "");
+  std::vector<std::string> lines;
+  std::istringstream in(got.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  check(!got.out.empty() && got.out.back() == '\n', "the report does not end with a line feed");
+  if (lines.size() != 6) {
+    fail("the report has " + std::to_string(lines.size()) + " lines, want 6");
+    return 1;
+  }
+  check_text("title line", lines[0], TITLE + " 1.2.0 self-test: 1 models");
+  check_text("table header", lines[1], "model                       caps  solved  figures  explain        ms");
+  check(table_row_shape(lines[2]), "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
+  check(matches_shape(lines[3], "ASK example_questions=# read_as_own_capability=# (#.~%) own_in_top6=# (#.~%)"),
+        "ASK line " + quoted(lines[3]));
+  check(matches_shape(lines[4],
+                      "MATH formulas=# typeset=# (#.~~%) shown_as_text=# conditions=# "
+                      "conditions_with_typeset_math=# failed=0"),
+        "MATH line " + quoted(lines[4]));
+  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
+  check(matches_shape(lines[5],
+                      "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=# "
+                      "(capabilities with figures #) figures_not_drawn=0 explained=# slowest=#ms "
+                      "(civil_engineering/@) total=#.~s threads=" +
+                          std::to_string(threads) + " => PASS"),
+        "SUMMARY line " + quoted(lines[5]));
   return failures == 0 ? 0 : 1;
 }
 
@@ -573,7 +663,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: desktop_program_check Console|NoDisplay|Window <program> [screenshot.png]\n",
+    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window <program> [screenshot.png]\n",
                stderr);
     return 2;
   }
@@ -581,6 +671,7 @@ int main(int argc, char** argv) {
   const std::string program = argv[2];
   if (mode == "Console") return check_console(program);
   if (mode == "NoDisplay") return check_no_display(program);
+  if (mode == "SelfTest") return check_selftest(program);
   if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
   if (mode == "Page" && argc > 4) return check_window_on_xvfb(program, argv[4], std::string(argv[3]));
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -1,4 +1,5 @@
 #include "command_line.hpp"
+#include "selftest.hpp"
 #include "start_up.hpp"
 #include "window_shell.hpp"
 
@@ -20,8 +21,7 @@ int main(int argc, char** argv) {
       std::fputs(desktop::usage_line().c_str(), stdout);
       return 0;
     case desktop::LaunchAction::SelfTest:
-      std::fputs("the self-test is not built yet\n", stderr);
-      return 1;
+      return desktop::run_selftest();
     case desktop::LaunchAction::Window:
       break;
   }

@@ -90,7 +90,7 @@ std::vector<std::size_t> evenly_spaced_lengths(std::size_t n, std::size_t k) {
   return out;
 }
 
-std::vector<std::string> prefix_labels(const std::u32string& characters, const std::vector<std::size_t>& lengths) {
+std::vector<std::string> prefix_labels(const std::vector<std::size_t>& lengths, const std::u32string& characters) {
   std::vector<std::string> out;
   for (std::size_t length : lengths) {
     out.push_back(truncate_head(utf8_encode(std::u32string_view(characters).substr(0, length)), 6));

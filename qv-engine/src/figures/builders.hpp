@@ -60,7 +60,7 @@ struct TextInput {
 std::optional<TextInput> next_text_input(const FigureContext& context, std::size_t& position);
 
 std::vector<std::size_t> evenly_spaced_lengths(std::size_t n, std::size_t k);
-std::vector<std::string> prefix_labels(const std::u32string& characters, const std::vector<std::size_t>& lengths);
+std::vector<std::string> prefix_labels(const std::vector<std::size_t>& lengths, const std::u32string& characters);
 
 std::string char_display(char32_t c);
 

@@ -105,7 +105,7 @@ std::optional<FigureDraft> prefix_grid(SampleBudget& budget, const FigureContext
   if (finite < 4) return std::nullopt;
   FigureDraft draft;
   draft.body =
-      heat_map(rows, prefix_labels(text1, row_lengths), prefix_labels(text2, column_lengths), context.answer_note);
+      heat_map(rows, prefix_labels(row_lengths, text1), prefix_labels(column_lengths, text2), context.answer_note);
   draft.title = truncate_text(strip_trailing_parenthetical(label), 50) + " for the prefixes of " + first.name +
                 " and " + second.name;
   draft.caption = "Each cell: " + lowercase_first_word(strip_trailing_parenthetical(label)) +

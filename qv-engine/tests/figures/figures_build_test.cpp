@@ -18,10 +18,12 @@ TEST(FiguresBuild, FromTheRequestToFramedFiguresThatRepeat) {
   });
   const qv::InputList inputs = {{"p", qv::InputValue::integer(2)}, {"shape", qv::InputValue::text("square")}};
   const std::vector<qv::Figure> figures = build(inputs);
-  ASSERT_EQ(figures.size(), 1u);
+  ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(figures[0].slug, "probe-live-1");
-  EXPECT_EQ(figures[0].title, "Deflection for each choice of footing shape");
-  EXPECT_TRUE(figures[0].caption.ends_with("square: 4; circular: 2. Your inputs: p = 2, shape = square."));
+  EXPECT_EQ(figures[0].title, "Deflection as plain number varies");
+  EXPECT_EQ(figures[1].slug, "probe-live-2");
+  EXPECT_EQ(figures[1].title, "Deflection for each choice of footing shape");
+  EXPECT_TRUE(figures[1].caption.ends_with("square: 4; circular: 2. Your inputs: p = 2, shape = square."));
   EXPECT_EQ(qv::figures_to_json(build(inputs)), qv::figures_to_json(figures));
 
   // A refused base or one without outputs gives no figure.

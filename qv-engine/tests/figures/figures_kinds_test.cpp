@@ -163,7 +163,7 @@ TEST(FiguresTextPrefixes, HelpersForLengthsAndLabels) {
   EXPECT_EQ(qv::evenly_spaced_lengths(10, 4), (std::vector<std::size_t>{1, 4, 7, 10}));
   EXPECT_EQ(qv::evenly_spaced_lengths(10, 1), std::vector<std::size_t>{10});
   EXPECT_EQ(qv::evenly_spaced_lengths(10, 0), std::vector<std::size_t>{10});
-  EXPECT_EQ(qv::prefix_labels(U"abcdefgh", {1, 8}), (std::vector<std::string>{"a", "..efgh"}));
+  EXPECT_EQ(qv::prefix_labels({1, 8}, U"abcdefgh"), (std::vector<std::string>{"a", "..efgh"}));
   EXPECT_EQ(qv::indexed_name(qv::SeriesRef::entry("L", 1)), "L[2]");
   EXPECT_EQ(qv::char_display(U'\u00e9'), "\u00e9");
   EXPECT_EQ(qv::complex_text(1, 0), "1");

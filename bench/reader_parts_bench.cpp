@@ -1,0 +1,93 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "qv/question/asked_result.hpp"
+#include "qv/question/index_cache.hpp"
+#include "qv/question/value_placement.hpp"
+#include "qv/question/value_windows.hpp"
+
+// The parts of one question reading: the three value passes, the asked
+// result and the assignment of values, with the index built before timing.
+namespace {
+
+qv::InputSpec input(const char* symbol, const char* kind, const char* meaning) {
+  qv::InputSpec spec;
+  spec.symbol = symbol;
+  spec.kind = kind;
+  spec.meaning = meaning;
+  spec.type = "number";
+  return spec;
+}
+
+const qv::Model& bench_model() {
+  static const qv::Model model = [] {
+    qv::Model m;
+    m.model = "reader_bench";
+    m.version = "1";
+    qv::QuantityKind length{"length", "m", {}, false};
+    length.dim.exponents[1] = {1, 1};
+    qv::QuantityKind flow{"flow_rate", "m^3/s", {}, false};
+    flow.dim.exponents[1] = {3, 1};
+    flow.dim.exponents[2] = {-1, 1};
+    m.kinds.emplace("length", length);
+    m.kinds.emplace("flow_rate", flow);
+    qv::ProcedureSpec p;
+    p.key = "channel_flow";
+    p.name = "Flow in a rectangular channel";
+    p.primary = "V";
+    p.inputs = {input("Q", "flow_rate", "discharge"), input("b", "length", "channel width"),
+                input("y", "length", "flow depth"), input("n", "dimensionless", "manning roughness"),
+                input("S", "slope", "bed slope")};
+    qv::OutputSpec v;
+    v.symbol = "V";
+    v.meaning = "mean velocity";
+    qv::OutputSpec e;
+    e.symbol = "E";
+    e.meaning = "specific energy";
+    p.outputs = {v, e};
+    m.procedures = {p};
+    return m;
+  }();
+  return model;
+}
+
+const std::vector<qv::Token>& bench_tokens() {
+  static const std::vector<qv::Token> tokens = qv::tokenize_question(
+      "Find the velocity in a channel 3 m wide carrying 2 m^3/s at a depth of 0.8 m and slope 0.2 %.");
+  return tokens;
+}
+
+void BM_ReaderValuePasses(benchmark::State& state) {
+  const auto index = qv::capability_index(bench_model());
+  const qv::ProcedureSpec& p = bench_model().procedures.front();
+  const auto& tokens = bench_tokens();
+  for (auto _ : state) {
+    qv::ReadingState reading(tokens.size());
+    qv::assign_symbol_values(tokens, p, *index, bench_model().kinds, reading);
+    const auto lists = qv::read_stated_lists(tokens, p, reading);
+    qv::place_stated_lists(lists, tokens, p, *index, reading);
+    qv::place_single_numbers(tokens, p, *index, bench_model().kinds, reading);
+    benchmark::DoNotOptimize(reading.inputs.size());
+  }
+}
+BENCHMARK(BM_ReaderValuePasses);
+
+void BM_ReaderAskedResult(benchmark::State& state) {
+  const qv::ProcedureSpec& p = bench_model().procedures.front();
+  const auto& tokens = bench_tokens();
+  for (auto _ : state) benchmark::DoNotOptimize(qv::asked_result(p, tokens));
+}
+BENCHMARK(BM_ReaderAskedResult);
+
+void BM_ReaderAssignValues(benchmark::State& state) {
+  qv::ScoreMatrix matrix(12, std::vector<float>(12, 0.0f));
+  for (std::size_t r = 0; r < 12; ++r) {
+    for (std::size_t c = 0; c < 12; ++c) matrix[r][c] = r == c ? 2.0f : static_cast<float>((r * 7 + c * 3) % 5) * 0.1f;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(qv::assign_values(matrix, 1.5f));
+}
+BENCHMARK(BM_ReaderAssignValues);
+
+}  // namespace

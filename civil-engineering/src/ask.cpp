@@ -1,0 +1,13 @@
+#include "civil/ask.hpp"
+
+#include "civil/model_instance.hpp"
+#include "qv/question/ask.hpp"
+
+namespace civil {
+
+qv::Json ask(std::string_view question) {
+  ensure_model_loaded();
+  return qv::ask(shared_model(), question);
+}
+
+}  // namespace civil

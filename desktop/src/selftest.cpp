@@ -1,0 +1,296 @@
+#include "selftest.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <ostream>
+#include <stdexcept>
+
+#include "qv/base/number_text.hpp"
+#include "qv/base/thread.hpp"
+
+namespace desktop {
+
+namespace {
+
+constexpr std::size_t LISTED_PROBLEMS = 40;
+constexpr std::size_t LISTED_FORMULA_FAILURES = 20;
+constexpr float FORMULA_SIZE = 21.0f;
+constexpr float CONDITION_SIZE = 15.5f;
+
+using Instant = std::chrono::steady_clock::time_point;
+
+double ms_between(Instant start, Instant end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+std::string left(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string right(std::string_view text, std::size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out.append(text);
+  return out;
+}
+
+std::string right(std::uint64_t count, std::size_t width) { return right(std::to_string(count), width); }
+
+std::string fixed(double value, int decimals) { return qv::fixed_digits(value, decimals); }
+
+std::string percent(std::uint64_t count, std::uint64_t of, int decimals) {
+  return fixed(static_cast<double>(count) * 100.0 / static_cast<double>(of == 0 ? 1 : of), decimals);
+}
+
+// One capability's worked example with its figures, into the record.
+void run_capability(const SelftestServices& services, bool verbose, std::string_view model_id,
+                    const std::string& key, SelftestRecord& record) {
+  ++record.capabilities;
+  const std::string label = std::string(model_id) + "/" + key;
+  const Instant start = services.clock();
+
+  bool in_data = true;
+  bool crashed = false;
+  std::optional<ComputeOutcome> outcome;
+  std::vector<RenderedFigure> figures;
+  try {
+    std::optional<CapabilityForm> form = services.form(key);
+    if (!form) {
+      in_data = false;
+    } else {
+      auto computed = services.compute(model_id, *form);
+      outcome = std::move(computed.first);
+      if (outcome->answered) figures = services.figures(computed.second);
+    }
+  } catch (const std::exception& e) {
+    crashed = true;
+    if (verbose) *services.err << label << ": " << e.what() << '\n';
+  } catch (...) {
+    crashed = true;
+    if (verbose) *services.err << label << ": an exception of unknown type\n";
+  }
+
+  const double ms = ms_between(start, services.clock());
+  if (ms > record.slowest_ms) {
+    record.slowest_ms = ms;
+    record.slowest = label;
+  }
+
+  if (crashed) {
+    record.crashed.push_back(label);
+    return;
+  }
+  if (!in_data) {
+    record.not_answered.push_back(label + ": not in the model's data");
+    return;
+  }
+  if (outcome->answered) {
+    ++record.solved;
+    if (outcome->explanation) ++record.explained;
+  } else {
+    record.not_answered.push_back(label + ": " + outcome->code + " " + outcome->message);
+  }
+  if (!figures.empty()) ++record.capabilities_with_figures;
+  for (const RenderedFigure& figure : figures) {
+    ++record.figures;
+    if (!figure.image) record.figure_not_drawn.push_back(label + "#" + figure.slug);
+  }
+}
+
+[[noreturn]] void quiet_terminate() { std::abort(); }
+
+// Ends the process through std::terminate with the failure as the exception
+// in flight, so the handler in place decides whether it is reported.
+[[noreturn]] void end_run(std::exception_ptr failure) noexcept { std::rethrow_exception(failure); }
+
+// The capability keys of a document in byte order, so the report reads the
+// same on every run.
+std::vector<const std::pair<const std::string, CapData>*> caps_in_order(const ModelDocument& document) {
+  std::vector<const std::pair<const std::string, CapData>*> caps;
+  caps.reserve(document.caps.size());
+  for (const auto& entry : document.caps) caps.push_back(&entry);
+  std::sort(caps.begin(), caps.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return caps;
+}
+
+// The documents of the models of the index that the program runs.
+std::vector<std::pair<std::string_view, const ModelDocument*>> checked_documents(const SelftestServices& services) {
+  std::vector<std::pair<std::string_view, const ModelDocument*>> documents;
+  for (std::string_view model_id : SELFTEST_MODELS) {
+    if (services.index_model(model_id) == nullptr) continue;
+    if (const ModelDocument* document = services.document(model_id)) documents.emplace_back(model_id, document);
+  }
+  return documents;
+}
+
+}  // namespace
+
+void selftest_worker(const SelftestServices& services, SelftestShared& shared) {
+  for (std::size_t i = shared.next.fetch_add(1); i < SELFTEST_MODEL_COUNT; i = shared.next.fetch_add(1)) {
+    const std::string_view model_id = SELFTEST_MODELS[i];
+    if (shared.verbose) *services.err << "start " << model_id << '\n';
+    SelftestRecord record;
+    const Instant start = services.clock();
+    if (const IndexModel* model = services.index_model(model_id)) {
+      for (const IndexTopic& topic : model->topics) {
+        for (const IndexCapability& cap : topic.caps) run_capability(services, shared.verbose, model_id, cap.key, record);
+      }
+      record.ms = ms_between(start, services.clock());
+    }
+    std::lock_guard<std::mutex> lock(shared.results_lock);
+    shared.results.emplace_back(i, std::move(record));
+  }
+}
+
+unsigned selftest_threads(unsigned processors) {
+  if (processors == 0) return 2;
+  return std::min<unsigned>(processors, SELFTEST_MAX_THREADS);
+}
+
+int run_selftest(const SelftestServices& services) {
+  const Instant start = services.clock();
+  std::ostream& out = *services.out;
+  out << services.title << " 1.2.0 self-test: " << SELFTEST_MODEL_COUNT << " models\n" << std::flush;
+
+  const bool verbose = services.environment("QUELTA_SELFTEST_VERBOSE").has_value();
+  std::terminate_handler previous = verbose ? nullptr : std::set_terminate(quiet_terminate);
+  const unsigned threads = selftest_threads(services.processor_count());
+
+  SelftestShared shared;
+  shared.verbose = verbose;
+  {
+    std::vector<std::exception_ptr> escaped(threads);
+    std::vector<qv::StackThread> workers;
+    workers.reserve(threads);
+    std::exception_ptr failure;
+    for (unsigned t = 0; t < threads; ++t) {
+      std::optional<qv::StackThread> worker = qv::start_thread(qv::WORKER_STACK_BYTES, [&services, &shared, &escaped, t] {
+        try {
+          selftest_worker(services, shared);
+        } catch (...) {
+          escaped[t] = std::current_exception();
+        }
+      });
+      if (!worker) {
+        failure = std::make_exception_ptr(std::runtime_error("a self-test thread starts: the system gives no thread"));
+        break;
+      }
+      workers.push_back(std::move(*worker));
+    }
+    for (qv::StackThread& worker : workers) worker.join();
+    for (const std::exception_ptr& thrown : escaped) {
+      if (thrown && !failure) failure = thrown;
+    }
+    if (failure) end_run(failure);
+  }
+  if (!verbose) std::set_terminate(previous);
+
+  std::stable_sort(shared.results.begin(), shared.results.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  out << left("model", 26) << ' ' << right("caps", 5) << ' ' << right("solved", 7) << ' ' << right("figures", 8)
+      << ' ' << right("explain", 8) << ' ' << right("ms", 9) << '\n';
+  SelftestRecord totals;
+  for (const auto& [index, record] : shared.results) {
+    out << left(SELFTEST_MODELS[index], 26) << ' ' << right(record.capabilities, 5) << ' '
+        << right(record.solved, 7) << ' ' << right(record.figures, 8) << ' ' << right(record.explained, 8) << ' '
+        << right(fixed(record.ms, 0), 9) << '\n';
+    totals.capabilities += record.capabilities;
+    totals.solved += record.solved;
+    totals.figures += record.figures;
+    totals.capabilities_with_figures += record.capabilities_with_figures;
+    totals.explained += record.explained;
+    totals.not_answered.insert(totals.not_answered.end(), record.not_answered.begin(), record.not_answered.end());
+    totals.crashed.insert(totals.crashed.end(), record.crashed.begin(), record.crashed.end());
+    totals.figure_not_drawn.insert(totals.figure_not_drawn.end(), record.figure_not_drawn.begin(),
+                                   record.figure_not_drawn.end());
+    if (record.slowest_ms > totals.slowest_ms) {
+      totals.slowest_ms = record.slowest_ms;
+      totals.slowest = record.slowest;
+    }
+  }
+
+  for (std::size_t i = 0; i < totals.not_answered.size() && i < LISTED_PROBLEMS; ++i) {
+    out << "  not answered: " << totals.not_answered[i] << '\n';
+  }
+  for (const std::string& label : totals.crashed) out << "  crashed: " << label << '\n';
+  for (std::size_t i = 0; i < totals.figure_not_drawn.size() && i < LISTED_PROBLEMS; ++i) {
+    out << "  figure not drawn: " << totals.figure_not_drawn[i] << '\n';
+  }
+
+  const auto documents = checked_documents(services);
+
+  std::uint64_t questions = 0, read_as_own = 0, own_in_top6 = 0;
+  for (const auto& [model_id, document] : documents) {
+    for (const auto* entry : caps_in_order(*document)) {
+      const std::string& key = entry->first;
+      const CapData& cap = entry->second;
+      if (cap.question.empty()) continue;
+      ++questions;
+      const std::optional<SelftestReading> reading = services.ask(cap.question);
+      if (!reading) continue;
+      if (reading->model_id == model_id && reading->key == key) {
+        ++read_as_own;
+        ++own_in_top6;
+      } else if (std::any_of(reading->alternatives.begin(), reading->alternatives.end(), [&](const auto& other) {
+                   return other.first == model_id && other.second == key;
+                 })) {
+        ++own_in_top6;
+      }
+    }
+  }
+  out << "ASK example_questions=" << questions << " read_as_own_capability=" << read_as_own << " ("
+      << percent(read_as_own, questions, 1) << "%) own_in_top6=" << own_in_top6 << " ("
+      << percent(own_in_top6, questions, 1) << "%)\n";
+
+  std::uint64_t formulas = 0, typeset = 0, conditions = 0, conditions_typeset = 0;
+  std::vector<std::string> formula_failures;
+  for (const auto& [model_id, document] : documents) {
+    for (const auto* entry : caps_in_order(*document)) {
+      const std::string& key = entry->first;
+      const CapData& cap = entry->second;
+      const bool has_math = cap.math && !cap.math->is_null();
+      if (!cap.eq.empty() || has_math) ++formulas;
+      if (has_math) {
+        if (auto error = services.typeset(*cap.math, FORMULA_SIZE)) {
+          formula_failures.push_back(std::string(model_id) + "/" + key + ": " + *error);
+        } else {
+          ++typeset;
+        }
+      }
+      conditions += cap.conditions.size();
+      for (const std::optional<qv::Json>& tree : cap.cond_math) {
+        if (!tree || tree->is_null()) continue;
+        if (auto error = services.typeset(*tree, CONDITION_SIZE)) {
+          formula_failures.push_back(std::string(model_id) + "/" + key + " (condition): " + *error);
+        } else {
+          ++conditions_typeset;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < formula_failures.size() && i < LISTED_FORMULA_FAILURES; ++i) {
+    out << "  formula not typeset: " << formula_failures[i] << '\n';
+  }
+  out << "MATH formulas=" << formulas << " typeset=" << typeset << " (" << percent(typeset, formulas, 2)
+      << "%) shown_as_text=" << formulas - typeset << " conditions=" << conditions
+      << " conditions_with_typeset_math=" << conditions_typeset << " failed=" << formula_failures.size() << '\n';
+
+  const bool pass = totals.solved == totals.capabilities && totals.crashed.empty() &&
+                    totals.figure_not_drawn.empty() && formula_failures.empty();
+  const double total_s = std::chrono::duration<double>(services.clock() - start).count();
+  out << "SUMMARY models=" << SELFTEST_MODEL_COUNT << " capabilities=" << totals.capabilities
+      << " solved=" << totals.solved << " not_answered=" << totals.not_answered.size()
+      << " crashed=" << totals.crashed.size() << " figures=" << totals.figures << " (capabilities with figures "
+      << totals.capabilities_with_figures << ") figures_not_drawn=" << totals.figure_not_drawn.size()
+      << " explained=" << totals.explained << " slowest=" << fixed(totals.slowest_ms, 0) << "ms ("
+      << totals.slowest << ") total=" << fixed(total_s, 1) << "s threads=" << threads << " => "
+      << (pass ? "PASS" : "FAIL") << '\n'
+      << std::flush;
+  return pass ? 0 : 1;
+}
+
+}  // namespace desktop

@@ -1,0 +1,50 @@
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "civil/model_instance.hpp"
+#include "selftest.hpp"
+#include "typeset_check.hpp"
+
+namespace desktop {
+
+int run_selftest() {
+  SelftestServices services;
+  services.title = app_title();
+  services.index_model = [](std::string_view id) { return find_index_model(model_index(), id); };
+  services.document = [](std::string_view id) { return model_document(id); };
+  services.form = [](std::string_view key) { return build_capability_form(key); };
+  services.compute = [](std::string_view model_id, const CapabilityForm& form) {
+    for (const ModelEntry& entry : model_entries()) {
+      if (entry.id == model_id) return compute_outcome(entry, form);
+    }
+    throw std::logic_error("no model entry " + std::string(model_id));
+  };
+  services.figures = [](std::string_view request) {
+    return compute_figures(civil::shared_model, request, false, 1.0f);
+  };
+  // The program has no question reader yet: no worked question is read.
+  services.ask = [](std::string_view) { return std::optional<SelftestReading>(); };
+  // One headless context for the whole formula check, made when it starts.
+  auto headless = std::make_shared<std::unique_ptr<HeadlessFonts>>();
+  services.typeset = [headless](const MathNode& tree, float size) -> std::optional<std::string> {
+    if (!*headless) *headless = std::make_unique<HeadlessFonts>();
+    auto checked = typeset_check((*headless)->fonts(), tree, size);
+    if (checked) return std::nullopt;
+    return checked.error();
+  };
+  services.clock = [] { return std::chrono::steady_clock::now(); };
+  services.processor_count = [] { return std::thread::hardware_concurrency(); };
+  services.environment = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  services.out = &std::cout;
+  services.err = &std::cerr;
+  return run_selftest(services);
+}
+
+}  // namespace desktop

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qv/question/capability_index.hpp"
+#include "qv/question/reading.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/solver/model_data.hpp"
+
+// Reading one question against one procedure: the value passes, then the
+// checks that look for signs the question means something else.
+namespace qv {
+
+// ln(N/15 + 1) for N index items: words with at least this idf are held by
+// few enough capabilities to tell them apart.
+float mention_threshold(std::size_t item_count);
+
+// The normal form of every word piece of the question.
+WordSet question_word_set(std::span<const Token> tokens);
+
+// Never fails: every problem is a need, a doubt or an unread value. The
+// score is left at 0 for the caller.
+Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
+                       std::span<const Token> tokens);
+
+// The checks in the order a reading runs them, for the tests.
+void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                          const WordSet& question_words, Reading& reading);
+void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                         const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts);
+void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
+                    const WordSet& question_words, std::vector<std::string>& doubts);
+void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, Reading& reading);
+
+}  // namespace qv

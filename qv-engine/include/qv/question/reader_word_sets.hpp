@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qv/question/capability_index.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/value_windows.hpp"
+#include "qv/solver/model_data.hpp"
+
+// The word sets of a capability's inputs, outputs and name, the filters that
+// drop words naming no quantity, and the inputs still without a value.
+namespace qv {
+
+// Search words of the meaning and the pieces of the symbol cut at "_".
+WordSet input_words(const InputSpec& input);
+WordSet output_words(const OutputSpec& output);
+// Search words of 3 characters or more, without "-", not generic.
+WordSet name_words(std::string_view text);
+
+// Inserts the word's normal form unless it is a stop word or generic.
+void insert_asked_word(WordSet& set, std::string_view word);
+
+// The first word at or after `position` that is longer than 2 characters,
+// neither a stop word nor generic, and not in `set`; `position` is left just
+// after it.
+std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
+                                              const WordSet& set);
+
+// Every piece between separators, empty ones included, each normalised.
+std::vector<std::string> split_pieces(std::string_view text, char separator);
+
+bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word);
+
+bool is_list_type(std::string_view type);
+bool is_numeric_type(std::string_view type);
+
+// Inputs in declared order whose symbol has no value yet.
+std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, const InputMap& map);
+std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map);
+std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map);
+
+// Ascending bytes, a prefix first; the same order as sort_by_name.
+void sort_texts_small(std::vector<std::string_view>& list);
+
+}  // namespace qv

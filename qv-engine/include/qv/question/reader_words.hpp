@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv/question/reading.hpp"
+#include "qv/question/tokens.hpp"
+
+// The word tables of the question readers and the phrases they pick out of a
+// question: the clause that asks, the head words of a noun phrase with its
+// complement, and the words of a model text.
+namespace qv {
+
+extern const std::array<std::string_view, 14> ASKING_VERBS;
+extern const std::array<std::string_view, 29> LEADING_SKIP_WORDS;
+extern const std::array<std::string_view, 55> PHRASE_STOP_WORDS;
+extern const std::array<std::string_view, 5> COMPLEMENT_WORDS;
+extern const std::array<std::string_view, 10> COMPLEMENT_SKIP_WORDS;
+extern const std::array<std::string_view, 50> FRAMING_WORDS;
+extern const std::array<std::string_view, 26> GENERIC_ASKED_WORDS;
+
+bool is_generic_asked_word(std::string_view word);
+
+struct PhraseWords {
+  std::vector<std::string> head;        // at most 8
+  std::vector<std::string> complement;  // at most 6
+};
+
+// [start, end): from the last asking verb to the first of ". ? ! ;" after it.
+std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens);
+
+// The phrase that begins at `from`; nothing at or beyond min(count, to) is read.
+PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to);
+
+// The head words of what the question asks for, possibly none.
+std::vector<std::string> asked_words(std::span<const Token> tokens);
+
+// The words of a label or meaning, "-" and "_" splitting words.
+std::vector<std::string> phrase_words(std::string_view text);
+
+// Every word token's lower-case text cut at "-" (empty pieces dropped) and
+// without apostrophes; a piece of apostrophes alone stays as "".
+std::vector<std::string> word_parts(std::span<const Token> tokens);
+
+// Nothing lacking, nothing doubted and nothing left unplaced.
+bool reading_complete(const Reading& reading);
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "qv/question/value_windows.hpp"
+#include "qv/solver/model_data.hpp"
+#include "qv/solver/units.hpp"
+
+// What the passes of one reading share: which tokens are taken, the values
+// placed so far, how many stated values went nowhere, and the doubts.
+namespace qv {
+
+struct ReadingState {
+  std::vector<bool> claimed;  // one per token
+  InputMap inputs;
+  std::uint64_t unread = 0;
+  std::vector<std::string> doubts;
+
+  explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
+};
+
+// The doubts a reading can carry; "{}" stands for what the step fills in.
+namespace doubt {
+inline constexpr std::string_view EXPRESSION = "{} is written as an expression this reader does not read";
+inline constexpr std::string_view PURE_NUMBER_WITH_UNIT = "{} is a pure number, but a unit is written after it";
+inline constexpr std::string_view NEEDS_UNIT = "{} needs a unit of its kind";
+inline constexpr std::string_view GIVEN_TWICE = "{} is given twice";
+inline constexpr std::string_view POINT_PAIRS = "points written as pairs are read only by a documented form";
+inline constexpr std::string_view NOT_NUMBER_LIST = "a list that is not a list of numbers";
+inline constexpr std::string_view LISTS_UNCLEAR = "which list is which is not clear from the words before them";
+inline constexpr std::string_view RESULT_WORDS = "the words before {} describe a result, not {}";
+inline constexpr std::string_view SEVERAL_VALUES = "several values of {} are written";
+inline constexpr std::string_view OPTIONAL_MENTIONED =
+    "the question mentions '{}' of the optional input {}, which is not read";
+inline constexpr std::string_view NO_RESULT_NAMED = "the question does not name a result this capability gives";
+inline constexpr std::string_view UNSAID_QUALIFIER = "the result is the '{}' one, which the question does not say";
+inline constexpr std::string_view FOREIGN_WORD = "the question asks about '{}', which this capability does not mention";
+inline constexpr std::string_view SIBLING_WORD = "the question does not say '{}', which tells this capability from {}";
+inline constexpr std::string_view NO_ASKED_QUANTITY = "the question does not say which quantity it asks for";
+inline constexpr std::string_view ASKED_INPUT = "the asked quantity is the input {}";
+inline constexpr std::string_view ASKED_SYMBOL = "the asked quantity is written as the symbol '{}'";
+inline constexpr std::string_view ASKED_NOT_WORD = "the asked '{}' is not a word of this capability";
+inline constexpr std::string_view COMPLEMENT_UNNAMED =
+    "the question asks about a result of '{}', which this capability does not name";
+}  // namespace doubt
+
+// The pattern with each "{}" replaced by the next argument.
+std::string fill_doubt(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+using KindMap = std::unordered_map<std::string, QuantityKind>;
+
+// The kind's dimension when the map holds it and it is not a pure number.
+const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind);
+
+bool dimensionless(const Dimension& dim);
+
+// Inputs that take a percent number keep it; others take the fraction.
+bool meaning_takes_percent(std::string_view meaning);
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/question/capability_index.hpp"
+#include "qv/question/reading_state.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/solver/model_data.hpp"
+
+// The passes that place the values a question states, in the order a
+// reading runs them: symbol = value, lists, then single numbers. Each later
+// pass takes only what the earlier ones left.
+namespace qv {
+
+// Values written right after "symbol =" or "symbol:".
+void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
+
+struct StatedList {
+  std::size_t token = 0;  // the list token, or the first number of a run
+  Json value;
+};
+
+// Bracket lists, and runs of three or more numbers when the procedure takes
+// lists.
+std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                          ReadingState& state);
+
+void place_stated_lists(const std::vector<StatedList>& lists, std::span<const Token> tokens,
+                        const ProcedureSpec& procedure, const CapabilityIndex& index, ReadingState& state);
+
+// Every number still free, placed by its unit and the words around it.
+void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
+
+// 1 for an empty list or one whose first element is no list, one more for
+// each level of first elements that are lists; 0 for anything not a list.
+std::size_t list_depth(const Json& value);
+
+// A double as a 64-bit integer: toward zero, clamped, NaN as 0.
+std::int64_t saturating_int(double x);
+
+}  // namespace qv

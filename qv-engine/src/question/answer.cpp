@@ -1,0 +1,122 @@
+#include "qv/question/answer.hpp"
+
+#include "qv/question/matching.hpp"
+#include "qv/question/reader_words.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve.hpp"
+
+namespace qv {
+
+namespace {
+
+Json text_list(const std::vector<std::string>& texts) {
+  Json list = Json::array();
+  for (const std::string& t : texts) list.push_back(Json(t));
+  return list;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(texts[i]);
+  }
+  return out;
+}
+
+// The Solution as its own JSON text writes it, so that the answer carries
+// exactly what a solve request gives.
+Json solution_object(const Solution& solution) {
+  auto read = json_read(solution_to_json(solution));
+  return read.ok() ? std::move(read).value() : Json::object();
+}
+
+}  // namespace
+
+Json outcome_value(std::string_view code, std::string message) {
+  Json out = Json::object();
+  out.set("outcome", Json(code));
+  out.set("capability", Json());
+  out.set("inputs", Json::object());
+  out.set("target", Json());
+  out.set("message", Json(std::move(message)));
+  return out;
+}
+
+KindName capability_kind_name(const Model& model, std::string_view key) {
+  if (const RelationSpec* r = find_capability(model.relations, key)) return {r->name, "formula"};
+  if (const ProcedureSpec* p = find_capability(model.procedures, key)) return {p->name, "procedure"};
+  return {};
+}
+
+std::vector<Json> alternatives_list(const Model& model, const std::vector<std::string>& keys) {
+  std::vector<Json> out;
+  out.reserve(keys.size());
+  for (const std::string& key : keys) {
+    Json entry = Json::object();
+    entry.set("capability", Json(key));
+    entry.set("name", Json(capability_kind_name(model, key).name));
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+                         std::vector<Json> alternatives) {
+  const KindName capability = capability_kind_name(model, reading.key);
+  const bool relation = capability.kind == "formula";
+
+  Json inputs = Json::object();
+  for (const auto& [name, value] : reading.inputs) inputs.set(name, input_value_to_json(value));
+  Json request = Json::object();
+  request.set("key", Json(reading.key));
+  request.set("inputs", inputs);
+  request.set("target", relation && reading.target ? Json(*reading.target) : Json());
+
+  Json answer = Json::object();
+  answer.set("capability", Json(reading.key));
+  answer.set("name", Json(capability.name));
+  answer.set("kind", Json(capability.kind));
+  answer.set("inputs", std::move(inputs));
+  answer.set("target", reading.target ? Json(*reading.target) : Json());
+  answer.set("request", std::move(request));
+  answer.set("reading", Json(reading_kind));
+  if (!alternatives.empty()) {
+    Json list = Json::array();
+    for (Json& a : alternatives) list.push_back(std::move(a));
+    answer.set("alternatives", std::move(list));
+  }
+
+  if (!reading_complete(reading)) {
+    std::vector<std::string> parts;
+    if (!reading.needs.empty()) parts.push_back("it needs: " + joined(reading.needs, ", "));
+    if (reading.unread > 0) parts.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
+    parts.insert(parts.end(), reading.doubts.begin(), reading.doubts.end());
+    answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
+    answer.set("needs", text_list(reading.needs));
+    answer.set("message", Json("This looks like " + capability.name +
+                               ", but the question could not be read completely (" + joined(parts, "; ") +
+                               "). Check the inputs and solve it from the form."));
+    return answer;
+  }
+
+  const Solution solution =
+      solve(model, reading.key, reading.inputs, relation ? reading.target : std::optional<std::string>());
+  answer.set("outcome", Json(solution.outcome));
+  answer.set("message", Json(solution.outcome == OUTCOME_SOLVED ? capability.name + "." : solution.message));
+  answer.set("answer", solution_object(solution));
+  return answer;
+}
+
+void remove_member(Json& object, std::string_view key) {
+  if (!object.is_object()) return;
+  Json::Members& members = object.members();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].first != key) continue;
+    if (i + 1 != members.size()) members[i] = std::move(members.back());
+    members.pop_back();
+    return;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,279 @@
+#include "qv/question/ask.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "qv/question/answer.hpp"
+#include "qv/question/asked_result.hpp"
+#include "qv/question/capability_index.hpp"
+#include "qv/question/choice.hpp"
+#include "qv/question/form_template.hpp"
+#include "qv/question/index_cache.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/question/orderings.hpp"
+#include "qv/question/procedure_reader.hpp"
+#include "qv/question/reader_words.hpp"
+#include "qv/question/relation_reader.hpp"
+#include "qv/question/scoring.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve.hpp"
+#include "text_chars.hpp"
+#include "word_pieces.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 27> NEGATION_WORDS = {
+    "no",       "not",      "nor",       "cant",      "dont",          "isnt",
+    "wont",     "omit",     "never",     "arent",     "except",        "ignore",
+    "rather",   "cannot",   "doesnt",    "without",   "neither",       "instead",
+    "neglect",  "ignoring", "shouldnt",  "omitting",  "excluding",     "clockwise",
+    "neglecting", "anticlockwise", "counterclockwise"};
+
+constexpr std::size_t TOKEN_LIMIT = 399;
+constexpr std::size_t DOCUMENTED_MATCH_LIMIT = 17;
+constexpr std::size_t QUESTION_WORD_LIMIT = 60;
+constexpr std::size_t CANDIDATES_READ = 12;
+constexpr float CANDIDATE_FLOOR = 0.3f;
+constexpr std::size_t TRACE_LINES = 8;
+constexpr std::size_t OUT_OF_SCOPE_ALTERNATIVES = 4;
+
+constexpr std::string_view UNANSWERED_FORM =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+
+struct DocumentedMatch {
+  const FormTemplate* form;
+  InputList values;
+};
+
+bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
+  if (a.form->target != b.form->target || a.values.size() != b.values.size()) return false;
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    if (a.values[i].first != b.values[i].first) return false;
+    if (!(input_value_to_json(a.values[i].second) == input_value_to_json(b.values[i].second))) return false;
+  }
+  return true;
+}
+
+Json with_member(Json value, std::string key, Json member) {
+  value.set(std::move(key), std::move(member));
+  return value;
+}
+
+Json json_list(std::vector<Json> items) {
+  Json list = Json::array();
+  for (Json& item : items) list.push_back(std::move(item));
+  return list;
+}
+
+Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& matches,
+                       std::span<const Token> tokens) {
+  std::vector<std::string> labels;
+  for (const DocumentedMatch& m : matches) {
+    labels.push_back(m.form->key.empty() ? "!" + m.form->outcome : m.form->key);
+  }
+  sort_strings_small(labels);
+  dedup_sorted_strings(labels);
+
+  const bool agree = std::all_of(matches.begin() + 1, matches.end(),
+                                 [&](const DocumentedMatch& m) { return matches_agree(matches.front(), m); });
+  if (labels.size() == 1 && agree) {
+    const FormTemplate& form = *matches.front().form;
+    if (form.key.empty()) {
+      const std::string code = form.outcome.empty() ? std::string(OUTCOME_UNRECOGNIZED_FORMAT) : form.outcome;
+      return with_member(outcome_value(code, std::string(UNANSWERED_FORM)), "reading", Json("form"));
+    }
+    Reading reading;
+    reading.key = form.key;
+    reading.inputs = matches.front().values;
+    reading.target = form.target;
+    if (const ProcedureSpec* procedure = find_capability(model.procedures, form.key)) {
+      reading.target = asked_result(*procedure, tokens);
+    }
+    return answer_from_reading(model, reading, "form", {});
+  }
+
+  std::erase_if(labels, [](const std::string& label) { return label.starts_with('!'); });
+  Json answer = outcome_value(OUTCOME_AMBIGUOUS,
+                              "This question matches documented questions of different capabilities, or reads its "
+                              "values differently: choose one.");
+  answer.set("alternatives", json_list(alternatives_list(model, labels)));
+  answer.set("reading", Json("form"));
+  return answer;
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+void append_quoted_list(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ", ";
+    append_quoted(out, texts[i]);
+  }
+  out += ']';
+}
+
+bool trace_wanted() {
+  const char* value = std::getenv("QV_ASK_DEBUG");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+std::string first_negation(std::span<const Token> tokens) {
+  for (const std::string& piece : word_parts(tokens)) {
+    if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> question_words(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  WordSet taken;
+  for (const Token& t : tokens) {
+    if (out.size() == QUESTION_WORD_LIMIT) break;
+    if (t.kind != TokenKind::Word) continue;
+    std::string word = normalize_word(without_apostrophes(t.lower));
+    if (is_stop_word(word) || taken.contains(word)) continue;
+    taken.insert(word);
+    out.push_back(std::move(word));
+  }
+  return out;
+}
+
+void keep_relation_readings(std::vector<Reading>& readings, const Model& model) {
+  std::erase_if(readings, [&](const Reading& r) { return find_capability(model.relations, r.key) == nullptr; });
+}
+
+std::string trace_line(const Reading& reading) {
+  std::string line = reading.key;
+  const std::size_t width = char_count(reading.key);
+  if (width < 40) line.append(40 - width, ' ');
+  char score[64];
+  std::snprintf(score, sizeof score, "%7.3f", static_cast<double>(reading.score));
+  line += " score ";
+  line += score;
+  line += reading_complete(reading) ? " complete true needs " : " complete false needs ";
+  append_quoted_list(line, reading.needs);
+  line += " unread " + std::to_string(reading.unread) + " doubt ";
+  append_quoted_list(line, reading.doubts);
+  line += " target ";
+  if (reading.target) {
+    line += "Some(";
+    append_quoted(line, *reading.target);
+    line += ')';
+  } else {
+    line += "None";
+  }
+  line += '\n';
+  return line;
+}
+
+Json ask(const Model& model, std::string_view question) {
+  if (char_count(question) > QUESTION_CHAR_LIMIT) {
+    return outcome_value(OUTCOME_INVALID_INPUT,
+                         "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
+  }
+  const std::vector<Token> tokens = tokenize_question(question);
+  if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
+  if (tokens.empty()) {
+    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
+  }
+
+  const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
+  const CapabilityIndex& index = *shared;
+  const auto [start, end] = trim_question(tokens);
+  const std::span<const Token> span(tokens.data() + start, end - start);
+
+  std::vector<DocumentedMatch> matches;
+  for (const FormTemplate& form : index.templates) {
+    if (auto values = match_documented_question(form, span)) {
+      matches.push_back({&form, std::move(*values)});
+      if (matches.size() == DOCUMENTED_MATCH_LIMIT) break;
+    }
+  }
+  if (!matches.empty()) return documented_answer(model, matches, tokens);
+
+  std::vector<std::vector<WordVariant>> queries;
+  for (std::string& w : question_words(span)) queries.push_back({WordVariant{std::move(w), 1.0f}});
+  const std::vector<Candidate> candidates = score_capabilities(index, queries);
+  if (candidates.empty()) {
+    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT,
+                         "No capability of this model matches these words. Search the capabilities or use one "
+                         "of the documented examples.");
+  }
+
+  std::vector<Reading> readings;
+  std::vector<std::string> notes;
+  const bool relations = !model.relations.empty();
+  if (relations) {
+    RelationReadings read = read_relations(model, index, tokens, candidates);
+    readings = std::move(read.readings);
+    notes = std::move(read.notes);
+  }
+
+  const float floor = CANDIDATE_FLOOR * candidates.front().score;
+  for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
+    const Candidate& candidate = candidates[i];
+    if (candidate.score < floor) break;
+    const ProcedureSpec* procedure = find_capability(model.procedures, index.items[candidate.item].key);
+    if (!procedure) continue;
+    Reading reading = read_procedure(model, index, *procedure, tokens);
+    reading.score = candidate.score + reading.fit;
+    for (const std::string& note : notes) {
+      if (note.size() >= 11 && note.starts_with("the wording")) reading.doubts.push_back(note);
+    }
+    readings.push_back(std::move(reading));
+  }
+  if (readings.size() >= 2) sort_readings_by_score(readings);
+
+  if (const std::string negation = first_negation(tokens); !negation.empty()) {
+    const std::string text = "the word '" + negation + "' changes the meaning in a way this reader does not read";
+    for (Reading& r : readings) r.doubts.push_back(text);
+  }
+
+  if (relations && !readings.empty()) {
+    const bool relation_complete = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+      return reading_complete(r) && find_capability(model.relations, r.key) != nullptr;
+    });
+    if (relation_complete) keep_relation_readings(readings, model);
+  }
+
+  if (trace_wanted()) {
+    std::string trace;
+    for (std::size_t i = 0; i < readings.size() && i < TRACE_LINES; ++i) trace += trace_line(readings[i]);
+    std::cerr << trace << std::flush;
+  }
+
+  if (!readings.empty()) return choose_reading(model, readings);
+
+  std::string because;
+  if (!notes.empty()) {
+    because = " (";
+    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + notes[i];
+    because += ")";
+  }
+  Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
+                                                        ". Search the capabilities, or use a documented example.");
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < candidates.size() && i < OUT_OF_SCOPE_ALTERNATIVES; ++i) {
+    keys.push_back(index.items[candidates[i].item].key);
+  }
+  answer.set("alternatives", json_list(alternatives_list(model, keys)));
+  return answer;
+}
+
+}  // namespace qv

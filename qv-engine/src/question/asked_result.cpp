@@ -1,0 +1,143 @@
+#include "qv/question/asked_result.hpp"
+
+#include <algorithm>
+
+#include "qv/question/reader_words.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/value_windows.hpp"
+#include "text_chars.hpp"
+#include "word_pieces.hpp"
+
+namespace qv {
+
+namespace {
+
+bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
+
+std::vector<std::string> symbol_pieces(const std::string& symbol) {
+  std::vector<std::string> out;
+  std::string_view rest = symbol;
+  while (true) {
+    const std::size_t at = rest.find('_');
+    out.push_back(normalize_word(rest.substr(0, at)));
+    if (at == std::string_view::npos) break;
+    rest.remove_prefix(at + 1);
+  }
+  return out;
+}
+
+std::optional<std::string> last_head_word(std::string_view text) {
+  const std::vector<Token> tokens = tokenize_question(text);
+  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+  if (head.empty()) return std::nullopt;
+  return normalize_word(head.back());
+}
+
+std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+  const auto [start, end] = question_clause(tokens);
+  WordSet clause;
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word) continue;
+    std::string w = normalize_word(without_apostrophes(tokens[i].lower));
+    if (!filtered(w)) clause.insert(std::move(w));
+  }
+  const auto& outputs = procedure.outputs;
+  if (outputs.empty()) return std::nullopt;
+  std::vector<std::pair<std::size_t, std::size_t>> shared;  // (count, output)
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    WordSet words = word_set_from_list(search_words(outputs[o].meaning));
+    word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
+    shared.emplace_back(count_shared_words(words, clause), o);
+  }
+  if (outputs.size() == 1) {
+    if (shared[0].first > 0) return outputs[0].symbol;
+    return std::nullopt;
+  }
+  std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
+  return outputs[shared[0].second].symbol;
+}
+
+}  // namespace
+
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+  std::vector<std::string> asked;
+  const auto keep = [&](std::string form) {
+    if (!filtered(form)) asked.push_back(std::move(form));
+  };
+  for (const std::string& word : asked_words(tokens)) {
+    keep(normalize_word(word));
+    if (word.find('-') == std::string::npos) continue;
+    for (std::string_view piece : hyphen_parts(word)) {
+      if (!piece.empty()) keep(normalize_word(piece));
+    }
+  }
+
+  const auto& outputs = procedure.outputs;
+  std::vector<WordSet> sets;
+  std::vector<std::vector<std::string>> pieces;
+  for (const OutputSpec& o : outputs) {
+    WordSet set = word_set_from_list(search_words(o.meaning));
+    const std::string lower = lower_text(o.symbol);
+    pieces.push_back(symbol_pieces(lower));
+    for (const std::string& p : pieces.back()) {
+      if (!p.empty()) word_set_insert(set, p);
+    }
+    word_set_insert(set, normalize_word(lower));
+    sets.push_back(std::move(set));
+  }
+
+  const std::string* w = nullptr;
+  if (asked.size() == 1) {
+    w = &asked.front();
+  } else {
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+      if (char_count(*it) > 1) {
+        w = &*it;
+        break;
+      }
+    }
+  }
+  if (w == nullptr) return decided_by_clause(procedure, tokens);
+
+  std::vector<std::size_t> named;
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    bool names = last_head_word(outputs[o].meaning) == *w;
+    for (const std::string& p : pieces[o]) names = names || p == *w;
+    if (names) named.push_back(o);
+  }
+  if (named.empty()) {
+    for (std::size_t o = 0; o < outputs.size(); ++o) named.push_back(o);
+  }
+
+  std::size_t best = 0;
+  std::size_t best_count = 0;
+  std::size_t at_best = 0;
+  bool counted = false;
+  for (std::size_t o : named) {
+    if (!sets[o].contains(*w)) continue;
+    const std::size_t count = count_shared_words(asked, sets[o]);
+    if (!counted || count > best_count) {
+      best = o;
+      best_count = count;
+      at_best = 1;
+    } else if (count == best_count) {
+      ++at_best;
+    }
+    counted = true;
+  }
+  if (counted) {
+    if (at_best == 1) return outputs[best].symbol;
+    return std::nullopt;
+  }
+
+  const std::optional<std::string> name_head = last_head_word(procedure.name);
+  if (!name_head || *name_head != *w || outputs.empty()) return std::nullopt;
+  for (const OutputSpec& o : outputs) {
+    if (o.symbol == procedure.primary) return o.symbol;
+  }
+  if (outputs.size() == 1) return outputs.front().symbol;
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,337 @@
+#include "qv/question/procedure_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+
+#include "qv/base/unicode.hpp"
+#include "qv/question/asked_result.hpp"
+#include "qv/question/reader_word_sets.hpp"
+#include "qv/question/reader_words.hpp"
+#include "qv/question/reading_state.hpp"
+#include "qv/question/value_placement.hpp"
+#include "qv/question/value_windows.hpp"
+#include "qv/solver/solve.hpp"
+#include "text_chars.hpp"
+#include "word_pieces.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 30> OPERATOR_WORDS = {
+    "divided",  "divide",     "ratio",   "times",       "plus",       "minus",    "multiplied", "multiply",
+    "product",  "squared",    "square",  "root",        "twice",      "double",   "triple",     "half",
+    "adding",   "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent",  "percentage", "fraction", "proportion", "total",      "combined"};
+
+bool is_operator_word(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
+}
+
+bool is_operator_sign(const Token& token) {
+  return token.kind == TokenKind::Punct && !token.text.empty() &&
+         std::string_view("/+*|").find(token.text) != std::string_view::npos;
+}
+
+// Two or more characters, each an upper-case letter or an ASCII digit.
+bool capital_word(const Token& token, bool needs_letter) {
+  if (token.kind != TokenKind::Word) return false;
+  const std::u32string chars = decode_chars(token.text, token.text.size());
+  if (chars.size() < 2) return false;
+  bool letter = false;
+  for (char32_t c : chars) {
+    const bool digit = c >= U'0' && c <= U'9';
+    if (!digit && !is_uppercase(c)) return false;
+    letter = letter || is_alphabetic(c);
+  }
+  return letter || !needs_letter;
+}
+
+bool skipped_word(std::string_view word) { return is_stop_word(word) || is_generic_asked_word(word); }
+
+const OutputSpec* output_of(const ProcedureSpec& procedure, const std::optional<std::string>& symbol) {
+  if (!symbol) return nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.symbol == *symbol) return &o;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> meaning_head_words(std::string_view meaning) {
+  const std::vector<Token> tokens = tokenize_question(meaning);
+  return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+}
+
+void extend(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
+
+std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
+  for (std::size_t i = 0; i < index.items.size(); ++i) {
+    if (index.items[i].key == key) return i;
+  }
+  return index.items.size();
+}
+
+// A value whose idf marks a word that few capabilities hold.
+bool telling(const CapabilityIndex& index, const std::string& word, float threshold) {
+  const auto found = index.idf.find(word);
+  return found != index.idf.end() && found->second >= threshold;
+}
+
+void read_choices(const ProcedureSpec& procedure, const std::vector<std::string>& pieces, ReadingState& state) {
+  for (const InputSpec* input : free_choice_inputs(procedure, state.inputs)) {
+    const std::string* found = nullptr;
+    std::size_t written = 0;
+    for (const std::string& choice : input->choices) {
+      const std::vector<std::string> words = phrase_words(choice);
+      if (words.empty() || words.size() > pieces.size()) continue;
+      bool seen = false;
+      for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
+        seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      if (seen) {
+        ++written;
+        if (!found) found = &choice;
+      }
+    }
+    if (written == 1) {
+      input_map_insert(state.inputs, input->symbol, InputValue::text(*found));
+    } else if (written > 1) {
+      state.doubts.push_back(fill_doubt(doubt::SEVERAL_VALUES, {input->symbol}));
+    }
+  }
+}
+
+void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index, const WordSet& question_words,
+                    float threshold, ReadingState& state, Reading& reading) {
+  for (const InputSpec& input : procedure.inputs) {
+    std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
+    if (value) {
+      reading.inputs.emplace_back(input.symbol, std::move(*value));
+    } else if (input.required) {
+      reading.needs.push_back(input.symbol);
+    } else if (input.type != "choice") {
+      for (const std::string& w : search_words(input.meaning)) {
+        if (is_generic_asked_word(w)) continue;
+        if (question_words.contains(w) && telling(index, w, threshold)) {
+          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {w, input.symbol}));
+          break;
+        }
+      }
+    }
+  }
+}
+
+WordSet piece_word_set(const std::vector<std::string>& pieces) {
+  WordSet set;
+  for (const std::string& piece : pieces) word_set_insert(set, normalize_word(piece));
+  return set;
+}
+
+}  // namespace
+
+float mention_threshold(std::size_t item_count) {
+  const float ratio = static_cast<float>(item_count) / 15.0f + 1.0f;
+  return static_cast<float>(std::log(static_cast<double>(ratio)));
+}
+
+WordSet question_word_set(std::span<const Token> tokens) { return piece_word_set(word_parts(tokens)); }
+
+void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                          const WordSet& question_words, Reading& reading) {
+  reading.target = asked_result(procedure, tokens);
+  if (!reading.target) {
+    reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
+    return;
+  }
+  const OutputSpec* output = output_of(procedure, reading.target);
+  if (!output) return;
+  std::vector<std::string> head = meaning_head_words(output->meaning);
+  if (head.empty()) return;
+  head.pop_back();  // the quantity itself; the words before it qualify it
+  std::vector<std::string> pieces;
+  for (const std::string& word : head) {
+    for (std::string& piece : split_pieces(word, '-')) pieces.push_back(std::move(piece));
+  }
+  std::size_t position = 0;
+  if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
+    reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+  }
+}
+
+void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                         const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts) {
+  const std::size_t item = item_position(index, procedure.key);
+  if (item == index.items.size()) return;
+  const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
+  const auto report = [&](std::string_view found) { doubts.push_back(fill_doubt(doubt::FOREIGN_WORD, {found})); };
+
+  for (const Token& t : tokens) {
+    if (!capital_word(t, true)) continue;
+    const std::string word = normalize_word(t.lower);
+    if (index.idf.contains(word) && !mentions(word)) return report(word);
+  }
+
+  const auto [start, end] = question_clause(tokens);
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == TokenKind::Word) {
+      const bool capital = capital_word(t, false);
+      std::vector<std::string_view> parts = hyphen_parts(t.lower);
+      if (parts.empty()) parts.push_back(t.lower);
+      for (std::string_view part : parts) {
+        const std::string piece = normalize_word(without_apostrophes(part));
+        if (is_stop_word(piece) || char_count(piece) < 2) continue;
+        if (mentions(piece)) continue;
+        if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(piece);
+      }
+    } else if (is_operator_sign(t)) {
+      return report(t.text);
+    }
+  }
+}
+
+void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
+                    const WordSet& question_words, std::vector<std::string>& doubts) {
+  std::vector<std::string_view> keys;
+  std::unordered_set<std::string_view> seen;
+  InputSignature all = input_type_kinds(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  for (const InputSignature& signature : {input_type_kinds(procedure.inputs, true), all}) {
+    const auto found = index.signatures.find(signature);
+    if (found == index.signatures.end()) continue;
+    for (const std::string& key : found->second) {
+      if (seen.insert(key).second) keys.push_back(key);
+    }
+  }
+  const WordSet own = name_words(procedure.name);
+  std::size_t looked = 0;
+  for (std::string_view key : keys) {
+    if (key == procedure.key) continue;
+    if (looked++ == 64) break;
+    const ProcedureSpec* sibling = find_capability(model.procedures, key);
+    if (!sibling) continue;
+    const WordSet theirs = name_words(sibling->name);
+    std::vector<std::string_view> differing;
+    for (const std::string& w : own) {
+      if (!theirs.contains(w)) differing.push_back(w);
+    }
+    if (differing.empty()) continue;
+    sort_texts_small(differing);
+    const bool said = std::any_of(differing.begin(), differing.end(),
+                                  [&](std::string_view w) { return question_words.contains(std::string(w)); });
+    if (!said) doubts.push_back(fill_doubt(doubt::SIBLING_WORD, {differing.front(), sibling->name}));
+  }
+}
+
+void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, Reading& reading) {
+  const std::size_t n = tokens.size();
+  const auto [start, end] = question_clause(tokens);
+  const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
+                    std::find(ASKING_VERBS.begin(), ASKING_VERBS.end(), tokens[start].lower) != ASKING_VERBS.end();
+  PhraseWords phrase;
+  if (!asked_words(tokens).empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
+
+  // Step 10: the asked phrase against the target and the inputs.
+  if (phrase.head.empty()) reading.doubts.emplace_back(doubt::NO_ASKED_QUANTITY);
+  WordSet asked;
+  for (const std::string& w : phrase.head) insert_asked_word(asked, w);
+  for (const std::string& w : phrase.complement) insert_asked_word(asked, w);
+  const OutputSpec* target = output_of(procedure, reading.target);
+  if (reading.target) {
+    WordSet target_words;
+    if (target) {
+      target_words = word_set_from_list(search_words(target->meaning));
+      word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
+    }
+    const std::size_t shared = count_shared_words(asked, target_words);
+    reading.fit = static_cast<float>(shared);
+    if (*reading.target == procedure.primary) reading.fit += 1.5f;
+    for (const InputSpec& input : procedure.inputs) {
+      if (count_shared_words(asked, input_words(input)) > shared) {
+        reading.doubts.push_back(fill_doubt(doubt::ASKED_INPUT, {input.symbol}));
+        break;
+      }
+    }
+  }
+
+  // Step 11: every asked head word is a word of the capability.
+  WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  extend(vocabulary, procedure.topic);
+  for (const std::string& k : procedure.keywords) extend(vocabulary, k);
+  if (target) {
+    extend(vocabulary, target->meaning);
+    const std::string symbol = lower_text(target->symbol);
+    for (std::string& piece : split_pieces(symbol, '_')) {
+      if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));
+    }
+    word_set_insert(vocabulary, normalize_word(symbol));
+  }
+  for (const std::string& w : phrase.head) {
+    const std::string word = normalize_word(w);
+    if (skipped_word(word)) continue;
+    if (char_count(word) < 3) {
+      reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
+      break;
+    }
+    if (vocabulary.contains(word)) continue;
+    if (w.find('-') != std::string::npos) {
+      const std::vector<std::string> pieces = split_pieces(w, '-');
+      const bool known = std::all_of(pieces.begin(), pieces.end(), [&](const std::string& p) {
+        return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
+      });
+      if (known) continue;
+    }
+    reading.doubts.push_back(fill_doubt(doubt::ASKED_NOT_WORD, {word}));
+    break;
+  }
+
+  // Step 12: the complement names something of the capability.
+  if (phrase.complement.empty()) return;
+  WordSet named = word_set_from_list(search_words(procedure.name));
+  for (const OutputSpec& o : procedure.outputs) {
+    extend(named, o.meaning);
+    word_set_insert(named, normalize_word(lower_text(o.symbol)));
+  }
+  for (const InputSpec& i : procedure.inputs) extend(named, i.meaning);
+  for (const std::string& k : procedure.keywords) extend(named, k);
+  for (const std::string& w : phrase.complement) {
+    for (const std::string& piece : split_pieces(w, '-')) {
+      if (piece.empty() || skipped_word(piece)) continue;
+      if (!named.contains(piece)) {
+        reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {piece}));
+        return;
+      }
+    }
+  }
+}
+
+Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
+                       std::span<const Token> tokens) {
+  Reading reading;
+  reading.key = procedure.key;
+  ReadingState state(tokens.size());
+  const float threshold = mention_threshold(index.items.size());
+
+  assign_symbol_values(tokens, procedure, index, model.kinds, state);
+  const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
+  place_stated_lists(lists, tokens, procedure, index, state);
+  place_single_numbers(tokens, procedure, index, model.kinds, state);
+
+  const std::vector<std::string> pieces = word_parts(tokens);
+  const WordSet question_words = piece_word_set(pieces);
+  read_choices(procedure, pieces, state);
+  collect_inputs(procedure, index, question_words, threshold, state, reading);
+  reading.unread = state.unread;
+  reading.doubts = std::move(state.doubts);
+
+  check_target_wording(tokens, procedure, question_words, reading);
+  check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
+  check_siblings(procedure, index, model, question_words, reading.doubts);
+  check_asked_phrase(tokens, procedure, reading);
+  return reading;
+}
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#include "qv/question/reader_word_sets.hpp"
+
+#include "qv/question/orderings.hpp"
+#include "qv/question/reader_words.hpp"
+#include "text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symbol) {
+  WordSet set = word_set_from_list(search_words(meaning));
+  for (std::string& piece : split_pieces(lower_text(symbol), '_')) {
+    if (!piece.empty()) word_set_insert(set, std::move(piece));
+  }
+  return set;
+}
+
+template <class Keep>
+std::vector<const InputSpec*> free_inputs(const ProcedureSpec& procedure, const InputMap& map, Keep keep) {
+  std::vector<const InputSpec*> out;
+  for (const InputSpec& input : procedure.inputs) {
+    if (keep(input.type) && !map.contains(input.symbol)) out.push_back(&input);
+  }
+  return out;
+}
+
+}  // namespace
+
+WordSet input_words(const InputSpec& input) { return meaning_and_symbol_words(input.meaning, input.symbol); }
+
+WordSet output_words(const OutputSpec& output) { return meaning_and_symbol_words(output.meaning, output.symbol); }
+
+WordSet name_words(std::string_view text) {
+  WordSet set;
+  for (std::string& w : search_words(text)) {
+    if (char_count(w) > 2 && w.find('-') == std::string::npos && !is_generic_asked_word(w)) {
+      word_set_insert(set, std::move(w));
+    }
+  }
+  return set;
+}
+
+void insert_asked_word(WordSet& set, std::string_view word) {
+  std::string n = normalize_word(word);
+  if (!is_stop_word(n) && !is_generic_asked_word(n)) word_set_insert(set, std::move(n));
+}
+
+std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
+                                              const WordSet& set) {
+  while (position < words.size()) {
+    const std::string& w = words[position++];
+    if (char_count(w) > 2 && !is_stop_word(w) && !is_generic_asked_word(w) && !set.contains(w)) return w;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> split_pieces(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  while (true) {
+    const std::size_t at = text.find(separator);
+    out.push_back(normalize_word(text.substr(0, at)));
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  return out;
+}
+
+bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word) {
+  if (position >= items.size()) return false;
+  for (const WordField& field : items[position].fields) {
+    if (field.words.contains(word)) return true;
+  }
+  return false;
+}
+
+bool is_list_type(std::string_view type) { return type == "edges" || type == "vector" || type == "matrix"; }
+
+bool is_numeric_type(std::string_view type) { return type.empty() || type == "integer" || type == "number"; }
+
+std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, is_list_type);
+}
+
+std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, is_numeric_type);
+}
+
+std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, [](std::string_view type) { return type == "choice"; });
+}
+
+void sort_texts_small(std::vector<std::string_view>& list) { sort_by_name(list); }
+
+}  // namespace qv

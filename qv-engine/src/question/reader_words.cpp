@@ -1,0 +1,150 @@
+#include "qv/question/reader_words.hpp"
+
+#include <algorithm>
+
+#include "text_chars.hpp"
+#include "word_pieces.hpp"
+
+namespace qv {
+
+const std::array<std::string_view, 14> ASKING_VERBS = {
+    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",
+    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "determine"};
+
+const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
+    "a",        "is",       "an",        "be",        "are",         "was",          "the",    "its",
+    "new",      "were",     "this",      "that",      "will",        "much",         "many",   "their",
+    "these",    "would",    "value",     "exact",     "total",       "values",       "needed", "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding"};
+
+const std::array<std::string_view, 55> PHRASE_STOP_WORDS = {
+    "given",  "with",   "when",  "if",     "where",  "using",  "that",    "which",  "whose", "assuming", "for",
+    "from",   "of",     "in",    "at",     "to",     "by",     "on",      "after",  "before", "under",   "between",
+    "while",  "as",     "than",  "and",    "or",     "is",     "are",     "was",    "were",  "be",       "will",
+    "does",   "do",     "would", "should", "can",    "could",  "must",    "has",    "have",  "had",      "about",
+    "around", "over",   "across", "among", "within", "per",    "versus",  "vs",     "into",  "onto",     "through"};
+
+const std::array<std::string_view, 5> COMPLEMENT_WORDS = {"of", "in", "for", "about", "around"};
+
+const std::array<std::string_view, 10> COMPLEMENT_SKIP_WORDS = {"a",    "an",   "of",   "the",   "its",
+                                                                "for",  "this", "each", "these", "their"};
+
+const std::array<std::string_view, 50> FRAMING_WORDS = {
+    "verify", "check", "show",  "prove",   "decide", "test",     "confirm", "is",    "are",  "does",
+    "do",     "can",   "will",  "would",   "should", "could",    "if",      "given", "suppose", "assume",
+    "consider", "let", "use",   "using",   "with",   "for",      "in",      "a",     "an",   "there",
+    "we",     "i",     "you",   "they",    "it",     "here",     "this",    "that",  "these", "those",
+    "imagine", "assess", "tell", "say",    "on",     "at",       "after",   "when",  "two",  "three"};
+
+const std::array<std::string_view, 26> GENERIC_ASKED_WORDS = {
+    "set",    "data",   "list",   "item",   "value",  "given",   "score",   "point",     "these",
+    "those",  "above",  "below",  "entry",  "group",  "sample",  "number",  "series",    "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
+
+namespace {
+
+template <std::size_t N>
+bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
+  return std::find(table.begin(), table.end(), word) != table.end();
+}
+
+bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
+
+// A punctuation token whose text is one of the characters of `marks`.
+bool is_mark_in(const Token& token, std::string_view marks) {
+  return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKED_WORDS, word); }
+
+std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens) {
+  if (tokens.empty()) return {0, 0};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) start = i;
+  }
+  std::size_t end = tokens.size();
+  for (std::size_t i = start + 1; i < tokens.size(); ++i) {
+    if (is_mark_in(tokens[i], ".?!;")) {
+      end = i;
+      break;
+    }
+  }
+  return {start, end};
+}
+
+PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to) {
+  PhraseWords out;
+  const std::size_t limit = std::min({count, to, tokens.size()});
+  std::size_t i = from;
+  while (i < limit) {
+    const Token& t = tokens[i];
+    if (out.head.empty()) {
+      if (t.kind == TokenKind::Number || t.text == "'" || t.text == "%") {
+        ++i;
+        continue;
+      }
+      if (!is_word(t)) break;
+      std::string word = without_apostrophes(t.lower);
+      if (in_table(LEADING_SKIP_WORDS, word)) {
+        ++i;
+        continue;
+      }
+      out.head.push_back(std::move(word));
+      ++i;
+    } else {
+      if (!is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower)) break;
+      out.head.push_back(without_apostrophes(t.lower));
+      ++i;
+    }
+    if (out.head.size() == 8) break;
+  }
+  if (i >= limit || !in_table(COMPLEMENT_WORDS, tokens[i].lower)) return out;
+  for (std::size_t j = i + 1; j < limit && out.complement.size() < 6; ++j) {
+    const Token& t = tokens[j];
+    if (!is_word(t)) break;
+    if (in_table(COMPLEMENT_SKIP_WORDS, t.lower)) continue;
+    if (in_table(PHRASE_STOP_WORDS, t.lower)) break;
+    out.complement.push_back(without_apostrophes(t.lower));
+  }
+  return out;
+}
+
+std::vector<std::string> asked_words(std::span<const Token> tokens) {
+  const auto [start, end] = question_clause(tokens);
+  if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
+    return relevant_words(tokens, tokens.size(), start + 1, end).head;
+  }
+  if (tokens.empty() || !is_word(tokens[0]) || in_table(FRAMING_WORDS, tokens[0].lower)) return {};
+  return relevant_words(tokens, tokens.size(), 0, end).head;
+}
+
+std::vector<std::string> phrase_words(std::string_view text) {
+  std::string lower = lower_text(text);
+  std::replace_if(lower.begin(), lower.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  return word_parts(tokenize_question(lower));
+}
+
+std::vector<std::string> word_parts(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  for (const Token& t : tokens) {
+    if (!is_word(t)) continue;
+    std::string_view rest = t.lower;
+    while (true) {
+      const std::size_t dash = rest.find('-');
+      const std::string_view piece = rest.substr(0, dash);
+      if (!piece.empty()) out.push_back(without_apostrophes(piece));
+      if (dash == std::string_view::npos) break;
+      rest.remove_prefix(dash + 1);
+    }
+  }
+  return out;
+}
+
+bool reading_complete(const Reading& reading) {
+  return reading.needs.empty() && reading.doubts.empty() && reading.unread == 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#include "qv/question/reading_state.hpp"
+
+#include "text_chars.hpp"
+
+namespace qv {
+
+std::string fill_doubt(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  while (true) {
+    const std::size_t at = pattern.find("{}");
+    if (at == std::string_view::npos || arg == args.end()) break;
+    out.append(pattern.substr(0, at));
+    out.append(*arg++);
+    pattern.remove_prefix(at + 2);
+  }
+  out.append(pattern);
+  return out;
+}
+
+bool dimensionless(const Dimension& dim) { return dim == Dimension{}; }
+
+const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind) {
+  const auto it = kinds.find(kind);
+  if (it == kinds.end() || dimensionless(it->second.dim)) return nullptr;
+  return &it->second.dim;
+}
+
+bool meaning_takes_percent(std::string_view meaning) {
+  const std::string lower = lower_text(meaning);
+  return lower.find("percent") != std::string::npos || lower.find("in %") != std::string::npos;
+}
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "qv/question/matching.hpp"
+#include "qv/question/reader_word_sets.hpp"
+#include "qv/question/value_placement.hpp"
+#include "text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+bool ends_word_value(const Token& t) {
+  return t.text == "!" || t.text == "," || t.text == "." || t.text == ";" || t.text == "?" || t.lower == "and";
+}
+
+}  // namespace
+
+void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
+  const std::size_t n = tokens.size();
+  if (n <= 2) return;
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  for (std::size_t i = 0; i + 2 < n; ++i) {
+    const Token& name = tokens[i];
+    if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
+    const InputSpec* input = nullptr;
+    for (const InputSpec& candidate : procedure.inputs) {
+      if (lower_text(candidate.symbol) == name.lower) {
+        input = &candidate;
+        break;
+      }
+    }
+    const Token& value_token = tokens[i + 2];
+    if (input == nullptr) {
+      if (index.symbols.contains(name.lower) &&
+          (value_token.kind == TokenKind::Number || value_token.kind == TokenKind::List)) {
+        state.claimed[i + 2] = true;
+        ++state.unread;
+      }
+      continue;
+    }
+    const Dimension* kind_dim = dimensioned_kind(kinds, input->kind);
+    std::optional<InputValue> value;
+    switch (value_token.kind) {
+      case TokenKind::Number: {
+        if (!is_numeric_type(input->type)) break;
+        const std::optional<UnitReading> unit = unit_after_number(tokens, i + 2);
+        if (kind_dim != nullptr) {
+          if (unit && unit->parsed.dim == *kind_dim) {
+            for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
+            value = InputValue::text(value_token.text + " " + unit->unit_text);
+          } else {
+            state.doubts.push_back(fill_doubt(doubt::NEEDS_UNIT, {input->symbol}));
+          }
+        } else if (!unit || dimensionless(unit->parsed.dim)) {
+          double x = value_token.number;
+          if (i + 3 < n && tokens[i + 3].text == "%") {
+            state.claimed[i + 3] = true;
+            if (!meaning_takes_percent(input->meaning)) x = x / 100.0;
+          }
+          value = InputValue::real(x);
+        } else {
+          state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input->symbol}));
+        }
+        break;
+      }
+      case TokenKind::List: {
+        if (is_numeric_type(input->type)) break;
+        if (std::optional<Json> list = read_list_literal(value_token.text)) value = InputValue::json(std::move(*list));
+        break;
+      }
+      case TokenKind::Punct:
+        break;
+      case TokenKind::Word: {
+        if (input->type != "choice" && input->type != "text") break;
+        if (i + 3 >= n || ends_word_value(tokens[i + 3])) {
+          value = InputValue::text(value_token.text);
+        } else {
+          state.doubts.push_back(fill_doubt(doubt::EXPRESSION, {input->symbol}));
+        }
+        break;
+      }
+    }
+    if (!value) continue;
+    if (state.inputs.contains(input->symbol)) {
+      state.doubts.push_back(fill_doubt(doubt::GIVEN_TWICE, {input->symbol}));
+    }
+    input_map_insert(state.inputs, input->symbol, std::move(*value));
+    state.claimed[i] = true;
+    state.claimed[i + 1] = true;
+    state.claimed[i + 2] = true;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+#include "qv/question/asked_result.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "question/question_fixture.hpp"
+
+namespace {
+
+using question_fixture::output;
+
+qv::ProcedureSpec with_outputs(std::string name, std::vector<qv::OutputSpec> outputs, std::string primary = "") {
+  qv::ProcedureSpec p = question_fixture::procedure("p", std::move(name));
+  p.outputs = std::move(outputs);
+  p.primary = std::move(primary);
+  return p;
+}
+
+std::optional<std::string> asked(const qv::ProcedureSpec& p, const std::string& question) {
+  return qv::asked_result(p, qv::tokenize_question(question));
+}
+
+TEST(AskAskedResult, Cases) {
+  const qv::ProcedureSpec flow =
+      with_outputs("Channel discharge", {output("Q", "discharge"), output("V", "mean velocity")}, "Q");
+  const qv::ProcedureSpec rate =
+      with_outputs("Pump", {output("q", "flow rate"), output("r", "pump rate")}, "q");
+  const qv::ProcedureSpec tied =
+      with_outputs("Tie", {output("a", "head one"), output("b", "head two")}, "a");
+  const qv::ProcedureSpec named = with_outputs(
+      "Channel discharge", {output("A", "wetted area"), output("P", "wetted perimeter")}, "P");
+  const qv::ProcedureSpec clause =
+      with_outputs("Clause", {output("E", "specific energy depth"), output("F", "froude energy depth")}, "E");
+  struct Case {
+    const qv::ProcedureSpec* procedure;
+    const char* question;
+    std::optional<std::string> result;
+  };
+  const Case cases[] = {
+      {&flow, "What is the velocity in the channel?", "V"},
+      {&flow, "What is the discharge?", "Q"},
+      {&flow, "What is q?", "Q"},
+      // flow-rate gives flow-rate, flow and rate: w is rate, and both outputs
+      // name it; q shares two asked words, r one.
+      {&rate, "What is the flow-rate?", "q"},
+      {&rate, "What is the pump flow-rate?", std::nullopt},
+      {&tied, "What is the head?", std::nullopt},
+      // No output holds discharge, the last head word of the name.
+      {&named, "What is the channel discharge?", "P"},
+      {&named, "What is the channel width?", std::nullopt},
+      // Without an asked word the clause words decide.
+      {&flow, "What is the value for the velocity?", "V"},
+      {&flow, "What is the data?", std::nullopt},
+      {&clause, "What is the value of specific energy depth?", "E"},
+      {&clause, "What is the value of energy depth?", std::nullopt},
+      {&clause, "What is the value?", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asked(*c.procedure, c.question), c.result) << c.question;
+  EXPECT_EQ(asked(with_outputs("None", {}), "What is the discharge?"), std::nullopt);
+  EXPECT_EQ(asked(with_outputs("One", {output("Q", "discharge")}), "What is the value of discharge"), "Q");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qv/question/index_cache.hpp"
+#include "qv/question/reading_state.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/question/value_placement.hpp"
+#include "question/question_fixture.hpp"
+
+// A small model for the question reader's parts: a channel procedure, list
+// and matrix procedures, one with an integer, a choice, a text and percent
+// inputs, and another capability with a symbol y.
+namespace reader_fixture {
+
+using question_fixture::input;
+using question_fixture::output;
+
+inline qv::InputSpec typed(std::string symbol, std::string meaning, std::string type, bool required = true,
+                           std::vector<std::string> choices = {}) {
+  qv::InputSpec spec = input(std::move(symbol), "", std::move(meaning), required, std::move(type));
+  spec.choices = std::move(choices);
+  return spec;
+}
+
+inline const qv::Model& model() {
+  static const qv::Model m = [] {
+    qv::Model model;
+    model.model = "reader_fixture";
+    model.version = "1";
+    qv::QuantityKind length;
+    length.name = "length";
+    length.dim.exponents[1] = {1, 1};
+    model.kinds.emplace("length", length);
+    qv::QuantityKind flow;
+    flow.name = "flow_rate";
+    flow.dim.exponents[1] = {3, 1};
+    flow.dim.exponents[2] = {-1, 1};
+    model.kinds.emplace("flow_rate", flow);
+
+    qv::ProcedureSpec channel = question_fixture::procedure(
+        "channel_flow", "Flow in a rectangular channel", "hydraulics",
+        {input("Q", "flow_rate", "discharge"), input("b", "length", "channel width"),
+         input("y", "length", "flow depth"), input("n", "dimensionless", "manning roughness"),
+         input("S", "slope", "bed slope (fraction, or % in a question)")});
+    channel.primary = "V";
+    channel.outputs = {output("V", "mean velocity"), output("E", "specific energy")};
+
+    qv::ProcedureSpec routing = question_fixture::procedure(
+        "routing", "Storage routing", "hydraulics",
+        {typed("I", "inflow", "vector"), typed("O", "outflow", "vector")});
+    routing.outputs = {output("S_t", "storage")};
+
+    qv::ProcedureSpec optional_first = question_fixture::procedure(
+        "optional_vector_matrix", "Weighted points", "survey",
+        {typed("w", "weights", "vector", false), typed("P", "points", "matrix")});
+    qv::ProcedureSpec required_first = question_fixture::procedure(
+        "required_vector_matrix", "Required weighted points", "survey",
+        {typed("w", "weights", "vector"), typed("P", "points", "matrix")});
+
+    qv::ProcedureSpec mixed = question_fixture::procedure(
+        "pile_mix", "Pile group mix", "soil",
+        {typed("N", "pile count", "integer"), typed("method", "method", "choice", false, {"direct", "indirect"}),
+         typed("label", "label", "text", false), typed("p", "porosity percent", "number", false),
+         typed("LL", "liquid limit in %", "number", false), typed("w", "water content", "number", false)});
+    mixed.outputs = {output("G", "group capacity")};
+
+    qv::ProcedureSpec other = question_fixture::procedure("tail_depth", "Tail depth", "hydraulics",
+                                                          {input("y", "length", "tail depth")});
+    model.procedures = {channel, routing, optional_first, required_first, mixed, other};
+    return model;
+  }();
+  return m;
+}
+
+inline const qv::CapabilityIndex& index() {
+  static const std::shared_ptr<const qv::CapabilityIndex> shared = qv::capability_index(model());
+  return *shared;
+}
+
+inline const qv::ProcedureSpec& procedure(const std::string& key) {
+  for (const qv::ProcedureSpec& p : model().procedures) {
+    if (p.key == key) return p;
+  }
+  throw std::runtime_error("no fixture procedure " + key);
+}
+
+struct Passes {
+  std::vector<qv::Token> tokens;
+  qv::ReadingState state{0};
+};
+
+// The three value passes of one reading, in their order.
+inline Passes read_values(const std::string& key, const std::string& question) {
+  Passes out;
+  out.tokens = qv::tokenize_question(question);
+  out.state = qv::ReadingState(out.tokens.size());
+  const qv::ProcedureSpec& p = procedure(key);
+  qv::assign_symbol_values(out.tokens, p, index(), model().kinds, out.state);
+  const auto lists = qv::read_stated_lists(out.tokens, p, out.state);
+  qv::place_stated_lists(lists, out.tokens, p, index(), out.state);
+  qv::place_single_numbers(out.tokens, p, index(), model().kinds, out.state);
+  return out;
+}
+
+}  // namespace reader_fixture

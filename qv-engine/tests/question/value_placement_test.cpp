@@ -1,0 +1,202 @@
+#include "qv/question/value_placement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qv/question/matching.hpp"
+#include "question/reader_fixture.hpp"
+
+namespace {
+
+using reader_fixture::read_values;
+using Words = std::vector<std::string>;
+
+// The placed values as "symbol=value" in symbol order, values as JSON.
+std::string placed(const qv::ReadingState& state) {
+  std::map<std::string, std::string> sorted;
+  for (const auto& [symbol, value] : state.inputs) {
+    std::string text = qv::json_write(qv::input_value_to_json(value));
+    if (value.is_int()) text = "int " + text;
+    sorted[symbol] = text;
+  }
+  std::string out;
+  for (const auto& [symbol, text] : sorted) out += (out.empty() ? "" : " ") + symbol + "=" + text;
+  return out;
+}
+
+// The written texts of the claimed tokens, joined by blanks.
+std::string claimed(const reader_fixture::Passes& p) {
+  std::string out;
+  for (std::size_t i = 0; i < p.tokens.size(); ++i) {
+    if (p.state.claimed[i]) out += (out.empty() ? "" : " ") + p.tokens[i].text;
+  }
+  return out;
+}
+
+struct Case {
+  const char* key;
+  const char* question;
+  const char* values;
+  std::uint64_t unread;
+  Words doubts;
+};
+
+void check(const Case& c) {
+  const reader_fixture::Passes p = read_values(c.key, c.question);
+  EXPECT_EQ(placed(p.state), c.values) << c.question;
+  EXPECT_EQ(p.state.unread, c.unread) << c.question;
+  EXPECT_EQ(p.state.doubts, c.doubts) << c.question;
+}
+
+TEST(AskSymbolValues, Assignments) {
+  const Case cases[] = {
+      {"channel_flow", "Q = 6 m^3/s", "Q=\"6 m^3/s\"", 0, {}},
+      {"channel_flow", "q = 6 m^3/s", "Q=\"6 m^3/s\"", 0, {}},
+      // The 6 is left to the number pass, where it fits no input either.
+      {"channel_flow", "Q: 6", "", 1, {"Q needs a unit of its kind"}},
+      {"channel_flow", "n = 0.013", "n=0.013", 0, {}},
+      {"channel_flow", "S = 2 %", "S=0.02", 0, {}},
+      {"channel_flow", "n = 3 m", "", 1, {"n is a pure number, but a unit is written after it"}},
+      {"channel_flow", "n = 0.012 and n = 0.013", "n=0.013", 0, {"n is given twice"}},
+      {"pile_mix", "y = 2", "", 1, {}},
+      {"pile_mix", "method = Direct", "method=\"Direct\"", 0, {}},
+      {"pile_mix", "method = direct, N = 4", "N=4.0 method=\"direct\"", 0, {}},
+      {"pile_mix", "method = direct flow", "", 0, {"method is written as an expression this reader does not read"}},
+      {"pile_mix", "label = north.", "label=\"north\"", 0, {}},
+      {"pile_mix", "LL = 45 %", "LL=45.0", 0, {}},
+      {"pile_mix", "w = 18 %", "w=0.18", 0, {}},
+      {"routing", "I = [1, 2, 3]", "I=[1,2,3]", 0, {}},
+      // A list for a number input stays for the list pass, which has no
+      // input to give it.
+      {"channel_flow", "n = [1, 2]", "", 1, {}},
+      {"channel_flow", "Q =", "", 0, {}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(AskSymbolValues, ClaimsTheTokensItUses) {
+  EXPECT_EQ(claimed(read_values("channel_flow", "Q = 6 m^3/s")), "Q = 6 m ^ 3 / s");
+  EXPECT_EQ(claimed(read_values("channel_flow", "S = 2 % here")), "S = 2 %");
+  EXPECT_EQ(claimed(read_values("channel_flow", "Q: 6")), "");
+  EXPECT_EQ(claimed(read_values("pile_mix", "so y = 2")), "2");
+}
+
+TEST(AskStatedLists, ReadAndPlaced) {
+  const Case cases[] = {
+      {"routing", "inflow [1.2, 1.5, 1.8]", "I=[1.2,1.5,1.8]", 0, {}},
+      {"routing", "depths 1.2, 1.5, 1.8 and 2.0", "I=[1.2,1.5,1.8,2.0]", 0, {}},
+      {"routing", "outflow [1, 2] and inflow [3, 4]", "I=[3,4] O=[1,2]", 0, {}},
+      {"routing", "values [1, 2] and [3, 4]", "I=[1,2] O=[3,4]", 0, {}},
+      {"routing", "inflow [1, 2] inflow [3, 4]", "I=[1,2] O=[3,4]", 0,
+       {"which list is which is not clear from the words before them"}},
+      {"routing", "[1] [2] [3]", "I=[1] O=[2]", 1, {}},
+      {"routing", "[1, oops]", "", 0, {"a list that is not a list of numbers"}},
+      {"routing", "(0, 0) and (3, 4)", "I=[0,0] O=[3,4]", 0,
+       {"points written as pairs are read only by a documented form",
+        "points written as pairs are read only by a documented form"}},
+      {"optional_vector_matrix", "[[0, 0], [3, 4]]", "P=[[0,0],[3,4]]", 0, {}},
+      {"required_vector_matrix", "[[0, 0], [3, 4]]", "", 1, {}},
+      {"required_vector_matrix", "[[0, 0], [3, 4]] [1, 2]", "w=[1,2]", 1, {}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(AskStatedLists, NumberRuns) {
+  struct Run {
+    const char* key;
+    const char* question;
+    const char* claimed;
+  };
+  const Run runs[] = {
+      {"routing", "depths 1.2, 1.5, 1.8 and 2.0", "1.2 1.5 1.8 2.0"},
+      {"routing", "1.2 and 1.5", ""},
+      {"routing", "1.2, 1.5", ""},
+      {"routing", "1, 2 and 3, 4", ""},
+      {"routing", "1, 2, and 3, 4", ""},
+      {"routing", "1, 2, and 3.", "1 2 3"},
+      {"channel_flow", "1, 2, 3", ""},
+  };
+  for (const Run& r : runs) {
+    EXPECT_EQ(claimed(read_values(r.key, r.question)), r.claimed) << r.question;
+  }
+}
+
+TEST(AskSingleNumbers, PlacedByUnitAndWords) {
+  const Case cases[] = {
+      {"channel_flow", "A 3 m wide channel carries a discharge of 2 m^3/s at a flow depth of 0.8 m.",
+       "Q=\"2 m^3/s\" b=\"3 m\" y=\"0.8 m\"", 0, {}},
+      {"channel_flow", "width 3 kg", "", 1, {}},
+      {"channel_flow", "Q = 10 ^ 3 m^3/s", "", 1, {"Q needs a unit of its kind"}},
+      {"pile_mix", "porosity 5 %", "p=5.0", 0, {}},
+      {"pile_mix", "water content 5 %", "w=0.05", 0, {}},
+      {"pile_mix", "liquid limit 45 %", "LL=45.0", 0, {}},
+      {"pile_mix", "pile count 4", "N=int 4", 0, {}},
+      {"pile_mix", "pile count 4.5", "", 1, {}},
+      {"pile_mix", "pile count 5 %", "", 1, {}},
+      // Two numbers claim the channel width alike: neither is placed.
+      {"channel_flow", "channel width 3 m, channel width 4 m", "", 2, {}},
+      // Words that fit no input place nothing, whatever the unit.
+      {"channel_flow", "mean velocity 2 m and width 3 m", "b=\"3 m\"", 1, {}},
+      {"channel_flow", "depth 2 m and width 3 m", "b=\"3 m\" y=\"2 m\"", 0, {}},
+      {"channel_flow", "carries 2 m^3/s", "", 1, {}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(AskSingleNumbers, LoneNumberRule) {
+  qv::ProcedureSpec lone = reader_fixture::procedure("pile_mix");
+  lone.inputs = {reader_fixture::typed("k", "k value", "number"), reader_fixture::typed("x", "x", "number", false)};
+  lone.outputs = {question_fixture::output("G", "group capacity")};
+  const auto run = [&](const qv::ProcedureSpec& p, const std::string& question) {
+    reader_fixture::Passes out;
+    out.tokens = qv::tokenize_question(question);
+    out.state = qv::ReadingState(out.tokens.size());
+    qv::place_single_numbers(out.tokens, p, reader_fixture::index(), reader_fixture::model().kinds, out.state);
+    return out;
+  };
+  EXPECT_EQ(placed(run(lone, "use 7 here").state), "k=7.0");
+  EXPECT_EQ(run(lone, "group capacity for 7").state.unread, 1u);
+  EXPECT_EQ(run(lone, "use 7 and 8").state.unread, 2u);
+  qv::ProcedureSpec named = lone;
+  named.inputs[0].meaning = "soil stiffness";
+  EXPECT_EQ(run(named, "use 7 here").state.unread, 1u);
+  qv::ProcedureSpec two_required = lone;
+  two_required.inputs[1].required = true;
+  EXPECT_EQ(run(two_required, "use 7 here").state.unread, 1u);
+}
+
+TEST(AskSingleNumbers, ResultWordsDoubt) {
+  const reader_fixture::Passes p = read_values("channel_flow", "the mean velocity is 2 m");
+  EXPECT_EQ(p.state.doubts, Words{});
+  qv::ProcedureSpec depth = reader_fixture::procedure("channel_flow");
+  depth.outputs = {question_fixture::output("y_c", "critical flow depth"), question_fixture::output("y_n", "normal flow depth")};
+  depth.inputs = {question_fixture::input("y", "length", "depth")};
+  const auto tokens = qv::tokenize_question("critical flow depth 2 m");
+  qv::ReadingState state(tokens.size());
+  qv::place_single_numbers(tokens, depth, reader_fixture::index(), reader_fixture::model().kinds, state);
+  EXPECT_EQ(placed(state), "y=\"2 m\"");
+  EXPECT_EQ(state.doubts, Words{"the words before 2 describe a result, not y"});
+}
+
+TEST(AskSingleNumbers, SaturatingInt) {
+  EXPECT_EQ(qv::saturating_int(4.9), 4);
+  EXPECT_EQ(qv::saturating_int(-4.9), -4);
+  EXPECT_EQ(qv::saturating_int(1e300), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(qv::saturating_int(-1e300), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(qv::saturating_int(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST(AskStatedLists, ListDepth) {
+  EXPECT_EQ(qv::list_depth(question_fixture::json("[]")), 1u);
+  EXPECT_EQ(qv::list_depth(question_fixture::json("[[]]")), 2u);
+  EXPECT_EQ(qv::list_depth(question_fixture::json("[[1, 2], [3, 4]]")), 2u);
+  EXPECT_EQ(qv::list_depth(question_fixture::json("[1, [2]]")), 1u);
+  EXPECT_EQ(qv::list_depth(question_fixture::json("3")), 0u);
+}
+
+}  // namespace
