@@ -56,6 +56,9 @@ class Converter {
  public:
   Converter(const std::set<std::string>& symbols, const Declarations& declared) {
     auto add = [&](const std::string& symbol) { reverse_.emplace(qv::json_write(display_leaf(symbol)), symbol); };
+    // An alias wins over the symbol it draws like: the weir's texts name its
+    // contractions n.
+    for (const auto& [name, symbol] : declared.alias) add(name);
     for (const std::string& s : symbols) add(s);
     for (const std::string& s : declared.aux) add(s);
     for (const auto& [name, value] : constants()) add(name);
@@ -300,6 +303,7 @@ class Evaluator {
   }
 
   std::optional<double> value_of(const std::string& symbol) const {
+    if (const auto a = declared_.alias.find(symbol); a != declared_.alias.end()) return value_of(a->second);
     if (const auto a = aux.find(symbol); a != aux.end()) return a->second;
     if (const auto v = values_.find(symbol); v != values_.end() && symbols_.count(symbol)) {
       std::optional<double> read;
@@ -379,6 +383,9 @@ std::map<std::string, Declarations> read_declarations(const std::filesystem::pat
       names("degrees", d.degrees);
       names("percent", d.percent);
       names("aux", d.aux);
+      if (const Json* alias = content.find("alias")) {
+        for (const auto& [name, symbol] : alias->members()) d.alias.emplace(name, symbol.as_string());
+      }
       if (const Json* why = content.find("unevaluated")) d.unevaluated = why->as_string();
       if (const Json* why = content.find("reason"); why && d.unevaluated.empty()) d.unevaluated = why->as_string();
     }

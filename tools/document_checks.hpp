@@ -18,6 +18,7 @@ struct Declarations {
   std::set<std::string> degrees;  // plain-number angles in degrees
   std::set<std::string> percent;  // plain numbers in percent
   std::set<std::string> aux;      // names the formula defines
+  std::map<std::string, std::string> alias;  // a name the texts use -> the symbol it stands for
   std::string unevaluated;        // why the formula cannot be evaluated
 };
 

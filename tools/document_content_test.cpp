@@ -232,14 +232,11 @@ TEST(DocumentContent, CountsOfTheDocument) {
   if (strict()) {
     EXPECT_EQ(eq_pieces, 723u);
     EXPECT_EQ(cond_lists, 61u);
+    // The conditions are the model data's assumptions.
+    EXPECT_EQ(conditions, 216u);
+    EXPECT_EQ(cond_entries, 155u);
     EXPECT_EQ(cond_trees, 98u);
-    // The conditions are the model data's assumptions. Until those number
-    // 216, the conditions beyond it must all be written as text.
-    if (conditions != 216) {
-      std::printf("document-content: the assumptions give %zu conditions, not 216\n", conditions);
-    }
-    EXPECT_EQ(cond_entries + 216, 155 + conditions);
-    EXPECT_EQ(cond_nulls + 216, 57 + conditions);
+    EXPECT_EQ(cond_nulls, 57u);
     EXPECT_EQ(doc.explain.size(), 87u);
   }
 }

@@ -717,7 +717,7 @@ Json document_record(const Model& model, const Record& record, const Json& assem
 // notations. Keys are placed in the order the document writes them.
 Json with_content(const Json& derived, const Json& content, const std::string& where) {
   static const std::set<std::string> known = {"purpose", "formula", "tree", "eq", "reason", "cond_math",
-                                              "short", "standard", "degrees", "percent", "aux", "unevaluated"};
+                                              "short", "standard", "degrees", "percent", "aux", "alias", "unevaluated"};
   for (const auto& [key, value] : content.members()) {
     if (!known.count(key)) fail(where + ": unknown key \"" + key + "\"");
   }

@@ -12,6 +12,11 @@ Pv GAMMA_W() {
   return slot;
 }
 
+Pv RHO_W() {
+  thread_local const qv::PyResult slot = qv::PyValue::floating(1000.0);
+  return slot;
+}
+
 Pv EULER_GAMMA() {
   thread_local const qv::PyResult slot = qv::PyValue::floating(0.5772156649015329);
   return slot;

@@ -10,6 +10,8 @@
 //       and no file written under a fresh HOME and cache folder.
 // Exit code 0 when everything holds, 1 otherwise, 77 when Xvfb is missing.
 
+#include "smoke_process.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,7 +48,12 @@ constexpr int MIN_WIDTH = 760;
 constexpr int MIN_HEIGHT = 520;
 constexpr int ICON_SIZE = 256;
 
-using Clock = std::chrono::steady_clock;
+using smoke::Clock;
+using smoke::exec_or_die;
+using smoke::on_path;
+using smoke::start_xvfb;
+using smoke::stop;
+using smoke::wait_until;
 
 int failures = 0;
 
@@ -81,15 +88,6 @@ std::string describe_status(int status) {
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
-}
-
-[[noreturn]] void exec_or_die(const std::vector<std::string>& argv) {
-  std::vector<char*> pointers;
-  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-  pointers.push_back(nullptr);
-  execvp(pointers[0], pointers.data());
-  std::fprintf(stderr, "cannot run %s: %s\n", pointers[0], std::strerror(errno));
-  _exit(127);
 }
 
 struct Captured {
@@ -242,8 +240,6 @@ bool table_row_shape(const std::string& row) {
 }
 
 // The passing report; times, figure counts and the slowest capability vary.
-// The conditions count reads 219 until three open-channel assumptions are
-// settled (216 is the goal).
 int check_selftest(const std::string& program) {
   // The sanitizer build would list the leak suppressions it used on standard
   // error at exit.
@@ -269,10 +265,9 @@ int check_selftest(const std::string& program) {
   check(table_row_shape(lines[2]), "table row " + quoted(lines[2]) + " is not civil_engineering with 88 solved of 88");
   check_text("ASK line", lines[3],
              "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
-  check(matches_shape(lines[4],
-                      "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=# "
-                      "conditions_with_typeset_math=98 failed=0"),
-        "MATH line " + quoted(lines[4]));
+  check_text("MATH line", lines[4],
+             "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=216 "
+             "conditions_with_typeset_math=98 failed=0");
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
@@ -282,70 +277,6 @@ int check_selftest(const std::string& program) {
                           std::to_string(threads) + " => PASS"),
         "SUMMARY line " + quoted(lines[5]));
   return failures == 0 ? 0 : 1;
-}
-
-bool on_path(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::istringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Waits for `pid` to end; nothing when it is still running at the deadline.
-std::optional<int> wait_until(pid_t pid, Clock::time_point deadline) {
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-void stop(pid_t pid, int signal) {
-  kill(pid, signal);
-  if (!wait_until(pid, Clock::now() + std::chrono::seconds(5))) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-}
-
-// Starts a private Xvfb server that picks a free display number itself, so
-// parallel tests never meet. Gives its pid and display name.
-std::optional<std::pair<pid_t, std::string>> start_xvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  pid_t server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    exec_or_die({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
-                 "-nolisten", "tcp"});
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd fd{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-    if (poll(&fd, 1, 100) <= 0) continue;
-    char buffer[32];
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    stop(server, SIGTERM);
-    return std::nullopt;
-  }
-  return std::make_pair(server, ":" + number.substr(0, number.find('\n')));
 }
 
 // Windows may vanish between listing and asking; such errors are not ours.

@@ -11,6 +11,8 @@ namespace civil {
 Pv G();
 // Unit weight of water, 9810.0 N/m^3 (a Float, so products stay Floats).
 Pv GAMMA_W();
+// Density of water, 1000.0 kg/m^3.
+Pv RHO_W();
 // The Euler-Mascheroni constant.
 Pv EULER_GAMMA();
 

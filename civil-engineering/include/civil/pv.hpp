@@ -210,22 +210,22 @@ template <CompareOp Op>
 
 }  // namespace detail
 
-inline Pv operator+(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Add>(a, b); }
-inline Pv operator-(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Sub>(a, b); }
-inline Pv operator*(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Mul>(a, b); }
-inline Pv operator/(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Div>(a, b); }
-inline Pv operator<(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Lt>(a, b); }
-inline Pv operator<=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Le>(a, b); }
-inline Pv operator>(const Pv& a, const Pv& b) {
+[[gnu::always_inline]] inline Pv operator+(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Add>(a, b); }
+[[gnu::always_inline]] inline Pv operator-(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Sub>(a, b); }
+[[gnu::always_inline]] inline Pv operator*(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Mul>(a, b); }
+[[gnu::always_inline]] inline Pv operator/(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Div>(a, b); }
+[[gnu::always_inline]] inline Pv operator<(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Lt>(a, b); }
+[[gnu::always_inline]] inline Pv operator<=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Le>(a, b); }
+[[gnu::always_inline]] inline Pv operator>(const Pv& a, const Pv& b) {
   if (!a.ok()) return a;
   return detail::compare<detail::CompareOp::Lt>(b, a);
 }
-inline Pv operator>=(const Pv& a, const Pv& b) {
+[[gnu::always_inline]] inline Pv operator>=(const Pv& a, const Pv& b) {
   if (!a.ok()) return a;
   return detail::compare<detail::CompareOp::Le>(b, a);
 }
-inline Pv operator==(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Eq>(a, b); }
-inline Pv operator!=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Ne>(a, b); }
+[[gnu::always_inline]] inline Pv operator==(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Eq>(a, b); }
+[[gnu::always_inline]] inline Pv operator!=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Ne>(a, b); }
 inline Pv operator-(const Pv& a) {
   if (a.is(qv::PyValueKind::Float)) return Pv(qv::PyValue::floating(-a.value().as_float()));
   if (a.is(qv::PyValueKind::Int) && a.value().as_int() != INT64_MIN) return Pv(qv::PyValue::integer(-a.value().as_int()));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -133,6 +135,18 @@ std::string JsonError::text() const {
 }
 
 namespace {
+
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// Whether one of the eight bytes of `word` is '"', '\\' or a control byte:
+// a byte a string's text cannot hold as it stands.
+inline bool has_string_stop(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  const std::uint64_t quote = word ^ (ONES * '"'), backslash = word ^ (ONES * '\\');
+  const std::uint64_t stops =
+      ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((word - ONES * 0x20) & ~word);
+  return (stops & HIGH_BITS) != 0;
+}
 
 // Objects larger than this get a hash index of their keys while they are
 // read, so duplicate checks stay linear in the document size.
@@ -373,6 +387,17 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
   for (;;) {
     const std::size_t run_start = pos_;
     bool ascii = true;
+    // Eight bytes at a time while none of them ends the run; the byte loop
+    // below finds the exact stop.
+    std::uint64_t high_bits = 0;
+    while (pos_ + 8 <= text_.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + pos_, 8);
+      if (has_string_stop(word)) break;
+      high_bits |= word;
+      pos_ += 8;
+    }
+    ascii = (high_bits & HIGH_BITS) == 0;
     while (!at_end()) {
       const auto b = static_cast<unsigned char>(peek());
       if (b == '"' || b == '\\' || b < 0x20) break;
@@ -445,6 +470,13 @@ void json_write_string(std::string_view text, std::string& out) {
   const char* run = text.data();
   const char* const end = text.data() + text.size();
   for (const char* p = run; p != end; ++p) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (has_string_stop(word)) break;
+      p += 8;
+    }
+    if (p == end) break;
     const auto c = static_cast<unsigned char>(*p);
     if (c != '"' && c != '\\' && c >= 0x20) [[likely]] continue;
     out.append(run, p);

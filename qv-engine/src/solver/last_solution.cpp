@@ -7,13 +7,21 @@ LastSolutionSlot& last_solution_slot() {
   return slot;
 }
 
+// The text of the array [key, inputs, target], written without copying the
+// members into one.
 std::string figure_cache_key(const Json& request) {
-  Json key = Json::array();
+  std::string key = "[";
   for (const char* member : {"key", "inputs", "target"}) {
+    if (key.size() > 1) key.push_back(',');
     const Json* value = request.find(member);
-    key.push_back(value ? *value : Json());
+    if (value) {
+      json_write(*value, key);
+    } else {
+      key += "null";
+    }
   }
-  return json_write(key);
+  key.push_back(']');
+  return key;
 }
 
 }  // namespace qv

@@ -195,3 +195,21 @@ TEST(FoundationJson, ResultCarriesValueOrError) {
   const qv::JsonError moved = std::move(failed).error();
   EXPECT_EQ(moved.column, 9u);
 }
+
+// Strings are scanned several bytes at a time: a quote, escape, control byte
+// or bad UTF-8 must stop the scan wherever it falls in a long run.
+TEST(FoundationJson, LongStringsStopAtEveryOffset) {
+  for (std::size_t n = 0; n < 20; ++n) {
+    const std::string run(n, 'x');
+    EXPECT_EQ(reread("\"" + run + "\""), "\"" + run + "\"");
+    EXPECT_EQ(reread("\"" + run + "\\n" + run + "\""), "\"" + run + "\\n" + run + "\"");
+    EXPECT_EQ(reread("\"" + run + "\\u0001\\\"" + run + "\""), "\"" + run + "\\u0001\\\"" + run + "\"");
+    EXPECT_EQ(reread("\"" + run + "\xC3\xA9" + run + "\""), "\"" + run + "\xC3\xA9" + run + "\"");
+    const std::string column = std::to_string(n + 2);
+    EXPECT_EQ(reread("\"" + run + "\n\"   "), "error: control character in a string at line 1 column " + column);
+    EXPECT_EQ(reread("\"" + run + "\x7F\"   "), "\"" + run + "\x7F\"");
+    EXPECT_EQ(reread("\"" + run + "\xC3\x28" + run + "\""), "error: invalid UTF-8 at line 1 column " + column);
+    EXPECT_EQ(reread("\"" + run + std::string(1, '\0') + "\"   "),
+              "error: control character in a string at line 1 column " + column);
+  }
+}

@@ -4,11 +4,6 @@
 
 namespace civil {
 
-Pv RHO_W() {
-  thread_local const qv::PyResult slot = qv::PyValue::floating(1000.0);
-  return slot;
-}
-
 Pv SECONDS_PER_YEAR() {
   thread_local const qv::PyResult slot = qv::PyValue::floating(31557600.0);
   return slot;

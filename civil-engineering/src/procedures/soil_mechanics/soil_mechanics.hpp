@@ -3,13 +3,12 @@
 // The soil mechanics topic: helpers other topics use, and the list of its
 // sources' registrations.
 
+#include "civil/constants.hpp"
 #include "civil/dispatch.hpp"
 #include "civil/pv.hpp"
 
 namespace civil {
 
-// Density of water, 1000.0 kg/m^3, one Float per thread.
-Pv RHO_W();
 // 365.25 days in seconds, 31557600.0, one Float per thread.
 Pv SECONDS_PER_YEAR();
 

@@ -1,0 +1,394 @@
+// The real window on a private Xvfb server, driven through the X server with
+// XTest: keys and clicks reach the application as a user's would, and the
+// checks read the application's own state between frames, never pixels.
+//   desktop_window_xtest <folder for the screenshots>
+// Exit code 0 when everything holds, 1 otherwise, 77 when Xvfb is missing.
+
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_state.hpp"
+#include "app_update.hpp"
+#include "ask.hpp"
+#include "search.hpp"
+#include "search_panel.hpp"
+#include "smoke_process.hpp"
+#include "start_up.hpp"
+#include "ui/ui.hpp"
+#include "window_shell.hpp"
+
+// Xlib's macros (None, Bool, True) would break the headers above.
+#include <GLFW/glfw3.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr int SKIPPED = 77;
+using smoke::Clock;
+
+int failures = 0;
+bool script_ended = false;
+
+void check(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+  ++failures;
+}
+
+// The user's side of the X server: a second connection that presses keys
+// and moves the pointer.
+class XUser {
+ public:
+  explicit XUser(Display* display) : display_(display) {}
+
+  void key(KeySym symbol, bool down) {
+    KeyCode code = XKeysymToKeycode(display_, symbol);
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XFlush(display_);
+  }
+  // Types ASCII text, with Shift where the keymap needs it.
+  void type(const std::string& text) {
+    for (char c : text) {
+      KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
+      KeyCode code = XKeysymToKeycode(display_, symbol);
+      bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+      if (shift) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Shift_L), True, CurrentTime);
+      XTestFakeKeyEvent(display_, code, True, CurrentTime);
+      XTestFakeKeyEvent(display_, code, False, CurrentTime);
+      if (shift) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Shift_L), False, CurrentTime);
+    }
+    XFlush(display_);
+  }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
+    XFlush(display_);
+  }
+  void button(bool down) {
+    XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+    XFlush(display_);
+  }
+
+  // The whole screen as RGB rows.
+  std::vector<unsigned char> shot(int& width, int& height) {
+    Window root = DefaultRootWindow(display_);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, root, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    std::vector<unsigned char> rgb;
+    XImage* image = XGetImage(display_, root, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return rgb;
+    rgb.reserve(std::size_t(width) * std::size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        unsigned long pixel = XGetPixel(image, x, y);
+        rgb.push_back(static_cast<unsigned char>((pixel >> 16) & 0xff));
+        rgb.push_back(static_cast<unsigned char>((pixel >> 8) & 0xff));
+        rgb.push_back(static_cast<unsigned char>(pixel & 0xff));
+      }
+    XDestroyImage(image);
+    return rgb;
+  }
+
+ private:
+  Display* display_;
+};
+
+// One step of the script: an action sent to the X server, then a condition
+// on the application that must hold within the time given.
+struct Step {
+  std::string name;
+  std::function<void()> act;
+  std::function<bool()> done;
+  double seconds = 10;
+};
+
+const desktop::ui::WidgetRecord* drawn(const std::string& label, const std::string& kind = {}) {
+  for (const auto& record : desktop::ui::recorded())
+    if (record.label == label && (kind.empty() || record.kind == kind)) return &record;
+  return nullptr;
+}
+
+int count_drawn(const std::string& kind) {
+  return int(std::count_if(desktop::ui::recorded().begin(), desktop::ui::recorded().end(),
+                           [&](const auto& record) { return record.kind == kind; }));
+}
+
+std::string answer_digits(const desktop::CapabilityPage& page, const std::string& symbol) {
+  if (!page.outcome) return {};
+  for (const auto& line : page.outcome->lines)
+    if (line.symbol == symbol) return line.digits;
+  return {};
+}
+
+bool one_colour(const std::vector<unsigned char>& rgb) {
+  for (std::size_t i = 3; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;
+  return true;
+}
+
+const std::string QUESTION = "Manning n from chezy with Chezy C = 35 m^0.5/s and hydraulic radius = 0.4 m.";
+
+// The real application, as the program's window runs it, with the script
+// played between its frames.
+class ScriptedApp final : public desktop::ShellApp {
+ public:
+  ScriptedApp(XUser& user, std::string folder)
+      : user_(user),
+        folder_(std::move(folder)),
+        app_(desktop::make_desktop_app(desktop::window_app_host(), {})) {
+    build_script();
+  }
+
+  void update() override {
+    desktop::app_update(*app_);
+    ++frames_;
+    if (frames_ < 5) return;  // windows that fit their content settle first
+    advance();
+  }
+  // Frames keep coming so the script sees the application settle.
+  double next_frame_in() const override { return 1.0 / 60.0; }
+
+ private:
+  desktop::DesktopApp& app() { return *app_; }
+
+  // Between steps the held keys and buttons are released a few frames later.
+  void advance() {
+    if (step_ >= script_.size()) {
+      script_ended = true;
+      glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+      return;
+    }
+    Step& step = script_[step_];
+    if (!started_) {
+      started_ = true;
+      started_at_ = Clock::now();
+      step_frames_ = 0;
+      if (step.act) step.act();
+      return;
+    }
+    ++step_frames_;
+    // A few frames at least: the inputs of the action are all seen.
+    if (step_frames_ < 3) return;
+    if (step.done()) {
+      next();
+      return;
+    }
+    if (Clock::now() - started_at_ > std::chrono::duration<double>(step.seconds)) {
+      check(false, "no result within " + std::to_string(int(step.seconds)) + " s: " + step.name);
+      script_.resize(step_ + 1);  // the later steps build on this one
+      next();
+    }
+  }
+  void next() {
+    ++step_;
+    started_ = false;
+  }
+
+  // Presses a key (with Ctrl) now and lets it go two frames later: a press
+  // and release in one event batch would never reach the frame as held.
+  void press(KeySym symbol, bool ctrl = false) {
+    if (ctrl) user_.key(XK_Control_L, true);
+    user_.key(symbol, true);
+    pending_release_ = [this, symbol, ctrl] {
+      user_.key(symbol, false);
+      if (ctrl) user_.key(XK_Control_L, false);
+    };
+  }
+  Step release_step(const std::string& name) {
+    return {name + " released", [this] {
+              if (pending_release_) pending_release_();
+              pending_release_ = nullptr;
+            },
+            [] { return true; }, 5};
+  }
+  // Keys held for a few frames, then released, then the check.
+  void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 10) {
+    script_.push_back({name, [this, symbol, ctrl] { press(symbol, ctrl); }, [] { return true; }, 5});
+    script_.push_back(release_step(name));
+    script_.push_back({name + ": result", nullptr, std::move(done), seconds});
+  }
+  // The pointer to the middle of a drawn field, a press and a release.
+  void click_steps(const std::string& label, const std::string& kind) {
+    script_.push_back({"pointer to " + label, [this, label, kind] {
+                         const auto* record = drawn(label, kind);
+                         check(record != nullptr, label + " is drawn");
+                         if (record == nullptr) return;
+                         int x = 0;
+                         int y = 0;
+                         glfwGetWindowPos(glfwGetCurrentContext(), &x, &y);
+                         user_.move(x + int((record->min.x + record->max.x) / 2),
+                                    y + int((record->min.y + record->max.y) / 2));
+                       },
+                       [] { return true; }, 5});
+    script_.push_back({"press on " + label, [this] { user_.button(true); }, [] { return true; }, 5});
+    script_.push_back({"release on " + label, [this] { user_.button(false); }, [] { return true; }, 5});
+  }
+  void type_step(const std::string& text, std::function<bool()> done) {
+    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 10});
+  }
+  void shot_step(const std::string& name, std::vector<unsigned char>& into) {
+    script_.push_back({"screenshot " + name, [this, name, &into] {
+                         int width = 0;
+                         int height = 0;
+                         into = user_.shot(width, height);
+                         std::string path = folder_ + "/xtest-" + name + ".png";
+                         check(!into.empty() &&
+                                   stbi_write_png(path.c_str(), width, height, 3, into.data(), width * 3) != 0,
+                               "screenshot written: " + path);
+                       },
+                       [] { return true; }, 5});
+  }
+
+  std::vector<desktop::SearchEntry> hits() {
+    return desktop::search_this_model(app().search, desktop::SEARCH_PANEL_LIMIT);
+  }
+  bool page_is(const std::string& key) {
+    auto* page = app().capability_page();
+    return page != nullptr && page->key == key;
+  }
+  bool page_answered() {
+    auto* page = app().capability_page();
+    return page != nullptr && !page->busy && page->outcome && page->outcome->answered;
+  }
+
+  void build_script() {
+    shot_step("before", before_);
+
+    // The side panel: Ctrl+K focuses it and typing searches.
+    key_steps("Ctrl+K", XK_k, true, [this] { return ImGui::GetIO().WantTextInput; });
+    type_step("chezy", [this] { return app().search == "chezy" && count_drawn("hit") > 0; });
+    script_.push_back({"chezy hits", [this] {
+                         std::vector<std::string> keys;
+                         for (const auto& hit : hits()) keys.push_back(hit.key);
+                         for (const char* key : {"chezy_velocity", "chezy_from_manning", "manning_from_chezy"})
+                           check(std::find(keys.begin(), keys.end(), key) != keys.end(),
+                                 std::string("\"chezy\" finds ") + key);
+                         check(app().selected_hit == 0, "the first hit is selected");
+                         check(int(keys.size()) == count_drawn("hit"), "every hit is drawn as a row");
+                       },
+                       [] { return true; }, 5});
+    shot_step("hits", hits_shot_);
+    key_steps("ArrowDown", XK_Down, false, [this] { return app().selected_hit == 1; });
+    key_steps("Enter on the hits", XK_Return, false, [this] {
+      auto found = hits();
+      return found.size() > 1 && page_is(found[1].key) && page_answered();
+    }, 30);
+
+    // A search that finds nothing, then Escape.
+    key_steps("Ctrl+K again", XK_k, true, [] { return ImGui::GetIO().WantTextInput; });
+    key_steps("Ctrl+A", XK_a, true, [] { return true; });
+    type_step("zzqx", [this] {
+      return app().search == "zzqx" && hits().empty() && count_drawn("hit") == 0 &&
+             drawn("Nothing matches. Try fewer or shorter words.") != nullptr;
+    });
+    key_steps("Escape", XK_Escape, false, [this] { return app().search.empty(); });
+
+    // The ask box: a worked question, read and answered.
+    click_steps("ask", "field");
+    type_step(QUESTION, [this] { return app().ask == QUESTION; });
+    key_steps("Enter on the question", XK_Return, false, [this] {
+      return app().ask_reading && page_is("manning_from_chezy") && page_answered();
+    }, 30);
+    script_.push_back({"the question's answer", [this] {
+                         const auto& reading = app().ask_reading;
+                         check(reading && reading->capability.key == "manning_from_chezy" && reading->answered,
+                               "the question reads as manning_from_chezy, answered");
+                         check(!app().ask_miss, "no miss beside the reading");
+                         auto* page = app().capability_page();
+                         check(page && answer_digits(*page, "n") == "0.0245249776838",
+                               "the page answers n = 0.0245249776838");
+                       },
+                       [] { return true; }, 5});
+    shot_step("answer", answer_shot_);
+
+    // A question no model reads.
+    click_steps("ask", "field");
+    key_steps("Ctrl+A in the ask box", XK_a, true, [] { return true; });
+    type_step("zzqx qqq", [this] { return app().ask == "zzqx qqq"; });
+    key_steps("Enter on the nonsense", XK_Return, false, [this] { return app().ask_miss.has_value(); });
+    script_.push_back({"the miss", [this] {
+                         check(app().ask_miss && app().ask_miss->message == desktop::NO_READING_MESSAGE,
+                               "the miss has the fixed message");
+                         check(!app().ask_reading, "no reading beside the miss");
+                       },
+                       [] { return true; }, 5});
+    script_.push_back({"screenshots", [this] {
+                         for (const auto* shot : {&hits_shot_, &answer_shot_}) {
+                           check(!one_colour(*shot), "a screenshot is not one colour");
+                           check(*shot != before_, "a screenshot differs from the one before typing");
+                         }
+                       },
+                       [] { return true; }, 5});
+  }
+
+  std::vector<unsigned char> before_, hits_shot_, answer_shot_;
+
+  XUser& user_;
+  std::string folder_;
+  std::unique_ptr<desktop::DesktopApp> app_;
+  std::vector<Step> script_;
+  std::size_t step_ = 0;
+  bool started_ = false;
+  Clock::time_point started_at_;
+  int step_frames_ = 0;
+  int frames_ = 0;
+  std::function<void()> pending_release_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: desktop_window_xtest <folder for the screenshots>\n", stderr);
+    return 2;
+  }
+  if (!smoke::on_path("Xvfb")) {
+    std::puts("Xvfb is missing: the window test is skipped");
+    return SKIPPED;
+  }
+  auto server = smoke::start_xvfb();
+  if (!server) {
+    std::fputs("FAIL: Xvfb did not start\n", stderr);
+    return 1;
+  }
+  const auto& [xvfb, display_name] = *server;
+  setenv("DISPLAY", display_name.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  Display* display = XOpenDisplay(display_name.c_str());
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (display == nullptr || !XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+    std::fputs("FAIL: no XTest on the private server\n", stderr);
+    smoke::stop(xvfb, SIGTERM);
+    return 1;
+  }
+
+  XUser user(display);
+  desktop::ui::set_recording(true);
+  std::optional<std::string> error =
+      desktop::run_window_shell(desktop::main_window_settings(), [&]() -> std::unique_ptr<desktop::ShellApp> {
+        return std::make_unique<ScriptedApp>(user, argv[1]);
+      });
+  desktop::ui::set_recording(false);
+  check(!error, "the window opens: " + error.value_or(""));
+
+  check(script_ended, "the script ran to its end");
+  XCloseDisplay(display);
+  smoke::stop(xvfb, SIGTERM);
+  return failures == 0 ? 0 : 1;
+}
