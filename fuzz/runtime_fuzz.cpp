@@ -61,6 +61,13 @@ const std::vector<double> FLOATS = {0.0, -0.0, 0.5, -2.5, 1e-320, 1e308, 3.14159
 
 Json random_call(Rng& rng, int depth);
 
+// {tag: body}, as the requests spell values other than JSON's own.
+Json tagged(const std::string& tag, Json body) {
+  Json value = Json::object();
+  value.set(tag, std::move(body));
+  return value;
+}
+
 Json random_value(Rng& rng, int depth) {
   const std::size_t choices = depth > 2 ? 6 : 16;
   switch (rng.below(choices)) {
@@ -69,16 +76,8 @@ Json random_value(Rng& rng, int depth) {
     case 2: return Json(rng.pick(TEXTS));
     case 3: return Json();
     case 4: return Json(rng.one_in(2));
-    case 5: {
-      Json tagged = Json::object();
-      tagged.set("$int", rng.pick(BIG_INTEGERS));
-      return tagged;
-    }
-    case 6: {
-      Json tagged = Json::object();
-      tagged.set("$float", std::string(rng.pick(std::vector<std::string>{"nan", "inf", "-inf", "1e-310"})));
-      return tagged;
-    }
+    case 5: return tagged("$int", Json(rng.pick(BIG_INTEGERS)));
+    case 6: return tagged("$float", Json(rng.pick(std::vector<std::string>{"nan", "inf", "-inf", "1e-310"})));
     case 7:
     case 8:
     case 9: {
@@ -87,16 +86,9 @@ Json random_value(Rng& rng, int depth) {
       const std::size_t n = rng.below(4);
       for (std::size_t i = 0; i < n; ++i) items.push_back(random_value(rng, depth + 1));
       const std::string& tag = rng.pick(CONTAINERS);
-      if (tag.empty()) return items;
-      Json tagged = Json::object();
-      tagged.set(tag, std::move(items));
-      return tagged;
+      return tag.empty() ? items : tagged(tag, std::move(items));
     }
-    case 10: {
-      Json tagged = Json::object();
-      tagged.set("$expr", rng.pick(EXPRESSIONS));
-      return tagged;
-    }
+    case 10: return tagged("$expr", Json(rng.pick(EXPRESSIONS)));
     case 11: {
       Json parts = Json::array();
       parts.push_back(Json(rng.pick(EXPRESSIONS)));
@@ -104,35 +96,26 @@ Json random_value(Rng& rng, int depth) {
       names.push_back(Json("x"));
       if (rng.one_in(2)) names.push_back(Json("y"));
       parts.push_back(std::move(names));
-      Json tagged = Json::object();
-      tagged.set("$lambda", std::move(parts));
-      return tagged;
+      return tagged("$lambda", std::move(parts));
     }
     case 12: {
       static const std::vector<std::string> TAGS = {"$fraction", "$complex"};
       Json parts = Json::array();
       parts.push_back(random_value(rng, depth + 3));
       parts.push_back(random_value(rng, depth + 3));
-      Json tagged = Json::object();
-      tagged.set(rng.pick(TAGS), std::move(parts));
-      return tagged;
+      return tagged(rng.pick(TAGS), std::move(parts));
     }
     case 13: {
-      Json tagged = Json::object();
-      tagged.set("$mpf", fuzz::number_text(rng.pick(FLOATS)));
-      tagged.set("prec", Json::integer(static_cast<long long>(rng.pick(std::vector<std::size_t>{10, 53, 103, 300}))));
-      return tagged;
+      Json mpf = tagged("$mpf", Json(fuzz::number_text(rng.pick(FLOATS))));
+      mpf.set("prec", Json::integer(static_cast<long long>(rng.pick(std::vector<std::size_t>{10, 53, 103, 300}))));
+      return mpf;
     }
     case 14: {
       Json dict = Json::object();
       dict.set(rng.pick(TEXTS), random_value(rng, depth + 1));
       return dict;
     }
-    default: {
-      Json tagged = Json::object();
-      tagged.set("$call", random_call(rng, depth + 1));
-      return tagged;
-    }
+    default: return tagged("$call", random_call(rng, depth + 1));
   }
 }
 
