@@ -2,7 +2,9 @@
 // its values, mutated as JSON trees. Names come from the families the
 // runtime answers, values from every kind the requests can spell.
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,16 +182,32 @@ void mutate_node(Json& node, Rng& rng) {
   }
 }
 
-// Calls whose cost is the size asked for, kept out of reach: a padding
-// width beyond memory ends the process by design, as does a string or a
-// list repeated past memory.
-bool asks_for_huge_memory(const Json& request) {
+// Work in proportion to a count the request states (a repetition, a padding
+// width, a number of points) is by design, so such counts are left out up
+// to where the runtime's caps refuse them at once; a timeout then means a
+// fault. A padding width past memory ends the process by design: padding
+// is left out for any large count.
+bool states_large_count(const Json& request) {
+  constexpr double LARGE = 1e4, REFUSED = 0x1p40;
   const std::string text = qv::json_write(request);
-  for (std::string_view name : {"\"center\"", "\"ljust\"", "\"rjust\"", "\"zfill\""}) {
-    if (text.find(name) != std::string::npos) {
-      for (std::size_t i = 0, run = 0; i < text.size(); ++i) {
-        run = (text[i] >= '0' && text[i] <= '9') ? run + 1 : 0;
-        if (run > 6) return true;
+  bool padding = false;
+  for (std::string_view name : {"\"center\"", "\"ljust\"", "\"rjust\"", "\"zfill\""})
+    padding = padding || text.find(name) != std::string::npos;
+  auto large = [&](const std::string& digits) {
+    const double n = std::fabs(std::strtod(digits.c_str(), nullptr));
+    return n >= LARGE && (padding || n < REFUSED);
+  };
+  std::vector<const Json*> pending = {&request};
+  while (!pending.empty()) {
+    const Json& v = *pending.back();
+    pending.pop_back();
+    if (v.is_number() && v.is_integer_text() && large(v.number_text())) return true;
+    if (v.is_array()) {
+      for (const Json& item : v.items()) pending.push_back(&item);
+    } else if (v.is_object()) {
+      for (const auto& [key, value] : v.members()) {
+        if (key == "$int" && value.is_string() && large(value.as_string())) return true;
+        pending.push_back(&value);
       }
     }
   }
@@ -222,7 +240,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto request = qv::json_read(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!request.ok() || asks_for_huge_memory(*request)) return 0;
+  if (!request.ok() || states_large_count(*request)) return 0;
   (void)qv_py_answer(*request);
   return 0;
 }
