@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,20 +183,27 @@ void mutate_node(Json& node, Rng& rng) {
   }
 }
 
-// Work in proportion to a count the request states (a repetition, a padding
-// width, a number of points) is by design, so such counts are left out up
-// to where the runtime's caps refuse them at once; a timeout then means a
-// fault. A padding width past memory ends the process by design: padding
-// is left out for any large count.
+// Work that grows with a count the request states (a repetition, a padding
+// width, a number of points, a derivative or series order up to its bound)
+// is by design, so such counts are left out up to where the runtime's caps
+// refuse them at once; a timeout then means a fault. Orders make the work
+// grow faster than the count, so for them the bar is lower. A padding width
+// past memory ends the process by design: padding is left out for any
+// large count.
+bool names_any(const std::string& text, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
+    if (text.find("\"" + std::string(name) + "\"") != std::string::npos) return true;
+  return false;
+}
+
 bool states_large_count(const Json& request) {
-  constexpr double LARGE = 1e4, REFUSED = 0x1p40;
+  constexpr double REFUSED = 0x1p40;
   const std::string text = qv::json_write(request);
-  bool padding = false;
-  for (std::string_view name : {"\"center\"", "\"ljust\"", "\"rjust\"", "\"zfill\""})
-    padding = padding || text.find(name) != std::string::npos;
+  const bool padding = names_any(text, {"center", "ljust", "rjust", "zfill"});
+  const double large_count = names_any(text, {"diff", "taylor"}) ? 100 : 1e4;
   auto large = [&](const std::string& digits) {
     const double n = std::fabs(std::strtod(digits.c_str(), nullptr));
-    return n >= LARGE && (padding || n < REFUSED);
+    return n >= large_count && (padding || n < REFUSED);
   };
   std::vector<const Json*> pending = {&request};
   while (!pending.empty()) {
