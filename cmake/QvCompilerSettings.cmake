@@ -12,6 +12,11 @@ endif()
 add_library(qv_flags INTERFACE)
 target_compile_options(qv_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-ffp-contract=off -fno-fast-math -Wall -Wextra>)
+# GCC 12 inlines libstdc++'s string code at -O3 into -Wrestrict false
+# positives (a known GCC 12 bug), from any file that joins or assigns texts.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CONFIG:Release>>:-Wno-restrict>)
+endif()
 
 if(QV_SANITIZE)
   set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -2,11 +2,14 @@
 // civil-engineering/data and writes the dispatch table header.
 //
 //   model_data_gen <data folder> <model data out> <dispatch header out>
+//                  <model document out> <model index out>
 //
 // Everything mechanical is made here: templates, the worked-question forms
 // with their inputs in SI units, the check questions, the outcome forms, the
 // fixed parts of every record. Units convert with the engine's own parse_unit,
 // so a form records exactly what a question reader gets from its text.
+// The desktop's model document and index of models come from the same
+// records and from catalogue.json (display texts and the topics in order).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +20,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "civil/model_data.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/form_template.hpp"
 #include "qv/solver/dimension.hpp"
 #include "qv/solver/units.hpp"
 
@@ -82,6 +87,7 @@ std::string trim(const std::string& text) {
 }
 
 struct KindInfo {
+  std::string unit;
   qv::Dimension dim;
   bool difference = false;
 };
@@ -91,8 +97,12 @@ struct InputInfo {
   std::string kind;
   std::string type;
   bool required = true;
+  // A "%" value is recorded as written (45 for "45 %"), not as a fraction.
+  bool in_percent = false;
   std::string phrase;
   std::vector<std::string> choices;
+  // Stated text -> recorded value, for values no unit reading derives.
+  std::map<std::string, Json> recorded;
 };
 
 struct Record {
@@ -151,17 +161,19 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 // The recorded value of a stated input: numbers in the SI unit of their kind
-// (plain numbers as written, "%" divided by 100), integers as integers, lists
+// (plain numbers as written, "%" divided by 100 unless the input is itself in
+// percent), integers as integers, lists
 // and edges as the text inside their brackets, words as written.
 Json recorded_value(const Model& model, const InputInfo& input, const std::string& text,
                     const std::string& where) {
   const std::string at = where + ", " + input.symbol;
+  if (const auto given = input.recorded.find(trim(text)); given != input.recorded.end()) return given->second;
   if (input.type == "number") {
     const NumberText n = split_number(text, at);
     double value = *qv::parse_double(n.number);
     const auto kind = model.kinds.find(input.kind);
     if (n.unit == "%") {
-      value = value / 100;
+      if (!input.in_percent) value = value / 100;
     } else if (kind != model.kinds.end() && !n.unit.empty()) {
       auto unit = qv::parse_unit(n.unit);
       if (!unit) fail(at + ": unit \"" + n.unit + "\": " + unit.error());
@@ -172,8 +184,9 @@ Json recorded_value(const Model& model, const InputInfo& input, const std::strin
     return Json::number(qv::float_repr(value));
   }
   if (input.type == "integer") {
+    // Words after a plain count ("50 years") are read past, as for numbers.
     const NumberText n = split_number(text, at);
-    if (!n.unit.empty() || n.number.find_first_not_of("-0123456789") != std::string::npos) {
+    if ((!n.unit.empty() && model.kinds.count(input.kind)) || n.number.find_first_not_of("-0123456789") != std::string::npos) {
       fail(at + ": \"" + text + "\" is not a whole number");
     }
     return Json::integer(std::stoll(n.number));
@@ -262,23 +275,63 @@ struct Change {
   std::string to;  // the new number text
 };
 
+// The inputs that the question reader takes from a value slot of the worked
+// question: only their checks can confirm anything, so only they get checks.
+std::set<std::string> slot_inputs(const Json& inputs, const std::string& key, const std::string& q) {
+  Json form = Json::object();
+  form.set("inputs", inputs);
+  form.set("key", key);
+  form.set("outcome", "SOLVED");
+  form.set("q", q);
+  std::set<std::string> slots;
+  if (const auto made = qv::form_template(qv::Model{}, form)) {
+    for (const qv::TemplateInput& input : made->inputs) {
+      if (std::holds_alternative<qv::SlotSource>(input.source)) slots.insert(input.symbol);
+    }
+  }
+  return slots;
+}
+
+constexpr std::size_t MAX_CHECKS = 12;
+
+// Every number with a slot changes once, and every element of a list with a
+// slot once. Beyond MAX_CHECKS the inputs take turns (each list's first
+// element, then each one's second, ...), so every slot keeps a check; the
+// checks stand in the order stated.
 std::vector<Change> default_changes(const std::vector<Stated>& stated,
                                     const std::map<std::string, const InputInfo*>& by_symbol,
-                                    const std::set<std::string>& skipped, const std::string& where) {
-  std::vector<Change> changes;
+                                    const std::set<std::string>& slots, const std::set<std::string>& skipped,
+                                    const std::string& where) {
+  std::vector<std::vector<Change>> per_input;
   for (const Stated& s : stated) {
     const InputInfo& input = *by_symbol.at(s.symbol);
-    if (skipped.count(s.symbol)) continue;
+    if (skipped.count(s.symbol) || !slots.count(s.symbol)) continue;
     const std::string at = where + ", " + s.symbol;
     if (input.type == "number" || input.type == "integer") {
-      changes.push_back({s.symbol, std::nullopt, changed_number(split_number(s.text, at).number, at)});
+      per_input.push_back({{s.symbol, std::nullopt, changed_number(split_number(s.text, at).number, at)}});
     } else if (input.type == "vector") {
       const auto elements = list_elements(s.text, at);
-      changes.push_back({s.symbol, 0, changed_number(elements.front(), at)});
-      if (elements.size() > 1) {
-        changes.push_back({s.symbol, elements.size() - 1, changed_number(elements.back(), at)});
+      per_input.emplace_back();
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        per_input.back().push_back({s.symbol, i, changed_number(elements[i], at)});
       }
     }
+  }
+  std::vector<std::size_t> taken(per_input.size(), 0);
+  for (std::size_t total = 0, round = 0; total < MAX_CHECKS; ++round) {
+    bool any = false;
+    for (std::size_t i = 0; i < per_input.size() && total < MAX_CHECKS; ++i) {
+      if (round < per_input[i].size()) {
+        taken[i] = round + 1;
+        ++total;
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+  std::vector<Change> changes;
+  for (std::size_t i = 0; i < per_input.size(); ++i) {
+    changes.insert(changes.end(), per_input[i].begin(), per_input[i].begin() + static_cast<long>(taken[i]));
   }
   return changes;
 }
@@ -333,9 +386,9 @@ Json worked_form(const Model& model, const Record& record, const Json& worked, s
       changes.push_back(change);
     }
   } else {
-    changes = default_changes(stated, by_symbol, skipped, where);
+    changes = default_changes(stated, by_symbol, slot_inputs(inputs, record.key, q), skipped, where);
   }
-  if (changes.empty() || changes.size() > 12) fail(where + ": a worked question needs 1 to 12 checks");
+  if (changes.empty() || changes.size() > MAX_CHECKS) fail(where + ": a worked question needs 1 to 12 checks");
 
   Json check_list = Json::array();
   for (const Change& change : changes) {
@@ -390,6 +443,13 @@ Json assemble(const Model& model, Record& record, Json& forms) {
     info.type = need_text(in, "type", where);
     info.phrase = need_text(in, "phrase", where + ", " + info.symbol);
     if (const Json* r = in.find("required")) info.required = as_flag(*r, where + ", " + info.symbol);
+    if (const Json* p = in.find("in_percent")) info.in_percent = as_flag(*p, where + ", " + info.symbol);
+    if (const Json* given = src.find("recorded"); given && given->find(info.symbol)) {
+      for (const auto& [text, value] : given->find(info.symbol)->members()) {
+        if (!value.is_number()) fail(where + ", recorded " + info.symbol + ": a number was expected");
+        info.recorded[text] = value;
+      }
+    }
     Json out = Json::object();
     out.set("symbol", info.symbol);
     out.set("kind", info.kind);
@@ -560,10 +620,109 @@ void write_file(const fs::path& path, const std::string& text) {
   if (!out) fail("cannot write " + path.string());
 }
 
+
+// The arguments of a structured example, solve('key', a=1, b='0.8 m',
+// L=[800, 1200]), as (name, text) in the order written: a quoted text
+// without its quotes, a list as its elements joined by ", ".
+std::vector<std::pair<std::string, std::string>> example_arguments(const std::string& call, const std::string& key,
+                                                                   const std::string& where) {
+  const std::string head = "solve('" + key + "'";
+  if (call.rfind(head, 0) != 0 || call.back() != ')') fail(where + ": the structured example is not " + head + ", ...)");
+  std::vector<std::pair<std::string, std::string>> arguments;
+  std::size_t i = head.size();
+  const std::size_t end = call.size() - 1;
+  while (i < end) {
+    if (call[i] != ',') fail(where + ": the structured example lacks a comma");
+    ++i;
+    while (i < end && call[i] == ' ') ++i;
+    const auto equals = call.find('=', i);
+    if (equals == std::string::npos || equals >= end) fail(where + ": a structured example argument lacks its name");
+    const std::string name = call.substr(i, equals - i);
+    i = equals + 1;
+    std::string text;
+    if (call[i] == '\'' || call[i] == '[') {
+      const char close = call[i] == '\'' ? '\'' : ']';
+      const auto stop = call.find(close, i + 1);
+      if (stop == std::string::npos || stop >= end) fail(where + ": an unclosed structured example argument");
+      text = close == ']' ? join(list_elements(call.substr(i, stop - i + 1), where), ", ")
+                          : call.substr(i + 1, stop - i - 1);
+      i = stop + 1;
+    } else {
+      const auto stop = std::min(call.find(',', i), end);
+      text = trim(call.substr(i, stop - i));
+      i = stop;
+    }
+    arguments.emplace_back(name, text);
+  }
+  return arguments;
+}
+
+// The SI unit a value of this kind is shown in: none for a plain number, a
+// kind outside the table or a dimensionless kind.
+std::string shown_unit(const Model& model, const std::string& kind) {
+  const auto found = model.kinds.find(kind);
+  if (found == model.kinds.end() || found->second.unit == "1") return "";
+  return found->second.unit;
+}
+
+// The desktop's record of one capability. Its keys stand in the order the
+// document writes them; purpose, eq, math and cond_math come with the
+// document's own content.
+Json document_record(const Model& model, const Record& record, const Json& assembled) {
+  const Json& src = record.source;
+  Json out = Json::object();
+  out.set("name", need_text(src, "name", record.where));
+  out.set("kind", "procedure");
+  out.set("conditions", strings(src, "assumptions", record.where));
+  Json outputs = Json::array();
+  for (const Json& o : need_list(src, "outputs", record.where).items()) {
+    Json output = Json::object();
+    output.set("symbol", need_text(o, "symbol", record.where));
+    output.set("meaning", need_text(o, "meaning", record.where));
+    output.set("unit", shown_unit(model, need_text(o, "kind", record.where)));
+    outputs.push_back(std::move(output));
+  }
+  out.set("outputs", std::move(outputs));
+  out.set("question", need(assembled, "questions", record.where).items().at(0));
+  Json example = Json::object();
+  const std::string where = record.where + ", structured example";
+  for (const auto& [name, text] : example_arguments(need_text(src, "structured_example", record.where), record.key, where)) {
+    const auto input = std::find_if(record.inputs.begin(), record.inputs.end(),
+                                    [&](const InputInfo& info) { return info.symbol == name; });
+    if (input == record.inputs.end()) fail(where + ": \"" + name + "\" is not an input");
+    std::string value = text;
+    if (input->type == "number") {
+      // The form shows the number alone: its unit must be the one the form
+      // states for the kind.
+      const NumberText n = split_number(text, where + ", " + name);
+      const auto kind = model.kinds.find(input->kind);
+      if (!n.unit.empty() && (kind == model.kinds.end() || kind->second.unit != n.unit)) {
+        fail(where + ", " + name + ": \"" + n.unit + "\" is not the SI unit of its kind");
+      }
+      value = n.number;
+    }
+    Json pair = Json::array();
+    pair.push_back(value);
+    pair.push_back("");
+    example.set(name, std::move(pair));
+  }
+  out.set("example", std::move(example));
+  return out;
+}
+
+// The name of a capability whose record is not written yet.
+std::string key_as_name(std::string key) {
+  std::replace(key.begin(), key.end(), '_', ' ');
+  return key;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) fail("usage: model_data_gen <data folder> <model data out> <dispatch header out>");
+  if (argc != 6) {
+    fail("usage: model_data_gen <data folder> <model data out> <dispatch header out> <model document out> "
+         "<model index out>");
+  }
   const fs::path data = argv[1];
 
   Model model;
@@ -579,6 +738,7 @@ int main(int argc, char** argv) {
       info.dim.exponents[i] = *r;
     }
     info.difference = as_flag(need(kind, "difference", "kind " + name), "kind " + name);
+    info.unit = need_text(kind, "unit", "kind " + name);
     model.kinds[name] = info;
   }
 
@@ -608,27 +768,96 @@ int main(int argc, char** argv) {
 
   Json procedures = Json::array();
   Json forms = Json::array();
+  std::map<std::string, Json> document_records;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i > 0 && records[i].key == records[i - 1].key) fail(records[i].where + ": the key is given twice");
     const auto entry = table_by_key.find(records[i].key);
     if (entry == table_by_key.end()) fail(records[i].where + ": the key is not in the dispatch table");
     procedures.push_back(assemble(model, records[i], forms));
     check_against_dispatch(records[i], *entry->second);
+    document_records[records[i].key] = document_record(model, records[i], procedures.items().back());
   }
 
+  const std::string model_id = "civil_engineering";
+  const std::string distribution = "civil-engineering-quelta";
+  const std::string version = "1.0.3";
+
+  // The topics in the order the desktop shows them: every capability of the
+  // dispatch table once, under the topic the table gives it.
+  const Json catalogue = read_json_file(data / "catalogue.json");
+  std::set<std::string> listed;
+  Json document_topics = Json::array();
+  Json index_topics = Json::array();
+  Json caps = Json::object();
+  for (const Json& topic : need_list(catalogue, "topics", "catalogue.json").items()) {
+    const std::string topic_name = need_text(topic, "name", "catalogue.json");
+    Json keys = Json::array();
+    Json triples = Json::array();
+    for (const Json& key_value : need_list(topic, "caps", "catalogue.json, " + topic_name).items()) {
+      const std::string key = as_text(key_value, "catalogue.json, " + topic_name);
+      const auto entry = table_by_key.find(key);
+      if (entry == table_by_key.end()) fail("catalogue.json: \"" + key + "\" is not in the dispatch table");
+      std::string lower = topic_name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (need_text(*entry->second, "topic", key) != lower) fail("catalogue.json: \"" + key + "\" is not under its topic");
+      if (!listed.insert(key).second) fail("catalogue.json: \"" + key + "\" is listed twice");
+      const auto record = document_records.find(key);
+      Json triple = Json::array();
+      triple.push_back(key);
+      triple.push_back(record == document_records.end() ? Json(key_as_name(key)) : *record->second.find("name"));
+      triple.push_back("procedure");
+      keys.push_back(key);
+      triples.push_back(std::move(triple));
+      if (record != document_records.end()) caps.set(key, record->second);
+    }
+    Json document_topic = Json::object();
+    document_topic.set("name", topic_name);
+    document_topic.set("caps", std::move(keys));
+    document_topics.push_back(std::move(document_topic));
+    Json index_topic = Json::object();
+    index_topic.set("name", topic_name);
+    index_topic.set("caps", std::move(triples));
+    index_topics.push_back(std::move(index_topic));
+  }
+  if (listed.size() != table_by_key.size()) fail("catalogue.json: every capability of the dispatch table is listed");
+
+  const std::string display = need_text(catalogue, "display", "catalogue.json");
+  const std::string field = need_text(catalogue, "field", "catalogue.json");
+  const std::string summary = need_text(catalogue, "summary", "catalogue.json");
+  Json model_document = Json::object();
+  model_document.set("id", model_id);
+  model_document.set("dist", distribution);
+  model_document.set("display", display);
+  model_document.set("version", version);
+  model_document.set("field", field);
+  model_document.set("summary", summary);
+  model_document.set("topics", std::move(document_topics));
+  model_document.set("caps", std::move(caps));
+  Json index_record = Json::object();
+  index_record.set("id", model_id);
+  index_record.set("display", display);
+  index_record.set("field", field);
+  index_record.set("summary", summary);
+  index_record.set("version", version);
+  index_record.set("topics", std::move(index_topics));
+  Json index = Json::array();
+  index.push_back(std::move(index_record));
+
   Json document = Json::object();
-  document.set("distribution", "civil-engineering-quelta");
+  document.set("distribution", distribution);
   document.set("forms", std::move(forms));
   document.set("kinds", std::move(kinds));
   document.set("labels", read_json_file(data / "labels.json"));
-  document.set("model", "civil_engineering");
+  document.set("model", model_id);
   document.set("procedures", std::move(procedures));
   document.set("relations", Json::array());
   document.set("skipped", Json::array());
   document.set("terms", read_json_file(data / "terms.json"));
-  document.set("version", "1.0.3");
+  document.set("version", version);
 
   write_file(argv[2], civil::model_data_text(document));
   write_file(argv[3], dispatch_header(table));
+  write_file(argv[4], qv::json_write(model_document));
+  write_file(argv[5], qv::json_write(index));
   return 0;
 }

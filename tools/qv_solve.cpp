@@ -3,26 +3,58 @@
 //   qv-solve '{"key": "...", "inputs": {...}}'
 //   echo '{"key": ...}' | qv-solve
 //   qv-solve --fixture '{"key": "channel_flow", ...}'
+//   qv-solve --model FILE '{"key": "kinetic_energy", ...}'
 //
 // The request is the first argument, or standard input when there is none;
 // the answer of solve_json is printed on one line. --fixture answers with the
-// engine's test model instead of the civil-engineering model.
+// engine's test model, --model with the model document in FILE (without a
+// native hook), instead of the civil-engineering model. A FILE that cannot be
+// read or loaded gives one line on standard error and exit status 2.
 
+#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "civil/model_instance.hpp"
+#include "qv/solver/model_data.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "qv/testing/solve_fixture.hpp"
 
+namespace {
+
+std::optional<qv::Model> read_model(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::cerr << "qv-solve: " << path << ": cannot read the file\n";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto loaded = qv::load_pack(text.str());
+  if (!loaded.ok()) {
+    std::cerr << "qv-solve: " << path << ": " << loaded.error() << '\n';
+    return std::nullopt;
+  }
+  return std::move(loaded).value();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool fixture = false;
+  std::optional<qv::Model> own;
   int first = 1;
   if (argc > 1 && std::string_view(argv[1]) == "--fixture") {
     fixture = true;
     first = 2;
+  } else if (argc > 2 && std::string_view(argv[1]) == "--model") {
+    own = read_model(argv[2]);
+    if (!own) return 2;
+    first = 3;
   }
   std::string request;
   if (first < argc) {
@@ -31,7 +63,7 @@ int main(int argc, char** argv) {
     request.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
 
-  const qv::Model& model = fixture ? solve_fixture::model() : civil::shared_model();
+  const qv::Model& model = own ? *own : fixture ? solve_fixture::model() : civil::shared_model();
   std::cout << qv::solve_json(model, request) << '\n';
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "civil/constants.hpp"
-#include "procedures/open_channel/open_channel_sections.hpp"
+#include "procedures/open_channel/open_channel.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -34,8 +34,10 @@ void debug_line(const std::string& text) {
 
 using Check = Pv (*)(Pv env, Pv outputs);
 
-// Steps 1 to 4 of every finisher: the outputs, or the final result already
-// written (nothing returned).
+// What every finisher does first: a Value error becomes INVALID_INPUT with
+// its message, any other failure or a result that is not a Dict no answer
+// (nothing returned then, the final result is written); otherwise the
+// outputs as JSON values in the Dict's order, and the Dict.
 std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take_outputs(
     qv::NativeResult& out, qv::PyResult result) {
   if (!result.ok()) {
@@ -76,7 +78,8 @@ Pv check_environment(const qv::TypedInputs& inputs) {
   return qv::py_new_dict(std::move(pairs));
 }
 
-// Steps 5 and 6: the outputs with the check's residual (1.0 when it failed).
+// The outputs with the residual of the finisher's check: 1.0 when the check
+// gave no number.
 void write_checked(qv::NativeResult& out, std::vector<std::pair<std::string, qv::Json>> values,
                    const Pv& residual_value) {
   double residual = 1.0;
@@ -193,22 +196,6 @@ Pv relative_residual(Pv a, Pv b) {
   return Pv(d / std::fmax(std::fabs(*x), std::fabs(*y)));
 }
 
-std::string plain_decimal(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  const qv::DecimalDigits d = qv::shortest_digits(x);
-  std::string out = d.negative ? "-" : "";
-  // Digits d1 d2 ... with the point after (exponent + 1) of them.
-  const int point = d.exponent + 1;
-  const int count = static_cast<int>(d.digits.size());
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
-  } else if (point >= count) {
-    out += d.digits + std::string(static_cast<std::size_t>(point - count), '0');
-  } else {
-    out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." + d.digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
-}
+std::string plain_decimal(double x) { return qv::plain_decimal(x, "NaN"); }
 
 }  // namespace civil

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qv/numeric/math_module.hpp"
+#include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_compare.hpp"
@@ -39,14 +40,24 @@ qv::PyResult items_of(std::initializer_list<Pv> items, bool as_tuple) {
   return as_tuple ? qv::py_new_tuple(std::move(values)) : qv::py_new_list(std::move(values));
 }
 
-qv::Result<std::vector<qv::PyValue>, qv::PyError> values_of(std::initializer_list<Pv> args) {
-  std::vector<qv::PyValue> values;
-  values.reserve(args.size());
-  for (const Pv& a : args) {
-    if (!a.ok()) return a.error();
-    values.push_back(a.value());
+// f of the arguments' values as one span, or the first failed argument.
+// Calls take a few arguments: they go on the stack.
+template <class F>
+Pv with_values(std::initializer_list<Pv> args, F f) {
+  constexpr std::size_t ON_STACK = 6;
+  qv::PyValue stack[ON_STACK];
+  std::vector<qv::PyValue> heap;
+  qv::PyValue* values = stack;
+  if (args.size() > ON_STACK) {
+    heap.resize(args.size());
+    values = heap.data();
   }
-  return values;
+  std::size_t n = 0;
+  for (const Pv& a : args) {
+    if (!a.ok()) return a;
+    values[n++] = a.value();
+  }
+  return f(std::span<const qv::PyValue>(values, n));
 }
 
 }  // namespace
@@ -56,11 +67,6 @@ Pv::Pv(const std::string& text) : r_(qv::py_new_str(text)) {}
 
 qv::PyResult Pv::big_unsigned(uint64_t n) {
   return qv::py_from_bigint(*qv::BigInt::from_decimal(std::to_string(n)));
-}
-
-qv::Result<bool, qv::PyError> Pv::truth() const {
-  if (!ok()) return error();
-  return qv::py_truthy(value());
 }
 
 qv::Result<int64_t, qv::PyError> Pv::as_int() const {
@@ -90,49 +96,53 @@ Pv Pv::set(const Pv& key, const Pv& item) const {
 
 Pv Pv::call_method(std::string_view name, std::initializer_list<Pv> args) const {
   if (!ok()) return *this;
-  QV_TRY(values, values_of(args));
-  return qv::py_call_method(value(), name, values);
+  return with_values(args, [&](std::span<const qv::PyValue> values) {
+    return Pv(qv::py_call_method(value(), name, values));
+  });
 }
 
 Pv Pv::call(std::initializer_list<Pv> args) const {
   if (!ok()) return *this;
-  QV_TRY(values, values_of(args));
-  return qv::py_call(value(), values);
+  // The closures of the solvers take one argument: passed in place.
+  if (args.size() == 1) {
+    const Pv& only = *args.begin();
+    if (!only.ok()) return only;
+    return qv::py_call(value(), std::span<const qv::PyValue>(&only.value(), 1));
+  }
+  return with_values(args, [&](std::span<const qv::PyValue> values) { return Pv(qv::py_call(value(), values)); });
 }
 
 Pv& Pv::operator+=(const Pv& b) { return *this = binary(*this, b, qv::py_iadd); }
-Pv& Pv::operator-=(const Pv& b) { return *this = *this - b; }
-Pv& Pv::operator*=(const Pv& b) { return *this = *this * b; }
-Pv& Pv::operator/=(const Pv& b) { return *this = *this / b; }
 
-Pv operator+(const Pv& a, const Pv& b) { return binary(a, b, qv::py_add); }
-Pv operator-(const Pv& a, const Pv& b) { return binary(a, b, qv::py_sub); }
-Pv operator*(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mul); }
-Pv operator/(const Pv& a, const Pv& b) { return binary(a, b, qv::py_truediv); }
-Pv operator%(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mod); }
-Pv operator-(const Pv& a) { return unary(a, qv::py_neg); }
-Pv pow(const Pv& a, const Pv& b) { return binary(a, b, qv::py_pow); }
+Pv detail::arith_slow(ArithOp op, const Pv& a, const Pv& b) {
+  switch (op) {
+    case ArithOp::Add: return binary(a, b, qv::py_add);
+    case ArithOp::Sub: return binary(a, b, qv::py_sub);
+    case ArithOp::Mul: return binary(a, b, qv::py_mul);
+    case ArithOp::Div: break;
+  }
+  return binary(a, b, qv::py_truediv);
+}
 
-Pv operator<(const Pv& a, const Pv& b) { return binary(a, b, qv::py_lt); }
-Pv operator<=(const Pv& a, const Pv& b) { return binary(a, b, qv::py_le); }
-Pv operator>(const Pv& a, const Pv& b) {
-  if (!a.ok()) return a;
-  return binary(b, a, qv::py_lt);
-}
-Pv operator>=(const Pv& a, const Pv& b) {
-  if (!a.ok()) return a;
-  return binary(b, a, qv::py_le);
-}
-Pv operator==(const Pv& a, const Pv& b) {
-  return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
-    return qv::PyValue::boolean(qv::py_eq(x, y));
-  });
-}
-Pv operator!=(const Pv& a, const Pv& b) {
+Pv detail::compare_slow(CompareOp op, const Pv& a, const Pv& b) {
+  switch (op) {
+    case CompareOp::Lt: return binary(a, b, qv::py_lt);
+    case CompareOp::Le: return binary(a, b, qv::py_le);
+    case CompareOp::Eq:
+      return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
+        return qv::PyValue::boolean(qv::py_eq(x, y));
+      });
+    case CompareOp::Ne: break;
+  }
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
     return qv::PyValue::boolean(!qv::py_eq(x, y));
   });
 }
+
+Pv detail::neg_slow(const Pv& a) { return unary(a, qv::py_neg); }
+
+Pv operator%(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mod); }
+Pv pow(const Pv& a, const Pv& b) { return binary(a, b, qv::py_pow); }
 
 Pv not_(const Pv& a) {
   QV_TRY(t, a.truth());
@@ -184,6 +194,22 @@ Pv max(const Pv& a, const Pv& b) {
   });
 }
 Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+Pv max_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), true); });
+}
+Pv min_of(const Pv& iterable) {
+  return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), false); });
+}
+Pv sorted(const Pv& iterable, bool reverse) {
+  return unary(iterable, [reverse](const qv::PyValue& v) { return qv::py_sorted(v, reverse); });
+}
+Pv set_(const Pv& iterable) { return unary(iterable, qv::py_set); }
+Pv in_(const Pv& item, const Pv& container) {
+  return binary(item, container, [](const qv::PyValue& x, const qv::PyValue& c) -> qv::PyResult {
+    QV_TRY(found, qv::py_contains(c, x));
+    return qv::PyValue::boolean(found);
+  });
+}
 
 Pv zip(const Pv& a, const Pv& b) {
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
@@ -221,12 +247,27 @@ Pv math(std::string_view name, const Pv& x) {
   return qv::math_call(name, std::span<const qv::PyValue>(&x.value(), 1));
 }
 
+Pv math(qv::MathFn fn, const Pv& x) {
+  if (!x.ok()) return x;
+  return qv::math_call(fn, x.value());
+}
+
 }  // namespace detail
 
 Pv atan2(const Pv& y, const Pv& x) {
   if (!y.ok()) return y;
   if (!x.ok()) return x;
   return qv::py_atan2(y.value(), x.value());
+}
+
+Pv normal_inv_cdf(const Pv& p) { return unary(p, qv::normal_inv_cdf); }
+
+Pv gammainc_regularized(const Pv& a, const Pv& x) {
+  if (!a.ok()) return a;
+  if (!x.ok()) return x;
+  const qv::PyValue args[3] = {a.value(), qv::PyValue::integer(0), x.value()};
+  const std::pair<std::string, qv::PyValue> regularized[1] = {{"regularized", qv::PyValue::boolean(true)}};
+  return qv::mpmath_call("gammainc", args, regularized);
 }
 
 Pv hypot(const Pv& x, const Pv& y) {

@@ -1,7 +1,10 @@
 #include "civil/toolkit.hpp"
 
+#include <cmath>
+#include <optional>
 #include <utility>
 
+#include "qv/base/number_text.hpp"
 #include "qv/runtime/py_value.hpp"
 
 namespace civil {
@@ -15,7 +18,23 @@ bool is_number_kind(const Pv& v) { return v.is(K::Int) || v.is(K::BigInt) || v.i
 // Bool first, then the kind, then isfinite: isfinite only sees numbers.
 qv::Result<bool, qv::PyError> finite_number(const Pv& v) {
   if (v.is(K::Bool) || !is_number_kind(v)) return false;
+  if (v.is(K::Int)) return true;
+  if (v.is(K::Float)) return std::isfinite(v.value().as_float());
   return isfinite(v).truth();
+}
+
+// The pairs of a check dict read in place, or nothing when d is not a Dict
+// (then the checks go through d.items() as written).
+template <class F>
+std::optional<Pv> for_each_check_pair(const Pv& d, F f) {
+  if (!d.is(K::Dict)) return std::nullopt;
+  auto reading = qv::borrow_shared(d.value());
+  if (!reading.ok()) return Pv(std::move(reading).error());
+  for (const auto& [key, value] : d.value().payload<qv::DictObject>().pairs) {
+    Pv outcome = f(key, value);
+    if (!outcome.ok() || !outcome.is(K::None)) return outcome;
+  }
+  return Pv::none();
 }
 
 }  // namespace
@@ -27,6 +46,12 @@ Pv require(Pv condition, Pv message) {
 }
 
 Pv require_finite(Pv d) {
+  auto in_place = for_each_check_pair(d, [](const qv::PyValue& key, const qv::PyValue& value) -> Pv {
+    QV_TRY(finite, finite_number(Pv(value)));
+    if (!finite) return value_error(fstr(Pv(key), " must be a finite number"));
+    return Pv::none();
+  });
+  if (in_place) return *in_place;
   QV_TRY(entries, iterate(d.method("items")));
   for (const Pv& entry : entries) {
     QV_TRY(pair, unpack(entry, 2));
@@ -40,6 +65,12 @@ Pv require_finite(Pv d) {
 
 Pv require_positive(Pv d) {
   PV_TRY(require_finite(d));
+  auto in_place = for_each_check_pair(d, [](const qv::PyValue& key, const qv::PyValue& value) -> Pv {
+    QV_TRY(not_positive, (Pv(value) <= 0).truth());
+    if (not_positive) return value_error(fstr(Pv(key), " must be positive"));
+    return Pv::none();
+  });
+  if (in_place) return *in_place;
   QV_TRY(entries, iterate(d.method("items")));
   for (const Pv& entry : entries) {
     QV_TRY(pair, unpack(entry, 2));
@@ -95,16 +126,26 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
 Pv clean(Pv x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
-    QV_TRY(items, iterate(x));
+    const qv::PyValue& sequence = x.value();
+    QV_TRY(reading, qv::borrow_shared(sequence));
+    const std::vector<qv::PyValue>& items =
+        sequence.is(K::List) ? sequence.payload<qv::ListObject>().items : sequence.payload<qv::TupleObject>().items;
     std::vector<qv::PyValue> out;
     out.reserve(items.size());
-    for (Pv& item : items) {
-      PV_LET(c, clean(std::move(item)));
+    for (const qv::PyValue& item : items) {
+      PV_LET(c, clean(Pv(item)));
       out.push_back(std::move(c).value());
     }
     return list(std::move(out));
   }
   PV_LET(v, float_(x));
+  if (v.is(K::Float)) {
+    // format(v, ".12g") read back by float(), without the text.
+    const double f = v.value().as_float();
+    if (f == 0.0) return Pv(0.0);
+    if (!std::isfinite(f)) return v;
+    return Pv(qv::round_significant(f, 12)) + 0.0;
+  }
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());

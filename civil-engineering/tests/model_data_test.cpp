@@ -20,7 +20,7 @@ using qv::Json;
 
 // Turn on once the records of all 88 capabilities are in the data: a missing
 // record then fails, and every total of the model is checked exactly.
-constexpr bool ALL_RECORDS_PRESENT = false;
+constexpr bool ALL_RECORDS_PRESENT = true;
 
 const Json& document() {
   static const Json doc = [] {

@@ -4,6 +4,9 @@
 //   desktop_program_check Window <program> [screenshot.png]
 //       its window on a private Xvfb server: class, title, sizes, icon, a
 //       drawn frame, and a clean exit when the window is closed.
+//   desktop_program_check Page <program> dark|light <screenshot.png>
+//       a computed capability page in that theme: its colours on screen,
+//       and no file written under a fresh HOME and cache folder.
 // Exit code 0 when everything holds, 1 otherwise, 77 when Xvfb is missing.
 
 #include <X11/Xatom.h>
@@ -366,9 +369,41 @@ void check_window_properties(Display* display, Window window) {
   check(transparent_corner && opaque_centre, "icon pixels are not those of the program's icon");
 }
 
+int shift_of(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
 // A screenshot of the window; nothing while it cannot be read.
 XImage* grab(Display* display, Window window) {
   return XGetImage(display, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+}
+
+bool has_colour(XImage* image, unsigned rgb) {
+  const int red = shift_of(image->red_mask);
+  const int green = shift_of(image->green_mask);
+  const int blue = shift_of(image->blue_mask);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned value = unsigned(((pixel & image->red_mask) >> red) << 16 |
+                                      ((pixel & image->green_mask) >> green) << 8 |
+                                      ((pixel & image->blue_mask) >> blue));
+      if (value == rgb) return true;
+    }
+  }
+  return false;
+}
+
+unsigned pixel_rgb(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  return unsigned(((pixel & image->red_mask) >> shift_of(image->red_mask)) << 16 |
+                  ((pixel & image->green_mask) >> shift_of(image->green_mask)) << 8 |
+                  ((pixel & image->blue_mask) >> shift_of(image->blue_mask)));
 }
 
 bool is_uniform(XImage* image) {
@@ -379,15 +414,6 @@ bool is_uniform(XImage* image) {
     }
   }
   return true;
-}
-
-int shift_of(unsigned long mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
 }
 
 void save_png(XImage* image, const std::string& path) {
@@ -410,7 +436,16 @@ void save_png(XImage* image, const std::string& path) {
   }
 }
 
-void check_window(Display* display, pid_t program, const std::string& screenshot) {
+// What a computed page must show: the colour that tells the answer is in,
+// and the others that must be on screen with it.
+struct PageLook {
+  unsigned answered = 0;
+  std::vector<unsigned> colours;
+  unsigned margin = 0;  // the central panel's left margin
+};
+
+void check_window(Display* display, pid_t program, const std::string& screenshot,
+                  const std::optional<PageLook>& look) {
   // The sanitizer build with a software renderer is slow to start.
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   std::optional<Window> window;
@@ -434,13 +469,26 @@ void check_window(Display* display, pid_t program, const std::string& screenshot
   for (;;) {
     if (image) XDestroyImage(image);
     image = grab(display, *window);
-    if ((image && !is_uniform(image)) || Clock::now() >= drawn_deadline) break;
+    const bool drawn = image && !is_uniform(image) && (!look || has_colour(image, look->answered));
+    if (drawn || Clock::now() >= drawn_deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!image) {
     fail("the window's pixels cannot be read");
   } else {
     check(!is_uniform(image), "the window shows one colour only");
+    if (look) {
+      check(has_colour(image, look->answered), "no answered page appeared");
+      for (unsigned colour : look->colours) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "#%06x", colour);
+        check(has_colour(image, colour), std::string("the colour ") + hex + " is not on screen");
+      }
+      // 20 points into the page, between the side panel and the first card.
+      bool margin = false;
+      for (int x = 330; x < 420 && !margin; ++x) margin = pixel_rgb(image, x, 400) == look->margin;
+      check(margin, "the central panel's margin has not the page colour");
+    }
     if (!screenshot.empty()) save_png(image, screenshot);
     XDestroyImage(image);
   }
@@ -457,7 +505,8 @@ void check_window(Display* display, pid_t program, const std::string& screenshot
   XFlush(display);
 }
 
-int check_window_on_xvfb(const std::string& program, const std::string& screenshot) {
+int check_window_on_xvfb(const std::string& program, const std::string& screenshot,
+                         const std::optional<std::string>& theme = std::nullopt) {
   if (!on_path("Xvfb")) {
     std::puts("Xvfb is missing: the window test is skipped");
     return SKIPPED;
@@ -477,9 +526,31 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
   }
   XSetErrorHandler(ignore_x_error);
 
+  std::optional<PageLook> look;
+  std::vector<std::string> argv{program};
+  std::string home;
+  if (theme) {
+    argv = {program, "--open", "civil_engineering/manning_from_chezy", "--theme", *theme};
+    if (*theme == "dark")
+      look = PageLook{0x3dd69b, {0x121117, 0x1d1c25, 0x17161d, 0xe0306f}, 0x121117};
+    else
+      look = PageLook{0x128a5e, {0xf5f4f8, 0xffffff, 0xeeecf3, 0xe0306f}, 0xf5f4f8};
+    char folder[] = "/tmp/quelta-home-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+      fail("cannot make a temporary home");
+      return 1;
+    }
+    home = folder;
+  }
   pid_t child = fork();
-  if (child == 0) exec_or_die({program});
-  check_window(display, child, screenshot);
+  if (child == 0) {
+    if (!home.empty()) {
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    }
+    exec_or_die(argv);
+  }
+  check_window(display, child, screenshot, look);
 
   if (auto status = wait_until(child, Clock::now() + std::chrono::seconds(30))) {
     check(WIFEXITED(*status) && WEXITSTATUS(*status) == 0,
@@ -490,6 +561,10 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
   }
   XCloseDisplay(display);
   stop(xvfb, SIGTERM);
+  if (!home.empty()) {
+    // The program writes no file: the fresh home is still empty.
+    check(rmdir(home.c_str()) == 0, "the program wrote into its home folder " + home);
+  }
   if (failures == 0) std::puts("the window opened, drew its frame and closed cleanly");
   return failures == 0 ? 0 : 1;
 }
@@ -507,6 +582,7 @@ int main(int argc, char** argv) {
   if (mode == "Console") return check_console(program);
   if (mode == "NoDisplay") return check_no_display(program);
   if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  if (mode == "Page" && argc > 4) return check_window_on_xvfb(program, argv[4], std::string(argv[3]));
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

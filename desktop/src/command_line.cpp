@@ -1,6 +1,7 @@
 #include "command_line.hpp"
 
 #include "civil/model.hpp"
+#include "model_index.hpp"
 
 #include <algorithm>
 
@@ -38,11 +39,6 @@ LaunchDecision decide_launch(const std::vector<std::string>& args) {
   }
   return decision;
 }
-
-// Fixed until the embedded index of models supplies the display name.
-std::string app_title() { return "Quelta Civil Engineering"; }
-
-std::string program_name() { return "quelta-civil-engineering"; }
 
 std::string version_line() {
   return app_title() + " " + PROGRAM_VERSION + " (model " + civil::MODEL_ID + ")\n";

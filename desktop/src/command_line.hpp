@@ -27,9 +27,6 @@ LaunchDecision decide_launch(const std::vector<std::string>& args);
 
 inline constexpr const char* PROGRAM_VERSION = "1.2.0";
 
-std::string app_title();
-std::string program_name();
-
 std::string version_line();
 std::string usage_line();
 

@@ -3,6 +3,7 @@
 #include "window_shell.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     case desktop::LaunchAction::Window:
       break;
   }
+
+  // The program writes no file: the OpenGL driver's shader cache stays off
+  // unless the user asked for it.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
   std::optional<std::string> error = desktop::run_window_shell(
       desktop::main_window_settings(),

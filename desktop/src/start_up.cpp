@@ -1,5 +1,8 @@
 #include "start_up.hpp"
 
+#include "app_update.hpp"
+#include "ui/ui.hpp"
+#include "model_index.hpp"
 #include "window_icon.hpp"
 
 #include <imgui.h>
@@ -11,32 +14,25 @@ namespace desktop {
 
 namespace {
 
-class TitleApp : public ShellApp {
+class DesktopShellApp : public ShellApp {
  public:
-  explicit TitleApp(std::string title) : title_(std::move(title)) {}
-
+  explicit DesktopShellApp(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}
   void update() override {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    const bool open = ImGui::Begin("##title", nullptr, flags);
-    ImGui::PopStyleVar(2);
-    if (open) {
-      const ImVec2 text = ImGui::CalcTextSize(title_.c_str());
-      ImGui::SetCursorPos(
-          ImVec2((viewport->WorkSize.x - text.x) * 0.5f, (viewport->WorkSize.y - text.y) * 0.5f));
-      ImGui::TextUnformatted(title_.c_str());
-    }
-    ImGui::End();
+    app_update(*app_);
+    ++frames_;
+  }
+  double next_frame_in() const override {
+    // Windows that fit their content are measured in a hidden first frame.
+    if (frames_ < 3) return 0;
+    // A turning spinner and a blinking text cursor need frames without input.
+    if (ui::wants_animation()) return 1.0 / 60.0;
+    if (ImGui::GetIO().WantTextInput) return 0.1;
+    return -1;
   }
 
  private:
-  std::string title_;
+  std::unique_ptr<DesktopApp> app_;
+  int frames_ = 0;
 };
 
 }  // namespace
@@ -53,8 +49,8 @@ WindowSettings main_window_settings() {
   return settings;
 }
 
-std::unique_ptr<ShellApp> create_app(LaunchOptions /*options*/) {
-  return std::make_unique<TitleApp>(app_title());
+std::unique_ptr<ShellApp> create_app(LaunchOptions options) {
+  return std::make_unique<DesktopShellApp>(make_desktop_app(window_app_host(), std::move(options)));
 }
 
 }  // namespace desktop

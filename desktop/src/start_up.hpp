@@ -15,8 +15,8 @@ inline constexpr int WINDOW_MIN_HEIGHT = 520;
 // The program's one window: title, application id, sizes and icon.
 WindowSettings main_window_settings();
 
-// Made by the shell once the window exists. Until the pages exist the window
-// shows only the title, and the launch options are not used yet.
+// Made by the shell once the window exists: the application on the window's
+// GUI context.
 std::unique_ptr<ShellApp> create_app(LaunchOptions options);
 
 }  // namespace desktop

@@ -138,9 +138,10 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   pin_loaded_libraries();
 #endif
 
-  glfwShowWindow(window);
-  // The application may hold GUI textures: it goes before the backends.
+  // The application may hold GUI textures: it goes before the backends. It
+  // installs its fonts before the first frame uploads the font texture.
   std::unique_ptr<ShellApp> app = create_app();
+  glfwShowWindow(window);
 
   // ImGui settles hover and focus one frame after the input that changed
   // them, so every wake-up draws two frames before waiting again.
@@ -150,7 +151,11 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
       glfwPollEvents();
       --settle_frames;
     } else {
-      glfwWaitEvents();
+      const double wait = app->next_frame_in();
+      if (wait >= 0)
+        glfwWaitEventsTimeout(wait);
+      else
+        glfwWaitEvents();
       settle_frames = 1;
     }
     if (glfwWindowShouldClose(window)) break;

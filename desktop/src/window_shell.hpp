@@ -31,6 +31,8 @@ class ShellApp {
  public:
   virtual ~ShellApp() = default;
   virtual void update() = 0;
+  // Seconds until a frame is due without any event; negative: none is.
+  virtual double next_frame_in() const { return -1; }
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>()>;

@@ -39,14 +39,17 @@
 #include <vector>
 
 #include "qv/base/result.hpp"
+#include "qv/numeric/math_module.hpp"
+#include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_value.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace civil {
 
 class Pv {
  public:
-  Pv() noexcept : r_(qv::PyValue()) {}
-  Pv(qv::PyValue v) : r_(std::move(v)) {}
+  [[gnu::always_inline]] Pv() noexcept : r_(qv::PyValue()) {}
+  [[gnu::always_inline]] Pv(qv::PyValue v) : r_(std::move(v)) {}
   Pv(qv::PyResult r) : r_(std::move(r)) {}
   Pv(qv::PyError e) : r_(std::move(e)) {}
   template <std::integral T>
@@ -75,7 +78,16 @@ class Pv {
   bool is(qv::PyValueKind kind) const { return ok() && value().is(kind); }
 
   // Python's truth of the value (py_truthy).
-  qv::Result<bool, qv::PyError> truth() const;
+  qv::Result<bool, qv::PyError> truth() const {
+    if (!ok()) [[unlikely]] return error();
+    const qv::PyValue& v = value();
+    switch (v.kind()) {
+      case qv::PyValueKind::Bool: return v.as_bool();
+      case qv::PyValueKind::Int: return v.as_int() != 0;
+      case qv::PyValueKind::Float: return v.as_float() != 0.0;
+      default: return qv::py_truthy(v);
+    }
+  }
   // py_as_int: a Bool or an Int.
   qv::Result<int64_t, qv::PyError> as_int() const;
   // py_to_float.
@@ -136,6 +148,93 @@ class Pv {
   qv::PyResult r_;
 };
 
+// The operators below inline the runtime's Int and Float paths (the same
+// counted unit of work, the same result); an error operand and every other
+// pair go out of line.
+namespace detail {
+
+enum class ArithOp : uint8_t { Add, Sub, Mul, Div };
+enum class CompareOp : uint8_t { Lt, Le, Eq, Ne };
+
+Pv arith_slow(ArithOp op, const Pv& a, const Pv& b);
+Pv compare_slow(CompareOp op, const Pv& a, const Pv& b);
+Pv neg_slow(const Pv& a);
+
+template <ArithOp Op>
+[[gnu::always_inline]] inline Pv arith(const Pv& a, const Pv& b) {
+  if (a.ok() && b.ok()) [[likely]] {
+    if constexpr (Op == ArithOp::Add) return Pv(qv::py_add(a.value(), b.value()));
+    else if constexpr (Op == ArithOp::Sub) return Pv(qv::py_sub(a.value(), b.value()));
+    else if constexpr (Op == ArithOp::Mul) return Pv(qv::py_mul(a.value(), b.value()));
+    else return Pv(qv::py_truediv(a.value(), b.value()));
+  }
+  return arith_slow(Op, a, b);
+}
+
+// Doubles compare an Int exactly only within 2^53; a larger Int against a
+// Float is compared exactly out of line.
+inline bool exact_double(const qv::PyValue& v) {
+  return v.is(qv::PyValueKind::Float) ||
+         (v.is(qv::PyValueKind::Int) && v.as_int() >= -(int64_t{1} << 53) && v.as_int() <= (int64_t{1} << 53));
+}
+
+template <CompareOp Op>
+[[gnu::always_inline]] inline Pv compare(const Pv& a, const Pv& b) {
+  if (a.ok() && b.ok()) [[likely]] {
+    const qv::PyValue& x = a.value();
+    const qv::PyValue& y = b.value();
+    const bool ints = x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int);
+    if (ints || (exact_double(x) && exact_double(y))) [[likely]] {
+      if constexpr (Op == CompareOp::Lt || Op == CompareOp::Le) {
+        if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));
+      }
+      bool r;
+      if (ints) {
+        if constexpr (Op == CompareOp::Lt) r = x.as_int() < y.as_int();
+        else if constexpr (Op == CompareOp::Le) r = x.as_int() <= y.as_int();
+        else if constexpr (Op == CompareOp::Eq) r = x.as_int() == y.as_int();
+        else r = x.as_int() != y.as_int();
+      } else {
+        const double u = qv::detail::machine_double(x);
+        const double v = qv::detail::machine_double(y);
+        if constexpr (Op == CompareOp::Lt) r = u < v;
+        else if constexpr (Op == CompareOp::Le) r = u <= v;
+        else if constexpr (Op == CompareOp::Eq) r = u == v;
+        else r = !(u == v);
+      }
+      return Pv(qv::PyValue::boolean(r));
+    }
+  }
+  return compare_slow(Op, a, b);
+}
+
+}  // namespace detail
+
+inline Pv operator+(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Add>(a, b); }
+inline Pv operator-(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Sub>(a, b); }
+inline Pv operator*(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Mul>(a, b); }
+inline Pv operator/(const Pv& a, const Pv& b) { return detail::arith<detail::ArithOp::Div>(a, b); }
+inline Pv operator<(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Lt>(a, b); }
+inline Pv operator<=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Le>(a, b); }
+inline Pv operator>(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return detail::compare<detail::CompareOp::Lt>(b, a);
+}
+inline Pv operator>=(const Pv& a, const Pv& b) {
+  if (!a.ok()) return a;
+  return detail::compare<detail::CompareOp::Le>(b, a);
+}
+inline Pv operator==(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Eq>(a, b); }
+inline Pv operator!=(const Pv& a, const Pv& b) { return detail::compare<detail::CompareOp::Ne>(a, b); }
+inline Pv operator-(const Pv& a) {
+  if (a.is(qv::PyValueKind::Float)) return Pv(qv::PyValue::floating(-a.value().as_float()));
+  if (a.is(qv::PyValueKind::Int) && a.value().as_int() != INT64_MIN) return Pv(qv::PyValue::integer(-a.value().as_int()));
+  return detail::neg_slow(a);
+}
+inline Pv& Pv::operator-=(const Pv& b) { return *this = *this - b; }
+inline Pv& Pv::operator*=(const Pv& b) { return *this = *this * b; }
+inline Pv& Pv::operator/=(const Pv& b) { return *this = *this / b; }
+
 // a ** b.
 Pv pow(const Pv& a, const Pv& b);
 
@@ -176,6 +275,16 @@ Pv min(const Pv& a, const Pv& b);
 Pv max(const Pv& a, const Pv& b);
 // max(iterable, key=key): the first of equal keys wins.
 Pv max_by(const Pv& iterable, const Pv& key);
+// max(iterable) and min(iterable) over the items of one iterable: the first
+// of equal values wins.
+Pv max_of(const Pv& iterable);
+Pv min_of(const Pv& iterable);
+// sorted(iterable, reverse=reverse): a stable sort, reversed afterwards.
+Pv sorted(const Pv& iterable, bool reverse);
+// set(iterable): the items in first-seen order, repeats (by ==) dropped.
+Pv set_(const Pv& iterable);
+// item in container, as a Bool.
+Pv in_(const Pv& item, const Pv& container);
 Pv zip(const Pv& a, const Pv& b);
 Pv enumerate(const Pv& iterable);
 // format(x, spec).
@@ -195,40 +304,46 @@ Pv value_error(const Pv& message);
 // sqrt(2.0) is the runtime's too.
 namespace detail {
 Pv math(std::string_view name, const Pv& x);
+Pv math(qv::MathFn fn, const Pv& x);
 }  // namespace detail
-inline Pv sqrt(const Pv& x) { return detail::math("sqrt", x); }
-inline Pv exp(const Pv& x) { return detail::math("exp", x); }
-inline Pv expm1(const Pv& x) { return detail::math("expm1", x); }
-inline Pv log(const Pv& x) { return detail::math("log", x); }
-inline Pv log2(const Pv& x) { return detail::math("log2", x); }
-inline Pv log10(const Pv& x) { return detail::math("log10", x); }
-inline Pv log1p(const Pv& x) { return detail::math("log1p", x); }
-inline Pv sin(const Pv& x) { return detail::math("sin", x); }
-inline Pv cos(const Pv& x) { return detail::math("cos", x); }
-inline Pv tan(const Pv& x) { return detail::math("tan", x); }
-inline Pv asin(const Pv& x) { return detail::math("asin", x); }
-inline Pv acos(const Pv& x) { return detail::math("acos", x); }
-inline Pv atan(const Pv& x) { return detail::math("atan", x); }
-inline Pv sinh(const Pv& x) { return detail::math("sinh", x); }
-inline Pv cosh(const Pv& x) { return detail::math("cosh", x); }
-inline Pv tanh(const Pv& x) { return detail::math("tanh", x); }
-inline Pv asinh(const Pv& x) { return detail::math("asinh", x); }
-inline Pv acosh(const Pv& x) { return detail::math("acosh", x); }
-inline Pv atanh(const Pv& x) { return detail::math("atanh", x); }
-inline Pv erf(const Pv& x) { return detail::math("erf", x); }
-inline Pv erfc(const Pv& x) { return detail::math("erfc", x); }
-inline Pv gamma(const Pv& x) { return detail::math("gamma", x); }
-inline Pv lgamma(const Pv& x) { return detail::math("lgamma", x); }
-inline Pv fabs(const Pv& x) { return detail::math("fabs", x); }
-inline Pv radians(const Pv& x) { return detail::math("radians", x); }
-inline Pv degrees(const Pv& x) { return detail::math("degrees", x); }
-inline Pv floor(const Pv& x) { return detail::math("floor", x); }
-inline Pv ceil(const Pv& x) { return detail::math("ceil", x); }
-inline Pv trunc(const Pv& x) { return detail::math("trunc", x); }
-inline Pv isnan(const Pv& x) { return detail::math("isnan", x); }
-inline Pv isinf(const Pv& x) { return detail::math("isinf", x); }
-inline Pv isfinite(const Pv& x) { return detail::math("isfinite", x); }
+inline Pv sqrt(const Pv& x) { return detail::math(qv::MathFn::Sqrt, x); }
+inline Pv exp(const Pv& x) { return detail::math(qv::MathFn::Exp, x); }
+inline Pv expm1(const Pv& x) { return detail::math(qv::MathFn::Expm1, x); }
+inline Pv log(const Pv& x) { return detail::math(qv::MathFn::Log, x); }
+inline Pv log2(const Pv& x) { return detail::math(qv::MathFn::Log2, x); }
+inline Pv log10(const Pv& x) { return detail::math(qv::MathFn::Log10, x); }
+inline Pv log1p(const Pv& x) { return detail::math(qv::MathFn::Log1p, x); }
+inline Pv sin(const Pv& x) { return detail::math(qv::MathFn::Sin, x); }
+inline Pv cos(const Pv& x) { return detail::math(qv::MathFn::Cos, x); }
+inline Pv tan(const Pv& x) { return detail::math(qv::MathFn::Tan, x); }
+inline Pv asin(const Pv& x) { return detail::math(qv::MathFn::Asin, x); }
+inline Pv acos(const Pv& x) { return detail::math(qv::MathFn::Acos, x); }
+inline Pv atan(const Pv& x) { return detail::math(qv::MathFn::Atan, x); }
+inline Pv sinh(const Pv& x) { return detail::math(qv::MathFn::Sinh, x); }
+inline Pv cosh(const Pv& x) { return detail::math(qv::MathFn::Cosh, x); }
+inline Pv tanh(const Pv& x) { return detail::math(qv::MathFn::Tanh, x); }
+inline Pv asinh(const Pv& x) { return detail::math(qv::MathFn::Asinh, x); }
+inline Pv acosh(const Pv& x) { return detail::math(qv::MathFn::Acosh, x); }
+inline Pv atanh(const Pv& x) { return detail::math(qv::MathFn::Atanh, x); }
+inline Pv erf(const Pv& x) { return detail::math(qv::MathFn::Erf, x); }
+inline Pv erfc(const Pv& x) { return detail::math(qv::MathFn::Erfc, x); }
+inline Pv gamma(const Pv& x) { return detail::math(qv::MathFn::Gamma, x); }
+inline Pv lgamma(const Pv& x) { return detail::math(qv::MathFn::Lgamma, x); }
+inline Pv fabs(const Pv& x) { return detail::math(qv::MathFn::Fabs, x); }
+inline Pv radians(const Pv& x) { return detail::math(qv::MathFn::Radians, x); }
+inline Pv degrees(const Pv& x) { return detail::math(qv::MathFn::Degrees, x); }
+inline Pv floor(const Pv& x) { return detail::math(qv::MathFn::Floor, x); }
+inline Pv ceil(const Pv& x) { return detail::math(qv::MathFn::Ceil, x); }
+inline Pv trunc(const Pv& x) { return detail::math(qv::MathFn::Trunc, x); }
+inline Pv isnan(const Pv& x) { return detail::math(qv::MathFn::Isnan, x); }
+inline Pv isinf(const Pv& x) { return detail::math(qv::MathFn::Isinf, x); }
+inline Pv isfinite(const Pv& x) { return detail::math(qv::MathFn::Isfinite, x); }
 Pv atan2(const Pv& y, const Pv& x);
+// statistics.NormalDist().inv_cdf(p): the standard normal quantile (AS 241).
+Pv normal_inv_cdf(const Pv& p);
+// mpmath.gammainc(a, 0, x, regularized=True): the regularised lower
+// incomplete gamma function P(a, x), a Float.
+Pv gammainc_regularized(const Pv& a, const Pv& x);
 Pv hypot(const Pv& x, const Pv& y);
 
 // The items of any iterable, for a C++ for loop.

@@ -7,18 +7,15 @@
 #include "procedures/foundations/foundations.hpp"
 #include "procedures/groundwater/groundwater.hpp"
 #include "procedures/hydrology/hydrology.hpp"
+#include "procedures/open_channel/open_channel.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
 #include "procedures/soil_mechanics/soil_mechanics.hpp"
 #include "procedures/surveying/surveying.hpp"
 
 namespace civil {
 
-void add_open_channel_procedures(ProcedureRegistry& registry);
-void add_open_channel_depth_procedures(ProcedureRegistry& registry);
-void add_pipe_flow_procedures(ProcedureRegistry& registry);
-
 inline void add_all_procedures(ProcedureRegistry& registry) {
   add_open_channel_procedures(registry);
-  add_open_channel_depth_procedures(registry);
   add_pipe_flow_procedures(registry);
   add_hydrology_procedures(registry);
   add_soil_mechanics_procedures(registry);

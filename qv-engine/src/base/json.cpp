@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv {
 
@@ -459,15 +459,24 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
   }
 }
 
-void write_string(const std::string& text, std::string& out) {
+
+}  // namespace
+
+Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options) {
+  return Reader(text, options).read();
+}
+
+void json_write_string(std::string_view text, std::string& out) {
   static constexpr char HEX[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
   out.push_back('"');
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
-    out.append(text, run_start, i - run_start);
-    run_start = i + 1;
+  const char* run = text.data();
+  const char* const end = text.data() + text.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c != '"' && c != '\\' && c >= 0x20) [[likely]] continue;
+    out.append(run, p);
+    run = p + 1;
     out.push_back('\\');
     switch (c) {
       case '"': out.push_back('"'); break;
@@ -483,14 +492,8 @@ void write_string(const std::string& text, std::string& out) {
         out.push_back(HEX[c & 0xF]);
     }
   }
-  out.append(text, run_start);
+  out.append(run, end);
   out.push_back('"');
-}
-
-}  // namespace
-
-Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options) {
-  return Reader(text, options).read();
 }
 
 void json_write(const Json& value, std::string& out) {
@@ -498,7 +501,7 @@ void json_write(const Json& value, std::string& out) {
     case Json::Type::Null: out += "null"; break;
     case Json::Type::Bool: out += value.as_bool() ? "true" : "false"; break;
     case Json::Type::Number: out += value.number_text(); break;
-    case Json::Type::String: write_string(value.as_string(), out); break;
+    case Json::Type::String: json_write_string(value.as_string(), out); break;
     case Json::Type::Array: {
       out.push_back('[');
       bool first = true;
@@ -516,7 +519,7 @@ void json_write(const Json& value, std::string& out) {
       for (const auto& [key, item] : value.members()) {
         if (!first) out.push_back(',');
         first = false;
-        write_string(key, out);
+        json_write_string(key, out);
         out.push_back(':');
         json_write(item, out);
       }

@@ -13,6 +13,92 @@ namespace qv {
 
 namespace {
 
+// to_chars' scientific text of a positive finite magnitude, split into
+// digits and exponent; significant 0 asks for the shortest digits.
+void scientific_digits(double magnitude, int significant, DigitBuffer& out) {
+  // "d.ddd...e-324" with up to MAX_SIGNIFICANT digits.
+  char text[DigitBuffer::MAX_SIGNIFICANT + 16];
+  const auto [end, ec] =
+      significant == 0
+          ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific)
+          : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1);
+  assert(ec == std::errc());
+  (void)ec;
+  int n = 0;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') out.digits[n++] = *p;
+  }
+  out.count = n;
+  ++p;
+  const bool negative = *p == '-';
+  ++p;
+  int exponent = 0;
+  for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  out.exponent = negative ? -exponent : exponent;
+}
+
+// Rounds the shortest digits in `d` to `significant` digits, which equals
+// rounding the exact binary value: the shortest digits lie within half a
+// spacing of the value, which is closer than any other grid point, and no
+// decimal of significant + 1 digits lies strictly between the value and its
+// shortest digits, or it would be the shorter (or closer) digits itself.
+// Only a tail of exactly "5" can be a tie of the exact value, and that one
+// is left to the caller (false).
+bool round_shortest(DigitBuffer& d, int significant) {
+  if (d.count <= significant) {
+    for (int i = d.count; i < significant; ++i) d.digits[i] = '0';
+    d.count = significant;
+    return true;
+  }
+  const char first_dropped = d.digits[significant];
+  const bool more = d.count > significant + 1;  // shortest digits end in a non-zero
+  if (first_dropped == '5' && !more) return false;
+  d.count = significant;
+  if (first_dropped < '5') return true;
+  int i = significant - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    d.digits[0] = '1';
+    ++d.exponent;
+  }
+  return true;
+}
+
+}  // namespace
+
+void digits_into(double finite_value, int significant, DigitBuffer& out) {
+  assert(std::isfinite(finite_value) && significant >= 0 && significant <= DigitBuffer::MAX_SIGNIFICANT);
+  if (finite_value == 0) {
+    out.count = significant == 0 ? 1 : significant;
+    for (int i = 0; i < out.count; ++i) out.digits[i] = '0';
+    out.exponent = 0;
+    return;
+  }
+  const double magnitude = std::fabs(finite_value);
+  // The shortest digits are the cheaper conversion. They round like the
+  // exact value when the decimal grid is coarser than the double's spacing:
+  // normal doubles (relative spacing <= 2^-52) at up to 15 digits (grid
+  // spacing >= 10^-15 of the value).
+  if (significant >= 1 && significant <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+    scientific_digits(magnitude, 0, out);
+    if (round_shortest(out, significant)) return;
+  }
+  scientific_digits(magnitude, significant, out);
+}
+
+DecimalDigits shortest_digits(double finite_value) {
+  if (finite_value == 0) return DecimalDigits{std::signbit(finite_value), "0", 0};
+  DigitBuffer d;
+  digits_into(finite_value, 0, d);
+  return DecimalDigits{std::signbit(finite_value), std::string(d.digits, static_cast<std::size_t>(d.count)),
+                       d.exponent};
+}
+
+namespace {
+
 // Splits to_chars' scientific output "[-]d[.ddd]e(+|-)xx" into its parts.
 DecimalDigits split_scientific(std::string_view text) {
   DecimalDigits out;
@@ -32,25 +118,140 @@ DecimalDigits split_scientific(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-DecimalDigits shortest_digits(double finite_value) {
-  assert(std::isfinite(finite_value));
-  if (finite_value == 0) return DecimalDigits{std::signbit(finite_value), "0", 0};
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, finite_value, std::chars_format::scientific);
-  assert(ec == std::errc());
-  return split_scientific(std::string_view(buffer, end - buffer));
+char* write_chars(char* out, char c, int count) {
+  for (int i = 0; i < count; ++i) *out++ = c;
+  return out;
 }
+
+char* write_digits(char* out, const char* digits, int count) {
+  for (int i = 0; i < count; ++i) *out++ = digits[i];
+  return out;
+}
+
+// "e+05", "e-123": at least two exponent digits.
+char* write_exponent(char* out, int e) {
+  *out++ = 'e';
+  *out++ = e < 0 ? '-' : '+';
+  const int magnitude = e < 0 ? -e : e;
+  if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
+// The digits written out with the point in place: no exponent, no ".0".
+char* write_positional(char* out, const char* digits, int n, int e) {
+  if (e < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = write_chars(out, '0', -e - 1);
+    return write_digits(out, digits, n);
+  }
+  if (e < n - 1) {
+    out = write_digits(out, digits, e + 1);
+    *out++ = '.';
+    return write_digits(out, digits + e + 1, n - e - 1);
+  }
+  out = write_digits(out, digits, n);
+  return write_chars(out, '0', e + 1 - n);
+}
+
+char* write_special(char* out, double value) {
+  const char* text = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+  while (*text != '\0') *out++ = *text++;
+  return out;
+}
+
+}  // namespace
 
 DecimalDigits rounded_digits(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1);
+  if (significant <= DigitBuffer::MAX_SIGNIFICANT) {
+    DigitBuffer d;
+    digits_into(finite_value, significant, d);
+    return DecimalDigits{std::signbit(finite_value), std::string(d.digits, static_cast<std::size_t>(d.count)),
+                         d.exponent};
+  }
   // Sign, point, "e-324" and the digits.
   std::string buffer(static_cast<std::size_t>(significant) + 16, '\0');
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), finite_value,
                                  std::chars_format::scientific, significant - 1);
   assert(ec == std::errc());
   return split_scientific(std::string_view(buffer.data(), end - buffer.data()));
+}
+
+std::size_t general_format_into(double value, int significant, char* out) {
+  assert(significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
+  char* p = out;
+  if (!std::isfinite(value)) return static_cast<std::size_t>(write_special(p, value) - out);
+  if (std::signbit(value)) *p++ = '-';
+  if (value == 0) {
+    *p++ = '0';
+    return static_cast<std::size_t>(p - out);
+  }
+  DigitBuffer d;
+  digits_into(value, significant, d);
+  int n = d.count;
+  while (n > 1 && d.digits[n - 1] == '0') --n;
+  const int e = d.exponent;
+  if (e < -4 || e >= significant) {
+    *p++ = d.digits[0];
+    if (n > 1) {
+      *p++ = '.';
+      p = write_digits(p, d.digits + 1, n - 1);
+    }
+    p = write_exponent(p, e);
+  } else {
+    p = write_positional(p, d.digits, n, e);
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+double round_significant(double finite_value, int significant) {
+  assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
+  if (finite_value == 0) return finite_value;
+  DigitBuffer d;
+  digits_into(finite_value, significant, d);
+  // "-d.ddd...e-324"
+  char text[DigitBuffer::MAX_SIGNIFICANT + 16];
+  char* p = text;
+  if (std::signbit(finite_value)) *p++ = '-';
+  *p++ = d.digits[0];
+  if (d.count > 1) {
+    *p++ = '.';
+    p = write_digits(p, d.digits + 1, d.count - 1);
+  }
+  p = write_exponent(p, d.exponent);
+  double out = 0.0;
+  const auto read = std::from_chars(text, p, out);
+  // A rounding past the double range reads as float() reads it.
+  if (read.ec != std::errc()) return parse_double(std::string_view(text, static_cast<std::size_t>(p - text))).value_or(finite_value);
+  return out;
+}
+
+std::size_t float_repr_into(double value, char* out) {
+  char* p = out;
+  if (!std::isfinite(value)) return static_cast<std::size_t>(write_special(p, value) - out);
+  if (std::signbit(value)) *p++ = '-';
+  DigitBuffer d;
+  digits_into(value, 0, d);
+  const int n = d.count;
+  const int e = d.exponent;
+  if (e >= -4 && e < 16) {
+    p = write_positional(p, d.digits, n, e);
+    if (e >= n - 1) {
+      *p++ = '.';
+      *p++ = '0';
+    }
+  } else {
+    *p++ = d.digits[0];
+    if (n > 1) {
+      *p++ = '.';
+      p = write_digits(p, d.digits + 1, n - 1);
+    }
+    p = write_exponent(p, e);
+  }
+  return static_cast<std::size_t>(p - out);
 }
 
 std::string fixed_digits(double finite_value, int decimals) {
@@ -64,40 +265,52 @@ std::string fixed_digits(double finite_value, int decimals) {
   return buffer;
 }
 
+namespace {
+
+bool append_non_finite(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void append_fixed(std::string& out, double value, int decimals) {
+  assert(decimals >= 0 && decimals <= 2);
+  if (append_non_finite(out, value)) return;
+  // Sign, 309 integer digits, point and decimals.
+  char buffer[320];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  assert(ec == std::errc());
+  out.append(buffer, end);
+}
+
+void append_plain(std::string& out, double value) {
+  if (append_non_finite(out, value)) return;
+  DigitBuffer d;
+  digits_into(value, 0, d);
+  // Sign, "0." and 323 zeros, or 309 integer digits, and 17 digits.
+  char text[352];
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  p = write_positional(p, d.digits, d.count, d.exponent);
+  out.append(text, static_cast<std::size_t>(p - text));
+}
+
 std::string float_repr(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  DecimalDigits d = shortest_digits(value);
+  char text[32];
+  return std::string(text, float_repr_into(value, text));
+}
+
+std::string plain_decimal(double value, std::string_view nan_text) {
+  if (std::isnan(value)) return std::string(nan_text);
   std::string out;
-  if (d.negative) out.push_back('-');
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  if (e >= -4 && e < 16) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += d.digits;
-    } else if (e < n - 1) {
-      out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
-      out.push_back('.');
-      out.append(d.digits, static_cast<std::size_t>(e + 1));
-    } else {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(e + 1 - n), '0');
-      out += ".0";
-    }
-    return out;
-  }
-  out.push_back(d.digits[0]);
-  if (n > 1) {
-    out.push_back('.');
-    out.append(d.digits, 1);
-  }
-  out.push_back('e');
-  out.push_back(e < 0 ? '-' : '+');
-  int magnitude = e < 0 ? -e : e;
-  if (magnitude < 10) out.push_back('0');
-  out += std::to_string(magnitude);
+  append_plain(out, value);
   return out;
 }
 
@@ -213,6 +426,16 @@ std::optional<double> parse_float_text(std::string_view text) {
   auto value = plain_text::read_decimal_float(cleaned);
   if (!value) return std::nullopt;
   return sign * *value;
+}
+
+std::string float32_plain(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The widest fixed form of a float (FLT_MAX or the smallest subnormal)
+  // has fewer than 64 characters.
+  char buffer[64];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, written.ptr);
 }
 
 }  // namespace qv

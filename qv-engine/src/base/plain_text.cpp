@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv::plain_text {
 

@@ -1,4 +1,4 @@
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,10 @@
 #include "numeric/cmath_kernels.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <utility>
+
+#include "base/named_table.hpp"
 
 namespace qv {
 
@@ -17,15 +20,12 @@ constexpr double LN2 = 0.6931471805599453;
 constexpr double LN10 = 2.302585092994046;
 constexpr double PI = 3.141592653589793;
 
-constexpr std::pair<std::string_view, CmathFn> CMATH_NAMES[] = {
-    {"exp", CmathFn::Exp},     {"log", CmathFn::Log},       {"log10", CmathFn::Log10},
-    {"sqrt", CmathFn::Sqrt},   {"cosh", CmathFn::Cosh},     {"sinh", CmathFn::Sinh},
-    {"tanh", CmathFn::Tanh},   {"cos", CmathFn::Cos},       {"sin", CmathFn::Sin},
-    {"tan", CmathFn::Tan},     {"acos", CmathFn::Acos},     {"acosh", CmathFn::Acosh},
-    {"asinh", CmathFn::Asinh}, {"atanh", CmathFn::Atanh},   {"asin", CmathFn::Asin},
-    {"atan", CmathFn::Atan},   {"phase", CmathFn::Phase},   {"polar", CmathFn::Polar},
-    {"isnan", CmathFn::Isnan}, {"isfinite", CmathFn::Isfinite},
+// Indexed by CmathFn.
+constexpr std::string_view CMATH_NAMES[] = {
+    "exp", "log", "log10", "sqrt", "cosh", "sinh", "tanh", "cos", "sin", "tan", "acos", "acosh", "asinh",
+    "atanh", "asin", "atan", "phase", "polar", "isnan", "isfinite",
 };
+static_assert(std::size(CMATH_NAMES) == static_cast<std::size_t>(CmathFn::Isfinite) + 1);
 
 bool has_infinite_part(ComplexPair z) { return std::isinf(z.re) || std::isinf(z.im); }
 
@@ -38,12 +38,7 @@ CmathResult rotated(const CmathResult& g) {
 
 }  // namespace
 
-std::optional<CmathFn> cmath_fn_by_name(std::string_view name) {
-  for (const auto& [text, fn] : CMATH_NAMES) {
-    if (text == name) return fn;
-  }
-  return std::nullopt;
-}
+std::optional<CmathFn> cmath_fn_by_name(std::string_view name) { return enum_named<CmathFn>(CMATH_NAMES, name); }
 
 std::string_view cmath_kernel_name(CmathFn fn) {
   switch (fn) {

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <variant>
 
-namespace qv {
+#include "qv/base/complex_pair.hpp"
 
-struct ComplexPair {
-  double re;
-  double im;
-};
+namespace qv {
 
 enum class CmathFault : uint8_t {
   Domain,    // "math domain error"
@@ -24,6 +21,7 @@ enum class CmathFault : uint8_t {
 using CmathResult = std::variant<ComplexPair, CmathFault>;
 
 // The functions cmath_call knows, in the order of its table.
+// Its own list: complex-valued, with phase and polar, without most of math's.
 enum class CmathFn : uint8_t {
   Exp, Log, Log10, Sqrt, Cosh, Sinh, Tanh, Cos, Sin, Tan, Acos, Acosh, Asinh,
   Atanh, Asin, Atan,

@@ -30,9 +30,9 @@ PyResult cmath_call(std::string_view name, std::span<const PyValue> args) {
   const std::optional<CmathFn> fn = cmath_fn_by_name(name);
   if (!fn) return PyError::unsupported("cmath." + std::string(name));
   if (args.empty()) return PyError::type(std::string(name) + "() missing an argument");
-  const std::optional<std::pair<double, double>> parts = py_complex_opt(args[0]);
+  const std::optional<ComplexPair> parts = py_complex_opt(args[0]);
   if (!parts) return PyError::type("unsupported operand for " + std::string(name));
-  const ComplexPair z{parts->first, parts->second};
+  const ComplexPair z = *parts;
   switch (*fn) {
     case CmathFn::Phase: return PyValue::floating(std::atan2(z.im, z.re));
     case CmathFn::Polar: return polar_of(z);

@@ -12,6 +12,10 @@ std::string format_sig(double x, uint64_t n) {
   std::string sign = std::signbit(x) ? "-" : "";
   if (x == 0) return sign + "0";
   if (n == 0) n = 1;
+  if (n <= static_cast<uint64_t>(DigitBuffer::MAX_SIGNIFICANT)) {
+    char text[DigitBuffer::MAX_SIGNIFICANT + 16];
+    return std::string(text, general_format_into(x, static_cast<int>(n), text));
+  }
   const DecimalDigits d = rounded_digits(std::fabs(x), static_cast<int>(n));
   const std::string& D = d.digits;
   const int64_t E = d.exponent;
@@ -27,7 +31,7 @@ std::string format_sig(double x, uint64_t n) {
     std::string text = sign + D.substr(0, 1);
     if (!rest.empty()) text += "." + rest;
     std::string exp = std::to_string(E < 0 ? -E : E);
-    if (exp.size() < 2) exp.insert(0, "0");
+    if (exp.size() < 2) exp.insert(exp.begin(), '0');
     return text + "e" + (E < 0 ? "-" : "+") + exp;
   }
   if (E < 0) return sign + "0." + std::string(static_cast<std::size_t>(-E - 1), '0') + trim(D);

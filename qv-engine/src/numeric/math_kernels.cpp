@@ -3,7 +3,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <utility>
+
+#include "base/named_table.hpp"
 
 namespace qv {
 
@@ -54,19 +57,13 @@ constexpr std::array<double, 23> FACTORIALS = {
     1124000727777607680000.0,
 };
 
-constexpr std::pair<std::string_view, MathFn> MATH_NAMES[] = {
-    {"sqrt", MathFn::Sqrt},       {"exp", MathFn::Exp},         {"expm1", MathFn::Expm1},
-    {"log", MathFn::Log},         {"log2", MathFn::Log2},       {"log10", MathFn::Log10},
-    {"log1p", MathFn::Log1p},     {"sin", MathFn::Sin},         {"cos", MathFn::Cos},
-    {"tan", MathFn::Tan},         {"asin", MathFn::Asin},       {"acos", MathFn::Acos},
-    {"atan", MathFn::Atan},       {"sinh", MathFn::Sinh},       {"cosh", MathFn::Cosh},
-    {"tanh", MathFn::Tanh},       {"asinh", MathFn::Asinh},     {"acosh", MathFn::Acosh},
-    {"atanh", MathFn::Atanh},     {"erf", MathFn::Erf},         {"erfc", MathFn::Erfc},
-    {"gamma", MathFn::Gamma},     {"lgamma", MathFn::Lgamma},   {"fabs", MathFn::Fabs},
-    {"radians", MathFn::Radians}, {"degrees", MathFn::Degrees}, {"floor", MathFn::Floor},
-    {"ceil", MathFn::Ceil},       {"trunc", MathFn::Trunc},     {"isnan", MathFn::Isnan},
-    {"isinf", MathFn::Isinf},     {"isfinite", MathFn::Isfinite},
+// Indexed by MathFn.
+constexpr std::string_view MATH_NAMES[] = {
+    "sqrt", "exp", "expm1", "log", "log2", "log10", "log1p", "sin", "cos", "tan", "asin", "acos", "atan",
+    "sinh", "cosh", "tanh", "asinh", "acosh", "atanh", "erf", "erfc", "gamma", "lgamma", "fabs", "radians",
+    "degrees", "floor", "ceil", "trunc", "isnan", "isinf", "isfinite",
 };
+static_assert(std::size(MATH_NAMES) == static_cast<std::size_t>(MathFn::Isfinite) + 1);
 
 // The exp family: NaN from a finite x is a domain failure, an infinity
 // from a finite x an overflow.
@@ -80,12 +77,7 @@ KernelResult exp_like(double x, double r) {
 
 }  // namespace
 
-std::optional<MathFn> math_fn_by_name(std::string_view name) {
-  for (const auto& [text, fn] : MATH_NAMES) {
-    if (text == name) return fn;
-  }
-  return std::nullopt;
-}
+std::optional<MathFn> math_fn_by_name(std::string_view name) { return enum_named<MathFn>(MATH_NAMES, name); }
 
 KernelResult math_f64(MathFn fn, double x) {
   switch (fn) {

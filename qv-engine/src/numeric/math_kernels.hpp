@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "qv/numeric/math_module.hpp"
 #include "qv/numeric/mp_backend.hpp"
 
 namespace qv {
@@ -19,15 +20,6 @@ enum class KernelFault : uint8_t {
 };
 
 using KernelResult = std::variant<double, KernelFault>;
-
-// The functions math_call knows, in the order of its table.
-enum class MathFn : uint8_t {
-  Sqrt, Exp, Expm1, Log, Log2, Log10, Log1p, Sin, Cos, Tan, Asin, Acos, Atan,
-  Sinh, Cosh, Tanh, Asinh, Acosh, Atanh, Erf, Erfc, Gamma, Lgamma, Fabs,
-  Radians, Degrees,
-  // Not double-valued: the callers handle them.
-  Floor, Ceil, Trunc, Isnan, Isinf, Isfinite,
-};
 
 // The function of that exact (lower-case) name, if math_call knows it.
 std::optional<MathFn> math_fn_by_name(std::string_view name);

@@ -47,29 +47,47 @@ PyResult round_double(MathFn fn, double x) {
 
 PyResult math_call(std::string_view name, std::span<const PyValue> args) {
   if (args.empty()) return missing_argument(name);
-  const PyValue& x = args[0];
   const std::optional<MathFn> fn = math_fn_by_name(name);
-  if (fn && x.is(PyValueKind::BigInt)) {
-    if (is_rounding(*fn)) return x;
-    if (is_log(*fn)) {
-      if (std::optional<KernelResult> r = bigint_log(*fn, x.payload<BigIntObject>().value)) return from_kernel(*r);
+  if (fn) return math_call(*fn, args[0]);
+  // An unknown name still reads its argument first: a failed conversion wins.
+  QV_TRY(d, py_to_float(args[0]));
+  (void)d;
+  return PyError::unsupported("math." + std::string(name));
+}
+
+PyResult math_call(MathFn fn, const PyValue& x) {
+  if (x.is(PyValueKind::Float)) {
+    const double d = x.as_float();
+    switch (fn) {
+      case MathFn::Floor:
+      case MathFn::Ceil:
+      case MathFn::Trunc: return round_double(fn, d);
+      case MathFn::Isnan: return PyValue::boolean(std::isnan(d));
+      case MathFn::Isinf: return PyValue::boolean(std::isinf(d));
+      case MathFn::Isfinite: return PyValue::boolean(std::isfinite(d));
+      default: return from_kernel(math_f64(fn, d));
     }
   }
-  if (fn && x.is(PyValueKind::Fraction) && is_rounding(*fn)) {
-    return round_rational(*fn, x.payload<FractionObject>().value);
+  if (x.is(PyValueKind::BigInt)) {
+    if (is_rounding(fn)) return x;
+    if (is_log(fn)) {
+      if (std::optional<KernelResult> r = bigint_log(fn, x.payload<BigIntObject>().value)) return from_kernel(*r);
+    }
+  }
+  if (x.is(PyValueKind::Fraction) && is_rounding(fn)) {
+    return round_rational(fn, x.payload<FractionObject>().value);
   }
   QV_TRY(d, py_to_float(x));
-  if (!fn) return PyError::unsupported("math." + std::string(name));
-  switch (*fn) {
+  switch (fn) {
     case MathFn::Floor:
     case MathFn::Ceil:
     case MathFn::Trunc:
       if (x.is(PyValueKind::Int)) return x;
-      return round_double(*fn, d);
+      return round_double(fn, d);
     case MathFn::Isnan: return PyValue::boolean(std::isnan(d));
     case MathFn::Isinf: return PyValue::boolean(std::isinf(d));
     case MathFn::Isfinite: return PyValue::boolean(std::isfinite(d));
-    default: return from_kernel(math_f64(*fn, d));
+    default: return from_kernel(math_f64(fn, d));
   }
 }
 

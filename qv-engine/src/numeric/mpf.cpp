@@ -182,24 +182,25 @@ MpfResult mpf_power_rules(const Mpf& a, const Mpf& b, uint64_t prec) {
 
 }  // namespace
 
-MpfResult mpf_arith(MpOp op, const Mpf& a, const Mpf& b, uint64_t prec) {
-  if (op == MpOp::Pow) return mpf_power_rules(a, b, prec);
-  if (op == MpOp::Div && b.is_zero()) return MpFault::ZeroDivision;
+MpfResult mpf_arith(BinaryOp op, const Mpf& a, const Mpf& b, uint64_t prec) {
+  if (op == BinaryOp::Pow) return mpf_power_rules(a, b, prec);
+  if (op == BinaryOp::Div && b.is_zero()) return MpFault::ZeroDivision;
   Mpf r(prec);
   switch (op) {
-    case MpOp::Add:
+    case BinaryOp::Add:
       mpfr_add(r.get(), a.get(), b.get(), MPFR_RNDN);
       break;
-    case MpOp::Sub:
+    case BinaryOp::Sub:
       mpfr_sub(r.get(), a.get(), b.get(), MPFR_RNDN);
       break;
-    case MpOp::Mul:
+    case BinaryOp::Mul:
       mpfr_mul(r.get(), a.get(), b.get(), MPFR_RNDN);
       break;
-    case MpOp::Div:
+    case BinaryOp::Div:
       mpfr_div(r.get(), a.get(), b.get(), MPFR_RNDN);
       break;
-    case MpOp::Pow:
+    case BinaryOp::Mod:
+    case BinaryOp::Pow:
       break;
   }
   return r;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/numeric/mpf.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_services.hpp"
@@ -24,15 +24,6 @@ std::string strip_white_space(std::string_view utf8) {
   while (begin < end && is_white_space(cps[begin])) ++begin;
   while (end > begin && is_white_space(cps[end - 1])) --end;
   return utf8_encode(std::u32string_view(cps).substr(begin, end - begin));
-}
-
-std::optional<MpOp> mp_op_of(std::string_view op) {
-  if (op == "+") return MpOp::Add;
-  if (op == "-") return MpOp::Sub;
-  if (op == "*") return MpOp::Mul;
-  if (op == "/") return MpOp::Div;
-  if (op == "**") return MpOp::Pow;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -85,14 +76,45 @@ Result<uint64_t, PyError> mp_context_enter(std::string_view name, const PyValue&
   return *previous;
 }
 
-std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op) {
+namespace {
+
+// +, - and * of two Mpf values: the same two roundings as mpf_arith then
+// py_from_mpf (to the operator precision, then to the working precision),
+// with the first in the thread's scratch value instead of a new one.
+std::optional<PyResult> mpf_pair_arith(const Mpf& x, const Mpf& y, BinaryOp op) {
+  int (*fn)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t) = nullptr;
+  if (op == BinaryOp::Add) fn = mpfr_add;
+  else if (op == BinaryOp::Sub) fn = mpfr_sub;
+  else if (op == BinaryOp::Mul) fn = mpfr_mul;
+  else return std::nullopt;
+  const uint64_t wp = working_precision();
+  const mpfr_prec_t p = Mpf::clamp_prec(mpf_operator_precision(wp));
+  thread_local Mpf scratch(p);
+  if (mpfr_get_prec(scratch.get()) != p) mpfr_set_prec(scratch.get(), p);
+  fn(scratch.get(), x.get(), y.get(), MPFR_RNDN);
+  if (wp <= DEFAULT_WORKING_PRECISION) return PyResult(PyValue::floating(mpf_to_f64(scratch)));
+  // A zero, an infinity or a NaN keeps the operator precision, as
+  // mpf_round_to_prec leaves it.
+  const bool special = !scratch.is_finite() || scratch.is_zero();
+  Mpf result(special ? static_cast<uint64_t>(p) : wp);
+  mpfr_set(result.get(), scratch.get(), MPFR_RNDN);
+  return PyResult(py_new_mpf(std::move(result)));
+}
+
+}  // namespace
+
+std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, BinaryOp op) {
   if (!a.is(PyValueKind::Mpf) && !b.is(PyValueKind::Mpf)) return std::nullopt;
+  if (a.is(PyValueKind::Mpf) && b.is(PyValueKind::Mpf)) {
+    if (auto r = mpf_pair_arith(mpf_of(a), mpf_of(b), op)) return r;
+  }
   if (a.is(PyValueKind::Complex) || b.is(PyValueKind::Complex)) return std::nullopt;
-  const std::optional<MpOp> mp_op = mp_op_of(op);
   std::optional<Mpf> x = py_to_mpf(a);
   std::optional<Mpf> y = x ? py_to_mpf(b) : std::nullopt;
-  if (!mp_op || !y) return PyError::type("unsupported operand type(s) for " + std::string(op));
-  MpfResult r = mpf_arith(*mp_op, *x, *y, mpf_operator_precision(working_precision()));
+  if (op == BinaryOp::Mod || !y) {
+    return PyError::type("unsupported operand type(s) for " + std::string(binary_op_text(op)));
+  }
+  MpfResult r = mpf_arith(op, *x, *y, mpf_operator_precision(working_precision()));
   if (const MpFault* fault = std::get_if<MpFault>(&r)) {
     if (*fault == MpFault::ZeroDivision) return PyError::zero_division();
     return PyError::unsupported("a complex power (mpc) of a negative mpf");

@@ -15,12 +15,11 @@ namespace {
 
 constexpr double HALF_PI = 1.5707963267948966;
 
-QuadPair add(QuadPair a, QuadPair b) { return {a.re + b.re, a.im + b.im}; }
-QuadPair sub(QuadPair a, QuadPair b) { return {a.re - b.re, a.im - b.im}; }
-QuadPair scale(double s, QuadPair a) { return {s * a.re, s * a.im}; }
-QuadPair divide(QuadPair a, double s) { return {a.re / s, a.im / s}; }
-double magnitude(QuadPair a) { return std::hypot(a.re, a.im); }
-bool same(QuadPair a, QuadPair b) { return a.re == b.re && a.im == b.im; }
+ComplexPair add(ComplexPair a, ComplexPair b) { return {a.re + b.re, a.im + b.im}; }
+ComplexPair sub(ComplexPair a, ComplexPair b) { return {a.re - b.re, a.im - b.im}; }
+ComplexPair scale(double s, ComplexPair a) { return {s * a.re, s * a.im}; }
+ComplexPair divide(ComplexPair a, double s) { return {a.re / s, a.im / s}; }
+double magnitude(ComplexPair a) { return std::hypot(a.re, a.im); }
 
 // Neumaier's compensated step on one part.
 void neumaier(double& sum, double& compensation, double term) {
@@ -93,15 +92,15 @@ QuadValue quad_eval_point(const PyValue& f, double x) {
   if (!f.is(PyValueKind::Function)) return PyError::type("object is not callable");
   const PyValue arg = PyValue::floating(x);
   QV_TRY(r, f.payload<PyFunction>().call(std::span<const PyValue>(&arg, 1)));
-  if (r.is(PyValueKind::Complex)) return QuadPair{r.real(), r.imag()};
+  if (r.is(PyValueKind::Complex)) return ComplexPair{r.real(), r.imag()};
   QV_TRY(d, py_to_float(r));
-  return QuadPair{d, 0.0};
+  return ComplexPair{d, 0.0};
 }
 
 QuadValue quad_eval_node(const PyValue& f, double a, double b, double x) {
   if (std::min(a, b) < x && x < std::max(a, b)) return quad_eval_point(f, x);
   QuadValue v = quad_eval_point(f, x);
-  if (!v.ok() || !std::isfinite(v->re) || !std::isfinite(v->im)) return QuadPair{};
+  if (!v.ok() || !std::isfinite(v->re) || !std::isfinite(v->im)) return ComplexPair{};
   return v;
 }
 
@@ -113,13 +112,13 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
   const double hl = (b - a) * 0.5;
   const double hp = hl * HALF_PI;
 
-  std::vector<QuadPair> levels;
+  std::vector<ComplexPair> levels;
   double previous_error_sum = 0.0;
   double err = 0.0;
   for (uint64_t k = 1; k <= maxdegree; ++k) {
     const double h = std::ldexp(1.0, -static_cast<int>(k));
-    QuadPair sum;
-    QuadPair compensation;
+    ComplexPair sum{};
+    ComplexPair compensation{};
     double error_sum = 0.0;
     double step = 2.0 * h;
     if (k == 1) {
@@ -139,25 +138,25 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
       const double d = hl * q;
       QV_TRY(f1, quad_eval_node(f, a, b, b - d));
       QV_TRY(f2, quad_eval_node(f, a, b, a + d));
-      const QuadPair term = scale(w, add(f1, f2));
+      const ComplexPair term = scale(w, add(f1, f2));
       neumaier(sum.re, compensation.re, term.re);
       neumaier(sum.im, compensation.im, term.im);
       error_sum += std::fabs(w) * (magnitude(f1) + magnitude(f2));
     }
-    QuadPair level_sum = add(sum, compensation);
+    ComplexPair level_sum = add(sum, compensation);
     if (k > 1) level_sum = add(level_sum, divide(levels.back(), 2.0 * h));
     levels.push_back(scale(h, level_sum));
     const double level_error = h * (error_sum + previous_error_sum / (2.0 * h));
     previous_error_sum = level_error;
 
     if (k == 1) continue;
-    const QuadPair& ik = levels[k - 1];
-    const QuadPair& ik1 = levels[k - 2];
+    const ComplexPair& ik = levels[k - 1];
+    const ComplexPair& ik1 = levels[k - 2];
     if (k == 2) {
       err = magnitude(sub(ik, ik1));
     } else {
-      const QuadPair& ik2 = levels[k - 3];
-      if (same(ik, ik1) && same(ik, ik2)) {
+      const ComplexPair& ik2 = levels[k - 3];
+      if (ik == ik1 && ik == ik2) {
         err = 0.0;
       } else {
         const double d1 = std::log10(magnitude(sub(ik, ik1)));
@@ -184,16 +183,16 @@ QuadResult gauss_kronrod_15(const QuadIntegrand& integrand, double lo, double hi
   const double c = (lo + hi) * 0.5;
   const double h = (hi - lo) * 0.5;
   QV_TRY(fc, integrand(c));
-  QuadPair kronrod = scale(KRONROD_W_CENTRE, fc);
-  QuadPair gauss = scale(GAUSS_W_CENTRE, fc);
+  ComplexPair kronrod = scale(KRONROD_W_CENTRE, fc);
+  ComplexPair gauss = scale(GAUSS_W_CENTRE, fc);
   for (int i = 0; i < 7; ++i) {
     QV_TRY(f1, integrand(c - h * KRONROD_X[i]));
     QV_TRY(f2, integrand(c + h * KRONROD_X[i]));
-    const QuadPair both = add(f1, f2);
+    const ComplexPair both = add(f1, f2);
     kronrod = add(kronrod, scale(KRONROD_W[i], both));
     if (i % 2 == 1) gauss = add(gauss, scale(GAUSS_W[(i - 1) / 2], both));
   }
-  const QuadPair difference = scale(h, sub(kronrod, gauss));
+  const ComplexPair difference = scale(h, sub(kronrod, gauss));
   return QuadEstimate{scale(h, kronrod), std::fabs(difference.im) + std::fabs(difference.re)};
 }
 

@@ -26,9 +26,7 @@ namespace {
 
 using K = PyValueKind;
 
-// ======================================================================
-// Operand classes and small helpers
-// ======================================================================
+// Operand classes and small helpers.
 
 constexpr unsigned pair_key(K a, K b) { return (static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b); }
 constexpr unsigned INT_INT = pair_key(K::Int, K::Int);
@@ -75,9 +73,7 @@ PyError integer_beyond_64_bits() { return PyError::unsupported("an integer beyon
 // instead of trying to allocate it.
 constexpr uint64_t REPEAT_MAX_BYTES = uint64_t{1} << 30;
 
-// ======================================================================
-// Machine integers: every operation checked, promoted on overflow
-// ======================================================================
+// Machine integers: every operation checked, promoted on overflow.
 
 PyValue int_add(int64_t x, int64_t y) {
   int64_t r;
@@ -117,9 +113,7 @@ PyResult int_mod(int64_t x, int64_t y) {
   return PyValue::integer(r);
 }
 
-// ======================================================================
-// Doubles and complex numbers
-// ======================================================================
+// Doubles and complex numbers.
 
 // Python's float %: the result takes the sign of the divisor.
 PyResult float_mod(double x, double y) {
@@ -138,52 +132,47 @@ PyResult float_div(double x, double y) {
   return PyValue::floating(x / y);
 }
 
-struct Complex {
-  double re;
-  double im;
-};
-
-Complex c_mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im}; }
+ComplexPair c_mul(ComplexPair a, ComplexPair b) { return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im}; }
 
 // Smith's division, as CPython computes it; nullopt for a zero divisor.
-std::optional<Complex> c_div(Complex a, Complex b) {
+std::optional<ComplexPair> c_div(ComplexPair a, ComplexPair b) {
   double abs_c = std::fabs(b.re);
   double abs_d = std::fabs(b.im);
   if (abs_c >= abs_d) {
     if (abs_c == 0.0) return std::nullopt;
     double r = b.im / b.re;
     double t = b.re + b.im * r;
-    return Complex{(a.re + a.im * r) / t, (a.im - a.re * r) / t};
+    return ComplexPair{(a.re + a.im * r) / t, (a.im - a.re * r) / t};
   }
   if (abs_d > abs_c) {
     double r = b.re / b.im;
     double t = b.re * r + b.im;
-    return Complex{(a.re * r + a.im) / t, (a.im * r - a.re) / t};
+    return ComplexPair{(a.re * r + a.im) / t, (a.im * r - a.re) / t};
   }
-  return Complex{NAN, NAN};
+  return ComplexPair{NAN, NAN};
 }
 
-PyValue complex_value(Complex c) { return PyValue::complex(c.re, c.im); }
+PyValue complex_value(ComplexPair c) { return PyValue::complex(c.re, c.im); }
 
 // The complex views of both operands when either is a Complex.
-std::optional<std::pair<Complex, Complex>> complex_views(const PyValue& a, const PyValue& b) {
+std::optional<std::pair<ComplexPair, ComplexPair>> complex_views(const PyValue& a, const PyValue& b) {
   if (!a.is(K::Complex) && !b.is(K::Complex)) return std::nullopt;
   auto x = py_complex_opt(a);
   if (!x) return std::nullopt;
   auto y = py_complex_opt(b);
   if (!y) return std::nullopt;
-  return std::pair{Complex{x->first, x->second}, Complex{y->first, y->second}};
+  return std::pair{*x, *y};
 }
 
 bool finite(double x) { return std::isfinite(x); }
 
-PyResult complex_pow(Complex a, Complex b) {
-  Complex r;
+PyResult complex_pow(ComplexPair a, ComplexPair b) {
+  ComplexPair r;
   if (b.im == 0.0 && std::floor(b.re) == b.re && std::fabs(b.re) <= 100.0) {
     auto n = static_cast<int>(b.re);
     uint64_t m = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
-    Complex power{1.0, 0.0};
-    Complex p = a;
+    ComplexPair power{1.0, 0.0};
+    ComplexPair p = a;
     while (m != 0) {
       if (m & 1u) power = c_mul(power, p);
       m >>= 1;
@@ -242,9 +231,7 @@ PyResult float_pow_of(const PyValue& a, const PyValue& b) {
   return float_pow(xy.first, xy.second);
 }
 
-// ======================================================================
-// Big integers and exact rationals
-// ======================================================================
+// Big integers and exact rationals.
 
 // The size estimate (bits of |a| less one, times n) is a lower bound of the
 // result's length; past the cap nothing is computed.
@@ -297,39 +284,26 @@ PyResult rational_pow(const Rational& q, int64_t n) {
   return py_new_fraction(std::move(r));
 }
 
-enum class Op : uint8_t { Add, Sub, Mul, Div, Mod };
-
-constexpr std::string_view op_text(Op op) {
-  switch (op) {
-    case Op::Add: return "+";
-    case Op::Sub: return "-";
-    case Op::Mul: return "*";
-    case Op::Div: return "/";
-    case Op::Mod: return "%";
-  }
-  return "?";
-}
-
 // One operand a BigInt, the other a Bool, Int or BigInt.
 bool is_big_pair(const PyValue& a, const PyValue& b) {
   return (a.is(K::BigInt) && is_integer_kind(b.kind())) || (b.is(K::BigInt) && is_integer_kind(a.kind()));
 }
 
-PyResult big_binop(Op op, const PyValue& a, const PyValue& b) {
+PyResult big_binop(BinaryOp op, const PyValue& a, const PyValue& b) {
   IntOperand x(a);
   IntOperand y(b);
   BigInt r;
   switch (op) {
-    case Op::Add:
+    case BinaryOp::Add:
       mpz_add(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
-    case Op::Sub:
+    case BinaryOp::Sub:
       mpz_sub(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
-    case Op::Mul:
+    case BinaryOp::Mul:
       mpz_mul(r.get(), x.get(), y.get());
       return bigint_result(std::move(r));
-    case Op::Div: {
+    case BinaryOp::Div: {
       if (mpz_sgn(y.get()) == 0) return PyError::zero_division();
       Rational q;
       mpz_set(mpq_numref(q.get()), x.get());
@@ -339,16 +313,17 @@ PyResult big_binop(Op op, const PyValue& a, const PyValue& b) {
       if (std::isinf(d)) return PyError::overflow();
       return PyValue::floating(d);
     }
-    case Op::Mod:
+    case BinaryOp::Mod:
       if (mpz_sgn(y.get()) == 0) return PyError::zero_division();
       mpz_fdiv_r(r.get(), x.get(), y.get());
       return py_from_bigint(std::move(r));
+    case BinaryOp::Pow: break;  // big_pow
   }
-  return unsupported_operand(op_text(op));
+  return unsupported_operand(binary_op_text(op));
 }
 
 // Either operand a Fraction and both exact: the result is a Fraction.
-PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
+PyStage rational_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   if (!a.is(K::Fraction) && !b.is(K::Fraction)) return std::nullopt;
   auto x = py_to_rational(a);
   if (!x) return std::nullopt;
@@ -356,14 +331,14 @@ PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
   if (!y) return std::nullopt;
   Rational r;
   switch (op) {
-    case Op::Add: mpq_add(r.get(), x->get(), y->get()); break;
-    case Op::Sub: mpq_sub(r.get(), x->get(), y->get()); break;
-    case Op::Mul: mpq_mul(r.get(), x->get(), y->get()); break;
-    case Op::Div:
+    case BinaryOp::Add: mpq_add(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Sub: mpq_sub(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Mul: mpq_mul(r.get(), x->get(), y->get()); break;
+    case BinaryOp::Div:
       if (y->sign() == 0) return PyResult(PyError::zero_division());
       mpq_div(r.get(), x->get(), y->get());
       break;
-    case Op::Mod: {
+    case BinaryOp::Mod: {
       if (y->sign() == 0) return PyResult(PyError::zero_division());
       // a - b * floor(a / b)
       mpq_div(r.get(), x->get(), y->get());
@@ -373,6 +348,7 @@ PyStage rational_stage(Op op, const PyValue& a, const PyValue& b) {
       mpq_sub(r.get(), x->get(), r.get());
       break;
     }
+    case BinaryOp::Pow: return std::nullopt;  // fraction_pow
   }
   return PyResult(py_new_fraction(std::move(r)));
 }
@@ -382,9 +358,7 @@ bool is_fraction_float_pair(const PyValue& a, const PyValue& b) {
   return (a.is(K::Fraction) && b.is(K::Float)) || (a.is(K::Float) && b.is(K::Fraction));
 }
 
-// ======================================================================
-// Texts and sequences
-// ======================================================================
+// Texts and sequences.
 
 PyValue new_str(std::string text) { return PyValue::shared(K::Str, new StrObject(std::move(text))); }
 
@@ -485,44 +459,45 @@ PyStage set_difference_stage(const PyValue& a, const PyValue& b) {
   return py_set(py_new_list(std::move(kept)));
 }
 
-// ======================================================================
-// The slow ladders; G has run and the fast pairs have been tried.
-// ======================================================================
+// The slow ladders, reached once the work limit has been checked and the
+// fast pairs have been tried.
 
-// F of + - *: both float-path kinds, left read first.
-PyStage float_stage(Op op, const PyValue& a, const PyValue& b) {
+// Arithmetic on doubles when both operands are float-path kinds; the left
+// one is read first.
+PyStage float_stage(BinaryOp op, const PyValue& a, const PyValue& b) {
   if (!is_float_path(a.kind()) || !is_float_path(b.kind())) return std::nullopt;
   auto xy = both_floats(a, b);
   if (!xy) return PyResult(std::move(xy).error());
   auto [x, y] = *xy;
   switch (op) {
-    case Op::Add: return PyResult(PyValue::floating(x + y));
-    case Op::Sub: return PyResult(PyValue::floating(x - y));
-    case Op::Mul: return PyResult(PyValue::floating(x * y));
-    case Op::Div: return PyResult(float_div(x, y));
-    case Op::Mod: return PyResult(float_mod(x, y));
+    case BinaryOp::Add: return PyResult(PyValue::floating(x + y));
+    case BinaryOp::Sub: return PyResult(PyValue::floating(x - y));
+    case BinaryOp::Mul: return PyResult(PyValue::floating(x * y));
+    case BinaryOp::Div: return PyResult(float_div(x, y));
+    case BinaryOp::Mod: return PyResult(float_mod(x, y));
+    case BinaryOp::Pow: break;  // float_pow_of
   }
   return std::nullopt;
 }
 
-// M and S: an Mpf, Expr or Poly operand is another subsystem's.
-PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op) {
+// An Mpf, Expr or Poly operand is for the mpf kernel or the symbolic algebra.
+PyStage delegated_stages(const PyValue& a, const PyValue& b, BinaryOp op) {
   if (auto r = mp_binop(a, b, op)) return r;
   return sym_binop(a, b, op);
 }
 
 [[gnu::noinline]] PyResult add_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "+")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Add)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_add(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Add, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Add, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value({x.re + y.re, x.im + y.im});
   }
-  if (auto r = rational_stage(Op::Add, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Add, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_add(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   if (is_float_path(a.kind())) {
-    if (auto r = float_stage(Op::Add, a, b)) return std::move(*r);
+    if (auto r = float_stage(BinaryOp::Add, a, b)) return std::move(*r);
   } else if (auto r = concat_stage(a, b)) {
     return std::move(*r);
   }
@@ -530,47 +505,47 @@ PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op
 }
 
 [[gnu::noinline]] PyResult sub_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "-")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Sub)) return std::move(*r);
   if (auto r = set_difference_stage(a, b)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_sub(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Sub, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Sub, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value({x.re - y.re, x.im - y.im});
   }
-  if (auto r = rational_stage(Op::Sub, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Sub, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_sub(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
-  if (auto r = float_stage(Op::Sub, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Sub, a, b)) return std::move(*r);
   return unsupported_operand("-");
 }
 
 [[gnu::noinline]] PyResult mul_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "*")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Mul)) return std::move(*r);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_mul(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Mul, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Mul, a, b);
   if (auto views = complex_views(a, b)) {
     auto [x, y] = *views;
     return complex_value(c_mul(x, y));
   }
-  if (auto r = rational_stage(Op::Mul, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Mul, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return py_mul(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   if (auto r = repeat_stage(a, b)) return std::move(*r);
-  if (auto r = float_stage(Op::Mul, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Mul, a, b)) return std::move(*r);
   return unsupported_operand("*");
 }
 
 [[gnu::noinline]] PyResult truediv_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "/")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Div)) return std::move(*r);
   if (auto views = complex_views(a, b)) {
     auto q = c_div(views->first, views->second);
     if (!q) return PyError::zero_division();
     return complex_value(*q);
   }
-  if (auto r = rational_stage(Op::Div, a, b)) return std::move(*r);
+  if (auto r = rational_stage(BinaryOp::Div, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) {
     return py_truediv(PyValue::floating(*py_to_float(a)), PyValue::floating(*py_to_float(b)));
   }
-  if (is_big_pair(a, b)) return big_binop(Op::Div, a, b);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Div, a, b);
   // The divisor is read first: a zero divisor wins over a left operand
   // that does not convert.
   if (is_float_path(a.kind()) && is_float_path(b.kind())) {
@@ -584,10 +559,10 @@ PyStage delegated_stages(const PyValue& a, const PyValue& b, std::string_view op
 
 [[gnu::noinline]] PyResult mod_slow(const PyValue& a, const PyValue& b) {
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_mod(small_int(a), small_int(b));
-  if (is_big_pair(a, b)) return big_binop(Op::Mod, a, b);
-  if (auto r = rational_stage(Op::Mod, a, b)) return std::move(*r);
+  if (is_big_pair(a, b)) return big_binop(BinaryOp::Mod, a, b);
+  if (auto r = rational_stage(BinaryOp::Mod, a, b)) return std::move(*r);
   if (is_fraction_float_pair(a, b)) return float_mod(*py_to_float(a), *py_to_float(b));
-  if (auto r = float_stage(Op::Mod, a, b)) return std::move(*r);
+  if (auto r = float_stage(BinaryOp::Mod, a, b)) return std::move(*r);
   return unsupported_operand("%");
 }
 
@@ -632,7 +607,7 @@ PyResult big_pow(const PyValue& a, const PyValue& b) {
 }
 
 [[gnu::noinline]] PyResult pow_slow(const PyValue& a, const PyValue& b) {
-  if (auto r = delegated_stages(a, b, "**")) return std::move(*r);
+  if (auto r = delegated_stages(a, b, BinaryOp::Pow)) return std::move(*r);
   if (auto views = complex_views(a, b)) return complex_pow(views->first, views->second);
   if (a.is(K::Fraction) || b.is(K::Fraction)) return fraction_pow(a, b);
   if (is_small_int(a.kind()) && is_small_int(b.kind())) return int_pow(small_int(a), small_int(b));
@@ -643,62 +618,14 @@ PyResult big_pow(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
-// ======================================================================
-// The operators: the counted ones run G first, then the fast pairs.
-// ======================================================================
+// The operators. Those that count against the work limit check it first;
+// then all try the fast pairs and leave the rest to the slow ladders.
 
-PyResult py_add(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() + b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) + b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() + static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return add_slow(a, b);
-}
-
-PyResult py_sub(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() - b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) - b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() - static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return sub_slow(a, b);
-}
-
-PyResult py_mul(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
-  switch (pair_key(a.kind(), b.kind())) {
-    case INT_INT: {
-      int64_t r;
-      if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
-      break;
-    }
-    case FLT_FLT: return PyValue::floating(a.as_float() * b.as_float());
-    case INT_FLT: return PyValue::floating(static_cast<double>(a.as_int()) * b.as_float());
-    case FLT_INT: return PyValue::floating(a.as_float() * static_cast<double>(b.as_int()));
-    default: break;
-  }
-  return mul_slow(a, b);
-}
-
-// Two Ints divide as doubles, each rounded first; a BigInt pair divides
-// exactly and is rounded once (in the slow ladder).
-PyResult py_truediv(const PyValue& a, const PyValue& b) {
-  if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
+PyResult detail::add_ladder(const PyValue& a, const PyValue& b) { return add_slow(a, b); }
+PyResult detail::sub_ladder(const PyValue& a, const PyValue& b) { return sub_slow(a, b); }
+PyResult detail::mul_ladder(const PyValue& a, const PyValue& b) { return mul_slow(a, b); }
+PyResult detail::truediv_ladder(const PyValue& a, const PyValue& b) {
+  // The pairs of machine numbers that reach here: a zero divisor.
   switch (pair_key(a.kind(), b.kind())) {
     case INT_INT: return float_div(static_cast<double>(a.as_int()), static_cast<double>(b.as_int()));
     case FLT_FLT: return float_div(a.as_float(), b.as_float());

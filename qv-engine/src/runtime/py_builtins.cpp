@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_compare.hpp"
 #include "qv/runtime/py_iter.hpp"

@@ -142,7 +142,7 @@ bool eq_at(const PyValue& a, const PyValue& b, const Path* up) {
   if (ka == K::Complex || kb == K::Complex) {
     auto ca = py_complex_opt(a);
     auto cb = py_complex_opt(b);
-    if (ca && cb) return ca->first == cb->first && ca->second == cb->second;
+    if (ca && cb) return *ca == *cb;
   }
   if (ka == K::BigInt || kb == K::BigInt || ka == K::Fraction || kb == K::Fraction) {
     auto r = py_compare_exact(a, b);
@@ -323,35 +323,55 @@ struct SortState {
 // Merges the sorted runs [lo, mid) and [mid, hi) through `buffer`. An item of
 // the right run goes first only when it is strictly less, which keeps the sort
 // stable; a failing comparison counts as not less, so every merge ends.
-void merge_runs(std::vector<PyValue>& v, std::size_t lo, std::size_t mid, std::size_t hi,
-                std::vector<PyValue>& buffer, SortState& state) {
+template <class T, class Less>
+void merge_runs(std::vector<T>& v, std::size_t lo, std::size_t mid, std::size_t hi, std::vector<T>& buffer,
+                Less& less) {
   buffer.clear();
   for (std::size_t i = lo; i < mid; ++i) buffer.push_back(std::move(v[i]));
   std::size_t i = 0;
   std::size_t j = mid;
   std::size_t out = lo;
   while (i < buffer.size() && j < hi) {
-    if (state.less(v[j], buffer[i])) v[out++] = std::move(v[j++]);
+    if (less(v[j], buffer[i])) v[out++] = std::move(v[j++]);
     else v[out++] = std::move(buffer[i++]);
   }
   while (i < buffer.size()) v[out++] = std::move(buffer[i++]);
 }
 
-}  // namespace
-
-void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
-  SortState state{error};
+// Bottom-up: runs of width 1, 2, 4, ... merged left to right.
+template <class T, class Less>
+void merge_sort(std::vector<T>& values, Less& less) {
   const std::size_t n = values.size();
-  std::vector<PyValue> buffer;
+  std::vector<T> buffer;
   buffer.reserve(n / 2 + 1);
-  // Bottom-up: runs of width 1, 2, 4, ... merged left to right.
   for (std::size_t width = 1; width < n; width *= 2) {
     for (std::size_t lo = 0; lo + width < n; lo += 2 * width) {
       const std::size_t mid = lo + width;
       const std::size_t hi = std::min(n, lo + 2 * width);
-      merge_runs(values, lo, mid, hi, buffer, state);
+      merge_runs(values, lo, mid, hi, buffer, less);
     }
   }
+}
+
+}  // namespace
+
+void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
+  // All Floats without a NaN (which fails its comparisons): the same merges
+  // on the doubles, where py_compare's Less is plain <.
+  const bool floats = std::all_of(values.begin(), values.end(), [](const PyValue& v) {
+    return v.is(K::Float) && !std::isnan(v.as_float());
+  });
+  if (floats) {
+    std::vector<double> doubles(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) doubles[i] = values[i].as_float();
+    auto less = [](double x, double y) { return x < y; };
+    merge_sort(doubles, less);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = PyValue::floating(doubles[i]);
+    return;
+  }
+  SortState state{error};
+  auto less = [&state](const PyValue& x, const PyValue& y) { return state.less(x, y); };
+  merge_sort(values, less);
 }
 
 PyResult py_sorted(const PyValue& iterable, bool reverse) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -45,7 +45,10 @@ std::string insert_commas(const std::string& text) {
   std::string grouped;
   std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
   grouped = digits.substr(0, lead);
-  for (std::size_t k = lead; k < digits.size(); k += 3) grouped += "," + digits.substr(k, 3);
+  for (std::size_t k = lead; k < digits.size(); k += 3) {
+    grouped += ',';
+    grouped.append(digits, k, 3);
+  }
   return text.substr(0, start) + grouped + text.substr(end);
 }
 
@@ -74,7 +77,7 @@ std::string pad_formatted(const FormatSpec& spec, const std::string& sign, const
 std::string format_fixed(double x, uint64_t p, bool commas) {
   if (!std::isfinite(x)) return format_sig(x, 6);
   std::string text = fixed_digits(std::fabs(x), static_cast<int>(capped(p)));
-  if (std::signbit(x)) text.insert(0, "-");
+  if (std::signbit(x)) text.insert(text.begin(), '-');
   return commas ? insert_commas(text) : text;
 }
 
@@ -88,10 +91,13 @@ std::string format_scientific(double x, uint64_t q) {
   }
   const DecimalDigits d = rounded_digits(std::fabs(x), static_cast<int>(q + 1));
   std::string mant = d.digits.substr(0, 1);
-  if (q > 0) mant += "." + d.digits.substr(1);
+  if (q > 0) {
+    mant += '.';
+    mant.append(d.digits, 1);
+  }
   int e = d.exponent;
   std::string exp = std::to_string(e < 0 ? -e : e);
-  if (exp.size() < 2) exp.insert(0, "0");
+  if (exp.size() < 2) exp.insert(exp.begin(), '0');
   return sign + mant + "e" + (e < 0 ? "-" : "+") + exp;
 }
 
@@ -149,7 +155,7 @@ std::string format_float_short(double x, std::string_view t) {
   } else {
     text = float_repr(x);
   }
-  if (plus && (text.empty() || text[0] != '-')) text.insert(0, "+");
+  if (plus && (text.empty() || text[0] != '-')) text.insert(text.begin(), '+');
   return text;
 }
 
@@ -263,7 +269,7 @@ std::optional<std::string> format_fraction_fixed(const Rational& r, std::string_
   std::string text = q.to_decimal();
   if (text.size() <= n) text.insert(0, n + 1 - text.size(), '0');
   if (n > 0) text.insert(text.size() - n, ".");
-  if (negative) text.insert(0, "-");
+  if (negative) text.insert(text.begin(), '-');
   return text;
 }
 
@@ -319,8 +325,24 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
   return spec;
 }
 
+// n of a spec that is exactly ".{n}g" with 1 <= n <= 40, the procedures'
+// output format; 0 for any other spec.
+int plain_general_precision(std::string_view spec) {
+  if (spec.size() < 3 || spec.size() > 4 || spec[0] != '.' || spec.back() != 'g') return 0;
+  int n = 0;
+  for (char c : spec.substr(1, spec.size() - 2)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= DigitBuffer::MAX_SIGNIFICANT ? n : 0;
+}
+
 std::string format_float_spec(double x, std::string_view spec_text) {
   if (spec_text.empty()) return float_repr(x);
+  if (const int n = plain_general_precision(spec_text)) {
+    char text[DigitBuffer::MAX_SIGNIFICANT + 16];
+    return std::string(text, general_format_into(x, n, text));
+  }
   std::optional<FormatSpec> parsed = parse_format_spec(spec_text);
   if (!parsed || (parsed->width == 0 && !parsed->align && parsed->sign != ' '))
     return format_float_short(x, spec_text);
@@ -328,7 +350,10 @@ std::string format_float_spec(double x, std::string_view spec_text) {
   std::string reduced;
   if (spec.sign == '+') reduced += '+';
   if (spec.grouping) reduced += spec.grouping;
-  if (spec.precision) reduced += "." + std::to_string(*spec.precision);
+  if (spec.precision) {
+    reduced += '.';
+    reduced += std::to_string(*spec.precision);
+  }
   reduced += spec.type;
   std::string body = reduced.empty() ? float_repr(x) : format_float_short(x, reduced);
   std::string sign;

@@ -28,9 +28,9 @@ Result<double, PyError> py_to_float(const PyValue& v) {
   }
 }
 
-std::optional<std::pair<double, double>> py_complex_opt(const PyValue& v) {
+std::optional<ComplexPair> py_complex_opt(const PyValue& v) {
   switch (v.kind()) {
-    case PyValueKind::Complex: return std::pair{v.real(), v.imag()};
+    case PyValueKind::Complex: return ComplexPair{v.real(), v.imag()};
     case PyValueKind::Bool:
     case PyValueKind::Int:
     case PyValueKind::BigInt:
@@ -40,7 +40,7 @@ std::optional<std::pair<double, double>> py_complex_opt(const PyValue& v) {
     case PyValueKind::Expr: {
       Result<double, PyError> d = py_to_float(v);
       if (!d) return std::nullopt;
-      return std::pair{*d, 0.0};
+      return ComplexPair{*d, 0.0};
     }
     default: return std::nullopt;
   }

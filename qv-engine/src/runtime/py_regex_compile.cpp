@@ -5,10 +5,20 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_regex.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
+
+PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
+
+std::string regex_engine_message(int code) {
+  PCRE2_UCHAR buffer[256];
+  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+}
 
 CompiledPattern::~CompiledPattern() {
   for (pcre2_code* code : forms) pcre2_code_free(code);
@@ -19,31 +29,39 @@ namespace {
 struct CacheKey {
   std::string pattern;
   uint64_t flags;
-  bool operator==(const CacheKey&) const = default;
+};
+
+// A lookup names the pattern by view: a hit allocates nothing.
+struct CacheKeyView {
+  std::string_view pattern;
+  uint64_t flags;
 };
 
 struct CacheKeyHash {
-  std::size_t operator()(const CacheKey& k) const {
-    return std::hash<std::string>()(k.pattern) ^ (std::hash<uint64_t>()(k.flags) * 0x9E3779B97F4A7C15ULL);
+  using is_transparent = void;
+  std::size_t operator()(const CacheKeyView& k) const {
+    return std::hash<std::string_view>()(k.pattern) ^ (std::hash<uint64_t>()(k.flags) * 0x9E3779B97F4A7C15ULL);
+  }
+  std::size_t operator()(const CacheKey& k) const { return (*this)(CacheKeyView{k.pattern, k.flags}); }
+};
+
+struct CacheKeyEqual {
+  using is_transparent = void;
+  static CacheKeyView view(const CacheKey& k) { return {k.pattern, k.flags}; }
+  static CacheKeyView view(const CacheKeyView& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a).pattern == view(b).pattern && view(a).flags == view(b).flags;
   }
 };
 
 // The thread's compiled patterns; grows by one entry per distinct successful
 // compilation and lives until the thread ends.
-using PatternCache = std::unordered_map<CacheKey, PatternRef, CacheKeyHash>;
+using PatternCache = std::unordered_map<CacheKey, PatternRef, CacheKeyHash, CacheKeyEqual>;
 
 PatternCache& thread_cache() {
   thread_local PatternCache cache;
   return cache;
-}
-
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
 }
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -72,7 +90,10 @@ Result<pcre2_code*, PyError> compile_program(const std::string& text) {
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
                                    PCRE2_UTF | PCRE2_UCP, &error, &offset, context);
   pcre2_compile_context_free(context);
-  if (!code) return re_error(engine_message(error));
+  if (!code) return re_error(regex_engine_message(error));
+  // Matching runs the compiled machine code where the platform has it and
+  // the interpreter otherwise (a failed JIT compile leaves the code as is).
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return code;
 }
 
@@ -172,7 +193,7 @@ std::array<std::string, 4> pattern_form_texts(std::string_view translated, uint6
 Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags) {
   PatternCache& cache = thread_cache();
   if (!cache.empty()) {
-    auto hit = cache.find(CacheKey{std::string(pattern), flags});
+    auto hit = cache.find(CacheKeyView{pattern, flags});
     if (hit != cache.end()) return hit->second;
   }
   if (flags & ~RE_FLAGS_ALLOWED) return PyError::unsupported("re flags " + std::to_string(flags));

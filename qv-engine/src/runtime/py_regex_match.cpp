@@ -8,6 +8,7 @@
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "runtime/py_utf8.hpp"
+#include "runtime/regex_errors.hpp"
 
 namespace qv {
 
@@ -18,48 +19,56 @@ namespace {
 constexpr uint32_t MATCH_LIMIT = 1'000'000;
 constexpr uint32_t DEPTH_LIMIT = 100'000;
 
-PyError re_error(std::string_view message) { return PyError::other("re.error: " + std::string(message)); }
-
-std::string engine_message(int code) {
-  PCRE2_UCHAR buffer[256];
-  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  if (n < 0) return "error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
-
-// The engine's scratch space for one thread.
+// The engine's scratch space for one thread: the match context and one
+// match data block, grown to the most groups seen. A match copies its
+// captures out before the next one starts, so one block serves them all.
 struct Matcher {
   pcre2_match_context* context = nullptr;
+  pcre2_match_data* data = nullptr;
+  uint32_t pairs = 0;
   Matcher() {
     context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, MATCH_LIMIT);
     pcre2_set_depth_limit(context, DEPTH_LIMIT);
   }
-  ~Matcher() { pcre2_match_context_free(context); }
+  ~Matcher() {
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+  }
   Matcher(const Matcher&) = delete;
   Matcher& operator=(const Matcher&) = delete;
+
+  pcre2_match_data* data_for(uint64_t groups) {
+    const uint64_t wanted = groups + 1;
+    if (data == nullptr || pairs < wanted) {
+      pcre2_match_data_free(data);
+      pairs = static_cast<uint32_t>(wanted < 16 ? 16 : wanted);
+      data = pcre2_match_data_create(pairs, nullptr);
+    }
+    return data;
+  }
 };
 
-pcre2_match_context* match_context() {
-  thread_local Matcher matcher;
-  return matcher.context;
+Matcher& matcher() {
+  thread_local Matcher m;
+  return m;
 }
 
 // The leftmost match of `form` beginning at or after byte `start`.
 Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern& pattern, int form,
                                                             std::string_view text, uint64_t start) {
   pcre2_code* code = pattern.forms[static_cast<std::size_t>(form)];
-  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
-  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
-                       PCRE2_NO_UTF_CHECK, data, match_context());
-  if (rc == PCRE2_ERROR_NOMATCH) {
-    pcre2_match_data_free(data);
-    return std::optional<Captures>();
+  Matcher& m = matcher();
+  pcre2_match_data* data = m.data_for(pattern.group_count);
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  int rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK, data, m.context);
+  // The compiled program has its own stack and counts its limit its own way:
+  // where it gives up, the interpreter's verdict stands.
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_MATCHLIMIT) {
+    rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, m.context);
   }
-  if (rc < 0) {
-    pcre2_match_data_free(data);
-    return re_error(engine_message(rc));
-  }
+  if (rc == PCRE2_ERROR_NOMATCH) return std::optional<Captures>();
+  if (rc < 0) return re_error(regex_engine_message(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   Captures captures(pattern.group_count + 1);
   const uint32_t pairs = pcre2_get_ovector_count(data);
@@ -67,7 +76,6 @@ Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern
     if (ovector[2 * g] == PCRE2_UNSET) continue;
     captures[g] = {1, ovector[2 * g], ovector[2 * g + 1]};
   }
-  pcre2_match_data_free(data);
   return std::optional<Captures>(std::move(captures));
 }
 
@@ -91,15 +99,6 @@ Result<std::vector<Captures>, PyError> findall_from(const CompiledPattern& patte
     p = whole.end > whole.start ? whole.end : whole.end + char_length_at(subject, whole.end);
   }
   return found;
-}
-
-Result<int64_t, PyError> pos_arg(const PyValue& v) {
-  switch (v.kind()) {
-    case PyValueKind::Bool: return static_cast<int64_t>(v.as_bool());
-    case PyValueKind::Int: return v.as_int();
-    case PyValueKind::BigInt: return PyError::unsupported("an integer beyond 64 bits");
-    default: return PyError::type("an integer is required");
-  }
 }
 
 std::optional<uint64_t> group_by_name(const GroupNames& names, std::string_view name) {
@@ -292,6 +291,7 @@ Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern
 PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int64_t maxsplit) {
   QV_TRY(matches, re_collect_captures(pattern, subject));
   std::vector<PyValue> out;
+  out.reserve(matches.size() * (pattern.group_count + 1) + 1);
   uint64_t last = 0;
   int64_t splits = 0;
   for (const Captures& m : matches) {
@@ -362,7 +362,7 @@ PyResult re_pattern_method(const CompiledPattern& pattern, std::string_view name
   if (name == "sub") return re_sub(pattern, args[0], subject);
   int64_t second = 0;
   if (args.size() >= 2) {
-    Result<int64_t, PyError> read = is_search ? pos_arg(args[1]) : py_as_int(args[1]);
+    Result<int64_t, PyError> read = is_search ? py_as_int(args[1]) : py_as_int(args[1]);
     if (!read.ok()) return std::move(read).error();
     second = *read;
   }

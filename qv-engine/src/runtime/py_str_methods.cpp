@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_iter.hpp"
 #include "qv/runtime/py_methods.hpp"
 #include "runtime/py_utf8.hpp"
@@ -26,19 +26,10 @@ Result<Text, PyError> arg_text(std::span<const PyValue> args, std::size_t i) {
   return utf8_decode(args[i].payload<StrObject>().text);
 }
 
-Result<int64_t, PyError> int_arg(const PyValue& v) {
-  switch (v.kind()) {
-    case PyValueKind::Bool: return static_cast<int64_t>(v.as_bool());
-    case PyValueKind::Int: return v.as_int();
-    case PyValueKind::BigInt: return PyError::unsupported("an integer beyond 64 bits");
-    default: return PyError::type("an integer is required");
-  }
-}
-
 // The start of find, index and count: nullopt when the search finds nothing.
 Result<std::optional<std::size_t>, PyError> search_start(std::span<const PyValue> args, std::size_t n) {
   if (args.size() < 2 || args[1].is(PyValueKind::None)) return std::optional<std::size_t>(0);
-  QV_TRY(s, int_arg(args[1]));
+  QV_TRY(s, py_as_int(args[1]));
   const int64_t len = static_cast<int64_t>(n);
   if (s < 0) return std::optional<std::size_t>(static_cast<std::size_t>(s + len < 0 ? 0 : s + len));
   if (s > len) return std::optional<std::size_t>();
@@ -147,7 +138,7 @@ PyResult join(std::string_view sep, std::span<const PyValue> args) {
 
 PyResult justify(const Text& t, std::span<const PyValue> args, char how) {
   if (args.empty()) return PyError::type("width");
-  QV_TRY(w, int_arg(args[0]));
+  QV_TRY(w, py_as_int(args[0]));
   char32_t fill = U' ';
   if (args.size() >= 2) {
     QV_TRY(f, arg_text(args, 1));

@@ -87,7 +87,8 @@ void append_container(std::string& out, const PyValue& v, ReprStack& stack) {
 std::string complex_repr(double re, double im) {
   std::string i = float_repr_trim(im);
   if (std::bit_cast<uint64_t>(re) == 0) return i + "j";
-  std::string out = "(" + float_repr_trim(re);
+  std::string out = "(";
+  out += float_repr_trim(re);
   if (i[0] != '-') out += '+';
   out += i;
   out += "j)";
@@ -106,7 +107,11 @@ void append_repr(std::string& out, const PyValue& v, ReprStack& stack) {
     case PyValueKind::Bool: out += v.as_bool() ? "True" : "False"; return;
     case PyValueKind::Int: out += format_i64(v.as_int()); return;
     case PyValueKind::BigInt: out += bigint_repr(v.payload<BigIntObject>().value); return;
-    case PyValueKind::Float: out += float_repr(v.as_float()); return;
+    case PyValueKind::Float: {
+      char text[32];
+      out.append(text, float_repr_into(v.as_float(), text));
+      return;
+    }
     case PyValueKind::Complex: out += complex_repr(v.real(), v.imag()); return;
     case PyValueKind::Fraction: {
       const Rational& r = v.payload<FractionObject>().value;
@@ -130,6 +135,7 @@ void append_repr(std::string& out, const PyValue& v, ReprStack& stack) {
 }  // namespace
 
 std::string py_repr(const PyValue& v) {
+  if (v.is(PyValueKind::Float)) return float_repr(v.as_float());
   std::string out;
   ReprStack stack;
   append_repr(out, v, stack);

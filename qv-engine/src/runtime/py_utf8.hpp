@@ -1,7 +1,7 @@
 #pragma once
 
 // Code-point steps over text the runtime already knows to be valid UTF-8;
-// whole-text conversions and properties are in qv/unicode.hpp.
+// whole-text conversions and properties are in base/unicode.hpp.
 
 #include <cstddef>
 #include <cstdint>

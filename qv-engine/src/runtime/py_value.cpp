@@ -1,6 +1,6 @@
 #include "qv/runtime/py_value.hpp"
 
-#include "base/unicode.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_services.hpp"
 
 namespace qv {

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_text.hpp"
-#include "solver/value_text.hpp"
+#include "qv/solver/value_text.hpp"
 
 namespace qv {
 

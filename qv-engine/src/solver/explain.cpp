@@ -1,4 +1,4 @@
-#include "solver/explain.hpp"
+#include "qv/solver/explain.hpp"
 
 #include <cmath>
 #include <limits>

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/named_table.hpp"
 #include "qv/base/number_text.hpp"
 
 namespace qv {
@@ -92,34 +93,7 @@ std::optional<ExprFunction> function_named(std::string_view name) {
       {"log1p", ExprFunction::Log1p}, {"Abs", ExprFunction::Abs},     {"sinh", ExprFunction::Sinh},
       {"cosh", ExprFunction::Cosh},   {"tanh", ExprFunction::Tanh},   {"LambertW", ExprFunction::LambertW},
   };
-  for (const auto& [n, f] : NAMES) {
-    if (n == name) return f;
-  }
-  return std::nullopt;
-}
-
-// Shortest round-trip digits, positional, without a trailing ".0".
-std::string plain_decimal(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
-  DecimalDigits d = shortest_digits(x);
-  std::string out = d.negative ? "-" : "";
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += d.digits;
-  } else if (e >= n - 1) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-  } else {
-    out += d.digits.substr(0, static_cast<std::size_t>(e + 1));
-    out += '.';
-    out += d.digits.substr(static_cast<std::size_t>(e + 1));
-  }
-  return out;
+  return find_named(NAMES, name);
 }
 
 // An element of a "q" or "c" pair: a finite number, or the default.
@@ -223,12 +197,12 @@ Result<std::vector<ExprTree>, std::string> read_expr_array(const Json& value) {
   return read_expr_list(value.items());
 }
 
-ComplexValue complex_log(ComplexValue z) {
+ComplexPair complex_log(ComplexPair z) {
   if (z.re > 0.0 && z.im == 0.0) return {std::log(z.re), 0.0};
   return {std::log(std::hypot(z.re, z.im)), std::atan2(z.im, z.re)};
 }
 
-ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
+ComplexPair complex_pow(ComplexPair z, ComplexPair w) {
   const double a = z.re, b = z.im, c = w.re, d = w.im;
   if (b == 0.0 && d == 0.0) {
     if (a > 0.0 || c == std::trunc(c)) return {std::pow(a, c), 0.0};
@@ -236,7 +210,7 @@ ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
   } else if (b == 0.0 && a == 0.0) {
     return {c > 0.0 ? 0.0 : NaN, 0.0};
   }
-  ComplexValue log_z = complex_log(z);
+  ComplexPair log_z = complex_log(z);
   const double L = log_z.re, T = log_z.im;
   if (d == 0.0 && T == 0.0) return {std::exp(c * L), 0.0};
   const double u = c * L - d * T;
@@ -246,17 +220,17 @@ ComplexValue complex_pow(ComplexValue z, ComplexValue w) {
   return {m * std::cos(v), m * std::sin(v)};
 }
 
-ComplexValue complex_sin(ComplexValue z) {
+ComplexPair complex_sin(ComplexPair z) {
   if (z.im == 0.0) return {std::sin(z.re), 0.0};
   return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im)};
 }
 
-ComplexValue complex_cos(ComplexValue z) {
+ComplexPair complex_cos(ComplexPair z) {
   if (z.im == 0.0) return {std::cos(z.re), 0.0};
   return {std::cos(z.re) * std::cosh(z.im), -(std::sin(z.re) * std::sinh(z.im))};
 }
 
-ComplexValue complex_exp(ComplexValue z) {
+ComplexPair complex_exp(ComplexPair z) {
   const double m = std::exp(z.re);
   if (z.im == 0.0) return {m, 0.0};
   return {m * std::cos(z.im), m * std::sin(z.im)};
@@ -265,24 +239,24 @@ ComplexValue complex_exp(ComplexValue z) {
 namespace {
 
 // log(sqrt(1 - z^2) + i z), shared by asin and acos.
-ComplexValue asin_log(ComplexValue z) {
+ComplexPair asin_log(ComplexPair z) {
   const double x = z.re, y = z.im;
-  ComplexValue w{1.0 - (x * x - y * y), -(2.0 * x * y)};
-  ComplexValue s = complex_pow(w, {0.5, 0.0});
+  ComplexPair w{1.0 - (x * x - y * y), -(2.0 * x * y)};
+  ComplexPair s = complex_pow(w, {0.5, 0.0});
   return complex_log({s.re + -y, s.im + x});
 }
 
 }  // namespace
 
-ComplexValue complex_asin(ComplexValue z) {
+ComplexPair complex_asin(ComplexPair z) {
   if (z.im == 0.0 && std::fabs(z.re) <= 1.0) return {std::asin(z.re), 0.0};
-  ComplexValue lt = asin_log(z);
+  ComplexPair lt = asin_log(z);
   return {lt.im, -lt.re};
 }
 
-ComplexValue complex_acos(ComplexValue z) {
+ComplexPair complex_acos(ComplexPair z) {
   if (z.im == 0.0 && std::fabs(z.re) <= 1.0) return {std::acos(z.re), 0.0};
-  ComplexValue lt = asin_log(z);
+  ComplexPair lt = asin_log(z);
   return {HALF_PI - lt.im, lt.re};
 }
 
@@ -336,7 +310,7 @@ namespace {
 
 bool is_zero(double v) { return v == 0.0; }
 
-Result<ComplexValue, std::string> eval_function(const ExprTree& tree, const SymbolEnv& env) {
+Result<ComplexPair, std::string> eval_function(const ExprTree& tree, const SymbolEnv& env) {
   if (tree.children.empty()) return std::string("bad function arguments");
   const ExprTree& arg = tree.children.front();
   if (tree.function == ExprFunction::Log && arg.kind == ExprTree::Kind::Power) {
@@ -345,48 +319,48 @@ Result<ComplexValue, std::string> eval_function(const ExprTree& tree, const Symb
     if (!b.ok()) return b;
     auto w = eval_complex(arg.children[1], env);
     if (!w.ok()) return w;
-    const ComplexValue base = b.value(), exponent = w.value();
-    if (base.re > 0.0 && is_zero(base.im) && is_zero(exponent.im)) return ComplexValue{exponent.re * std::log(base.re), 0.0};
+    const ComplexPair base = b.value(), exponent = w.value();
+    if (base.re > 0.0 && is_zero(base.im) && is_zero(exponent.im)) return ComplexPair{exponent.re * std::log(base.re), 0.0};
     return complex_log(complex_pow(base, exponent));
   }
   auto evaluated = eval_complex(arg, env);
   if (!evaluated.ok()) return evaluated;
-  const ComplexValue z = evaluated.value();
+  const ComplexPair z = evaluated.value();
   const double x = z.re, y = z.im;
   switch (tree.function) {
     case ExprFunction::Sin: return complex_sin(z);
     case ExprFunction::Cos: return complex_cos(z);
     case ExprFunction::Tan: {
-      const ComplexValue s = complex_sin(z), c = complex_cos(z);
+      const ComplexPair s = complex_sin(z), c = complex_cos(z);
       const double denominator = c.re * c.re + c.im * c.im;
-      return ComplexValue{(s.re * c.re + s.im * c.im) / denominator, (s.im * c.re - s.re * c.im) / denominator};
+      return ComplexPair{(s.re * c.re + s.im * c.im) / denominator, (s.im * c.re - s.re * c.im) / denominator};
     }
     case ExprFunction::Asin: return complex_asin(z);
     case ExprFunction::Acos: return complex_acos(z);
     case ExprFunction::Atan:
       if (!is_zero(y)) return std::string("complex atan");
-      return ComplexValue{std::atan(x), 0.0};
+      return ComplexPair{std::atan(x), 0.0};
     case ExprFunction::Exp: return complex_exp(z);
     case ExprFunction::Expm1:
       if (!is_zero(y)) {
-        const ComplexValue e = complex_exp(z);
-        return ComplexValue{e.re - 1.0, e.im};
+        const ComplexPair e = complex_exp(z);
+        return ComplexPair{e.re - 1.0, e.im};
       }
-      return ComplexValue{std::expm1(x), 0.0};
+      return ComplexPair{std::expm1(x), 0.0};
     case ExprFunction::Log: return complex_log(z);
     case ExprFunction::Log1p:
-      if (x > -1.0 && is_zero(y)) return ComplexValue{std::log1p(x), 0.0};
+      if (x > -1.0 && is_zero(y)) return ComplexPair{std::log1p(x), 0.0};
       return complex_log({1.0 + x, y});
-    case ExprFunction::Abs: return ComplexValue{std::hypot(x, y), 0.0};
-    case ExprFunction::Sinh: return ComplexValue{std::sinh(x), 0.0};
-    case ExprFunction::Cosh: return ComplexValue{std::cosh(x), 0.0};
-    case ExprFunction::Tanh: return ComplexValue{std::tanh(x), 0.0};
+    case ExprFunction::Abs: return ComplexPair{std::hypot(x, y), 0.0};
+    case ExprFunction::Sinh: return ComplexPair{std::sinh(x), 0.0};
+    case ExprFunction::Cosh: return ComplexPair{std::cosh(x), 0.0};
+    case ExprFunction::Tanh: return ComplexPair{std::tanh(x), 0.0};
     case ExprFunction::LambertW:
     case ExprFunction::LambertWm1: {
       if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-12) return std::string("LambertW of a complex number");
       auto w = lambert_w(x, tree.function == ExprFunction::LambertWm1);
       if (!w.ok()) return std::move(w).error();
-      return ComplexValue{w.value(), 0.0};
+      return ComplexPair{w.value(), 0.0};
     }
   }
   return std::string("unsupported function");
@@ -394,18 +368,18 @@ Result<ComplexValue, std::string> eval_function(const ExprTree& tree, const Symb
 
 }  // namespace
 
-Result<ComplexValue, std::string> eval_complex(const ExprTree& tree, const SymbolEnv& env) {
+Result<ComplexPair, std::string> eval_complex(const ExprTree& tree, const SymbolEnv& env) {
   switch (tree.kind) {
-    case ExprTree::Kind::Number: return ComplexValue{tree.x, 0.0};
-    case ExprTree::Kind::Rational: return ComplexValue{tree.x / tree.y, 0.0};
-    case ExprTree::Kind::Complex: return ComplexValue{tree.x, tree.y};
+    case ExprTree::Kind::Number: return ComplexPair{tree.x, 0.0};
+    case ExprTree::Kind::Rational: return ComplexPair{tree.x / tree.y, 0.0};
+    case ExprTree::Kind::Complex: return ComplexPair{tree.x, tree.y};
     case ExprTree::Kind::Symbol: {
       auto found = env.find(std::string_view(tree.name));
       if (found == env.end()) return "no value for " + tree.name;
-      return ComplexValue{found->second, 0.0};
+      return ComplexPair{found->second, 0.0};
     }
     case ExprTree::Kind::Sum: {
-      ComplexValue total{0.0, 0.0};
+      ComplexPair total{0.0, 0.0};
       for (const ExprTree& term : tree.children) {
         auto v = eval_complex(term, env);
         if (!v.ok()) return v;
@@ -415,7 +389,7 @@ Result<ComplexValue, std::string> eval_complex(const ExprTree& tree, const Symbo
       return total;
     }
     case ExprTree::Kind::Product: {
-      ComplexValue total{1.0, 0.0};
+      ComplexPair total{1.0, 0.0};
       for (const ExprTree& factor : tree.children) {
         auto v = eval_complex(factor, env);
         if (!v.ok()) return v;
@@ -437,10 +411,10 @@ Result<ComplexValue, std::string> eval_complex(const ExprTree& tree, const Symbo
         // complex root otherwise.
         auto base = eval_complex(tree.children[0], env);
         if (!base.ok()) return base;
-        const ComplexValue b = base.value();
+        const ComplexPair b = base.value();
         if (b.re >= 0.0 && is_zero(b.im)) {
           const double root = std::cbrt(b.re);
-          return ComplexValue{exponent.x == 1.0 ? root : 1.0 / root, 0.0};
+          return ComplexPair{exponent.x == 1.0 ? root : 1.0 / root, 0.0};
         }
         return complex_pow(b, {exponent.x / 3.0, 0.0});
       }

@@ -1,4 +1,4 @@
-#include "solver/last_solution.hpp"
+#include "qv/solver/last_solution.hpp"
 
 namespace qv {
 

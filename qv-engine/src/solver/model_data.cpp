@@ -281,7 +281,7 @@ Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
 Result<Model, std::string> load_pack(std::string_view text) {
   auto parsed = json_read(text);
   if (!parsed.ok()) return parsed.error().text();
-  const Json& document = parsed.value();
+  Json& document = parsed.value();
   Model model;
 
   const Json& kinds = member(document, "kinds");
@@ -318,8 +318,11 @@ Result<Model, std::string> load_pack(std::string_view text) {
   model.model = json_string_field(document, "model");
   model.distribution = json_string_field(document, "distribution");
   model.version = json_string_field(document, "version");
-  model.terms = member(document, "terms");
-  model.forms = array_items(member(document, "forms"));
+  // The last readers of the document: the two trees move over whole.
+  Json* terms = document.is_object() ? document.find("terms") : nullptr;
+  if (terms != nullptr) model.terms = std::move(*terms);
+  Json* forms = document.is_object() ? document.find("forms") : nullptr;
+  if (forms != nullptr && forms->is_array()) model.forms = std::move(forms->items());
   return model;
 }
 

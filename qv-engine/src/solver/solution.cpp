@@ -5,7 +5,7 @@
 
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
-#include "solver/value_text.hpp"
+#include "qv/solver/value_text.hpp"
 
 namespace qv {
 
@@ -25,8 +25,6 @@ const OutputSpec* declared_output(const ProcedureSpec& capability, std::string_v
   }
   return nullptr;
 }
-
-Json json_double(double x) { return std::isfinite(x) ? Json::number(json_double_text(x)) : Json(); }
 
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
   for (const InputSpec& input : capability.inputs) {
@@ -128,44 +126,92 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
   return solution;
 }
 
+// Written straight into the text (the same bytes json_write gives for the
+// object in this member order): an answer builds no Json tree.
 std::string solution_to_json(const Solution& solution) {
-  Json out = Json::object();
-  out.set("outcome", Json(solution.outcome));
-  out.set("message", Json(solution.message));
-  out.set("value", solution.value ? json_double(*solution.value) : Json());
-  out.set("unit", solution.unit ? Json(*solution.unit) : Json());
-  if (solution.solved_for) out.set("solved_for", Json(*solution.solved_for));
+  std::string out;
+  out.reserve(512);
+  auto member = [&out](std::string_view key) {
+    if (out.size() > 1) out += ',';
+    json_write_string(key, out);
+    out += ':';
+  };
+  auto number = [&out](double x) {
+    if (std::isfinite(x)) out += json_double_text(x);
+    else out += "null";
+  };
+  auto text = [&out](std::string_view t) { json_write_string(t, out); };
+  out += '{';
+  member("outcome");
+  text(solution.outcome);
+  member("message");
+  text(solution.message);
+  member("value");
+  if (solution.value) number(*solution.value);
+  else out += "null";
+  member("unit");
+  if (solution.unit) text(*solution.unit);
+  else out += "null";
+  if (solution.solved_for) {
+    member("solved_for");
+    text(*solution.solved_for);
+  }
   if (!solution.si.empty()) {
-    Json si = Json::array();
-    for (const auto& [symbol, value] : solution.si) {
-      Json pair = Json::array();
-      pair.push_back(Json(symbol));
-      pair.push_back(json_double(value));
-      si.push_back(std::move(pair));
+    member("si");
+    out += '[';
+    for (std::size_t i = 0; i < solution.si.size(); ++i) {
+      if (i > 0) out += ',';
+      out += '[';
+      text(solution.si[i].first);
+      out += ',';
+      number(solution.si[i].second);
+      out += ']';
     }
-    out.set("si", std::move(si));
+    out += ']';
   }
   if (!solution.values.empty()) {
-    Json values = Json::array();
-    for (const SolutionValue& v : solution.values) {
-      Json triple = Json::array();
-      triple.push_back(Json(v.symbol));
-      triple.push_back(v.value);
-      triple.push_back(Json(v.unit));
-      values.push_back(std::move(triple));
+    member("values");
+    out += '[';
+    for (std::size_t i = 0; i < solution.values.size(); ++i) {
+      const SolutionValue& v = solution.values[i];
+      if (i > 0) out += ',';
+      out += '[';
+      text(v.symbol);
+      out += ',';
+      json_write(v.value, out);
+      out += ',';
+      text(v.unit);
+      out += ']';
     }
-    out.set("values", std::move(values));
+    out += ']';
   }
-  if (solution.target) out.set("target", Json(*solution.target));
-  if (!solution.phrase.empty()) out.set("phrase", Json(solution.phrase));
+  if (solution.target) {
+    member("target");
+    text(*solution.target);
+  }
+  if (!solution.phrase.empty()) {
+    member("phrase");
+    text(solution.phrase);
+  }
   if (!solution.assumptions.empty()) {
-    Json assumptions = Json::array();
-    for (const std::string& a : solution.assumptions) assumptions.push_back(Json(a));
-    out.set("assumptions", std::move(assumptions));
+    member("assumptions");
+    out += '[';
+    for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
+      if (i > 0) out += ',';
+      text(solution.assumptions[i]);
+    }
+    out += ']';
   }
-  if (!solution.name.empty()) out.set("name", Json(solution.name));
-  if (!solution.equation.empty()) out.set("equation", Json(solution.equation));
-  return json_write(out);
+  if (!solution.name.empty()) {
+    member("name");
+    text(solution.name);
+  }
+  if (!solution.equation.empty()) {
+    member("equation");
+    text(solution.equation);
+  }
+  out += '}';
+  return out;
 }
 
 }  // namespace qv

@@ -6,8 +6,9 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/units.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
-#include "solver/value_text.hpp"
+#include "solver/solve_relation.hpp"
 
 namespace qv {
 
@@ -97,7 +98,7 @@ std::optional<Solution> read_coerced(const InputSpec& spec, const std::string& n
 }
 
 // A complex value counts as real when its imaginary part is negligible.
-bool is_real(ComplexValue v) { return std::fabs(v.im) <= 1e-12 * std::max(std::fabs(v.re), 1.0); }
+bool is_real(ComplexPair v) { return std::fabs(v.im) <= 1e-12 * std::max(std::fabs(v.re), 1.0); }
 
 bool condition_holds(const ConditionSpec& condition, const SymbolEnv& si_map) {
   double v = std::numeric_limits<double>::quiet_NaN();
@@ -124,7 +125,7 @@ Solution compute_native(const Model& model, const ProcedureSpec& capability, con
                          state.text_map, model);
 }
 
-double complex_modulus(ComplexValue v) { return std::hypot(v.re, v.im); }
+double complex_modulus(ComplexPair v) { return std::hypot(v.re, v.im); }
 
 Solution compute_expressions(const Model& model, const ProcedureSpec& capability, const SiList& si,
                              const ReadInputs& state) {
@@ -135,7 +136,7 @@ Solution compute_expressions(const Model& model, const ProcedureSpec& capability
     if (!value.ok() || !std::isfinite(value.value().re) || !std::isfinite(value.value().im)) {
       return internal_error_solution();
     }
-    const ComplexValue v = value.value();
+    const ComplexPair v = value.value();
     if (!is_real(v)) return invalid_input_solution(capability, si, output.symbol + " has no real value for these inputs");
     const int category = std::fpclassify(v.re);
     if (category == FP_ZERO || category == FP_SUBNORMAL) {
@@ -167,7 +168,7 @@ Solution compute_expressions(const Model& model, const ProcedureSpec& capability
       residual = std::numeric_limits<double>::infinity();
       continue;
     }
-    const ComplexValue difference{l.value().re - r.value().re, l.value().im - r.value().im};
+    const ComplexPair difference{l.value().re - r.value().re, l.value().im - r.value().im};
     const double rel = complex_modulus(difference) /
                        std::max(complex_modulus(l.value()) + complex_modulus(r.value()), 1.0);
     // A NaN rel leaves the residual as it was.
@@ -196,6 +197,9 @@ const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilitie
 Solution solve(const Model& model, std::string_view key, const InputList& inputs,
                const std::optional<std::string>& target) {
   if (find_capability(model.procedures, key) != nullptr) return solve_procedure(model, key, inputs, target);
+  if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    return solve_relation(model, *relation, key, inputs, target);
+  }
   return unknown_capability(key);
 }
 

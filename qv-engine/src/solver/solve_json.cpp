@@ -1,9 +1,9 @@
 #include "qv/solver/solve_json.hpp"
 
 #include "qv/runtime/work_limit.hpp"
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_request.hpp"
-#include "solver/last_solution.hpp"
 
 namespace qv {
 
@@ -22,13 +22,14 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   Solution solution = solve(model, read.key, read.inputs, read.target);
   const std::uint64_t work = work_counter_read() - before;
 
+  std::string text = solution_to_json(solution);
   LastSolutionSlot& slot = last_solution_slot();
   if (solution.outcome == OUTCOME_SOLVED) {
-    slot = LastSolution{figure_cache_key(request), solution, work};
+    slot = LastSolution{figure_cache_key(request), std::move(solution), work};
   } else {
     slot.reset();
   }
-  return solution_to_json(solution);
+  return text;
 }
 
 }  // namespace qv

@@ -1,12 +1,14 @@
 #include "qv/solver/units.hpp"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/plain_text.hpp"
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 
 namespace qv {
 
@@ -344,7 +346,9 @@ std::string normalize_unit_char(char32_t c) {
   }
 }
 
-Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
+namespace {
+
+Result<ParsedUnit, std::string> parse_unit_uncached(std::string_view text) {
   std::string normalized;
   std::size_t i = 0;
   while (i < text.size()) normalized += normalize_unit_char(plain_text::next_code_point(text, i));
@@ -352,6 +356,26 @@ Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
   std::u32string trimmed = utf8_decode(plain_text::trim(normalized));
   if (trimmed.empty() || trimmed.size() > MAX_UNIT_CHARS) return std::string("empty or oversized unit");
   return UnitParser(text).run(trimmed);
+}
+
+struct UnitTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+}  // namespace
+
+// Requests repeat a handful of unit texts: each thread keeps what it read,
+// up to a bound, so that a caller's stream of distinct texts cannot grow it.
+Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
+  constexpr std::size_t MAX_CACHED = 512;
+  thread_local std::unordered_map<std::string, Result<ParsedUnit, std::string>, UnitTextHash, std::equal_to<>>
+      cache;
+  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
+  Result<ParsedUnit, std::string> parsed = parse_unit_uncached(text);
+  if (cache.size() >= MAX_CACHED) cache.clear();
+  cache.emplace(std::string(text), parsed);
+  return parsed;
 }
 
 std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,

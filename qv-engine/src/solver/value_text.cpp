@@ -1,4 +1,4 @@
-#include "solver/value_text.hpp"
+#include "qv/solver/value_text.hpp"
 
 #include <cmath>
 

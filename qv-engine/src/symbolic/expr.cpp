@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "base/named_table.hpp"
+
 namespace qv {
 
 namespace {
@@ -54,9 +56,7 @@ Expr make_node(ExprKind kind, FuncKind func, Rational value, std::string name, s
 }
 
 std::optional<FuncKind> func_kind_from_name(std::string_view name) {
-  for (int i = 0; i < FUNC_KIND_COUNT; ++i)
-    if (name == FUNC_KIND_NAMES[i]) return static_cast<FuncKind>(i);
-  return std::nullopt;
+  return enum_named<FuncKind>(FUNC_KIND_NAMES, name);
 }
 
 bool Expr::is_zero() const { return is(ExprKind::Rational) && rational().sign() == 0; }

@@ -10,7 +10,10 @@ namespace {
 
 std::string rational_text(const Rational& r) {
   std::string out = BigInt(r.numerator()).to_decimal();
-  if (!r.is_integer()) out += "/" + r.denominator().to_decimal();
+  if (!r.is_integer()) {
+    out += '/';
+    out += r.denominator().to_decimal();
+  }
   return out;
 }
 

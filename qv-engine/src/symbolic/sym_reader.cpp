@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/unicode.hpp"
 #include "numeric/fraction_from_float.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/symbolic/sym.hpp"

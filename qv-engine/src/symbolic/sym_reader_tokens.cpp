@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/unicode.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/symbolic/sym_reader.hpp"
 
 namespace qv {

@@ -89,26 +89,31 @@ Result<PyValue, PyError> sym_first_argument(std::span<const PyValue> args, std::
 
 namespace {
 
-Expr combine(const Expr& a, const Expr& b, std::string_view op) {
-  if (op == "*") return expr_mul2(a, b);
-  if (op == "+") return expr_add_pair(a, b);
-  if (op == "-") return expr_sub(a, b);
-  if (op == "/") return b.is_zero() ? expr_zoo() : expr_div(a, b);
+// op is not Mod: expressions have no %.
+Expr combine(const Expr& a, const Expr& b, BinaryOp op) {
+  switch (op) {
+    case BinaryOp::Mul: return expr_mul2(a, b);
+    case BinaryOp::Add: return expr_add_pair(a, b);
+    case BinaryOp::Sub: return expr_sub(a, b);
+    case BinaryOp::Div: return b.is_zero() ? expr_zoo() : expr_div(a, b);
+    case BinaryOp::Mod:
+    case BinaryOp::Pow: break;
+  }
   return expr_pow(a, b);
 }
 
-PyResult poly_road(const PyValue& left, const PyValue& right, std::string_view op) {
+PyResult poly_road(const PyValue& left, const PyValue& right, BinaryOp op) {
   const std::string generator =
       left.is(PyValueKind::Poly) ? left.payload<Poly>().generator : right.payload<Poly>().generator;
-  if (op == "+" || op == "-" || op == "*") {
+  if (op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul) {
     auto a = py_to_poly_in(left, generator);
     auto b = a ? py_to_poly_in(right, generator) : std::nullopt;
     if (a && b) {
-      if (op == "+") return py_from_poly(poly_add(**a, (*b)->coefficients));
-      if (op == "-") return py_from_poly(poly_add(**a, poly_neg(**b)->coefficients));
+      if (op == BinaryOp::Add) return py_from_poly(poly_add(**a, (*b)->coefficients));
+      if (op == BinaryOp::Sub) return py_from_poly(poly_add(**a, poly_neg(**b)->coefficients));
       return py_from_poly(poly_mul(**a, (*b)->coefficients));
     }
-  } else if (op != "/" && left.is(PyValueKind::Poly)) {
+  } else if (op != BinaryOp::Div && left.is(PyValueKind::Poly)) {
     std::optional<Expr> n = expr_view(right);
     if (n && n->is_integer() && n->rational().sign() >= 0 &&
         mpz_cmp_ui(mpq_numref(n->rational().get()), POLY_MAX_POWER) <= 0) {
@@ -123,13 +128,13 @@ PyResult poly_road(const PyValue& left, const PyValue& right, std::string_view o
 
 }  // namespace
 
-std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op) {
+std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, BinaryOp op) {
   const bool poly = a.is(PyValueKind::Poly) || b.is(PyValueKind::Poly);
   if (!poly && !a.is(PyValueKind::Expr) && !b.is(PyValueKind::Expr)) return std::nullopt;
   if (poly) return poly_road(a, b, op);
   std::optional<Expr> x = expr_view(a);
   std::optional<Expr> y = expr_view(b);
-  if (!x || !y) return PyResult(type_error("unsupported operand for " + std::string(op)));
+  if (!x || !y) return PyResult(type_error("unsupported operand for " + std::string(binary_op_text(op))));
   return PyResult(py_from_expr(combine(*x, *y, op)));
 }
 

@@ -63,6 +63,20 @@ TEST(FoundationFloatText, ReadsPythonFloatTexts) {
 
 }  // namespace
 
+TEST(FoundationNumberText, PlainDecimalNeverUsesAnExponent) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.5e-9, "0.0000000025"}, {1.0, "1"}, {0.0, "0"}, {-0.0, "-0"}, {123.5, "123.5"}, {-0.25, "-0.25"},
+      {1e20, "100000000000000000000"}, {6.073364033909456e-13, "0.0000000000006073364033909456"},
+      {inf, "inf"}, {-inf, "-inf"}, {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::plain_decimal(c.value), c.text);
+  EXPECT_EQ(qv::plain_decimal(std::numeric_limits<double>::quiet_NaN(), "NaN"), "NaN");
+}
+
 // Golden values: CPython 3.11 repr() of random bit patterns, random decimal
 // magnitudes, subnormals and values around the positional/scientific limits.
 TEST(FoundationNumberText, FloatReprMatchesPythonAndReadsBack) {

@@ -155,7 +155,7 @@ TEST(NumericMpf, ConversionsFromOtherNumbers) {
   EXPECT_EQ(exact_text(qv::mpf_from_rational(third, 64)), "12297829382473034411*2^-65");
 }
 
-qv::MpfResult arith(qv::MpOp op, const qv::Mpf& a, const qv::Mpf& b, uint64_t working) {
+qv::MpfResult arith(qv::BinaryOp op, const qv::Mpf& a, const qv::Mpf& b, uint64_t working) {
   return qv::mpf_arith(op, a, b, qv::mpf_operator_precision(working));
 }
 
@@ -169,7 +169,7 @@ std::string outcome_text(const qv::MpfResult& r, uint64_t working) {
 TEST(NumericMpf, OneThirdAt103BitsEqualsMpmath) {
   EXPECT_EQ(qv::mpf_operator_precision(103), 167u);
   EXPECT_EQ(qv::mpf_operator_precision(20), 117u);
-  const auto r = arith(qv::MpOp::Div, qv::mpf_from_i64(1, 103), qv::mpf_from_i64(3, 103), 103);
+  const auto r = arith(qv::BinaryOp::Div, qv::mpf_from_i64(1, 103), qv::mpf_from_i64(3, 103), 103);
   // mpmath at mp.prec = 103: (mpf(1)/3).man_exp.
   EXPECT_EQ(outcome_text(r, 103), "6760803201217223474649083762005*2^-104");
   EXPECT_EQ(std::get<qv::Mpf>(r).prec(), 167u);
@@ -178,38 +178,38 @@ TEST(NumericMpf, OneThirdAt103BitsEqualsMpmath) {
 TEST(NumericMpf, OperatorsAndPowerRules) {
   const double NaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
-    qv::MpOp op;
+    qv::BinaryOp op;
     double a;
     double b;
     const char* expected;  // at a working precision of 103 bits
   };
-  using qv::MpOp;
+  using qv::BinaryOp;
   const Case cases[] = {
-      {MpOp::Add, 0.5, 0.25, "3*2^-2"},
-      {MpOp::Sub, 0.5, 0.25, "1*2^-2"},
-      {MpOp::Mul, -1.5, 4, "-3*2^1"},
-      {MpOp::Div, 1, 0, "ZeroDivision"},
-      {MpOp::Div, 1, -0.0, "ZeroDivision"},
-      {MpOp::Div, 1, INF, "0"},
-      {MpOp::Pow, -8, 3, "-1*2^9"},
-      {MpOp::Pow, -8, -1, "-1*2^-3"},
-      {MpOp::Pow, -8, 0.5, "ComplexPower"},
-      {MpOp::Pow, -8, 2000000000, "ComplexPower"},
-      {MpOp::Pow, -INF, 0.5, "ComplexPower"},
-      {MpOp::Pow, 0, -2, "ZeroDivision"},
-      {MpOp::Pow, 0, -0.5, "ZeroDivision"},
-      {MpOp::Pow, 0, -INF, "ZeroDivision"},
-      {MpOp::Pow, 0, 0.5, "0"},
-      {MpOp::Pow, 0, INF, "0"},
-      {MpOp::Pow, 0, NaN, "0"},
-      {MpOp::Pow, 0, 0, "1*2^0"},
-      {MpOp::Pow, -0.0, 0.5, "0"},  // a zero is not a negative base
-      {MpOp::Pow, NaN, 0, "1*2^0"},
-      {MpOp::Pow, INF, -1, "0"},
-      {MpOp::Pow, 2, 1e9, "1*2^1000000000"},  // not small: the general power
-      {MpOp::Pow, 2, 3e9, "inf"},  // past the 32-bit exponent
-      {MpOp::Pow, 0.5, INF, "0"},
-      {MpOp::Pow, 4, 0.5, "1*2^1"},
+      {BinaryOp::Add, 0.5, 0.25, "3*2^-2"},
+      {BinaryOp::Sub, 0.5, 0.25, "1*2^-2"},
+      {BinaryOp::Mul, -1.5, 4, "-3*2^1"},
+      {BinaryOp::Div, 1, 0, "ZeroDivision"},
+      {BinaryOp::Div, 1, -0.0, "ZeroDivision"},
+      {BinaryOp::Div, 1, INF, "0"},
+      {BinaryOp::Pow, -8, 3, "-1*2^9"},
+      {BinaryOp::Pow, -8, -1, "-1*2^-3"},
+      {BinaryOp::Pow, -8, 0.5, "ComplexPower"},
+      {BinaryOp::Pow, -8, 2000000000, "ComplexPower"},
+      {BinaryOp::Pow, -INF, 0.5, "ComplexPower"},
+      {BinaryOp::Pow, 0, -2, "ZeroDivision"},
+      {BinaryOp::Pow, 0, -0.5, "ZeroDivision"},
+      {BinaryOp::Pow, 0, -INF, "ZeroDivision"},
+      {BinaryOp::Pow, 0, 0.5, "0"},
+      {BinaryOp::Pow, 0, INF, "0"},
+      {BinaryOp::Pow, 0, NaN, "0"},
+      {BinaryOp::Pow, 0, 0, "1*2^0"},
+      {BinaryOp::Pow, -0.0, 0.5, "0"},  // a zero is not a negative base
+      {BinaryOp::Pow, NaN, 0, "1*2^0"},
+      {BinaryOp::Pow, INF, -1, "0"},
+      {BinaryOp::Pow, 2, 1e9, "1*2^1000000000"},  // not small: the general power
+      {BinaryOp::Pow, 2, 3e9, "inf"},  // past the 32-bit exponent
+      {BinaryOp::Pow, 0.5, INF, "0"},
+      {BinaryOp::Pow, 4, 0.5, "1*2^1"},
   };
   for (const Case& c : cases) {
     const auto r = arith(c.op, qv::mpf_from_f64(c.a, 64), qv::mpf_from_f64(c.b, 64), 103);
@@ -217,13 +217,13 @@ TEST(NumericMpf, OperatorsAndPowerRules) {
   }
 
   // The general and the whole powers against mpmath at 167 bits.
-  const auto root2 = qv::mpf_arith(MpOp::Pow, qv::mpf_from_i64(2, 64), qv::mpf_from_f64(0.5, 64), 167);
+  const auto root2 = qv::mpf_arith(BinaryOp::Pow, qv::mpf_from_i64(2, 64), qv::mpf_from_f64(0.5, 64), 167);
   EXPECT_EQ(outcome_text(root2, 167),
             "132280027964406234453295933952883777440268428533061*2^-166");
-  const auto inv = qv::mpf_arith(MpOp::Pow, qv::mpf_from_i64(3, 64), qv::mpf_from_i64(-5, 64), 167);
+  const auto inv = qv::mpf_arith(BinaryOp::Pow, qv::mpf_from_i64(3, 64), qv::mpf_from_i64(-5, 64), 167);
   EXPECT_EQ(outcome_text(inv, 167), "98540093934277832970572725511208152238859254255633*2^-174");
   const auto general =
-      qv::mpf_arith(MpOp::Pow, qv::mpf_parse("1.1", 167), qv::mpf_parse("2.5", 167), 167);
+      qv::mpf_arith(BinaryOp::Pow, qv::mpf_parse("1.1", 167), qv::mpf_parse("2.5", 167), 167);
   EXPECT_EQ(outcome_text(general, 167),
             "118702808134774781903728816634157184525991054303799*2^-166");
 }
@@ -231,7 +231,7 @@ TEST(NumericMpf, OperatorsAndPowerRules) {
 TEST(NumericMpf, OperandsAreUsedUnrounded) {
   // A 200-bit operand is not rounded to the working precision first.
   qv::Mpf third = qv::mpf_parse("0.333333333333333333333333333333333333333333333333", 200);
-  const auto r = qv::mpf_arith(qv::MpOp::Mul, third, qv::mpf_from_i64(3, 64), 200);
+  const auto r = qv::mpf_arith(qv::BinaryOp::Mul, third, qv::mpf_from_i64(3, 64), 200);
   EXPECT_EQ(qv::mpf_compare(std::get<qv::Mpf>(r), qv::mpf_from_i64(1, 64)), -1);
   EXPECT_EQ(third.prec(), 200u);
 }

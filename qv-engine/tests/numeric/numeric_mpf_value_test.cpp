@@ -150,8 +150,8 @@ TEST_F(NumericMpfValue, Operators) {
   }
   // A Complex operand goes on to the complex rule.
   EXPECT_EQ(show(qv::py_add(M("2", 103), PyValue::complex(0, 1))), "complex (2+1j)");
-  EXPECT_FALSE(qv::mp_binop(M("2", 103), PyValue::complex(0, 1), "+").has_value());
-  EXPECT_FALSE(qv::mp_binop(I(2), F(1), "+").has_value());
+  EXPECT_FALSE(qv::mp_binop(M("2", 103), PyValue::complex(0, 1), qv::BinaryOp::Add).has_value());
+  EXPECT_FALSE(qv::mp_binop(I(2), F(1), qv::BinaryOp::Add).has_value());
 }
 
 TEST_F(NumericMpfValue, PrecisionOfValuesOutlivesTheScope) {

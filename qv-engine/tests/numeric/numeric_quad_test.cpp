@@ -165,12 +165,12 @@ TEST(NumericQuad, ExpressionFunctionsAtAnyPrecision) {
 TEST(NumericQuad, GaussKronrodIsExactUpToDegree22) {
   for (int k = 0; k <= 22; ++k) {
     qv::QuadResult r = qv::gauss_kronrod_15(
-        [k](double x) -> qv::QuadValue { return qv::QuadPair{std::pow(x, k), 0.0}; }, 0.0, 1.0);
+        [k](double x) -> qv::QuadValue { return qv::ComplexPair{std::pow(x, k), 0.0}; }, 0.0, 1.0);
     ASSERT_TRUE(r.ok());
     EXPECT_NEAR(r->value.re, 1.0 / (k + 1), 4e-16) << k;
   }
   qv::QuadResult r23 = qv::gauss_kronrod_15(
-      [](double x) -> qv::QuadValue { return qv::QuadPair{std::pow(x, 30), 0.0}; }, 0.0, 1.0);
+      [](double x) -> qv::QuadValue { return qv::ComplexPair{std::pow(x, 30), 0.0}; }, 0.0, 1.0);
   EXPECT_GT(std::fabs(r23->value.re - 1.0 / 31), 1e-12);
 }
 

@@ -132,7 +132,7 @@ TEST(RuntimeNumeric, PyToFloat) {
 }
 
 TEST(RuntimeNumeric, ComplexAndExactViews) {
-  using Pair = std::pair<double, double>;
+  using Pair = qv::ComplexPair;
   EXPECT_EQ(py_complex_opt(PyValue::integer(3)), (Pair{3.0, 0.0}));
   EXPECT_EQ(py_complex_opt(PyValue::complex(1, 2)), (Pair{1.0, 2.0}));
   EXPECT_EQ(py_complex_opt(py_new_str("1")), std::nullopt);

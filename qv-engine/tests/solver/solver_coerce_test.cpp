@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "qv/base/json.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
-#include "solver/value_text.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "qv/base/json.hpp"
-#include "solver/explain.hpp"
+#include "qv/solver/explain.hpp"
 
 namespace {
 

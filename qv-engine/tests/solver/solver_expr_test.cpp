@@ -8,7 +8,7 @@
 
 namespace {
 
-using qv::ComplexValue;
+using qv::ComplexPair;
 using qv::ExprTree;
 using qv::SymbolEnv;
 
@@ -25,10 +25,10 @@ std::string read_error(std::string_view json) {
   return tree.ok() ? "<ok>" : tree.error();
 }
 
-ComplexValue eval(std::string_view json, const SymbolEnv& env = {}) {
+ComplexPair eval(std::string_view json, const SymbolEnv& env = {}) {
   auto v = qv::eval_complex(read(json), env);
   EXPECT_TRUE(v.ok()) << json << ": " << (v.ok() ? "" : v.error());
-  return v.ok() ? v.value() : ComplexValue{NAN, NAN};
+  return v.ok() ? v.value() : ComplexPair{NAN, NAN};
 }
 
 std::string eval_error(std::string_view json, const SymbolEnv& env = {}) {
@@ -59,7 +59,7 @@ TEST(SolverExprRead, KeysAreTriedInOrder) {
   };
   SymbolEnv env{{"x", 7.0}};
   for (const Case& c : cases) {
-    ComplexValue v = eval(c.json, env);
+    ComplexPair v = eval(c.json, env);
     EXPECT_EQ(v.re, c.re) << c.json;
     EXPECT_EQ(v.im, c.im) << c.json;
   }
@@ -115,7 +115,7 @@ TEST(SolverExprRead, ErrorTexts) {
 }
 
 TEST(SolverExprEval, PowersAndRoots) {
-  ComplexValue negative_root = eval(R"({"^": [{"n": -8}, {"q": [1, 3]}]})");
+  ComplexPair negative_root = eval(R"({"^": [{"n": -8}, {"q": [1, 3]}]})");
   EXPECT_NEAR(negative_root.re, 1.0, 1e-15);
   EXPECT_NEAR(negative_root.im, 1.7320508075688772, 1e-15);
   EXPECT_EQ(eval(R"({"^": [{"n": 8}, {"q": [1, 3]}]})").re, 2.0);
@@ -125,24 +125,24 @@ TEST(SolverExprEval, PowersAndRoots) {
   EXPECT_EQ(eval(R"({"^": [{"n": 0}, {"n": -0.5}]})").re, INFINITY);
   EXPECT_EQ(eval(R"({"^": [{"n": 0}, {"n": 0.5}]})").re, 0.0);
   EXPECT_EQ(eval(R"({"^": [{"n": 10}, {"n": 400}]})").re, INFINITY);
-  ComplexValue i_squared = eval(R"({"^": [{"c": [0, 1]}, {"n": 2}]})");
+  ComplexPair i_squared = eval(R"({"^": [{"c": [0, 1]}, {"n": 2}]})");
   EXPECT_NEAR(i_squared.re, -1.0, 1e-15);
   EXPECT_NEAR(i_squared.im, 0.0, 1e-15);
-  ComplexValue zero_to_i = eval(R"({"^": [{"n": 0}, {"c": [1, 1]}]})");
+  ComplexPair zero_to_i = eval(R"({"^": [{"n": 0}, {"c": [1, 1]}]})");
   EXPECT_EQ(zero_to_i.re, 0.0);
   EXPECT_TRUE(std::isnan(eval(R"({"^": [{"n": 0}, {"c": [0, 1]}]})").re));
 }
 
 TEST(SolverExprEval, ProductsAndLogarithms) {
-  ComplexValue inf_times_zero = eval(R"({"*": [{"^": [{"n": 10}, {"n": 400}]}, {"n": 0}]})");
+  ComplexPair inf_times_zero = eval(R"({"*": [{"^": [{"n": 10}, {"n": 400}]}, {"n": 0}]})");
   EXPECT_TRUE(std::isnan(inf_times_zero.re));
   EXPECT_EQ(inf_times_zero.im, 0.0);
   EXPECT_FALSE(std::signbit(inf_times_zero.im));
-  ComplexValue ij = eval(R"({"*": [{"c": [0, 1]}, {"c": [0, 1]}, {"n": 3}]})");
+  ComplexPair ij = eval(R"({"*": [{"c": [0, 1]}, {"c": [0, 1]}, {"n": 3}]})");
   EXPECT_EQ(ij.re, -3.0);
   EXPECT_EQ(ij.im, 0.0);
   EXPECT_EQ(eval(R"({"f": "log", "a": [{"^": [{"n": 10}, {"n": 400}]}]})").re, 921.0340371976183);
-  ComplexValue log_negative = eval(R"({"f": "log", "a": [{"n": -1}]})");
+  ComplexPair log_negative = eval(R"({"f": "log", "a": [{"n": -1}]})");
   EXPECT_EQ(log_negative.re, 0.0);
   EXPECT_EQ(log_negative.im, 3.141592653589793);
   EXPECT_EQ(eval(R"({"f": "log1p", "a": [{"n": 1e-20}]})").re, 1e-20);
@@ -169,7 +169,7 @@ TEST(SolverExprEval, ElementaryFunctions) {
       {R"({"f": "cosh", "a": [{"c": [0, 5]}]})", 1, 0},  // the imaginary part is not used
   };
   for (const Case& c : cases) {
-    ComplexValue v = eval(c.json);
+    ComplexPair v = eval(c.json);
     EXPECT_NEAR(v.re, c.re, 1e-15 * std::fmax(1.0, std::fabs(c.re))) << c.json;
     EXPECT_NEAR(v.im, c.im, 1e-15 * std::fmax(1.0, std::fabs(c.im))) << c.json;
   }

@@ -5,7 +5,7 @@
 
 #include "qv/base/json.hpp"
 #include "qv/solver/solution.hpp"
-#include "solver/value_text.hpp"
+#include "qv/solver/value_text.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "qv/base/json.hpp"
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "qv/testing/solve_fixture.hpp"
-#include "solver/last_solution.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/value_text.hpp"
 #include "qv/testing/solve_fixture.hpp"
-#include "solver/value_text.hpp"
 
 namespace {
 

@@ -1,12 +1,77 @@
 #pragma once
 
-// The hydrology topic: helpers other topics use, and the list of its
-// sources' registrations.
+// The hydrology topic: flood frequency and risk, runoff and losses, unit
+// hydrographs and routing, infiltration, areal rainfall and goodness of fit.
+// Depths of rain and runoff are millimetres as the numbers arrive.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "civil/dispatch.hpp"
+#include "civil/pv.hpp"
 
 namespace civil {
 
-inline void add_hydrology_procedures(ProcedureRegistry&) {}
+// [f(item) for item in iterable] as a new List; the first failure is the result.
+template <class F>
+Pv collect(const Pv& iterable, F f) {
+  QV_TRY(items, iterate(iterable));
+  std::vector<qv::PyValue> out;
+  out.reserve(items.size());
+  for (const Pv& item : items) {
+    PV_LET(v, f(item));
+    out.push_back(std::move(v).value());
+  }
+  return list(std::move(out));
+}
+
+// [f(i) for i in range(start, stop)]; f takes the index as an int64_t (or
+// as a Pv, which makes it an Int).
+template <class F>
+Pv collect_range(int64_t start, int64_t stop, F f) {
+  std::vector<qv::PyValue> out;
+  for (int64_t i = start; i < stop; ++i) {
+    PV_LET(v, f(i));
+    out.push_back(std::move(v).value());
+  }
+  return list(std::move(out));
+}
+
+// The w with P(k, w) = p for a gamma shape k > 0 and 0 < p < 1: Newton from
+// the Wilson-Hilferty start, bisection when 60 rounds do not settle.
+Pv gamma_quantile(const Pv& k, const Pv& p);
+
+// Plane geometry of catchment polygons; points index as (x, y), polygons are
+// Lists of points closed implicitly. Every comparison is exact.
+// Twice the signed area of the triangle o, a, b (positive counter-clockwise).
+Pv orientation(const Pv& o, const Pv& a, const Pv& b);
+// Whether the closed segments p1p2 and p3p4 share a point, as a Bool.
+Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4);
+// No repeated vertex and no two non-adjacent edges that meet, as a Bool.
+Pv is_simple_polygon(const Pv& points);
+// The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.
+Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);
+
+// The Tuple (observed, simulated) of Float Lists of one length, at least 3.
+Pv paired_series(const Pv& obs, const Pv& sim);
+
+void add_flood_frequency_procedures(ProcedureRegistry& registry);
+void add_risk_procedures(ProcedureRegistry& registry);
+void add_runoff_procedures(ProcedureRegistry& registry);
+void add_hydrograph_procedures(ProcedureRegistry& registry);
+void add_infiltration_procedures(ProcedureRegistry& registry);
+void add_thiessen_procedures(ProcedureRegistry& registry);
+void add_model_fit_procedures(ProcedureRegistry& registry);
+
+inline void add_hydrology_procedures(ProcedureRegistry& registry) {
+  add_flood_frequency_procedures(registry);
+  add_risk_procedures(registry);
+  add_runoff_procedures(registry);
+  add_hydrograph_procedures(registry);
+  add_infiltration_procedures(registry);
+  add_thiessen_procedures(registry);
+  add_model_fit_procedures(registry);
+}
 
 }  // namespace civil

@@ -1,12 +1,14 @@
 #pragma once
 
-// Pipe flow by the Hazen-Williams formula in SI units: the pipe coefficient
-// k = 10.6668 L / (C^1.852 D^4.871) with the head loss k |Q|^1.852, the
-// shared pipe checks, the three-reservoir junction balance, and the network
-// reader, loop finder and balance of the Hardy Cross procedure.
+// The pipe-flow topic, by the Hazen-Williams formula in SI units: the pipe
+// coefficient k = 10.6668 L / (C^1.852 D^4.871) with the head loss
+// k |Q|^1.852 and the pipe checks (hazen_williams.cpp); the network reader,
+// loop finder, balance and loop check of the Hardy Cross procedure
+// (hardy_cross.cpp); and the list of the sources' registrations.
 
 #include <cstdint>
 
+#include "civil/dispatch.hpp"
 #include "civil/pv.hpp"
 
 namespace civil {
@@ -42,12 +44,16 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
 // when a value is not finite.
 Pv check_hardy_cross_network(Pv env, Pv flows);
 
-// The procedures.
-qv::PyResult hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C);
-qv::PyResult hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C);
-qv::PyResult parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C);
-qv::PyResult three_reservoir_problem(Pv z, Pv L, Pv D, Pv C);
-// hardy_cross_balance with 2000 sweeps and 60 Newton steps.
-qv::PyResult hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands);
+// The sweeps and Newton steps of the hardy_cross_network procedure.
+inline constexpr int64_t HARDY_CROSS_SWEEPS = 2000;
+inline constexpr int64_t HARDY_CROSS_NEWTON_STEPS = 60;
+
+void add_hazen_williams_procedures(ProcedureRegistry& registry);
+void add_hardy_cross_procedures(ProcedureRegistry& registry);
+
+inline void add_pipe_flow_procedures(ProcedureRegistry& registry) {
+  add_hazen_williams_procedures(registry);
+  add_hardy_cross_procedures(registry);
+}
 
 }  // namespace civil

@@ -7,6 +7,16 @@
 
 namespace civil {
 
-inline void add_surveying_procedures(ProcedureRegistry&) {}
+void add_levelling_procedures(ProcedureRegistry& registry);
+void add_curve_procedures(ProcedureRegistry& registry);
+void add_traverse_procedures(ProcedureRegistry& registry);
+void add_area_volume_procedures(ProcedureRegistry& registry);
+
+inline void add_surveying_procedures(ProcedureRegistry& registry) {
+  add_levelling_procedures(registry);
+  add_curve_procedures(registry);
+  add_traverse_procedures(registry);
+  add_area_volume_procedures(registry);
+}
 
 }  // namespace civil

@@ -120,5 +120,7 @@ Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& 
 // strings with only '"', '\' and control characters escaped.
 std::string json_write(const Json& value);
 void json_write(const Json& value, std::string& out);
+// A string value as json_write writes it, quotes included.
+void json_write_string(std::string_view text, std::string& out);
 
 }  // namespace qv

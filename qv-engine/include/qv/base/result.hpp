@@ -3,6 +3,7 @@
 #include <cassert>
 #include <type_traits>
 #include <utility>
+#include <new>
 #include <variant>
 
 namespace qv {
@@ -15,8 +16,11 @@ class [[nodiscard]] Result {
   static_assert(!std::is_same_v<T, E>, "Result needs distinct value and error types");
 
  public:
-  Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  Result(E error) : data_(std::in_place_index<1>, std::move(error)) {}
+  // A plain tagged union rather than std::variant: copies, moves and the
+  // destructor inline to a test of the tag, which the runtime's hot paths
+  // (one Result per operation) depend on.
+  [[gnu::always_inline]] Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
+  Result(E error) : ok_(false) { new (&error_) E(std::move(error)); }
 
   // Anything that converts to exactly one of the two sides, such as a string
   // literal for a std::string value.
@@ -24,41 +28,86 @@ class [[nodiscard]] Result {
     requires(!std::is_same_v<std::remove_cvref_t<U>, Result> &&
              !std::is_same_v<std::remove_cvref_t<U>, T> && !std::is_same_v<std::remove_cvref_t<U>, E> &&
              std::is_convertible_v<U &&, T> && !std::is_convertible_v<U &&, E>)
-  Result(U&& value) : data_(std::in_place_index<0>, std::forward<U>(value)) {}
+  Result(U&& value) : ok_(true) {
+    new (&value_) T(std::forward<U>(value));
+  }
 
   template <class U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Result> &&
              !std::is_same_v<std::remove_cvref_t<U>, T> && !std::is_same_v<std::remove_cvref_t<U>, E> &&
              std::is_convertible_v<U &&, E> && !std::is_convertible_v<U &&, T>)
-  Result(U&& error) : data_(std::in_place_index<1>, std::forward<U>(error)) {}
+  Result(U&& error) : ok_(false) {
+    new (&error_) E(std::forward<U>(error));
+  }
 
-  bool ok() const { return data_.index() == 0; }
+  [[gnu::always_inline]] Result(const Result& other) : ok_(other.ok_) {
+    if (ok_) new (&value_) T(other.value_);
+    else copy_error(other.error_);
+  }
+  [[gnu::always_inline]] Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_constructible_v<E>)
+      : ok_(other.ok_) {
+    if (ok_) new (&value_) T(std::move(other.value_));
+    else move_error(std::move(other.error_));
+  }
+  [[gnu::always_inline]] Result& operator=(const Result& other) {
+    if (this == &other) return *this;
+    if (ok_ && other.ok_) {
+      value_ = other.value_;
+    } else if (!ok_ && !other.ok_) {
+      error_ = other.error_;
+    } else {
+      // Copied first: a copy that throws leaves this one as it was.
+      Result copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  [[gnu::always_inline]] Result& operator=(Result&& other) noexcept(std::is_nothrow_move_assignable_v<T> &&
+                                             std::is_nothrow_move_assignable_v<E> &&
+                                             std::is_nothrow_move_constructible_v<T> &&
+                                             std::is_nothrow_move_constructible_v<E>) {
+    if (this == &other) return *this;
+    if (ok_ && other.ok_) {
+      value_ = std::move(other.value_);
+    } else if (!ok_ && !other.ok_) {
+      error_ = std::move(other.error_);
+    } else {
+      destroy();
+      ok_ = other.ok_;
+      if (ok_) new (&value_) T(std::move(other.value_));
+      else new (&error_) E(std::move(other.error_));
+    }
+    return *this;
+  }
+  [[gnu::always_inline]] ~Result() { destroy(); }
+
+  bool ok() const { return ok_; }
   explicit operator bool() const { return ok(); }
 
   T& value() & {
     assert(ok());
-    return *std::get_if<0>(&data_);
+    return value_;
   }
   const T& value() const& {
     assert(ok());
-    return *std::get_if<0>(&data_);
+    return value_;
   }
   T&& value() && {
     assert(ok());
-    return std::move(*std::get_if<0>(&data_));
+    return std::move(value_);
   }
 
   E& error() & {
     assert(!ok());
-    return *std::get_if<1>(&data_);
+    return error_;
   }
   const E& error() const& {
     assert(!ok());
-    return *std::get_if<1>(&data_);
+    return error_;
   }
   E&& error() && {
     assert(!ok());
-    return std::move(*std::get_if<1>(&data_));
+    return std::move(error_);
   }
 
   T* operator->() { return &value(); }
@@ -68,7 +117,21 @@ class [[nodiscard]] Result {
   T&& operator*() && { return std::move(*this).value(); }
 
  private:
-  std::variant<T, E> data_;
+  // Errors are the cold side; out of line, they also keep g++'s
+  // maybe-uninitialized analysis off the union's inactive member.
+  [[gnu::noinline]] void copy_error(const E& e) { new (&error_) E(e); }
+  [[gnu::noinline]] void move_error(E&& e) { new (&error_) E(std::move(e)); }
+
+  [[gnu::always_inline]] void destroy() {
+    if (ok_) value_.~T();
+    else error_.~E();
+  }
+
+  union {
+    T value_;
+    E error_;
+  };
+  bool ok_;
 };
 
 }  // namespace qv

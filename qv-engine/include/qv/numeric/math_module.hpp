@@ -3,6 +3,7 @@
 // The "math" functions as the procedures call them: by name on runtime
 // values, and the two-argument functions beside them.
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -10,8 +11,20 @@
 
 namespace qv {
 
+// The functions math_call knows, in the order of its table.
+// Its own list: real-valued, with special functions and tests cmath lacks.
+enum class MathFn : uint8_t {
+  Sqrt, Exp, Expm1, Log, Log2, Log10, Log1p, Sin, Cos, Tan, Asin, Acos, Atan,
+  Sinh, Cosh, Tanh, Asinh, Acosh, Atanh, Erf, Erfc, Gamma, Lgamma, Fabs,
+  Radians, Degrees,
+  // Not double-valued: the callers handle them.
+  Floor, Ceil, Trunc, Isnan, Isinf, Isfinite,
+};
+
 // The math function `name` of args[0]; further arguments are ignored.
 PyResult math_call(std::string_view name, std::span<const PyValue> args);
+// The same for a function already looked up.
+PyResult math_call(MathFn fn, const PyValue& x);
 
 PyResult math_hypot(const PyValue& x, const PyValue& y);
 PyResult py_atan2(const PyValue& y, const PyValue& x);

@@ -11,10 +11,9 @@
 #include <variant>
 
 #include "qv/numeric/mp_backend.hpp"
+#include "qv/runtime/binary_op.hpp"
 
 namespace qv {
-
-enum class MpOp : uint8_t { Add, Sub, Mul, Div, Pow };
 
 // Why an operator gives no value.
 enum class MpFault : uint8_t {
@@ -52,8 +51,9 @@ uint64_t mpf_operator_precision(uint64_t working);
 
 // a op b computed at prec bits, with the power rules of mpf values: a small
 // whole exponent (|b| < 1e9) uses repeated multiplication, any other
-// exponent the general power, which refuses a negative base.
-MpfResult mpf_arith(MpOp op, const Mpf& a, const Mpf& b, uint64_t prec);
+// exponent the general power, which refuses a negative base. Mpf values
+// have no %: op is not Mod.
+MpfResult mpf_arith(BinaryOp op, const Mpf& a, const Mpf& b, uint64_t prec);
 
 // Sign flipped or cleared, exactly, at the value's own precision.
 Mpf mpf_neg(const Mpf& x);

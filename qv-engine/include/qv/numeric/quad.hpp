@@ -18,18 +18,12 @@ namespace qv {
 using PyKeywords = std::span<const std::pair<std::string, PyValue>>;
 const PyValue* keyword_value(PyKeywords kwargs, std::string_view name);
 
-// A value of the integrand: real and imaginary part.
-struct QuadPair {
-  double re = 0.0;
-  double im = 0.0;
-};
-
 struct QuadEstimate {
-  QuadPair value;
+  ComplexPair value{};
   double error = 0.0;
 };
 
-using QuadValue = Result<QuadPair, PyError>;
+using QuadValue = Result<ComplexPair, PyError>;
 using QuadResult = Result<QuadEstimate, PyError>;
 using QuadIntegrand = std::function<QuadValue(double)>;
 

@@ -12,7 +12,7 @@ namespace qv {
 inline constexpr uint64_t BIGINT_MAX_BITS = 4194304;
 
 Result<double, PyError> py_to_float(const PyValue& v);
-std::optional<std::pair<double, double>> py_complex_opt(const PyValue& v);
+std::optional<ComplexPair> py_complex_opt(const PyValue& v);
 std::optional<Rational> py_to_rational(const PyValue& v);
 Result<Rational, PyError> float_as_integer_ratio(double x);
 PyValue py_from_bigint(BigInt n);

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "qv/runtime/binary_op.hpp"
 #include "qv/runtime/py_value.hpp"
 
 namespace qv {
 
 // Numeric kernel.
-std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op);
+std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, BinaryOp op);
 double mpf_to_f64(const PyValue& mpf);
 // Three-way order (-1, 0, 1) of two values read as mpf (py_to_mpf at
 // max(working precision, 64) bits); nothing when either side has no mpf
@@ -25,7 +26,7 @@ PyValue mpf_negate(const PyValue& mpf);
 PyValue mpf_absolute(const PyValue& mpf);
 
 // Symbolic algebra.
-std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op);
+std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, BinaryOp op);
 PyValue expr_neg_value(const PyValue& expr);
 PyValue poly_neg_value(const PyValue& poly);
 bool expr_truthy(const PyValue& expr);

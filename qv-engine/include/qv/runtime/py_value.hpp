@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qv/base/bigint.hpp"
+#include "qv/base/complex_pair.hpp"
 #include "qv/base/memory.hpp"
 #include "qv/base/result.hpp"
 
@@ -112,15 +113,11 @@ class PyValue {
     if (is_shared_kind(kind_) && --u_.obj->refs == 0) delete u_.obj;
   }
 
-  struct ComplexParts {
-    double re;
-    double im;
-  };
   union Payload {
     bool b;
     int64_t i;
     double f;
-    ComplexParts c;
+    ComplexPair c;
     PyObject* obj;
   };
 

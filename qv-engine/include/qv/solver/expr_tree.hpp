@@ -8,11 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qv/base/complex_pair.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/result.hpp"
 
 namespace qv {
 
+// The functions of the model data's formulas.
+// Its own list: expm1, log1p and the LambertW branches occur only in formulas.
 enum class ExprFunction : std::uint8_t {
   Sin, Cos, Tan, Asin, Acos, Atan, Exp, Expm1, Log, Log1p, Abs, Sinh, Cosh, Tanh,
   LambertW,    // principal branch
@@ -40,11 +43,6 @@ struct ExprTree {
   static ExprTree call(ExprFunction function, std::vector<ExprTree> args);
 };
 
-struct ComplexValue {
-  double re = 0.0;
-  double im = 0.0;
-};
-
 struct SymbolHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -61,18 +59,18 @@ Result<std::vector<ExprTree>, std::string> read_expr_array(const Json& value);
 // The value over complex doubles. Infinities and NaN pass through as values;
 // only the listed failures (a missing symbol, complex atan, LambertW outside
 // its real domain) are errors.
-Result<ComplexValue, std::string> eval_complex(const ExprTree& tree, const SymbolEnv& env);
+Result<ComplexPair, std::string> eval_complex(const ExprTree& tree, const SymbolEnv& env);
 
 // The real Lambert W on the principal branch, or on branch -1 when `lower`.
 Result<double, std::string> lambert_w(double x, bool lower);
 
-ComplexValue complex_pow(ComplexValue z, ComplexValue w);
-ComplexValue complex_log(ComplexValue z);
-ComplexValue complex_sin(ComplexValue z);
-ComplexValue complex_cos(ComplexValue z);
-ComplexValue complex_asin(ComplexValue z);
-ComplexValue complex_acos(ComplexValue z);
-ComplexValue complex_exp(ComplexValue z);
+ComplexPair complex_pow(ComplexPair z, ComplexPair w);
+ComplexPair complex_log(ComplexPair z);
+ComplexPair complex_sin(ComplexPair z);
+ComplexPair complex_cos(ComplexPair z);
+ComplexPair complex_asin(ComplexPair z);
+ComplexPair complex_acos(ComplexPair z);
+ComplexPair complex_exp(ComplexPair z);
 
 // log10 of the value's modulus, estimated from the tree's structure so that
 // it stays finite where the value itself overflows or underflows.

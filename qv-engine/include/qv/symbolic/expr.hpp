@@ -45,6 +45,8 @@ enum class ExprKind : uint8_t {
 #undef QV_EXPR_KIND_ENUM
 };
 
+// The functions a symbolic expression holds, in the canonical order of
+// Function nodes. Its own list: sec, csc and cot exist only symbolically.
 #define QV_FUNC_KINDS(X) \
   X(Sin, "sin")          \
   X(Cos, "cos")          \
@@ -68,7 +70,7 @@ enum class FuncKind : uint8_t {
 #undef QV_FUNC_KIND_ENUM
 };
 
-inline constexpr const char* FUNC_KIND_NAMES[] = {
+inline constexpr std::string_view FUNC_KIND_NAMES[] = {
 #define QV_FUNC_KIND_NAME(name, text) text,
     QV_FUNC_KINDS(QV_FUNC_KIND_NAME)
 #undef QV_FUNC_KIND_NAME

@@ -1,0 +1,102 @@
+// Transient drawdown around pumped wells (Theis), one well or several by
+// superposition.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "civil/constants.hpp"
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/groundwater/groundwater.hpp"
+
+namespace civil {
+
+namespace {
+
+const double PI = 3.141592653589793;
+
+Pv well_series(const Pv& u) {
+  Pv total = 0.0;
+  Pv term = 1.0;
+  // At most 201 terms: the stop test sees k = 201 before giving up.
+  for (Pv k = 1;; k = k + 1) {
+    term = term * ((-u) / k);
+    PV_LET(c, (-term) / k);
+    total = total + c;
+    QV_TRY(stop, or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
+    if (stop) break;
+  }
+  return ((-EULER_GAMMA()) - log(u)) + total;
+}
+
+// E1 by the modified Lentz method; an unconverged fraction keeps its last h.
+Pv well_fraction(const Pv& u) {
+  Pv b = u + 1.0;
+  Pv c = Pv(1.0) / 1e-300;
+  Pv d = Pv(1.0) / b;
+  Pv h = d;
+  for (int64_t i = 1; i < 500; ++i) {
+    const Pv a = Pv(-i) * i;
+    b = b + 2.0;
+    d = Pv(1.0) / (a * d + b);
+    c = b + a / c;
+    PV_LET(delta, c * d);
+    h = h * delta;
+    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
+    if (converged) break;
+  }
+  return h * exp(-u);
+}
+
+Pv theis_u(const Pv& r, const Pv& S, const Pv& T, const Pv& t) { return ((r * r) * S) / ((4 * T) * t); }
+
+Pv theis_drawdown(Pv Q, Pv T, Pv S, Pv r, Pv t) {
+  PV_TRY(require_positive(dict({{"Q", Q}, {"T", T}, {"S", S}, {"r", r}, {"t", t}})));
+  PV_TRY(require(S < 1, "the storativity is a fraction below 1"));
+  PV_LET(u, theis_u(r, S, T, t));
+  PV_TRY(require(u <= 50, "u exceeds 50: the drawdown is negligible (below 1e-23 of Q/(4 pi T))"));
+  PV_LET(W, well_function(u));
+  PV_LET(s, (Q / ((Pv(4) * PI) * T)) * W);
+  return dict({{"s", clean(s)}, {"u", clean(u)}, {"W", clean(W)}});
+}
+
+Pv well_field_drawdown(Pv wx, Pv wy, Pv Qs, Pv T, Pv S, Pv t, Pv x0, Pv y0) {
+  const Pv no = Pv::boolean(false);
+  PV_LET(xs, numbers("well x", wx, Pv::none(), no, no));
+  PV_LET(ys, numbers("well y", wy, len(xs), no, no));
+  PV_LET(rates, numbers("pumping rates", Qs, len(xs), no, no));
+  PV_TRY(require_positive(dict({{"T", T}, {"S", S}, {"t", t}})));
+  PV_TRY(require(S < 1, "the storativity is a fraction below 1"));
+  PV_TRY(require_finite(dict({{"x0", x0}, {"y0", y0}})));
+  QV_TRY(x, iterate(xs));
+  QV_TRY(y, iterate(ys));
+  QV_TRY(q, iterate(rates));
+  std::vector<qv::PyValue> parts;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    PV_LET(r, hypot(x[i] - x0, y[i] - y0));
+    PV_TRY(require(0.05 <= r, "the point is at (or within 5 cm of) a well: give a point away from the wells"));
+    PV_LET(u, theis_u(r, S, T, t));
+    QV_TRY(negligible, (u > 50).truth());
+    Pv part = 0.0;
+    if (!negligible) part = ((q[i] / 86400) / ((Pv(4) * PI) * T)) * well_function(u);
+    if (!part.ok()) return part;
+    parts.push_back(std::move(part).value());
+  }
+  const Pv all = list(std::move(parts));
+  return dict({{"s", clean(sum(all))}, {"parts", clean(all)}});
+}
+
+}  // namespace
+
+Pv well_function(Pv u) {
+  QV_TRY(series, (u <= 1.0).truth());
+  return series ? well_series(u) : well_fraction(u);
+}
+
+void add_theis_procedures(ProcedureRegistry& r) {
+  r.add<theis_drawdown>("theis_drawdown");
+  r.add<well_field_drawdown>("well_field_drawdown");
+}
+
+}  // namespace civil

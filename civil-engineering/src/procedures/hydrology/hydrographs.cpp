@@ -1,0 +1,129 @@
+#include <algorithm>
+
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/hydrology/hydrology.hpp"
+
+namespace civil {
+
+namespace {
+
+Pv no() { return Pv::boolean(false); }
+Pv yes() { return Pv::boolean(true); }
+
+// sum(term(i) for i in range(start, stop)), in ascending i.
+template <class F>
+Pv sum_of(int64_t start, int64_t stop, F term) {
+  return sum(collect_range(start, stop, term));
+}
+
+// Excess depths (cm) and ordinates (m^3/s per cm) share one period.
+qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
+  PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
+  PV_LET(U, numbers("uh", uh, Pv::none(), no(), yes()));
+  PV_TRY(require_finite(dict({{"baseflow", baseflow}})));
+  PV_TRY(require(0 <= baseflow, "the base flow must be zero or positive"));
+  QV_TRY(n, len(P).as_int());
+  QV_TRY(m, len(U).as_int());
+  std::vector<qv::PyValue> ordinates;
+  for (int64_t k = 0; k < n + m - 1; ++k) {
+    PV_LET(d, sum_of(std::max<int64_t>(0, k - m + 1), std::min(n, k + 1), [&](int64_t i) { return P[i] * U[k - i]; }));
+    ordinates.push_back(std::move(d).value());
+  }
+  PV_LET(DRO, list(std::move(ordinates)));
+  PV_LET(total, collect(DRO, [&](const Pv& d) { return d + baseflow; }));
+  // Of equal largest ordinates the first wins.
+  PV_LET(j, max_by(list(range_list(0, n + m - 1, 1)), function([total](const Pv& i) { return total[i]; })));
+  return dict({{"DRO", clean(DRO)}, {"total", clean(total)}, {"peak", clean(total[j])}, {"peak_period", j + 1}});
+}
+
+// Least squares on the convolution system, (A^T A) u = A^T Q. Negative
+// ordinates of the solution are kept: no clipping, no scaling to unit volume.
+qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
+  PV_LET(Q, numbers("dro", dro, Pv::none(), no(), no()));
+  PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
+  PV_LET(n, len(P));
+  PV_LET(N, len(Q));
+  PV_LET(m, N - n + 1);
+  PV_TRY(require(2 <= m, "the runoff hydrograph must have at least n + 1 ordinates for n excess periods"));
+  PV_TRY(require(0 < sum(P), "the excess rainfall must not be all zero"));
+  QV_TRY(periods, n.as_int());
+  QV_TRY(rows, N.as_int());
+  QV_TRY(cols, m.as_int());
+  std::vector<std::vector<Pv>> A(static_cast<std::size_t>(rows));
+  for (int64_t r = 0; r < rows; ++r) {
+    for (int64_t j = 0; j < cols; ++j) {
+      const bool inside = 0 <= r - j && r - j < periods;
+      A[r].push_back(inside ? P[r - j] : Pv(0.0));
+      PV_TRY(A[r].back());
+    }
+  }
+  // The normal equations, every sum in ascending r.
+  std::vector<qv::PyValue> M_rows, v_items;
+  for (int64_t j = 0; j < cols; ++j) {
+    std::vector<qv::PyValue> row;
+    for (int64_t k = 0; k < cols; ++k) {
+      PV_LET(entry, sum_of(0, rows, [&](int64_t r) { return A[r][j] * A[r][k]; }));
+      row.push_back(std::move(entry).value());
+    }
+    M_rows.push_back(list(std::move(row)).value());
+    PV_LET(vj, sum_of(0, rows, [&](int64_t r) { return A[r][j] * Q[r]; }));
+    v_items.push_back(std::move(vj).value());
+  }
+  PV_LET(u, solve_linear(list(std::move(M_rows)), list(std::move(v_items))));
+  std::vector<qv::PyValue> squares;
+  for (int64_t r = 0; r < rows; ++r) {
+    PV_LET(fitted, sum_of(0, cols, [&](int64_t j) { return A[r][j] * u[j]; }));
+    PV_LET(square, pow(fitted - Q[r], 2));
+    squares.push_back(std::move(square).value());
+  }
+  PV_LET(misfit, sum(list(std::move(squares))));
+  PV_LET(rms, sqrt(misfit / N));
+  PV_LET(scale, max_of(collect(Q, [](const Pv& q) { return abs(q); })));
+  // Residues below 1e-12 of the largest runoff become 0.0; the peak is the
+  // raw largest ordinate.
+  PV_LET(ordinates, collect(u, [&](const Pv& x) { return chop(x, scale); }));
+  return dict({{"uh", clean(ordinates)}, {"rms_residual", clean(chop(rms, scale))}, {"peak", clean(max_of(u))}});
+}
+
+qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
+  PV_LET(I, numbers("inflow", inflow, Pv::none(), no(), yes()));
+  PV_TRY(require_positive(dict({{"K", K}, {"dt", dt}})));
+  PV_TRY(require_finite(dict({{"X", X}})));
+  PV_TRY(require(and_(0 <= X, [&] { return X <= 0.5; }), "the weighting factor X must lie between 0 and 0.5"));
+  PV_LET(count, len(I));
+  PV_TRY(require(2 <= count, "give at least two inflow ordinates"));
+  PV_LET(D, (2 * K) * (1 - X) + dt);
+  PV_LET(C0, (dt - (2 * K) * X) / D);
+  PV_LET(C1, (dt + (2 * K) * X) / D);
+  PV_LET(C2, ((2 * K) * (1 - X) - dt) / D);
+  // Rounding may leave a coefficient a hair below zero; that passes as it is.
+  PV_TRY(require(Pv(-1e-12) <= min_of(list({C0, C1, C2})),
+                 "a routing coefficient is negative: choose 2 K X <= dt <= 2 K (1 - X)"));
+  QV_TRY(absent, is_(O1, Pv::none()).truth());
+  PV_LET(first, absent ? I[0] : float_(O1));
+  std::vector<qv::PyValue> out{first.value()};
+  QV_TRY(steps, count.as_int());
+  for (int64_t k = 1; k < steps; ++k) {
+    PV_LET(next, (C0 * I[k] + C1 * I[k - 1]) + C2 * Pv(out.back()));
+    out.push_back(std::move(next).value());
+  }
+  PV_LET(outflow, list(std::move(out)));
+  PV_LET(peak, max_of(outflow));
+  return dict({{"outflow", clean(outflow)},
+               {"C0", clean(C0)},
+               {"C1", clean(C1)},
+               {"C2", clean(C2)},
+               {"peak_outflow", clean(peak)},
+               {"attenuation", clean(max_of(I) - peak)}});
+}
+
+}  // namespace
+
+void add_hydrograph_procedures(ProcedureRegistry& registry) {
+  registry.add<unit_hydrograph_convolution>("unit_hydrograph_convolution");
+  registry.add<unit_hydrograph_derivation>("unit_hydrograph_derivation");
+  registry.add<muskingum_routing>("muskingum_routing");
+}
+
+}  // namespace civil

@@ -1,0 +1,43 @@
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/hydrology/hydrology.hpp"
+
+namespace civil {
+
+namespace {
+
+// A design life is a whole number of years from 1 to 1000; a Bool counts as
+// a whole number, as the runtime's integers do.
+Pv require_design_life(const Pv& n) {
+  const bool whole = n.is(qv::PyValueKind::Bool) || n.is(qv::PyValueKind::Int) || n.is(qv::PyValueKind::BigInt);
+  const Pv valid = whole ? and_(1 <= n, [&] { return n <= 1000; }) : Pv::boolean(false);
+  return require(valid, "the design life must be a whole number of years, 1 to 1000");
+}
+
+qv::PyResult flood_exceedance_risk(Pv T, Pv n) {
+  PV_TRY(require_finite(dict({{"T", T}})));
+  PV_TRY(require(1 < T, "the return period must exceed 1 year"));
+  PV_TRY(require_design_life(n));
+  PV_LET(p_annual, 1.0 / T);
+  PV_LET(risk, 1 - pow(1 - p_annual, n));
+  // 1 - risk, not the power itself: 0.0 once risk has rounded to 1.0.
+  return dict({{"risk", clean(risk)}, {"p_annual", clean(p_annual)}, {"p_none", clean(1 - risk)}});
+}
+
+qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
+  PV_TRY(require_finite(dict({{"R", R}})));
+  PV_TRY(require(and_(0 < R, [&] { return R < 1; }), "the acceptable risk must be a fraction between 0 and 1"));
+  PV_TRY(require_design_life(n));
+  // A risk too small to move (1 - R)^(1/n) off 1.0 divides by zero: no answer.
+  PV_LET(T, 1.0 / (1 - pow(1 - R, 1.0 / n)));
+  return dict({{"T", clean(T)}, {"p_annual", clean(1 / T)}});
+}
+
+}  // namespace
+
+void add_risk_procedures(ProcedureRegistry& registry) {
+  registry.add<flood_exceedance_risk>("flood_exceedance_risk");
+  registry.add<design_return_period_for_risk>("design_return_period_for_risk");
+}
+
+}  // namespace civil

@@ -1,0 +1,94 @@
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/hydrology/hydrology.hpp"
+
+namespace civil {
+
+namespace {
+
+qv::PyResult rational_method_peak_runoff(Pv C, Pv i, Pv A) {
+  PV_TRY(require_finite(dict({{"C", C}})));
+  PV_TRY(require_positive(dict({{"i", i}, {"A", A}})));
+  PV_TRY(require(and_(0 < C, [&] { return C <= 1; }), "the runoff coefficient must lie in (0, 1]"));
+  PV_TRY(require(A <= 8000000.0, "the rational method is for small catchments (at most 800 ha here)"));
+  // All SI, so m^3/s without the 0.278 of the mm/h and km^2 form.
+  PV_LET(Q, (C * i) * A);
+  return dict({{"Q", clean(Q)}, {"Q_Ls", clean(Q * 1000.0)}});
+}
+
+qv::PyResult kirpich_time_of_concentration(Pv L, Pv S) {
+  PV_TRY(require_positive(dict({{"L", L}, {"S", S}})));
+  PV_TRY(require(S <= 1, "the slope must be at most 1 (m/m)"));
+  PV_TRY(require(L <= 100000.0, "the flow length must be at most 100 km"));
+  // The formula works in feet and minutes.
+  PV_LET(L_ft, L / 0.3048);
+  PV_LET(tc_min, (0.0078 * pow(L_ft, 0.77)) * pow(S, -Pv(0.385)));
+  return dict({{"tc", clean(tc_min * 60)}, {"tc_min", clean(tc_min)}, {"tc_h", clean(tc_min / 60)}});
+}
+
+// P is taken as millimetres whatever unit it arrived in.
+qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
+  PV_TRY(require_finite(dict({{"P", P}, {"CN", CN}, {"lam", lam}})));
+  PV_TRY(require(0 <= P, "the rainfall depth must be zero or positive"));
+  PV_TRY(require(and_(30 <= CN, [&] { return CN <= 100; }), "the curve number must lie between 30 and 100"));
+  PV_TRY(
+      require(and_(0 <= lam, [&] { return lam <= 0.3; }), "the initial-abstraction ratio must lie between 0 and 0.3"));
+  PV_LET(S, 25400.0 / CN - 254.0);
+  PV_LET(Ia, lam * S);
+  QV_TRY(runs_off, (Ia < P).truth());
+  PV_LET(Q, runs_off ? pow(P - Ia, 2) / ((P - Ia) + S) : Pv(0.0));
+  QV_TRY(wet, (0 < P).truth());
+  PV_LET(C, wet ? Q / P : Pv(0.0));
+  return dict({{"Q", clean(Q)}, {"S", clean(S)}, {"Ia", clean(Ia)}, {"C", clean(C)}});
+}
+
+// The smallest k for which the k largest depths, less R, spread as one loss
+// per interval, leave the (k+1)-th largest depth at or under that loss.
+// R is taken in the unit of the rainfall numbers, as it arrives.
+qv::PyResult phi_index(Pv rain, Pv dt, Pv R) {
+  PV_LET(x, numbers("rainfall", rain, Pv::none(), Pv::boolean(false), Pv::boolean(true)));
+  PV_TRY(require_positive(dict({{"dt", dt}})));
+  PV_TRY(require_finite(dict({{"R", R}})));
+  PV_TRY(require(and_(0 < R, [&] { return R < sum(x); }),
+                 "the runoff depth must be positive and less than the total rainfall"));
+  PV_LET(ranked, sorted(x, true));
+  PV_LET(n, len(ranked));
+  QV_TRY(count, n.as_int());
+  const Pv largest = ranked[0];
+  Pv loss = Pv::none();
+  for (int64_t k = 1; k <= count; ++k) {
+    PV_LET(p, (sum(ranked.slice(0, k)) - R) / k);
+    QV_TRY(inner, (Pv(k) < n).truth());
+    PV_LET(next, inner ? ranked[k] : Pv(0.0));
+    // Only the lower bound is relaxed, so a loss equal to a depth up to
+    // rounding is taken at the smaller k.
+    QV_TRY(consistent, and_(next - 1e-15 * largest <= p, [&] { return p <= ranked[k - 1]; }).truth());
+    if (consistent) {
+      loss = p;
+      break;
+    }
+  }
+  PV_TRY(require(not_(is_(loss, Pv::none())), "no phi-index fits the data"));
+  PV_LET(excess, collect(x, [&](const Pv& xi) { return chop(max(xi - loss, 0.0), largest); }));
+  // The count of wet intervals: a sum of the Int 1, so it stays an Int.
+  QV_TRY(items, iterate(excess));
+  std::vector<qv::PyValue> ones;
+  for (const Pv& e : items) {
+    QV_TRY(wet, (e > 0).truth());
+    if (wet) ones.push_back(qv::PyValue::integer(1));
+  }
+  PV_LET(contributing, sum(list(std::move(ones))));
+  PV_LET(phi, loss / (dt / 3600));
+  return dict({{"phi", clean(phi)}, {"excess", clean(excess)}, {"contributing", contributing}});
+}
+
+}  // namespace
+
+void add_runoff_procedures(ProcedureRegistry& registry) {
+  registry.add<rational_method_peak_runoff>("rational_method_peak_runoff");
+  registry.add<kirpich_time_of_concentration>("kirpich_time_of_concentration");
+  registry.add<scs_curve_number_runoff>("scs_curve_number_runoff");
+  registry.add<phi_index>("phi_index");
+}
+
+}  // namespace civil

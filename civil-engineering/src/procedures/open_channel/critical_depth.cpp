@@ -1,0 +1,82 @@
+// Critical depths of rectangular, trapezoidal and circular sections.
+
+#include "civil/constants.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/open_channel/open_channel.hpp"
+
+namespace civil {
+
+namespace {
+
+// Q^2 T(y) - g A(y)^3 of a trapezoid: positive below the critical depth.
+Pv trap_critical_residual(const Pv& Q, const Pv& b, const Pv& z) {
+  return function([Q, b, z](const Pv& y) -> Pv {
+    PV_LET(QQ, Q * Q);
+    PV_LET(T, b + (2 * z) * y);
+    PV_LET(left, QQ * T);
+    PV_LET(A, (b + z * y) * y);
+    return left - G() * pow(A, 3);
+  });
+}
+
+// The same for a part-full circle.
+Pv circular_critical_residual(const Pv& D, const Pv& Q) {
+  return function([D, Q](const Pv& y) -> Pv {
+    QV_TRY(segment, unpack(circle_segment(D, y), 4));
+    const Pv& A = segment[0];
+    const Pv& T = segment[2];
+    return (Q * Q) * T - G() * pow(A, 3);
+  });
+}
+
+// The answer of the trapezoid and the circle: Emin adds the velocity head.
+qv::PyResult critical_out(const Pv& Q, const Pv& yc, const Pv& Ac) {
+  PV_LET(cyc, clean(yc));
+  PV_LET(cAc, clean(Ac));
+  PV_LET(cVc, clean(Q / Ac));
+  PV_LET(cEmin, clean(yc + pow(Q / Ac, 2) / (2 * G())));
+  return dict({{"yc", cyc}, {"Ac", cAc}, {"Vc", cVc}, {"Emin", cEmin}});
+}
+
+Pv critical_depth_rectangular(Pv Q, Pv b) {
+  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}})));
+  PV_LET(q, Q / b);
+  PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
+  PV_LET(cyc, clean(yc));
+  PV_LET(cVc, clean(q / yc));
+  PV_LET(cEmin, clean(1.5 * yc));
+  PV_LET(cq, clean(q));
+  return dict({{"yc", cyc}, {"Vc", cVc}, {"Emin", cEmin}, {"q", cq}});
+}
+
+Pv critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
+  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_TRY(require_finite(dict({{"b", b}, {"z", z}})));
+  PV_TRY(require(and_(0 <= b, [&] { return 0 < z; }), "need b >= 0 and z > 0 (z = 0 is a rectangular channel)"));
+  PV_LET(f, trap_critical_residual(Q, b, z));
+  PV_LET(yc, bisect(f, 1e-12, 10000.0, 300));
+  // The checking finisher recomputes the condition from the reported yc and
+  // Ac, so Ac comes from that same yc.
+  PV_LET(Ac, (b + z * yc) * yc);
+  return critical_out(Q, yc, Ac);
+}
+
+Pv critical_depth_circular(Pv Q, Pv D) {
+  PV_TRY(require_positive(dict({{"Q", Q}, {"D", D}})));
+  PV_LET(f, circular_critical_residual(D, Q));
+  PV_TRY(require(f(0.95 * D) < 0,
+                 "the critical depth would exceed 0.95 D: the conduit is too small for this discharge"));
+  PV_LET(yc, bisect(f, 1e-12 * D, 0.95 * D, 300));
+  PV_LET(Ac, circle_segment(D, yc)[0]);
+  return critical_out(Q, yc, Ac);
+}
+
+}  // namespace
+
+void add_critical_depth_procedures(ProcedureRegistry& registry) {
+  registry.add<critical_depth_rectangular>("critical_depth_rectangular");
+  registry.add<critical_depth_trapezoidal>("critical_depth_trapezoidal");
+  registry.add<critical_depth_circular>("critical_depth_circular");
+}
+
+}  // namespace civil

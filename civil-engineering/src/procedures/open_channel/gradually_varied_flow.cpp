@@ -1,0 +1,97 @@
+// The length of a gradually varied flow profile in a rectangular channel.
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "civil/constants.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/open_channel/open_channel.hpp"
+#include "qv/numeric/mp_context.hpp"
+#include "qv/numeric/mpmath_module.hpp"
+
+namespace civil {
+
+namespace {
+
+// Manning's discharge of the rectangular channel at depth y (0.0 at y = 0).
+Pv gvf_manning_q(const Pv& b, const Pv& S0, const Pv& n) {
+  return function([b, S0, n](const Pv& y) -> Pv {
+    return ((manning_v((b * y) / (b + (2 * y)), S0, n)) * b) * y;
+  });
+}
+
+// dx/dy = (1 - Fr^2) / (S0 - Sf) at depth y.
+Pv gvf_integrand(const Pv& b, const Pv& n, const Pv& Q, const Pv& S0) {
+  return function([b, n, Q, S0](const Pv& y) -> Pv {
+    PV_LET(A, b * y);
+    PV_LET(P, b + (2 * y));
+    PV_LET(R, A / P);
+    PV_LET(Sf, pow((n * Q) / A, 2) / pow(R, Pv(4.0) / 3.0));
+    PV_LET(Fr2, (Q * Q) / (((G() * A) * A) * y));
+    return (1 - Fr2) / (S0 - Sf);
+  });
+}
+
+// The quadrature hands over its points as runtime numbers: each goes
+// through float() first.
+Pv float_call(const Pv& f) {
+  return function([f](const Pv& x) -> Pv {
+    if (!f.is(qv::PyValueKind::Function)) return Pv(qv::PyError::type("object is not callable"));
+    return f(float_(x));
+  });
+}
+
+Pv quad(const Pv& f, const Pv& points) {
+  if (!f.ok()) return f;
+  if (!points.ok()) return points;
+  const std::vector<qv::PyValue> args{f.value(), points.value()};
+  return Pv(qv::mpmath_call("quad", std::span<const qv::PyValue>(args)));
+}
+
+Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
+  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y1", y1}, {"y2", y2}})));
+  PV_TRY(check_manning(S0, n));
+  PV_TRY(require(1e-6 * max(y1, y2) < abs(y1 - y2), "the two depths must differ"));
+  PV_LET(q, Q / b);
+  PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
+  // No capacity check: bisect reports a discharge beyond the 10 km depth.
+  PV_LET(yn, bisect(minus_target(gvf_manning_q(b, S0, n), Q), 0.0, 10000.0, 300));
+  PV_LET(lo, min(y1, y2));
+  PV_LET(hi, max(y1, y2));
+  const std::pair<Pv, const char*> sides[] = {{yn, "normal"}, {yc, "critical"}};
+  for (const auto& side : sides) {
+    const Pv& d = side.first;
+    PV_TRY(require(not_(and_(0.98 * lo < d, [&] { return d < 1.02 * hi; })),
+                   fstr("the depths must stay on one side of (and 2% away from) the ", side.second, " depth")));
+  }
+  QV_TRY(above, (max(yn, yc) < lo).truth());
+  QV_TRY(below, (hi < min(yn, yc)).truth());
+  const Pv zone = above ? 1 : below ? 3 : 2;
+  QV_TRY(mild, (yc < yn).truth());
+  const Pv letter = mild ? "M" : "S";
+
+  Pv L;
+  {
+    const std::optional<uint64_t> kept = qv::mp_context_enter_f64("workdps", 15);
+    // The thread's precision comes back on every way out, failures included.
+    std::optional<qv::MpPrecisionRestore> restore;
+    if (kept) restore.emplace(*kept);
+    L = float_(quad(float_call(gvf_integrand(b, n, Q, S0)), list({y1, y2})));
+  }
+  if (!L.ok()) return std::move(L).error();
+  PV_LET(profile, fstr(letter, zone));
+  PV_LET(cL, clean(L));
+  PV_LET(cyn, clean(yn));
+  PV_LET(cyc, clean(yc));
+  return dict({{"L", cL}, {"yn", cyn}, {"yc", cyc}, {"profile", profile}});
+}
+
+}  // namespace
+
+void add_gradually_varied_flow_procedures(ProcedureRegistry& registry) {
+  registry.add<gradually_varied_flow_length>("gradually_varied_flow_length");
+}
+
+}  // namespace civil

@@ -1,0 +1,103 @@
+// Manning's flow: the velocity, the discharge of rectangular, trapezoidal and
+// part-full circular sections, and the Manning n of a Chezy coefficient.
+
+#include "procedures/open_channel/open_channel.hpp"
+
+#include "civil/toolkit.hpp"
+
+namespace civil {
+
+namespace {
+
+const double PI = 3.141592653589793;
+
+// The area of a full circle, ((pi D) D) / 4.
+Pv full_circle_area(const Pv& D) { return ((PI * D) * D) / 4; }
+
+// The first two items (A, P) of the section tuple, then S and n.
+Pv manning_result(const Pv& section, const Pv& S, const Pv& n) {
+  QV_TRY(items, unpack(section.slice(std::nullopt, 2), 2));
+  return mann_out(items[0], items[1], S, n);
+}
+
+Pv manning_velocity(Pv R, Pv S, Pv n) {
+  PV_TRY(require_positive(dict({{"R", R}})));
+  PV_TRY(check_manning(S, n));
+  return dict({{"V", clean(manning_v(R, S, n))}});
+}
+
+Pv manning_rectangular_discharge(Pv b, Pv y, Pv S, Pv n) {
+  PV_TRY(require_positive(dict({{"b", b}, {"y", y}})));
+  PV_TRY(check_manning(S, n));
+  return manning_result(rect_section(b, y), S, n);
+}
+
+Pv manning_trapezoidal_discharge(Pv b, Pv y, Pv z, Pv S, Pv n) {
+  PV_TRY(require_positive(dict({{"y", y}})));
+  PV_TRY(check_trapezoid(b, z));
+  PV_TRY(check_manning(S, n));
+  return manning_result(trap_section(b, y, z), S, n);
+}
+
+Pv manning_partially_full_pipe(Pv D, Pv y, Pv S, Pv n) {
+  PV_TRY(require_positive(dict({{"D", D}, {"y", y}})));
+  PV_TRY(require(y <= D, "the depth cannot exceed the diameter"));
+  PV_TRY(check_manning(S, n));
+  QV_TRY(full, (y == D).truth());
+  Pv A;
+  Pv P;
+  if (full) {
+    A = full_circle_area(D);
+    P = PI * D;
+  } else {
+    QV_TRY(segment, unpack(circle_segment(D, y), 4));
+    A = segment[0];
+    P = segment[1];
+  }
+  PV_LET(out, mann_out(A, P, S, n));
+  PV_LET(Q_full, full_circle_area(D) * manning_v(D / 4, S, n));
+  PV_TRY(out.set("Q_full", clean(Q_full)));
+  PV_TRY(out.set("ratio", clean(out["Q"] / Q_full)));
+  return out;
+}
+
+Pv manning_from_chezy(Pv C, Pv R) {
+  PV_TRY(require_positive(dict({{"C", C}, {"R", R}})));
+  PV_LET(n, pow(R, Pv(1.0) / 6.0) / C);
+  PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "the equivalent Manning n falls outside 0.005 to 0.2"));
+  return dict({{"n", clean(n)}});
+}
+
+}  // namespace
+
+Pv manning_v(const Pv& R, const Pv& S, const Pv& n) {
+  // The exponent is a runtime quotient, formed (and counted) at each call.
+  return pow(R, Pv(2.0) / 3.0) * sqrt(S) / n;
+}
+
+Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
+  PV_LET(R, A / P);
+  PV_LET(V, manning_v(R, S, n));
+  PV_LET(cQ, clean(V * A));
+  PV_LET(cV, clean(V));
+  PV_LET(cA, clean(A));
+  PV_LET(cR, clean(R));
+  return dict({{"Q", cQ}, {"V", cV}, {"A", cA}, {"R", cR}});
+}
+
+Pv check_manning(const Pv& S, const Pv& n) {
+  PV_TRY(require_positive(dict({{"S", S}, {"n", n}})));
+  PV_TRY(require(S < 1, "the slope S is a fraction (m/m) below 1"));
+  PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "Manning's n must lie between 0.005 and 0.2"));
+  return Pv::none();
+}
+
+void add_manning_procedures(ProcedureRegistry& registry) {
+  registry.add<manning_velocity>("manning_velocity");
+  registry.add<manning_rectangular_discharge>("manning_rectangular_discharge");
+  registry.add<manning_trapezoidal_discharge>("manning_trapezoidal_discharge");
+  registry.add<manning_partially_full_pipe>("manning_partially_full_pipe");
+  registry.add<manning_from_chezy>("manning_from_chezy");
+}
+
+}  // namespace civil

@@ -1,0 +1,72 @@
+#pragma once
+
+// The open-channel topic: the helpers its sources share and the finishers
+// call, and the list of its sources' registrations. The helpers compute
+// through Pv and pass a failed operation on unchanged.
+
+#include "civil/dispatch.hpp"
+#include "civil/pv.hpp"
+
+namespace civil {
+
+// Section geometry (sections.cpp).
+// b >= 0, z >= 0 and not both zero, tested left to right; None or the Value
+// error.
+Pv check_trapezoid(const Pv& b, const Pv& z);
+// The Tuple (A, P, T) of a rectangular section: b*y, b + 2*y, b.
+Pv rect_section(const Pv& b, const Pv& y);
+// The Tuple (A, P, T) of a trapezoid of side slope z (horizontal per vertical).
+Pv trap_section(const Pv& b, const Pv& y, const Pv& z);
+// The Tuple (A, P, T, theta) of a part-full circle of diameter D at depth y
+// (theta the central angle of the wetted arc, radians); checks nothing.
+Pv circle_segment(const Pv& D, const Pv& y);
+// The Dict {"A", "P", "R", "T", "Dh"} of a section, each value cleaned.
+Pv section_out(const Pv& A, const Pv& P, const Pv& T);
+
+// Manning's flow (manning.cpp).
+// Manning's mean velocity R^(2/3) sqrt(S) / n.
+Pv manning_v(const Pv& R, const Pv& S, const Pv& n);
+// The Dict {"Q", "V", "A", "R"} of Manning's flow through area A, perimeter P.
+Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n);
+// None, or the Value error of the first broken rule on slope and roughness.
+Pv check_manning(const Pv& S, const Pv& n);
+
+// "subcritical", "critical" (within 1e-9 of 1) or "supercritical"
+// (specific_energy.cpp).
+Pv flow_regime(const Pv& Fr);
+
+// Closures (runtime Function values) of the depth y, and the normal-depth
+// search (normal_depth.cpp).
+// f(y) - target.
+Pv minus_target(const Pv& f, const Pv& target);
+// Manning's discharge of a rectangular channel; 0.0 for y <= 0.
+Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n);
+// Manning's discharge of a trapezoidal channel; 0.0 for y <= 0.
+Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n);
+// The depth at which the discharge function f gives Q, by bisection on
+// [0, ymax]; a Value error when Q is not below f(ymax).
+Pv normal_depth_solve(const Pv& f, const Pv& Q, const Pv& ymax);
+
+void add_weir_procedures(ProcedureRegistry& registry);
+void add_section_procedures(ProcedureRegistry& registry);
+void add_manning_procedures(ProcedureRegistry& registry);
+void add_chezy_procedures(ProcedureRegistry& registry);
+void add_normal_depth_procedures(ProcedureRegistry& registry);
+void add_critical_depth_procedures(ProcedureRegistry& registry);
+void add_specific_energy_procedures(ProcedureRegistry& registry);
+void add_hydraulic_jump_procedures(ProcedureRegistry& registry);
+void add_gradually_varied_flow_procedures(ProcedureRegistry& registry);
+
+inline void add_open_channel_procedures(ProcedureRegistry& registry) {
+  add_weir_procedures(registry);
+  add_section_procedures(registry);
+  add_manning_procedures(registry);
+  add_chezy_procedures(registry);
+  add_normal_depth_procedures(registry);
+  add_critical_depth_procedures(registry);
+  add_specific_energy_procedures(registry);
+  add_hydraulic_jump_procedures(registry);
+  add_gradually_varied_flow_procedures(registry);
+}
+
+}  // namespace civil

@@ -1,0 +1,84 @@
+// Channel sections: the geometry of rectangles, trapezoids and part-full
+// circles, and the section procedures.
+
+#include "procedures/open_channel/open_channel.hpp"
+
+#include "civil/toolkit.hpp"
+
+namespace civil {
+
+namespace {
+
+// The section tuple spread into the result builder.
+Pv section_result(const Pv& section) {
+  QV_TRY(items, unpack(section, 3));
+  return section_out(items[0], items[1], items[2]);
+}
+
+Pv rectangular_channel_section(Pv b, Pv y) {
+  PV_TRY(require_positive(dict({{"b", b}, {"y", y}})));
+  return section_result(rect_section(b, y));
+}
+
+Pv trapezoidal_channel_section(Pv b, Pv y, Pv z) {
+  PV_TRY(require_positive(dict({{"y", y}})));
+  PV_TRY(check_trapezoid(b, z));
+  return section_result(trap_section(b, y, z));
+}
+
+Pv circular_channel_section(Pv D, Pv y) {
+  PV_TRY(require_positive(dict({{"D", D}, {"y", y}})));
+  PV_TRY(require(y < D, "the depth must be below the diameter (a part-full section)"));
+  QV_TRY(segment, unpack(circle_segment(D, y), 4));
+  // A depth below about 2.8e-17 D rounds the arc to nothing: A / P then
+  // divides by zero, which the finisher reports as no answer.
+  PV_LET(out, section_out(segment[0], segment[1], segment[2]));
+  PV_TRY(out.set("theta", clean(degrees(segment[3]))));
+  return out;
+}
+
+}  // namespace
+
+Pv check_trapezoid(const Pv& b, const Pv& z) {
+  PV_TRY(require_finite(dict({{"b", b}, {"z", z}})));
+  return require(and_(0 <= b, [&] { return and_(0 <= z, [&] { return 0 < b + z; }); }),
+                 "need b >= 0, z >= 0 and not both zero");
+}
+
+Pv rect_section(const Pv& b, const Pv& y) {
+  PV_LET(A, b * y);
+  PV_LET(P, b + 2 * y);
+  return tuple({A, P, b});
+}
+
+Pv trap_section(const Pv& b, const Pv& y, const Pv& z) {
+  PV_LET(A, (b + z * y) * y);
+  PV_LET(P, b + (2 * y) * sqrt(1 + z * z));
+  PV_LET(T, b + (2 * z) * y);
+  return tuple({A, P, T});
+}
+
+Pv circle_segment(const Pv& D, const Pv& y) {
+  PV_LET(theta, 2 * acos(1 - (2 * y) / D));
+  PV_LET(A, ((D * D) / 8) * (theta - sin(theta)));
+  PV_LET(P, (D * theta) / 2);
+  PV_LET(T, D * sin(theta / 2));
+  return tuple({A, P, T, theta});
+}
+
+Pv section_out(const Pv& A, const Pv& P, const Pv& T) {
+  PV_LET(cA, clean(A));
+  PV_LET(cP, clean(P));
+  PV_LET(cR, clean(A / P));
+  PV_LET(cT, clean(T));
+  PV_LET(cDh, clean(A / T));
+  return dict({{"A", cA}, {"P", cP}, {"R", cR}, {"T", cT}, {"Dh", cDh}});
+}
+
+void add_section_procedures(ProcedureRegistry& registry) {
+  registry.add<rectangular_channel_section>("rectangular_channel_section");
+  registry.add<trapezoidal_channel_section>("trapezoidal_channel_section");
+  registry.add<circular_channel_section>("circular_channel_section");
+}
+
+}  // namespace civil

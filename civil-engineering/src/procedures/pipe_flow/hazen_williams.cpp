@@ -1,0 +1,202 @@
+// Pipes by the Hazen-Williams formula: the pipe coefficient and its checks,
+// single pipes, pipes in parallel and the three-reservoir junction.
+
+#include "procedures/pipe_flow/pipe_flow.hpp"
+
+#include <cmath>
+
+#include "civil/toolkit.hpp"
+#include "qv/runtime/py_compare.hpp"
+
+namespace civil {
+
+namespace {
+
+const Pv PI = 3.141592653589793;
+
+// max(x) or min(x) over the items of one iterable.
+Pv extreme(const Pv& x, bool maximum) {
+  if (!x.ok()) return x;
+  return qv::py_min_max(std::span<const qv::PyValue>(&x.value(), 1), maximum);
+}
+
+// copysign(float(magnitude), float(sign)).
+Pv copysign(const Pv& magnitude, const Pv& sign) {
+  QV_TRY(m, float_(magnitude).as_double());
+  QV_TRY(s, float_(sign).as_double());
+  return Pv(std::copysign(m, s));
+}
+
+// The flow from reservoir level zi through a pipe of coefficient k to a
+// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h).
+Pv reservoir_flow(const Pv& zi, const Pv& k, const Pv& h) {
+  PV_LET(a, abs(zi - h));
+  PV_LET(q, pow(a / k, Pv(1) / 1.852));
+  return copysign(q, zi - h);
+}
+
+// [d / 1000 for d in D]: millimetres to metres.
+Pv metres(const Pv& D) {
+  QV_TRY(items, iterate(D));
+  std::vector<qv::PyValue> out;
+  out.reserve(items.size());
+  for (const Pv& d : items) {
+    PV_LET(m, d / 1000);
+    out.push_back(std::move(m).value());
+  }
+  return list(std::move(out));
+}
+
+// check_hazen_williams(L[i], D[i], C[i]) for every pipe, then the list of
+// hw_k(L[i], D[i], C[i]).
+Pv checked_coefficients(const Pv& L, const Pv& D, const Pv& C, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) PV_TRY(check_hazen_williams(L[i], D[i], C[i]));
+  std::vector<qv::PyValue> ks;
+  ks.reserve(static_cast<std::size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    PV_LET(k, hw_k(L[i], D[i], C[i]));
+    ks.push_back(std::move(k).value());
+  }
+  return list(std::move(ks));
+}
+
+Pv pipe_velocity(const Pv& Q, const Pv& D) { return Q / (((PI * D) * D) / 4); }
+
+Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
+  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_TRY(check_hazen_williams(L, D, C));
+  PV_LET(k, hw_k(L, D, C));
+  PV_LET(hf, k * pow(Q, 1.852));
+  PV_LET(hf_out, clean(hf));
+  PV_LET(V_out, clean(pipe_velocity(Q, D)));
+  PV_LET(Sf_out, clean(hf / L));
+  return dict({{"hf", hf_out}, {"V", V_out}, {"Sf", Sf_out}});
+}
+
+Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
+  PV_TRY(require_positive(dict({{"hf", hf}})));
+  PV_TRY(check_hazen_williams(L, D, C));
+  PV_LET(k, hw_k(L, D, C));
+  PV_LET(Q, pow(hf / k, Pv(1) / 1.852));
+  PV_LET(Q_out, clean(Q));
+  PV_LET(V_out, clean(pipe_velocity(Q, D)));
+  return dict({{"Q", Q_out}, {"V", V_out}});
+}
+
+Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
+  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_LET(n, len(L));
+  PV_TRY(require(2 <= n, "give at least two pipes"));
+  const Pv yes = Pv::boolean(true);
+  const Pv no = Pv::boolean(false);
+  PV_LET(Ls, numbers("L", L, Pv::none(), yes, no));
+  PV_LET(Dmm, numbers("D", D, n, yes, no));
+  PV_LET(Ds, metres(Dmm));
+  PV_LET(Cs, numbers("C", C, n, yes, no));
+  QV_TRY(count, n.as_int());
+  PV_LET(ks, checked_coefficients(Ls, Ds, Cs, count));
+  QV_TRY(k_items, iterate(ks));
+  std::vector<qv::PyValue> powers;
+  powers.reserve(k_items.size());
+  for (const Pv& k : k_items) {
+    PV_LET(p, pow(k, -Pv(1) / 1.852));
+    powers.push_back(std::move(p).value());
+  }
+  PV_LET(S, sum(list(std::move(powers))));
+  PV_LET(hf, pow(Q / S, 1.852));
+  std::vector<qv::PyValue> flows;
+  flows.reserve(k_items.size());
+  for (const Pv& k : k_items) {
+    PV_LET(q, pow(hf / k, Pv(1) / 1.852));
+    flows.push_back(std::move(q).value());
+  }
+  PV_LET(hf_out, clean(hf));
+  PV_LET(flows_out, clean(list(std::move(flows))));
+  return dict({{"hf", hf_out}, {"flows", flows_out}});
+}
+
+Pv three_reservoir_problem(Pv z, Pv L, Pv D, Pv C) {
+  const Pv yes = Pv::boolean(true);
+  const Pv no = Pv::boolean(false);
+  PV_LET(zs, numbers("z", z, 3, no, no));
+  PV_LET(Ls, numbers("L", L, 3, yes, no));
+  PV_LET(Dmm, numbers("D", D, 3, yes, no));
+  PV_LET(Ds, metres(Dmm));
+  PV_LET(Cs, numbers("C", C, 3, yes, no));
+  PV_LET(ks, checked_coefficients(Ls, Ds, Cs, 3));
+  PV_LET(top, extreme(zs, true));
+  PV_LET(bottom, extreme(zs, false));
+  PV_TRY(require(1e-6 < top - bottom, "the reservoir levels must differ"));
+  const Pv balance = junction_residual(zs, ks);
+  PV_LET(h, bisect(balance, extreme(zs, false), extreme(zs, true), 300));
+  std::vector<qv::PyValue> flows;
+  flows.reserve(3);
+  for (int i = 0; i < 3; ++i) {
+    PV_LET(q, reservoir_flow(zs[i], ks[i], h));
+    flows.push_back(std::move(q).value());
+  }
+  std::vector<qv::PyValue> sizes;
+  sizes.reserve(3);
+  for (const qv::PyValue& q : flows) {
+    PV_LET(a, abs(Pv(q)));
+    sizes.push_back(std::move(a).value());
+  }
+  PV_LET(scale, extreme(list(std::move(sizes)), true));
+  std::vector<qv::PyValue> chopped;
+  chopped.reserve(3);
+  for (const qv::PyValue& q : flows) {
+    PV_LET(c, chop(Pv(q), scale));
+    chopped.push_back(std::move(c).value());
+  }
+  PV_LET(h_out, clean(h));
+  PV_LET(flows_out, clean(list(std::move(chopped))));
+  return dict({{"h_junction", h_out}, {"flows", flows_out}});
+}
+
+}  // namespace
+
+Pv HW_SI_COEFF() {
+  thread_local const qv::PyResult slot = qv::PyValue::floating(10.666829500036352);
+  return slot;
+}
+
+Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
+  PV_LET(a, HW_SI_COEFF() * L);
+  PV_LET(b, pow(C, 1.852));
+  PV_LET(d, pow(D, 4.871));
+  PV_LET(e, b * d);
+  return a / e;
+}
+
+Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
+  PV_TRY(require_positive(dict({{"L", L}, {"D", D}, {"C", C}})));
+  PV_TRY(require(and_(40 <= C, [&] { return C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
+  PV_TRY(require(D <= 5, "the diameter must not exceed 5 m"));
+  return Pv::none();
+}
+
+Pv hw_signed_loss(const Pv& k, const Pv& Q) {
+  PV_LET(m, k * pow(abs(Q), 1.852));
+  return copysign(m, Q);
+}
+
+Pv junction_residual(const Pv& z, const Pv& ks) {
+  return function([z, ks](const Pv& h) -> Pv {
+    std::vector<qv::PyValue> terms;
+    terms.reserve(3);
+    for (int i = 0; i < 3; ++i) {
+      PV_LET(q, reservoir_flow(z[i], ks[i], h));
+      terms.push_back(std::move(q).value());
+    }
+    return sum(list(std::move(terms)));
+  });
+}
+
+void add_hazen_williams_procedures(ProcedureRegistry& registry) {
+  registry.add<hazen_williams_head_loss>("hazen_williams_head_loss");
+  registry.add<hazen_williams_flow>("hazen_williams_flow");
+  registry.add<parallel_pipes_hazen_williams>("parallel_pipes_hazen_williams");
+  registry.add<three_reservoir_problem>("three_reservoir_problem");
+}
+
+}  // namespace civil

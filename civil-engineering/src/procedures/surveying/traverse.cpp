@@ -1,0 +1,76 @@
+// A closed loop traverse: misclosure, compass-rule (Bowditch) adjustment of
+// the stations and the area they enclose.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "procedures/surveying/surveying.hpp"
+
+namespace civil {
+
+namespace {
+
+Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
+  PV_LET(azimuths, numbers("azimuths", az, Pv::none(), Pv::boolean(false), Pv::boolean(false)));
+  PV_LET(n, len(azimuths));
+  PV_LET(lengths, numbers("distances", d, n, Pv::boolean(true), Pv::boolean(false)));
+  PV_TRY(require(3 <= n, "a closed traverse needs at least three legs"));
+  PV_TRY(require_finite(dict({{"E0", E0}, {"N0", N0}})));
+  QV_TRY(a, iterate(azimuths));
+  QV_TRY(legs, iterate(lengths));
+  for (const Pv& bearing : a) {
+    PV_TRY(require(and_(0 <= bearing, [&] { return bearing < 360; }),
+                   "azimuths are whole-circle bearings from 0 to 360 degrees"));
+  }
+  std::vector<qv::PyValue> dep_items, lat_items;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    PV_LET(x, legs[i] * sin(radians(a[i])));
+    dep_items.push_back(std::move(x).value());
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    PV_LET(y, legs[i] * cos(radians(a[i])));
+    lat_items.push_back(std::move(y).value());
+  }
+  const Pv dep = list(std::move(dep_items));
+  const Pv lat = list(std::move(lat_items));
+  PV_LET(eE, sum(dep));
+  PV_LET(eN, sum(lat));
+  PV_LET(P, sum(lengths));
+  PV_LET(lin, hypot(eE, eN));
+  // The corrections use the raw misclosures, not the chopped outputs.
+  std::vector<qv::PyValue> E{E0.value()}, N{N0.value()};
+  QV_TRY(last_leg, (n - 1).as_int());
+  for (std::size_t i = 0; i < static_cast<std::size_t>(last_leg); ++i) {
+    PV_LET(e, (Pv(E.back()) + dep[i]) - ((eE * legs[i]) / P));
+    E.push_back(std::move(e).value());
+    PV_LET(north, (Pv(N.back()) + lat[i]) - ((eN * legs[i]) / P));
+    N.push_back(std::move(north).value());
+  }
+  std::vector<qv::PyValue> points;
+  for (std::size_t k = 0; k < E.size(); ++k) {
+    PV_LET(point, tuple({E[k], N[k]}));
+    points.push_back(std::move(point).value());
+  }
+  PV_LET(area, abs(polygon_area(list(std::move(points)))));
+  QV_TRY(open, (1e-12 * P < lin).truth());
+  PV_LET(precision, open ? P / lin : Pv(0.0));
+  return dict({{"misclosure_E", clean(chop(eE, P))},
+               {"misclosure_N", clean(chop(eN, P))},
+               {"linear_misclosure", clean(chop(lin, P))},
+               {"precision", clean(precision)},
+               {"E", clean(list(std::move(E)))},
+               {"N", clean(list(std::move(N)))},
+               {"area", clean(area)}});
+}
+
+}  // namespace
+
+void add_traverse_procedures(ProcedureRegistry& r) {
+  r.add<traverse_bowditch_adjustment>("traverse_bowditch_adjustment");
+}
+
+}  // namespace civil

@@ -1,0 +1,106 @@
+// Pv decides Int and Float operands inline; these cases hold it to the
+// runtime's own operators where the two paths could part: overflow into big
+// integers, NaN, -0.0, mixed Int/Float, Bool operands, zero divisors, and
+// the counted unit of work.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/runtime/work_limit.hpp"
+
+namespace {
+
+using civil::Pv;
+using qv::PyValue;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// Kind, repr and sign bit of a result, or the error.
+std::string describe(const qv::PyResult& r) {
+  if (!r.ok()) return "error " + std::to_string(static_cast<int>(r.error().kind)) + " " + r.error().message;
+  const PyValue& v = r.value();
+  std::string out = std::string(v.type_name()) + " " + qv::py_repr(v);
+  if (v.is(qv::PyValueKind::Float) && std::signbit(v.as_float())) out += " (sign bit)";
+  return out;
+}
+
+// The result and the work it counted.
+template <class F>
+std::pair<std::string, uint64_t> measured(F f) {
+  const uint64_t before = qv::work_counter_read();
+  const std::string text = describe(f());
+  return {text, qv::work_counter_read() - before};
+}
+
+TEST(ProceduresPvFastPaths, OperatorsAgreeWithTheRuntime) {
+  const std::vector<PyValue> operands = {
+      PyValue::integer(0),          PyValue::integer(7),        PyValue::integer(-3),
+      PyValue::integer(INT64_MAX),  PyValue::integer(INT64_MIN), PyValue::integer(int64_t{1} << 53 | 1),
+      PyValue::floating(0.0),       PyValue::floating(-0.0),    PyValue::floating(2.5),
+      PyValue::floating(NaN),       PyValue::floating(INF),     PyValue::floating(-INF),
+      PyValue::floating(9007199254740992.0),
+      PyValue::boolean(true),       PyValue::boolean(false),
+  };
+  using Runtime = qv::PyResult (*)(const PyValue&, const PyValue&);
+  const Runtime eq = [](const PyValue& a, const PyValue& b) -> qv::PyResult { return PyValue::boolean(qv::py_eq(a, b)); };
+  const Runtime ne = [](const PyValue& a, const PyValue& b) -> qv::PyResult { return PyValue::boolean(!qv::py_eq(a, b)); };
+  struct Op {
+    const char* name;
+    Pv (*fast)(const Pv&, const Pv&);
+    Runtime runtime;
+  };
+  const Op ops[] = {
+      {"+", [](const Pv& a, const Pv& b) { return a + b; }, qv::py_add},
+      {"-", [](const Pv& a, const Pv& b) { return a - b; }, qv::py_sub},
+      {"*", [](const Pv& a, const Pv& b) { return a * b; }, qv::py_mul},
+      {"/", [](const Pv& a, const Pv& b) { return a / b; }, qv::py_truediv},
+      {"<", [](const Pv& a, const Pv& b) { return a < b; }, qv::py_lt},
+      {"<=", [](const Pv& a, const Pv& b) { return a <= b; }, qv::py_le},
+      {"==", [](const Pv& a, const Pv& b) { return a == b; }, eq},
+      {"!=", [](const Pv& a, const Pv& b) { return a != b; }, ne},
+  };
+  for (const Op& op : ops) {
+    for (const PyValue& a : operands) {
+      for (const PyValue& b : operands) {
+        const auto fast = measured([&] { return op.fast(Pv(a), Pv(b)).result(); });
+        const auto general = measured([&] { return op.runtime(a, b); });
+        EXPECT_EQ(fast, general) << qv::py_repr(a) << " " << op.name << " " << qv::py_repr(b);
+      }
+    }
+  }
+  for (const PyValue& a : operands) {
+    EXPECT_EQ(describe((-Pv(a)).result()), describe(qv::py_neg(a))) << qv::py_repr(a);
+    const auto truth = Pv(a).truth();
+    ASSERT_TRUE(truth.ok());
+    EXPECT_EQ(*truth, qv::py_truthy(a)) << qv::py_repr(a);
+  }
+}
+
+TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {
+  const uint64_t used = qv::work_counter_read();
+  qv::work_limit_set(used + 2);
+  Pv x = Pv(1.5) + 2.0;  // within the limit
+  Pv y = Pv(3) * 4;      // the last unit
+  Pv z = Pv(1.0) < 2.0;  // past it
+  qv::work_limit_set(qv::WORK_UNLIMITED);
+  const bool hit = qv::work_limit_hit_take();
+  ASSERT_TRUE(x.ok());
+  ASSERT_TRUE(y.ok());
+  ASSERT_FALSE(z.ok());
+  EXPECT_EQ(z.error().kind, qv::PyErrorKind::Unsupported);
+  EXPECT_EQ(z.error().message, "work limit");
+  EXPECT_TRUE(hit);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "compute.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+#include "qv/solver/explain.hpp"
+#include "qv/solver/solve_json.hpp"
+
+namespace desktop {
+
+namespace {
+
+std::string trim_white_space(std::string_view text) {
+  if (!qv::utf8_valid(text)) {
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1));
+  }
+  std::u32string points = qv::utf8_decode(text);
+  std::size_t first = 0, last = points.size();
+  while (first < last && qv::is_white_space(points[first])) ++first;
+  while (last > first && qv::is_white_space(points[last - 1])) --last;
+  return qv::utf8_encode(std::u32string_view(points).substr(first, last - first));
+}
+
+bool ascii_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+const qv::Json* array_item(const qv::Json& array, std::size_t i) {
+  return array.is_array() && i < array.size() ? &array.items()[i] : nullptr;
+}
+
+std::string string_or_empty(const qv::Json* value) {
+  return value != nullptr && value->is_string() ? value->as_string() : std::string();
+}
+
+struct Triple {
+  std::string symbol;
+  qv::Json value;
+  std::string unit;
+};
+
+std::vector<Triple> value_triples(const qv::Json& outcome, const CapabilityForm& form) {
+  std::vector<Triple> triples;
+  const qv::Json* values = outcome.find("values");
+  if (values != nullptr && values->is_array() && values->size() > 0) {
+    for (const qv::Json& element : values->items()) {
+      const qv::Json* symbol = array_item(element, 0);
+      const qv::Json* value = array_item(element, 1);
+      triples.push_back({string_or_empty(symbol), value ? *value : qv::Json(), string_or_empty(array_item(element, 2))});
+    }
+    return triples;
+  }
+  const qv::Json* value = outcome.find("value");
+  if (value != nullptr && !value->is_null()) {
+    std::string symbol = "value";
+    if (const qv::Json* target = outcome.find("target"); target && target->is_string()) {
+      symbol = target->as_string();
+    } else if (form.target) {
+      symbol = *form.target;
+    }
+    triples.push_back({symbol, *value, string_or_empty(outcome.find("unit"))});
+  }
+  return triples;
+}
+
+std::string meaning_of(const std::string& symbol, const CapabilityForm& form, const CapData* cap) {
+  for (const FormInput& row : form.inputs) {
+    if (row.symbol == symbol) return row.meaning;
+  }
+  if (cap != nullptr) {
+    for (const Output& output : cap->outputs) {
+      if (output.symbol == symbol) return output.meaning;
+    }
+  }
+  return "";
+}
+
+ValueLine value_line(const Triple& triple, const CapabilityForm& form, const CapData* cap) {
+  ValueLine line;
+  line.symbol = triple.symbol;
+  line.meaning = meaning_of(triple.symbol, form, cap);
+  const qv::Json& value = triple.value;
+  if (value.is_null()) {
+    line.shown = "none";
+  } else if (value.is_bool()) {
+    line.shown = value.as_bool() ? "true" : "false";
+  } else {
+    line.shown = qv::value_to_text(value).value_or(qv::json_write(value));
+  }
+  if (value.is_number()) {
+    line.digits = value.number_text();
+  } else if (value.is_string()) {
+    line.digits = value.as_string();
+  } else {
+    line.digits = qv::json_write(value);
+  }
+  line.unit = triple.unit == "1" ? "" : triple.unit;
+  return line;
+}
+
+}  // namespace
+
+qv::Json typed_input_value(const FormInput& row) {
+  const std::string v = trim_white_space(row.value);
+  if (row.input_type == "boolean" && (equals_ignoring_case(v, "true") || equals_ignoring_case(v, "false"))) {
+    return qv::Json(equals_ignoring_case(v, "true"));
+  }
+  const bool sign = !v.empty() && (v[0] == '+' || v[0] == '-');
+  const std::string_view body = std::string_view(v).substr(sign ? 1 : 0);
+  if (ascii_digits(body)) {
+    const auto nonzero = body.find_first_not_of('0');
+    std::string digits = nonzero == std::string_view::npos ? "0" : std::string(body.substr(nonzero));
+    return qv::Json::number(v[0] == '-' ? "-" + digits : digits);
+  }
+  if (!body.empty() && body.find_first_not_of("0123456789.+-eE") == std::string_view::npos &&
+      (body[0] == '.' || (body[0] >= '0' && body[0] <= '9')) &&
+      body.substr(0, body.find_first_of("eE")).find_first_of("0123456789") != std::string_view::npos) {
+    // The standard reading takes "5." and ".5" as well.
+    std::string text = v[0] == '+' ? std::string(body) : v;
+    std::string padded = text;
+    if (const auto point = padded.find('.'); point != std::string::npos) {
+      if (point + 1 == padded.size() || !(padded[point + 1] >= '0' && padded[point + 1] <= '9')) padded.insert(point + 1, "0");
+      if (point == 0 || !(padded[point - 1] >= '0' && padded[point - 1] <= '9')) padded.insert(point, "0");
+    }
+    const auto read = qv::parse_double(padded);
+    if (read && std::isfinite(*read)) return qv::Json::number(qv::float_repr(*read));
+  }
+  return qv::Json(v);
+}
+
+SolveRequestText build_solve_request(const CapabilityForm& form) {
+  qv::Json inputs = qv::Json::object();
+  qv::Json explanation_inputs = qv::Json::object();
+  for (const FormInput& row : form.inputs) {
+    if (form.target && row.symbol == *form.target) continue;
+    const std::string value = trim_white_space(row.value);
+    if (value.empty()) continue;
+    std::string sent = value;
+    std::string unit;
+    if (!row.si_unit.empty() && row.si_unit != "1") {
+      unit = trim_white_space(row.unit);
+      if (!unit.empty()) sent += " " + unit;
+    }
+    inputs.set(row.symbol, qv::Json(sent));
+    qv::Json typed = qv::Json::object();
+    typed.set("value", typed_input_value(row));
+    typed.set("unit", qv::Json(unit));
+    explanation_inputs.set(row.symbol, std::move(typed));
+  }
+  qv::Json request = qv::Json::object();
+  request.set("key", qv::Json(form.key));
+  request.set("inputs", std::move(inputs));
+  request.set("target", form.target ? qv::Json(*form.target) : qv::Json());
+  return {qv::json_write(request), std::move(explanation_inputs)};
+}
+
+ComputeOutcome read_outcome(std::string_view outcome_json, const CapabilityForm& form,
+                            const qv::Json& explanation_inputs, const ModelDocument* document) {
+  auto read = qv::json_read(outcome_json);
+  const qv::Json outcome = read ? std::move(read).value() : qv::Json();
+  ComputeOutcome result;
+  const qv::Json* code = outcome.find("outcome");
+  result.code = code && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
+  result.answered = result.code == "SOLVED";
+  result.message = string_or_empty(outcome.find("message"));
+  const CapData* cap = nullptr;
+  if (document != nullptr) {
+    const auto found = document->caps.find(form.key);
+    if (found != document->caps.end()) cap = &found->second;
+  }
+  if (!result.answered) return result;
+
+  const std::vector<Triple> triples = value_triples(outcome, form);
+  for (const Triple& triple : triples) result.lines.push_back(value_line(triple, form, cap));
+
+  const std::string name = string_or_empty(outcome.find("name"));
+  const std::string equation = string_or_empty(outcome.find("equation"));
+  result.method_line = !equation.empty() && equation != name ? name + ": " + equation : name;
+
+  if (const qv::Json* assumptions = outcome.find("assumptions"); assumptions && assumptions->is_array()) {
+    for (const qv::Json& a : assumptions->items()) {
+      if (a.is_string()) result.assumptions.push_back(a.as_string());
+    }
+  }
+
+  if (document != nullptr) {
+    const auto explain = document->explain.find(form.key);
+    if (explain != document->explain.end()) {
+      qv::Json outputs = qv::Json::object();
+      for (const Triple& triple : triples) {
+        qv::Json entry = qv::Json::object();
+        entry.set("value", triple.value);
+        entry.set("unit", qv::Json(triple.unit));
+        outputs.set(triple.symbol, std::move(entry));
+      }
+      qv::Json context = qv::Json::object();
+      context.set("inputs", explanation_inputs);
+      context.set("outputs", std::move(outputs));
+      for (const auto* text : {&explain->second.standard, &explain->second.short_text}) {
+        if (!*text || (*text)->empty()) continue;
+        if (auto rendered = qv::render_explanation(**text, context)) {
+          result.explanation = std::move(rendered);
+          break;
+        }
+      }
+    }
+  }
+  return result;
+}
+
+std::pair<ComputeOutcome, std::string> compute_outcome(const ModelEntry& model, const CapabilityForm& form) {
+  SolveRequestText request = build_solve_request(form);
+  const qv::Model& loaded = model.model();
+  const auto start = std::chrono::steady_clock::now();
+  const std::string outcome_json = qv::solve_json(loaded, request.text);
+  const auto end = std::chrono::steady_clock::now();
+  ComputeOutcome outcome = read_outcome(outcome_json, form, request.explanation_inputs, model_document(model.id));
+  outcome.ms = end > start ? std::chrono::duration<double, std::milli>(end - start).count() : 0.0;
+  return {std::move(outcome), std::move(request.text)};
+}
+
+}  // namespace desktop

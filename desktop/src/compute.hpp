@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capability_form.hpp"
+#include "model_document.hpp"
+#include "qv/base/json.hpp"
+
+namespace desktop {
+
+// One computed value as the page shows it.
+struct ValueLine {
+  std::string symbol;
+  std::string meaning;
+  std::string shown;   // six significant digits for a fraction
+  std::string digits;  // every digit the answer has
+  std::string unit;    // empty for "1"
+};
+
+// What one computation yields for display. Unanswered: no lines, method
+// line, assumptions or explanation, whatever the engine sent.
+struct ComputeOutcome {
+  std::string code;
+  std::string message;
+  std::vector<ValueLine> lines;
+  std::string method_line;
+  std::vector<std::string> assumptions;
+  std::optional<std::string> explanation;
+  double ms = 0;
+  bool answered = false;
+};
+
+// The solve request text of a form and, beside it, the typed values of the
+// sent inputs that explanations are filled from.
+struct SolveRequestText {
+  std::string text;
+  qv::Json explanation_inputs;
+};
+SolveRequestText build_solve_request(const CapabilityForm& form);
+
+// The value of a row as an explanation shows it: a boolean, a number or the
+// text itself.
+qv::Json typed_input_value(const FormInput& row);
+
+// Solves a form on the calling thread; its request text goes with it, for
+// the figures that follow on the same thread.
+std::pair<ComputeOutcome, std::string> compute_outcome(const ModelEntry& model, const CapabilityForm& form);
+
+// The outcome of an outcome JSON text, given the request's explanation
+// inputs and the model document (or none).
+ComputeOutcome read_outcome(std::string_view outcome_json, const CapabilityForm& form,
+                            const qv::Json& explanation_inputs, const ModelDocument* document);
+
+}  // namespace desktop

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capability_form.hpp"
+#include "civil/model_instance.hpp"
+#include "compute.hpp"
+#include "figure_render.hpp"
+#include "qv/figures/figures_entry.hpp"
+#include "qv/solver/last_solution.hpp"
+#include "qv/solver/solve_json.hpp"
+
+using desktop::build_capability_form;
+using desktop::CapabilityForm;
+using desktop::ComputeOutcome;
+using desktop::FormInput;
+
+namespace {
+
+FormInput row(std::string symbol, std::string value, std::string unit = "", std::string si_unit = "",
+              std::string type = "number") {
+  FormInput input;
+  input.symbol = std::move(symbol);
+  input.value = std::move(value);
+  input.unit = std::move(unit);
+  input.si_unit = std::move(si_unit);
+  input.input_type = std::move(type);
+  return input;
+}
+
+CapabilityForm form_of(std::vector<FormInput> rows, std::optional<std::string> target = std::nullopt) {
+  CapabilityForm form;
+  form.key = "k";
+  form.inputs = std::move(rows);
+  form.target = std::move(target);
+  form.model_id = "civil_engineering";
+  return form;
+}
+
+const desktop::ModelEntry& civil_entry() { return desktop::model_entries()[0]; }
+
+}  // namespace
+
+TEST(ComputeForm, StartsFromTheWorkedExample) {
+  const auto form = build_capability_form("manning_velocity");
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(form->model_id, "civil_engineering");
+  EXPECT_FALSE(form->target.has_value());
+  EXPECT_FALSE(form->choose_target);
+  ASSERT_EQ(form->inputs.size(), 3u);
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> rows = {
+      {"R", "0.8", "m", "m"}, {"S", "0.0005", "", ""}, {"n", "0.015", "", ""}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const FormInput& input = form->inputs[i];
+    EXPECT_EQ(input.symbol, std::get<0>(rows[i]));
+    EXPECT_EQ(input.value, std::get<1>(rows[i]));
+    EXPECT_EQ(input.unit, std::get<2>(rows[i]));
+    EXPECT_EQ(input.si_unit, std::get<3>(rows[i]));
+    EXPECT_EQ(input.example_value, input.value);
+    EXPECT_EQ(input.example_unit, input.unit);
+    EXPECT_EQ(input.input_type, "number");
+    EXPECT_TRUE(input.required);
+  }
+  EXPECT_EQ(form->inputs[0].meaning, "hydraulic radius");
+  EXPECT_FALSE(build_capability_form("no_such_capability").has_value());
+}
+
+TEST(ComputeForm, AnOptionalInputWithoutExampleStartsEmpty) {
+  const auto form = build_capability_form("terzaghi_bearing_capacity");
+  if (!form) GTEST_SKIP() << "terzaghi_bearing_capacity has no model data yet";
+  const auto fs = std::find_if(form->inputs.begin(), form->inputs.end(), [](const FormInput& i) { return i.symbol == "FS"; });
+  ASSERT_NE(fs, form->inputs.end());
+  EXPECT_FALSE(fs->required);
+  EXPECT_EQ(fs->value, "");
+}
+
+TEST(ComputeForm, ARelationOffersItsTarget) {
+  qv::Model model;
+  qv::QuantityKind length;
+  length.name = "length";
+  length.unit = "m";
+  model.kinds["length"] = length;
+  qv::RelationSpec relation;
+  relation.key = "rel";
+  relation.lhs = "A";
+  relation.symbols.push_back({"A", "cross_area", "", "plain", "any", std::nullopt});
+  relation.symbols.push_back({"b", "length", "width", "plain", "any", qv::SymbolDefault{}});
+  model.relations.push_back(relation);
+  desktop::ModelDocument document;
+  document.caps["rel"].example["b"] = {"2", ""};
+  document.caps["rel"].target = "b";
+
+  const auto form = build_capability_form(model, &document, "civil_engineering", "rel");
+  ASSERT_TRUE(form.has_value());
+  EXPECT_TRUE(form->choose_target);
+  EXPECT_EQ(form->target, "b");
+  EXPECT_EQ(form->default_target, "b");
+  ASSERT_EQ(form->inputs.size(), 2u);
+  EXPECT_EQ(form->inputs[0].meaning, "cross area");
+  EXPECT_EQ(form->inputs[0].si_unit, "");
+  EXPECT_TRUE(form->inputs[0].required);
+  EXPECT_EQ(form->inputs[1].value, "2");
+  EXPECT_EQ(form->inputs[1].unit, "m");
+  EXPECT_FALSE(form->inputs[1].required);
+
+  // A document target that names no symbol gives way to the relation's own.
+  document.caps["rel"].target = "zz";
+  EXPECT_EQ(build_capability_form(model, &document, "civil_engineering", "rel")->target, "A");
+}
+
+TEST(ComputeRequest, SendsTheFilledRowsAsTexts) {
+  struct Case {
+    const char* what;
+    CapabilityForm form;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"only the target filled", form_of({row("Q", "5"), row("b", "  ")}, "Q"), R"({"key":"k","inputs":{},"target":"Q"})"},
+      {"a length", form_of({row("b", " 2 ", " m ", "m")}), R"({"key":"k","inputs":{"b":"2 m"},"target":null})"},
+      {"a dimensionless kind", form_of({row("b", "2", "m", "1")}), R"({"key":"k","inputs":{"b":"2"},"target":null})"},
+      {"a blank unit", form_of({row("b", "2", "  ", "m")}), R"({"key":"k","inputs":{"b":"2"},"target":null})"},
+      {"no kind", form_of({row("b", "2", "m", "")}), R"({"key":"k","inputs":{"b":"2"},"target":null})"},
+      {"a repeated symbol", form_of({row("b", "1"), row("c", "3"), row("b", "2")}),
+       R"({"key":"k","inputs":{"b":"2","c":"3"},"target":null})"},
+      {"Unicode blanks", form_of({row("b", "\u00a02\u2003")}), R"({"key":"k","inputs":{"b":"2"},"target":null})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(desktop::build_solve_request(c.form).text, c.request) << c.what;
+
+  const auto request = desktop::build_solve_request(form_of({row("b", "2", " m", "m"), row("y", "3", "m", "1")}));
+  EXPECT_EQ(qv::json_write(request.explanation_inputs),
+            R"({"b":{"value":2,"unit":"m"},"y":{"value":3,"unit":""}})");
+}
+
+TEST(ComputeRequest, TypesTheValuesOfExplanations) {
+  struct Case {
+    const char* value;
+    const char* type;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"TRUE", "boolean", "true"},   {"False", "boolean", "false"}, {"TRUE", "text", R"("TRUE")"},
+      {"0042", "number", "42"},      {"+5", "number", "5"},         {"-0", "number", "-0"},
+      {"000", "number", "0"},        {"-007", "number", "-7"},      {"1.50", "number", "1.5"},
+      {"+2.5e3", "number", "2500.0"}, {"5.", "number", "5.0"},       {".5", "number", "0.5"},
+      {"abc", "number", R"("abc")"}, {"1e999", "number", R"("1e999")"}, {".", "number", R"(".")"},
+      {"1-2", "number", R"("1-2")"}, {"-", "number", R"("-")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::json_write(desktop::typed_input_value(row("x", c.value, "", "", c.type))), c.json) << c.value;
+  }
+}
+
+TEST(ComputeOutcomeReading, ShowsAnsweredOutcomesOnly) {
+  const CapabilityForm form = form_of({row("R", "1.2")});
+  desktop::ModelDocument document;
+  document.caps["k"].outputs.push_back({"n", "roughness", "-"});
+  const qv::Json no_inputs = qv::Json::object();
+
+  // A bare value without a target is shown under "value".
+  ComputeOutcome bare = desktop::read_outcome(R"({"outcome":"SOLVED","message":"","value":3,"unit":"1","values":[]})",
+                                              form, no_inputs, &document);
+  EXPECT_TRUE(bare.answered);
+  ASSERT_EQ(bare.lines.size(), 1u);
+  EXPECT_EQ(bare.lines[0].symbol, "value");
+  EXPECT_EQ(bare.lines[0].shown, "3");
+  EXPECT_EQ(bare.lines[0].unit, "");
+
+  ComputeOutcome full = desktop::read_outcome(
+      R"({"outcome":"SOLVED","message":"m","value":null,"unit":null,)"
+      R"("values":[["n",0.000012345678,"1"],["R",1.2,"m"],["t","text","s"],["v",[1,2.5]],["w",null],[true],"x"],)"
+      R"("assumptions":["a",1,"b"],"name":"N","equation":"E"})",
+      form, no_inputs, &document);
+  ASSERT_EQ(full.lines.size(), 7u);
+  EXPECT_EQ(full.lines[0].shown, "1.23457e-05");
+  EXPECT_EQ(full.lines[0].digits, "0.000012345678");
+  EXPECT_EQ(full.lines[0].meaning, "roughness");
+  EXPECT_EQ(full.lines[0].unit, "");
+  EXPECT_EQ(full.lines[1].meaning, "");  // a form row of that symbol has none
+  EXPECT_EQ(full.lines[1].unit, "m");
+  EXPECT_EQ(full.lines[2].shown, "text");
+  EXPECT_EQ(full.lines[2].digits, "text");
+  EXPECT_EQ(full.lines[3].digits, "[1,2.5]");
+  EXPECT_EQ(full.lines[4].shown, "none");
+  EXPECT_EQ(full.lines[5].symbol, "");
+  EXPECT_EQ(full.lines[5].shown, "none");
+  EXPECT_EQ(full.lines[6].symbol, "");
+  EXPECT_EQ(full.method_line, "N: E");
+  EXPECT_EQ(full.assumptions, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(full.message, "m");
+
+  EXPECT_EQ(desktop::read_outcome(R"({"outcome":"SOLVED","name":"N","equation":"N"})", form, no_inputs, nullptr).method_line,
+            "N");
+
+  // Not answered: nothing the outcome carries is shown.
+  ComputeOutcome unsolved = desktop::read_outcome(
+      R"({"outcome":"INVALID_INPUT","message":"R must be positive","value":1,"values":[["n",1,""]],"assumptions":["a"],"name":"N"})",
+      form, no_inputs, &document);
+  EXPECT_FALSE(unsolved.answered);
+  EXPECT_EQ(unsolved.code, "INVALID_INPUT");
+  EXPECT_EQ(unsolved.message, "R must be positive");
+  EXPECT_TRUE(unsolved.lines.empty());
+  EXPECT_TRUE(unsolved.assumptions.empty());
+  EXPECT_EQ(unsolved.method_line, "");
+
+  for (const char* broken : {"", "{", R"({"outcome":1,"message":"x"})", R"({"message":"x"})"}) {
+    ComputeOutcome internal = desktop::read_outcome(broken, form, no_inputs, &document);
+    EXPECT_EQ(internal.code, "INTERNAL_ERROR") << broken;
+    EXPECT_FALSE(internal.answered);
+  }
+  EXPECT_EQ(desktop::read_outcome("", form, no_inputs, &document).message, "");
+}
+
+TEST(ComputeOutcomeReading, ExplainsWithTheFirstTemplateThatFills) {
+  const CapabilityForm form = form_of({row("C", "60")});
+  const auto request = desktop::build_solve_request(form);
+  desktop::ModelDocument document;
+  const char* outcome = R"({"outcome":"SOLVED","message":"","value":0.5,"unit":"1","values":[["n",0.5,"1"]]})";
+  struct Case {
+    std::optional<std::string> standard, short_text;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {"n is {out:n}, from C.", "short {out:n}", "n is 0.5, from C."},
+      {"uses {in:Missing}", "n = {out:n}", "n = 0.5"},
+      {"", "n = {out:n}", "n = 0.5"},
+      {std::nullopt, "n = {out:n}", "n = 0.5"},
+      {"{in:X}", "{out:Y}", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    document.explain["k"] = {c.standard, c.short_text};
+    EXPECT_EQ(desktop::read_outcome(outcome, form, request.explanation_inputs, &document).explanation, c.shown);
+  }
+  document.explain.clear();
+  EXPECT_FALSE(desktop::read_outcome(outcome, form, request.explanation_inputs, &document).explanation.has_value());
+}
+
+TEST(ComputeEndToEnd, ManningFromChezy) {
+  auto form = build_capability_form("manning_from_chezy");
+  ASSERT_TRUE(form.has_value());
+  form->inputs[0].value = "60";
+  form->inputs[1].value = "1.2";
+  const auto [outcome, request] = desktop::compute_outcome(civil_entry(), *form);
+  EXPECT_EQ(request, R"({"key":"manning_from_chezy","inputs":{"C":"60 m^0.5/s","R":"1.2 m"},"target":null})");
+  EXPECT_EQ(outcome.code, "SOLVED");
+  EXPECT_TRUE(outcome.answered);
+  ASSERT_EQ(outcome.lines.size(), 1u);
+  EXPECT_EQ(outcome.lines[0].symbol, "n");
+  EXPECT_EQ(outcome.lines[0].digits, "0.0171808886814");
+  EXPECT_EQ(outcome.lines[0].shown, "0.0171809");
+  EXPECT_EQ(outcome.lines[0].meaning, "Manning roughness coefficient");
+  EXPECT_EQ(outcome.method_line, "Manning's n from a Chezy coefficient: n = R^(1/6)/C");
+  EXPECT_EQ(outcome.assumptions, std::vector<std::string>{"C, R > 0"});
+  EXPECT_GE(outcome.ms, 0.0);
+}
+
+TEST(ComputeEndToEnd, OutcomeKeysStandInTheirOrder) {
+  const std::string text = qv::solve_json(civil::shared_model(),
+                                          R"({"key":"manning_from_chezy","inputs":{"C":"60","R":"1.2"},"target":"n"})");
+  auto read = qv::json_read(text);
+  ASSERT_TRUE(read.ok());
+  const std::vector<std::string> order = {"outcome", "message", "value", "unit", "solved_for", "si", "values",
+                                          "target", "phrase", "assumptions", "name", "equation"};
+  std::size_t next = 0;
+  for (const auto& [key, value] : read.value().members()) {
+    const auto at = std::find(order.begin() + static_cast<long>(next), order.end(), key);
+    ASSERT_NE(at, order.end()) << key << " out of order in " << text;
+    next = static_cast<std::size_t>(at - order.begin()) + 1;
+  }
+  for (const char* always : {"outcome", "message", "value", "unit"}) EXPECT_NE(read.value().find(always), nullptr);
+}
+
+TEST(ComputeEndToEnd, EachComputationReplacesTheThreadsLastSolution) {
+  auto form = build_capability_form("manning_from_chezy");
+  ASSERT_TRUE(form.has_value());
+  const auto first = desktop::compute_outcome(civil_entry(), *form);
+  ASSERT_TRUE(qv::last_solution_slot().has_value());
+  EXPECT_EQ(qv::last_solution_slot()->cache_key, qv::figure_cache_key(qv::json_read(first.second).value()));
+
+  form->inputs[0].value = "55";
+  const auto second = desktop::compute_outcome(civil_entry(), *form);
+  ASSERT_TRUE(qv::last_solution_slot().has_value());
+  EXPECT_EQ(qv::last_solution_slot()->cache_key, qv::figure_cache_key(qv::json_read(second.second).value()));
+  EXPECT_NE(first.second, second.second);
+
+  form->inputs[0].value = "-1";
+  const auto unsolved = desktop::compute_outcome(civil_entry(), *form);
+  EXPECT_FALSE(unsolved.first.answered);
+  EXPECT_FALSE(qv::last_solution_slot().has_value());
+}
+
+TEST(ComputeEndToEnd, EveryWorkedExampleSolvesAndDrawsItsFigures) {
+  const desktop::ModelDocument* document = desktop::model_document("civil_engineering");
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(document->caps.empty());
+  for (const auto& [key, cap] : document->caps) {
+    const auto form = build_capability_form(key);
+    ASSERT_TRUE(form.has_value()) << key;
+    const auto [outcome, request] = desktop::compute_outcome(civil_entry(), *form);
+    EXPECT_EQ(outcome.code, "SOLVED") << key << ": " << outcome.message << "\n" << request;
+    if (!outcome.answered) continue;
+    EXPECT_FALSE(outcome.lines.empty()) << key;
+    // The figures on this thread find the solve just made.
+    EXPECT_TRUE(qv::cached_solution_for(qv::json_read(request).value()).has_value()) << key;
+    for (const desktop::RenderedFigure& figure : desktop::compute_figures(civil_entry().model, request, false, 1.0f)) {
+      EXPECT_TRUE(figure.image) << key << " " << figure.slug;
+    }
+  }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qv/base/json.hpp"
+#include "qv/question/form_template.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/solver/solve_request.hpp"
+#include "qv/solver/units.hpp"
+
+// Reading a question against a documented question, and the readers and
+// comparisons that templates and matching share.
+namespace qv {
+
+// Inputs read from the question, in the template's order, or nothing when
+// the question does not have the template's shape.
+std::optional<InputList> match_documented_question(const FormTemplate& form, std::span<const Token> tokens);
+
+struct UnitReading {
+  std::string unit_text;  // the unit's token texts joined
+  std::size_t count = 0;  // tokens after the number, 1 to 7
+  ParsedUnit parsed;
+};
+
+// The longest unit written right after the number token at `position`.
+std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position);
+
+// A numeric list written as text ("[1, 2.5]", "(1, 2)", "[+1, .5, 2.]"),
+// at most three levels of brackets and 2000 elements a level.
+std::optional<Json> read_list_literal(std::string_view text);
+
+bool json_numbers_equal(const Json& a, const Json& b);
+bool values_agree(const Json& a, const Json& b, bool formula);
+bool token_lists_agree(std::span<const Token> a, std::span<const Token> b);
+Json input_value_to_json(const InputValue& value);
+// [[symbol, value], ...], each value as input_value_to_json gives it.
+Json input_list_to_json(const InputList& inputs);
+
+// |a - b| <= tolerance * max(|a|, |b|, 1e-300), both finite.
+bool numbers_close(double a, double b, double tolerance = 1e-9);
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv/solver/solve_request.hpp"
+
+namespace qv {
+
+// One reading of a question by one capability. It owns its texts and lists;
+// destroying it releases them.
+struct Reading {
+  std::string key;
+  InputList inputs;  // in the order placed
+  std::vector<std::string> needs;
+  std::vector<std::string> doubts;
+  std::optional<std::string> target;
+  std::uint64_t unread = 0;  // stated values placed in no input
+  float score = 0.0f;
+  float fit = 0.0f;
+};
+
+}  // namespace qv

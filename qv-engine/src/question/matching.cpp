@@ -1,0 +1,374 @@
+#include "qv/question/matching.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+#include "qv/question/search_words.hpp"
+#include "question/recorded_numbers.hpp"
+#include "question/text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t UNIT_TOKEN_LIMIT = 7;
+constexpr std::size_t LIST_ELEMENT_LIMIT = 2000;
+constexpr int LIST_CHARS_DEPTH_LIMIT = 3;
+constexpr double INTEGER_MAGNITUDE_LIMIT = 9e15;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+
+std::size_t list_depth(const Json& value) {
+  if (!value.is_array()) return 0;
+  if (value.items().empty()) return 1;
+  return 1 + list_depth(value.items().front());
+}
+
+bool is_number_list_item(const Json& item, int depth) {
+  if (item.is_number()) return true;
+  if (!item.is_array() || depth > 2 || item.items().size() > LIST_ELEMENT_LIMIT) return false;
+  for (const Json& element : item.items()) {
+    if (!is_number_list_item(element, depth + 1)) return false;
+  }
+  return true;
+}
+
+std::optional<Json> read_list_chars(std::u32string_view chars, std::size_t& position, int depth) {
+  if (depth > LIST_CHARS_DEPTH_LIMIT || position >= chars.size() || chars[position] != U'[') return std::nullopt;
+  ++position;
+  Json list = Json::array();
+  const auto skip_white_space = [&] {
+    while (position < chars.size() && is_white_space(chars[position])) ++position;
+  };
+  while (true) {
+    skip_white_space();
+    if (position >= chars.size()) return std::nullopt;
+    const char32_t c = chars[position];
+    if (c == U']') {
+      ++position;
+      return list;
+    }
+    if (c == U'[') {
+      std::optional<Json> nested = read_list_chars(chars, position, depth + 1);
+      if (!nested) return std::nullopt;
+      list.push_back(std::move(*nested));
+    } else {
+      const std::size_t start = position;
+      while (position < chars.size() &&
+             ((chars[position] >= U'0' && chars[position] <= U'9') ||
+              std::u32string_view(U"+-.eE").find(chars[position]) != std::u32string_view::npos)) {
+        ++position;
+      }
+      const std::optional<double> x = parse_double(encode_chars(chars.substr(start, position - start)));
+      if (!x || !std::isfinite(*x)) return std::nullopt;
+      list.push_back(Json::number(float_repr(*x)));
+    }
+    if (list.items().size() > LIST_ELEMENT_LIMIT) return std::nullopt;
+    skip_white_space();
+    if (position >= chars.size()) return std::nullopt;
+    if (chars[position] == U',') {
+      ++position;
+    } else if (chars[position] != U']') {
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
+double json_number_value(const Json& value) {
+  const std::optional<double> x = parse_double(value.number_text());
+  return x && std::isfinite(*x) ? *x : NaN;
+}
+
+bool integer_number_text(std::string_view text) {
+  std::int64_t s = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), s);
+  if (ec == std::errc() && p == text.data() + text.size()) return true;
+  std::uint64_t u = 0;
+  auto [q, ec2] = std::from_chars(text.data(), text.data() + text.size(), u);
+  return ec2 == std::errc() && q == text.data() + text.size();
+}
+
+namespace {
+
+// A recorded text read as a list, or as a list once put in brackets.
+std::optional<Json> text_as_list(const std::string& text) {
+  if (std::optional<Json> list = read_list_literal(text)) return list;
+  return read_list_literal("[" + text + "]");
+}
+
+bool exactly_equal(const Json& a, const Json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::Type::Null: return true;
+    case Json::Type::Bool: return a.as_bool() == b.as_bool();
+    case Json::Type::Number: return a.number_text() == b.number_text();
+    case Json::Type::String: return a.as_string() == b.as_string();
+    case Json::Type::Array:
+      if (a.items().size() != b.items().size()) return false;
+      for (std::size_t i = 0; i < a.items().size(); ++i) {
+        if (!exactly_equal(a.items()[i], b.items()[i])) return false;
+      }
+      return true;
+    case Json::Type::Object:
+      if (a.members().size() != b.members().size()) return false;
+      for (const auto& [key, value] : a.members()) {
+        const Json* other = b.find(key);
+        if (other == nullptr || !exactly_equal(value, *other)) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+std::string remove_white_space(std::string_view text) {
+  std::u32string chars = decode_chars(text, text.size());
+  std::erase_if(chars, [](char32_t c) { return is_white_space(c); });
+  return encode_chars(chars);
+}
+
+std::optional<InputValue> plain_value(double v, bool integer) {
+  if (!std::isfinite(v)) return std::nullopt;
+  if (!integer) return InputValue::real(v);
+  if (v != std::trunc(v) || std::fabs(v) > INTEGER_MAGNITUDE_LIMIT) return std::nullopt;
+  return InputValue::integer(static_cast<std::int64_t>(v));
+}
+
+std::optional<InputValue> read_slot(const FormTemplate& form, const SlotSource& slot, const Token& q) {
+  const double v = q.number;
+  switch (slot.form.kind) {
+    case ValueForm::Kind::Plain: return plain_value(v, slot.form.integer);
+    case ValueForm::Kind::Percent: return InputValue::real(v / 100.0);
+    case ValueForm::Kind::TextWithUnit: {
+      std::string text;
+      if (slot.form.negated) {
+        std::string_view digits = q.text;
+        while (digits.starts_with('+')) digits.remove_prefix(1);
+        text = "-" + std::string(digits);
+        for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--")) text.erase(at, 2);
+      } else {
+        text = q.text;
+      }
+      if (!slot.form.unit.empty()) text += " " + slot.form.unit;
+      return InputValue::text(std::move(text));
+    }
+    case ValueForm::Kind::NumberWithUnit: {
+      auto unit = parse_unit(slot.form.unit);
+      if (!unit) return std::nullopt;
+      return InputValue::real(v * unit.value().factor + unit.value().offset);
+    }
+    case ValueForm::Kind::ListElement: {
+      const std::optional<Json> list = read_list_literal(q.text);
+      if (!list || list->items().size() <= slot.form.index) return std::nullopt;
+      const Json& element = list->items()[slot.form.index];
+      if (!element.is_number()) return std::nullopt;
+      const std::optional<double> n = parse_double(element.number_text());
+      if (!n || !std::isfinite(*n)) return std::nullopt;
+      return plain_value(*n, slot.form.integer);
+    }
+    case ValueForm::Kind::ListJson:
+    case ValueForm::Kind::ListText: {
+      std::optional<Json> list = read_list_literal(q.text);
+      if (!list) return std::nullopt;
+      const Token& own = form.tokens[slot.token];
+      if (own.kind != TokenKind::List) return std::nullopt;
+      const std::optional<Json> recorded = read_list_literal(own.text);
+      if (!recorded || list_depth(*list) != list_depth(*recorded)) return std::nullopt;
+      if (slot.form.kind == ValueForm::Kind::ListJson) return InputValue::json(std::move(*list));
+      const std::u32string chars = decode_chars(trim_white_space(q.text), q.text.size());
+      const std::string rest = chars.size() >= 2 ? encode_chars(std::u32string_view(chars).substr(1, chars.size() - 2))
+                                                 : std::string();
+      return InputValue::text(slot.form.brackets ? "[" + rest + "]" : rest);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool numbers_close(double a, double b, double tolerance) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  return std::fabs(a - b) <= tolerance * std::max({std::fabs(a), std::fabs(b), 1e-300});
+}
+
+std::optional<InputList> match_documented_question(const FormTemplate& form, std::span<const Token> tokens) {
+  if (tokens.size() != form.tokens.size()) return std::nullopt;
+  std::multimap<std::size_t, const SlotSource*> slots;
+  for (const TemplateInput& input : form.inputs) {
+    if (const auto* slot = std::get_if<SlotSource>(&input.source)) slots.emplace(slot->token, slot);
+  }
+  for (std::size_t p = 0; p < tokens.size(); ++p) {
+    const Token& t = form.tokens[p];
+    const Token& q = tokens[p];
+    const auto [first, last] = slots.equal_range(p);
+    if (first != last) {
+      if (t.kind != q.kind) return std::nullopt;
+      std::vector<std::size_t> element_slots;
+      for (auto it = first; it != last; ++it) {
+        if (it->second->form.kind == ValueForm::Kind::ListElement) element_slots.push_back(it->second->form.index);
+      }
+      if (element_slots.empty()) continue;
+      const std::optional<Json> a = read_list_literal(t.text);
+      const std::optional<Json> b = read_list_literal(q.text);
+      if (!a || !b || a->items().size() != b->items().size()) return std::nullopt;
+      for (std::size_t i = 0; i < a->items().size(); ++i) {
+        if (!b->items()[i].is_number()) return std::nullopt;
+        const bool is_slot = std::find(element_slots.begin(), element_slots.end(), i) != element_slots.end();
+        if (!is_slot && !json_numbers_equal(a->items()[i], b->items()[i])) return std::nullopt;
+      }
+      continue;
+    }
+    bool same;
+    if (!form.unit_marks[p] && !case_sensitive_word(t) && !case_sensitive_word(q)) {
+      same = t.kind == q.kind && t.lower == q.lower;
+    } else {
+      same = t.text == q.text;
+    }
+    if (!same && !(t.kind == TokenKind::List && q.kind == TokenKind::List &&
+                   remove_white_space(t.lower) == remove_white_space(q.lower))) {
+      return std::nullopt;
+    }
+  }
+  InputList values;
+  for (const TemplateInput& input : form.inputs) {
+    if (const auto* fixed = std::get_if<FixedSource>(&input.source)) {
+      values.emplace_back(input.symbol, input_value_from_json(fixed->value));
+      continue;
+    }
+    const auto& slot = std::get<SlotSource>(input.source);
+    std::optional<InputValue> value = read_slot(form, slot, tokens[slot.token]);
+    if (!value) return std::nullopt;
+    values.emplace_back(input.symbol, std::move(*value));
+  }
+  return values;
+}
+
+std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position) {
+  std::optional<UnitReading> result;
+  std::string text;
+  for (std::size_t i = 1; i <= UNIT_TOKEN_LIMIT && position + i < tokens.size(); ++i) {
+    const Token& token = tokens[position + i];
+    if (i >= 2 && token.after_space) break;
+    if (token.kind == TokenKind::List) break;
+    if (token.kind == TokenKind::Punct) {
+      static constexpr std::string_view UNIT_MARKS[] = {"/", "^", "*", "(", ")", "°", "%", "-"};
+      if (std::find(std::begin(UNIT_MARKS), std::end(UNIT_MARKS), token.text) == std::end(UNIT_MARKS)) break;
+      if (i == 1 && token.text != "%" && token.text != "°") break;
+    }
+    if (token.kind == TokenKind::Number && i == 1) break;
+    text += token.text;
+    if (text.ends_with('(') || text.ends_with('*') || text.ends_with('-') || text.ends_with('/') ||
+        text.ends_with('^')) {
+      continue;
+    }
+    if (auto parsed = parse_unit(text)) result = UnitReading{text, i, parsed.value()};
+  }
+  return result;
+}
+
+std::optional<Json> read_list_literal(std::string_view text) {
+  std::string t(trim_white_space(text));
+  if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = "[" + t.substr(1, t.size() - 2) + "]";
+  std::optional<Json> value;
+  if (auto read = json_read(t)) {
+    value = std::move(read).value();
+  } else {
+    const std::u32string chars = decode_chars(trim_white_space(t), t.size());
+    std::size_t position = 0;
+    std::optional<Json> list = read_list_chars(chars, position, 0);
+    if (list && position == chars.size()) value = std::move(list);
+  }
+  if (!value || !value->is_array() || value->items().size() > LIST_ELEMENT_LIMIT) return std::nullopt;
+  for (const Json& item : value->items()) {
+    if (!is_number_list_item(item, 1)) return std::nullopt;
+  }
+  return value;
+}
+
+bool json_numbers_equal(const Json& a, const Json& b) {
+  if (a.is_array() && b.is_array()) {
+    if (a.items().size() != b.items().size()) return false;
+    for (std::size_t i = 0; i < a.items().size(); ++i) {
+      if (!json_numbers_equal(a.items()[i], b.items()[i])) return false;
+    }
+    return true;
+  }
+  if (a.is_number() && b.is_number()) return numbers_close(json_number_value(a), json_number_value(b));
+  return false;
+}
+
+bool values_agree(const Json& a, const Json& b, bool formula) {
+  constexpr double LOOSE = 1e-6;
+  if (formula) {
+    const Json* sa = a.is_object() ? a.find("si") : nullptr;
+    const Json* sb = b.is_object() ? b.find("si") : nullptr;
+    if (sa == nullptr || sb == nullptr || !sa->is_number() || !sb->is_number()) return false;
+    return numbers_close(json_number_value(*sa), json_number_value(*sb), LOOSE);
+  }
+  if (a.is_number()) {
+    return b.is_number() && numbers_close(json_number_value(a), json_number_value(b), LOOSE);
+  }
+  if (a.is_string() && b.is_string()) {
+    const std::optional<Json> la = text_as_list(a.as_string());
+    const std::optional<Json> lb = text_as_list(b.as_string());
+    if (la && lb) return values_agree(*la, *lb, false);
+    const std::vector<Token> ta = tokenize_question(a.as_string());
+    const std::vector<Token> tb = tokenize_question(b.as_string());
+    return token_lists_agree(ta, tb);
+  }
+  if ((a.is_string() && b.is_array()) || (a.is_array() && b.is_string())) {
+    const std::optional<Json> list = text_as_list(a.is_string() ? a.as_string() : b.as_string());
+    if (!list) return false;
+    return a.is_string() ? values_agree(*list, b, false) : values_agree(a, *list, false);
+  }
+  if (a.is_array() && b.is_array()) {
+    if (a.items().size() != b.items().size()) return false;
+    for (std::size_t i = 0; i < a.items().size(); ++i) {
+      if (!values_agree(a.items()[i], b.items()[i], false)) return false;
+    }
+    return true;
+  }
+  return exactly_equal(a, b);
+}
+
+bool token_lists_agree(std::span<const Token> a, std::span<const Token> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind == TokenKind::Number && b[i].kind == TokenKind::Number) {
+      if (!numbers_close(a[i].number, b[i].number)) return false;
+    } else if (a[i].text != b[i].text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Json input_value_to_json(const InputValue& value) {
+  switch (value.kind()) {
+    case InputValue::Kind::Text: return Json(value.as_text());
+    case InputValue::Kind::Int: return Json::integer(value.as_int());
+    case InputValue::Kind::Float:
+      return std::isfinite(value.as_float()) ? Json::number(float_repr(value.as_float())) : Json();
+    case InputValue::Kind::Json: return value.as_json();
+  }
+  return Json();
+}
+
+Json input_list_to_json(const InputList& inputs) {
+  Json list = Json::array();
+  for (const auto& [symbol, value] : inputs) {
+    Json pair = Json::array();
+    pair.push_back(Json(symbol));
+    pair.push_back(input_value_to_json(value));
+    list.push_back(std::move(pair));
+  }
+  return list;
+}
+
+}  // namespace qv

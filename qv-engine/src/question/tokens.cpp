@@ -1,0 +1,262 @@
+#include "qv/question/tokens.hpp"
+
+#include <limits>
+
+#include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+#include "question/text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t LIST_LOOKAHEAD = 4000;
+constexpr std::size_t LIST_MAX_ITEMS = 2000;
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// ASCII answers without a property lookup: most question text is ASCII.
+bool white(char32_t c) { return c < 0x80 ? c == U' ' || (c >= U'\t' && c <= U'\r') : is_white_space(c); }
+bool alpha(char32_t c) {
+  return c < 0x80 ? (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') : is_alphabetic(c);
+}
+bool numeric(char32_t c) { return c < 0x80 ? is_digit(c) : is_numeric_char(c); }
+
+// The question with typographic characters made plain, at most 2000
+// characters read.
+std::u32string normalise(std::string_view text) {
+  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT);
+  std::u32string out;
+  out.reserve(chars.size() + 8);
+  for (char32_t c : chars) {
+    switch (c) {
+      case 0x00A0: out.push_back(U' '); break;
+      case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;
+      case 0x2013: case 0x2014: case 0x2212: out.push_back(U'-'); break;
+      case 0x2018: case 0x2019: out.push_back(U'\''); break;
+      case 0x201C: case 0x201D: out.push_back(U'"'); break;
+      case 0x2264: out += U"<="; break;
+      case 0x2265: out += U">="; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// An optional sign, digits with at most one point and at least one digit,
+// and an optional exponent with at least one digit.
+bool is_decimal_item(std::u32string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == U'+' || s[i] == U'-')) ++i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (is_digit(s[i])) {
+      ++digits;
+    } else if (s[i] == U'.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == U'e' || s[i] == U'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == U'+' || s[i] == U'-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < s.size() && is_digit(s[i])) {
+      ++i;
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0) return false;
+  }
+  return i == s.size();
+}
+
+std::u32string_view trim_view(std::u32string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && white(s[a])) ++a;
+  while (b > a && white(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+// Rule 1: "(1, 2.5)" as a List "(1, 2.5)"; the end position, or 0.
+std::size_t read_paren_list(std::u32string_view s, std::size_t k, std::string& text) {
+  if (k + 1 >= s.size()) return 0;
+  const std::size_t limit = std::min(s.size(), k + 1 + LIST_LOOKAHEAD + 1);
+  std::size_t close = 0;
+  for (std::size_t j = k + 1; j < limit; ++j) {
+    if (s[j] == U'(') return 0;
+    if (s[j] == U')') {
+      close = j;
+      break;
+    }
+  }
+  if (close == 0) return 0;
+  std::vector<std::u32string_view> items;
+  const std::u32string_view inner = s.substr(k + 1, close - k - 1);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = inner.find(U',', start);
+    items.push_back(trim_view(inner.substr(start, comma == std::u32string_view::npos ? inner.npos : comma - start)));
+    if (items.size() > LIST_MAX_ITEMS) return 0;
+    if (comma == std::u32string_view::npos) break;
+    start = comma + 1;
+  }
+  if (items.size() < 2) return 0;
+  for (std::u32string_view item : items) {
+    bool has_digit = false;
+    for (char32_t c : item) {
+      if (is_digit(c)) {
+        has_digit = true;
+      } else if (c != U'+' && c != U'-' && c != U'.' && c != U'e' && c != U'E') {
+        return 0;
+      }
+    }
+    if (!has_digit || !is_decimal_item(item)) return 0;
+  }
+  text.assign(1, '(');
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    append_chars(text, items[i]);
+  }
+  text += ")";
+  return close + 1;
+}
+
+// Rule 2: a bracket group closing within 4000 characters; the end, or 0.
+std::size_t read_bracket_group(std::u32string_view s, std::size_t k) {
+  const std::size_t limit = std::min(s.size(), k + LIST_LOOKAHEAD + 1);
+  std::size_t depth = 0;
+  for (std::size_t j = k; j < limit; ++j) {
+    if (s[j] == U'[') {
+      ++depth;
+    } else if (s[j] == U']') {
+      if (--depth == 0) return j + 1;
+    }
+  }
+  return 0;
+}
+
+bool sign_starts_number(std::u32string_view s, std::size_t k) {
+  const std::size_t n = s.size();
+  const bool digit_next = k + 1 < n && (is_digit(s[k + 1]) || (s[k + 1] == U'.' && k + 2 < n && is_digit(s[k + 2])));
+  if (!digit_next) return false;
+  if (k == 0) return true;
+  const char32_t before = s[k - 1];
+  return white(before) || std::u32string_view(U"([{,=:;<>").find(before) != std::u32string_view::npos;
+}
+
+// Rule 4: the end of the number starting at k.
+std::size_t read_number(std::u32string_view s, std::size_t k) {
+  const std::size_t n = s.size();
+  std::size_t i = k;
+  if (s[i] == U'+' || s[i] == U'-') ++i;
+  while (i < n && is_digit(s[i])) ++i;
+  if (i + 1 < n && s[i] == U'.' && is_digit(s[i + 1])) {
+    ++i;
+    while (i < n && is_digit(s[i])) ++i;
+  }
+  if (i < n && (s[i] == U'e' || s[i] == U'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (s[j] == U'+' || s[j] == U'-')) ++j;
+    const std::size_t digits_start = j;
+    while (j < n && is_digit(s[j])) ++j;
+    if (j > digits_start && (j == n || !alpha(s[j]))) i = j;
+  }
+  return i;
+}
+
+bool word_char(char32_t c) { return alpha(c) || numeric(c) || c == U'_'; }
+
+std::size_t read_word(std::u32string_view s, std::size_t k) {
+  std::size_t i = k + 1;
+  while (i < s.size()) {
+    if (word_char(s[i])) {
+      ++i;
+    } else if ((s[i] == U'-' || s[i] == U'\'') && i + 1 < s.size() && alpha(s[i + 1])) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+Token make_token(TokenKind kind, std::string text, bool after_space) {
+  Token token;
+  token.lower = lower_text(text);
+  token.text = std::move(text);
+  token.number = std::numeric_limits<double>::quiet_NaN();
+  token.after_space = after_space;
+  token.kind = kind;
+  return token;
+}
+
+}  // namespace
+
+std::vector<Token> tokenize_question(std::string_view input) {
+  const std::u32string s = normalise(input);
+  const std::u32string_view view(s);
+  std::vector<Token> tokens;
+  tokens.reserve(std::min(QUESTION_TOKEN_LIMIT, s.size() / 2 + 1));
+  std::size_t k = 0;
+  while (tokens.size() < QUESTION_TOKEN_LIMIT && k < s.size()) {
+    const char32_t c = s[k];
+    if (white(c)) {
+      ++k;
+      continue;
+    }
+    const bool after_space = k == 0 || white(s[k - 1]);
+    if (c == U'(') {
+      std::string text;
+      if (const std::size_t end = read_paren_list(view, k, text); end != 0) {
+        Token token = make_token(TokenKind::List, std::string(), after_space);
+        token.lower = text;
+        token.text = std::move(text);
+        tokens.push_back(std::move(token));
+        k = end;
+        continue;
+      }
+    }
+    if (c == U'[') {
+      if (const std::size_t end = read_bracket_group(view, k); end != 0) {
+        tokens.push_back(make_token(TokenKind::List, encode_chars(view.substr(k, end - k)), after_space));
+        k = end;
+        continue;
+      }
+    }
+    const bool signed_number = (c == U'+' || c == U'-') && sign_starts_number(view, k);
+    if (signed_number || is_digit(c) || (c == U'.' && k + 1 < s.size() && is_digit(s[k + 1]))) {
+      const std::size_t end = read_number(view, k);
+      Token token = make_token(TokenKind::Number, encode_chars(view.substr(k, end - k)), after_space);
+      token.number = parse_double(token.text).value_or(std::numeric_limits<double>::quiet_NaN());
+      tokens.push_back(std::move(token));
+      k = end;
+      continue;
+    }
+    if (alpha(c) || c == U'_') {
+      const std::size_t end = read_word(view, k);
+      tokens.push_back(make_token(TokenKind::Word, encode_chars(view.substr(k, end - k)), after_space));
+      k = end;
+      continue;
+    }
+    tokens.push_back(make_token(TokenKind::Punct, encode_chars(view.substr(k, 1)), after_space));
+    ++k;
+  }
+  return tokens;
+}
+
+std::string truncate_chars(std::string_view text, std::size_t n) { return encode_chars(decode_chars(text, n)); }
+
+const char* token_kind_name(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Word: return "Word";
+    case TokenKind::Number: return "Number";
+    case TokenKind::List: return "List";
+    case TokenKind::Punct: return "Punct";
+  }
+  return "Punct";
+}
+
+}  // namespace qv

@@ -1,0 +1,116 @@
+// The stack-buffer writers behind format(x, ".12g"), repr(float) and clean's
+// rounding, against Python's own texts (CPython 3.11), both signs of each.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qv/base/number_text.hpp"
+#include "qv/runtime/py_format.hpp"
+#include "qv/runtime/py_text.hpp"
+
+namespace {
+
+struct Case {
+  double x;
+  const char* general12;  // format(x, ".12g")
+  const char* repr;
+  double rounded12;  // float(format(x, ".12g"))
+};
+
+const Case CASES[] = {
+    {0.30000000000000004, "0.3", "0.30000000000000004", 0.3},
+    {0.3333333333333333, "0.333333333333", "0.3333333333333333", 0.333333333333},
+    {6.666666666666665e-08, "6.66666666667e-08", "6.666666666666665e-08", 6.66666666667e-08},
+    {123456789012345.6, "1.23456789012e+14", "123456789012345.6", 123456789012000.0},
+    {9.9999999999995e-05, "0.0001", "9.9999999999995e-05", 0.0001},
+    {0.000123456789012345, "0.000123456789012", "0.000123456789012345", 0.000123456789012},
+    {1e+16, "1e+16", "1e+16", 1e+16},
+    {1e+22, "1e+22", "1e+22", 1e+22},
+    {5e-324, "4.94065645841e-324", "5e-324", 5e-324},
+    {2.2250738585072014e-308, "2.22507385851e-308", "2.2250738585072014e-308", 2.22507385851e-308},
+    {1.7976931348623157e+308, "1.79769313486e+308", "1.7976931348623157e+308", 1.79769313486e+308},
+    {0.5, "0.5", "0.5", 0.5},
+    {1.0000000000005, "1", "1.0000000000005", 1.0},
+    {2.0000000000005, "2", "2.0000000000005", 2.0},
+    {123456789012.5, "123456789012", "123456789012.5", 123456789012.0},
+    {999999999999.5, "1e+12", "999999999999.5", 1000000000000.0},
+    {1e-05, "1e-05", "1e-05", 1e-05},
+};
+
+TEST(FoundationNumberTextFast, WritersMatchPython) {
+  for (const Case& c : CASES) {
+    for (double sign : {1.0, -1.0}) {
+      const double x = sign * c.x;
+      const std::string minus = sign < 0 ? "-" : "";
+      EXPECT_EQ(qv::format_sig(x, 12), minus + c.general12) << c.repr;
+      EXPECT_EQ(*qv::py_format(qv::PyValue::floating(x), ".12g"), minus + c.general12) << c.repr;
+      EXPECT_EQ(qv::float_repr(x), minus + c.repr);
+      EXPECT_EQ(qv::py_repr(qv::PyValue::floating(x)), minus + c.repr);
+      EXPECT_EQ(qv::round_significant(x, 12), sign * c.rounded12) << c.repr;
+    }
+  }
+}
+
+// Rounding the shortest digits must equal rounding the exact value, ties
+// included: random doubles of every exponent, and the decimal ties
+// x.5 * 10^k that doubles hold exactly, at 1 to 17 digits.
+TEST(FoundationNumberTextFast, RoundedDigitsEqualTheExactRounding) {
+  std::vector<double> values = {0.5, 2.5, 0.125, 1.5, 1234567.5, 0.0625, 9.5, 99.5, 999999999999.5};
+  uint64_t seed = 88172645463325252u;
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    double x;
+    const uint64_t bits = seed & 0x7fefffffffffffffu;
+    std::memcpy(&x, &bits, sizeof x);
+    values.push_back(x);
+    // Short decimals, whose shortest digits end inside the rounding.
+    values.push_back(static_cast<double>(seed % 100000000) / 1e4);
+  }
+  for (double x : values) {
+    if (!std::isfinite(x) || x == 0) continue;
+    for (int n = 1; n <= 17; ++n) {
+      char text[64];
+      const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, n - 1);
+      std::string expected(text, written.ptr);
+      const qv::DecimalDigits d = qv::rounded_digits(x, n);
+      std::string got = d.digits.substr(0, 1) + (n > 1 ? "." + d.digits.substr(1) : "") + "e" +
+                        (d.exponent < 0 ? "-" : "+") + (std::abs(d.exponent) < 10 ? "0" : "") +
+                        std::to_string(std::abs(d.exponent));
+      ASSERT_EQ(got, expected) << qv::float_repr(x) << " at " << n;
+      double back = 0;
+      // Past the double range (checked elsewhere) from_chars gives no value.
+      if (std::from_chars(text, written.ptr, back).ec != std::errc()) continue;
+      ASSERT_EQ(qv::round_significant(x, n), back) << qv::float_repr(x) << " at " << n;
+    }
+  }
+}
+
+TEST(FoundationNumberTextFast, ZerosAndSpecialValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(qv::format_sig(0.0, 12), "0");
+  EXPECT_EQ(qv::format_sig(-0.0, 12), "-0");
+  EXPECT_EQ(qv::float_repr(-0.0), "-0.0");
+  EXPECT_EQ(qv::format_sig(inf, 12), "inf");
+  EXPECT_EQ(qv::format_sig(-inf, 12), "-inf");
+  EXPECT_EQ(qv::format_sig(nan, 12), "nan");
+  EXPECT_EQ(qv::float_repr(-inf), "-inf");
+  EXPECT_EQ(qv::float_repr(nan), "nan");
+  EXPECT_TRUE(std::signbit(qv::round_significant(-0.0, 12)));
+  // Rounding to one digit passes the double range: read back as float() does.
+  EXPECT_EQ(qv::round_significant(1.7976931348623157e308, 1), inf);
+  // One digit more than the fixed buffers: the allocating path.
+  EXPECT_EQ(qv::format_sig(0.1, 41), "0.10000000000000000555111512312578270211816");
+}
+
+}  // namespace

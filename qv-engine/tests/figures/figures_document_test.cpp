@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "qv/base/json.hpp"
+#include "qv/figures/figure_document.hpp"
+
+namespace {
+
+qv::FigureDraft draft(std::string title, std::string body = "", std::string caption = "A caption.") {
+  return qv::FigureDraft{std::move(title), std::move(body), std::move(caption)};
+}
+
+TEST(FiguresDocument, StylesheetIsThirtyRules) {
+  EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1230u);
+  EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 30);
+  EXPECT_TRUE(qv::FIGURE_STYLESHEET.starts_with(".qvp-g{stroke:#8a879455;stroke-width:1}.qvp-f{"));
+  EXPECT_TRUE(
+      qv::FIGURE_STYLESHEET.ends_with(".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
+}
+
+TEST(FiguresDocument, FramesNumbersAndCapsTheList) {
+  const std::string base = qv::figure_slug_base("terzaghi_bearing_capacity");
+  EXPECT_EQ(base, "terzaghi-bearing-capacity");
+  std::vector<qv::Figure> figures;
+  qv::push_figure(" Your inputs: B = 2 m.", base, figures, std::nullopt);
+  EXPECT_TRUE(figures.empty());
+  qv::push_figure(" Your inputs: B = 2 m.", base, figures,
+                  draft("Load & <depth>", "<g clip-path=\"url(#CLIPID)\"/><use href=\"#CLIPID\"/>", "Rises 'fast'."));
+  for (int i = 2; i <= 6; ++i) qv::push_figure("", base, figures, draft("Figure " + std::to_string(i)));
+  ASSERT_EQ(figures.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(figures[i].slug, "terzaghi-bearing-capacity-live-" + std::to_string(i + 1));
+  }
+  EXPECT_EQ(figures[3].title, "Figure 4");
+  EXPECT_EQ(figures[1].caption, "A caption.");
+
+  const qv::Figure& first = figures[0];
+  EXPECT_EQ(first.title, "Load & <depth>");
+  EXPECT_EQ(first.caption, "Rises 'fast'. Your inputs: B = 2 m.");
+  EXPECT_EQ(first.svg,
+            "<svg class=\"qvp\" viewBox=\"0 0 520 340\" role=\"img\" "
+            "aria-labelledby=\"qvr-terzaghi-bearing-capacity-1-t\" "
+            "aria-describedby=\"qvr-terzaghi-bearing-capacity-1-d\" xmlns=\"http://www.w3.org/2000/svg\" "
+            "font-family=\"system-ui, sans-serif\" font-size=\"12\" width=\"520\" height=\"340\"><style>" +
+                std::string(qv::FIGURE_STYLESHEET) +
+                "</style><title id=\"qvr-terzaghi-bearing-capacity-1-t\">Load &amp; &lt;depth&gt;</title>"
+                "<desc id=\"qvr-terzaghi-bearing-capacity-1-d\">Rises 'fast'. Your inputs: B = 2 m.</desc>"
+                "<g clip-path=\"url(#qvr-terzaghi-bearing-capacity-1-k)\"/>"
+                "<use href=\"#qvr-terzaghi-bearing-capacity-1-k\"/></svg>");
+  EXPECT_NE(figures[3].svg.find("aria-labelledby=\"qvr-terzaghi-bearing-capacity-4-t\""), std::string::npos);
+}
+
+TEST(FiguresDocument, JsonForm) {
+  std::vector<qv::Figure> figures;
+  EXPECT_EQ(qv::figures_to_json(figures), "[]");
+  figures.push_back(qv::Figure{"a-live-1", "T \"1\"", "<svg/>", "C."});
+  EXPECT_EQ(qv::figures_to_json(figures), R"([{"slug":"a-live-1","title":"T \"1\"","svg":"<svg/>","caption":"C."}])");
+  // A text that is not UTF-8 cannot be written: the whole list is empty.
+  figures.push_back(qv::Figure{"a-live-2", "bad \xff", "<svg/>", ""});
+  EXPECT_EQ(qv::figures_to_json(figures), "[]");
+}
+
+}  // namespace
