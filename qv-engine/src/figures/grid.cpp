@@ -102,8 +102,9 @@ std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext
 
   const auto [x_low, x_high] = grid_range(columns);
   const auto [y_low, y_high] = grid_range(rows);
-  const auto px = [&](double v) { return 96 + (v - x_low) / (x_high - x_low) * 408; };
-  const auto py = [&](double v) { return 278 - (v - y_low) / (y_high - y_low) * 234; };
+  // Init-captures: clang 14 cannot capture structured bindings.
+  const auto px = [x_low = x_low, x_high = x_high](double v) { return 96 + (v - x_low) / (x_high - x_low) * 408; };
+  const auto py = [y_low = y_low, y_high = y_high](double v) { return 278 - (v - y_low) / (y_high - y_low) * 234; };
 
   std::string body;
   for (const GridCell& cell : cells) {
