@@ -689,7 +689,7 @@ Json document_record(const Model& model, const Record& record, const Json& assem
   const std::string where = record.where + ", structured example";
   for (const auto& [name, text] : example_arguments(need_text(src, "structured_example", record.where), record.key, where)) {
     const auto input = std::find_if(record.inputs.begin(), record.inputs.end(),
-                                    [&](const InputInfo& info) { return info.symbol == name; });
+                                    [&symbol = name](const InputInfo& info) { return info.symbol == symbol; });
     if (input == record.inputs.end()) fail(where + ": \"" + name + "\" is not an input");
     std::string value = text;
     if (input->type == "number") {

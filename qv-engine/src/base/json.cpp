@@ -15,6 +15,34 @@ namespace qv {
 // Growing vectors of values must move them, not copy whole subtrees.
 static_assert(std::is_nothrow_move_constructible_v<Json> && std::is_nothrow_move_assignable_v<Json>);
 
+namespace {
+
+// Moves the non-empty arrays and objects directly inside `value` to `pending`.
+void take_nested(Json& value, std::vector<Json>& pending) {
+  auto take = [&pending](Json& child) {
+    if ((child.is_array() || child.is_object()) && child.size() > 0) pending.push_back(std::move(child));
+  };
+  if (value.is_array()) {
+    for (Json& child : value.items()) take(child);
+  } else if (value.is_object()) {
+    for (auto& member : value.members()) take(member.second);
+  }
+}
+
+}  // namespace
+
+Json::~Json() {
+  if (!is_array() && !is_object()) return;
+  std::vector<Json> pending;
+  take_nested(*this, pending);
+  while (!pending.empty()) {
+    Json next = std::move(pending.back());
+    pending.pop_back();
+    // What is left in `next` is flat, so its own destruction is shallow.
+    take_nested(next, pending);
+  }
+}
+
 Json Json::number(std::string text) {
   assert(is_number_text(text));
   Json out;

@@ -76,6 +76,8 @@ PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
   } else {
     point_values.push_back(x);
   }
+  // Every branch below reads the first coordinate.
+  if (point_values.empty()) return PyError::value("diff(): the point needs at least one coordinate");
   std::vector<double> point;
   for (const PyValue& v : point_values) {
     QV_TRY(d, py_to_float(v));

@@ -320,7 +320,7 @@ std::optional<FormTemplate> form_template(const Model& model, const Json& form) 
   }
 
   for (const auto& [symbol, r] : inputs->members()) {
-    const auto slot = std::find_if(slots.begin(), slots.end(), [&](const SlotEntry& s) { return s.symbol == symbol; });
+    const auto slot = std::find_if(slots.begin(), slots.end(), [&name = symbol](const SlotEntry& s) { return s.symbol == name; });
     if (slot != slots.end()) {
       result.inputs.push_back({symbol, SlotSource{slot->form, slot->token}});
       const bool unit_form =

@@ -3,6 +3,8 @@
 
 #include "qv/symbolic/sym.hpp"
 
+#include <map>
+
 namespace qv {
 
 namespace {
@@ -118,43 +120,95 @@ bool sym_has(const Expr& e, const Expr& target) {
   }
 }
 
-Expr expr_mul_sums(const Expr& a, const Expr& b) {
+namespace {
+
+// A sum collected term by term: like terms meet as they are produced, so
+// memory follows the size of the result, not the number of products.
+class TermCollector {
+ public:
+  void add(const Expr& term) {
+    if (term.is(ExprKind::Add)) {
+      for (const Expr& t : term.args()) add(t);
+    } else if (term.is(ExprKind::Rational)) {
+      mpq_add(constant_.get(), constant_.get(), term.rational().get());
+    } else if (term.is(ExprKind::NaN) || term.is(ExprKind::ComplexInfinity)) {
+      undefined_.push_back(term);
+    } else {
+      auto [c, rest] = expr_split_coefficient(term);
+      auto [it, fresh] = collected_.try_emplace(std::move(rest));
+      mpq_add(it->second.get(), it->second.get(), c.get());
+    }
+  }
+
+  // The canonical sum of what was added.
+  Expr sum() && {
+    std::vector<Expr> terms = std::move(undefined_);
+    terms.reserve(terms.size() + collected_.size() + 1);
+    if (constant_.sign() != 0) terms.push_back(expr_rational(std::move(constant_)));
+    for (auto& [rest, c] : collected_)
+      if (c.sign() != 0) terms.push_back(expr_scaled_term(std::move(c), rest));
+    return expr_add(std::move(terms));
+  }
+
+ private:
+  Rational constant_;
+  std::map<Expr, Rational, ExprLess> collected_;
+  std::vector<Expr> undefined_;
+};
+
+}  // namespace
+
+std::optional<Expr> expr_mul_sums(const Expr& a, const Expr& b) {
   const std::vector<Expr> one_a{a}, one_b{b};
   const auto& ta = a.is(ExprKind::Add) ? a.args() : one_a;
   const auto& tb = b.is(ExprKind::Add) ? b.args() : one_b;
-  std::vector<Expr> products;
-  products.reserve(ta.size() * tb.size());
+  if (ta.size() * tb.size() > EXPAND_MAX_PAIRS) return std::nullopt;
+  TermCollector products;
   for (const Expr& t : ta)
-    for (const Expr& u : tb) products.push_back(expr_mul2(t, u));
-  return expr_add(std::move(products));
+    for (const Expr& u : tb) products.add(expr_mul2(t, u));
+  return std::move(products).sum();
 }
 
-Expr sym_expand(const Expr& e) {
+std::optional<Expr> sym_expand(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::Add: {
       std::vector<Expr> terms;
       terms.reserve(e.args().size());
-      for (const Expr& t : e.args()) terms.push_back(sym_expand(t));
+      for (const Expr& t : e.args()) {
+        std::optional<Expr> term = sym_expand(t);
+        if (!term) return std::nullopt;
+        terms.push_back(std::move(*term));
+      }
       return expr_add(std::move(terms));
     }
     case ExprKind::Mul: {
-      Expr acc = expr_integer(1);
-      for (const Expr& f : e.args()) acc = expr_mul_sums(acc, sym_expand(f));
+      std::optional<Expr> acc = expr_integer(1);
+      for (const Expr& f : e.args()) {
+        std::optional<Expr> factor = sym_expand(f);
+        if (!factor) return std::nullopt;
+        acc = expr_mul_sums(*acc, *factor);
+        if (!acc) return std::nullopt;
+      }
       return acc;
     }
     case ExprKind::Pow: {
-      Expr b = sym_expand(e.base());
+      std::optional<Expr> b = sym_expand(e.base());
+      if (!b) return std::nullopt;
       const Expr& x = e.exponent();
-      if (b.is(ExprKind::Add) && x.is_integer() && mpz_cmp_ui(mpq_numref(x.rational().get()), 1) >= 0 &&
+      if (b->is(ExprKind::Add) && x.is_integer() && mpz_cmp_ui(mpq_numref(x.rational().get()), 1) >= 0 &&
           mpz_cmp_ui(mpq_numref(x.rational().get()), 64) <= 0) {
         const unsigned long n = mpz_get_ui(mpq_numref(x.rational().get()));
-        Expr acc = expr_integer(1);
-        for (unsigned long i = 0; i < n; ++i) acc = expr_mul_sums(acc, b);
+        std::optional<Expr> acc = expr_integer(1);
+        for (unsigned long i = 0; i < n && acc; ++i) acc = expr_mul_sums(*acc, *b);
         return acc;
       }
-      return expr_pow(std::move(b), x);
+      return expr_pow(std::move(*b), x);
     }
-    case ExprKind::Function: return expr_func(e.func(), sym_expand(e.argument()));
+    case ExprKind::Function: {
+      std::optional<Expr> argument = sym_expand(e.argument());
+      if (!argument) return std::nullopt;
+      return expr_func(e.func(), std::move(*argument));
+    }
     default: return e;
   }
 }

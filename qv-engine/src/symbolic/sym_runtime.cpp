@@ -220,7 +220,11 @@ PyResult sym_subs_pair(const PyValue& expr, const PyValue& symbol, const PyValue
   return py_from_expr(sym_subs(expr_of(expr), pairs));
 }
 
-PyValue sym_expand_value(const PyValue& expr) { return py_from_expr(sym_expand(expr_of(expr))); }
+PyResult sym_expand_value(const PyValue& expr) {
+  std::optional<Expr> expanded = sym_expand(expr_of(expr));
+  if (!expanded) return PyError::value("the expression is too complex");
+  return py_from_expr(std::move(*expanded));
+}
 
 Rational sym_fold(const std::vector<Rational>& coefficients, const Rational& point) {
   return poly_eval_rational(coefficients, point);

@@ -109,6 +109,21 @@ TEST(FoundationJson, NestingLimit) {
   EXPECT_EQ(reread("[[],[],{}]", three), "[[],[],{}]");
 }
 
+TEST(FoundationJson, DeepValuesAreFreedWithoutRecursion) {
+  // A caller may raise the limit; freeing the value must not then overflow
+  // the stack, neither for a whole value nor for a reading that fails deep down.
+  const std::size_t levels = 1'000'000;
+  const qv::JsonReadOptions raised{.max_depth = levels + 2};
+  {
+    auto deep = qv::json_read(std::string(levels, '[') + "{\"a\":1}" + std::string(levels, ']'), raised);
+    ASSERT_TRUE(deep.ok());
+    std::size_t depth = 0;
+    for (const qv::Json* v = &*deep; v->is_array(); v = &v->items().front()) ++depth;
+    EXPECT_EQ(depth, levels);
+  }
+  EXPECT_FALSE(qv::json_read(std::string(levels, '['), raised).ok());
+}
+
 TEST(FoundationJson, DuplicateKeys) {
   const qv::JsonReadOptions strict{.reject_duplicate_keys = true};
   EXPECT_EQ(reread("{\"a\":1,\n \"a\":2}", strict), "error: duplicate key \"a\" at line 2 column 2");

@@ -113,6 +113,21 @@ TEST_F(NumericDiff, ExpressionFunctionsAboveDoublePrecision) {
   EXPECT_EQ(mp("diff", {cube, I(2), I(5000)}), "error 6 mpmath.diff of an order above 1000");
 }
 
+TEST_F(NumericDiff, EmptyPointIsRefused) {
+  const PyValue cube = of_double([](double t) { return std::pow(t, 3.0); });
+  const PyValue square = closure(qv::expr_pow(x(), qv::expr_integer(2)), {"x"});
+  const PyValue product = closure(qv::expr_mul2(x(), y()), {"x", "y"});
+  const std::string refused = "error 0 diff(): the point needs at least one coordinate";
+  const struct {
+    PyValue f;
+    PyValue point;
+  } cases[] = {{cube, L({})}, {cube, T({})}, {square, L({})}, {product, T({})}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(mp("diff", {c.f, c.point}), refused);
+    EXPECT_EQ(mp("diff", {c.f, c.point, L({})}), refused);
+  }
+}
+
 TEST_F(NumericDiff, TaylorNeedsAnExpressionOfOneVariable) {
   const PyValue product = closure(qv::expr_mul2(x(), y()), {"x", "y"});
   const PyValue native_exp = of_double([](double t) { return std::exp(t); });

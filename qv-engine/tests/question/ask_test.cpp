@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "question/reader_fixture.hpp"
+#include "question/relations_fixture.hpp"
 
 namespace {
 
@@ -85,12 +84,8 @@ TEST(AskEntry, ReadsAndSolvesInWords) {
 }
 
 TEST(AskEntry, OutOfScopeWhenNoCandidateIsRead) {
-  // Relations only, and relations are not read in words: no reading at all.
-  std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/relations_fixture.json");
-  std::ostringstream text;
-  text << file.rdbuf();
-  const qv::Model model = qv::load_pack(text.str()).value();
-  const qv::Json answer = qv::ask(model, "What is the kinetic energy of a 3 kg mass moving at 4 m/s?");
+  // Relations only; the two lengths fit both levels about equally, so no relation is read.
+  const qv::Json answer = qv::ask(relations_fixture::model(), "What is the level difference between a 12.5 m and a 10 m water surface?");
   EXPECT_EQ(answer.find("outcome")->as_string(), "OUT_OF_SCOPE");
   EXPECT_EQ(answer.find("message")->as_string(),
             "No capability of this model reads this question. Search the capabilities, or use a documented example.");
@@ -98,7 +93,7 @@ TEST(AskEntry, OutOfScopeWhenNoCandidateIsRead) {
   ASSERT_NE(alternatives, nullptr);
   ASSERT_GE(alternatives->size(), 1u);
   EXPECT_LE(alternatives->size(), 4u);
-  EXPECT_EQ(alternatives->items()[0].find("capability")->as_string(), "kinetic_energy");
+  EXPECT_EQ(alternatives->items()[0].find("capability")->as_string(), "level_difference");
 }
 
 TEST(AskEntry, TraceLine) {

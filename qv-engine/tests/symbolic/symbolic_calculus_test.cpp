@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "qv/runtime/py_methods.hpp"
 #include "qv/symbolic/sym.hpp"
+#include "qv/symbolic/sym_runtime.hpp"
 #include "symbolic_test_helpers.hpp"
 
 namespace {
@@ -84,17 +88,57 @@ TEST(SymbolicHas, StructuralContainment) {
 
 TEST(SymbolicExpand, ProductsAndSmallPowersOfSums) {
   expect_texts({
-      {qv::sym_expand(pow(x + 1, 2)), "x**2 + 2*x + 1"},
-      {qv::sym_expand(pow(x + 1, 65)), "(x + 1)**65"},
-      {qv::sym_expand(pow(x + 1, -2)), "(x + 1)**(-2)"},
-      {qv::sym_expand(2 * x * (y + 1)), "2*x*y + 2*x"},
-      {qv::sym_expand(sin(pow(x + 1, 2))), "sin(x**2 + 2*x + 1)"},
-      {qv::sym_expand(pow(I(2), pow(x + 1, 2))), "2**((x + 1)**2)"},
-      {qv::sym_expand((x + y) * (x - y)), "-y**2 + x**2"},
+      {*qv::sym_expand(pow(x + 1, 2)), "x**2 + 2*x + 1"},
+      {*qv::sym_expand(pow(x + 1, 65)), "(x + 1)**65"},
+      {*qv::sym_expand(pow(x + 1, -2)), "(x + 1)**(-2)"},
+      {*qv::sym_expand(2 * x * (y + 1)), "2*x*y + 2*x"},
+      {*qv::sym_expand(sin(pow(x + 1, 2))), "sin(x**2 + 2*x + 1)"},
+      {*qv::sym_expand(pow(I(2), pow(x + 1, 2))), "2**((x + 1)**2)"},
+      {*qv::sym_expand((x + y) * (x - y)), "-y**2 + x**2"},
   });
-  Expr sixty_four = qv::sym_expand(pow(x + 1, 64));
+  Expr sixty_four = *qv::sym_expand(pow(x + 1, 64));
   ASSERT_TRUE(sixty_four.is(qv::ExprKind::Add));
   EXPECT_EQ(sixty_four.args().size(), 65u);
+}
+
+// The coefficient of `monomial` in the sum `e`, 0 when it has none.
+std::string coefficient_in(const Expr& e, const Expr& monomial) {
+  for (const Expr& term : e.args()) {
+    auto [c, rest] = qv::expr_split_coefficient(term);
+    if (qv::expr_eq(rest, monomial)) return text(qv::expr_rational(c));
+  }
+  return "0";
+}
+
+TEST(SymbolicExpand, ProductsOfPowersOfSums) {
+  const Expr t = S("t");
+  const Expr s = x + y + z + t;
+  const std::optional<Expr> e = qv::sym_expand(pow(s, 8) * pow(s + 1, 8));
+  ASSERT_TRUE(e && e->is(qv::ExprKind::Add));
+  // Every monomial of degree 8 to 16 in four variables, as sympy counts.
+  EXPECT_EQ(e->args().size(), 4515u);
+  EXPECT_EQ(coefficient_in(*e, pow(x, 8)), "1");
+  EXPECT_EQ(coefficient_in(*e, pow(x, 5) * pow(y, 3) * z), "4032");
+  EXPECT_EQ(coefficient_in(*e, pow(x * y * z * t, 2)), "2520");
+  EXPECT_EQ(coefficient_in(*e, pow(x, 6) * pow(y, 5) * pow(z, 3) * t), "20180160");
+  EXPECT_EQ(coefficient_in(*e, pow(x * y * z * t, 4)), "63063000");
+  EXPECT_EQ(coefficient_in(*e, pow(x, 7)), "0");
+}
+
+TEST(SymbolicExpand, ProductOfTooManyPairsIsRefused) {
+  // 3163 * 3163 pairs of terms pass the bound of 10**7 by a little.
+  std::vector<Expr> xs, ys;
+  for (int k = 1; k <= 3163; ++k) {
+    xs.push_back(pow(x, k));
+    ys.push_back(pow(y, k));
+  }
+  const Expr a = qv::expr_add(xs), b = qv::expr_add(ys);
+  EXPECT_FALSE(qv::expr_mul_sums(a, b));
+  EXPECT_FALSE(qv::sym_expand(sin(a * b)));
+  const qv::PyResult expanded = qv::py_call_method(qv::py_from_expr(a * b), "expand", {});
+  ASSERT_FALSE(expanded.ok());
+  EXPECT_EQ(expanded.error().kind, qv::PyErrorKind::Value);
+  EXPECT_EQ(expanded.error().message, "the expression is too complex");
 }
 
 }  // namespace

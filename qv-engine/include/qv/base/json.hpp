@@ -33,6 +33,15 @@ class Json {
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
   Json(T) = delete;
 
+  Json(const Json&) = default;
+  Json(Json&&) noexcept = default;
+  Json& operator=(const Json&) = default;
+  Json& operator=(Json&&) noexcept = default;
+  // Frees nested arrays and objects from an explicit stack, so that a deep
+  // value cannot overflow the call stack: the reader's depth limit is the
+  // only bound on nesting.
+  ~Json();
+
   // `text` must be a JSON number; it is written back unchanged.
   static Json number(std::string text);
   static Json integer(long long value);

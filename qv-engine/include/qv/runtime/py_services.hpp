@@ -48,7 +48,7 @@ PyResult sym_subs_dict(const PyValue& expr, const PyValue& dict);
 // sym_subs with the one pair (py_symbol_name(symbol), py_to_expr(value)).
 PyResult sym_subs_pair(const PyValue& expr, const PyValue& symbol, const PyValue& value);
 PyResult sym_call(std::string_view name, std::span<const PyValue> args);
-PyValue sym_expand_value(const PyValue& expr);
+PyResult sym_expand_value(const PyValue& expr);
 Rational sym_fold(const std::vector<Rational>& coefficients, const Rational& point);
 PyValue expr_from_rational(const Rational& r);
 PyError eval_needs_point_error();

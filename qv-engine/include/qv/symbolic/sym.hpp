@@ -39,8 +39,12 @@ inline Expr sym_derivative(const Expr& e, std::string_view name) { return sym_di
 using SubsPair = std::pair<std::string, Expr>;
 Expr sym_subs(const Expr& e, const std::vector<SubsPair>& pairs);
 bool sym_has(const Expr& e, const Expr& target);
-Expr sym_expand(const Expr& e);
-Expr expr_mul_sums(const Expr& a, const Expr& b);
+// Expansion multiplies out products and whole powers (up to 64) of sums. A
+// product of two sums with more than EXPAND_MAX_PAIRS pairs of terms gives
+// nothing: "the expression is too complex".
+inline constexpr uint64_t EXPAND_MAX_PAIRS = 10'000'000;
+std::optional<Expr> sym_expand(const Expr& e);
+std::optional<Expr> expr_mul_sums(const Expr& a, const Expr& b);
 bool expr_has_undefined(const Expr& e);
 
 // Bound on the derivative order of "diff".

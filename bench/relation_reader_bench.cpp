@@ -1,0 +1,43 @@
+// The relation reader on the kinetic-energy question of the relations
+// fixture, with the tokens and candidates made beforehand as ask makes them.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "qv/question/ask.hpp"
+#include "qv/question/capability_index.hpp"
+#include "qv/question/relation_reader.hpp"
+#include "qv/question/scoring.hpp"
+#include "qv/question/search_words.hpp"
+
+namespace {
+
+qv::Model load_relations() {
+  std::ifstream file(QV_FIXTURE_DIR "/relations_fixture.json", std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto loaded = qv::load_pack(text.str());
+  if (!loaded.ok()) throw std::runtime_error("relations fixture: " + loaded.error());
+  return std::move(loaded).value();
+}
+
+void BM_ReadRelationsKineticEnergy(benchmark::State& state) {
+  const qv::Model model = load_relations();
+  const qv::CapabilityIndex index = qv::build_capability_index(model);
+  const std::vector<qv::Token> tokens =
+      qv::tokenize_question("A 3 kg object moves at 4 m/s. What is its kinetic energy?");
+  const auto [start, end] = qv::trim_question(tokens);
+  std::vector<std::vector<qv::WordVariant>> queries;
+  for (std::string& w : qv::question_words(std::span<const qv::Token>(tokens.data() + start, end - start))) {
+    queries.push_back({qv::WordVariant{std::move(w), 1.0f}});
+  }
+  const std::vector<qv::Candidate> candidates = qv::score_capabilities(index, queries);
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_relations(model, index, tokens, candidates));
+}
+BENCHMARK(BM_ReadRelationsKineticEnergy);
+
+}  // namespace
