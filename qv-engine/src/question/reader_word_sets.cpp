@@ -57,13 +57,19 @@ std::optional<std::string> next_distinct_word(std::span<const std::string> words
 
 std::vector<std::string> split_pieces(std::string_view text, char separator) {
   std::vector<std::string> out;
-  while (true) {
-    const std::size_t at = text.find(separator);
-    out.push_back(normalize_word(text.substr(0, at)));
-    if (at == std::string_view::npos) break;
-    text.remove_prefix(at + 1);
-  }
+  std::size_t position = 0;
+  while (auto piece = next_split_piece(text, position, separator)) out.push_back(std::move(*piece));
   return out;
+}
+
+std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator) {
+  // Past the end means the last piece has gone; at the end is the empty piece after a final separator.
+  if (position > text.size()) return std::nullopt;
+  const std::size_t at = text.find(separator, position);
+  const std::size_t end = at == std::string_view::npos ? text.size() : at;
+  std::string piece = normalize_word(text.substr(position, end - position));
+  position = end + 1;
+  return piece;
 }
 
 bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word) {

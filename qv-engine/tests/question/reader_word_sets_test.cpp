@@ -39,6 +39,32 @@ TEST(AskWordSets, Filters) {
   EXPECT_EQ(qv::split_pieces("-x", '-'), (Words{"", "x"}));
 }
 
+TEST(AskWordSets, SplitPiecesLazily) {
+  struct Case {
+    const char* text;
+    char separator;
+    Words pieces;
+  };
+  const Case cases[] = {
+      {"head-loss", '-', {"head", "loss"}},
+      {"-x", '-', {"", "x"}},
+      {"x-", '-', {"x", ""}},
+      {"", '-', {""}},
+      {"a--b", '-', {"a", "", "b"}},
+      {"depths", '-', {"depth"}},
+      {"h_f", '_', {"h", "f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Words lazy;
+    std::size_t position = 0;
+    while (auto piece = qv::next_split_piece(c.text, position, c.separator)) lazy.push_back(*piece);
+    EXPECT_EQ(lazy, c.pieces);
+    EXPECT_EQ(qv::next_split_piece(c.text, position, c.separator), std::nullopt);
+    EXPECT_EQ(qv::split_pieces(c.text, c.separator), c.pieces);
+  }
+}
+
 TEST(AskWordSets, FreeInputsAndItems) {
   const qv::ProcedureSpec& mixed = reader_fixture::procedure("pile_mix");
   qv::InputMap map;

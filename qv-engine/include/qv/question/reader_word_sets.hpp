@@ -33,6 +33,10 @@ std::optional<std::string> next_distinct_word(std::span<const std::string> words
 
 // Every piece between separators, empty ones included, each normalised.
 std::vector<std::string> split_pieces(std::string_view text, char separator);
+// The same pieces one at a time: the piece starting at `position` (0 for the
+// first), with `position` moved past its separator; none once the last piece
+// has been given, so a text ending in a separator still yields its empty piece.
+std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator);
 
 bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word);
 
