@@ -115,8 +115,9 @@ std::optional<FigureDraft> roots_figure(SampleBudget& budget, const FigureContex
   const auto [im_low, im_high] = widened(ci - half, ci + half);
   const AxisScale x = x_axis(re_low, re_high);
   const AxisScale y = y_axis(im_low, im_high);
-  const auto px = [&](double v) { return 96 + (v - re_low) / (re_high - re_low) * 408; };
-  const auto py = [&](double v) { return 278 - (v - im_low) / (im_high - im_low) * 234; };
+  // Init-captures: clang 14 cannot capture structured bindings.
+  const auto px = [re_low = re_low, re_high = re_high](double v) { return 96 + (v - re_low) / (re_high - re_low) * 408; };
+  const auto py = [im_low = im_low, im_high = im_high](double v) { return 278 - (v - im_low) / (im_high - im_low) * 234; };
 
   std::string body;
   draw_axes(body, x, y, "Real part", "Imaginary part", context.answer_note);
