@@ -90,8 +90,16 @@ int main(int argc, char** argv) {
   for (const Json& f : model->find("forms")->items()) json.add(qv::json_write(f));
   json.add(qv::json_write(kinds));
 
+  Corpus ask(root, "ask");
+  for (const Json& f : model->find("forms")->items()) {
+    ask.add(f.find("q")->as_string());
+    if (const Json* checks = f.find("checks"))
+      for (const Json& check : checks->items()) ask.add(check.find("q")->as_string());
+  }
+
   Corpus solve(root, "solve_json");
   Corpus structured(root, "solve_structured");
+  Corpus figures(root, "figure_request");
   for (const Json& form : model->find("forms")->items()) {
     const Json* key = form.find("key");
     if (key == nullptr) continue;
@@ -112,6 +120,8 @@ int main(int argc, char** argv) {
       const std::string text = qv::json_write(request);
       solve.add(text);
       structured.add(text);
+      request.set("budget", Json("12"));
+      figures.add(qv::json_write(request));
     }
   }
 
