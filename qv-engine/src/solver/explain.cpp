@@ -37,8 +37,9 @@ std::optional<std::string> unit_text(const Json& entry) {
   const Json* unit = entry.find("unit");
   if (unit == nullptr || unit->is_null()) return std::nullopt;
   std::string text = unit->is_string() ? unit->as_string() : json_write(*unit);
-  // A dimensionless quantity shows no unit.
-  if (text == "1") return std::nullopt;
+  // A dimensionless quantity shows no unit; an empty unit text is none
+  // either, so no blank is left before the next word.
+  if (text == "1" || text.empty()) return std::nullopt;
   return text;
 }
 

@@ -47,7 +47,7 @@ TEST(SolverExplain, ValueToText) {
 
 TEST(SolverExplain, RenderExplanation) {
   const qv::Json values = parse(R"({
-    "inputs": {"n": {"value": 12}, "x": {"value": 2, "unit": "m"}, "one": {"value": 1.0, "unit": "1"},
+    "inputs": {"n": {"value": 12}, "x": {"value": 2, "unit": "m"}, "one": {"value": 1.0, "unit": "1"}, "e": {"value": 60, "unit": ""},
                "big": {"value": 123456789, "unit": null}, "odd": {"value": 3, "unit": 5}, "bad": 4,
                "none": {"value": null}, "nov": {"unit": "m"}},
     "outputs": {"Q": {"value": 0.1234567, "unit": "m^3/s"}, "k": {"value": 0.1234567, "unit": "1"},
@@ -64,6 +64,7 @@ TEST(SolverExplain, RenderExplanation) {
       {"The discharge is {out:Q}.", "The discharge is 0.123457 m^3/s."},
       {"{out:k}", "0.123457"},
       {"n = {in:n}, {in:one}, {in:big}, {in:odd}", "n = 12, 1, 123456789, 3 5"},
+      {"C is {in:e}.", "C is 60."},
       {"{val:x} vs {in:x}", "1e-07 s vs 2 m"},
       {"{val:n}", "12"},
       {"{unit:Q} / {unit:x} / {unit:odd}", "m^3/s / s / 5"},
