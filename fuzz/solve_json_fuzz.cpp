@@ -5,15 +5,8 @@
 #include <string_view>
 
 #include "civil/model_instance.hpp"
-#include "qv/base/bigint.hpp"
 #include "qv/base/json.hpp"
 #include "qv/solver/solve_json.hpp"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qv::install_gmp_allocator();
-  civil::ensure_model_loaded();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);
