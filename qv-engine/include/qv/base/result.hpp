@@ -122,9 +122,10 @@ class [[nodiscard]] Result {
   [[gnu::noinline]] void copy_error(const E& e) { new (&error_) E(e); }
   [[gnu::noinline]] void move_error(E&& e) { new (&error_) E(std::move(e)); }
 
+  [[gnu::noinline]] void destroy_error() { error_.~E(); }
   [[gnu::always_inline]] void destroy() {
-    if (ok_) value_.~T();
-    else error_.~E();
+    if (ok_) [[likely]] value_.~T();
+    else destroy_error();
   }
 
   union {

@@ -48,7 +48,7 @@ class PyValue {
   PyValue() noexcept : kind_(PyValueKind::None) { u_.obj = nullptr; }
 
   static PyValue none() { return PyValue(); }
-  static PyValue boolean(bool b) { PyValue v(PyValueKind::Bool); v.u_.b = b; return v; }
+  static PyValue boolean(bool b) { PyValue v(PyValueKind::Bool); v.u_.i = b ? 1 : 0; return v; }
   static PyValue integer(int64_t i) { PyValue v(PyValueKind::Int); v.u_.i = i; return v; }
   static PyValue floating(double f) { PyValue v(PyValueKind::Float); v.u_.f = f; return v; }
   static PyValue complex(double re, double im) {
@@ -64,10 +64,12 @@ class PyValue {
     return v;
   }
 
-  PyValue(const PyValue& other) noexcept : kind_(other.kind_), u_(other.u_) {
+  PyValue(const PyValue& other) noexcept : kind_(other.kind_) {
+    copy_payload(other);
     if (is_shared_kind(kind_)) ++u_.obj->refs;
   }
-  PyValue(PyValue&& other) noexcept : kind_(other.kind_), u_(other.u_) {
+  PyValue(PyValue&& other) noexcept : kind_(other.kind_) {
+    copy_payload(other);
     other.kind_ = PyValueKind::None;
     other.u_.obj = nullptr;
   }
@@ -84,15 +86,19 @@ class PyValue {
   ~PyValue() { release(); }
 
   void swap(PyValue& other) noexcept {
-    std::swap(kind_, other.kind_);
-    std::swap(u_, other.u_);
+    PyValue held(std::move(other));
+    other.kind_ = kind_;
+    other.copy_payload(*this);
+    kind_ = held.kind_;
+    copy_payload(held);
+    held.kind_ = PyValueKind::None;
   }
 
   PyValueKind kind() const { return kind_; }
   bool is(PyValueKind k) const { return kind_ == k; }
   const char* type_name() const { return TYPE_NAMES[static_cast<int>(kind_)]; }
 
-  bool as_bool() const { return u_.b; }
+  bool as_bool() const { return u_.i != 0; }
   int64_t as_int() const { return u_.i; }
   double as_float() const { return u_.f; }
   double real() const { return u_.c.re; }
@@ -109,13 +115,21 @@ class PyValue {
  private:
   explicit PyValue(PyValueKind kind) : kind_(kind) { u_.obj = nullptr; }
 
-  void release() noexcept {
-    if (is_shared_kind(kind_) && --u_.obj->refs == 0) delete u_.obj;
+  // Only a Complex uses the second word. Copying the first alone also lets
+  // the load take the value straight from a just-made result's store; a
+  // 16-byte load over an 8-byte store stalls the pipeline.
+  void copy_payload(const PyValue& from) noexcept {
+    if (from.kind_ == PyValueKind::Complex) u_.c = from.u_.c;
+    else u_.i = from.u_.i;
   }
 
+  [[gnu::always_inline]] void release() noexcept {
+    if (is_shared_kind(kind_) && --u_.obj->refs == 0) free_payload(u_.obj);
+  }
+  [[gnu::noinline]] static void free_payload(PyObject* payload) noexcept { delete payload; }
+
   union Payload {
-    bool b;
-    int64_t i;
+    int64_t i;  // also a Bool's 0 or 1
     double f;
     ComplexPair c;
     PyObject* obj;
