@@ -1,5 +1,7 @@
 #include "civil/pv.hpp"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "qv/numeric/math_module.hpp"
@@ -62,7 +64,27 @@ Pv with_values(std::initializer_list<Pv> args, F f) {
 
 }  // namespace
 
-Pv::Pv(const char* text) : r_(qv::py_new_str(text)) {}
+Pv::Pv(std::string_view text) : r_(qv::py_new_str(text)) {}
+
+// Slots keyed by the literal's address; the text is compared too, since an
+// array on the stack can reuse an address with other contents. Values stay
+// with their thread (reference counts are plain), so the table is per thread.
+qv::PyValue Pv::literal_str(const char* text, std::size_t capacity) {
+  struct Slot {
+    const char* address = nullptr;
+    qv::PyValue value;
+  };
+  constexpr std::size_t SLOTS = 512;
+  thread_local std::array<Slot, SLOTS> slots;
+  const std::string_view wanted(text, strnlen(text, capacity));
+  const uint64_t hash = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15u;
+  Slot& slot = slots[hash >> 55];
+  if (slot.address != text || slot.value.payload<qv::StrObject>().text != wanted) {
+    slot.address = text;
+    slot.value = qv::py_new_str(wanted);
+  }
+  return slot.value;
+}
 Pv::Pv(const std::string& text) : r_(qv::py_new_str(text)) {}
 
 qv::PyResult Pv::big_unsigned(uint64_t n) {
@@ -79,7 +101,28 @@ qv::Result<double, qv::PyError> Pv::as_double() const {
   return qv::py_to_float(value());
 }
 
-Pv Pv::operator[](const Pv& key) const { return binary(*this, key, qv::py_getitem); }
+namespace {
+
+// The items of a List (readable now) or a Tuple; null for any other value.
+const std::vector<qv::PyValue>* sequence_items(const qv::PyValue& v) {
+  if (v.is(qv::PyValueKind::Tuple)) return &v.payload<qv::TupleObject>().items;
+  if (v.is(qv::PyValueKind::List) && v.payload<qv::ListObject>().borrow >= 0) return &v.payload<qv::ListObject>().items;
+  return nullptr;
+}
+
+}  // namespace
+
+Pv Pv::operator[](const Pv& key) const {
+  // An Int index within a List or Tuple is read in place.
+  if (ok() && key.is(qv::PyValueKind::Int)) {
+    if (const std::vector<qv::PyValue>* items = sequence_items(value())) {
+      const auto size = static_cast<int64_t>(items->size());
+      const int64_t i = key.value().as_int();
+      if (i >= -size && i < size) return (*items)[static_cast<std::size_t>(i < 0 ? i + size : i)];
+    }
+  }
+  return binary(*this, key, qv::py_getitem);
+}
 
 Pv Pv::slice(std::optional<int64_t> start, std::optional<int64_t> stop, std::optional<int64_t> step) const {
   if (!ok()) return *this;
@@ -101,14 +144,15 @@ Pv Pv::call_method(std::string_view name, std::initializer_list<Pv> args) const 
   });
 }
 
+Pv Pv::operator()(const Pv& arg) const {
+  if (!ok()) return *this;
+  if (!arg.ok()) return arg;
+  return qv::py_call(value(), std::span<const qv::PyValue>(&arg.value(), 1));
+}
+
 Pv Pv::call(std::initializer_list<Pv> args) const {
   if (!ok()) return *this;
-  // The closures of the solvers take one argument: passed in place.
-  if (args.size() == 1) {
-    const Pv& only = *args.begin();
-    if (!only.ok()) return only;
-    return qv::py_call(value(), std::span<const qv::PyValue>(&only.value(), 1));
-  }
+  if (args.size() == 1) return (*this)(*args.begin());
   return with_values(args, [&](std::span<const qv::PyValue> values) { return Pv(qv::py_call(value(), values)); });
 }
 
@@ -278,6 +322,9 @@ Pv hypot(const Pv& x, const Pv& y) {
 
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {
   if (!iterable.ok()) return iterable.error();
+  if (const std::vector<qv::PyValue>* items = sequence_items(iterable.value())) {
+    return std::vector<Pv>(items->begin(), items->end());
+  }
   QV_TRY(values, qv::py_iter(iterable.value()));
   std::vector<Pv> out;
   out.reserve(values.size());

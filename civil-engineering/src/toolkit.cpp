@@ -82,6 +82,41 @@ Pv require_positive(Pv d) {
   return Pv::none();
 }
 
+namespace {
+
+// dict() would have stopped at the first failed value.
+const Pv* first_failed(std::initializer_list<Named> checks) {
+  for (const Named& check : checks) {
+    if (!check.value.ok()) return &check.value;
+  }
+  return nullptr;
+}
+
+Pv finite_in_place(std::initializer_list<Named> checks) {
+  for (const Named& check : checks) {
+    QV_TRY(finite, finite_number(check.value));
+    if (!finite) return qv::PyError::value(std::string(check.name) + " must be a finite number");
+  }
+  return Pv::none();
+}
+
+}  // namespace
+
+Pv require_finite(std::initializer_list<Named> checks) {
+  if (const Pv* failed = first_failed(checks)) return *failed;
+  return finite_in_place(checks);
+}
+
+Pv require_positive(std::initializer_list<Named> checks) {
+  if (const Pv* failed = first_failed(checks)) return *failed;
+  PV_TRY(finite_in_place(checks));
+  for (const Named& check : checks) {
+    QV_TRY(not_positive, (check.value <= 0).truth());
+    if (not_positive) return qv::PyError::value(std::string(check.name) + " must be positive");
+  }
+  return Pv::none();
+}
+
 Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
   auto fail = [&](const char* before, const char* after) -> Pv {
     return value_error(fstr(before, name, after));
@@ -186,12 +221,45 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   if (hi_root) return hi;
   PV_TRY(require(flo * fhi < 0, "no root in the admissible range"));
   QV_TRY(n, steps.as_int());
+  // Float brackets and values take the same steps on doubles, each counted
+  // as its runtime operation is (== counts nothing, + * < one each); any
+  // other kind takes the runtime's own operations.
+  const auto is_float = [](const Pv& v) { return v.is(K::Float); };
   for (int64_t i = 0; i < n; ++i) {
-    PV_LET(mid, 0.5 * (lo + hi));
-    QV_TRY(at_lo, (mid == lo).truth());
-    QV_TRY(at_hi, (mid == hi).truth());
-    if (at_lo || at_hi) break;
+    Pv mid;
+    if (is_float(lo) && is_float(hi)) {
+      const double a = lo.value().as_float();
+      const double b = hi.value().as_float();
+      if (auto e = qv::work_limit_check()) return *e;
+      const double sum = a + b;
+      if (auto e = qv::work_limit_check()) return *e;
+      const double m = 0.5 * sum;
+      if (m == a || m == b) break;
+      mid = Pv(m);
+    } else {
+      PV_LET(m, 0.5 * (lo + hi));
+      QV_TRY(at_lo, (m == lo).truth());
+      QV_TRY(at_hi, (m == hi).truth());
+      if (at_lo || at_hi) break;
+      mid = m;
+    }
     PV_LET(fm, evaluate(mid));
+    if (is_float(fm) && is_float(flo)) {
+      const double v = fm.value().as_float();
+      if (v == 0) return mid;
+      // Both comparisons are made before their results are compared.
+      auto below = qv::work_limit_check();
+      auto flo_below = qv::work_limit_check();
+      if (below) return *below;
+      if (flo_below) return *flo_below;
+      if ((v < 0) == (flo.value().as_float() < 0)) {
+        lo = mid;
+        flo = fm;
+      } else {
+        hi = mid;
+      }
+      continue;
+    }
     QV_TRY(root, (fm == 0).truth());
     if (root) return mid;
     QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -14,7 +15,9 @@
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/py_iter.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
 
@@ -85,6 +88,47 @@ TEST(ProceduresPvFastPaths, OperatorsAgreeWithTheRuntime) {
     ASSERT_TRUE(truth.ok());
     EXPECT_EQ(*truth, qv::py_truthy(a)) << qv::py_repr(a);
   }
+}
+
+// Int indexes into Lists and Tuples, and their items for a loop, are read in
+// place; every other key, a List being written and a bad index go through
+// the runtime.
+TEST(ProceduresPvFastPaths, IndexingAndIterationAgreeWithTheRuntime) {
+  const Pv list = civil::list({1.5, 2, "three"});
+  const Pv tuple = civil::tuple({1.5, 2, "three"});
+  const Pv text = "abc";
+  const Pv map = civil::dict({{1, "one"}, {"k", 2.0}});
+  const std::vector<Pv> keys = {0, 2, -1, -3, 3, -4, Pv::boolean(true), 1.0, "k", INT64_MIN};
+  for (const Pv& container : {list, tuple, text, map}) {
+    for (const Pv& key : keys) {
+      EXPECT_EQ(describe(container[key].result()), describe(qv::py_getitem(container.value(), key.value())))
+          << qv::py_repr(container.value()) << "[" << qv::py_repr(key.value()) << "]";
+    }
+    const auto items = civil::iterate(container);
+    const auto runtime_items = qv::py_iter(container.value());
+    ASSERT_EQ(items.ok(), runtime_items.ok());
+    ASSERT_EQ(items->size(), runtime_items->size());
+    for (std::size_t i = 0; i < items->size(); ++i) EXPECT_EQ(describe((*items)[i].result()), describe((*runtime_items)[i]));
+  }
+  // A List under a writer's borrow refuses readers on both paths.
+  auto writing = qv::borrow_exclusive(list.value());
+  ASSERT_TRUE(writing.ok());
+  EXPECT_EQ(describe(list[0].result()), describe(qv::py_getitem(list.value(), PyValue::integer(0))));
+  EXPECT_FALSE(civil::iterate(list).ok());
+}
+
+// A string literal is kept per thread by its address; an array that reuses
+// an address with other text gets its own text.
+TEST(ProceduresPvFastPaths, LiteralStringsFollowTheirText) {
+  EXPECT_EQ(describe(Pv("Q").result()), "str 'Q'");
+  for (const char* word : {"first", "other"}) {
+    char text[8] = {};
+    std::snprintf(text, sizeof text, "%s", word);
+    const char(&fixed)[8] = text;
+    EXPECT_EQ(qv::py_str(Pv(fixed).value()), word);
+  }
+  const char* pointer = "from a pointer";
+  EXPECT_EQ(qv::py_str(Pv(pointer).value()), "from a pointer");
 }
 
 TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "civil/constants.hpp"
@@ -172,6 +173,31 @@ TEST(ModelToolkit, RequireFiniteAndPositive) {
     if (c.error) EXPECT_EQ(sentence(r), c.error) << repr(c.dict);
     else EXPECT_EQ(repr(r), "None") << repr(c.dict);
   }
+  // The same checks on a list written in place: the same sentences and work.
+  for (const Case& c : cases) {
+    const auto& pairs = c.dict.value().payload<qv::DictObject>().pairs;
+    ASSERT_LE(pairs.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& [key, value] : pairs) names.push_back(qv::py_str(key));
+    auto in_place = [&]() -> Pv {
+      const Pv a = pairs[0].second;
+      if (pairs.size() == 1) {
+        return c.positive ? civil::require_positive({{names[0], a}}) : civil::require_finite({{names[0], a}});
+      }
+      const Pv b = pairs[1].second;
+      return c.positive ? civil::require_positive({{names[0], a}, {names[1], b}})
+                        : civil::require_finite({{names[0], a}, {names[1], b}});
+    };
+    const uint64_t before = qv::work_counter_read();
+    const Pv listed = in_place();
+    const uint64_t listed_work = qv::work_counter_read() - before;
+    const Pv from_dict = c.positive ? civil::require_positive(c.dict) : civil::require_finite(c.dict);
+    EXPECT_EQ(qv::work_counter_read() - before - listed_work, listed_work) << repr(c.dict);
+    EXPECT_EQ(repr(listed.ok() ? listed : Pv(listed.error().message)),
+              repr(from_dict.ok() ? from_dict : Pv(from_dict.error().message)));
+  }
+  // A failed value is the answer before any check, as dict() would give it.
+  EXPECT_EQ(civil::require_positive({{"a", -1.0}, {"b", Pv(1) / 0}}).error().kind, PyErrorKind::ZeroDivision);
   const Pv not_a_dict = civil::require_finite(Pv(1.0));
   EXPECT_FALSE(not_a_dict.ok());
   EXPECT_NE(not_a_dict.error().kind, PyErrorKind::Value);
@@ -267,6 +293,83 @@ TEST(ModelToolkit, Bisect) {
   EXPECT_EQ(civil::bisect(minus_two, 0.0, 8.0, 2.5).error().kind, PyErrorKind::Type);
   const Pv failing = civil::function([](const Pv& r) { return r / 0; });
   EXPECT_EQ(civil::bisect(failing, 0.0, 1.0, 5).error().kind, PyErrorKind::ZeroDivision);
+}
+
+// The halving loop as the runtime's operations write it; bisect takes Float
+// steps on doubles and must give the same root and count the same work.
+Pv bisect_in_runtime_operations(Pv f, Pv lo, Pv hi, int64_t steps) {
+  PV_LET(flo, f(lo));
+  PV_LET(fhi, f(hi));
+  QV_TRY(lo_root, (flo == 0).truth());
+  if (lo_root) return lo;
+  QV_TRY(hi_root, (fhi == 0).truth());
+  if (hi_root) return hi;
+  PV_TRY(civil::require(flo * fhi < 0, "no root in the admissible range"));
+  for (int64_t i = 0; i < steps; ++i) {
+    PV_LET(mid, 0.5 * (lo + hi));
+    QV_TRY(at_lo, (mid == lo).truth());
+    QV_TRY(at_hi, (mid == hi).truth());
+    if (at_lo || at_hi) break;
+    PV_LET(fm, f(mid));
+    QV_TRY(root, (fm == 0).truth());
+    if (root) return mid;
+    QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());
+    if (same_side) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+TEST(ModelToolkit, BisectFloatStepsMatchTheRuntimeOperations) {
+  struct Case {
+    const char* name;
+    Pv f;
+    Pv lo, hi;
+    int64_t steps;
+    uint64_t work_limit;  // extra units allowed; WORK_UNLIMITED for none
+  };
+  const Pv cubic = civil::function([](const Pv& x) { return x * x * x - 2.0 * x - 5; });
+  // Int values below 1, Floats above: the loop changes paths midway.
+  const Pv mixed = civil::function([](const Pv& x) -> Pv {
+    QV_TRY(low, (x < 1).truth());
+    return low ? Pv(-1) : x - 1.5;
+  });
+  const Pv nan_left = civil::function([](const Pv& x) -> Pv {
+    QV_TRY(low, (x < 0.25).truth());
+    return low ? Pv(NaN) : x - 0.5;
+  });
+  // A root at -0.0 and a root hit exactly at a midpoint.
+  const Pv odd = civil::function([](const Pv& x) { return x * 3.0; });
+  const Pv exact = civil::function([](const Pv& x) { return x - 0.75; });
+  const std::vector<Case> cases = {
+      {"cubic", cubic, 0.0, 3.0, 300, qv::WORK_UNLIMITED},
+      {"cubic, 7 steps", cubic, 0.0, 3.0, 7, qv::WORK_UNLIMITED},
+      {"cubic, Int ends", cubic, 0, 3, 300, qv::WORK_UNLIMITED},
+      {"mixed kinds", mixed, 0.0, 4.0, 300, qv::WORK_UNLIMITED},
+      {"NaN values", nan_left, -1.0, 1.0, 300, qv::WORK_UNLIMITED},
+      {"root at -0.0", odd, -1.0, 1.0, 300, qv::WORK_UNLIMITED},
+      {"root at a midpoint", exact, 0.0, 1.0, 300, qv::WORK_UNLIMITED},
+  };
+  for (const Case& c : cases) {
+    for (uint64_t limit : {qv::WORK_UNLIMITED, uint64_t{9}, uint64_t{10}, uint64_t{40}, uint64_t{41}}) {
+      auto run = [&](auto bisect) {
+        qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : qv::work_counter_read() + limit);
+        const uint64_t before = qv::work_counter_read();
+        const Pv r = bisect();
+        const uint64_t used = qv::work_counter_read() - before;
+        qv::work_limit_set(qv::WORK_UNLIMITED);
+        const bool hit = qv::work_limit_hit_take();
+        return std::tuple(r.ok() ? repr(r) : r.error().message, used, hit);
+      };
+      const auto fast = run([&] { return civil::bisect(c.f, c.lo, c.hi, c.steps); });
+      const auto general = run([&] { return bisect_in_runtime_operations(c.f, c.lo, c.hi, c.steps); });
+      EXPECT_EQ(fast, general) << c.name << " with a limit of " << limit;
+    }
+  }
 }
 
 TEST(ModelToolkit, SolveLinear) {

@@ -57,9 +57,25 @@ class Pv {
   Pv(T n) : r_(from_integer(n)) {}
   template <std::floating_point T>
   Pv(T x) : r_(qv::PyValue::floating(static_cast<double>(x))) {}
-  Pv(const char* text);
+  // A string literal: the thread keeps one Str per literal, so the keys and
+  // messages a procedure writes on every call are not allocated each time.
+  template <std::size_t N>
+  Pv(const char (&text)[N]) : r_(literal_str(text, N)) {}
+  // Any other C string (deduced through a reference, so a literal does not
+  // match here).
+  template <class T>
+    requires std::same_as<T, const char*> || std::same_as<T, char*>
+  Pv(const T& text) : Pv(std::string_view(text)) {}
+  Pv(std::string_view text);
   Pv(const std::string& text);
   Pv(bool) = delete;
+
+  // Inlined: procedures make and drop a Pv per operation.
+  [[gnu::always_inline]] Pv(const Pv&) = default;
+  [[gnu::always_inline]] Pv(Pv&&) noexcept = default;
+  [[gnu::always_inline]] Pv& operator=(const Pv&) = default;
+  [[gnu::always_inline]] Pv& operator=(Pv&&) noexcept = default;
+  [[gnu::always_inline]] ~Pv() = default;
 
   static Pv none() { return Pv(); }
   static Pv boolean(bool b) { return Pv(qv::PyValue::boolean(b)); }
@@ -110,6 +126,8 @@ class Pv {
   Pv operator()(const A&... args) const {
     return call({Pv(args)...});
   }
+  // The solvers' closures take one argument: it is passed in place.
+  Pv operator()(const Pv& arg) const;
 
   Pv call_method(std::string_view name, std::initializer_list<Pv> args) const;
   Pv call(std::initializer_list<Pv> args) const;
@@ -144,6 +162,7 @@ class Pv {
     return qv::PyValue::integer(static_cast<int64_t>(n));
   }
   static qv::PyResult big_unsigned(uint64_t n);
+  static qv::PyValue literal_str(const char* text, std::size_t capacity);
 
   qv::PyResult r_;
 };
@@ -178,12 +197,15 @@ inline bool exact_double(const qv::PyValue& v) {
          (v.is(qv::PyValueKind::Int) && v.as_int() >= -(int64_t{1} << 53) && v.as_int() <= (int64_t{1} << 53));
 }
 
+inline bool int_like(const qv::PyValue& v) { return v.is(qv::PyValueKind::Int) || v.is(qv::PyValueKind::Bool); }
+
 template <CompareOp Op>
 [[gnu::always_inline]] inline Pv compare(const Pv& a, const Pv& b) {
   if (a.ok() && b.ok()) [[likely]] {
     const qv::PyValue& x = a.value();
     const qv::PyValue& y = b.value();
-    const bool ints = x.is(qv::PyValueKind::Int) && y.is(qv::PyValueKind::Int);
+    // A Bool compares as the Int 0 or 1.
+    const bool ints = int_like(x) && int_like(y);
     if (ints || (exact_double(x) && exact_double(y))) [[likely]] {
       if constexpr (Op == CompareOp::Lt || Op == CompareOp::Le) {
         if (auto e = qv::work_limit_check()) [[unlikely]] return Pv(std::move(*e));

@@ -5,6 +5,8 @@
 // error with one sentence, which the finisher turns into invalid input.
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "civil/pv.hpp"
@@ -19,6 +21,14 @@ Pv require(Pv condition, Pv message);
 Pv require_finite(Pv d);
 // require_finite over the whole dict, then every value > 0: "{} must be positive".
 Pv require_positive(Pv d);
+// The same checks on a list written in place, as require_finite(dict({...}))
+// without building the dict: a failed value is the result first.
+struct Named {
+  std::string_view name;
+  Pv value;
+};
+Pv require_finite(std::initializer_list<Named> checks);
+Pv require_positive(std::initializer_list<Named> checks);
 // A non-empty List or Tuple of finite numbers as a new List of Floats.
 // length is None or an Int; positive and nonneg are truth values.
 Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg);

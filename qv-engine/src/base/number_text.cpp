@@ -212,6 +212,19 @@ double round_significant(double finite_value, int significant) {
   if (finite_value == 0) return finite_value;
   DigitBuffer d;
   digits_into(finite_value, significant, d);
+  // Up to 15 digits are an exact integer below 2^53, and 10^k is exact for
+  // k <= 22, so one multiplication or division rounds as reading the text
+  // would.
+  static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int scale = d.exponent - (d.count - 1);
+  if (d.count <= 15 && scale >= -22 && scale <= 22) {
+    int64_t mantissa = 0;
+    for (int i = 0; i < d.count; ++i) mantissa = mantissa * 10 + (d.digits[i] - '0');
+    const double m = static_cast<double>(mantissa);
+    const double magnitude = scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
+    return std::signbit(finite_value) ? -magnitude : magnitude;
+  }
   // "-d.ddd...e-324"
   char text[DigitBuffer::MAX_SIGNIFICANT + 16];
   char* p = text;

@@ -13,8 +13,8 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv terzaghi_bearing_capacity(Pv c, Pv gam, Pv B, Pv Df, Pv Nc, Pv Nq, Pv Ngamma, Pv shape, Pv FS) {
-  PV_TRY(require_finite(dict({{"c", c}, {"Df", Df}, {"Nc", Nc}, {"Nq", Nq}, {"Ngamma", Ngamma}})));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"B", B}, {"FS", FS}})));
+  PV_TRY(require_finite({{"c", c}, {"Df", Df}, {"Nc", Nc}, {"Nq", Nq}, {"Ngamma", Ngamma}}));
+  PV_TRY(require_positive({{"gam", gam}, {"B", B}, {"FS", FS}}));
   PV_TRY(require(and_(0 <= c, [&] { return 0 <= Df; }), "c and Df must be zero or positive"));
   PV_TRY(require(and_(5.14 <= Nc, [&] { return and_(1 <= Nq, [&] { return 0 <= Ngamma; }); }),
                  "the bearing capacity factors must satisfy Nc >= 5.14, Nq >= 1, Ngamma >= 0"));
@@ -30,9 +30,9 @@ Pv terzaghi_bearing_capacity(Pv c, Pv gam, Pv B, Pv Df, Pv Nc, Pv Nq, Pv Ngamma,
 }
 
 Pv strip_footing_bearing_capacity(Pv c, Pv phi, Pv gam, Pv B, Pv Df, Pv FS) {
-  PV_TRY(require_finite(dict({{"c", c}, {"phi", phi}})));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"B", B}, {"FS", FS}})));
-  PV_TRY(require_finite(dict({{"Df", Df}})));
+  PV_TRY(require_finite({{"c", c}, {"phi", phi}}));
+  PV_TRY(require_positive({{"gam", gam}, {"B", B}, {"FS", FS}}));
+  PV_TRY(require_finite({{"Df", Df}}));
   PV_TRY(require(and_(0 <= c, [&] { return 0 <= Df; }), "c and Df must be zero or positive"));
   // Also keeps tan(phi) away from zero before Nc divides by it.
   PV_TRY(require(and_(20 <= phi, [&] { return phi <= 45; }), "the friction angle must lie between 20 and 45 degrees"));

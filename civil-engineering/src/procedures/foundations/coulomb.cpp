@@ -8,7 +8,7 @@ namespace {
 
 // None, or the Value error of the first angle out of its range (degrees).
 Pv coulomb_checks(const Pv& phi, const Pv& delta, const Pv& beta) {
-  PV_TRY(require_finite(dict({{"phi", phi}, {"delta", delta}, {"beta", beta}})));
+  PV_TRY(require_finite({{"phi", phi}, {"delta", delta}, {"beta", beta}}));
   PV_TRY(require(and_(15 <= phi, [&] { return phi <= 50; }), "the friction angle must lie between 15 and 50 degrees"));
   PV_TRY(require(and_(0 <= delta, [&] { return delta <= phi; }), "the wall friction angle must lie between 0 and phi"));
   return require(and_(0 <= beta, [&] { return beta < phi; }), "the backfill slope must lie between 0 and phi");
@@ -26,7 +26,7 @@ Pv thrust_out(const char* k_name, const char* p_name, const char* h_name, const 
 
 Pv coulomb_active_thrust(Pv phi, Pv delta, Pv beta, Pv gam, Pv H) {
   PV_TRY(coulomb_checks(phi, delta, beta));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"H", H}})));
+  PV_TRY(require_positive({{"gam", gam}, {"H", H}}));
   PV_LET(p, radians(phi));
   PV_LET(d, radians(delta));
   PV_LET(b, radians(beta));
@@ -38,7 +38,7 @@ Pv coulomb_active_thrust(Pv phi, Pv delta, Pv beta, Pv gam, Pv H) {
 
 Pv coulomb_passive_thrust(Pv phi, Pv delta, Pv beta, Pv gam, Pv H) {
   PV_TRY(coulomb_checks(phi, delta, beta));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"H", H}})));
+  PV_TRY(require_positive({{"gam", gam}, {"H", H}}));
   PV_TRY(require((phi + delta) + beta < 90, "phi + delta + beta must stay below 90 degrees for a plane passive wedge"));
   PV_LET(p, radians(phi));
   PV_LET(d, radians(delta));

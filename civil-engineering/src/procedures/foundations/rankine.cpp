@@ -12,8 +12,8 @@ namespace {
 
 // The checks both states share, in their order.
 Pv check_rankine(const Pv& phi, const Pv& gam, const Pv& H, const Pv& c, const Pv& q) {
-  PV_TRY(require_finite(dict({{"phi", phi}, {"c", c}, {"q", q}})));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"H", H}})));
+  PV_TRY(require_finite({{"phi", phi}, {"c", c}, {"q", q}}));
+  PV_TRY(require_positive({{"gam", gam}, {"H", H}}));
   PV_TRY(require(and_(10 <= phi, [&] { return phi <= 50; }), "the friction angle must lie between 10 and 50 degrees"));
   return require(and_(0 <= c, [&] { return 0 <= q; }), "c and q must be zero or positive");
 }

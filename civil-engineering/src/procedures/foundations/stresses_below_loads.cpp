@@ -16,9 +16,9 @@ const double PI = 3.141592653589793;
 Pv load_result(const Pv& q, const Pv& I) { return dict({{"dsigma", clean(q * I)}, {"I", clean(I)}}); }
 
 Pv stress_below_strip_load(Pv q, Pv B, Pv z, Pv x) {
-  PV_TRY(require_positive(dict({{"q", q}, {"B", B}, {"z", z}})));
+  PV_TRY(require_positive({{"q", q}, {"B", B}, {"z", z}}));
   // A negative offset is as good as a positive one: the answer is symmetric.
-  PV_TRY(require_finite(dict({{"x", x}})));
+  PV_TRY(require_finite({{"x", x}}));
   PV_LET(b, B / 2);
   PV_LET(f, strip_load_term(z));
   PV_LET(I, (f(x + b) - f(x - b)) / PI);
@@ -26,7 +26,7 @@ Pv stress_below_strip_load(Pv q, Pv B, Pv z, Pv x) {
 }
 
 Pv stress_below_rectangular_load(Pv q, Pv B, Pv L, Pv z, Pv position) {
-  PV_TRY(require_positive(dict({{"q", q}, {"B", B}, {"L", L}, {"z", z}})));
+  PV_TRY(require_positive({{"q", q}, {"B", B}, {"L", L}, {"z", z}}));
   PV_TRY(require(in_(position, tuple({"corner", "centre"})), "position is corner or centre"));
   QV_TRY(corner, (position == "corner").truth());
   if (corner) return load_result(q, rect_load_influence(B / z, L / z));
@@ -35,7 +35,7 @@ Pv stress_below_rectangular_load(Pv q, Pv B, Pv L, Pv z, Pv position) {
 }
 
 Pv stress_below_circular_load(Pv q, Pv a, Pv z) {
-  PV_TRY(require_positive(dict({{"q", q}, {"a", a}, {"z", z}})));
+  PV_TRY(require_positive({{"q", q}, {"a", a}, {"z", z}}));
   PV_LET(I, 1 - pow(1 / (1 + pow(a / z, 2)), 1.5));
   return load_result(q, I);
 }

@@ -15,22 +15,22 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv thiem_confined_transmissivity(Pv Q, Pv r1, Pv r2, Pv s1, Pv s2, Pv b) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"r1", r1}, {"r2", r2}})));
-  PV_TRY(require_finite(dict({{"s1", s1}, {"s2", s2}})));
+  PV_TRY(require_positive({{"Q", Q}, {"r1", r1}, {"r2", r2}}));
+  PV_TRY(require_finite({{"s1", s1}, {"s2", s2}}));
   PV_TRY(require(r1 < r2, "the second observation well must be farther from the pumped well: r2 > r1"));
   PV_TRY(require(and_(s2 < s1, [&] { return 0 <= s2; }), "the drawdown must decrease with distance: s1 > s2 >= 0"));
   PV_LET(T, (Q * log(r2 / r1)) / ((Pv(2) * PI) * (s1 - s2)));
   PV_LET(out, dict({{"T", clean(T)}, {"T_m2_d", clean(T * 86400)}}));
   QV_TRY(without_b, is_(b, Pv::none()).truth());
   if (!without_b) {
-    PV_TRY(require_positive(dict({{"b", b}})));
+    PV_TRY(require_positive({{"b", b}}));
     PV_TRY(out.set("K", clean(T / b)));
   }
   return out;
 }
 
 Pv thiem_unconfined_conductivity(Pv Q, Pv r1, Pv r2, Pv h1, Pv h2) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"r1", r1}, {"r2", r2}, {"h1", h1}, {"h2", h2}})));
+  PV_TRY(require_positive({{"Q", Q}, {"r1", r1}, {"r2", r2}, {"h1", h1}, {"h2", h2}}));
   PV_TRY(require(r1 < r2, "need r2 > r1"));
   PV_TRY(require(h1 < h2, "the saturated thickness must rise with distance: h2 > h1"));
   PV_LET(K, (Q * log(r2 / r1)) / (PI * ((h2 * h2) - (h1 * h1))));
@@ -42,7 +42,7 @@ Pv cooper_jacob_analysis(Pv times, Pv drawdowns, Pv Q, Pv r) {
   PV_LET(t, numbers("times", times, Pv::none(), Pv::boolean(true), Pv::boolean(false)));
   PV_LET(s, numbers("drawdowns", drawdowns, len(t), Pv::boolean(false), Pv::boolean(false)));
   PV_TRY(require(2 <= len(t), "give at least two readings"));
-  PV_TRY(require_positive(dict({{"Q", Q}, {"r", r}})));
+  PV_TRY(require_positive({{"Q", Q}, {"r", r}}));
   QV_TRY(minutes, iterate(t));
   std::vector<qv::PyValue> logs;
   for (const Pv& ti : minutes) {

@@ -16,7 +16,7 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv falling_head_permeability(Pv d, Pv D, Pv L, Pv h1, Pv h2, Pv t) {
-  PV_TRY(require_positive(dict({{"d", d}, {"D", D}, {"L", L}, {"h1", h1}, {"h2", h2}, {"t", t}})));
+  PV_TRY(require_positive({{"d", d}, {"D", D}, {"L", L}, {"h1", h1}, {"h2", h2}, {"t", t}}));
   PV_TRY(require(h2 < h1, "the head must fall: h2 < h1"));
   PV_LET(a, ((PI * d) * d) / 4);
   PV_LET(A, ((PI * D) * D) / 4);
@@ -30,8 +30,8 @@ Pv darcy_flow_layered_soil(Pv H, Pv K, Pv A, Pv dh) {
   const Pv no = Pv::boolean(false);
   PV_LET(thick, numbers("thicknesses", H, Pv::none(), yes, no));
   PV_LET(cond, numbers("conductivities", K, len(thick), yes, no));
-  PV_TRY(require_positive(dict({{"A", A}})));
-  PV_TRY(require_finite(dict({{"dh", dh}})));
+  PV_TRY(require_positive({{"A", A}}));
+  PV_TRY(require_finite({{"dh", dh}}));
   PV_TRY(require(0 < dh, "the head difference must be positive"));
   QV_TRY(h, iterate(thick));
   QV_TRY(k, iterate(cond));
@@ -69,7 +69,7 @@ Pv darcy_flow_layered_soil(Pv H, Pv K, Pv A, Pv dh) {
 }
 
 Pv dupuit_flow_with_recharge(Pv K, Pv h1, Pv h2, Pv L, Pv W) {
-  PV_TRY(require_positive(dict({{"K", K}, {"h1", h1}, {"h2", h2}, {"L", L}, {"W", W}})));
+  PV_TRY(require_positive({{"K", K}, {"h1", h1}, {"h2", h2}, {"L", L}, {"W", W}}));
   PV_LET(a, (h1 * h1 - h2 * h2) / (2 * L));
   PV_LET(q0, K * a - (W * L) / 2);
   PV_LET(qL, K * a + (W * L) / 2);

@@ -52,7 +52,7 @@ Pv well_fraction(const Pv& u) {
 Pv theis_u(const Pv& r, const Pv& S, const Pv& T, const Pv& t) { return ((r * r) * S) / ((4 * T) * t); }
 
 Pv theis_drawdown(Pv Q, Pv T, Pv S, Pv r, Pv t) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"T", T}, {"S", S}, {"r", r}, {"t", t}})));
+  PV_TRY(require_positive({{"Q", Q}, {"T", T}, {"S", S}, {"r", r}, {"t", t}}));
   PV_TRY(require(S < 1, "the storativity is a fraction below 1"));
   PV_LET(u, theis_u(r, S, T, t));
   PV_TRY(require(u <= 50, "u exceeds 50: the drawdown is negligible (below 1e-23 of Q/(4 pi T))"));
@@ -66,9 +66,9 @@ Pv well_field_drawdown(Pv wx, Pv wy, Pv Qs, Pv T, Pv S, Pv t, Pv x0, Pv y0) {
   PV_LET(xs, numbers("well x", wx, Pv::none(), no, no));
   PV_LET(ys, numbers("well y", wy, len(xs), no, no));
   PV_LET(rates, numbers("pumping rates", Qs, len(xs), no, no));
-  PV_TRY(require_positive(dict({{"T", T}, {"S", S}, {"t", t}})));
+  PV_TRY(require_positive({{"T", T}, {"S", S}, {"t", t}}));
   PV_TRY(require(S < 1, "the storativity is a fraction below 1"));
-  PV_TRY(require_finite(dict({{"x0", x0}, {"y0", y0}})));
+  PV_TRY(require_finite({{"x0", x0}, {"y0", y0}}));
   QV_TRY(x, iterate(xs));
   QV_TRY(y, iterate(ys));
   QV_TRY(q, iterate(rates));

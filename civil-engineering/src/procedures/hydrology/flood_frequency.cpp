@@ -29,7 +29,7 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
   PV_LET(x, numbers("peaks", peaks, Pv::none(), yes(), no()));
   PV_LET(n, len(x));
   PV_TRY(require(5 <= n, "give at least five annual maxima"));
-  PV_TRY(require_finite(dict({{"T", T}})));
+  PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1 < T, "the return period must exceed 1 year"));
   QV_TRY(moments, unpack(mean_std(x), 2));
   const Pv& mean = moments[0];
@@ -43,7 +43,7 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
 qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   PV_LET(x, numbers("peaks", peaks, Pv::none(), yes(), no()));
   PV_TRY(require(10 <= len(x), "give at least ten annual maxima"));
-  PV_TRY(require_finite(dict({{"T", T}})));
+  PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1.0001 < T, "the return period must exceed 1 year"));
   PV_LET(y, collect(x, [](const Pv& q) { return log10(q); }));
   PV_LET(n, len(y));

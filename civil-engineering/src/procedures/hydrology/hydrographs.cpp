@@ -21,7 +21,7 @@ Pv sum_of(int64_t start, int64_t stop, F term) {
 qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
   PV_LET(U, numbers("uh", uh, Pv::none(), no(), yes()));
-  PV_TRY(require_finite(dict({{"baseflow", baseflow}})));
+  PV_TRY(require_finite({{"baseflow", baseflow}}));
   PV_TRY(require(0 <= baseflow, "the base flow must be zero or positive"));
   QV_TRY(n, len(P).as_int());
   QV_TRY(m, len(U).as_int());
@@ -88,8 +88,8 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
 
 qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
   PV_LET(I, numbers("inflow", inflow, Pv::none(), no(), yes()));
-  PV_TRY(require_positive(dict({{"K", K}, {"dt", dt}})));
-  PV_TRY(require_finite(dict({{"X", X}})));
+  PV_TRY(require_positive({{"K", K}, {"dt", dt}}));
+  PV_TRY(require_finite({{"X", X}}));
   PV_TRY(require(and_(0 <= X, [&] { return X <= 0.5; }), "the weighting factor X must lie between 0 and 0.5"));
   PV_LET(count, len(I));
   PV_TRY(require(2 <= count, "give at least two inflow ordinates"));

@@ -8,8 +8,8 @@ namespace {
 
 // k is a rate per second, so k t is dimensionless.
 qv::PyResult horton_infiltration(Pv f0, Pv fc, Pv k, Pv t) {
-  PV_TRY(require_positive(dict({{"f0", f0}, {"k", k}})));
-  PV_TRY(require_finite(dict({{"fc", fc}, {"t", t}})));
+  PV_TRY(require_positive({{"f0", f0}, {"k", k}}));
+  PV_TRY(require_finite({{"fc", fc}, {"t", t}}));
   PV_TRY(require(and_(0 <= fc, [&] { return fc < f0; }), "need 0 <= fc < f0"));
   PV_TRY(require(0 <= t, "the time must be zero or positive"));
   PV_LET(e, exp((-k) * t));
@@ -24,7 +24,7 @@ Pv green_ampt_residual(const Pv& pd, const Pv& K, const Pv& t) {
 }
 
 qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {
-  PV_TRY(require_positive(dict({{"K", K}, {"psi", psi}, {"dtheta", dtheta}, {"t", t}})));
+  PV_TRY(require_positive({{"K", K}, {"psi", psi}, {"dtheta", dtheta}, {"t", t}}));
   PV_TRY(require(dtheta < 1, "the moisture deficit is a fraction below 1"));
   PV_LET(pd, psi * dtheta);
   // The residual is positive at hi: the bracket always holds the root.

@@ -15,7 +15,7 @@ Pv require_design_life(const Pv& n) {
 }
 
 qv::PyResult flood_exceedance_risk(Pv T, Pv n) {
-  PV_TRY(require_finite(dict({{"T", T}})));
+  PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1 < T, "the return period must exceed 1 year"));
   PV_TRY(require_design_life(n));
   PV_LET(p_annual, 1.0 / T);
@@ -25,7 +25,7 @@ qv::PyResult flood_exceedance_risk(Pv T, Pv n) {
 }
 
 qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
-  PV_TRY(require_finite(dict({{"R", R}})));
+  PV_TRY(require_finite({{"R", R}}));
   PV_TRY(require(and_(0 < R, [&] { return R < 1; }), "the acceptable risk must be a fraction between 0 and 1"));
   PV_TRY(require_design_life(n));
   // A risk too small to move (1 - R)^(1/n) off 1.0 divides by zero: no answer.

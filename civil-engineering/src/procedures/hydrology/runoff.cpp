@@ -7,8 +7,8 @@ namespace civil {
 namespace {
 
 qv::PyResult rational_method_peak_runoff(Pv C, Pv i, Pv A) {
-  PV_TRY(require_finite(dict({{"C", C}})));
-  PV_TRY(require_positive(dict({{"i", i}, {"A", A}})));
+  PV_TRY(require_finite({{"C", C}}));
+  PV_TRY(require_positive({{"i", i}, {"A", A}}));
   PV_TRY(require(and_(0 < C, [&] { return C <= 1; }), "the runoff coefficient must lie in (0, 1]"));
   PV_TRY(require(A <= 8000000.0, "the rational method is for small catchments (at most 800 ha here)"));
   // All SI, so m^3/s without the 0.278 of the mm/h and km^2 form.
@@ -17,7 +17,7 @@ qv::PyResult rational_method_peak_runoff(Pv C, Pv i, Pv A) {
 }
 
 qv::PyResult kirpich_time_of_concentration(Pv L, Pv S) {
-  PV_TRY(require_positive(dict({{"L", L}, {"S", S}})));
+  PV_TRY(require_positive({{"L", L}, {"S", S}}));
   PV_TRY(require(S <= 1, "the slope must be at most 1 (m/m)"));
   PV_TRY(require(L <= 100000.0, "the flow length must be at most 100 km"));
   // The formula works in feet and minutes.
@@ -28,7 +28,7 @@ qv::PyResult kirpich_time_of_concentration(Pv L, Pv S) {
 
 // P is taken as millimetres whatever unit it arrived in.
 qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
-  PV_TRY(require_finite(dict({{"P", P}, {"CN", CN}, {"lam", lam}})));
+  PV_TRY(require_finite({{"P", P}, {"CN", CN}, {"lam", lam}}));
   PV_TRY(require(0 <= P, "the rainfall depth must be zero or positive"));
   PV_TRY(require(and_(30 <= CN, [&] { return CN <= 100; }), "the curve number must lie between 30 and 100"));
   PV_TRY(
@@ -47,8 +47,8 @@ qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
 // R is taken in the unit of the rainfall numbers, as it arrives.
 qv::PyResult phi_index(Pv rain, Pv dt, Pv R) {
   PV_LET(x, numbers("rainfall", rain, Pv::none(), Pv::boolean(false), Pv::boolean(true)));
-  PV_TRY(require_positive(dict({{"dt", dt}})));
-  PV_TRY(require_finite(dict({{"R", R}})));
+  PV_TRY(require_positive({{"dt", dt}}));
+  PV_TRY(require_finite({{"R", R}}));
   PV_TRY(require(and_(0 < R, [&] { return R < sum(x); }),
                  "the runoff depth must be positive and less than the total rainfall"));
   PV_LET(ranked, sorted(x, true));

@@ -39,7 +39,7 @@ qv::PyResult critical_out(const Pv& Q, const Pv& yc, const Pv& Ac) {
 }
 
 Pv critical_depth_rectangular(Pv Q, Pv b) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}}));
   PV_LET(q, Q / b);
   PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
   PV_LET(cyc, clean(yc));
@@ -50,8 +50,8 @@ Pv critical_depth_rectangular(Pv Q, Pv b) {
 }
 
 Pv critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
-  PV_TRY(require_positive(dict({{"Q", Q}})));
-  PV_TRY(require_finite(dict({{"b", b}, {"z", z}})));
+  PV_TRY(require_positive({{"Q", Q}}));
+  PV_TRY(require_finite({{"b", b}, {"z", z}}));
   PV_TRY(require(and_(0 <= b, [&] { return 0 < z; }), "need b >= 0 and z > 0 (z = 0 is a rectangular channel)"));
   PV_LET(f, trap_critical_residual(Q, b, z));
   PV_LET(yc, bisect(f, 1e-12, 10000.0, 300));
@@ -62,7 +62,7 @@ Pv critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
 }
 
 Pv critical_depth_circular(Pv Q, Pv D) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"D", D}})));
+  PV_TRY(require_positive({{"Q", Q}, {"D", D}}));
   PV_LET(f, circular_critical_residual(D, Q));
   PV_TRY(require(f(0.95 * D) < 0,
                  "the critical depth would exceed 0.95 D: the conduit is too small for this discharge"));

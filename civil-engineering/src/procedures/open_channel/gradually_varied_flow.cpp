@@ -51,7 +51,7 @@ Pv quad(const Pv& f, const Pv& points) {
 }
 
 Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y1", y1}, {"y2", y2}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}, {"y1", y1}, {"y2", y2}}));
   PV_TRY(check_manning(S0, n));
   PV_TRY(require(1e-6 * max(y1, y2) < abs(y1 - y2), "the two depths must differ"));
   PV_LET(q, Q / b);

@@ -9,7 +9,7 @@ namespace civil {
 namespace {
 
 Pv hydraulic_jump_rectangular(Pv Q, Pv b, Pv y1) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y1", y1}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}, {"y1", y1}}));
   PV_LET(q, Q / b);
   PV_LET(Fr1, q / (y1 * sqrt(G() * y1)));
   PV_TRY(require(Fr1 > 1.0, "the upstream flow must be supercritical (Fr1 > 1) for a hydraulic jump"));

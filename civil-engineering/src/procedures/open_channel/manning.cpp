@@ -21,26 +21,26 @@ Pv manning_result(const Pv& section, const Pv& S, const Pv& n) {
 }
 
 Pv manning_velocity(Pv R, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"R", R}})));
+  PV_TRY(require_positive({{"R", R}}));
   PV_TRY(check_manning(S, n));
   return dict({{"V", clean(manning_v(R, S, n))}});
 }
 
 Pv manning_rectangular_discharge(Pv b, Pv y, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"b", b}, {"y", y}})));
+  PV_TRY(require_positive({{"b", b}, {"y", y}}));
   PV_TRY(check_manning(S, n));
   return manning_result(rect_section(b, y), S, n);
 }
 
 Pv manning_trapezoidal_discharge(Pv b, Pv y, Pv z, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"y", y}})));
+  PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
   PV_TRY(check_manning(S, n));
   return manning_result(trap_section(b, y, z), S, n);
 }
 
 Pv manning_partially_full_pipe(Pv D, Pv y, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"D", D}, {"y", y}})));
+  PV_TRY(require_positive({{"D", D}, {"y", y}}));
   PV_TRY(require(y <= D, "the depth cannot exceed the diameter"));
   PV_TRY(check_manning(S, n));
   QV_TRY(full, (y == D).truth());
@@ -62,7 +62,7 @@ Pv manning_partially_full_pipe(Pv D, Pv y, Pv S, Pv n) {
 }
 
 Pv manning_from_chezy(Pv C, Pv R) {
-  PV_TRY(require_positive(dict({{"C", C}, {"R", R}})));
+  PV_TRY(require_positive({{"C", C}, {"R", R}}));
   PV_LET(n, pow(R, Pv(1.0) / 6.0) / C);
   PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "the equivalent Manning n falls outside 0.005 to 0.2"));
   return dict({{"n", clean(n)}});
@@ -86,7 +86,7 @@ Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
 }
 
 Pv check_manning(const Pv& S, const Pv& n) {
-  PV_TRY(require_positive(dict({{"S", S}, {"n", n}})));
+  PV_TRY(require_positive({{"S", S}, {"n", n}}));
   PV_TRY(require(S < 1, "the slope S is a fraction (m/m) below 1"));
   PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "Manning's n must lie between 0.005 and 0.2"));
   return Pv::none();

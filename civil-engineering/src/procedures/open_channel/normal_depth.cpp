@@ -15,7 +15,7 @@ const double DEPTH_LIMIT = 10000.0;
 Pv not_callable() { return Pv(qv::PyError::type("object is not callable")); }
 
 Pv normal_depth_rectangular(Pv Q, Pv b, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}}));
   PV_TRY(check_manning(S, n));
   PV_LET(f, rect_manning_q(b, S, n));
   PV_LET(yn, normal_depth_solve(f, Q, DEPTH_LIMIT));
@@ -28,7 +28,7 @@ Pv normal_depth_rectangular(Pv Q, Pv b, Pv S, Pv n) {
 }
 
 Pv normal_depth_trapezoidal(Pv Q, Pv b, Pv z, Pv S, Pv n) {
-  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_TRY(require_positive({{"Q", Q}}));
   PV_TRY(check_trapezoid(b, z));
   PV_TRY(check_manning(S, n));
   PV_LET(f, trap_manning_q(b, z, S, n));

@@ -16,18 +16,18 @@ Pv section_result(const Pv& section) {
 }
 
 Pv rectangular_channel_section(Pv b, Pv y) {
-  PV_TRY(require_positive(dict({{"b", b}, {"y", y}})));
+  PV_TRY(require_positive({{"b", b}, {"y", y}}));
   return section_result(rect_section(b, y));
 }
 
 Pv trapezoidal_channel_section(Pv b, Pv y, Pv z) {
-  PV_TRY(require_positive(dict({{"y", y}})));
+  PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
   return section_result(trap_section(b, y, z));
 }
 
 Pv circular_channel_section(Pv D, Pv y) {
-  PV_TRY(require_positive(dict({{"D", D}, {"y", y}})));
+  PV_TRY(require_positive({{"D", D}, {"y", y}}));
   PV_TRY(require(y < D, "the depth must be below the diameter (a part-full section)"));
   QV_TRY(segment, unpack(circle_segment(D, y), 4));
   // A depth below about 2.8e-17 D rounds the arc to nothing: A / P then
@@ -40,7 +40,7 @@ Pv circular_channel_section(Pv D, Pv y) {
 }  // namespace
 
 Pv check_trapezoid(const Pv& b, const Pv& z) {
-  PV_TRY(require_finite(dict({{"b", b}, {"z", z}})));
+  PV_TRY(require_finite({{"b", b}, {"z", z}}));
   return require(and_(0 <= b, [&] { return and_(0 <= z, [&] { return 0 < b + z; }); }),
                  "need b >= 0, z >= 0 and not both zero");
 }

@@ -18,7 +18,7 @@ Pv alt_depth_residual(const Pv& q, const Pv& E) {
 }
 
 Pv alternate_depth_rectangular(Pv Q, Pv b, Pv y) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y", y}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}, {"y", y}}));
   PV_LET(q, Q / b);
   PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
   PV_LET(E, y + (q * q) / (((2 * G()) * y) * y));
@@ -38,7 +38,7 @@ Pv alternate_depth_rectangular(Pv Q, Pv b, Pv y) {
 }
 
 Pv channel_froude_number(Pv Q, Pv b, Pv y) {
-  PV_TRY(require_positive(dict({{"Q", Q}, {"b", b}, {"y", y}})));
+  PV_TRY(require_positive({{"Q", Q}, {"b", b}, {"y", y}}));
   PV_LET(V, Q / (b * y));
   PV_LET(Fr, V / sqrt(G() * y));
   PV_LET(cFr, clean(Fr));

@@ -14,7 +14,7 @@ const double PI = 3.141592653589793;
 Pv check_cd(const Pv& Cd) { return require(Cd <= 1.0, "the discharge coefficient must not exceed 1"); }
 
 Pv rectangular_weir_discharge(Pv Cd, Pv b, Pv H, Pv contractions) {
-  PV_TRY(require_positive(dict({{"Cd", Cd}, {"b", b}, {"H", H}})));
+  PV_TRY(require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
   PV_TRY(check_cd(Cd));
   PV_TRY(require(or_(contractions == 0, [&] { return or_(contractions == 1, [&] { return contractions == 2; }); }),
                  "the number of end contractions is 0, 1 or 2"));
@@ -27,7 +27,7 @@ Pv rectangular_weir_discharge(Pv Cd, Pv b, Pv H, Pv contractions) {
 }
 
 Pv v_notch_weir_discharge(Pv Cd, Pv theta, Pv H) {
-  PV_TRY(require_positive(dict({{"Cd", Cd}, {"theta", theta}, {"H", H}})));
+  PV_TRY(require_positive({{"Cd", Cd}, {"theta", theta}, {"H", H}}));
   PV_TRY(check_cd(Cd));
   PV_TRY(require(theta < 180, "the notch angle must be below 180 degrees"));
   PV_LET(Q, Pv(8.0) / 15.0 * Cd * sqrt(2 * G()) * tan(radians(theta) / 2) * pow(H, 2.5));
@@ -35,7 +35,7 @@ Pv v_notch_weir_discharge(Pv Cd, Pv theta, Pv H) {
 }
 
 Pv broad_crested_weir_discharge(Pv Cd, Pv b, Pv H) {
-  PV_TRY(require_positive(dict({{"Cd", Cd}, {"b", b}, {"H", H}})));
+  PV_TRY(require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
   PV_TRY(require(Cd <= 1.2, "the discharge coefficient must not exceed 1.2"));
   PV_LET(yc, (2.0 * H) / 3.0);
   PV_LET(Q, ((Cd * b) * sqrt(G())) * pow(yc, 1.5));
@@ -45,7 +45,7 @@ Pv broad_crested_weir_discharge(Pv Cd, Pv b, Pv H) {
 }
 
 Pv orifice_discharge(Pv Cd, Pv d, Pv h) {
-  PV_TRY(require_positive(dict({{"Cd", Cd}, {"d", d}, {"h", h}})));
+  PV_TRY(require_positive({{"Cd", Cd}, {"d", d}, {"h", h}}));
   PV_TRY(check_cd(Cd));
   PV_LET(area, ((PI * d) * d) / 4);
   PV_LET(V_ideal, sqrt((2 * G()) * h));

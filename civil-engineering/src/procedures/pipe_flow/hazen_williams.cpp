@@ -63,7 +63,7 @@ Pv checked_coefficients(const Pv& L, const Pv& D, const Pv& C, int64_t n) {
 Pv pipe_velocity(const Pv& Q, const Pv& D) { return Q / (((PI * D) * D) / 4); }
 
 Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
-  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_TRY(require_positive({{"Q", Q}}));
   PV_TRY(check_hazen_williams(L, D, C));
   PV_LET(k, hw_k(L, D, C));
   PV_LET(hf, k * pow(Q, 1.852));
@@ -74,7 +74,7 @@ Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
 }
 
 Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
-  PV_TRY(require_positive(dict({{"hf", hf}})));
+  PV_TRY(require_positive({{"hf", hf}}));
   PV_TRY(check_hazen_williams(L, D, C));
   PV_LET(k, hw_k(L, D, C));
   PV_LET(Q, pow(hf / k, Pv(1) / 1.852));
@@ -84,7 +84,7 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
 }
 
 Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
-  PV_TRY(require_positive(dict({{"Q", Q}})));
+  PV_TRY(require_positive({{"Q", Q}}));
   PV_LET(n, len(L));
   PV_TRY(require(2 <= n, "give at least two pipes"));
   const Pv yes = Pv::boolean(true);
@@ -169,7 +169,7 @@ Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
-  PV_TRY(require_positive(dict({{"L", L}, {"D", D}, {"C", C}})));
+  PV_TRY(require_positive({{"L", L}, {"D", D}, {"C", C}}));
   PV_TRY(require(and_(40 <= C, [&] { return C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
   PV_TRY(require(D <= 5, "the diameter must not exceed 5 m"));
   return Pv::none();

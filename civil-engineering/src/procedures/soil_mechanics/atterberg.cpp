@@ -13,7 +13,7 @@ namespace {
 const char* const PLASTIC_BELOW_LIQUID = "the plastic limit must lie below the liquid limit";
 
 Pv plasticity_liquidity_index(Pv LL, Pv PL, Pv w) {
-  PV_TRY(require_finite(dict({{"LL", LL}, {"PL", PL}})));
+  PV_TRY(require_finite({{"LL", LL}, {"PL", PL}}));
   PV_TRY(require(and_(5 <= LL, [&] { return LL <= 1000; }), "give the liquid limit in percent (5 to 1000)"));
   PV_TRY(require(and_(0 <= PL, [&] { return PL < LL; }), PLASTIC_BELOW_LIQUID));
   PV_LET(PI, LL - PL);
@@ -21,7 +21,7 @@ Pv plasticity_liquidity_index(Pv LL, Pv PL, Pv w) {
   // Without a water content the answer holds no LI and CI at all.
   QV_TRY(absent, is_(w, Pv::none()).truth());
   if (absent) return out;
-  PV_TRY(require_finite(dict({{"w", w}})));
+  PV_TRY(require_finite({{"w", w}}));
   PV_TRY(require(and_(0 <= w, [&] { return w <= 2000; }), "give the natural water content in percent"));
   PV_TRY(out.set("LI", clean((w - PL) / PI)));
   PV_TRY(out.set("CI", clean((LL - w) / PI)));
@@ -47,7 +47,7 @@ Pv liquid_limit_flow_curve(Pv blows, Pv w, Pv PL) {
   PV_LET(out, dict({{"LL", clean(LL)}, {"flow_index", clean(-b)}}));
   QV_TRY(absent, is_(PL, Pv::none()).truth());
   if (absent) return out;
-  PV_TRY(require_finite(dict({{"PL", PL}})));
+  PV_TRY(require_finite({{"PL", PL}}));
   PV_TRY(require(and_(0 <= PL, [&] { return PL < LL; }), PLASTIC_BELOW_LIQUID));
   PV_TRY(out.set("PI", clean(LL - PL)));
   return out;

@@ -10,7 +10,7 @@ namespace civil {
 namespace {
 
 Pv thick_clay_layer_settlement(Pv H, Pv s_top, Pv gsub, Pv ds, Pv Cc, Pv e0) {
-  PV_TRY(require_positive(dict({{"H", H}, {"s_top", s_top}, {"gsub", gsub}, {"ds", ds}, {"Cc", Cc}, {"e0", e0}})));
+  PV_TRY(require_positive({{"H", H}, {"s_top", s_top}, {"gsub", gsub}, {"ds", ds}, {"Cc", Cc}, {"e0", e0}}));
   const Pv& s0 = s_top;
   const Pv& g = gsub;
   // The integral of ln((s0 + g z + ds) / (s0 + g z)) over the layer, in closed form.
@@ -27,8 +27,8 @@ Pv thick_clay_layer_settlement(Pv H, Pv s_top, Pv gsub, Pv ds, Pv Cc, Pv e0) {
 }
 
 Pv secondary_compression_settlement(Pv Ca, Pv H, Pv ep, Pv t1, Pv t2) {
-  PV_TRY(require_finite(dict({{"Ca", Ca}, {"ep", ep}})));
-  PV_TRY(require_positive(dict({{"H", H}, {"t1", t1}, {"t2", t2}})));
+  PV_TRY(require_finite({{"Ca", Ca}, {"ep", ep}}));
+  PV_TRY(require_positive({{"H", H}, {"t1", t1}, {"t2", t2}}));
   PV_TRY(require(and_(0 < Ca, [&] { return Ca <= 0.2; }), "the secondary compression index must lie in (0, 0.2]"));
   PV_TRY(require(and_(0 < ep, [&] { return ep <= 10; }),
                  "the void ratio at the end of primary consolidation must lie in (0, 10]"));

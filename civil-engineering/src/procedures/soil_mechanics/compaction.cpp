@@ -58,7 +58,7 @@ Pv proctor_compaction_optimum(Pv w, Pv rho_d, Pv Gs) {
   // Without Gs the answer holds no zero-air-voids density at all.
   QV_TRY(absent, is_(Gs, Pv::none()).truth());
   if (absent) return out;
-  PV_TRY(require_finite(dict({{"Gs", Gs}})));
+  PV_TRY(require_finite({{"Gs", Gs}}));
   PV_TRY(require(and_(2.0 <= Gs, [&] { return Gs <= 3.0; }), "the specific gravity must lie between 2.0 and 3.0"));
   // The density of water is 1.0 Mg/m^3; the optimum turns into a fraction here only.
   PV_LET(rho_zav, (Gs * 1.0) / (1 + (w_opt / 100) * Gs));

@@ -7,7 +7,7 @@ namespace civil {
 namespace {
 
 Pv consolidation_settlement_nc(Pv Cc, Pv e0, Pv H, Pv s0, Pv ds) {
-  PV_TRY(require_positive(dict({{"Cc", Cc}, {"e0", e0}, {"H", H}, {"s0", s0}, {"ds", ds}})));
+  PV_TRY(require_positive({{"Cc", Cc}, {"e0", e0}, {"H", H}, {"s0", s0}, {"ds", ds}}));
   PV_LET(de, Cc * log10((s0 + ds) / s0));
   PV_LET(Sc, (H * de) / (1 + e0));
   PV_LET(cSc, clean(Sc));

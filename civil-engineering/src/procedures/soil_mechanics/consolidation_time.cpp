@@ -30,14 +30,14 @@ namespace {
 // positive and U lies in 1% to 99%.
 Pv checked_time_factor(const Pv& positives, const Pv& U) {
   PV_TRY(require_positive(positives));
-  PV_TRY(require_finite(dict({{"U", U}})));
+  PV_TRY(require_finite({{"U", U}}));
   PV_TRY(require(and_(0.01 <= U, [&] { return U <= 0.99; }),
                  "the degree of consolidation must lie between 1% and 99%"));
   return tv_from_u(U);
 }
 
 Pv degree_of_consolidation(Pv cv, Pv t, Pv Hdr, Pv Sc) {
-  PV_TRY(require_positive(dict({{"cv", cv}, {"t", t}, {"Hdr", Hdr}})));
+  PV_TRY(require_positive({{"cv", cv}, {"t", t}, {"Hdr", Hdr}}));
   PV_LET(Tv, (cv * t) / (Hdr * Hdr));
   PV_TRY(require(and_(0.0001 <= Tv, [&] { return Tv <= 5; }), "the time factor must lie between 1e-4 and 5"));
   PV_LET(U, u_from_tv(Tv));
@@ -47,7 +47,7 @@ Pv degree_of_consolidation(Pv cv, Pv t, Pv Hdr, Pv Sc) {
   PV_LET(out, dict({{"Tv", cTv}, {"U", cU}, {"U_percent", cU_percent}}));
   QV_TRY(given, not_(is_(Sc, Pv::none())).truth());
   if (given) {
-    PV_TRY(require_positive(dict({{"Sc", Sc}})));
+    PV_TRY(require_positive({{"Sc", Sc}}));
     PV_TRY(out.set("St", clean(U * Sc)));
   }
   return out;

@@ -18,7 +18,7 @@ Pv effective_stress_at_depth(Pv H, Pv gam, Pv zw, Pv z) {
     n_per_m3.push_back(std::move(w).value());
   }
   const Pv gammas = list(std::move(n_per_m3));
-  PV_TRY(require_finite(dict({{"zw", zw}, {"z", z}})));
+  PV_TRY(require_finite({{"zw", zw}, {"z", z}}));
   PV_TRY(require(0 <= zw, "the water table depth must be zero or positive"));
   PV_TRY(require(and_(0 < z, [&] { return z <= sum(thick) + 1e-12; }), "the depth must lie within the layers"));
   Pv sigma = 0.0;

@@ -11,8 +11,8 @@ namespace civil {
 namespace {
 
 Pv infinite_slope_factor_of_safety(Pv c, Pv phi, Pv gam, Pv z, Pv beta, Pv m) {
-  PV_TRY(require_finite(dict({{"c", c}, {"phi", phi}, {"beta", beta}, {"m", m}})));
-  PV_TRY(require_positive(dict({{"gam", gam}, {"z", z}})));
+  PV_TRY(require_finite({{"c", c}, {"phi", phi}, {"beta", beta}, {"m", m}}));
+  PV_TRY(require_positive({{"gam", gam}, {"z", z}}));
   PV_TRY(require(0 <= c, "the cohesion must be zero or positive"));
   PV_TRY(require(and_(0 <= phi, [&] { return phi < 60; }), "the friction angle must lie in [0, 60) degrees"));
   PV_TRY(require(and_(1 <= beta, [&] { return beta <= 80; }), "the slope angle must lie between 1 and 80 degrees"));

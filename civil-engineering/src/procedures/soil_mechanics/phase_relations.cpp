@@ -16,7 +16,7 @@ Pv check_specific_gravity(const Pv& Gs) {
 }
 
 Pv soil_phase_relations(Pv Gs, Pv e, Pv w) {
-  PV_TRY(require_finite(dict({{"Gs", Gs}, {"e", e}, {"w", w}})));
+  PV_TRY(require_finite({{"Gs", Gs}, {"e", e}, {"w", w}}));
   PV_TRY(check_specific_gravity(Gs));
   PV_TRY(require(and_(0 < e, [&] { return e <= 4; }), "the void ratio must lie between 0 and 4"));
   PV_TRY(require(0 <= w, "the water content must be zero or positive"));
@@ -35,8 +35,8 @@ Pv soil_phase_relations(Pv Gs, Pv e, Pv w) {
 }
 
 Pv soil_phase_from_lab_masses(Pv M, Pv Md, Pv V, Pv Gs) {
-  PV_TRY(require_positive(dict({{"M", M}, {"Md", Md}, {"V", V}})));
-  PV_TRY(require_finite(dict({{"Gs", Gs}})));
+  PV_TRY(require_positive({{"M", M}, {"Md", Md}, {"V", V}}));
+  PV_TRY(require_finite({{"Gs", Gs}}));
   PV_TRY(require(Md <= M, "the wet mass cannot be less than the dry mass"));
   PV_TRY(check_specific_gravity(Gs));
   PV_LET(w, (M - Md) / Md);
@@ -59,7 +59,7 @@ Pv soil_phase_from_lab_masses(Pv M, Pv Md, Pv V, Pv Gs) {
 }
 
 Pv relative_density_from_unit_weights(Pv gd, Pv gd_min, Pv gd_max) {
-  PV_TRY(require_positive(dict({{"gd", gd}, {"gd_min", gd_min}, {"gd_max", gd_max}})));
+  PV_TRY(require_positive({{"gd", gd}, {"gd_min", gd_min}, {"gd_max", gd_max}}));
   PV_TRY(require(gd_min < gd_max, "the minimum dry unit weight must be below the maximum"));
   PV_TRY(require(and_(gd_min <= gd, [&] { return gd <= gd_max; }),
                  "the dry unit weight must lie between the minimum and the maximum"));

@@ -13,8 +13,8 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv excess_pore_pressure_isochrone(Pv u0, Pv cv, Pv t, Pv Hdr, Pv z) {
-  PV_TRY(require_positive(dict({{"u0", u0}, {"cv", cv}, {"t", t}, {"Hdr", Hdr}})));
-  PV_TRY(require_finite(dict({{"z", z}})));
+  PV_TRY(require_positive({{"u0", u0}, {"cv", cv}, {"t", t}, {"Hdr", Hdr}}));
+  PV_TRY(require_finite({{"z", z}}));
   PV_TRY(require(and_(0 <= z, [&] { return z <= 2 * Hdr; }),
                  "the depth must lie between 0 and 2 Hdr (the drainage faces)"));
   PV_LET(Tv, (cv * t) / (Hdr * Hdr));

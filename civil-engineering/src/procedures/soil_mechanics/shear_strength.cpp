@@ -58,7 +58,7 @@ Pv triaxial_strength_parameters(Pv s3, Pv s1) {
 }
 
 Pv mohr_coulomb_failure_stress(Pv s3, Pv c, Pv phi) {
-  PV_TRY(require_finite(dict({{"s3", s3}, {"c", c}, {"phi", phi}})));
+  PV_TRY(require_finite({{"s3", s3}, {"c", c}, {"phi", phi}}));
   PV_TRY(require(and_(0 <= s3, [&] { return 0 <= c; }), "s3 and c must be zero or positive"));
   PV_TRY(require(and_(0 < phi, [&] { return phi < 60; }), "the friction angle must lie between 0 and 60 degrees"));
   PV_LET(phi_r, radians(phi));

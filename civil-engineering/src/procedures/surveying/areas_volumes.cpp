@@ -21,7 +21,7 @@ Pv integrate_ordinates(const OrdinateRule& rule, const Pv& ordinates, const Pv& 
   PV_LET(y, numbers(rule.name, ordinates, Pv::none(), Pv::boolean(false), Pv::boolean(true)));
   PV_LET(n, len(y));
   PV_TRY(require(2 <= n, rule.too_short));
-  PV_TRY(require_positive(dict({{"d", d}})));
+  PV_TRY(require_positive({{"d", d}}));
   PV_LET(S, sum(y));
   PV_LET(out, dict({{rule.first, clean(d * (S - (y[0] + y[-1]) / 2))}}));
   QV_TRY(odd, (n % 2 == 1).truth());

@@ -9,8 +9,8 @@ namespace civil {
 namespace {
 
 Pv vertical_parabolic_curve(Pv g1, Pv g2, Pv L, Pv PVI, Pv elev_PVI, Pv x) {
-  PV_TRY(require_finite(dict({{"g1", g1}, {"g2", g2}, {"PVI", PVI}, {"elev_PVI", elev_PVI}, {"x", x}})));
-  PV_TRY(require_positive(dict({{"L", L}})));
+  PV_TRY(require_finite({{"g1", g1}, {"g2", g2}, {"PVI", PVI}, {"elev_PVI", elev_PVI}, {"x", x}}));
+  PV_TRY(require_positive({{"L", L}}));
   PV_TRY(require(and_(abs(g1) < 0.3, [&] { return abs(g2) < 0.3; }), "grades are fractions (or %) below 30%"));
   PV_TRY(require(g1 != g2, "the grades must differ"));
   PV_LET(BVC, PVI - L / 2);
@@ -43,8 +43,8 @@ Pv vertical_parabolic_curve(Pv g1, Pv g2, Pv L, Pv PVI, Pv elev_PVI, Pv x) {
 }
 
 Pv horizontal_circular_curve(Pv R, Pv Delta, Pv PI) {
-  PV_TRY(require_positive(dict({{"R", R}})));
-  PV_TRY(require_finite(dict({{"Delta", Delta}, {"PI", PI}})));
+  PV_TRY(require_positive({{"R", R}}));
+  PV_TRY(require_finite({{"Delta", Delta}, {"PI", PI}}));
   PV_TRY(require(and_(0 < Delta, [&] { return Delta < 180; }), "the deflection angle must lie between 0 and 180 degrees"));
   PV_LET(D, radians(Delta));
   PV_LET(T, R * tan(D / 2));

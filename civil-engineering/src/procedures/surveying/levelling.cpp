@@ -64,7 +64,7 @@ Pv levelling_rise_and_fall(Pv readings, Pv sights, Pv RL0) {
     if (bs[i] && !fs[i - 1]) return value_error("a BS (after the first) must follow an FS at the same change point");
     if (fs[i] && fs[i - 1]) return value_error("two FS readings in a row");
   }
-  PV_TRY(require_finite(dict({{"RL0", RL0}})));
+  PV_TRY(require_finite({{"RL0", RL0}}));
 
   std::vector<qv::PyValue> levels{RL0.value()};
   Pv rise = 0.0;

@@ -19,7 +19,7 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(n, len(azimuths));
   PV_LET(lengths, numbers("distances", d, n, Pv::boolean(true), Pv::boolean(false)));
   PV_TRY(require(3 <= n, "a closed traverse needs at least three legs"));
-  PV_TRY(require_finite(dict({{"E0", E0}, {"N0", N0}})));
+  PV_TRY(require_finite({{"E0", E0}, {"N0", N0}}));
   QV_TRY(a, iterate(azimuths));
   QV_TRY(legs, iterate(lengths));
   for (const Pv& bearing : a) {

@@ -42,19 +42,19 @@ template <class IntOp, class FloatOp>
 }
 }  // namespace detail
 
-inline PyResult py_add(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_add(const PyValue& a, const PyValue& b) {
   return detail::counted_arith(
       a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_add_overflow(x, y, r); },
       [](double x, double y) { return x + y; }, detail::add_ladder);
 }
 
-inline PyResult py_sub(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_sub(const PyValue& a, const PyValue& b) {
   return detail::counted_arith(
       a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_sub_overflow(x, y, r); },
       [](double x, double y) { return x - y; }, detail::sub_ladder);
 }
 
-inline PyResult py_mul(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_mul(const PyValue& a, const PyValue& b) {
   return detail::counted_arith(
       a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_mul_overflow(x, y, r); },
       [](double x, double y) { return x * y; }, detail::mul_ladder);
@@ -62,7 +62,7 @@ inline PyResult py_mul(const PyValue& a, const PyValue& b) {
 
 // Two Ints divide as doubles, each rounded first; a BigInt pair divides
 // exactly and is rounded once (in the ladder).
-inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
   if (auto e = work_limit_check()) [[unlikely]] return std::move(*e);
   if (detail::both_machine(a, b)) [[likely]] {
     const double y = detail::machine_double(b);

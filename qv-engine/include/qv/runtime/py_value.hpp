@@ -45,7 +45,7 @@ class PyObject {
 
 class PyValue {
  public:
-  PyValue() noexcept : kind_(PyValueKind::None) { u_.obj = nullptr; }
+  [[gnu::always_inline]] PyValue() noexcept : kind_(PyValueKind::None) { u_.obj = nullptr; }
 
   static PyValue none() { return PyValue(); }
   static PyValue boolean(bool b) { PyValue v(PyValueKind::Bool); v.u_.i = b ? 1 : 0; return v; }
@@ -64,11 +64,11 @@ class PyValue {
     return v;
   }
 
-  PyValue(const PyValue& other) noexcept : kind_(other.kind_) {
+  [[gnu::always_inline]] PyValue(const PyValue& other) noexcept : kind_(other.kind_) {
     copy_payload(other);
     if (is_shared_kind(kind_)) ++u_.obj->refs;
   }
-  PyValue(PyValue&& other) noexcept : kind_(other.kind_) {
+  [[gnu::always_inline]] PyValue(PyValue&& other) noexcept : kind_(other.kind_) {
     copy_payload(other);
     other.kind_ = PyValueKind::None;
     other.u_.obj = nullptr;
@@ -83,7 +83,7 @@ class PyValue {
     swap(moved);
     return *this;
   }
-  ~PyValue() { release(); }
+  [[gnu::always_inline]] ~PyValue() { release(); }
 
   void swap(PyValue& other) noexcept {
     PyValue held(std::move(other));
@@ -107,7 +107,7 @@ class PyValue {
   template <class T>
   T& payload() const { return *static_cast<T*>(u_.obj); }
 
-  static constexpr bool is_shared_kind(PyValueKind k) {
+  [[gnu::always_inline]] static constexpr bool is_shared_kind(PyValueKind k) {
     return !(k == PyValueKind::None || k == PyValueKind::Bool || k == PyValueKind::Int ||
              k == PyValueKind::Float || k == PyValueKind::Complex);
   }
@@ -123,9 +123,14 @@ class PyValue {
     else u_.i = from.u_.i;
   }
 
+  // Inlined into every caller, g++ 12 can follow a moved-from value's path
+  // into the payload branch it never takes and warn of a bound it cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
   [[gnu::always_inline]] void release() noexcept {
     if (is_shared_kind(kind_) && --u_.obj->refs == 0) free_payload(u_.obj);
   }
+#pragma GCC diagnostic pop
   [[gnu::noinline]] static void free_payload(PyObject* payload) noexcept { delete payload; }
 
   union Payload {

@@ -19,7 +19,7 @@ PyError work_limit_fail();
 
 // Counts one unit of the thread's work; past the limit gives Unsupported
 // "work limit" and sets the thread's limit-hit flag.
-inline std::optional<PyError> work_limit_check() {
+[[gnu::always_inline]] inline std::optional<PyError> work_limit_check() {
   if (++detail::work_counter <= detail::work_limit) [[likely]]
     return std::nullopt;
   return detail::work_limit_fail();
