@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "civil/num.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_value.hpp"
 
@@ -224,9 +225,12 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   // Float brackets and values take the same steps on doubles, each counted
   // as its runtime operation is (== counts nothing, + * < one each); any
   // other kind takes the runtime's own operations.
+  // A machine closure is called on the double itself.
   const auto is_float = [](const Pv& v) { return v.is(K::Float); };
+  const MachineCallable* machine = machine_callable(f);
   for (int64_t i = 0; i < n; ++i) {
     Pv mid;
+    std::optional<Pv> quick;
     if (is_float(lo) && is_float(hi)) {
       const double a = lo.value().as_float();
       const double b = hi.value().as_float();
@@ -236,6 +240,7 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
       const double m = 0.5 * sum;
       if (m == a || m == b) break;
       mid = Pv(m);
+      if (machine != nullptr) quick = found(machine->call_num(m));
     } else {
       PV_LET(m, 0.5 * (lo + hi));
       QV_TRY(at_lo, (m == lo).truth());
@@ -243,7 +248,7 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
       if (at_lo || at_hi) break;
       mid = m;
     }
-    PV_LET(fm, evaluate(mid));
+    PV_LET(fm, quick ? *std::move(quick) : evaluate(mid));
     if (is_float(fm) && is_float(flo)) {
       const double v = fm.value().as_float();
       if (v == 0) return mid;

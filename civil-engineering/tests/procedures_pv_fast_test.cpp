@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "qv/runtime/py_arith.hpp"
@@ -129,6 +131,52 @@ TEST(ProceduresPvFastPaths, LiteralStringsFollowTheirText) {
   }
   const char* pointer = "from a pointer";
   EXPECT_EQ(qv::py_str(Pv(pointer).value()), "from a pointer");
+}
+
+// A machine closure runs on Num and, when that is lost, again on Pv; either
+// way its result, error and work count must be those of the same body on
+// Pv alone, also when the work limit falls inside it.
+TEST(ProceduresPvFastPaths, MachineClosuresAgreeWithTheirPvRun) {
+  auto body = [](const auto& x, const auto& k) -> std::decay_t<decltype(x)> {
+    QV_TRY(positive, (0 < x).truth());
+    if (!positive) return (x * k) - 1;
+    PV_LET_ANY(r, (k + x) / (x - 2));
+    PV_LET_ANY(s, sqrt(r) * pow(x, 1.5) + pow(k, 2));
+    QV_TRY(small, (s <= 100).truth());
+    if (small) return -s;
+    return (s == x) + (s != k) * 2;
+  };
+  auto pv_only = [body](const Pv& k) { return civil::function([body, k](const Pv& x) { return body(x, k); }); };
+  const std::vector<Pv> values = {
+      3.0, 2.5,  2,   2.0, 0, -0.0, -4.0, 1.0, NaN, INF, -INF, Pv::boolean(true), INT64_MAX,
+      int64_t{1} << 60, 1e300, "text", 5,
+  };
+  for (const Pv& k : values) {
+    const Pv machine = civil::machine_function(body, k);
+    const Pv general = pv_only(k);
+    for (const Pv& x : values) {
+      for (uint64_t limit : {qv::WORK_UNLIMITED, uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{4}}) {
+        auto run = [&](const Pv& f) {
+          qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : qv::work_counter_read() + limit);
+          const auto r = measured([&] { return f(x).result(); });
+          qv::work_limit_set(qv::WORK_UNLIMITED);
+          return std::tuple(r.first, r.second, qv::work_limit_hit_take());
+        };
+        EXPECT_EQ(run(machine), run(general)) << "x = " << qv::py_repr(x.value()) << ", k = " << qv::py_repr(k.value())
+                                              << ", limit " << limit;
+      }
+    }
+  }
+  // A captured Function is called through its machine side, or as a Pv.
+  const Pv inner = civil::machine_function([](const auto& x, const auto& k) { return x * k; }, Pv(3.0));
+  const Pv outer = civil::machine_function([](const auto& x, const auto& f) { return f(x) + 1; }, civil::Callee(inner));
+  EXPECT_NE(civil::machine_callable(outer), nullptr);
+  EXPECT_EQ(describe(outer(2.0).result()), "float 7.0");
+  EXPECT_EQ(civil::machine_callable(outer)->call_num(2.0).as_double(), 7.0);
+  const Pv plain = civil::function([](const Pv& x) { return x * 3.0; });
+  const Pv over_plain = civil::machine_function([](const auto& x, const auto& f) { return f(x) + 1; }, civil::Callee(plain));
+  EXPECT_FALSE(civil::machine_callable(over_plain)->call_num(2.0).ok());
+  EXPECT_EQ(describe(over_plain(2.0).result()), "float 7.0");
 }
 
 TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {

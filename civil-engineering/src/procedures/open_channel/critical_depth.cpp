@@ -10,13 +10,15 @@ namespace {
 
 // Q^2 T(y) - g A(y)^3 of a trapezoid: positive below the critical depth.
 Pv trap_critical_residual(const Pv& Q, const Pv& b, const Pv& z) {
-  return function([Q, b, z](const Pv& y) -> Pv {
-    PV_LET(QQ, Q * Q);
-    PV_LET(T, b + (2 * z) * y);
-    PV_LET(left, QQ * T);
-    PV_LET(A, (b + z * y) * y);
-    return left - G() * pow(A, 3);
-  });
+  return machine_function(
+      [](const auto& y, const auto& Q, const auto& b, const auto& z, const auto& g) -> std::decay_t<decltype(y)> {
+        PV_LET_ANY(QQ, Q * Q);
+        PV_LET_ANY(T, b + (2 * z) * y);
+        PV_LET_ANY(left, QQ * T);
+        PV_LET_ANY(A, (b + z * y) * y);
+        return left - g * pow(A, 3);
+      },
+      Q, b, z, G());
 }
 
 // The same for a part-full circle.

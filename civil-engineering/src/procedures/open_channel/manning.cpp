@@ -70,11 +70,6 @@ Pv manning_from_chezy(Pv C, Pv R) {
 
 }  // namespace
 
-Pv manning_v(const Pv& R, const Pv& S, const Pv& n) {
-  // The exponent is a runtime quotient, formed (and counted) at each call.
-  return pow(R, Pv(2.0) / 3.0) * sqrt(S) / n;
-}
-
 Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
   PV_LET(R, A / P);
   PV_LET(V, manning_v(R, S, n));

@@ -48,20 +48,26 @@ Pv normal_depth_trapezoidal(Pv Q, Pv b, Pv z, Pv S, Pv n) {
 }  // namespace
 
 Pv minus_target(const Pv& f, const Pv& target) {
-  return function([f, target](const Pv& y) -> Pv {
-    if (!f.is(qv::PyValueKind::Function)) return not_callable();
-    return f(y) - target;
-  });
+  return machine_function(
+      [](const auto& y, const auto& f, const auto& target) -> std::decay_t<decltype(y)> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(y)>, Pv>) {
+          if (!f.is(qv::PyValueKind::Function)) return not_callable();
+        }
+        return f(y) - target;
+      },
+      Callee(f), target);
 }
 
 Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n) {
-  return function([b, S, n](const Pv& y) -> Pv {
-    QV_TRY(wet, (0 < y).truth());
-    if (!wet) return Pv(0.0);
-    PV_LET(R, (b * y) / (b + (2 * y)));
-    PV_LET(V, manning_v(R, S, n));
-    return (V * b) * y;
-  });
+  return machine_function(
+      [](const auto& y, const auto& b, const auto& S, const auto& n) -> std::decay_t<decltype(y)> {
+        QV_TRY(wet, (0 < y).truth());
+        if (!wet) return 0.0;
+        PV_LET_ANY(R, (b * y) / (b + (2 * y)));
+        PV_LET_ANY(V, manning_v(R, S, n));
+        return (V * b) * y;
+      },
+      b, S, n);
 }
 
 Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n) {

@@ -4,7 +4,10 @@
 // call, and the list of its sources' registrations. The helpers compute
 // through Pv and pass a failed operation on unchanged.
 
+#include <type_traits>
+
 #include "civil/dispatch.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 
 namespace civil {
@@ -24,8 +27,12 @@ Pv circle_segment(const Pv& D, const Pv& y);
 Pv section_out(const Pv& A, const Pv& P, const Pv& T);
 
 // Manning's flow (manning.cpp).
-// Manning's mean velocity R^(2/3) sqrt(S) / n.
-Pv manning_v(const Pv& R, const Pv& S, const Pv& n);
+// Manning's mean velocity R^(2/3) sqrt(S) / n, on Pv or Num. The exponent
+// is a runtime quotient, formed (and counted) at each call.
+template <class N>
+N manning_v(const N& R, const std::type_identity_t<N>& S, const std::type_identity_t<N>& n) {
+  return pow(R, N(2.0) / 3.0) * sqrt(S) / n;
+}
 // The Dict {"Q", "V", "A", "R"} of Manning's flow through area A, perimeter P.
 Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n);
 // None, or the Value error of the first broken rule on slope and roughness.

@@ -1,0 +1,300 @@
+#pragma once
+
+// Num: a machine number (an Int, a Float or a Bool) computed exactly as the
+// runtime computes it, for the closures the solvers call hundreds of times.
+// A Num is two words in registers where a Pv is a result in memory.
+//
+// Whatever the runtime would not finish on two machine numbers (an Int
+// overflow, a zero divisor, a domain error, a complex power, the work limit)
+// makes the number lost, and a lost number stays lost. The closure's caller
+// then puts the thread's work count back and runs the closure again on Pv
+// values, so every result, error and work count is the runtime's own.
+//
+// A machine closure is written once, generic over the two:
+//
+//   machine_function([](const auto& y, const auto& b) -> std::decay_t<decltype(y)> {
+//     QV_TRY(wet, (0 < y).truth());
+//     if (!wet) return 0.0;
+//     PV_LET_ANY(A, b * y);
+//     return A * y;
+//   }, b);
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "civil/pv.hpp"
+
+namespace civil {
+
+class Num {
+ public:
+  Num(double x) : kind_(Kind::Float) { u_.f = x; }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  Num(T n) : kind_(Kind::Int) {
+    u_.i = static_cast<int64_t>(n);
+  }
+  Num(bool) = delete;
+  // An Int, Float or Bool value; anything else, or an error, is lost.
+  explicit Num(const qv::PyValue& v) : kind_(Kind::Lost) {
+    u_.i = 0;
+    switch (v.kind()) {
+      case qv::PyValueKind::Int: *this = Num(v.as_int()); break;
+      case qv::PyValueKind::Float: *this = Num(v.as_float()); break;
+      case qv::PyValueKind::Bool: *this = boolean(v.as_bool()); break;
+      default: break;
+    }
+  }
+  explicit Num(const Pv& v) : Num(v.ok() ? v.value() : qv::PyValue()) {}
+
+  static Num lost() { return Num(Kind::Lost, 0); }
+  static Num boolean(bool b) { return Num(Kind::Bool, b ? 1 : 0); }
+
+  bool ok() const { return kind_ != Kind::Lost; }
+  // The "error" of a lost number is the lost number (PV_TRY, QV_TRY).
+  Num error() const { return lost(); }
+  // The runtime value of a number that is not lost.
+  qv::PyValue value() const {
+    switch (kind_) {
+      case Kind::Int: return qv::PyValue::integer(u_.i);
+      case Kind::Bool: return qv::PyValue::boolean(u_.i != 0);
+      default: return qv::PyValue::floating(u_.f);
+    }
+  }
+  qv::Result<bool, Num> truth() const {
+    if (!ok()) return lost();
+    return kind_ == Kind::Float ? u_.f != 0.0 : u_.i != 0;
+  }
+
+  bool is_float() const { return kind_ == Kind::Float; }
+  bool is_bool() const { return kind_ == Kind::Bool; }
+  // Int and Bool: the runtime's integer pair paths.
+  bool int_like() const { return kind_ == Kind::Int || kind_ == Kind::Bool; }
+  int64_t as_int() const { return u_.i; }
+  double as_float() const { return u_.f; }
+  double as_double() const { return kind_ == Kind::Float ? u_.f : static_cast<double>(u_.i); }
+
+ private:
+  enum class Kind : uint8_t { Int, Float, Bool, Lost };
+  Num(Kind kind, int64_t bits) : kind_(kind) { u_.i = bits; }
+
+  Kind kind_;
+  union {
+    int64_t i;
+    double f;
+  } u_;
+};
+
+namespace detail {
+
+// One counted unit of work; false past the limit (the number is then lost,
+// and the general path meets the limit again and reports it).
+[[gnu::always_inline]] inline bool count_unit() { return ++qv::detail::work_counter <= qv::detail::work_limit; }
+
+// + - *: an Int pair unless it overflows, else a Float of the two read as
+// doubles. A Bool operand takes the runtime's ladder: lost here.
+template <class IntOp, class FloatOp>
+[[gnu::always_inline]] inline Num num_arith(Num a, Num b, IntOp int_op, FloatOp float_op) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  if (!count_unit() || a.is_bool() || b.is_bool()) return Num::lost();
+  if (a.is_float() || b.is_float()) return float_op(a.as_double(), b.as_double());
+  int64_t r;
+  if (int_op(a.as_int(), b.as_int(), &r)) return Num::lost();
+  return r;
+}
+
+// Doubles hold an Int exactly only within 2^53.
+inline bool exact_double(Num v) {
+  return v.is_float() || (v.as_int() >= -(int64_t{1} << 53) && v.as_int() <= (int64_t{1} << 53));
+}
+
+template <class Compare>
+[[gnu::always_inline]] inline Num num_compare(Num a, Num b, bool counted, Compare compare) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  if (counted && !count_unit()) return Num::lost();
+  if (a.int_like() && b.int_like()) return Num::boolean(compare(a.as_int(), b.as_int()));
+  if (!exact_double(a) || !exact_double(b)) return Num::lost();
+  return Num::boolean(compare(a.as_double(), b.as_double()));
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline Num operator+(Num a, Num b) {
+  return detail::num_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_add_overflow(x, y, r); },
+      [](double x, double y) { return x + y; });
+}
+[[gnu::always_inline]] inline Num operator-(Num a, Num b) {
+  return detail::num_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_sub_overflow(x, y, r); },
+      [](double x, double y) { return x - y; });
+}
+[[gnu::always_inline]] inline Num operator*(Num a, Num b) {
+  return detail::num_arith(
+      a, b, [](int64_t x, int64_t y, int64_t* r) { return __builtin_mul_overflow(x, y, r); },
+      [](double x, double y) { return x * y; });
+}
+// Two Ints divide as doubles, each rounded first; a zero divisor is lost.
+[[gnu::always_inline]] inline Num operator/(Num a, Num b) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  if (!detail::count_unit() || a.is_bool() || b.is_bool() || b.as_double() == 0.0) return Num::lost();
+  return a.as_double() / b.as_double();
+}
+// Negation counts no work; -INT64_MIN leaves the machine integers.
+inline Num operator-(Num a) {
+  if (!a.ok() || a.is_bool() || (!a.is_float() && a.as_int() == INT64_MIN)) return Num::lost();
+  if (a.is_float()) return -a.as_float();
+  return -a.as_int();
+}
+
+// < and <= count a unit, == and != none; a > b is b < a.
+inline Num operator<(Num a, Num b) {
+  return detail::num_compare(a, b, true, [](auto x, auto y) { return x < y; });
+}
+inline Num operator<=(Num a, Num b) {
+  return detail::num_compare(a, b, true, [](auto x, auto y) { return x <= y; });
+}
+inline Num operator>(Num a, Num b) {
+  if (!a.ok()) return a;
+  return b < a;
+}
+inline Num operator>=(Num a, Num b) {
+  if (!a.ok()) return a;
+  return b <= a;
+}
+inline Num operator==(Num a, Num b) {
+  return detail::num_compare(a, b, false, [](auto x, auto y) { return x == y; });
+}
+inline Num operator!=(Num a, Num b) {
+  return detail::num_compare(a, b, false, [](auto x, auto y) { return !(x == y); });
+}
+
+// a ** b on a Float side, as the runtime's float power; an Int pair, a Bool,
+// a zero to a negative power, a complex result or an overflow is lost.
+// Powers count no work.
+inline Num pow(Num a, Num b) {
+  if (!a.ok()) return a;
+  if (!b.ok()) return b;
+  if (a.is_bool() || b.is_bool() || (!a.is_float() && !b.is_float())) return Num::lost();
+  const double x = a.as_double();
+  const double y = b.as_double();
+  if (y == 0.0) return 1.0;
+  if (std::isnan(x)) return x;
+  if (std::isnan(y)) return x == 1.0 ? 1.0 : y;
+  if (x == 0.0 && y < 0.0 && std::isfinite(y)) return Num::lost();
+  if (x < 0.0 && std::isfinite(y) && std::floor(y) != y) return Num::lost();
+  const double r = std::pow(x, y);
+  if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return Num::lost();
+  return r;
+}
+
+// math.sqrt; a negative number is a domain error, lost here.
+inline Num sqrt(Num x) {
+  if (!x.ok() || x.is_bool()) return Num::lost();
+  const double d = x.as_double();
+  if (d < 0.0) return Num::lost();
+  return std::sqrt(d);
+}
+
+// A runtime Function of one argument that can also run on machine numbers.
+class MachineCallable : public qv::PyFunction {
+ public:
+  // f(x) on machine numbers, or a lost number with the thread's work count
+  // as it was before the call.
+  virtual Num call_num(Num x) const = 0;
+};
+
+// The machine side of a Function value, if it has one.
+inline const MachineCallable* machine_callable(const Pv& f) {
+  if (!f.is(qv::PyValueKind::Function)) return nullptr;
+  return dynamic_cast<const MachineCallable*>(&f.value().payload<qv::PyFunction>());
+}
+
+// A Function captured by a machine closure: called as a Pv in the general
+// run and through its machine side in the machine run.
+struct Callee {
+  explicit Callee(const Pv& f) : pv(f), machine(machine_callable(f)) {}
+  Pv pv;
+  const MachineCallable* machine;
+};
+
+namespace detail {
+
+struct NumCallee {
+  const MachineCallable* machine;
+  Num operator()(Num x) const { return machine != nullptr ? machine->call_num(x) : Num::lost(); }
+};
+
+inline const Pv& general(const Pv& capture) { return capture; }
+inline const Pv& general(const Callee& capture) { return capture.pv; }
+inline Num machine(const Pv& capture) { return Num(capture); }
+inline NumCallee machine(const Callee& capture) { return {capture.machine}; }
+inline bool usable(const Num& n) { return n.ok(); }
+inline bool usable(const NumCallee&) { return true; }
+
+template <class F, class... C>
+class MachineFunction final : public MachineCallable {
+ public:
+  MachineFunction(F f, C... captures) : f_(std::move(f)), captures_(std::move(captures)...) {}
+
+  qv::PyResult call(std::span<const qv::PyValue> args) const override {
+    if (args.size() != 1) return qv::PyError::type("the function takes 1 arguments");
+    const Num x(args[0]);
+    if (x.ok()) {
+      const Num r = call_num(x);
+      if (r.ok()) return r.value();
+    }
+    const Pv y(args[0]);
+    return std::apply([&](const C&... c) { return Pv(f_(y, general(c)...)); }, captures_).result();
+  }
+
+  Num call_num(Num x) const override {
+    const uint64_t start = qv::detail::work_counter;
+    const Num r = std::apply(
+        [&](const C&... c) {
+          const auto converted = std::tuple(machine(c)...);
+          const bool all = std::apply([](const auto&... m) { return (usable(m) && ...); }, converted);
+          if (!all) return Num::lost();
+          return std::apply([&](const auto&... m) { return Num(f_(x, m...)); }, converted);
+        },
+        captures_);
+    if (!r.ok()) qv::detail::work_counter = start;
+    return r;
+  }
+
+ private:
+  F f_;
+  std::tuple<C...> captures_;
+};
+
+}  // namespace detail
+
+// A closure of one argument, generic over Pv and Num, as a runtime Function
+// value; the captures (Pv values, or Callee for Functions it calls) are
+// passed after the argument.
+template <class F, class... C>
+Pv machine_function(F f, C... captures) {
+  return Pv(qv::py_new_function(new detail::MachineFunction<F, C...>(std::move(f), std::move(captures)...)));
+}
+
+// The result of a machine run as a Pv; a lost number is no value.
+inline std::optional<Pv> found(Num r) {
+  if (!r.ok()) return std::nullopt;
+  return Pv(r.value());
+}
+
+}  // namespace civil
+
+// PV_LET for a body generic over Pv and Num: `name` has the type of expr.
+#define PV_LET_ANY(name, expr) \
+  auto name = (expr);          \
+  if (!name.ok()) return std::move(name).error()
