@@ -71,15 +71,16 @@ Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n) {
 }
 
 Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n) {
-  return function([b, z, S, n](const Pv& y) -> Pv {
-    QV_TRY(dry, (y <= 0).truth());
-    if (dry) return Pv(0.0);
-    QV_TRY(section, unpack(trap_section(b, y, z), 3));
-    const Pv& A = section[0];
-    const Pv& P = section[1];
-    PV_LET(V, manning_v(A / P, S, n));
-    return V * A;
-  });
+  return machine_function(
+      [](const auto& y, const auto& b, const auto& z, const auto& S, const auto& n) -> std::decay_t<decltype(y)> {
+        QV_TRY(dry, (y <= 0).truth());
+        if (dry) return 0.0;
+        const auto [A, P, T] = trap_parts(b, y, z);
+        if (!T.ok()) return T.error();
+        PV_LET_ANY(V, manning_v(A / P, S, n));
+        return V * A;
+      },
+      b, z, S, n);
 }
 
 Pv normal_depth_solve(const Pv& f, const Pv& Q, const Pv& ymax) {

@@ -4,6 +4,7 @@
 // call, and the list of its sources' registrations. The helpers compute
 // through Pv and pass a failed operation on unchanged.
 
+#include <array>
 #include <type_traits>
 
 #include "civil/dispatch.hpp"
@@ -20,6 +21,15 @@ Pv check_trapezoid(const Pv& b, const Pv& z);
 Pv rect_section(const Pv& b, const Pv& y);
 // The Tuple (A, P, T) of a trapezoid of side slope z (horizontal per vertical).
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z);
+// The same three on Pv or Num; after a failure all three hold it.
+template <class N>
+std::array<N, 3> trap_parts(const N& b, const N& y, const N& z) {
+  const N A = (b + z * y) * y;
+  if (!A.ok()) return {A, A, A};
+  const N P = b + (2 * y) * sqrt(1 + z * z);
+  if (!P.ok()) return {P, P, P};
+  return {A, P, b + (2 * z) * y};
+}
 // The Tuple (A, P, T, theta) of a part-full circle of diameter D at depth y
 // (theta the central angle of the wetted arc, radians); checks nothing.
 Pv circle_segment(const Pv& D, const Pv& y);

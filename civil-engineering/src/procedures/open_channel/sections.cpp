@@ -52,9 +52,8 @@ Pv rect_section(const Pv& b, const Pv& y) {
 }
 
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z) {
-  PV_LET(A, (b + z * y) * y);
-  PV_LET(P, b + (2 * y) * sqrt(1 + z * z));
-  PV_LET(T, b + (2 * z) * y);
+  auto [A, P, T] = trap_parts(b, y, z);
+  if (!T.ok()) return T;
   return tuple({A, P, T});
 }
 
