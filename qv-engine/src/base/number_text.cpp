@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -207,16 +208,53 @@ std::size_t general_format_into(double value, int significant, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
+namespace {
+
+// 10^k is exact as a double up to k = 22.
+constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// |x| rounded to n <= 15 significant digits without making the digits:
+// one exact power of ten scales it to n digits before the point, where the
+// scaled value's one rounding can move it by half a unit in the last place.
+// Rounding to an integer there is the decimal rounding unless the fraction
+// lies within a unit of one half; then (and outside the exact powers)
+// nothing is returned.
+std::optional<double> round_scaled(double magnitude, int n) {
+  int binary_exponent = 0;
+  std::frexp(magnitude, &binary_exponent);
+  // floor(log10(magnitude)) or one less.
+  int decimal_exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398119521));
+  for (int attempt = 0; attempt < 2; ++attempt, ++decimal_exponent) {
+    const int k = n - 1 - decimal_exponent;
+    if (k < -22 || k > 22) return std::nullopt;
+    const double scaled = k >= 0 ? magnitude * POW10[k] : magnitude / POW10[-k];
+    if (scaled >= POW10[n]) continue;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact: both are multiples of scaled's unit
+    const double unit = std::nextafter(scaled, INFINITY) - scaled;
+    if (std::fabs(fraction - 0.5) <= unit) return std::nullopt;
+    const double m = fraction > 0.5 ? whole + 1 : whole;
+    return k >= 0 ? m / POW10[k] : m * POW10[-k];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 double round_significant(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
   if (finite_value == 0) return finite_value;
+  if (significant <= 15 && std::fabs(finite_value) >= std::numeric_limits<double>::min()) {
+    if (std::optional<double> r = round_scaled(std::fabs(finite_value), significant)) {
+      return std::signbit(finite_value) ? -*r : *r;
+    }
+  }
   DigitBuffer d;
   digits_into(finite_value, significant, d);
   // Up to 15 digits are an exact integer below 2^53, and 10^k is exact for
   // k <= 22, so one multiplication or division rounds as reading the text
   // would.
-  static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const int scale = d.exponent - (d.count - 1);
   if (d.count <= 15 && scale >= -22 && scale <= 22) {
     int64_t mantissa = 0;

@@ -95,6 +95,26 @@ TEST(FoundationNumberTextFast, RoundedDigitsEqualTheExactRounding) {
   }
 }
 
+// Values at and beside the decimal halfway points, where the scaled
+// rounding must give way to the digits, across the exact powers of ten.
+TEST(FoundationNumberTextFast, RoundingNearDecimalHalves) {
+  uint64_t seed = 1442695040888963407u;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const int n = 1 + static_cast<int>((seed >> 33) % 15);
+    const int shift = static_cast<int>((seed >> 40) % 45) - 22;
+    const double digits = std::floor(std::pow(10.0, n - 1) + static_cast<double>(seed >> 12) * std::pow(10.0, n - 1) * 0x1p-52 * 9);
+    const double half = (digits + 0.5) * std::pow(10.0, shift);
+    for (double x : {half, std::nextafter(half, 0.0), std::nextafter(half, INFINITY), -half}) {
+      char text[64];
+      const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, n - 1);
+      double back = 0;
+      ASSERT_EQ(std::from_chars(text, written.ptr, back).ec, std::errc());
+      ASSERT_EQ(qv::round_significant(x, n), back) << qv::float_repr(x) << " at " << n;
+    }
+  }
+}
+
 TEST(FoundationNumberTextFast, ZerosAndSpecialValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
