@@ -1,6 +1,7 @@
 #include "civil/pv.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -277,6 +278,12 @@ Pv fstr(std::initializer_list<Pv> parts) {
     out += text;
   }
   return Pv(out);
+}
+
+Pv copysign(const Pv& magnitude, const Pv& sign) {
+  QV_TRY(m, float_(magnitude).as_double());
+  QV_TRY(s, float_(sign).as_double());
+  return Pv(std::copysign(m, s));
 }
 
 Pv value_error(const Pv& message) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -165,6 +166,23 @@ TEST(ProceduresPvFastPaths, MachineClosuresAgreeWithTheirPvRun) {
         EXPECT_EQ(run(machine), run(general)) << "x = " << qv::py_repr(x.value()) << ", k = " << qv::py_repr(k.value())
                                               << ", limit " << limit;
       }
+    }
+  }
+  // abs, copysign, sum and the items of a captured List.
+  auto listed = [](const auto& x, const auto& v) -> std::decay_t<decltype(x)> {
+    using N = std::decay_t<decltype(x)>;
+    PV_LET_ANY(a, abs(v[0] - x));
+    PV_LET_ANY(b, copysign(a, v[1] - x));
+    if constexpr (std::is_same_v<N, Pv>) return civil::sum(civil::list({a, b}));
+    else return civil::sum(std::array<N, 2>{a, b});
+  };
+  for (const Pv& v : {civil::list({1.0, -2.0}), civil::list({3, 4}), civil::list({1.0}), civil::tuple({INT64_MIN, 1.0}),
+                      civil::list({NaN, -0.0}), civil::list({"a", 1.0})}) {
+    const Pv machine = civil::machine_function(listed, civil::Items<2>{v});
+    const Pv general = civil::function([listed, v](const Pv& x) { return listed(x, v); });
+    for (const Pv& x : values) {
+      EXPECT_EQ(measured([&] { return machine(x).result(); }), measured([&] { return general(x).result(); }))
+          << "x = " << qv::py_repr(x.value()) << ", v = " << qv::py_repr(v.value());
     }
   }
   // A captured Function is called through its machine side, or as a Pv.

@@ -19,6 +19,7 @@
 //     return A * y;
 //   }, b);
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -29,11 +30,14 @@
 #include <utility>
 
 #include "civil/pv.hpp"
+#include "qv/runtime/py_builtins.hpp"
 
 namespace civil {
 
 class Num {
  public:
+  // No number yet: lost.
+  Num() : Num(Kind::Lost, 0) {}
   Num(double x) : kind_(Kind::Float) { u_.f = x; }
   template <std::integral T>
     requires(!std::same_as<T, bool>)
@@ -205,6 +209,32 @@ inline Num sqrt(Num x) {
   return std::sqrt(d);
 }
 
+// abs(); counts no work.
+inline Num abs(Num x) {
+  if (!x.ok() || x.is_bool() || (!x.is_float() && x.as_int() == INT64_MIN)) return Num::lost();
+  if (x.is_float()) return std::fabs(x.as_float());
+  return x.as_int() < 0 ? -x.as_int() : x.as_int();
+}
+
+// math.copysign(magnitude, sign): a Float.
+inline Num copysign(Num magnitude, Num sign) {
+  if (!magnitude.ok() || magnitude.is_bool()) return Num::lost();
+  if (!sign.ok() || sign.is_bool()) return Num::lost();
+  return std::copysign(magnitude.as_double(), sign.as_double());
+}
+
+// sum() of Floats: the runtime's compensated float phase from 0.0; other
+// kinds are lost.
+template <std::size_t Count>
+Num sum(const std::array<Num, Count>& items) {
+  qv::CompensatedSum total(0.0);
+  for (const Num& x : items) {
+    if (!x.ok() || !x.is_float()) return Num::lost();
+    total.add(x.as_float());
+  }
+  return total.total();
+}
+
 // A runtime Function of one argument that can also run on machine numbers.
 class MachineCallable : public qv::PyFunction {
  public:
@@ -227,6 +257,13 @@ struct Callee {
   const MachineCallable* machine;
 };
 
+// A List or Tuple of which a closure reads the first Count items: in the
+// machine run as Nums, read at each call.
+template <std::size_t Count>
+struct Items {
+  Pv pv;
+};
+
 namespace detail {
 
 struct NumCallee {
@@ -235,6 +272,28 @@ struct NumCallee {
 };
 
 inline const Pv& general(const Pv& capture) { return capture; }
+template <std::size_t Count>
+const Pv& general(const Items<Count>& capture) {
+  return capture.pv;
+}
+// All Count items, or a lost first one.
+template <std::size_t Count>
+std::array<Num, Count> machine(const Items<Count>& capture) {
+  std::array<Num, Count> out;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const Pv item = capture.pv[static_cast<int64_t>(i)];
+    out[i] = Num(item);
+    if (!out[i].ok()) {
+      out[0] = Num::lost();
+      break;
+    }
+  }
+  return out;
+}
+template <std::size_t Count>
+bool usable(const std::array<Num, Count>& items) {
+  return items[0].ok();
+}
 inline const Pv& general(const Callee& capture) { return capture.pv; }
 inline Num machine(const Pv& capture) { return Num(capture); }
 inline NumCallee machine(const Callee& capture) { return {capture.machine}; }

@@ -361,6 +361,8 @@ inline Pv isnan(const Pv& x) { return detail::math(qv::MathFn::Isnan, x); }
 inline Pv isinf(const Pv& x) { return detail::math(qv::MathFn::Isinf, x); }
 inline Pv isfinite(const Pv& x) { return detail::math(qv::MathFn::Isfinite, x); }
 Pv atan2(const Pv& y, const Pv& x);
+// math.copysign: float(magnitude) with the sign of float(sign).
+Pv copysign(const Pv& magnitude, const Pv& sign);
 // statistics.NormalDist().inv_cdf(p): the standard normal quantile (AS 241).
 Pv normal_inv_cdf(const Pv& p);
 // mpmath.gammainc(a, 0, x, regularized=True): the regularised lower

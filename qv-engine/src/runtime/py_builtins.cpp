@@ -296,17 +296,13 @@ PyResult py_sum(const PyValue& iterable, std::optional<PyValue> start) {
   for (std::size_t j = i; all_float_path && j < items.size(); ++j)
     all_float_path = is_float_phase_kind(items[j].kind());
   if (all_float_path) {
-    // Neumaier's compensated sum.
     QV_TRY(c, py_to_float(total));
-    double comp = 0.0;
+    CompensatedSum sum(c);
     for (; i < items.size(); ++i) {
       QV_TRY(x, py_to_float(items[i]));
-      const double t = c + x;
-      if (std::fabs(c) >= std::fabs(x)) comp += (c - t) + x;
-      else comp += (x - t) + c;
-      c = t;
+      sum.add(x);
     }
-    return PyValue::floating(std::isfinite(comp) && comp != 0.0 ? c + comp : c);
+    return PyValue::floating(sum.total());
   }
 
   for (; i < items.size(); ++i) {

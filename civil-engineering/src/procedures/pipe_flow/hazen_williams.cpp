@@ -3,8 +3,11 @@
 
 #include "procedures/pipe_flow/pipe_flow.hpp"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
 
+#include "civil/num.hpp"
 #include "civil/toolkit.hpp"
 #include "qv/runtime/py_compare.hpp"
 
@@ -20,18 +23,13 @@ Pv extreme(const Pv& x, bool maximum) {
   return qv::py_min_max(std::span<const qv::PyValue>(&x.value(), 1), maximum);
 }
 
-// copysign(float(magnitude), float(sign)).
-Pv copysign(const Pv& magnitude, const Pv& sign) {
-  QV_TRY(m, float_(magnitude).as_double());
-  QV_TRY(s, float_(sign).as_double());
-  return Pv(std::copysign(m, s));
-}
-
 // The flow from reservoir level zi through a pipe of coefficient k to a
-// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h).
-Pv reservoir_flow(const Pv& zi, const Pv& k, const Pv& h) {
-  PV_LET(a, abs(zi - h));
-  PV_LET(q, pow(a / k, Pv(1) / 1.852));
+// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
+// Num.
+template <class N>
+N reservoir_flow(const N& zi, const N& k, const N& h) {
+  PV_LET_ANY(a, abs(zi - h));
+  PV_LET_ANY(q, pow(a / k, N(1) / 1.852));
   return copysign(q, zi - h);
 }
 
@@ -181,15 +179,21 @@ Pv hw_signed_loss(const Pv& k, const Pv& Q) {
 }
 
 Pv junction_residual(const Pv& z, const Pv& ks) {
-  return function([z, ks](const Pv& h) -> Pv {
-    std::vector<qv::PyValue> terms;
-    terms.reserve(3);
-    for (int i = 0; i < 3; ++i) {
-      PV_LET(q, reservoir_flow(z[i], ks[i], h));
-      terms.push_back(std::move(q).value());
-    }
-    return sum(list(std::move(terms)));
-  });
+  return machine_function(
+      [](const auto& h, const auto& z, const auto& ks) -> std::decay_t<decltype(h)> {
+        using N = std::decay_t<decltype(h)>;
+        std::array<N, 3> terms = {N(0.0), N(0.0), N(0.0)};
+        for (int i = 0; i < 3; ++i) {
+          PV_LET_ANY(q, reservoir_flow<N>(z[i], ks[i], h));
+          terms[i] = q;
+        }
+        if constexpr (std::is_same_v<N, Pv>) {
+          return sum(list({terms[0], terms[1], terms[2]}));
+        } else {
+          return sum(terms);
+        }
+      },
+      Items<3>{z}, Items<3>{ks});
 }
 
 void add_hazen_williams_procedures(ProcedureRegistry& registry) {

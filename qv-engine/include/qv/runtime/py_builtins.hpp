@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,22 @@ PyResult py_int(const PyValue& v);
 PyResult py_int_from_float(double x);
 PyResult py_float(const PyValue& v);
 PyResult py_sum(const PyValue& iterable, std::optional<PyValue> start);
+// The float phase of sum(): Neumaier's compensated sum from `start`.
+class CompensatedSum {
+ public:
+  explicit CompensatedSum(double start) : sum_(start) {}
+  void add(double x) {
+    const double t = sum_ + x;
+    if (std::fabs(sum_) >= std::fabs(x)) comp_ += (sum_ - t) + x;
+    else comp_ += (x - t) + sum_;
+    sum_ = t;
+  }
+  double total() const { return std::isfinite(comp_) && comp_ != 0.0 ? sum_ + comp_ : sum_; }
+
+ private:
+  double sum_;
+  double comp_ = 0.0;
+};
 PyResult py_zip(std::span<const PyValue> iterables);
 PyResult py_enumerate(const PyValue& iterable);
 PyResult py_reversed(const PyValue& iterable);
