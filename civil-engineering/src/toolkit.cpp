@@ -225,12 +225,84 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   // Float brackets and values take the same steps on doubles, each counted
   // as its runtime operation is (== counts nothing, + * < one each); any
   // other kind takes the runtime's own operations.
-  // A machine closure is called on the double itself.
   const auto is_float = [](const Pv& v) { return v.is(K::Float); };
+  // After f(mid): true for a root, else the bracket narrows.
+  auto narrow = [&](const Pv& mid, const Pv& fm) -> qv::Result<bool, qv::PyError> {
+    if (is_float(fm) && is_float(flo)) {
+      const double v = fm.value().as_float();
+      if (v == 0) return true;
+      // Both comparisons are made before their results are compared.
+      auto below = qv::work_limit_check();
+      auto flo_below = qv::work_limit_check();
+      if (below) return *std::move(below);
+      if (flo_below) return *std::move(flo_below);
+      if ((v < 0) == (flo.value().as_float() < 0)) {
+        lo = mid;
+        flo = fm;
+      } else {
+        hi = mid;
+      }
+      return false;
+    }
+    QV_TRY(root, (fm == 0).truth());
+    if (root) return true;
+    QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());
+    if (same_side) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+    }
+    return false;
+  };
+  int64_t i = 0;
+  // A machine closure with Float ends: the whole loop on doubles, until the
+  // closure gives something else; that step then ends on runtime values.
   const MachineCallable* machine = machine_callable(f);
-  for (int64_t i = 0; i < n; ++i) {
+  if (machine != nullptr && is_float(lo) && is_float(hi) && is_float(flo)) {
+    double a = lo.value().as_float();
+    double b = hi.value().as_float();
+    double fa = flo.value().as_float();
+    bool handed_over = false;
+    for (; i < n && !handed_over; ++i) {
+      if (auto e = qv::work_limit_check()) return *e;
+      const double sum = a + b;
+      if (auto e = qv::work_limit_check()) return *e;
+      const double m = 0.5 * sum;
+      if (m == a || m == b) break;
+      const Num r = machine->call_num(m);
+      if (!r.ok() || !r.is_float()) {
+        lo = Pv(a);
+        hi = Pv(b);
+        flo = Pv(fa);
+        const Pv mid(m);
+        PV_LET(fm, r.ok() ? Pv(r.value()) : evaluate(mid));
+        QV_TRY(root, narrow(mid, fm));
+        if (root) return mid;
+        handed_over = true;
+        continue;
+      }
+      const double v = r.as_float();
+      if (v == 0) return Pv(m);
+      auto below = qv::work_limit_check();
+      auto fa_below = qv::work_limit_check();
+      if (below) return *below;
+      if (fa_below) return *fa_below;
+      if ((v < 0) == (fa < 0)) {
+        a = m;
+        fa = v;
+      } else {
+        b = m;
+      }
+    }
+    if (!handed_over) {
+      lo = Pv(a);
+      hi = Pv(b);
+      return 0.5 * (lo + hi);
+    }
+  }
+  for (; i < n; ++i) {
     Pv mid;
-    std::optional<Pv> quick;
     if (is_float(lo) && is_float(hi)) {
       const double a = lo.value().as_float();
       const double b = hi.value().as_float();
@@ -240,7 +312,6 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
       const double m = 0.5 * sum;
       if (m == a || m == b) break;
       mid = Pv(m);
-      if (machine != nullptr) quick = found(machine->call_num(m));
     } else {
       PV_LET(m, 0.5 * (lo + hi));
       QV_TRY(at_lo, (m == lo).truth());
@@ -248,32 +319,9 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
       if (at_lo || at_hi) break;
       mid = m;
     }
-    PV_LET(fm, quick ? *std::move(quick) : evaluate(mid));
-    if (is_float(fm) && is_float(flo)) {
-      const double v = fm.value().as_float();
-      if (v == 0) return mid;
-      // Both comparisons are made before their results are compared.
-      auto below = qv::work_limit_check();
-      auto flo_below = qv::work_limit_check();
-      if (below) return *below;
-      if (flo_below) return *flo_below;
-      if ((v < 0) == (flo.value().as_float() < 0)) {
-        lo = mid;
-        flo = fm;
-      } else {
-        hi = mid;
-      }
-      continue;
-    }
-    QV_TRY(root, (fm == 0).truth());
+    PV_LET(fm, evaluate(mid));
+    QV_TRY(root, narrow(mid, fm));
     if (root) return mid;
-    QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());
-    if (same_side) {
-      lo = mid;
-      flo = fm;
-    } else {
-      hi = mid;
-    }
   }
   return 0.5 * (lo + hi);
 }

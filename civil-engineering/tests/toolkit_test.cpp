@@ -8,9 +8,12 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
@@ -324,35 +327,47 @@ Pv bisect_in_runtime_operations(Pv f, Pv lo, Pv hi, int64_t steps) {
   return 0.5 * (lo + hi);
 }
 
+// A closure given both ways: as a plain Function, and as a machine closure
+// that bisect runs on doubles.
+template <class F>
+std::pair<Pv, Pv> both_ways(F body) {
+  return {civil::function([body](const Pv& x) { return body(x); }),
+          civil::machine_function([body](const auto& x) -> std::decay_t<decltype(x)> { return body(x); })};
+}
+
 TEST(ModelToolkit, BisectFloatStepsMatchTheRuntimeOperations) {
   struct Case {
     const char* name;
-    Pv f;
+    std::pair<Pv, Pv> f;
     Pv lo, hi;
     int64_t steps;
-    uint64_t work_limit;  // extra units allowed; WORK_UNLIMITED for none
   };
-  const Pv cubic = civil::function([](const Pv& x) { return x * x * x - 2.0 * x - 5; });
+  const auto cubic = both_ways([](const auto& x) { return x * x * x - 2.0 * x - 5; });
   // Int values below 1, Floats above: the loop changes paths midway.
-  const Pv mixed = civil::function([](const Pv& x) -> Pv {
+  const auto mixed = both_ways([](const auto& x) -> std::decay_t<decltype(x)> {
     QV_TRY(low, (x < 1).truth());
-    return low ? Pv(-1) : x - 1.5;
+    if (low) return -1;
+    return x - 1.5;
   });
-  const Pv nan_left = civil::function([](const Pv& x) -> Pv {
+  const auto nan_left = both_ways([](const auto& x) -> std::decay_t<decltype(x)> {
     QV_TRY(low, (x < 0.25).truth());
-    return low ? Pv(NaN) : x - 0.5;
+    if (low) return NaN;
+    return x - 0.5;
   });
-  // A root at -0.0 and a root hit exactly at a midpoint.
-  const Pv odd = civil::function([](const Pv& x) { return x * 3.0; });
-  const Pv exact = civil::function([](const Pv& x) { return x - 0.75; });
+  // A root at -0.0, a root hit exactly at a midpoint, and a zero divisor
+  // the machine run hands to the runtime.
+  const auto odd = both_ways([](const auto& x) { return x * 3.0; });
+  const auto exact = both_ways([](const auto& x) { return x - 0.75; });
+  const auto pole = both_ways([](const auto& x) { return 1.0 / (x - 0.625) + 0.0 * x; });
   const std::vector<Case> cases = {
-      {"cubic", cubic, 0.0, 3.0, 300, qv::WORK_UNLIMITED},
-      {"cubic, 7 steps", cubic, 0.0, 3.0, 7, qv::WORK_UNLIMITED},
-      {"cubic, Int ends", cubic, 0, 3, 300, qv::WORK_UNLIMITED},
-      {"mixed kinds", mixed, 0.0, 4.0, 300, qv::WORK_UNLIMITED},
-      {"NaN values", nan_left, -1.0, 1.0, 300, qv::WORK_UNLIMITED},
-      {"root at -0.0", odd, -1.0, 1.0, 300, qv::WORK_UNLIMITED},
-      {"root at a midpoint", exact, 0.0, 1.0, 300, qv::WORK_UNLIMITED},
+      {"cubic", cubic, 0.0, 3.0, 300},
+      {"cubic, 7 steps", cubic, 0.0, 3.0, 7},
+      {"cubic, Int ends", cubic, 0, 3, 300},
+      {"mixed kinds", mixed, 0.0, 4.0, 300},
+      {"NaN values", nan_left, -1.0, 1.0, 300},
+      {"root at -0.0", odd, -1.0, 1.0, 300},
+      {"root at a midpoint", exact, 0.0, 1.0, 300},
+      {"pole", pole, 0.0, 1.0, 300},
   };
   for (const Case& c : cases) {
     for (uint64_t limit : {qv::WORK_UNLIMITED, uint64_t{9}, uint64_t{10}, uint64_t{40}, uint64_t{41}}) {
@@ -365,9 +380,11 @@ TEST(ModelToolkit, BisectFloatStepsMatchTheRuntimeOperations) {
         const bool hit = qv::work_limit_hit_take();
         return std::tuple(r.ok() ? repr(r) : r.error().message, used, hit);
       };
-      const auto fast = run([&] { return civil::bisect(c.f, c.lo, c.hi, c.steps); });
-      const auto general = run([&] { return bisect_in_runtime_operations(c.f, c.lo, c.hi, c.steps); });
-      EXPECT_EQ(fast, general) << c.name << " with a limit of " << limit;
+      const auto general = run([&] { return bisect_in_runtime_operations(c.f.first, c.lo, c.hi, c.steps); });
+      EXPECT_EQ(run([&] { return civil::bisect(c.f.first, c.lo, c.hi, c.steps); }), general)
+          << c.name << " with a limit of " << limit;
+      EXPECT_EQ(run([&] { return civil::bisect(c.f.second, c.lo, c.hi, c.steps); }), general)
+          << c.name << ", a machine closure, with a limit of " << limit;
     }
   }
 }

@@ -271,18 +271,32 @@ struct NumCallee {
   Num operator()(Num x) const { return machine != nullptr ? machine->call_num(x) : Num::lost(); }
 };
 
+// A capture in the general run.
 inline const Pv& general(const Pv& capture) { return capture; }
+inline const Pv& general(const Callee& capture) { return capture.pv; }
 template <std::size_t Count>
 const Pv& general(const Items<Count>& capture) {
   return capture.pv;
 }
+
+// A capture prepared for machine runs when the closure is made: a number is
+// fixed (a Pv holds its own), a Function's machine side is found once, and
+// a List is read at each call (through current()).
+inline Num prepare(const Pv& capture) { return Num(capture); }
+inline NumCallee prepare(const Callee& capture) { return {capture.machine}; }
+template <std::size_t Count>
+const Items<Count>* prepare(const Items<Count>& capture) {
+  return &capture;
+}
+
+inline const Num& current(const Num& n) { return n; }
+inline const NumCallee& current(const NumCallee& f) { return f; }
 // All Count items, or a lost first one.
 template <std::size_t Count>
-std::array<Num, Count> machine(const Items<Count>& capture) {
+std::array<Num, Count> current(const Items<Count>* capture) {
   std::array<Num, Count> out;
   for (std::size_t i = 0; i < Count; ++i) {
-    const Pv item = capture.pv[static_cast<int64_t>(i)];
-    out[i] = Num(item);
+    out[i] = Num(capture->pv[static_cast<int64_t>(i)]);
     if (!out[i].ok()) {
       out[0] = Num::lost();
       break;
@@ -290,20 +304,25 @@ std::array<Num, Count> machine(const Items<Count>& capture) {
   }
   return out;
 }
+
+inline bool usable(const Num& n) { return n.ok(); }
+inline bool usable(const NumCallee&) { return true; }
 template <std::size_t Count>
 bool usable(const std::array<Num, Count>& items) {
   return items[0].ok();
 }
-inline const Pv& general(const Callee& capture) { return capture.pv; }
-inline Num machine(const Pv& capture) { return Num(capture); }
-inline NumCallee machine(const Callee& capture) { return {capture.machine}; }
-inline bool usable(const Num& n) { return n.ok(); }
-inline bool usable(const NumCallee&) { return true; }
 
 template <class F, class... C>
 class MachineFunction final : public MachineCallable {
  public:
-  MachineFunction(F f, C... captures) : f_(std::move(f)), captures_(std::move(captures)...) {}
+  // Held on the heap and never moved, so a prepared capture may point into
+  // captures_.
+  MachineFunction(F f, C... captures)
+      : f_(std::move(f)),
+        captures_(std::move(captures)...),
+        prepared_(std::apply([](const C&... c) { return std::tuple(prepare(c)...); }, captures_)) {}
+  MachineFunction(const MachineFunction&) = delete;
+  MachineFunction& operator=(const MachineFunction&) = delete;
 
   qv::PyResult call(std::span<const qv::PyValue> args) const override {
     if (args.size() != 1) return qv::PyError::type("the function takes 1 arguments");
@@ -318,21 +337,21 @@ class MachineFunction final : public MachineCallable {
 
   Num call_num(Num x) const override {
     const uint64_t start = qv::detail::work_counter;
-    const Num r = std::apply(
-        [&](const C&... c) {
-          const auto converted = std::tuple(machine(c)...);
-          const bool all = std::apply([](const auto&... m) { return (usable(m) && ...); }, converted);
-          if (!all) return Num::lost();
-          return std::apply([&](const auto&... m) { return Num(f_(x, m...)); }, converted);
-        },
-        captures_);
+    const Num r = std::apply([&](const auto&... p) { return run(x, current(p)...); }, prepared_);
     if (!r.ok()) qv::detail::work_counter = start;
     return r;
   }
 
  private:
+  template <class... M>
+  Num run(Num x, const M&... m) const {
+    if (!(usable(m) && ...)) return Num::lost();
+    return Num(f_(x, m...));
+  }
+
   F f_;
   std::tuple<C...> captures_;
+  std::tuple<decltype(prepare(std::declval<const C&>()))...> prepared_;
 };
 
 }  // namespace detail
