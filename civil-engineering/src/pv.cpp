@@ -1,5 +1,6 @@
 #include "civil/pv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -102,28 +103,7 @@ qv::Result<double, qv::PyError> Pv::as_double() const {
   return qv::py_to_float(value());
 }
 
-namespace {
-
-// The items of a List (readable now) or a Tuple; null for any other value.
-const std::vector<qv::PyValue>* sequence_items(const qv::PyValue& v) {
-  if (v.is(qv::PyValueKind::Tuple)) return &v.payload<qv::TupleObject>().items;
-  if (v.is(qv::PyValueKind::List) && v.payload<qv::ListObject>().borrow >= 0) return &v.payload<qv::ListObject>().items;
-  return nullptr;
-}
-
-}  // namespace
-
-Pv Pv::operator[](const Pv& key) const {
-  // An Int index within a List or Tuple is read in place.
-  if (ok() && key.is(qv::PyValueKind::Int)) {
-    if (const std::vector<qv::PyValue>* items = sequence_items(value())) {
-      const auto size = static_cast<int64_t>(items->size());
-      const int64_t i = key.value().as_int();
-      if (i >= -size && i < size) return (*items)[static_cast<std::size_t>(i < 0 ? i + size : i)];
-    }
-  }
-  return binary(*this, key, qv::py_getitem);
-}
+Pv Pv::index_slow(const Pv& key) const { return binary(*this, key, qv::py_getitem); }
 
 Pv Pv::slice(std::optional<int64_t> start, std::optional<int64_t> stop, std::optional<int64_t> step) const {
   if (!ok()) return *this;
@@ -329,7 +309,7 @@ Pv hypot(const Pv& x, const Pv& y) {
 
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {
   if (!iterable.ok()) return iterable.error();
-  if (const std::vector<qv::PyValue>* items = sequence_items(iterable.value())) {
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(iterable.value())) {
     return std::vector<Pv>(items->begin(), items->end());
   }
   QV_TRY(values, qv::py_iter(iterable.value()));
@@ -339,10 +319,18 @@ qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable) {
   return out;
 }
 
-qv::Result<std::vector<Pv>, qv::PyError> unpack(const Pv& sequence, std::size_t n) {
+qv::Result<Unpacked, qv::PyError> unpack(const Pv& sequence, std::size_t n) {
+  if (!sequence.ok()) return sequence.error();
+  Unpacked out(n);
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(sequence.value())) {
+    if (items->size() != n) return qv::PyError::value("unpack");
+    std::copy(items->begin(), items->end(), out.begin());
+    return out;
+  }
   QV_TRY(items, iterate(sequence));
   if (items.size() != n) return qv::PyError::value("unpack");
-  return items;
+  std::move(items.begin(), items.end(), out.begin());
+  return out;
 }
 
 }  // namespace civil

@@ -109,8 +109,25 @@ class Pv {
   // py_to_float.
   qv::Result<double, qv::PyError> as_double() const;
 
-  // x[key].
-  Pv operator[](const Pv& key) const;
+  // x[key]; an Int index within a List or Tuple is read in place.
+  Pv operator[](const Pv& key) const {
+    if (ok() && key.is(qv::PyValueKind::Int)) {
+      if (const std::vector<qv::PyValue>* items = sequence_items(value())) {
+        const auto size = static_cast<int64_t>(items->size());
+        const int64_t i = key.value().as_int();
+        if (i >= -size && i < size) return (*items)[static_cast<std::size_t>(i < 0 ? i + size : i)];
+      }
+    }
+    return index_slow(key);
+  }
+  // The items of a List (readable now) or a Tuple; null for any other value.
+  static const std::vector<qv::PyValue>* sequence_items(const qv::PyValue& v) {
+    if (v.is(qv::PyValueKind::Tuple)) return &v.payload<qv::TupleObject>().items;
+    if (v.is(qv::PyValueKind::List) && v.payload<qv::ListObject>().borrow >= 0) {
+      return &v.payload<qv::ListObject>().items;
+    }
+    return nullptr;
+  }
   // x[start:stop:step].
   Pv slice(std::optional<int64_t> start, std::optional<int64_t> stop,
            std::optional<int64_t> step = std::nullopt) const;
@@ -163,6 +180,7 @@ class Pv {
   }
   static qv::PyResult big_unsigned(uint64_t n);
   static qv::PyValue literal_str(const char* text, std::size_t capacity);
+  Pv index_slow(const Pv& key) const;
 
   qv::PyResult r_;
 };
@@ -372,8 +390,30 @@ Pv hypot(const Pv& x, const Pv& y);
 
 // The items of any iterable, for a C++ for loop.
 qv::Result<std::vector<Pv>, qv::PyError> iterate(const Pv& iterable);
+// The items of an unpacked sequence; up to four are held in place, since a
+// procedure unpacks small tuples in its loops.
+class Unpacked {
+ public:
+  explicit Unpacked(std::size_t n) : size_(n) {
+    if (n > IN_PLACE) large_.resize(n);
+  }
+  std::size_t size() const { return size_; }
+  Pv* begin() { return size_ > IN_PLACE ? large_.data() : small_; }
+  Pv* end() { return begin() + size_; }
+  const Pv* begin() const { return size_ > IN_PLACE ? large_.data() : small_; }
+  const Pv* end() const { return begin() + size_; }
+  Pv& operator[](std::size_t i) { return begin()[i]; }
+  const Pv& operator[](std::size_t i) const { return begin()[i]; }
+
+ private:
+  static constexpr std::size_t IN_PLACE = 4;
+  std::size_t size_;
+  Pv small_[IN_PLACE];
+  std::vector<Pv> large_;
+};
+
 // The items of a sequence that must hold exactly n of them (Value "unpack").
-qv::Result<std::vector<Pv>, qv::PyError> unpack(const Pv& sequence, std::size_t n);
+qv::Result<Unpacked, qv::PyError> unpack(const Pv& sequence, std::size_t n);
 
 namespace detail {
 

@@ -282,7 +282,18 @@ PyResult py_float(const PyValue& v) {
 
 PyResult py_sum(const PyValue& iterable, std::optional<PyValue> start) {
   PyValue total = start ? std::move(*start) : PyValue::integer(0);
-  QV_TRY(items, py_iter(iterable));
+  // A List (read under its borrow) or Tuple is summed in place.
+  std::vector<PyValue> copied;
+  const std::vector<PyValue>* in_place = nullptr;
+  if (iterable.is(K::Tuple)) in_place = &iterable.payload<TupleObject>().items;
+  QV_TRY(reading, borrow_shared(iterable));
+  if (iterable.is(K::List)) in_place = &iterable.payload<ListObject>().items;
+  if (in_place == nullptr) {
+    QV_TRY(items, py_iter(iterable));
+    copied = std::move(items);
+    in_place = &copied;
+  }
+  const std::vector<PyValue>& items = *in_place;
   std::size_t i = 0;
   while (i < items.size() && (total.is(K::Int) || total.is(K::BigInt)) &&
          (items[i].is(K::Bool) || items[i].is(K::Int) || items[i].is(K::BigInt))) {

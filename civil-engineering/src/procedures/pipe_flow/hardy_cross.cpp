@@ -43,9 +43,9 @@ Pv list_of(std::vector<Pv> items) {
 }
 
 // The loop's (pipe index, sign) pairs in key order.
-qv::Result<std::vector<std::vector<Pv>>, qv::PyError> loop_items(const Pv& loop) {
+qv::Result<std::vector<Unpacked>, qv::PyError> loop_items(const Pv& loop) {
   QV_TRY(entries, iterate(loop.method("items")));
-  std::vector<std::vector<Pv>> pairs;
+  std::vector<Unpacked> pairs;
   pairs.reserve(entries.size());
   for (const Pv& entry : entries) {
     QV_TRY(pair, unpack(entry, 2));
@@ -55,10 +55,10 @@ qv::Result<std::vector<std::vector<Pv>>, qv::PyError> loop_items(const Pv& loop)
 }
 
 // The net head loss around a loop: sum of s * hw_signed_loss(ks[e], Q[e]).
-Pv loop_head_loss(const std::vector<std::vector<Pv>>& items, const Pv& ks, const Pv& Q) {
+Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q) {
   std::vector<Pv> terms;
   terms.reserve(items.size());
-  for (const std::vector<Pv>& es : items) {
+  for (const Unpacked& es : items) {
     PV_LET(t, es[1] * hw_signed_loss(ks[es[0]], Q[es[0]]));
     terms.push_back(std::move(t));
   }
@@ -66,8 +66,8 @@ Pv loop_head_loss(const std::vector<std::vector<Pv>>& items, const Pv& ks, const
 }
 
 // Q[e] = Q[e] + s * dQ for each (e, s) of a loop.
-Pv correct(const std::vector<std::vector<Pv>>& items, const Pv& Q, const Pv& dQ) {
-  for (const std::vector<Pv>& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
+Pv correct(const std::vector<Unpacked>& items, const Pv& Q, const Pv& dQ) {
+  for (const Unpacked& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
   return Pv::none();
 }
 
@@ -261,7 +261,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   PV_LET(scale, sum(ds));
 
   QV_TRY(loop_list, iterate(loops));
-  std::vector<std::vector<std::vector<Pv>>> loop_pairs;
+  std::vector<std::vector<Unpacked>> loop_pairs;
   loop_pairs.reserve(loop_list.size());
   for (const Pv& loop : loop_list) {
     QV_TRY(items, loop_items(loop));
@@ -272,11 +272,11 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
     it = sweep;
     Pv worst = 0.0;
-    for (const std::vector<std::vector<Pv>>& items : loop_pairs) {
+    for (const std::vector<Unpacked>& items : loop_pairs) {
       PV_LET(F, loop_head_loss(items, ks, Q));
       std::vector<Pv> slopes;
       slopes.reserve(items.size());
-      for (const std::vector<Pv>& es : items) {
+      for (const Unpacked& es : items) {
         PV_LET(g, (1.852 * ks[es[0]]) * pow(max(abs(Q[es[0]]), 1e-12 * scale), 0.852));
         slopes.push_back(std::move(g));
       }
@@ -295,19 +295,19 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     for (int64_t step = 0; step < newton_steps; ++step) {
       std::vector<Pv> minus_F;
       minus_F.reserve(loop_pairs.size());
-      for (const std::vector<std::vector<Pv>>& items : loop_pairs) {
+      for (const std::vector<Unpacked>& items : loop_pairs) {
         PV_LET(F, loop_head_loss(items, ks, Q));
         minus_F.push_back(-F);
       }
       std::vector<Pv> rows;
       rows.reserve(loop_pairs.size());
-      for (const std::vector<std::vector<Pv>>& a_items : loop_pairs) {
+      for (const std::vector<Unpacked>& a_items : loop_pairs) {
         std::vector<Pv> row;
         row.reserve(loop_list.size());
         for (const Pv& b : loop_list) {
           std::vector<Pv> terms;
           terms.reserve(a_items.size());
-          for (const std::vector<Pv>& es : a_items) {
+          for (const Unpacked& es : a_items) {
             PV_LET(t, (((es[1] * b.method("get", es[0], 0)) * 1.852) * ks[es[0]]) *
                           pow(abs(Q[es[0]]), 0.852));
             terms.push_back(std::move(t));
@@ -367,7 +367,7 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
     QV_TRY(items, loop_items(loop));
     double net_loss = 0.0;
     double total = 0.0;
-    for (const std::vector<Pv>& es : items) {
+    for (const Unpacked& es : items) {
       PV_LET(h, hw_signed_loss(net[1][es[0]], flows[es[0]]));
       QV_TRY(loss, h.as_double());
       QV_TRY(sign, es[1].as_double());
