@@ -1,5 +1,7 @@
 #include "qv/numeric/mpmath_module.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -336,30 +338,67 @@ Result<double, PyError> mp_gammainc(double s, double a, double b, bool regulariz
 
 double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
   if (n == 0) return 1.0;
-  Rational previous(BigInt(1));
-  Rational current = x;
-  Rational next;
-  Rational t;
+  if (n == 1) return x.to_double();
+  mpz_srcptr a = mpq_numref(x.get());
+  mpz_srcptr d = mpq_denref(x.get());
+  const uint64_t a_bits = mpz_sizeinbase(a, 2);
+  const uint64_t d_bits = mpz_sizeinbase(d, 2);
+  // |p_n(x)| >= |x|^n for |x| >= 1, and |x| > 2^(a_bits - d_bits - 1): a
+  // value sure to pass the double range is not worth its exact digits.
+  if (a_bits > d_bits + 1 && n * (a_bits - d_bits - 1) >= 1024) return std::numeric_limits<double>::quiet_NaN();
+
+  // With x = a/d the recurrence runs on integers: for Chebyshev on
+  // N_k = d^k T_k, for Legendre on N_k = k! (2d)^k P_k (2^k clears the
+  // denominators of P_k's coefficients, k! the division by k + 1):
+  //   T: N(k+1) = 2a N(k) - d^2 N(k-1);
+  //   P: N(k+1) = 2(2k + 1) a N(k) - 4k^2 d^2 N(k-1).
+  // A double's d is a power of two, so d^2 is a shift; rationals would
+  // multiply and reduce by it at each step, far slower for a tiny x whose d
+  // has a thousand bits.
+  const uint64_t two_bits = legendre ? 1 : 0;
+  const bool d_is_power_of_two = mpz_scan1(d, 0) + 1 == d_bits;
+  const mp_bitcnt_t d2_shift = 2 * (d_bits - 1 + two_bits);
+  BigInt d2;  // 4d^2 or d^2 when it is not a shift
+  mpz_mul(d2.get(), d, d);
+  mpz_mul_2exp(d2.get(), d2.get(), 2 * two_bits);
+  BigInt two_a;
+  mpz_mul_2exp(two_a.get(), a, 1);
+
+  // |N_k| <= k! (4 max(|a|, d))^k: sized once, so the numbers never move
+  // while they grow.
+  const mp_bitcnt_t bits = n * (std::max(a_bits, d_bits) + 2 + (legendre ? std::bit_width(n) : 0)) + 64;
+  BigInt previous, current, next, t;
+  for (BigInt* z : {&previous, &current, &next, &t}) mpz_realloc2(z->get(), bits);
+  mpz_set_ui(previous.get(), 1);
+  mpz_mul_2exp(current.get(), a, two_bits);
   for (uint64_t k = 1; k < n; ++k) {
-    // T: 2 x p_k - p_(k-1); P: ((2k + 1) x p_k - k p_(k-1)) / (k + 1).
-    mpq_mul(t.get(), x.get(), current.get());
-    if (legendre) {
-      Rational factor(BigInt(static_cast<int64_t>(2 * k + 1)));
-      mpq_mul(t.get(), t.get(), factor.get());
-      Rational weight(BigInt(static_cast<int64_t>(k)));
-      mpq_mul(next.get(), weight.get(), previous.get());
-      mpq_sub(next.get(), t.get(), next.get());
-      Rational divisor(BigInt(static_cast<int64_t>(k + 1)));
-      mpq_div(next.get(), next.get(), divisor.get());
+    mpz_mul(next.get(), current.get(), two_a.get());
+    if (d_is_power_of_two) {
+      mpz_mul_2exp(t.get(), previous.get(), d2_shift);
     } else {
-      mpq_add(t.get(), t.get(), t.get());
-      mpq_sub(next.get(), t.get(), previous.get());
+      mpz_mul(t.get(), previous.get(), d2.get());
     }
-    std::swap(previous, current);
-    std::swap(current, next);
+    if (legendre) {
+      mpz_mul_ui(next.get(), next.get(), 2 * k + 1);
+      mpz_submul_ui(next.get(), t.get(), k * k);
+    } else {
+      mpz_sub(next.get(), next.get(), t.get());
+    }
+    mpz_swap(previous.get(), current.get());
+    mpz_swap(current.get(), next.get());
   }
-  const double d = current.to_double();
-  return std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
+  // The value is N_n / (d^n 2^n n!), or N_n / d^n.
+  Rational value;
+  mpz_swap(mpq_numref(value.get()), current.get());
+  mpz_pow_ui(mpq_denref(value.get()), d, n);
+  if (legendre) {
+    mpz_fac_ui(t.get(), n);
+    mpz_mul(mpq_denref(value.get()), mpq_denref(value.get()), t.get());
+    mpz_mul_2exp(mpq_denref(value.get()), mpq_denref(value.get()), n);
+  }
+  mpq_canonicalize(value.get());
+  const double result = value.to_double();
+  return std::isfinite(result) ? result : std::numeric_limits<double>::quiet_NaN();
 }
 
 PyValue linspace_points(double a, double b, uint64_t n) {
