@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,59 @@ Result<double, PyError> mp_gammainc(double s, double a, double b, bool regulariz
   return h * *gs;
 }
 
+namespace {
+
+// Terms of the series below tried before the recurrence takes over.
+constexpr uint64_t SERIES_MAX_TERMS = 64;
+
+// The double nearest p_n(x) from the ascending series in x, for |x| (n + 1)
+// <= 1/2; nothing when its first terms do not settle the rounding. The term
+// of x^(p+2) is the term of x^p times -(n - p)(n + p + 1) x^2 / ((p + 1)(p + 2))
+// for Legendre, -(n - p)(n + p) x^2 / ((p + 1)(p + 2)) for Chebyshev: at most
+// 1/8 of it, so the rest of the series is below twice the next term, and a
+// value whose both ends round alike rounds so itself.
+std::optional<double> orthogonal_by_series(bool legendre, uint64_t n, const Rational& x) {
+  const uint64_t r = n % 2;
+  const uint64_t j = n / 2;
+  // The lowest term: P_n(0) = (-1)^j C(n, j) / 2^n, P_n'(0) = (-1)^j (n + 1) C(n, j) / 2^n,
+  // T_n(0) = (-1)^j, T_n'(0) = (-1)^j n.
+  BigInt num;
+  BigInt den(1);
+  if (legendre) {
+    mpz_bin_uiui(num.get(), n, j);
+    mpz_mul_ui(num.get(), num.get(), r == 1 ? n + 1 : 1);
+    mpz_mul_2exp(den.get(), den.get(), n);
+  } else {
+    mpz_set_ui(num.get(), r == 1 ? n : 1);
+  }
+  if (j % 2 == 1) mpz_neg(num.get(), num.get());
+  Rational term(num, den);
+  if (r == 1) mpq_mul(term.get(), term.get(), x.get());
+  Rational x2;
+  mpq_mul(x2.get(), x.get(), x.get());
+  Rational sum;
+  Rational bound;
+  Rational end;
+  for (uint64_t p = r;; p += 2) {
+    mpq_add(sum.get(), sum.get(), term.get());
+    if (p + 2 > n) return sum.to_double();
+    if (p / 2 >= SERIES_MAX_TERMS) return std::nullopt;
+    const auto rise = static_cast<int64_t>((n - p) * (legendre ? n + p + 1 : n + p));
+    const Rational ratio(BigInt(-rise), BigInt(static_cast<int64_t>((p + 1) * (p + 2))));
+    mpq_mul(term.get(), term.get(), ratio.get());
+    mpq_mul(term.get(), term.get(), x2.get());
+    mpq_abs(bound.get(), term.get());
+    mpq_add(bound.get(), bound.get(), bound.get());
+    mpq_sub(end.get(), sum.get(), bound.get());
+    const double low = end.to_double();
+    mpq_add(end.get(), sum.get(), bound.get());
+    const double high = end.to_double();
+    if (std::bit_cast<uint64_t>(low) == std::bit_cast<uint64_t>(high)) return low;
+  }
+}
+
+}  // namespace
+
 double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
   if (n == 0) return 1.0;
   if (n == 1) return x.to_double();
@@ -346,6 +400,11 @@ double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
   // |p_n(x)| >= |x|^n for |x| >= 1, and |x| > 2^(a_bits - d_bits - 1): a
   // value sure to pass the double range is not worth its exact digits.
   if (a_bits > d_bits + 1 && n * (a_bits - d_bits - 1) >= 1024) return std::numeric_limits<double>::quiet_NaN();
+  // |x| < 2^(a_bits - d_bits + 1): near 0 a few terms of the series give the
+  // value, where the recurrence would carry x's digits through every step.
+  if (a_bits + std::bit_width(n + 1) + 2 <= d_bits) {
+    if (const std::optional<double> v = orthogonal_by_series(legendre, n, x)) return *v;
+  }
 
   // With x = a/d the recurrence runs on integers: for Chebyshev on
   // N_k = d^k T_k, for Legendre on N_k = k! (2d)^k P_k (2^k clears the
