@@ -345,14 +345,14 @@ constexpr uint64_t SERIES_MAX_TERMS = 64;
 // The double nearest p_n(x) from the ascending series in x, for |x| (n + 1)
 // <= 1/2; nothing when its first terms do not settle the rounding. The term
 // of x^(p+2) is the term of x^p times -(n - p)(n + p + 1) x^2 / ((p + 1)(p + 2))
-// for Legendre, -(n - p)(n + p) x^2 / ((p + 1)(p + 2)) for Chebyshev: at most
-// 1/8 of it, so the rest of the series is below twice the next term, and a
-// value whose both ends round alike rounds so itself.
+// for Chebyshev -(n - p)(n + p) x^2 / ((p + 1)(p + 2)): at most 1/8 of it, so
+// the rest of the series is below twice the next term, and when both ends of
+// that interval round to one double, so does the value.
 std::optional<double> orthogonal_by_series(bool legendre, uint64_t n, const Rational& x) {
   const uint64_t r = n % 2;
   const uint64_t j = n / 2;
-  // The lowest term: P_n(0) = (-1)^j C(n, j) / 2^n, P_n'(0) = (-1)^j (n + 1) C(n, j) / 2^n,
-  // T_n(0) = (-1)^j, T_n'(0) = (-1)^j n.
+  // The lowest term: P_n(0) = (-1)^j C(n, j) / 2^n,
+  // P_n'(0) = (-1)^j (n + 1) C(n, j) / 2^n, T_n(0) = (-1)^j, T_n'(0) = (-1)^j n.
   BigInt num;
   BigInt den(1);
   if (legendre) {
@@ -399,7 +399,9 @@ double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
   const uint64_t d_bits = mpz_sizeinbase(d, 2);
   // |p_n(x)| >= |x|^n for |x| >= 1, and |x| > 2^(a_bits - d_bits - 1): a
   // value sure to pass the double range is not worth its exact digits.
-  if (a_bits > d_bits + 1 && n * (a_bits - d_bits - 1) >= 1024) return std::numeric_limits<double>::quiet_NaN();
+  if (a_bits > d_bits + 1 && n * (a_bits - d_bits - 1) >= 1024) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   // |x| < 2^(a_bits - d_bits + 1): near 0 a few terms of the series give the
   // value, where the recurrence would carry x's digits through every step.
   if (a_bits + std::bit_width(n + 1) + 2 <= d_bits) {
@@ -425,7 +427,8 @@ double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
 
   // |N_k| <= k! (4 max(|a|, d))^k: sized once, so the numbers never move
   // while they grow.
-  const mp_bitcnt_t bits = n * (std::max(a_bits, d_bits) + 2 + (legendre ? std::bit_width(n) : 0)) + 64;
+  const uint64_t factorial_bits = legendre ? std::bit_width(n) : 0;
+  const mp_bitcnt_t bits = n * (std::max(a_bits, d_bits) + 2 + factorial_bits) + 64;
   BigInt previous, current, next, t;
   for (BigInt* z : {&previous, &current, &next, &t}) mpz_realloc2(z->get(), bits);
   mpz_set_ui(previous.get(), 1);
@@ -446,7 +449,7 @@ double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
     mpz_swap(previous.get(), current.get());
     mpz_swap(current.get(), next.get());
   }
-  // The value is N_n / (d^n 2^n n!), or N_n / d^n.
+  // P_n = N_n / (n! (2d)^n), T_n = N_n / d^n.
   Rational value;
   mpz_swap(mpq_numref(value.get()), current.get());
   mpz_pow_ui(mpq_denref(value.get()), d, n);
