@@ -87,11 +87,28 @@ void BM_GammaincRegularized(benchmark::State& state) {
   }
 }
 
+// legendre by name, as a script calls it: a degree with a point near 0, at
+// 0.3 and at a subnormal.
+void legendre(benchmark::State& state, double x) {
+  const std::vector<qv::PyValue> args = {qv::PyValue::integer(state.range(0)), qv::PyValue::floating(x)};
+  for (auto _ : state) {
+    qv::PyResult r = qv::mpmath_call("legendre", args);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_LegendreNearZero(benchmark::State& s) { legendre(s, 1e-5); }
+void BM_LegendreAtPointThree(benchmark::State& s) { legendre(s, 0.3); }
+void BM_LegendreAtSubnormal(benchmark::State& s) { legendre(s, -3e-312); }
+
 }  // namespace
 
 BENCHMARK(BM_QuadSquare);
 BENCHMARK(BM_QuadExpToInfinity);
 BENCHMARK(BM_GammaincRegularized);
+BENCHMARK(BM_LegendreNearZero)->Arg(50)->Arg(3000);
+BENCHMARK(BM_LegendreAtPointThree)->Arg(50)->Arg(3000);
+BENCHMARK(BM_LegendreAtSubnormal)->Arg(50)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MpfSinOurs)->Arg(53)->Arg(113)->Arg(333);
 BENCHMARK(BM_MpfSinMpfr)->Arg(53)->Arg(113)->Arg(333);
 BENCHMARK(BM_MpfCosOurs)->Arg(53)->Arg(113)->Arg(333);

@@ -1,7 +1,10 @@
 #include "qv/numeric/mpmath_module.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,32 +337,130 @@ Result<double, PyError> mp_gammainc(double s, double a, double b, bool regulariz
   return h * *gs;
 }
 
+namespace {
+
+// Terms of the series below tried before the recurrence takes over.
+constexpr uint64_t SERIES_MAX_TERMS = 64;
+
+// The double nearest p_n(x) from the ascending series in x, for |x| (n + 1)
+// <= 1/2; nothing when its first terms do not settle the rounding. The term
+// of x^(p+2) is the term of x^p times -(n - p)(n + p + 1) x^2 / ((p + 1)(p + 2))
+// for Chebyshev -(n - p)(n + p) x^2 / ((p + 1)(p + 2)): at most 1/8 of it, so
+// the rest of the series is below twice the next term, and when both ends of
+// that interval round to one double, so does the value.
+std::optional<double> orthogonal_by_series(bool legendre, uint64_t n, const Rational& x) {
+  const uint64_t r = n % 2;
+  const uint64_t j = n / 2;
+  // The lowest term: P_n(0) = (-1)^j C(n, j) / 2^n,
+  // P_n'(0) = (-1)^j (n + 1) C(n, j) / 2^n, T_n(0) = (-1)^j, T_n'(0) = (-1)^j n.
+  BigInt num;
+  BigInt den(1);
+  if (legendre) {
+    mpz_bin_uiui(num.get(), n, j);
+    mpz_mul_ui(num.get(), num.get(), r == 1 ? n + 1 : 1);
+    mpz_mul_2exp(den.get(), den.get(), n);
+  } else {
+    mpz_set_ui(num.get(), r == 1 ? n : 1);
+  }
+  if (j % 2 == 1) mpz_neg(num.get(), num.get());
+  Rational term(num, den);
+  if (r == 1) mpq_mul(term.get(), term.get(), x.get());
+  Rational x2;
+  mpq_mul(x2.get(), x.get(), x.get());
+  Rational sum;
+  Rational bound;
+  Rational end;
+  for (uint64_t p = r;; p += 2) {
+    mpq_add(sum.get(), sum.get(), term.get());
+    if (p + 2 > n) return sum.to_double();
+    if (p / 2 >= SERIES_MAX_TERMS) return std::nullopt;
+    const auto rise = static_cast<int64_t>((n - p) * (legendre ? n + p + 1 : n + p));
+    const Rational ratio(BigInt(-rise), BigInt(static_cast<int64_t>((p + 1) * (p + 2))));
+    mpq_mul(term.get(), term.get(), ratio.get());
+    mpq_mul(term.get(), term.get(), x2.get());
+    mpq_abs(bound.get(), term.get());
+    mpq_add(bound.get(), bound.get(), bound.get());
+    mpq_sub(end.get(), sum.get(), bound.get());
+    const double low = end.to_double();
+    mpq_add(end.get(), sum.get(), bound.get());
+    const double high = end.to_double();
+    if (std::bit_cast<uint64_t>(low) == std::bit_cast<uint64_t>(high)) return low;
+  }
+}
+
+}  // namespace
+
 double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
   if (n == 0) return 1.0;
-  Rational previous(BigInt(1));
-  Rational current = x;
-  Rational next;
-  Rational t;
-  for (uint64_t k = 1; k < n; ++k) {
-    // T: 2 x p_k - p_(k-1); P: ((2k + 1) x p_k - k p_(k-1)) / (k + 1).
-    mpq_mul(t.get(), x.get(), current.get());
-    if (legendre) {
-      Rational factor(BigInt(static_cast<int64_t>(2 * k + 1)));
-      mpq_mul(t.get(), t.get(), factor.get());
-      Rational weight(BigInt(static_cast<int64_t>(k)));
-      mpq_mul(next.get(), weight.get(), previous.get());
-      mpq_sub(next.get(), t.get(), next.get());
-      Rational divisor(BigInt(static_cast<int64_t>(k + 1)));
-      mpq_div(next.get(), next.get(), divisor.get());
-    } else {
-      mpq_add(t.get(), t.get(), t.get());
-      mpq_sub(next.get(), t.get(), previous.get());
-    }
-    std::swap(previous, current);
-    std::swap(current, next);
+  if (n == 1) return x.to_double();
+  mpz_srcptr a = mpq_numref(x.get());
+  mpz_srcptr d = mpq_denref(x.get());
+  const uint64_t a_bits = mpz_sizeinbase(a, 2);
+  const uint64_t d_bits = mpz_sizeinbase(d, 2);
+  // |p_n(x)| >= |x|^n for |x| >= 1, and |x| > 2^(a_bits - d_bits - 1): a
+  // value sure to pass the double range is not worth its exact digits.
+  if (a_bits > d_bits + 1 && n * (a_bits - d_bits - 1) >= 1024) {
+    return std::numeric_limits<double>::quiet_NaN();
   }
-  const double d = current.to_double();
-  return std::isfinite(d) ? d : std::numeric_limits<double>::quiet_NaN();
+  // |x| < 2^(a_bits - d_bits + 1): near 0 a few terms of the series give the
+  // value, where the recurrence would carry x's digits through every step.
+  if (a_bits + std::bit_width(n + 1) + 2 <= d_bits) {
+    if (const std::optional<double> v = orthogonal_by_series(legendre, n, x)) return *v;
+  }
+
+  // With x = a/d the recurrence runs on integers: for Chebyshev on
+  // N_k = d^k T_k, for Legendre on N_k = k! (2d)^k P_k (2^k clears the
+  // denominators of P_k's coefficients, k! the division by k + 1):
+  //   T: N(k+1) = 2a N(k) - d^2 N(k-1);
+  //   P: N(k+1) = 2(2k + 1) a N(k) - 4k^2 d^2 N(k-1).
+  // A double's d is a power of two, so d^2 is a shift; rationals would
+  // multiply and reduce by it at each step, far slower for a tiny x whose d
+  // has a thousand bits.
+  const uint64_t two_bits = legendre ? 1 : 0;
+  const bool d_is_power_of_two = mpz_scan1(d, 0) + 1 == d_bits;
+  const mp_bitcnt_t d2_shift = 2 * (d_bits - 1 + two_bits);
+  BigInt d2;  // 4d^2 or d^2 when it is not a shift
+  mpz_mul(d2.get(), d, d);
+  mpz_mul_2exp(d2.get(), d2.get(), 2 * two_bits);
+  BigInt two_a;
+  mpz_mul_2exp(two_a.get(), a, 1);
+
+  // |N_k| <= k! (4 max(|a|, d))^k: sized once, so the numbers never move
+  // while they grow.
+  const uint64_t factorial_bits = legendre ? std::bit_width(n) : 0;
+  const mp_bitcnt_t bits = n * (std::max(a_bits, d_bits) + 2 + factorial_bits) + 64;
+  BigInt previous, current, next, t;
+  for (BigInt* z : {&previous, &current, &next, &t}) mpz_realloc2(z->get(), bits);
+  mpz_set_ui(previous.get(), 1);
+  mpz_mul_2exp(current.get(), a, two_bits);
+  for (uint64_t k = 1; k < n; ++k) {
+    mpz_mul(next.get(), current.get(), two_a.get());
+    if (d_is_power_of_two) {
+      mpz_mul_2exp(t.get(), previous.get(), d2_shift);
+    } else {
+      mpz_mul(t.get(), previous.get(), d2.get());
+    }
+    if (legendre) {
+      mpz_mul_ui(next.get(), next.get(), 2 * k + 1);
+      mpz_submul_ui(next.get(), t.get(), k * k);
+    } else {
+      mpz_sub(next.get(), next.get(), t.get());
+    }
+    mpz_swap(previous.get(), current.get());
+    mpz_swap(current.get(), next.get());
+  }
+  // P_n = N_n / (n! (2d)^n), T_n = N_n / d^n.
+  Rational value;
+  mpz_swap(mpq_numref(value.get()), current.get());
+  mpz_pow_ui(mpq_denref(value.get()), d, n);
+  if (legendre) {
+    mpz_fac_ui(t.get(), n);
+    mpz_mul(mpq_denref(value.get()), mpq_denref(value.get()), t.get());
+    mpz_mul_2exp(mpq_denref(value.get()), mpq_denref(value.get()), n);
+  }
+  mpq_canonicalize(value.get());
+  const double result = value.to_double();
+  return std::isfinite(result) ? result : std::numeric_limits<double>::quiet_NaN();
 }
 
 PyValue linspace_points(double a, double b, uint64_t n) {

@@ -95,6 +95,30 @@ TEST(NumericMpmath, FunctionsByName) {
   for (const Case& c : cases) EXPECT_EQ(show(mp(c.name, c.args)), c.shown) << c.name;
 }
 
+// Exact values (rational evaluation of the explicit sums; mpmath's own
+// legendre(3001, -3e-312) loses the result). An exact recurrence carries a
+// tiny x's thousand-bit denominator, or a huge x's numerator, into every
+// step: the first five cases once took seconds each.
+TEST(NumericMpmath, OrthogonalPolynomialsAtExtremePoints) {
+  struct Case {
+    const char* name;
+    int64_t n;
+    double x;
+    std::string shown;
+  } cases[] = {
+      {"legendre", 3000, -3e-312, "float 0.01456609851579575"},
+      {"legendre", 3001, -3e-312, "float -1.3113858493772e-310"},
+      {"chebyt", 3001, 5e-324, "float 1.4827e-320"},
+      {"chebyt", 3000, -3e-312, "float 1.0"},
+      {"chebyt", 5000, 1e300, "float nan"},
+      {"legendre", 2, 1e154, "float 1.5e+308"},  // just inside the double range
+      {"legendre", 2, 1.3e154, "float nan"},
+      {"chebyt", 3, 1e102, "float 3.9999999999999994e+306"},
+      {"legendre", 2, 0x1p-27, "float -0.4999999999999999"},  // (3x^2 - 1)/2 a tie: to even
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(mp(c.name, {I(c.n), F(c.x)})), c.shown) << c.name << " " << c.n;
+}
+
 TEST(NumericMpmath, BesselOfTheLibrary) {
   // mpmath: besselj(3, 2.5) = 0.21660039103911352
   EXPECT_NEAR(mp("besselj", {I(3), F(2.5)})->as_float(), 0.21660039103911352, 1e-16);
