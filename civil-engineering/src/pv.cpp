@@ -78,13 +78,17 @@ qv::PyValue Pv::literal_str(const char* text, std::size_t capacity) {
   };
   constexpr std::size_t SLOTS = 512;
   thread_local std::array<Slot, SLOTS> slots;
-  const std::string_view wanted(text, strnlen(text, capacity));
   const uint64_t hash = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15u;
   Slot& slot = slots[hash >> 55];
-  if (slot.address != text || slot.value.payload<qv::StrObject>().text != wanted) {
-    slot.address = text;
-    slot.value = qv::py_new_str(wanted);
+  if (slot.address == text) {
+    // A literal fills its array: the text, then one terminating zero.
+    const std::string& held = slot.value.payload<qv::StrObject>().text;
+    if (held.size() + 1 == capacity && text[held.size()] == '\0' && std::memcmp(held.data(), text, held.size()) == 0) {
+      return slot.value;
+    }
   }
+  slot.address = text;
+  slot.value = qv::py_new_str(std::string_view(text, strnlen(text, capacity)));
   return slot.value;
 }
 Pv::Pv(const std::string& text) : r_(qv::py_new_str(text)) {}

@@ -128,10 +128,14 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
     container = filled;
   }
   if (!container) return fail("", " must be a list of numbers");
-  QV_TRY(items, iterate(value));
+  // Read in place; a List under a writer goes through iterate for its error.
+  const std::vector<qv::PyValue>* in_place = Pv::sequence_items(value.value());
+  if (in_place == nullptr) PV_TRY(iterate(value));
+  const std::vector<qv::PyValue>& items = *in_place;
   QV_TRY(want_positive, positive.truth());
   QV_TRY(want_nonneg, nonneg.truth());
-  for (const Pv& x : items) {
+  for (const qv::PyValue& item : items) {
+    const Pv x(item);
     QV_TRY(finite, finite_number(x));
     if (!finite) return fail("", " must hold finite numbers");
     if (want_positive) {
@@ -152,8 +156,8 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
   }
   std::vector<qv::PyValue> out;
   out.reserve(items.size());
-  for (const Pv& x : items) {
-    PV_LET(f, float_(x));
+  for (const qv::PyValue& x : items) {
+    PV_LET(f, float_(Pv(x)));
     out.push_back(std::move(f).value());
   }
   return list(std::move(out));

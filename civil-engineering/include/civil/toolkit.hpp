@@ -16,6 +16,13 @@ namespace civil {
 // Input checks. Each gives None or a Value error.
 // A Value error carrying str(message) when condition is falsy.
 Pv require(Pv condition, Pv message);
+// The same with a literal message, made only when the condition fails.
+template <std::size_t N>
+Pv require(const Pv& condition, const char (&message)[N]) {
+  QV_TRY(holds, condition.truth());
+  if (holds) return Pv::none();
+  return value_error(message);
+}
 // Every value of the check dict (symbol -> value) a finite Int or Float:
 // "{} must be a finite number".
 Pv require_finite(Pv d);
