@@ -130,87 +130,93 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
 // object in this member order): an answer builds no Json tree.
 std::string solution_to_json(const Solution& solution) {
   std::string out;
-  out.reserve(512);
-  auto member = [&out](std::string_view key) {
-    if (out.size() > 1) out += ',';
-    json_write_string(key, out);
-    out += ':';
+  JsonWriter w(out, 1024);
+  bool first_member = true;
+  auto member = [&](std::string_view key) {
+    if (!first_member) w.raw(',');
+    first_member = false;
+    w.string(key);
+    w.raw(':');
   };
-  auto number = [&out](double x) {
-    if (std::isfinite(x)) out += json_double_text(x);
-    else out += "null";
+  auto number = [&w](double x) {
+    if (std::isfinite(x)) {
+      char* p = w.room(JSON_DOUBLE_CHARS);
+      w.advance(p + json_double_into(x, p));
+    } else {
+      w.raw("null");
+    }
   };
-  auto text = [&out](std::string_view t) { json_write_string(t, out); };
-  out += '{';
+  w.raw('{');
   member("outcome");
-  text(solution.outcome);
+  w.string(solution.outcome);
   member("message");
-  text(solution.message);
+  w.string(solution.message);
   member("value");
   if (solution.value) number(*solution.value);
-  else out += "null";
+  else w.raw("null");
   member("unit");
-  if (solution.unit) text(*solution.unit);
-  else out += "null";
+  if (solution.unit) w.string(*solution.unit);
+  else w.raw("null");
   if (solution.solved_for) {
     member("solved_for");
-    text(*solution.solved_for);
+    w.string(*solution.solved_for);
   }
   if (!solution.si.empty()) {
     member("si");
-    out += '[';
+    w.raw('[');
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
-      if (i > 0) out += ',';
-      out += '[';
-      text(solution.si[i].first);
-      out += ',';
+      if (i > 0) w.raw(',');
+      w.raw('[');
+      w.string(solution.si[i].first);
+      w.raw(',');
       number(solution.si[i].second);
-      out += ']';
+      w.raw(']');
     }
-    out += ']';
+    w.raw(']');
   }
   if (!solution.values.empty()) {
     member("values");
-    out += '[';
+    w.raw('[');
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
-      if (i > 0) out += ',';
-      out += '[';
-      text(v.symbol);
-      out += ',';
-      json_write(v.value, out);
-      out += ',';
-      text(v.unit);
-      out += ']';
+      if (i > 0) w.raw(',');
+      w.raw('[');
+      w.string(v.symbol);
+      w.raw(',');
+      w.value(v.value);
+      w.raw(',');
+      w.string(v.unit);
+      w.raw(']');
     }
-    out += ']';
+    w.raw(']');
   }
   if (solution.target) {
     member("target");
-    text(*solution.target);
+    w.string(*solution.target);
   }
   if (!solution.phrase.empty()) {
     member("phrase");
-    text(solution.phrase);
+    w.string(solution.phrase);
   }
   if (!solution.assumptions.empty()) {
     member("assumptions");
-    out += '[';
+    w.raw('[');
     for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
-      if (i > 0) out += ',';
-      text(solution.assumptions[i]);
+      if (i > 0) w.raw(',');
+      w.string(solution.assumptions[i]);
     }
-    out += ']';
+    w.raw(']');
   }
   if (!solution.name.empty()) {
     member("name");
-    text(solution.name);
+    w.string(solution.name);
   }
   if (!solution.equation.empty()) {
     member("equation");
-    text(solution.equation);
+    w.string(solution.equation);
   }
-  out += '}';
+  w.raw('}');
+  w.finish();
   return out;
 }
 
