@@ -4,6 +4,7 @@
 #include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_request.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -18,16 +19,21 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   const Json& request = parsed.value();
   SolveRequest read = read_solve_request(request);
 
+  // The slot's answer is replaced whatever the outcome, so its storage takes
+  // the new one: re-solving a capability then allocates little.
+  LastSolutionSlot& slot = last_solution_slot();
+  LastSolution last = slot ? std::move(*slot) : LastSolution{};
+  slot.reset();
+
   const std::uint64_t before = work_counter_read();
-  Solution solution = solve(model, read.key, read.inputs, read.target);
+  solve_into(last.solution, model, read.key, read.inputs, read.target);
   const std::uint64_t work = work_counter_read() - before;
 
-  std::string text = solution_to_json(solution);
-  LastSolutionSlot& slot = last_solution_slot();
-  if (solution.outcome == OUTCOME_SOLVED) {
-    slot = LastSolution{figure_cache_key(request), std::move(solution), work};
-  } else {
-    slot.reset();
+  std::string text = solution_to_json(last.solution);
+  if (last.solution.outcome == OUTCOME_SOLVED) {
+    figure_cache_key_into(request, last.cache_key);
+    last.work = work;
+    slot = std::move(last);
   }
   return text;
 }
