@@ -166,11 +166,12 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
 std::string solution_to_json(const Solution& solution) {
   std::string out;
   JsonWriter w(out, 1024);
+  // The keys come quoted: they need no escapes.
   bool first_member = true;
-  auto member = [&](std::string_view key) {
+  auto member = [&](std::string_view quoted_key) {
     if (!first_member) w.raw(',');
     first_member = false;
-    w.string(key);
+    w.raw(quoted_key);
     w.raw(':');
   };
   auto number = [&w](double x) {
@@ -182,22 +183,22 @@ std::string solution_to_json(const Solution& solution) {
     }
   };
   w.raw('{');
-  member("outcome");
+  member(R"("outcome")");
   w.string(solution.outcome);
-  member("message");
+  member(R"("message")");
   w.string(solution.message);
-  member("value");
+  member(R"("value")");
   if (solution.value) number(*solution.value);
   else w.raw("null");
-  member("unit");
+  member(R"("unit")");
   if (solution.unit) w.string(*solution.unit);
   else w.raw("null");
   if (solution.solved_for) {
-    member("solved_for");
+    member(R"("solved_for")");
     w.string(*solution.solved_for);
   }
   if (!solution.si.empty()) {
-    member("si");
+    member(R"("si")");
     w.raw('[');
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       if (i > 0) w.raw(',');
@@ -210,7 +211,7 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.values.empty()) {
-    member("values");
+    member(R"("values")");
     w.raw('[');
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
@@ -226,15 +227,15 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (solution.target) {
-    member("target");
+    member(R"("target")");
     w.string(*solution.target);
   }
   if (!solution.phrase.empty()) {
-    member("phrase");
+    member(R"("phrase")");
     w.string(solution.phrase);
   }
   if (!solution.assumptions.empty()) {
-    member("assumptions");
+    member(R"("assumptions")");
     w.raw('[');
     for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
       if (i > 0) w.raw(',');
@@ -243,11 +244,11 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.name.empty()) {
-    member("name");
+    member(R"("name")");
     w.string(solution.name);
   }
   if (!solution.equation.empty()) {
-    member("equation");
+    member(R"("equation")");
     w.string(solution.equation);
   }
   w.raw('}');

@@ -87,15 +87,15 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
     return std::nullopt;
   }
   const QuantityKind& quantity_kind = kind->second;
-  auto quantity = read_quantity_text(value, quantity_kind.unit);
+  auto quantity = read_quantity_view(value, quantity_kind.unit);
   if (!quantity) return unreadable_quantity_solution(name, value, quantity_kind);
   const auto& [number, unit_text] = *quantity;
-  auto unit = parse_unit(unit_text);
+  const auto& unit = parse_unit_cached(unit_text);
   if (!unit.ok()) return unreadable_quantity_solution(name, value, quantity_kind);
   if (!(unit.value().dim == quantity_kind.dim)) {
     return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind.name) +
                                                      ": its unit must be like " + quantity_kind.unit + ", not '" +
-                                                     unit_text + "'.");
+                                                     std::string(unit_text) + "'.");
   }
   const double offset = quantity_kind.difference ? 0.0 : unit.value().offset;
   state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset);

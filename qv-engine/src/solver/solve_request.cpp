@@ -28,6 +28,7 @@ SolveRequest read_solve_request(const Json& request) {
   SolveRequest out;
   if (!request.is_object()) return out;
   if (const Json* inputs = request.find("inputs")) {
+    out.inputs.reserve(inputs->size());
     if (inputs->is_array()) {
       for (const Json& element : inputs->items()) {
         std::string name;
