@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
@@ -43,7 +44,8 @@ std::string with_blanks(std::string_view kind_name) {
   return out;
 }
 
-// The working state of one procedure solve; nothing of it outlives the call.
+// The working state of one procedure solve; nothing of it outlives the call
+// but its storage.
 struct ReadInputs {
   SiList si;  // quantities in SI units, in the order first given
   std::vector<const std::string*> si_units;  // the SI unit of each; null for none
@@ -66,6 +68,14 @@ struct ReadInputs {
       if (symbol == name) return &value;
     }
     return nullptr;
+  }
+
+  // Empty, with the storage kept.
+  void clear() {
+    si.clear();
+    si_units.clear();
+    text_map.clear();
+    typed.clear();
   }
 
   SymbolEnv symbol_env() const {
@@ -212,9 +222,8 @@ std::optional<Solution> compute_expressions(Solution& out, const Model& model, c
 }
 
 // The procedure path into `out`, or the refusal.
-std::optional<Solution> procedure_into(Solution& out, const Model& model, const ProcedureSpec& capability,
-                                       const InputList& inputs) {
-  ReadInputs state;
+std::optional<Solution> read_and_compute(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                         const InputList& inputs, ReadInputs& state) {
   state.si.reserve(inputs.size());
   state.si_units.reserve(inputs.size());
 
@@ -276,6 +285,18 @@ std::optional<Solution> procedure_into(Solution& out, const Model& model, const 
 
   return capability.native ? compute_native(out, model, capability, state)
                            : compute_expressions(out, model, capability, state, si_map);
+}
+
+std::optional<Solution> procedure_into(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                       const InputList& inputs) {
+  // The thread's working state keeps its storage from call to call; it is
+  // taken out while in use, so a solve from inside this one has its own.
+  thread_local ReadInputs spare;
+  ReadInputs state = std::exchange(spare, {});
+  std::optional<Solution> refused = read_and_compute(out, model, capability, inputs, state);
+  state.clear();
+  spare = std::move(state);
+  return refused;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "qv/solver/solve_json.hpp"
 
+#include <utility>
+
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
@@ -17,7 +19,11 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     return json_write(answer);
   }
   const Json& request = parsed.value();
-  SolveRequest read = read_solve_request(request);
+  // The thread's request storage is reused; it is taken out while in use,
+  // so a solve_json called from inside this one gets storage of its own.
+  thread_local SolveRequest spare_request;
+  SolveRequest read = std::exchange(spare_request, {});
+  read_solve_request_into(request, read);
 
   // The slot's answer is replaced whatever the outcome, so its storage takes
   // the new one: re-solving a capability then allocates little.
@@ -35,6 +41,8 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     last.work = work;
     slot = std::move(last);
   }
+  read.inputs.clear();
+  spare_request = std::move(read);
   return text;
 }
 
