@@ -533,18 +533,9 @@ char* write_escape(unsigned char c, char* p) {
 }  // namespace
 
 void json_write_string(std::string_view text, std::string& out) {
-  const char* run = text.data();
-  const char* const end = run + text.size();
-  out.push_back('"');
-  for (;;) {
-    const char* stop = next_string_stop(run, end);
-    out.append(run, static_cast<std::size_t>(stop - run));
-    if (stop == end) break;
-    char escape[6];
-    out.append(escape, static_cast<std::size_t>(write_escape(static_cast<unsigned char>(*stop), escape) - escape));
-    run = stop + 1;
-  }
-  out.push_back('"');
+  JsonWriter writer(out, text.size() + 2);
+  writer.string(text);
+  writer.finish();
 }
 
 JsonWriter::JsonWriter(std::string& out, std::size_t expected) : out_(out) {
