@@ -493,23 +493,8 @@ Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& 
 
 namespace {
 
-// The first byte of [p, end) that a JSON string cannot hold as it stands.
-const char* next_string_stop(const char* p, const char* end) {
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (has_string_stop(word)) break;
-    p += 8;
-  }
-  for (; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-  }
-  return p;
-}
-
-// The escape of a byte that next_string_stop stopped at; at most six
-// characters.
+// The escape of a byte a JSON string cannot hold as it stands; at most
+// six characters.
 char* write_escape(unsigned char c, char* p) {
   static constexpr char HEX[] = "0123456789abcdef";
   *p++ = '\\';
@@ -564,19 +549,32 @@ void JsonWriter::raw(std::string_view text) {
 }
 
 void JsonWriter::string(std::string_view text) {
-  const char* run = text.data();
-  const char* const end = run + text.size();
+  const char* s = text.data();
+  const char* const end = s + text.size();
   // The quotes and the text as it stands; each escape asks for its own room.
+  // Plain bytes are copied as they are scanned, eight at a time where they
+  // can be.
   char* p = room(text.size() + 2);
   *p++ = '"';
-  for (;;) {
-    const char* stop = next_string_stop(run, end);
-    std::memcpy(p, run, static_cast<std::size_t>(stop - run));
-    p += stop - run;
-    if (stop == end) break;
+  while (s != end) {
+    if (end - s >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s, 8);
+      if (!has_string_stop(word)) {
+        std::memcpy(p, &word, 8);
+        s += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(*s);
+    if (c != '"' && c != '\\' && c >= 0x20) {
+      *p++ = *s++;
+      continue;
+    }
     advance(p);
-    p = write_escape(static_cast<unsigned char>(*stop), room(6 + static_cast<std::size_t>(end - stop)));
-    run = stop + 1;
+    p = write_escape(c, room(6 + static_cast<std::size_t>(end - s)));
+    ++s;
   }
   *p++ = '"';
   advance(p);
