@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "qv/base/number_text.hpp"
@@ -95,6 +96,13 @@ std::size_t json_double_into(double finite, char* out) {
   if (x == 0.0) {
     std::memcpy(p, "0.0", 3);
     return 3;
+  }
+  // A whole number below 2^53 is its own shortest digits: any other
+  // decimal of as many digits is at least 1 away, beyond half its spacing.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+    p = std::to_chars(p, p + 20, static_cast<std::int64_t>(x)).ptr;
+    std::memcpy(p, ".0", 2);
+    return static_cast<std::size_t>(p + 2 - out);
   }
   if (x < 0) *p++ = '-';
   DigitBuffer d;
