@@ -141,7 +141,7 @@ bool condition_holds(const ConditionSpec& condition, const SymbolEnv& si_map) {
   return false;
 }
 
-// The texts of the inputs read, then the capability's fields around out.values.
+// The capability's fields around out.values, then the texts of the inputs read.
 void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double residual, const ReadInputs& state,
                         const Model& model) {
   finish_solution_fields(out, capability, residual, state.si, model);
