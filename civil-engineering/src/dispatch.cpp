@@ -1,6 +1,7 @@
 #include "civil/dispatch.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "civil/finish.hpp"
 #include "procedures/procedures.hpp"
@@ -103,7 +104,11 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
     return;
   }
   const DispatchEntry& entry = DISPATCH_TABLE[index];
-  std::vector<qv::PyValue> args;
+  // The thread's argument list is reused from call to call; it is taken out
+  // while in use, so a procedure that solves again gets a list of its own.
+  thread_local std::vector<qv::PyValue> spare_args;
+  std::vector<qv::PyValue> args = std::exchange(spare_args, {});
+  args.clear();
   args.reserve(entry.count);
   for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
     const DispatchInput& input = DISPATCH_INPUTS[k];
@@ -119,6 +124,8 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
     }
   }
   qv::PyResult result = registry.procedure(index)(args);
+  args.clear();
+  spare_args = std::move(args);
   registry.finisher(index)(out, std::move(result), inputs);
 }
 

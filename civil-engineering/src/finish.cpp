@@ -64,7 +64,9 @@ std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take
       out = qv::NativeResult::no_answer();
       return std::nullopt;
     }
-    for (const auto& [key, value] : dict.value().payload<qv::DictObject>().pairs) {
+    const auto& pairs = dict.value().payload<qv::DictObject>().pairs;
+    values.reserve(pairs.size());
+    for (const auto& [key, value] : pairs) {
       values.emplace_back(qv::py_str(key), qv::py_to_json(value));
     }
   }

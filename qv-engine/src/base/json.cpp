@@ -491,74 +491,132 @@ Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& 
   return Reader(text, options).read();
 }
 
-void json_write_string(std::string_view text, std::string& out) {
+namespace {
+
+// The escape of a byte a JSON string cannot hold as it stands; at most
+// six characters.
+char* write_escape(unsigned char c, char* p) {
   static constexpr char HEX[] = "0123456789abcdef";
-  out.reserve(out.size() + text.size() + 2);
-  out.push_back('"');
-  const char* run = text.data();
-  const char* const end = text.data() + text.size();
-  for (const char* p = run; p != end; ++p) {
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (has_string_stop(word)) break;
-      p += 8;
-    }
-    if (p == end) break;
-    const auto c = static_cast<unsigned char>(*p);
-    if (c != '"' && c != '\\' && c >= 0x20) [[likely]] continue;
-    out.append(run, p);
-    run = p + 1;
-    out.push_back('\\');
-    switch (c) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '\b': out.push_back('b'); break;
-      case '\f': out.push_back('f'); break;
-      case '\n': out.push_back('n'); break;
-      case '\r': out.push_back('r'); break;
-      case '\t': out.push_back('t'); break;
-      default:
-        out += "u00";
-        out.push_back(HEX[c >> 4]);
-        out.push_back(HEX[c & 0xF]);
-    }
+  *p++ = '\\';
+  switch (c) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\b': *p++ = 'b'; break;
+    case '\f': *p++ = 'f'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\r': *p++ = 'r'; break;
+    case '\t': *p++ = 't'; break;
+    default:
+      std::memcpy(p, "u00", 3);
+      p[3] = HEX[c >> 4];
+      p[4] = HEX[c & 0xF];
+      p += 5;
   }
-  out.append(run, end);
-  out.push_back('"');
+  return p;
 }
 
-void json_write(const Json& value, std::string& out) {
+}  // namespace
+
+void json_write_string(std::string_view text, std::string& out) {
+  JsonWriter writer(out, text.size() + 2);
+  writer.string(text);
+  writer.finish();
+}
+
+JsonWriter::JsonWriter(std::string& out, std::size_t expected) : out_(out) {
+  const std::size_t used = out_.size();
+  out_.resize(used + expected);
+  next_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void JsonWriter::grow(std::size_t n) {
+  const std::size_t used = static_cast<std::size_t>(next_ - out_.data());
+  out_.resize(std::max(2 * out_.size(), used + n));
+  next_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void JsonWriter::finish() {
+  out_.resize(static_cast<std::size_t>(next_ - out_.data()));
+  end_ = next_ = out_.data() + out_.size();
+}
+
+void JsonWriter::raw(std::string_view text) {
+  char* p = room(text.size());
+  std::memcpy(p, text.data(), text.size());
+  advance(p + text.size());
+}
+
+void JsonWriter::string(std::string_view text) {
+  const char* s = text.data();
+  const char* const end = s + text.size();
+  // The quotes and the text as it stands; each escape asks for its own room.
+  // Plain bytes are copied as they are scanned, eight at a time where they
+  // can be.
+  char* p = room(text.size() + 2);
+  *p++ = '"';
+  while (s != end) {
+    if (end - s >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s, 8);
+      if (!has_string_stop(word)) {
+        std::memcpy(p, &word, 8);
+        s += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(*s);
+    if (c != '"' && c != '\\' && c >= 0x20) {
+      *p++ = *s++;
+      continue;
+    }
+    advance(p);
+    p = write_escape(c, room(6 + static_cast<std::size_t>(end - s)));
+    ++s;
+  }
+  *p++ = '"';
+  advance(p);
+}
+
+void JsonWriter::value(const Json& value) {
   switch (value.type()) {
-    case Json::Type::Null: out += "null"; break;
-    case Json::Type::Bool: out += value.as_bool() ? "true" : "false"; break;
-    case Json::Type::Number: out += value.number_text(); break;
-    case Json::Type::String: json_write_string(value.as_string(), out); break;
+    case Json::Type::Null: raw("null"); break;
+    case Json::Type::Bool: raw(value.as_bool() ? "true" : "false"); break;
+    case Json::Type::Number: raw(value.number_text()); break;
+    case Json::Type::String: string(value.as_string()); break;
     case Json::Type::Array: {
-      out.push_back('[');
+      raw('[');
       bool first = true;
       for (const Json& item : value.items()) {
-        if (!first) out.push_back(',');
+        if (!first) raw(',');
         first = false;
-        json_write(item, out);
+        this->value(item);
       }
-      out.push_back(']');
+      raw(']');
       break;
     }
     case Json::Type::Object: {
-      out.push_back('{');
+      raw('{');
       bool first = true;
       for (const auto& [key, item] : value.members()) {
-        if (!first) out.push_back(',');
+        if (!first) raw(',');
         first = false;
-        json_write_string(key, out);
-        out.push_back(':');
-        json_write(item, out);
+        string(key);
+        raw(':');
+        this->value(item);
       }
-      out.push_back('}');
+      raw('}');
       break;
     }
   }
+}
+
+void json_write(const Json& value, std::string& out) {
+  JsonWriter writer(out);
+  writer.value(value);
+  writer.finish();
 }
 
 std::string json_write(const Json& value) {

@@ -1,5 +1,7 @@
 #include "qv/solver/last_solution.hpp"
 
+#include "solver/solution_reuse.hpp"
+
 namespace qv {
 
 LastSolutionSlot& last_solution_slot() {
@@ -9,18 +11,27 @@ LastSolutionSlot& last_solution_slot() {
 
 // The text of the array [key, inputs, target], written without copying the
 // members into one.
-std::string figure_cache_key(const Json& request) {
-  std::string key = "[";
+void figure_cache_key_into(const Json& request, std::string& out) {
+  out.clear();
+  JsonWriter writer(out, 128);
+  writer.raw('[');
+  bool first = true;
   for (const char* member : {"key", "inputs", "target"}) {
-    if (key.size() > 1) key.push_back(',');
-    const Json* value = request.find(member);
-    if (value) {
-      json_write(*value, key);
+    if (!first) writer.raw(',');
+    first = false;
+    if (const Json* value = request.find(member)) {
+      writer.value(*value);
     } else {
-      key += "null";
+      writer.raw("null");
     }
   }
-  key.push_back(']');
+  writer.raw(']');
+  writer.finish();
+}
+
+std::string figure_cache_key(const Json& request) {
+  std::string key;
+  figure_cache_key_into(request, key);
   return key;
 }
 

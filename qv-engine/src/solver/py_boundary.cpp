@@ -1,6 +1,9 @@
 #include "qv/solver/py_boundary.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_numeric.hpp"
@@ -87,38 +90,63 @@ Json to_json(const PyValue& v, JsonStack& stack) {
 
 }  // namespace
 
-std::string json_double_text(double finite) {
-  double x = finite + 0.0;  // -0.0 becomes 0.0
-  if (x == 0.0) return "0.0";
-  DecimalDigits d = shortest_digits(x);
-  const std::string& digits = d.digits;
-  const int n = static_cast<int>(digits.size());
+std::size_t json_double_into(double finite, char* out) {
+  const double x = finite + 0.0;  // -0.0 becomes 0.0
+  char* p = out;
+  if (x == 0.0) {
+    std::memcpy(p, "0.0", 3);
+    return 3;
+  }
+  // A whole number below 2^53 is its own shortest digits: any other
+  // decimal of as many digits is at least 1 away, beyond half its spacing.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+    p = std::to_chars(p, p + 20, static_cast<std::int64_t>(x)).ptr;
+    std::memcpy(p, ".0", 2);
+    return static_cast<std::size_t>(p + 2 - out);
+  }
+  if (x < 0) *p++ = '-';
+  DigitBuffer d;
+  digits_into(x, 0, d);
+  const char* digits = d.digits;
+  const int n = d.count;
   const int e = d.exponent;
-  std::string out = d.negative ? "-" : "";
+  auto put = [&p](const char* from, int count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    p += count;
+  };
+  auto zeros = [&p](int count) {
+    std::memset(p, '0', static_cast<std::size_t>(count));
+    p += count;
+  };
   if (e >= -5 && e <= 15) {
     if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += digits;
+      put("0.", 2);
+      zeros(-e - 1);
+      put(digits, n);
     } else if (e < n - 1) {
-      out.append(digits, 0, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out.append(digits, static_cast<std::size_t>(e + 1));
+      put(digits, e + 1);
+      *p++ = '.';
+      put(digits + e + 1, n - e - 1);
     } else {
-      out += digits;
-      out.append(static_cast<std::size_t>(e + 1 - n), '0');
-      out += ".0";
+      put(digits, n);
+      zeros(e + 1 - n);
+      put(".0", 2);
     }
   } else {
-    out += digits[0];
+    *p++ = digits[0];
     if (n > 1) {
-      out += '.';
-      out.append(digits, 1);
+      *p++ = '.';
+      put(digits + 1, n - 1);
     }
-    out += e < 0 ? "e-" : "e+";
-    out += std::to_string(e < 0 ? -e : e);
+    put(e < 0 ? "e-" : "e+", 2);
+    p = std::to_chars(p, p + 4, e < 0 ? -e : e).ptr;
   }
-  return out;
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string json_double_text(double finite) {
+  char text[JSON_DOUBLE_CHARS];
+  return std::string(text, json_double_into(finite, text));
 }
 
 PyValue py_from_input(const CoercedValue& input) {

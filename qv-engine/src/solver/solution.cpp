@@ -6,6 +6,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -61,32 +62,52 @@ Solution unreadable_quantity_solution(std::string_view name, const InputValue& v
                                                    " (e.g. '3 " + kind.unit + "').");
 }
 
+const std::string* kind_unit_text(const Model& model, const std::string& kind) {
+  if (kind == "number") return nullptr;
+  auto found = model.kinds.find(kind);
+  return found == model.kinds.end() ? nullptr : &found->second.unit;
+}
+
 std::string kind_unit(const Model& model, std::string_view kind) {
-  if (kind == "number") return std::string();
-  auto found = model.kinds.find(std::string(kind));
-  return found == model.kinds.end() ? std::string() : found->second.unit;
+  const std::string* unit = kind_unit_text(model, std::string(kind));
+  return unit ? *unit : std::string();
+}
+
+void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
+                         const Model& model, std::vector<SolutionValue>& values) {
+  static const std::string NO_KIND;
+  values.clear();
+  values.reserve(outputs.size());
+  for (auto& [symbol, value] : outputs) {
+    const OutputSpec* declared = declared_output(capability, symbol);
+    const std::string* unit = kind_unit_text(model, declared ? declared->kind : NO_KIND);
+    values.push_back(SolutionValue{std::move(symbol), std::move(value), unit ? *unit : std::string()});
+  }
 }
 
 std::vector<SolutionValue> native_outputs_to_values(std::vector<std::pair<std::string, Json>> outputs,
                                                     const ProcedureSpec& capability, const Model& model) {
   std::vector<SolutionValue> values;
-  values.reserve(outputs.size());
-  for (auto& [symbol, value] : outputs) {
-    const OutputSpec* declared = declared_output(capability, symbol);
-    std::string unit = kind_unit(model, declared ? std::string_view(declared->kind) : std::string_view());
-    values.push_back(SolutionValue{std::move(symbol), std::move(value), std::move(unit)});
-  }
+  native_outputs_into(outputs, capability, model, values);
   return values;
 }
 
-Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionValue> values, double residual,
-                         const SiList& si, const std::vector<std::string>& quantity_order, const SymbolEnv& si_map,
-                         const TextMap& text_map, const Model& model) {
+namespace {
+
+void set_text(std::optional<std::string>& field, std::string_view text) {
+  if (field) field->assign(text);
+  else field.emplace(text);
+}
+
+}  // namespace
+
+void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
+                            const Model& model) {
+  static const std::string NO_KIND;
   const OutputSpec* primary_output = declared_output(capability, capability.primary);
-  const std::string primary_kind = primary_output ? primary_output->kind : std::string();
 
   std::optional<double> primary_value;
-  for (const SolutionValue& v : values) {
+  for (const SolutionValue& v : out.values) {
     if (v.symbol != capability.primary) continue;
     if (v.value.is_number()) {
       auto read = parse_double(v.value.number_text());
@@ -95,34 +116,48 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
     break;
   }
 
-  Solution solution;
   // The threshold is inclusive; a NaN residual fails.
   if (residual <= 1e-9) {
-    solution.outcome = std::string(OUTCOME_SOLVED);
-    solution.value = primary_value;
-    solution.values = std::move(values);
+    out.outcome.assign(OUTCOME_SOLVED);
+    out.message.clear();
+    out.value = primary_value;
   } else {
-    solution.outcome = std::string(OUTCOME_INTERNAL_ERROR);
-    solution.message = "I computed a value but it did not pass the checks, so I am not showing it.";
+    out.outcome.assign(OUTCOME_INTERNAL_ERROR);
+    out.message.assign("I computed a value but it did not pass the checks, so I am not showing it.");
+    out.value.reset();
+    out.values.clear();
   }
-  solution.unit = kind_unit(model, primary_kind);
-  solution.solved_for = capability.primary;
-  solution.target = capability.primary;
-  solution.si = si;
-  solution.phrase = capability.outputs.empty() ? std::string() : capability.outputs.front().meaning;
-  solution.name = capability.name;
-  solution.equation = capability.method;
-  solution.assumptions = capability.assumptions;
+  const std::string* unit = kind_unit_text(model, primary_output ? primary_output->kind : NO_KIND);
+  set_text(out.unit, unit ? std::string_view(*unit) : std::string_view());
+  set_text(out.solved_for, capability.primary);
+  set_text(out.target, capability.primary);
+  out.si = si;
+  out.phrase.assign(capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning));
+  out.name.assign(capability.name);
+  out.equation.assign(capability.method);
+  out.assumptions = capability.assumptions;
+  out.texts.clear();
+}
 
+void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) {
+  for (const auto& [symbol, text] : text_map) {
+    texts.push_back(GivenText{symbol, {}, std::numeric_limits<double>::quiet_NaN(), text});
+  }
+}
+
+Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionValue> values, double residual,
+                         const SiList& si, const std::vector<std::string>& quantity_order, const SymbolEnv& si_map,
+                         const TextMap& text_map, const Model& model) {
+  Solution solution;
+  solution.values = std::move(values);
+  finish_solution_fields(solution, capability, residual, si, model);
   for (const std::string& symbol : quantity_order) {
     const InputSpec* input = declared_input(capability, symbol);
     auto found = si_map.find(std::string_view(symbol));
     double value = found == si_map.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
     solution.texts.push_back(GivenText{symbol, input ? kind_unit(model, input->kind) : std::string(), value, {}});
   }
-  for (const auto& [symbol, text] : text_map) {
-    solution.texts.push_back(GivenText{symbol, {}, std::numeric_limits<double>::quiet_NaN(), text});
-  }
+  append_text_inputs(solution.texts, text_map);
   return solution;
 }
 
@@ -130,87 +165,94 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
 // object in this member order): an answer builds no Json tree.
 std::string solution_to_json(const Solution& solution) {
   std::string out;
-  out.reserve(512);
-  auto member = [&out](std::string_view key) {
-    if (out.size() > 1) out += ',';
-    json_write_string(key, out);
-    out += ':';
+  JsonWriter w(out, 1024);
+  // The keys come quoted: they need no escapes.
+  bool first_member = true;
+  auto member = [&](std::string_view quoted_key) {
+    if (!first_member) w.raw(',');
+    first_member = false;
+    w.raw(quoted_key);
+    w.raw(':');
   };
-  auto number = [&out](double x) {
-    if (std::isfinite(x)) out += json_double_text(x);
-    else out += "null";
+  auto number = [&w](double x) {
+    if (std::isfinite(x)) {
+      char* p = w.room(JSON_DOUBLE_CHARS);
+      w.advance(p + json_double_into(x, p));
+    } else {
+      w.raw("null");
+    }
   };
-  auto text = [&out](std::string_view t) { json_write_string(t, out); };
-  out += '{';
-  member("outcome");
-  text(solution.outcome);
-  member("message");
-  text(solution.message);
-  member("value");
+  w.raw('{');
+  member(R"("outcome")");
+  w.string(solution.outcome);
+  member(R"("message")");
+  w.string(solution.message);
+  member(R"("value")");
   if (solution.value) number(*solution.value);
-  else out += "null";
-  member("unit");
-  if (solution.unit) text(*solution.unit);
-  else out += "null";
+  else w.raw("null");
+  member(R"("unit")");
+  if (solution.unit) w.string(*solution.unit);
+  else w.raw("null");
   if (solution.solved_for) {
-    member("solved_for");
-    text(*solution.solved_for);
+    member(R"("solved_for")");
+    w.string(*solution.solved_for);
   }
   if (!solution.si.empty()) {
-    member("si");
-    out += '[';
+    member(R"("si")");
+    w.raw('[');
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
-      if (i > 0) out += ',';
-      out += '[';
-      text(solution.si[i].first);
-      out += ',';
+      if (i > 0) w.raw(',');
+      w.raw('[');
+      w.string(solution.si[i].first);
+      w.raw(',');
       number(solution.si[i].second);
-      out += ']';
+      w.raw(']');
     }
-    out += ']';
+    w.raw(']');
   }
   if (!solution.values.empty()) {
-    member("values");
-    out += '[';
+    member(R"("values")");
+    w.raw('[');
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
-      if (i > 0) out += ',';
-      out += '[';
-      text(v.symbol);
-      out += ',';
-      json_write(v.value, out);
-      out += ',';
-      text(v.unit);
-      out += ']';
+      if (i > 0) w.raw(',');
+      w.raw('[');
+      w.string(v.symbol);
+      w.raw(',');
+      w.value(v.value);
+      w.raw(',');
+      w.string(v.unit);
+      w.raw(']');
     }
-    out += ']';
+    w.raw(']');
   }
   if (solution.target) {
-    member("target");
-    text(*solution.target);
+    member(R"("target")");
+    w.string(*solution.target);
   }
   if (!solution.phrase.empty()) {
-    member("phrase");
-    text(solution.phrase);
+    member(R"("phrase")");
+    w.string(solution.phrase);
   }
   if (!solution.assumptions.empty()) {
-    member("assumptions");
-    out += '[';
+    member(R"("assumptions")");
+    w.raw('[');
     for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
-      if (i > 0) out += ',';
-      text(solution.assumptions[i]);
+      if (i > 0) w.raw(',');
+      w.string(solution.assumptions[i]);
     }
-    out += ']';
+    w.raw(']');
   }
   if (!solution.name.empty()) {
-    member("name");
-    text(solution.name);
+    member(R"("name")");
+    w.string(solution.name);
   }
   if (!solution.equation.empty()) {
-    member("equation");
-    text(solution.equation);
+    member(R"("equation")");
+    w.string(solution.equation);
   }
-  out += '}';
+  w.raw('}');
+  w.finish();
   return out;
 }
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
+#include "solver/solution_reuse.hpp"
 #include "solver/solve_relation.hpp"
 
 namespace qv {
@@ -42,17 +44,44 @@ std::string with_blanks(std::string_view kind_name) {
   return out;
 }
 
-// The working state of one procedure solve; nothing of it outlives the call.
+// The working state of one procedure solve; nothing of it outlives the call
+// but its storage.
 struct ReadInputs {
-  SymbolEnv si_map;
-  std::vector<std::string> quantity_order;
+  SiList si;  // quantities in SI units, in the order first given
+  std::vector<const std::string*> si_units;  // the SI unit of each; null for none
   TextMap text_map;
   TypedInputs typed;
 
-  void record_quantity(const std::string& name, double si_value) {
-    if (si_map.find(std::string_view(name)) == si_map.end()) quantity_order.push_back(name);
-    si_map[name] = si_value;
+  // A repeated name keeps its place and takes the later value.
+  void record_quantity(const std::string& name, const std::string* unit, double si_value) {
+    if (double* known = quantity(name)) {
+      *known = si_value;
+    } else {
+      si.emplace_back(name, si_value);
+      si_units.push_back(unit);
+    }
     typed.insert_or_assign(name, CoercedValue::real(si_value));
+  }
+
+  double* quantity(std::string_view name) {
+    for (auto& [symbol, value] : si) {
+      if (symbol == name) return &value;
+    }
+    return nullptr;
+  }
+
+  // Empty, with the storage kept.
+  void clear() {
+    si.clear();
+    si_units.clear();
+    text_map.clear();
+    typed.clear();
+  }
+
+  SymbolEnv symbol_env() const {
+    SymbolEnv env;
+    for (const auto& [symbol, value] : si) env.emplace(symbol, value);
+    return env;
   }
 };
 
@@ -64,22 +93,22 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
   if (kind == model.kinds.end()) {
     auto number = read_plain_number(value);
     if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
-    state.record_quantity(name, *number);
+    state.record_quantity(name, nullptr, *number);
     return std::nullopt;
   }
   const QuantityKind& quantity_kind = kind->second;
-  auto quantity = read_quantity_text(value, quantity_kind.unit);
+  auto quantity = read_quantity_view(value, quantity_kind.unit);
   if (!quantity) return unreadable_quantity_solution(name, value, quantity_kind);
   const auto& [number, unit_text] = *quantity;
-  auto unit = parse_unit(unit_text);
+  const auto& unit = parse_unit_cached(unit_text);
   if (!unit.ok()) return unreadable_quantity_solution(name, value, quantity_kind);
   if (!(unit.value().dim == quantity_kind.dim)) {
     return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind.name) +
                                                      ": its unit must be like " + quantity_kind.unit + ", not '" +
-                                                     unit_text + "'.");
+                                                     std::string(unit_text) + "'.");
   }
   const double offset = quantity_kind.difference ? 0.0 : unit.value().offset;
-  state.record_quantity(name, number * unit.value().factor + offset);
+  state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset);
   return std::nullopt;
 }
 
@@ -112,27 +141,40 @@ bool condition_holds(const ConditionSpec& condition, const SymbolEnv& si_map) {
   return false;
 }
 
-Solution compute_native(const Model& model, const ProcedureSpec& capability, const SiList& si,
-                        const ReadInputs& state) {
+// The capability's fields around out.values, then the texts of the inputs read.
+void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double residual, const ReadInputs& state,
+                        const Model& model) {
+  finish_solution_fields(out, capability, residual, state.si, model);
+  for (std::size_t i = 0; i < state.si.size(); ++i) {
+    const std::string* unit = state.si_units[i];
+    out.texts.push_back(GivenText{state.si[i].first, unit ? *unit : std::string(), state.si[i].second, {}});
+  }
+  append_text_inputs(out.texts, state.text_map);
+}
+
+// Fills `out`, or gives the refusal.
+std::optional<Solution> compute_native(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                       const ReadInputs& state) {
   if (model.native_hook == nullptr) return internal_error_solution();
   NativeResult result;
   model.native_hook(result, capability.key, state.typed);
-  if (result.is_invalid()) return invalid_input_solution(capability, si, result.as_invalid().message);
+  if (result.is_invalid()) return invalid_input_solution(capability, state.si, result.as_invalid().message);
   if (!result.is_outputs()) return internal_error_solution();
   NativeResult::Outputs& outputs = result.as_outputs();
-  std::vector<SolutionValue> values = native_outputs_to_values(std::move(outputs.values), capability, model);
-  return finish_solution(capability, std::move(values), outputs.residual, si, state.quantity_order, state.si_map,
-                         state.text_map, model);
+  native_outputs_into(outputs.values, capability, model, out.values);
+  finish_from_inputs(out, capability, outputs.residual, state, model);
+  return std::nullopt;
 }
 
 double complex_modulus(ComplexPair v) { return std::hypot(v.re, v.im); }
 
-Solution compute_expressions(const Model& model, const ProcedureSpec& capability, const SiList& si,
-                             const ReadInputs& state) {
+std::optional<Solution> compute_expressions(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                            const ReadInputs& state, const SymbolEnv& si_map) {
+  const SiList& si = state.si;
   std::vector<SolutionValue> values;
   for (const OutputSpec& output : capability.outputs) {
     if (!output.expr) return internal_error_solution();
-    auto value = eval_complex(*output.expr, state.si_map);
+    auto value = eval_complex(*output.expr, si_map);
     if (!value.ok() || !std::isfinite(value.value().re) || !std::isfinite(value.value().im)) {
       return internal_error_solution();
     }
@@ -141,7 +183,7 @@ Solution compute_expressions(const Model& model, const ProcedureSpec& capability
     const int category = std::fpclassify(v.re);
     if (category == FP_ZERO || category == FP_SUBNORMAL) {
       // The full stop comes from invalid_input_solution; a second one would double it.
-      auto magnitude = log10_magnitude(*output.expr, state.si_map);
+      auto magnitude = log10_magnitude(*output.expr, si_map);
       if (magnitude && std::isfinite(*magnitude) && *magnitude < -307.0) {
         return invalid_input_solution(
             capability, si,
@@ -154,7 +196,7 @@ Solution compute_expressions(const Model& model, const ProcedureSpec& capability
                                    kind_unit(model, output.kind)});
   }
 
-  SymbolEnv env = state.si_map;
+  SymbolEnv env = si_map;
   for (const SolutionValue& value : values) {
     std::optional<double> number = value.value.is_number() ? parse_double(value.value.number_text()) : std::nullopt;
     env[value.symbol] = number && std::isfinite(*number) ? *number : std::numeric_limits<double>::quiet_NaN();
@@ -174,41 +216,16 @@ Solution compute_expressions(const Model& model, const ProcedureSpec& capability
     // A NaN rel leaves the residual as it was.
     if (rel > residual) residual = rel;
   }
-  return finish_solution(capability, std::move(values), residual, si, state.quantity_order, state.si_map,
-                         state.text_map, model);
+  out.values = std::move(values);
+  finish_from_inputs(out, capability, residual, state, model);
+  return std::nullopt;
 }
 
-}  // namespace
-
-const ProcedureSpec* find_capability(const std::vector<ProcedureSpec>& capabilities, std::string_view key) {
-  for (const ProcedureSpec& capability : capabilities) {
-    if (capability.key == key) return &capability;
-  }
-  return nullptr;
-}
-
-const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilities, std::string_view key) {
-  for (const RelationSpec& capability : capabilities) {
-    if (capability.key == key) return &capability;
-  }
-  return nullptr;
-}
-
-Solution solve(const Model& model, std::string_view key, const InputList& inputs,
-               const std::optional<std::string>& target) {
-  if (find_capability(model.procedures, key) != nullptr) return solve_procedure(model, key, inputs, target);
-  if (const RelationSpec* relation = find_capability(model.relations, key)) {
-    return solve_relation(model, *relation, key, inputs, target);
-  }
-  return unknown_capability(key);
-}
-
-Solution solve_procedure(const Model& model, std::string_view key, const InputList& inputs,
-                         const std::optional<std::string>&) {
-  const ProcedureSpec* found = find_capability(model.procedures, key);
-  if (found == nullptr) return unknown_capability(key);
-  const ProcedureSpec& capability = *found;
-  ReadInputs state;
+// The procedure path into `out`, or the refusal.
+std::optional<Solution> read_and_compute(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                         const InputList& inputs, ReadInputs& state) {
+  state.si.reserve(inputs.size());
+  state.si_units.reserve(inputs.size());
 
   for (const auto& [name, value] : inputs) {
     const InputSpec* spec = declared_input(capability, name);
@@ -225,7 +242,7 @@ Solution solve_procedure(const Model& model, std::string_view key, const InputLi
       refused = error_solution(OUTCOME_INVALID_INPUT,
                                name + ": a " + spec->type + " input is not supported by this build.");
     }
-    if (refused) return std::move(*refused);
+    if (refused) return refused;
   }
 
   std::string missing_symbols;
@@ -245,29 +262,84 @@ Solution solve_procedure(const Model& model, std::string_view key, const InputLi
                                                    capability.structured_example + ".");
   }
 
-  SiList si;
-  si.reserve(state.quantity_order.size());
-  for (const std::string& name : state.quantity_order) si.emplace_back(name, state.si_map.find(name)->second);
-
   for (const InputSpec& input : capability.inputs) {
     if (input.kind != "integer") continue;
-    auto found_value = state.si_map.find(std::string_view(input.symbol));
-    if (found_value == state.si_map.end()) continue;
-    const double v = found_value->second;
+    const double* found_value = state.quantity(input.symbol);
+    if (found_value == nullptr) continue;
+    const double v = *found_value;
     // Infinities pass: they equal their own truncation.
     if (std::isnan(v) || v != std::trunc(v)) {
-      return invalid_input_solution(capability, si, input.symbol + " must be a whole number");
+      return invalid_input_solution(capability, state.si, input.symbol + " must be a whole number");
     }
   }
 
+  // Conditions and expressions look symbols up by name.
+  const bool by_name = !capability.conditions.empty() || !capability.native;
+  const SymbolEnv si_map = by_name ? state.symbol_env() : SymbolEnv();
   for (const ConditionSpec& condition : capability.conditions) {
-    if (!condition_holds(condition, state.si_map)) {
-      return invalid_input_solution(capability, si, "the condition " + condition.text + " does not hold for these inputs");
+    if (!condition_holds(condition, si_map)) {
+      return invalid_input_solution(capability, state.si,
+                                    "the condition " + condition.text + " does not hold for these inputs");
     }
   }
 
-  return capability.native ? compute_native(model, capability, si, state)
-                           : compute_expressions(model, capability, si, state);
+  return capability.native ? compute_native(out, model, capability, state)
+                           : compute_expressions(out, model, capability, state, si_map);
+}
+
+std::optional<Solution> procedure_into(Solution& out, const Model& model, const ProcedureSpec& capability,
+                                       const InputList& inputs) {
+  // The thread's working state keeps its storage from call to call; it is
+  // taken out while in use, so a solve from inside this one has its own.
+  thread_local ReadInputs spare;
+  ReadInputs state = std::exchange(spare, {});
+  std::optional<Solution> refused = read_and_compute(out, model, capability, inputs, state);
+  state.clear();
+  spare = std::move(state);
+  return refused;
+}
+
+}  // namespace
+
+const ProcedureSpec* find_capability(const std::vector<ProcedureSpec>& capabilities, std::string_view key) {
+  for (const ProcedureSpec& capability : capabilities) {
+    if (capability.key == key) return &capability;
+  }
+  return nullptr;
+}
+
+const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilities, std::string_view key) {
+  for (const RelationSpec& capability : capabilities) {
+    if (capability.key == key) return &capability;
+  }
+  return nullptr;
+}
+
+void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                const std::optional<std::string>& target) {
+  if (const ProcedureSpec* capability = find_capability(model.procedures, key)) {
+    if (auto refused = procedure_into(out, model, *capability, inputs)) out = std::move(*refused);
+  } else if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    out = solve_relation(model, *relation, key, inputs, target);
+  } else {
+    out = unknown_capability(key);
+  }
+}
+
+Solution solve(const Model& model, std::string_view key, const InputList& inputs,
+               const std::optional<std::string>& target) {
+  Solution out;
+  solve_into(out, model, key, inputs, target);
+  return out;
+}
+
+Solution solve_procedure(const Model& model, std::string_view key, const InputList& inputs,
+                         const std::optional<std::string>&) {
+  const ProcedureSpec* capability = find_capability(model.procedures, key);
+  if (capability == nullptr) return unknown_capability(key);
+  Solution out;
+  if (auto refused = procedure_into(out, model, *capability, inputs)) return std::move(*refused);
+  return out;
 }
 
 }  // namespace qv

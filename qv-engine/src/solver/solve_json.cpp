@@ -1,9 +1,12 @@
 #include "qv/solver/solve_json.hpp"
 
+#include <utility>
+
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_request.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -16,19 +19,30 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     return json_write(answer);
   }
   const Json& request = parsed.value();
-  SolveRequest read = read_solve_request(request);
+  // The thread's request storage is reused; it is taken out while in use,
+  // so a solve_json called from inside this one gets storage of its own.
+  thread_local SolveRequest spare_request;
+  SolveRequest read = std::exchange(spare_request, {});
+  read_solve_request_into(request, read);
+
+  // The slot's answer is replaced whatever the outcome, so its storage takes
+  // the new one: re-solving a capability then allocates little.
+  LastSolutionSlot& slot = last_solution_slot();
+  LastSolution last = slot ? std::move(*slot) : LastSolution{};
+  slot.reset();
 
   const std::uint64_t before = work_counter_read();
-  Solution solution = solve(model, read.key, read.inputs, read.target);
+  solve_into(last.solution, model, read.key, read.inputs, read.target);
   const std::uint64_t work = work_counter_read() - before;
 
-  std::string text = solution_to_json(solution);
-  LastSolutionSlot& slot = last_solution_slot();
-  if (solution.outcome == OUTCOME_SOLVED) {
-    slot = LastSolution{figure_cache_key(request), std::move(solution), work};
-  } else {
-    slot.reset();
+  std::string text = solution_to_json(last.solution);
+  if (last.solution.outcome == OUTCOME_SOLVED) {
+    figure_cache_key_into(request, last.cache_key);
+    last.work = work;
+    slot = std::move(last);
   }
+  read.inputs.clear();
+  spare_request = std::move(read);
   return text;
 }
 

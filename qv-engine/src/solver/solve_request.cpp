@@ -24,10 +24,13 @@ InputValue input_value_from_json(const Json& value) {
   }
 }
 
-SolveRequest read_solve_request(const Json& request) {
-  SolveRequest out;
-  if (!request.is_object()) return out;
+void read_solve_request_into(const Json& request, SolveRequest& out) {
+  out.key.clear();
+  out.inputs.clear();
+  out.target.reset();
+  if (!request.is_object()) return;
   if (const Json* inputs = request.find("inputs")) {
+    out.inputs.reserve(inputs->size());
     if (inputs->is_array()) {
       for (const Json& element : inputs->items()) {
         std::string name;
@@ -47,6 +50,11 @@ SolveRequest read_solve_request(const Json& request) {
   }
   if (const Json* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
   if (const Json* target = request.find("target"); target && target->is_string()) out.target = target->as_string();
+}
+
+SolveRequest read_solve_request(const Json& request) {
+  SolveRequest out;
+  read_solve_request_into(request, out);
   return out;
 }
 

@@ -367,24 +367,41 @@ struct UnitTextHash {
 
 // Requests repeat a handful of unit texts: each thread keeps what it read,
 // up to a bound, so that a caller's stream of distinct texts cannot grow it.
-Result<ParsedUnit, std::string> parse_unit(std::string_view text) {
+const Result<ParsedUnit, std::string>& parse_unit_cached(std::string_view text) {
   constexpr std::size_t MAX_CACHED = 512;
   thread_local std::unordered_map<std::string, Result<ParsedUnit, std::string>, UnitTextHash, std::equal_to<>>
       cache;
   if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
   Result<ParsedUnit, std::string> parsed = parse_unit_uncached(text);
   if (cache.size() >= MAX_CACHED) cache.clear();
-  cache.emplace(std::string(text), parsed);
-  return parsed;
+  return cache.emplace(std::string(text), std::move(parsed)).first->second;
 }
 
-std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
-                                                                 std::string_view default_unit) {
+Result<ParsedUnit, std::string> parse_unit(std::string_view text) { return parse_unit_cached(text); }
+
+namespace {
+
+// A printable ASCII character other than the blank: white space by no
+// definition, so no property lookup is needed.
+bool plainly_not_white(char c) { return c > ' ' && c < 0x7F; }
+
+// plain_text::trim, without a property lookup per character for the usual
+// unit text: ASCII after the blanks that separate it from the number.
+std::string_view trim_unit_text(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.empty() || (plainly_not_white(text.front()) && plainly_not_white(text.back()))) return text;
+  return plain_text::trim(text);
+}
+
+}  // namespace
+
+std::optional<std::pair<double, std::string_view>> read_quantity_view(const InputValue& value,
+                                                                      std::string_view default_unit) {
   switch (value.kind()) {
     case InputValue::Kind::Int:
-      return std::pair{static_cast<double>(value.as_int()), std::string(default_unit)};
+      return std::pair{static_cast<double>(value.as_int()), default_unit};
     case InputValue::Kind::Float:
-      return std::pair{value.as_float(), std::string(default_unit)};
+      return std::pair{value.as_float(), default_unit};
     case InputValue::Kind::Json:
       return std::nullopt;
     case InputValue::Kind::Text:
@@ -392,7 +409,7 @@ std::optional<std::pair<double, std::string>> read_quantity_text(const InputValu
   }
   std::string_view text = value.as_text();
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && !plainly_not_white(text[i])) {
     std::size_t next = i;
     if (!is_white_space(plain_text::next_code_point(text, next))) break;
     i = next;
@@ -424,8 +441,15 @@ std::optional<std::pair<double, std::string>> read_quantity_text(const InputValu
   }
   auto number = plain_text::read_decimal_float(text.substr(start, end - start));
   if (!number) return std::nullopt;
-  std::string_view unit = plain_text::trim(text.substr(end));
-  return std::pair{*number, unit.empty() ? std::string(default_unit) : std::string(unit)};
+  std::string_view unit = trim_unit_text(text.substr(end));
+  return std::pair{*number, unit.empty() ? default_unit : unit};
+}
+
+std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
+                                                                 std::string_view default_unit) {
+  auto read = read_quantity_view(value, default_unit);
+  if (!read) return std::nullopt;
+  return std::pair{read->first, std::string(read->second)};
 }
 
 std::optional<double> read_plain_number(const InputValue& value) {

@@ -228,3 +228,28 @@ TEST(FoundationJson, LongStringsStopAtEveryOffset) {
               "error: control character in a string at line 1 column " + column);
   }
 }
+
+// The writer makes room ahead of each piece: pieces larger than the room
+// asked for at the start, and escapes that need more room than their text,
+// must come out whole after what the text already held.
+TEST(FoundationJson, WriterGrowsAroundEveryPiece) {
+  const std::string escapes = std::string("\"\\\b\f\n\r\t\x1f", 8) + '\0';
+  const std::string escaped = R"("\"\\\b\f\n\r\t\u001f\u0000")";
+  for (std::size_t room : {0, 1, 7, 64}) {
+    std::string out = "head:";
+    qv::JsonWriter writer(out, room);
+    writer.raw('[');
+    writer.string(escapes);
+    writer.raw(',');
+    writer.string(std::string(40, 'x'));
+    writer.raw(',');
+    writer.value(qv::json_read(R"({"a":[1e999,true,null],"b":"\u00e9"})").value());
+    writer.raw("]");
+    writer.finish();
+    EXPECT_EQ(out, "head:[" + escaped + ",\"" + std::string(40, 'x') + "\",{\"a\":[1e999,true,null],\"b\":\"\xC3\xA9\"}]")
+        << room;
+  }
+  std::string out = "x";
+  qv::json_write_string(escapes, out);
+  EXPECT_EQ(out, "x" + escaped);
+}

@@ -48,6 +48,26 @@ TEST(RuntimeBoundary, DoubleRule) {
   for (double x : {double{NAN}, HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(json_of(F(x)), "null");
 }
 
+// Whole numbers take a path of their own up to 2^53; beyond it the general
+// digits must agree with it at the seam.
+TEST(RuntimeBoundary, WholeNumbersAtTheSeam) {
+  const std::pair<double, const char*> cases[] = {
+      {2.0, "2.0"},
+      {-3.0, "-3.0"},
+      {4000.0, "4000.0"},
+      {9007199254740991.0, "9007199254740991.0"},
+      {-9007199254740991.0, "-9007199254740991.0"},
+      {9007199254740992.0, "9007199254740992.0"},
+      {9007199254740994.0, "9007199254740994.0"},
+      {9999999999999998.0, "9999999999999998.0"},
+  };
+  for (const auto& [x, want] : cases) {
+    EXPECT_EQ(json_double_text(x), want) << x;
+    char text[JSON_DOUBLE_CHARS];
+    EXPECT_EQ(std::string(text, json_double_into(x, text)), want) << x;
+  }
+}
+
 TEST(RuntimeBoundary, ValuesToJson) {
   struct Case {
     PyValue v;

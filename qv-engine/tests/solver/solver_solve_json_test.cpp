@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "qv/base/json.hpp"
 #include "qv/solver/last_solution.hpp"
+#include "qv/solver/solve.hpp"
 #include "qv/solver/solve_json.hpp"
+#include "qv/solver/solve_request.hpp"
 #include "qv/testing/solve_fixture.hpp"
 
 namespace {
@@ -72,6 +75,42 @@ TEST(SolverSolveJson, SlotHoldsTheLastSolvedRequestAndItsOwnWork) {
   // The copy keeps what the JSON form leaves out.
   ASSERT_EQ(last.solution.texts.size(), 1u);
   EXPECT_EQ(last.solution.texts[0].text, "exact");
+}
+
+// Each answer is written into the storage the thread's previous answer left:
+// nothing of an earlier answer may show in a later one, whatever the order.
+TEST(SolverSolveJson, AnswersInheritNothingFromEarlierOnes) {
+  const char* const requests[] = {
+      R"({"key": "typed_echo", "inputs": {"n": 2, "method": "fast", "loads": "1", "dT": 5, "T": "300 K"}})",
+      CHANNEL,
+      R"({"key": "root_terms", "inputs": {"a": 3, "b": "0.5 m", "mode": "plain"}})",
+      R"({"key": "residual_check", "inputs": {"r": 0}})",
+      R"({"key": "channel_flow", "inputs": [["b", "3 m"], ["y", 1], ["b", "2 m"], ["v", 2]]})",
+      R"({"key": "residual_check", "inputs": {"r": 1}})",
+      R"({"key": "typed_echo", "inputs": {"n": 3, "method": "exact", "loads": [1.50, 2]}})",
+      R"({"key": "root_terms", "inputs": {"a": 3, "b": "-1 m"}})",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* request : requests) {
+      const std::string answer = solve_json(request);
+      const qv::SolveRequest read = qv::read_solve_request(qv::json_read(request).value());
+      const qv::Solution fresh = qv::solve(solve_fixture::model(), read.key, read.inputs, read.target);
+      EXPECT_EQ(answer, qv::solution_to_json(fresh)) << request;
+      if (fresh.outcome != "SOLVED") continue;
+      ASSERT_TRUE(qv::last_solution_slot()) << request;
+      const std::vector<qv::GivenText>& texts = qv::last_solution_slot()->solution.texts;
+      ASSERT_EQ(texts.size(), fresh.texts.size()) << request;
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].symbol, fresh.texts[i].symbol) << request;
+        EXPECT_EQ(texts[i].unit, fresh.texts[i].unit) << request;
+        EXPECT_EQ(std::isnan(texts[i].value), std::isnan(fresh.texts[i].value)) << request;
+        if (!std::isnan(texts[i].value)) {
+          EXPECT_EQ(texts[i].value, fresh.texts[i].value) << request;
+        }
+        EXPECT_EQ(texts[i].text, fresh.texts[i].text) << request;
+      }
+    }
+  }
 }
 
 TEST(SolverSolveJson, SlotIsPerThread) {

@@ -123,4 +123,43 @@ void json_write(const Json& value, std::string& out);
 // A string value as json_write writes it, quotes included.
 void json_write_string(std::string_view text, std::string& out);
 
+// Writes compact JSON piece by piece at the end of a text, for callers that
+// lay out their own document: pieces go in with plain stores into room made
+// ahead, not one std::string call each. The text holds spare room until
+// finish().
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out, std::size_t expected = 256);
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+
+  void raw(char c) {
+    *room(1) = c;
+    ++next_;
+  }
+  void raw(std::string_view text);
+  // Quoted, escaped as json_write_string escapes.
+  void string(std::string_view text);
+  // As json_write writes it.
+  void value(const Json& value);
+
+  // At least n characters to write into; the caller passes the end of what
+  // it wrote to advance().
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - next_) < n) grow(n);
+    return next_;
+  }
+  void advance(char* end) { next_ = end; }
+
+  // Cuts the spare room off; the text is complete.
+  void finish();
+
+ private:
+  void grow(std::size_t n);
+
+  std::string& out_;
+  char* next_;
+  char* end_;
+};
+
 }  // namespace qv

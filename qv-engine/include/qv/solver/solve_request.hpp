@@ -59,5 +59,7 @@ struct SolveRequest {
 // Reads "key", "inputs" (an array of [name, value] pairs or an object) and
 // "target"; never fails, anything unusable reads as absent.
 SolveRequest read_solve_request(const Json& request);
+// The same into `out`, keeping its storage.
+void read_solve_request_into(const Json& request, SolveRequest& out);
 
 }  // namespace qv

@@ -37,11 +37,17 @@ std::string normalize_unit_char(char32_t c);
 
 // Reads a unit text such as "kN/m^2", "m³/s" or "J/(mol*K)".
 Result<ParsedUnit, std::string> parse_unit(std::string_view text);
+// The same answer from the thread's cache of unit texts; valid until the
+// thread reads another unit text.
+const Result<ParsedUnit, std::string>& parse_unit_cached(std::string_view text);
 
 // Splits a quantity into its number and unit text ("3m" gives 3 and "m");
 // a bare number, or a text without a unit, takes the default unit.
 std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
                                                                  std::string_view default_unit);
+// The same, with the unit text a view into the value or into default_unit.
+std::optional<std::pair<double, std::string_view>> read_quantity_view(const InputValue& value,
+                                                                      std::string_view default_unit);
 
 // A number without a unit: blanks anywhere are ignored, a text may be a
 // quotient ("1/4"), letters other than an exponent's e are refused unless the

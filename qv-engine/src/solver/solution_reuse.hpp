@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv/solver/model_data.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve_request.hpp"
+
+// Filling a Solution whose storage an earlier answer left behind: every
+// field is replaced, and texts and lists keep their capacity, so solving the
+// same capability again allocates little.
+namespace qv {
+
+// As solve.
+void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                const std::optional<std::string>& target);
+
+// The SI unit text of a quantity kind; null for "number" and unknown kinds.
+const std::string* kind_unit_text(const Model& model, const std::string& kind);
+
+// As native_outputs_to_values, into `values`.
+void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
+                         const Model& model, std::vector<SolutionValue>& values);
+
+// What finish_solution gives from out.values, apart from the texts, which
+// are emptied.
+void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
+                            const Model& model);
+
+// One text per text-valued input, after the quantities' texts.
+void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map);
+
+// As figure_cache_key, replacing the text in `out`.
+void figure_cache_key_into(const Json& request, std::string& out);
+
+}  // namespace qv
