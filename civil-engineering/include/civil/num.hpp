@@ -225,14 +225,17 @@ inline Num copysign(Num magnitude, Num sign) {
 
 // sum() of Floats: the runtime's compensated float phase from 0.0; other
 // kinds are lost.
-template <std::size_t Count>
-Num sum(const std::array<Num, Count>& items) {
+inline Num sum(std::span<const Num> items) {
   qv::CompensatedSum total(0.0);
   for (const Num& x : items) {
     if (!x.ok() || !x.is_float()) return Num::lost();
     total.add(x.as_float());
   }
   return total.total();
+}
+template <std::size_t Count>
+Num sum(const std::array<Num, Count>& items) {
+  return sum(std::span<const Num>(items));
 }
 
 // A runtime Function of one argument that can also run on machine numbers.
@@ -362,6 +365,17 @@ class MachineFunction final : public MachineCallable {
 template <class F, class... C>
 Pv machine_function(F f, C... captures) {
   return Pv(qv::py_new_function(new detail::MachineFunction<F, C...>(std::move(f), std::move(captures)...)));
+}
+
+// body(std::type_identity<N>) run on Num, and when that is lost, with the
+// work count put back, on Pv. The body must change nothing but the count.
+template <class F>
+Pv machine_first(F body) {
+  const uint64_t start = qv::detail::work_counter;
+  const Num r = body(std::type_identity<Num>());
+  if (r.ok()) return Pv(r.value());
+  qv::detail::work_counter = start;
+  return body(std::type_identity<Pv>());
 }
 
 // The result of a machine run as a Pv; a lost number is no value.

@@ -2,6 +2,8 @@
 // finder, the balance and its loop check.
 
 #include <cmath>
+#include <span>
+#include <type_traits>
 
 #include "civil/toolkit.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
@@ -56,13 +58,20 @@ qv::Result<std::vector<Unpacked>, qv::PyError> loop_items(const Pv& loop) {
 
 // The net head loss around a loop: sum of s * hw_signed_loss(ks[e], Q[e]).
 Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q) {
-  std::vector<Pv> terms;
-  terms.reserve(items.size());
-  for (const Unpacked& es : items) {
-    PV_LET(t, es[1] * hw_signed_loss(ks[es[0]], Q[es[0]]));
-    terms.push_back(std::move(t));
-  }
-  return sum(list_of(std::move(terms)));
+  return machine_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    std::vector<N> terms;
+    terms.reserve(items.size());
+    for (const Unpacked& es : items) {
+      PV_LET_ANY(t, N(es[1]) * hw_signed_loss(N(ks[es[0]]), N(Q[es[0]])));
+      terms.push_back(std::move(t));
+    }
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list_of(std::move(terms)));
+    } else {
+      return sum(std::span<const Num>(terms));
+    }
+  });
 }
 
 // Q[e] = Q[e] + s * dQ for each (e, s) of a loop.

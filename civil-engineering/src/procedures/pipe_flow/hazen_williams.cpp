@@ -173,11 +173,6 @@ Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
   return Pv::none();
 }
 
-Pv hw_signed_loss(const Pv& k, const Pv& Q) {
-  PV_LET(m, k * pow(abs(Q), 1.852));
-  return copysign(m, Q);
-}
-
 Pv junction_residual(const Pv& z, const Pv& ks) {
   return machine_function(
       [](const auto& h, const auto& z, const auto& ks) -> std::decay_t<decltype(h)> {

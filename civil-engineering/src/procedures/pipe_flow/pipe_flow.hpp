@@ -7,8 +7,10 @@
 // (hardy_cross.cpp); and the list of the sources' registrations.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "civil/dispatch.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 
 namespace civil {
@@ -21,7 +23,11 @@ Pv hw_k(const Pv& L, const Pv& D, const Pv& C);
 // positive, then 40 <= C <= 160, then D <= 5 m.
 Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C);
 // copysign(k |Q|^1.852, Q) as a Float: a flow of -0.0 loses -0.0.
-Pv hw_signed_loss(const Pv& k, const Pv& Q);
+template <class N>
+N hw_signed_loss(const N& k, const std::type_identity_t<N>& Q) {
+  PV_LET_ANY(m, k * pow(abs(Q), 1.852));
+  return copysign(m, Q);
+}
 // The net inflow to a junction at head h through pipes of coefficients ks
 // from reservoirs at levels z, as a Function of h.
 Pv junction_residual(const Pv& z, const Pv& ks);
