@@ -37,7 +37,8 @@ std::string describe(const qv::PyResult& r) {
   if (!r.ok()) return "error " + std::to_string(static_cast<int>(r.error().kind)) + " " + r.error().message;
   const PyValue& v = r.value();
   std::string out = std::string(v.type_name()) + " " + qv::py_repr(v);
-  if (v.is(qv::PyValueKind::Float) && std::signbit(v.as_float())) out += " (sign bit)";
+  // A NaN's sign depends on which operand the compiled code put first.
+  if (v.is(qv::PyValueKind::Float) && std::signbit(v.as_float()) && !std::isnan(v.as_float())) out += " (sign bit)";
   return out;
 }
 
