@@ -82,7 +82,12 @@ bool is_repetition_count(std::u32string_view b) {
   return digits(left) && (right.empty() || digits(right));
 }
 
-Result<pcre2_code*, PyError> compile_program(const std::string& text) {
+struct Program {
+  pcre2_code* code;
+  bool jit;
+};
+
+Result<Program, PyError> compile_program(const std::string& text) {
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(context, PCRE2_NEWLINE_LF);
   int error = 0;
@@ -93,8 +98,8 @@ Result<pcre2_code*, PyError> compile_program(const std::string& text) {
   if (!code) return re_error(regex_engine_message(error));
   // Matching runs the compiled machine code where the platform has it and
   // the interpreter otherwise (a failed JIT compile leaves the code as is).
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-  return code;
+  const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  return Program{code, jit};
 }
 
 }  // namespace
@@ -202,8 +207,9 @@ Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags)
 
   PatternRef compiled(new CompiledPattern());
   for (int k = 0; k < 4; ++k) {
-    QV_TRY(code, compile_program(texts[static_cast<std::size_t>(k)]));
-    compiled->forms[static_cast<std::size_t>(k)] = code;
+    QV_TRY(program, compile_program(texts[static_cast<std::size_t>(k)]));
+    compiled->forms[static_cast<std::size_t>(k)] = program.code;
+    compiled->jit[static_cast<std::size_t>(k)] = program.jit;
   }
   pcre2_code* form0 = compiled->forms[0];
   uint32_t captures = 0;
