@@ -62,30 +62,47 @@ Matcher& matcher() {
   return m;
 }
 
-// The leftmost match of `form` beginning at or after byte `start`, left in
-// the thread's match data: its offset pairs (group 0 first, PCRE2_UNSET for
-// a group that took no part), or nullptr for no match. The pairs are valid
-// until the next match on this thread.
-Result<const PCRE2_SIZE*, PyError> run_match(const CompiledPattern& pattern, int form, std::string_view text,
-                                             uint64_t start) {
-  const std::size_t f = static_cast<std::size_t>(form);
-  pcre2_code* code = pattern.forms[f];
-  Matcher& m = matcher();
-  pcre2_match_data* data = m.data_for(pattern.group_count);
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-  // The machine code's own entry skips the interpreter's argument checks,
-  // which a runtime Str (valid UTF-8) does not need.
-  int rc = pattern.jit[f] ? pcre2_jit_match(code, subject, text.size(), start, 0, data, m.context)
-                          : pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK, data, m.context);
-  // The compiled program has its own stack and counts its limit its own way:
-  // where it gives up, the interpreter's verdict stands.
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_MATCHLIMIT) {
-    rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, m.context);
+// Matches of one form of a pattern over one text, with the thread's scratch
+// fetched once. Each match leaves its offsets in the thread's match data,
+// valid until the next match on this thread.
+class Scanner {
+ public:
+  Scanner(const CompiledPattern& pattern, int form, std::string_view text)
+      : code_(pattern.forms[static_cast<std::size_t>(form)]),
+        jit_(pattern.jit[static_cast<std::size_t>(form)]),
+        matcher_(matcher()),
+        data_(matcher_.data_for(pattern.group_count)),
+        ovector_(pcre2_get_ovector_pointer(data_)),
+        subject_(reinterpret_cast<PCRE2_SPTR>(text.data())),
+        length_(text.size()) {}
+
+  // The leftmost match beginning at or after byte `start`: its offset pairs
+  // (group 0 first, PCRE2_UNSET for a group that took no part), or nullptr.
+  Result<const PCRE2_SIZE*, PyError> from(uint64_t start) {
+    // The machine code's own entry skips the interpreter's argument checks,
+    // which a runtime Str (valid UTF-8) does not need.
+    int rc = jit_ ? pcre2_jit_match(code_, subject_, length_, start, 0, data_, matcher_.context)
+                  : pcre2_match(code_, subject_, length_, start, PCRE2_NO_UTF_CHECK, data_, matcher_.context);
+    // The compiled program has its own stack and counts its limit its own
+    // way: where it gives up, the interpreter's verdict stands.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_MATCHLIMIT) {
+      rc = pcre2_match(code_, subject_, length_, start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data_,
+                       matcher_.context);
+    }
+    if (rc == PCRE2_ERROR_NOMATCH) return static_cast<const PCRE2_SIZE*>(nullptr);
+    if (rc < 0) return re_error(regex_engine_message(rc));
+    return static_cast<const PCRE2_SIZE*>(ovector_);
   }
-  if (rc == PCRE2_ERROR_NOMATCH) return static_cast<const PCRE2_SIZE*>(nullptr);
-  if (rc < 0) return re_error(regex_engine_message(rc));
-  return static_cast<const PCRE2_SIZE*>(pcre2_get_ovector_pointer(data));
-}
+
+ private:
+  pcre2_code* code_;
+  bool jit_;
+  Matcher& matcher_;
+  pcre2_match_data* data_;
+  const PCRE2_SIZE* ovector_;
+  PCRE2_SPTR subject_;
+  std::size_t length_;
+};
 
 Captures captures_of(const CompiledPattern& pattern, const PCRE2_SIZE* ovector) {
   Captures captures(pattern.group_count + 1);
@@ -98,7 +115,7 @@ Captures captures_of(const CompiledPattern& pattern, const PCRE2_SIZE* ovector) 
 
 Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern& pattern, int form,
                                                             std::string_view text, uint64_t start) {
-  QV_TRY(ovector, run_match(pattern, form, text, start));
+  QV_TRY(ovector, Scanner(pattern, form, text).from(start));
   if (ovector == nullptr) return std::optional<Captures>();
   return std::optional<Captures>(captures_of(pattern, ovector));
 }
@@ -297,10 +314,11 @@ namespace {
 // an empty match adjoining the previous match is not visited.
 template <class Visit>
 std::optional<PyError> each_match(const CompiledPattern& pattern, std::string_view subject, Visit&& visit) {
+  Scanner scanner(pattern, CompiledPattern::AS_WRITTEN, subject);
   uint64_t start = 0;
   std::optional<uint64_t> previous_end;
   while (start <= subject.size()) {
-    Result<const PCRE2_SIZE*, PyError> found = run_match(pattern, CompiledPattern::AS_WRITTEN, subject, start);
+    Result<const PCRE2_SIZE*, PyError> found = scanner.from(start);
     if (!found.ok()) return std::move(found).error();
     const PCRE2_SIZE* ovector = *found;
     if (ovector == nullptr) break;
@@ -329,6 +347,18 @@ Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern
   return found;
 }
 
+namespace {
+
+// py_new_str with the text copied once (py_new_str copies it into a
+// temporary first), made in line.
+inline PyValue piece_value(std::string_view text) {
+  auto* object = new StrObject(std::string());
+  object->text.append(text.data(), text.size());
+  return PyValue::shared(PyValueKind::Str, object);
+}
+
+}  // namespace
+
 PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int64_t maxsplit) {
   // The offset pairs of the splitting matches come first, so that the list
   // is allocated once at its final size. Building pieces runs no match, so
@@ -347,15 +377,15 @@ PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int6
   out.reserve(splits * (pattern.group_count + 1) + 1);
   uint64_t last = 0;
   for (std::size_t m = 0; m < offsets.size(); m += width) {
-    out.push_back(py_new_str(subject.substr(last, offsets[m] - last)));
+    out.push_back(piece_value(subject.substr(last, offsets[m] - last)));
     for (uint64_t k = 2; k < width; k += 2) {
       const PCRE2_SIZE begin = offsets[m + k];
       out.push_back(begin == PCRE2_UNSET ? PyValue::none()
-                                         : py_new_str(subject.substr(begin, offsets[m + k + 1] - begin)));
+                                         : piece_value(subject.substr(begin, offsets[m + k + 1] - begin)));
     }
     last = offsets[m + 1];
   }
-  out.push_back(py_new_str(subject.substr(last)));
+  out.push_back(piece_value(subject.substr(last)));
   // A huge split leaves no huge buffer behind.
   if (offsets.capacity() > 4096) std::vector<PCRE2_SIZE>().swap(offsets);
   return py_new_list(std::move(out));
