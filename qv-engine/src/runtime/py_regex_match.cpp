@@ -311,7 +311,8 @@ PyResult re_match(const CompiledPattern& pattern, std::string_view mode, const P
 namespace {
 
 // Calls visit(offset pairs) for each match from the start, left to right;
-// an empty match adjoining the previous match is not visited.
+// an empty match adjoining the previous match is not visited. visit must
+// not match on this thread: the pairs live in the thread's match data.
 template <class Visit>
 std::optional<PyError> each_match(const CompiledPattern& pattern, std::string_view subject, Visit&& visit) {
   Scanner scanner(pattern, CompiledPattern::AS_WRITTEN, subject);
@@ -349,8 +350,8 @@ Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern
 
 namespace {
 
-// py_new_str with the text copied once (py_new_str copies it into a
-// temporary first), made in line.
+// As py_new_str, with the text copied once instead of through a temporary;
+// in line, as it runs once per piece.
 inline PyValue piece_value(std::string_view text) {
   auto* object = new StrObject(std::string());
   object->text.append(text.data(), text.size());
