@@ -68,7 +68,7 @@ bool round_shortest(DigitBuffer& d, int significant) {
   return true;
 }
 
-constexpr uint64_t POW10[20] = {
+constexpr uint64_t POWERS_OF_TEN[20] = {
     1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
     1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
     100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
@@ -81,7 +81,7 @@ bool scaled_round(uint64_t m, int q, int s, uint64_t& n) {
   using u128 = unsigned __int128;
   if (s >= 0) {
     if (s > 19) return false;
-    const u128 num = static_cast<u128>(m) * POW10[s];  // < 2^117
+    const u128 num = static_cast<u128>(m) * POWERS_OF_TEN[s];  // < 2^117
     if (q >= 0) {
       if (q > 10) return false;
       const u128 v = num << q;
@@ -102,7 +102,7 @@ bool scaled_round(uint64_t m, int q, int s, uint64_t& n) {
   const int t = -s;
   if (t > 19) return false;
   uint64_t num = m;
-  uint64_t den = POW10[t];
+  uint64_t den = POWERS_OF_TEN[t];
   if (q >= 0) {
     if (q > 11) return false;  // m < 2^53
     num <<= q;
@@ -152,7 +152,7 @@ bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
   if (!scaled_round(m, q, significant - 1 - k, n)) return false;
   // One step up when the estimate was low, another when rounding carried
   // into a new digit.
-  for (int step = 0; n >= POW10[significant]; ++step) {
+  for (int step = 0; n >= POWERS_OF_TEN[significant]; ++step) {
     if (step == 2) return false;
     ++k;
     if (!scaled_round(m, q, significant - 1 - k, n)) return false;
