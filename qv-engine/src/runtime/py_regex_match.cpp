@@ -370,7 +370,7 @@ PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int6
   uint64_t splits = 0;
   if (auto error = each_match(pattern, subject, [&](const PCRE2_SIZE* ovector) {
         if (maxsplit > 0 && splits >= static_cast<uint64_t>(maxsplit)) return;
-        for (uint64_t k = 0; k < width; ++k) offsets.push_back(ovector[k]);
+        offsets.insert(offsets.end(), ovector, ovector + width);
         ++splits;
       }))
     return *std::move(error);
