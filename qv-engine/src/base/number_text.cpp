@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -68,6 +69,107 @@ bool round_shortest(DigitBuffer& d, int significant) {
   return true;
 }
 
+constexpr uint64_t POWERS_OF_TEN[20] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL,
+};
+
+// m * 2^q * 10^s rounded half-even to an integer, computed exactly in 128
+// bits; false where that does not fit (or the result exceeds 64 bits).
+bool scaled_round(uint64_t m, int q, int s, uint64_t& n) {
+  using u128 = unsigned __int128;
+  if (s >= 0) {
+    if (s > 19) return false;
+    const u128 num = static_cast<u128>(m) * POWERS_OF_TEN[s];  // < 2^117
+    if (q >= 0) {
+      if (q > 10) return false;
+      const u128 v = num << q;
+      if ((v >> 64) != 0) return false;
+      n = static_cast<uint64_t>(v);
+      return true;
+    }
+    const int shift = -q;
+    if (shift >= 128) return false;
+    const u128 quotient = num >> shift;
+    if ((quotient >> 64) != 0) return false;
+    const u128 rest = num - (quotient << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    n = static_cast<uint64_t>(quotient);
+    if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+    return true;
+  }
+  const int t = -s;
+  if (t > 19) return false;
+  uint64_t num = m;
+  uint64_t den = POWERS_OF_TEN[t];
+  if (q >= 0) {
+    if (q > 11) return false;  // m < 2^53
+    num <<= q;
+  } else {
+    if (-q >= 64 || (den >> (64 + q)) != 0) return false;
+    den <<= -q;
+  }
+  n = num / den;
+  const uint64_t rest = num % den;
+  if (rest > den - rest || (rest == den - rest && (n & 1) != 0)) ++n;
+  return true;
+}
+
+// v as exactly `count` decimal digits, leading zeros included (v < 10^count).
+void write_digit_block(char* out, uint32_t v, int count) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = count;
+  while (i >= 2) {
+    const uint32_t pair = v % 100;
+    v /= 100;
+    i -= 2;
+    out[i] = PAIRS[2 * pair];
+    out[i + 1] = PAIRS[2 * pair + 1];
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + v);
+}
+
+// The value's magnitude correctly rounded to 1 to 17 significant digits by
+// exact integer arithmetic, for the normal doubles whose scaling fits in
+// 128 bits (about 1e-19 to 1e19): several times cheaper than a conversion
+// to text. False for the rest, which take the text conversion.
+bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  const uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int q = biased - 1075;
+  const int e2 = q + 52;
+  if (e2 < -64 || e2 > 64) return false;
+  // floor(e2 * log10(2)): the decimal exponent, or one below it.
+  int k = (e2 * 78913) >> 18;
+  uint64_t n = 0;
+  if (!scaled_round(m, q, significant - 1 - k, n)) return false;
+  // One step up when the estimate was low, another when rounding carried
+  // into a new digit.
+  for (int step = 0; n >= POWERS_OF_TEN[significant]; ++step) {
+    if (step == 2) return false;
+    ++k;
+    if (!scaled_round(m, q, significant - 1 - k, n)) return false;
+  }
+  // Two independent halves of at most 9 digits each keep the divisions short.
+  if (significant > 9) {
+    write_digit_block(out.digits + significant - 9, static_cast<uint32_t>(n % 1000000000), 9);
+    write_digit_block(out.digits, static_cast<uint32_t>(n / 1000000000), significant - 9);
+  } else {
+    write_digit_block(out.digits, static_cast<uint32_t>(n), significant);
+  }
+  out.count = significant;
+  out.exponent = k;
+  return true;
+}
+
 }  // namespace
 
 void digits_into(double finite_value, int significant, DigitBuffer& out) {
@@ -79,6 +181,7 @@ void digits_into(double finite_value, int significant, DigitBuffer& out) {
     return;
   }
   const double magnitude = std::fabs(finite_value);
+  if (significant >= 1 && significant <= 17 && exact_digits(magnitude, significant, out)) return;
   // The shortest digits are the cheaper conversion. They round like the
   // exact value when the decimal grid is coarser than the double's spacing:
   // normal doubles (relative spacing <= 2^-52) at up to 15 digits (grid
@@ -193,6 +296,11 @@ std::size_t general_format_into(double value, int significant, char* out) {
   DigitBuffer d;
   digits_into(value, significant, d);
   int n = d.count;
+  // Trailing zeros go eight at a time first: most values have few digits.
+  for (uint64_t word = 0; n > 8; n -= 8) {
+    std::memcpy(&word, d.digits + n - 8, sizeof word);
+    if (word != 0x3030303030303030ULL) break;
+  }
   while (n > 1 && d.digits[n - 1] == '0') --n;
   const int e = d.exponent;
   if (e < -4 || e >= significant) {

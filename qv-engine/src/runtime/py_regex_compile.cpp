@@ -82,7 +82,12 @@ bool is_repetition_count(std::u32string_view b) {
   return digits(left) && (right.empty() || digits(right));
 }
 
-Result<pcre2_code*, PyError> compile_program(const std::string& text) {
+struct Program {
+  pcre2_code* code;
+  bool jit;
+};
+
+Result<Program, PyError> compile_program(const std::string& text) {
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(context, PCRE2_NEWLINE_LF);
   int error = 0;
@@ -93,14 +98,32 @@ Result<pcre2_code*, PyError> compile_program(const std::string& text) {
   if (!code) return re_error(regex_engine_message(error));
   // Matching runs the compiled machine code where the platform has it and
   // the interpreter otherwise (a failed JIT compile leaves the code as is).
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-  return code;
+  const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  return Program{code, jit};
+}
+
+// What \s matches with Unicode properties on (\p{Z}, \h and \v), as class
+// members: compiled code tests a class by table, several times faster on a
+// scan than the property look-up it does for \s.
+constexpr std::string_view SPACE_MEMBERS =
+    "\\t-\\r\\x20\\x{85}\\x{a0}\\x{1680}\\x{180e}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}";
+
+// \Q, \E and \c make PCRE2 read what follows as literal text, where a
+// written-out class would not be the same; such patterns keep \s.
+bool spaces_expandable(const std::u32string& c) {
+  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+    if (c[i] != U'\\') continue;
+    if (c[i + 1] == U'Q' || c[i + 1] == U'E' || c[i + 1] == U'c') return false;
+    ++i;
+  }
+  return true;
 }
 
 }  // namespace
 
 Result<std::string, PyError> translate_pattern(std::string_view pattern, bool multiline) {
   const std::u32string c = utf8_decode(pattern);
+  const bool expand_spaces = spaces_expandable(c);
   std::string out;
   out.reserve(pattern.size() + 8);
   bool in_class = false;
@@ -109,8 +132,21 @@ Result<std::string, PyError> translate_pattern(std::string_view pattern, bool mu
     char32_t ch = c[i];
     if (ch == U'\\') {
       if (i + 1 == c.size()) return re_error("bad escape (end of pattern)");
-      if (!in_class && c[i + 1] == U'Z') {
+      const char32_t escaped = c[i + 1];
+      // Inside a class, members next to a '-' could form a range.
+      const bool by_hyphen = (!out.empty() && out.back() == '-') || (i + 2 < c.size() && c[i + 2] == U'-');
+      if (!in_class && escaped == U'Z') {
         out += "\\z";
+      } else if (expand_spaces && escaped == U's' && !in_class) {
+        out += '[';
+        out += SPACE_MEMBERS;
+        out += ']';
+      } else if (expand_spaces && escaped == U'S' && !in_class) {
+        out += "[^";
+        out += SPACE_MEMBERS;
+        out += ']';
+      } else if (expand_spaces && escaped == U's' && !by_hyphen) {
+        out += SPACE_MEMBERS;
       } else {
         out += '\\';
         utf8_append(out, c[i + 1]);
@@ -202,8 +238,9 @@ Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags)
 
   PatternRef compiled(new CompiledPattern());
   for (int k = 0; k < 4; ++k) {
-    QV_TRY(code, compile_program(texts[static_cast<std::size_t>(k)]));
-    compiled->forms[static_cast<std::size_t>(k)] = code;
+    QV_TRY(program, compile_program(texts[static_cast<std::size_t>(k)]));
+    compiled->forms[static_cast<std::size_t>(k)] = program.code;
+    compiled->jit[static_cast<std::size_t>(k)] = program.jit;
   }
   pcre2_code* form0 = compiled->forms[0];
   uint32_t captures = 0;

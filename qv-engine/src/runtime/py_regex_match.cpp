@@ -18,6 +18,7 @@ namespace {
 // pattern fails in milliseconds instead of seconds.
 constexpr uint32_t MATCH_LIMIT = 1'000'000;
 constexpr uint32_t DEPTH_LIMIT = 100'000;
+constexpr std::size_t JIT_STACK_SIZE = 32 * 1024;
 
 // The engine's scratch space for one thread: the match context and one
 // match data block, grown to the most groups seen. A match copies its
@@ -26,14 +27,21 @@ struct Matcher {
   pcre2_match_context* context = nullptr;
   pcre2_match_data* data = nullptr;
   uint32_t pairs = 0;
+  pcre2_jit_stack* jit_stack = nullptr;
   Matcher() {
     context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, MATCH_LIMIT);
     pcre2_set_depth_limit(context, DEPTH_LIMIT);
+    // A stack of its own spares each compiled-code match the setting up of
+    // one on the machine stack; its size is that default's, so the same
+    // patterns run out of it.
+    jit_stack = pcre2_jit_stack_create(JIT_STACK_SIZE, JIT_STACK_SIZE, nullptr);
+    if (jit_stack != nullptr) pcre2_jit_stack_assign(context, nullptr, jit_stack);
   }
   ~Matcher() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
+    pcre2_jit_stack_free(jit_stack);
   }
   Matcher(const Matcher&) = delete;
   Matcher& operator=(const Matcher&) = delete;
@@ -54,29 +62,62 @@ Matcher& matcher() {
   return m;
 }
 
-// The leftmost match of `form` beginning at or after byte `start`.
-Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern& pattern, int form,
-                                                            std::string_view text, uint64_t start) {
-  pcre2_code* code = pattern.forms[static_cast<std::size_t>(form)];
-  Matcher& m = matcher();
-  pcre2_match_data* data = m.data_for(pattern.group_count);
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-  int rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK, data, m.context);
-  // The compiled program has its own stack and counts its limit its own way:
-  // where it gives up, the interpreter's verdict stands.
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_MATCHLIMIT) {
-    rc = pcre2_match(code, subject, text.size(), start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, m.context);
+// Matches of one form of a pattern over one text, with the thread's scratch
+// fetched once. Each match leaves its offsets in the thread's match data,
+// valid until the next match on this thread.
+class Scanner {
+ public:
+  Scanner(const CompiledPattern& pattern, int form, std::string_view text)
+      : code_(pattern.forms[static_cast<std::size_t>(form)]),
+        jit_(pattern.jit[static_cast<std::size_t>(form)]),
+        matcher_(matcher()),
+        data_(matcher_.data_for(pattern.group_count)),
+        ovector_(pcre2_get_ovector_pointer(data_)),
+        subject_(reinterpret_cast<PCRE2_SPTR>(text.data())),
+        length_(text.size()) {}
+
+  // The leftmost match beginning at or after byte `start`: its offset pairs
+  // (group 0 first, PCRE2_UNSET for a group that took no part), or nullptr.
+  Result<const PCRE2_SIZE*, PyError> from(uint64_t start) {
+    // The machine code's own entry skips the interpreter's argument checks,
+    // which a runtime Str (valid UTF-8) does not need.
+    int rc = jit_ ? pcre2_jit_match(code_, subject_, length_, start, 0, data_, matcher_.context)
+                  : pcre2_match(code_, subject_, length_, start, PCRE2_NO_UTF_CHECK, data_, matcher_.context);
+    // The compiled program has its own stack and counts its limit its own
+    // way: where it gives up, the interpreter's verdict stands.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_MATCHLIMIT) {
+      rc = pcre2_match(code_, subject_, length_, start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data_,
+                       matcher_.context);
+    }
+    if (rc == PCRE2_ERROR_NOMATCH) return static_cast<const PCRE2_SIZE*>(nullptr);
+    if (rc < 0) return re_error(regex_engine_message(rc));
+    return static_cast<const PCRE2_SIZE*>(ovector_);
   }
-  if (rc == PCRE2_ERROR_NOMATCH) return std::optional<Captures>();
-  if (rc < 0) return re_error(regex_engine_message(rc));
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+
+ private:
+  pcre2_code* code_;
+  bool jit_;
+  Matcher& matcher_;
+  pcre2_match_data* data_;
+  const PCRE2_SIZE* ovector_;
+  PCRE2_SPTR subject_;
+  std::size_t length_;
+};
+
+Captures captures_of(const CompiledPattern& pattern, const PCRE2_SIZE* ovector) {
   Captures captures(pattern.group_count + 1);
-  const uint32_t pairs = pcre2_get_ovector_count(data);
-  for (uint64_t g = 0; g <= pattern.group_count && g < pairs; ++g) {
+  for (uint64_t g = 0; g <= pattern.group_count; ++g) {
     if (ovector[2 * g] == PCRE2_UNSET) continue;
     captures[g] = {1, ovector[2 * g], ovector[2 * g + 1]};
   }
-  return std::optional<Captures>(std::move(captures));
+  return captures;
+}
+
+Result<std::optional<Captures>, PyError> captures_from_pos(const CompiledPattern& pattern, int form,
+                                                            std::string_view text, uint64_t start) {
+  QV_TRY(ovector, Scanner(pattern, form, text).from(start));
+  if (ovector == nullptr) return std::optional<Captures>();
+  return std::optional<Captures>(captures_of(pattern, ovector));
 }
 
 uint64_t char_length_at(std::string_view text, uint64_t at) {
@@ -267,41 +308,87 @@ PyResult re_match(const CompiledPattern& pattern, std::string_view mode, const P
   return py_from_match(make_match_object(pattern, subject, *m));
 }
 
-Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern& pattern,
-                                                           std::string_view subject) {
-  std::vector<Captures> found;
+namespace {
+
+// Calls visit(offset pairs) for each match from the start, left to right;
+// an empty match adjoining the previous match is not visited. visit must
+// not match on this thread: the pairs live in the thread's match data.
+template <class Visit>
+std::optional<PyError> each_match(const CompiledPattern& pattern, std::string_view subject, Visit&& visit) {
+  Scanner scanner(pattern, CompiledPattern::AS_WRITTEN, subject);
   uint64_t start = 0;
   std::optional<uint64_t> previous_end;
   while (start <= subject.size()) {
-    QV_TRY(m, captures_from_pos(pattern, CompiledPattern::AS_WRITTEN, subject, start));
-    if (!m) break;
-    const CaptureSpan whole = (*m)[0];
-    if (whole.end > whole.start) {
-      start = whole.end;
-      found.push_back(std::move(*m));
+    Result<const PCRE2_SIZE*, PyError> found = scanner.from(start);
+    if (!found.ok()) return std::move(found).error();
+    const PCRE2_SIZE* ovector = *found;
+    if (ovector == nullptr) break;
+    const uint64_t begin = ovector[0];
+    const uint64_t end = ovector[1];
+    if (end > begin) {
+      start = end;
+      visit(ovector);
     } else {
-      start = whole.end + char_length_at(subject, whole.end);
-      if (previous_end != whole.end) found.push_back(std::move(*m));
+      start = end + char_length_at(subject, end);
+      if (previous_end != end) visit(ovector);
     }
-    previous_end = whole.end;
+    previous_end = end;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<Captures>, PyError> re_collect_captures(const CompiledPattern& pattern,
+                                                           std::string_view subject) {
+  std::vector<Captures> found;
+  if (auto error = each_match(pattern, subject,
+                              [&](const PCRE2_SIZE* ovector) { found.push_back(captures_of(pattern, ovector)); }))
+    return *std::move(error);
   return found;
 }
 
+namespace {
+
+// As py_new_str, with the text copied once instead of through a temporary;
+// in line, as it runs once per piece.
+inline PyValue piece_value(std::string_view text) {
+  auto* object = new StrObject(std::string());
+  object->text.append(text.data(), text.size());
+  return PyValue::shared(PyValueKind::Str, object);
+}
+
+}  // namespace
+
 PyResult re_split(const CompiledPattern& pattern, std::string_view subject, int64_t maxsplit) {
-  QV_TRY(matches, re_collect_captures(pattern, subject));
+  // The offset pairs of the splitting matches come first, so that the list
+  // is allocated once at its final size. Building pieces runs no match, so
+  // one buffer per thread serves every call.
+  thread_local std::vector<PCRE2_SIZE> offsets;
+  offsets.clear();
+  const uint64_t width = 2 * (pattern.group_count + 1);
+  uint64_t splits = 0;
+  if (auto error = each_match(pattern, subject, [&](const PCRE2_SIZE* ovector) {
+        if (maxsplit > 0 && splits >= static_cast<uint64_t>(maxsplit)) return;
+        offsets.insert(offsets.end(), ovector, ovector + width);
+        ++splits;
+      }))
+    return *std::move(error);
   std::vector<PyValue> out;
-  out.reserve(matches.size() * (pattern.group_count + 1) + 1);
+  out.reserve(splits * (pattern.group_count + 1) + 1);
   uint64_t last = 0;
-  int64_t splits = 0;
-  for (const Captures& m : matches) {
-    if (maxsplit > 0 && splits >= maxsplit) break;
-    out.push_back(py_new_str(subject.substr(last, m[0].start - last)));
-    for (uint64_t g = 1; g < m.size(); ++g) out.push_back(group_value(subject, m[g]));
-    last = m[0].end;
-    ++splits;
+  for (std::size_t m = 0; m < offsets.size(); m += width) {
+    out.push_back(piece_value(subject.substr(last, offsets[m] - last)));
+    for (uint64_t k = 2; k < width; k += 2) {
+      const PCRE2_SIZE begin = offsets[m + k];
+      out.push_back(begin == PCRE2_UNSET ? PyValue::none()
+                                         : piece_value(subject.substr(begin, offsets[m + k + 1] - begin)));
+    }
+    last = offsets[m + 1];
   }
-  out.push_back(py_new_str(subject.substr(last)));
+  out.push_back(piece_value(subject.substr(last)));
+  // A huge split leaves no huge buffer behind.
+  if (offsets.capacity() > 4096) std::vector<PCRE2_SIZE>().swap(offsets);
   return py_new_list(std::move(out));
 }
 

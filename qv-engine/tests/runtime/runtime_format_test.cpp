@@ -39,6 +39,49 @@ TEST(RuntimeFormatSig, Table) {
   for (const Case& c : cases) EXPECT_EQ(format_sig(c.x, c.n), c.text) << c.x << " n=" << c.n;
 }
 
+// Values where rounding by exact integer scaling can go wrong: exact ties,
+// carries into a new digit or across the positional/scientific boundary,
+// the edges of the range that scaling covers, and what lies beyond it.
+TEST(RuntimeFormatSig, RoundingBoundaries) {
+  struct Case {
+    double x;
+    int n;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {999999999999.5, 12, "1e+12"},
+      {999999999998.5, 12, "999999999998"},
+      {123456789012.5, 12, "123456789012"},
+      {123456789013.5, 12, "123456789014"},
+      {123456789.125, 11, "123456789.12"},
+      {9999999999999500.0, 12, "1e+16"},
+      {9.99999999999949e-05, 12, "0.0001"},
+      {9.9999999999995e-06, 12, "1e-05"},
+      {1e15, 12, "1e+15"},
+      {1e12, 12, "1e+12"},
+      {1.5e-19, 12, "1.5e-19"},
+      {5.421010862427522e-20, 12, "5.42101086243e-20"},
+      {1.8446744073709552e+19, 12, "1.84467440737e+19"},
+      {1e+19, 17, "1e+19"},
+      {9007199254740994.0, 17, "9007199254740994"},
+      {9007199254740994.0, 16, "9007199254740994"},
+      {0.1, 17, "0.10000000000000001"},
+      {0.1, 18, "0.100000000000000006"},
+      {1.0 / 3.0, 17, "0.33333333333333331"},
+      {5e-324, 12, "4.94065645841e-324"},
+      {2.2250738585072014e-308, 12, "2.22507385851e-308"},
+      {1.7976931348623157e+308, 12, "1.79769313486e+308"},
+      {1e-300, 3, "1e-300"},
+  };
+  for (const Case& c : cases) {
+    const std::string spec = "." + std::to_string(c.n) + "g";
+    EXPECT_EQ(format_float_spec(c.x, spec), c.text) << c.x << " spec " << spec;
+    EXPECT_EQ(format_float_spec(-c.x, spec), "-" + std::string(c.text)) << -c.x << " spec " << spec;
+  }
+}
+
 uint64_t splitmix(uint64_t& state) {
   state += 0x9E3779B97F4A7C15ULL;
   uint64_t z = state;

@@ -1,3 +1,6 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <chrono>
 #include <span>
 #include <string>
@@ -5,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qv/base/unicode.hpp"
 #include "qv/runtime/py_methods.hpp"
 #include "qv/runtime/py_regex.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -58,6 +62,66 @@ TEST(RuntimeRegexCompile, Translation) {
             (std::array<std::string, 4>{"a|b", "\\A(?:a|b)", "\\A(?:a|b)\\z", "(?:a|b)\\z"}));
   EXPECT_EQ(pattern_form_texts("a", 26)[0], "(?ims)a");
   EXPECT_EQ(pattern_form_texts("a", 2)[3], "(?i)(?:a)\\z");
+}
+
+// \s is written out as a class where PCRE2 would read it as \s: next to a
+// '-' in a class (a range) or after \Q or \c (literal text) it stays.
+TEST(RuntimeRegexCompile, SpacesWrittenOut) {
+  const std::string members =
+      "\\t-\\r\\x20\\x{85}\\x{a0}\\x{1680}\\x{180e}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\\s*,", "[" + members + "]*,"},
+      {"a\\Sb", "a[^" + members + "]b"},
+      {"[\\s,;]+", "[" + members + ",;]+"},
+      {"[^x\\s]", "[^x" + members + "]"},
+      {"[\\S]", "[\\S]"},
+      {"[\\s-a]", "[\\s-a]"},
+      {"[a-\\s]", "[a-\\s]"},
+      {"\\\\s", "\\\\s"},
+      {"\\Q\\s\\E", "\\Q\\s\\E"},
+      {"\\c\\s", "\\c\\s"},
+  };
+  for (const auto& [pattern, translated] : cases) EXPECT_EQ(*translate_pattern(pattern, false), translated) << pattern;
+}
+
+// The written-out class matches what PCRE2's own \s matches with Unicode
+// properties, for every code point: alone, negated, inside classes and
+// ignoring case.
+TEST(RuntimeRegexCompile, SpacesMatchAsTheEnginesOwn) {
+  auto compile = [](const std::string& text) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    const std::string whole = "\\A(?:" + text + ")\\z";
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(whole.data()), whole.size(),
+                                     PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+    EXPECT_NE(code, nullptr) << text;
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    return code;
+  };
+  pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+  for (const char* pattern : {"\\s", "\\S", "[\\s]", "[^a\\s]", "(?i)[b\\s]"}) {
+    const std::string ours = *translate_pattern(pattern, false);
+    ASSERT_NE(ours, pattern);
+    pcre2_code* engine = compile(pattern);
+    pcre2_code* written = compile(ours);
+    int differences = 0;
+    std::string text;
+    for (char32_t c = 0; c <= 0x10FFFF && differences < 5; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      text.clear();
+      utf8_append(text, c);
+      const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+      const bool a = pcre2_match(engine, subject, text.size(), 0, 0, data, nullptr) >= 0;
+      const bool b = pcre2_match(written, subject, text.size(), 0, 0, data, nullptr) >= 0;
+      if (a != b) {
+        ++differences;
+        ADD_FAILURE() << pattern << " U+" << std::hex << static_cast<uint32_t>(c) << ": engine " << a;
+      }
+    }
+    pcre2_code_free(engine);
+    pcre2_code_free(written);
+  }
+  pcre2_match_data_free(data);
 }
 
 TEST(RuntimeRegexCompile, GroupsCacheAndErrors) {

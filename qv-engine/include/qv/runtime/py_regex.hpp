@@ -54,6 +54,7 @@ class CompiledPattern : public PyObject {
   ~CompiledPattern() override;
 
   std::array<pcre2_real_code_8*, 4> forms{};
+  std::array<bool, 4> jit{};  // the form has compiled machine code
   std::string pattern;  // as the caller passed it
   GroupNames group_names;
   uint64_t flags = 0;
