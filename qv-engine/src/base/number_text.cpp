@@ -135,10 +135,11 @@ void write_digit_block(char* out, uint32_t v, int count) {
 }
 
 // The value's magnitude correctly rounded to 1 to 17 significant digits by
-// exact integer arithmetic, for the normal doubles whose scaling fits in
-// 128 bits (about 1e-19 to 1e19): several times cheaper than a conversion
-// to text. False for the rest, which take the text conversion.
-bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
+// exact integer arithmetic, as the integer n of `significant` digits and the
+// decimal exponent k of its first digit, for the normal doubles whose
+// scaling fits in 128 bits (about 1e-19 to 1e19): several times cheaper than
+// a conversion to text. False for the rest, which take the text conversion.
+bool exact_rounding(double magnitude, int significant, uint64_t& n, int& k) {
   uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -148,8 +149,7 @@ bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
   const int e2 = q + 52;
   if (e2 < -64 || e2 > 64) return false;
   // floor(e2 * log10(2)): the decimal exponent, or one below it.
-  int k = (e2 * 78913) >> 18;
-  uint64_t n = 0;
+  k = (e2 * 78913) >> 18;
   if (!scaled_round(m, q, significant - 1 - k, n)) return false;
   // One step up when the estimate was low, another when rounding carried
   // into a new digit.
@@ -158,6 +158,13 @@ bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
     ++k;
     if (!scaled_round(m, q, significant - 1 - k, n)) return false;
   }
+  return true;
+}
+
+bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
+  uint64_t n = 0;
+  int k = 0;
+  if (!exact_rounding(magnitude, significant, n, k)) return false;
   // Two independent halves of at most 9 digits each keep the divisions short.
   if (significant > 9) {
     write_digit_block(out.digits + significant - 9, static_cast<uint32_t>(n % 1000000000), 9);
@@ -322,30 +329,12 @@ namespace {
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// |x| rounded to n <= 15 significant digits without making the digits:
-// one exact power of ten scales it to n digits before the point, where the
-// scaled value's one rounding can move it by half a unit in the last place.
-// Rounding to an integer there is the decimal rounding unless the fraction
-// lies within a unit of one half; then (and outside the exact powers)
-// nothing is returned.
-std::optional<double> round_scaled(double magnitude, int n) {
-  int binary_exponent = 0;
-  std::frexp(magnitude, &binary_exponent);
-  // floor(log10(magnitude)) or one less.
-  int decimal_exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398119521));
-  for (int attempt = 0; attempt < 2; ++attempt, ++decimal_exponent) {
-    const int k = n - 1 - decimal_exponent;
-    if (k < -22 || k > 22) return std::nullopt;
-    const double scaled = k >= 0 ? magnitude * POW10[k] : magnitude / POW10[-k];
-    if (scaled >= POW10[n]) continue;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;  // exact: both are multiples of scaled's unit
-    const double unit = std::nextafter(scaled, INFINITY) - scaled;
-    if (std::fabs(fraction - 0.5) <= unit) return std::nullopt;
-    const double m = fraction > 0.5 ? whole + 1 : whole;
-    return k >= 0 ? m / POW10[k] : m * POW10[-k];
-  }
-  return std::nullopt;
+// n 10^scale with the one rounding that reading its text would make: n of
+// at most 15 digits is exact below 2^53, and so is 10^|scale| up to 22.
+std::optional<double> exact_product(uint64_t n, int scale) {
+  if (n >= POWERS_OF_TEN[15] || scale < -22 || scale > 22) return std::nullopt;
+  const double m = static_cast<double>(n);
+  return scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
 }
 
 }  // namespace
@@ -353,23 +342,18 @@ std::optional<double> round_scaled(double magnitude, int n) {
 double round_significant(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
   if (finite_value == 0) return finite_value;
-  if (significant <= 15 && std::fabs(finite_value) >= std::numeric_limits<double>::min()) {
-    if (std::optional<double> r = round_scaled(std::fabs(finite_value), significant)) {
-      return std::signbit(finite_value) ? -*r : *r;
-    }
+  const auto signed_like = [&](double magnitude) { return std::signbit(finite_value) ? -magnitude : magnitude; };
+  uint64_t n = 0;
+  int k = 0;
+  if (significant <= 15 && exact_rounding(std::fabs(finite_value), significant, n, k)) {
+    if (std::optional<double> r = exact_product(n, k - (significant - 1))) return signed_like(*r);
   }
   DigitBuffer d;
   digits_into(finite_value, significant, d);
-  // Up to 15 digits are an exact integer below 2^53, and 10^k is exact for
-  // k <= 22, so one multiplication or division rounds as reading the text
-  // would.
-  const int scale = d.exponent - (d.count - 1);
-  if (d.count <= 15 && scale >= -22 && scale <= 22) {
-    int64_t mantissa = 0;
-    for (int i = 0; i < d.count; ++i) mantissa = mantissa * 10 + (d.digits[i] - '0');
-    const double m = static_cast<double>(mantissa);
-    const double magnitude = scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
-    return std::signbit(finite_value) ? -magnitude : magnitude;
+  if (d.count <= 15) {
+    uint64_t mantissa = 0;
+    for (int i = 0; i < d.count; ++i) mantissa = mantissa * 10 + static_cast<uint64_t>(d.digits[i] - '0');
+    if (std::optional<double> r = exact_product(mantissa, d.exponent - (d.count - 1))) return signed_like(*r);
   }
   // "-d.ddd...e-324"
   char text[DigitBuffer::MAX_SIGNIFICANT + 16];
