@@ -372,6 +372,34 @@ double round_significant(double finite_value, int significant) {
   return out;
 }
 
+// At most one decimal of up to 15 digits reads as a given double: two of
+// them differ by at least 1e-15 of their size, more than the span that
+// rounds to one double. So when the 15-digit rounding reads back as the
+// value, its digits less their trailing zeros are the shortest.
+bool short_digits_into(double finite_value, DigitBuffer& out) {
+  if (finite_value == 0) return false;
+  const double magnitude = std::fabs(finite_value);
+  uint64_t n = 0;
+  int k = 0;
+  if (!exact_rounding(magnitude, 15, n, k)) return false;
+  const std::optional<double> back = exact_product(n, k - 14);
+  if (!back || *back != magnitude) return false;
+  int count = 15;
+  while (n % 10 == 0) {
+    n /= 10;
+    --count;
+  }
+  if (count > 9) {
+    write_digit_block(out.digits + count - 9, static_cast<uint32_t>(n % 1000000000), 9);
+    write_digit_block(out.digits, static_cast<uint32_t>(n / 1000000000), count - 9);
+  } else {
+    write_digit_block(out.digits, static_cast<uint32_t>(n), count);
+  }
+  out.count = count;
+  out.exponent = k;
+  return true;
+}
+
 std::size_t float_repr_into(double value, char* out) {
   char* p = out;
   if (!std::isfinite(value)) return static_cast<std::size_t>(write_special(p, value) - out);

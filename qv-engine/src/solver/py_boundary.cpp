@@ -106,7 +106,7 @@ std::size_t json_double_into(double finite, char* out) {
   }
   if (x < 0) *p++ = '-';
   DigitBuffer d;
-  digits_into(x, 0, d);
+  if (!short_digits_into(x, d)) digits_into(x, 0, d);
   const char* digits = d.digits;
   const int n = d.count;
   const int e = d.exponent;

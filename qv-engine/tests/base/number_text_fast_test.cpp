@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,36 @@ TEST(FoundationNumberTextFast, RoundingNearDecimalHalves) {
       double back = 0;
       ASSERT_EQ(std::from_chars(text, written.ptr, back).ec, std::errc());
       ASSERT_EQ(qv::round_significant(x, n), back) << qv::float_repr(x) << " at " << n;
+    }
+  }
+}
+
+// The short path must give the shortest digits exactly when it answers, and
+// answer for every decimal of up to 15 digits from 1e-4 to 1e18.
+TEST(FoundationNumberTextFast, ShortDecimalsHaveTheirShortestDigits) {
+  uint64_t seed = 88172645463325252u;
+  for (int i = 0; i < 50000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    const int digits = 1 + static_cast<int>(seed % 17);
+    const int shift = static_cast<int>((seed >> 8) % 40) - 20;
+    const uint64_t mantissa = (seed >> 20) % 100000000000000000u;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*se%d", digits, std::to_string(mantissa).c_str(), shift);
+    const double x = std::strtod(text, nullptr);
+    for (double v : {x, std::nextafter(x, 0.0), std::nextafter(x, INFINITY), -x}) {
+      if (v == 0 || !std::isfinite(v)) continue;
+      qv::DigitBuffer fast;
+      qv::DigitBuffer general;
+      qv::digits_into(v, 0, general);
+      const bool answered = qv::short_digits_into(v, fast);
+      if (general.count <= 15 && std::fabs(v) >= 1e-4 && std::fabs(v) < 1e18) {
+        ASSERT_TRUE(answered) << qv::float_repr(v);
+      }
+      if (!answered) continue;
+      ASSERT_EQ(std::string(fast.digits, fast.count), std::string(general.digits, general.count)) << qv::float_repr(v);
+      ASSERT_EQ(fast.exponent, general.exponent) << qv::float_repr(v);
     }
   }
 }

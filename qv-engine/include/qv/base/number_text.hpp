@@ -64,6 +64,10 @@ double round_significant(double finite_value, int significant);
 // Python's repr(float) written into out (at least 32 characters); gives the
 // length.
 std::size_t float_repr_into(double value, char* out);
+// The shortest digits of a finite double that reads back from a decimal of
+// at most 15 significant digits (a value rounded to 12 digits, an input such
+// as 0.35); false for the others, which need the general conversion.
+bool short_digits_into(double finite_value, DigitBuffer& out);
 
 // Like "%.{decimals}f": sign, integer digits, and a point with `decimals`
 // correctly rounded digits when decimals > 0. decimals >= 0.
