@@ -216,6 +216,13 @@ inline Num abs(Num x) {
   return x.as_int() < 0 ? -x.as_int() : x.as_int();
 }
 
+// max(a, b): b when a < b (one counted comparison), else a.
+inline Num max(Num a, Num b) {
+  const Num less = a < b;
+  if (!less.ok()) return less;
+  return less.as_int() != 0 ? b : a;
+}
+
 // math.copysign(magnitude, sign): a Float.
 inline Num copysign(Num magnitude, Num sign) {
   if (!magnitude.ok() || magnitude.is_bool()) return Num::lost();

@@ -74,6 +74,44 @@ Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q)
   });
 }
 
+// The loop's slope dF/dQ: sum of 1.852 ks[e] max(|Q[e]|, 1e-12 scale)^0.852.
+Pv loop_slope(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q, const Pv& scale) {
+  return machine_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    std::vector<N> slopes;
+    slopes.reserve(items.size());
+    for (const Unpacked& es : items) {
+      PV_LET_ANY(g, (1.852 * N(ks[es[0]])) * pow(max(abs(N(Q[es[0]])), 1e-12 * N(scale)), 0.852));
+      slopes.push_back(std::move(g));
+    }
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list_of(std::move(slopes)));
+    } else {
+      return sum(std::span<const Num>(slopes));
+    }
+  });
+}
+
+// One entry of the loops' Newton matrix: how loop a's head loss changes
+// with loop b's correction.
+Pv newton_entry(const std::vector<Unpacked>& a_items, const Pv& b, const Pv& ks, const Pv& Q) {
+  return machine_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    std::vector<N> terms;
+    terms.reserve(a_items.size());
+    for (const Unpacked& es : a_items) {
+      PV_LET_ANY(t, (((N(es[1]) * N(b.method("get", es[0], 0))) * 1.852) * N(ks[es[0]])) *
+                        pow(abs(N(Q[es[0]])), 0.852));
+      terms.push_back(std::move(t));
+    }
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list_of(std::move(terms)));
+    } else {
+      return sum(std::span<const Num>(terms));
+    }
+  });
+}
+
 // Q[e] = Q[e] + s * dQ for each (e, s) of a loop.
 Pv correct(const std::vector<Unpacked>& items, const Pv& Q, const Pv& dQ) {
   for (const Unpacked& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
@@ -283,13 +321,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     Pv worst = 0.0;
     for (const std::vector<Unpacked>& items : loop_pairs) {
       PV_LET(F, loop_head_loss(items, ks, Q));
-      std::vector<Pv> slopes;
-      slopes.reserve(items.size());
-      for (const Unpacked& es : items) {
-        PV_LET(g, (1.852 * ks[es[0]]) * pow(max(abs(Q[es[0]]), 1e-12 * scale), 0.852));
-        slopes.push_back(std::move(g));
-      }
-      PV_LET(G, sum(list_of(std::move(slopes))));
+      PV_LET(G, loop_slope(items, ks, Q, scale));
       PV_LET(dQ, (-F) / G);
       PV_TRY(correct(items, Q, dQ));
       PV_LET(w, max(worst, abs(dQ)));
@@ -314,14 +346,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         std::vector<Pv> row;
         row.reserve(loop_list.size());
         for (const Pv& b : loop_list) {
-          std::vector<Pv> terms;
-          terms.reserve(a_items.size());
-          for (const Unpacked& es : a_items) {
-            PV_LET(t, (((es[1] * b.method("get", es[0], 0)) * 1.852) * ks[es[0]]) *
-                          pow(abs(Q[es[0]]), 0.852));
-            terms.push_back(std::move(t));
-          }
-          PV_LET(entry, sum(list_of(std::move(terms))));
+          PV_LET(entry, newton_entry(a_items, b, ks, Q));
           row.push_back(std::move(entry));
         }
         PV_LET(row_list, list_of(std::move(row)));
