@@ -96,6 +96,12 @@ PyResult int_from_text(const PyValue& v) {
                           std::to_string(count) +
                           " digits; use sys.set_int_max_str_digits() to increase the limit");
   }
+  // Up to 18 digits fit a machine integer.
+  if (count <= 18) {
+    int64_t n = 0;
+    for (char c : std::string_view(digits).substr(digits.size() - count)) n = n * 10 + (c - '0');
+    return PyValue::integer(digits[0] == '-' ? -n : n);
+  }
   auto n = BigInt::from_decimal(digits);
   return bigint_result(std::move(*n));
 }
