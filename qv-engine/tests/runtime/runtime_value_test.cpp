@@ -95,6 +95,27 @@ TEST(RuntimeValue, LastReferenceReleasesNestedPayloads) {
   EXPECT_TRUE(released);
 }
 
+// Assignment takes the new value before it lets the old one go: the new
+// one may live inside the old payload, or be the same value.
+TEST(RuntimeValue, AssignmentKeepsAValueHeldByTheOldPayload) {
+  PyValue list = py_new_list({py_new_str("kept"), PyValue::complex(1.5, -2.0)});
+  PyValue same = list;
+  list = same;
+  list = list;
+  EXPECT_EQ(list.object()->refs, 2u);
+  list = list.payload<ListObject>().items[0];  // the list's only other holder is `same`
+  same = std::move(same.payload<ListObject>().items[1]);  // the last holder of the list
+  ASSERT_TRUE(list.is(PyValueKind::Str));
+  EXPECT_EQ(list.payload<StrObject>().text, "kept");
+  EXPECT_EQ(list.object()->refs, 1u);
+  ASSERT_TRUE(same.is(PyValueKind::Complex));
+  EXPECT_EQ(same.real(), 1.5);
+  EXPECT_EQ(same.imag(), -2.0);
+  PyValue& alias = same;
+  same = std::move(alias);
+  EXPECT_EQ(same.imag(), -2.0);
+}
+
 TEST(RuntimeValue, BorrowRefusalsAreErrors) {
   PyValue list = py_new_list({});
   {

@@ -73,14 +73,22 @@ class PyValue {
     other.kind_ = PyValueKind::None;
     other.u_.obj = nullptr;
   }
+  // The old payload is released last: `other` may live inside it.
   PyValue& operator=(const PyValue& other) noexcept {
-    PyValue copy(other);
-    swap(copy);
+    if (this == &other) return *this;
+    if (is_shared_kind(other.kind_)) ++other.u_.obj->refs;
+    PyValue old(std::move(*this));
+    kind_ = other.kind_;
+    copy_payload(other);
     return *this;
   }
   PyValue& operator=(PyValue&& other) noexcept {
-    PyValue moved(std::move(other));
-    swap(moved);
+    if (this == &other) return *this;
+    PyValue old(std::move(*this));
+    kind_ = other.kind_;
+    copy_payload(other);
+    other.kind_ = PyValueKind::None;
+    other.u_.obj = nullptr;
     return *this;
   }
   [[gnu::always_inline]] ~PyValue() { release(); }
