@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <optional>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "qv/base/unicode.hpp"
 
@@ -17,29 +18,45 @@ static_assert(std::is_nothrow_move_constructible_v<Json> && std::is_nothrow_move
 
 namespace {
 
-// Moves the non-empty arrays and objects directly inside `value` to `pending`.
-void take_nested(Json& value, std::vector<Json>& pending) {
-  auto take = [&pending](Json& child) {
-    if ((child.is_array() || child.is_object()) && child.size() > 0) pending.push_back(std::move(child));
+// Depth to which nested values are freed by plain recursion; deeper ones go
+// to an explicit stack.
+constexpr unsigned RECURSIVE_FREE_DEPTH = 64;
+
+bool has_nested(const Json& value) { return (value.is_array() || value.is_object()) && value.size() > 0; }
+
+// Empties the non-empty arrays and objects inside `value`, so that freeing
+// it afterwards is shallow. Those below the recursion depth move to `deeper`.
+void empty_nested(Json& value, unsigned depth, std::vector<Json>& deeper) {
+  auto empty = [&](Json& child) {
+    if (!has_nested(child)) return;
+    if (depth == RECURSIVE_FREE_DEPTH) {
+      deeper.push_back(std::move(child));
+      return;
+    }
+    empty_nested(child, depth + 1, deeper);
+    if (child.is_array()) {
+      child.items().clear();
+    } else {
+      child.members().clear();
+    }
   };
   if (value.is_array()) {
-    for (Json& child : value.items()) take(child);
-  } else if (value.is_object()) {
-    for (auto& member : value.members()) take(member.second);
+    for (Json& child : value.items()) empty(child);
+  } else {
+    for (auto& member : value.members()) empty(member.second);
   }
 }
 
 }  // namespace
 
 Json::~Json() {
-  if (!is_array() && !is_object()) return;
-  std::vector<Json> pending;
-  take_nested(*this, pending);
-  while (!pending.empty()) {
-    Json next = std::move(pending.back());
-    pending.pop_back();
-    // What is left in `next` is flat, so its own destruction is shallow.
-    take_nested(next, pending);
+  if (!has_nested(*this)) return;
+  std::vector<Json> deeper;
+  empty_nested(*this, 0, deeper);
+  while (!deeper.empty()) {
+    Json next = std::move(deeper.back());
+    deeper.pop_back();
+    empty_nested(next, 0, deeper);
   }
 }
 
@@ -180,20 +197,72 @@ inline bool has_string_stop(std::uint64_t word) {
 // read, so duplicate checks stay linear in the document size.
 constexpr std::size_t INDEXED_OBJECT_SIZE = 16;
 
+// The keys of one large object being read, as positions in the reader's key
+// stack. Positions stay valid while that stack grows, where views of its
+// short strings would not.
+class KeyIndex {
+ public:
+  explicit KeyIndex(const std::vector<std::string>& keys) : positions_(64, Hash{&keys}, Equal{&keys}) {}
+  void add(std::size_t position) { positions_.insert(position); }
+  std::optional<std::size_t> find(std::string_view key) const {
+    auto found = positions_.find(key);
+    if (found == positions_.end()) return std::nullopt;
+    return *found;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    const std::vector<std::string>* keys;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    std::size_t operator()(std::size_t position) const { return (*this)(std::string_view((*keys)[position])); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    const std::vector<std::string>* keys;
+    std::string_view text(std::string_view key) const { return key; }
+    std::string_view text(std::size_t position) const { return (*keys)[position]; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return text(a) == text(b);
+    }
+  };
+  std::unordered_set<std::size_t, Hash, Equal> positions_;
+};
+
+// Bit 7 of each byte of `word` that is '"', '\\' or a control byte, exact
+// for the lowest such byte (higher ones may be flagged falsely).
+inline std::uint64_t string_stops(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  const std::uint64_t quote = word ^ (ONES * '"'), backslash = word ^ (ONES * '\\');
+  return (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((word - ONES * 0x20) & ~word)) & HIGH_BITS;
+}
+
+// Reads without recursion. Finished values wait on one stack and the keys of
+// open objects on another; a closing bracket moves its container's values
+// into a vector of the exact size, so no container grows while it is read.
+// Values inside a deferred member are checked the same way but not built.
 class Reader {
  public:
   Reader(std::string_view text, const JsonReadOptions& options) : text_(text), options_(options) {}
 
   Result<Json, JsonError> read();
+  Result<std::vector<JsonMemberText>, JsonError> read_members(std::span<const std::string_view> deferred);
 
  private:
-  // An array or object being read. For an object, `key` is the key of the
-  // value being read and `slot` the member it replaces, if any.
+  // An array or object being read: its values are values_[first..] and an
+  // object's keys keys_[first_key..] (keys are kept where values are built
+  // or duplicates refused). For an object, `slot` is the member that the
+  // value being read replaces, if any.
   struct Frame {
-    Json value;
-    std::string key;
+    bool is_array = true;
+    bool build = true;        // the container itself
+    bool build_value = true;  // the value being read in it
+    bool keep_keys = true;
+    std::size_t first = 0;
+    std::size_t first_key = 0;
     std::size_t slot = NO_SLOT;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    std::unique_ptr<KeyIndex> index;
   };
   static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
@@ -210,17 +279,31 @@ class Reader {
   JsonError error_at(std::size_t pos, std::string message) const;
   JsonError error(std::string message) const { return error_at(pos_, std::move(message)); }
 
-  std::optional<JsonError> read_scalar(Json& out);
-  std::optional<JsonError> read_string(std::string& out);
-  std::optional<JsonError> read_number(Json& out);
+  // Reads the whole value onto values_, building what `build` says.
+  std::optional<JsonError> read_value(bool build);
+  bool at_member_level() const { return members_ && stack_.size() == 1 && !stack_.front().is_array; }
+  std::optional<JsonError> read_scalar(bool build);
+  // Appends the string's text to `out`; only checks it when `out` is null.
+  std::optional<JsonError> read_string(std::string* out);
+  std::optional<JsonError> read_number(bool build);
   std::optional<JsonError> read_hex4(unsigned& out);
-  // Reads `"key" :` into the frame and finds the member it names.
+  // Reads `"key" :` for the frame and finds the member it names.
   std::optional<JsonError> read_key(Frame& frame);
-  void store(Frame& frame, Json value);
+  Json close(const Frame& frame);
 
   std::string_view text_;
   const JsonReadOptions& options_;
   std::size_t pos_ = 0;
+  std::vector<Frame> stack_;
+  std::vector<Json> values_;
+  std::vector<std::string> keys_;
+
+  // Reading members: the top-level object's frame is stack_[0]; the text of
+  // each of its values, and which keys are only checked.
+  bool members_ = false;
+  std::span<const std::string_view> deferred_;
+  std::vector<std::string_view> member_texts_;
+  std::size_t member_start_ = 0;
 };
 
 JsonError Reader::error_at(std::size_t pos, std::string message) const {
@@ -236,15 +319,34 @@ JsonError Reader::error_at(std::size_t pos, std::string message) const {
 }
 
 Result<Json, JsonError> Reader::read() {
-  std::vector<Frame> stack;
+  if (auto err = read_value(true)) return *err;
+  return std::move(values_.back());
+}
+
+Result<std::vector<JsonMemberText>, JsonError> Reader::read_members(std::span<const std::string_view> deferred) {
+  members_ = true;
+  deferred_ = deferred;
+  if (auto err = read_value(true)) return *err;
+  std::vector<JsonMemberText> members;
+  Json& document = values_.back();
+  if (!document.is_object()) return members;
+  members.reserve(document.size());
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    auto& [key, value] = document.members()[i];
+    members.push_back(JsonMemberText{std::move(key), member_texts_[i], std::move(value)});
+  }
+  return members;
+}
+
+std::optional<JsonError> Reader::read_value(bool build) {
   for (;;) {
     // Read a value, or open a container and read its first value.
     skip_white_space();
     if (at_end()) return error("unexpected end of input");
-    Json value;
+    if (at_member_level()) member_start_ = pos_;
     const char c = peek();
     if (c == '[' || c == '{') {
-      if (stack.size() + 1 >= options_.max_depth) {
+      if (stack_.size() + 1 >= options_.max_depth) {
         return error("nested too deeply (limit " + std::to_string(options_.max_depth) + " levels)");
       }
       ++pos_;
@@ -252,65 +354,91 @@ Result<Json, JsonError> Reader::read() {
       const char close = c == '[' ? ']' : '}';
       if (!at_end() && peek() == close) {
         ++pos_;
-        value = c == '[' ? Json::array() : Json::object();
+        if (build) values_.push_back(c == '[' ? Json::array() : Json::object());
       } else {
-        stack.emplace_back();
-        stack.back().value = c == '[' ? Json::array() : Json::object();
+        Frame& frame = stack_.emplace_back();
+        frame.is_array = c == '[';
+        frame.build = build;
+        frame.build_value = build;
+        frame.keep_keys = build || options_.reject_duplicate_keys;
+        frame.first = values_.size();
+        frame.first_key = keys_.size();
         if (c == '{') {
-          if (auto err = read_key(stack.back())) return *err;
+          if (auto err = read_key(frame)) return err;
         }
+        build = frame.build_value;
         continue;
       }
-    } else if (auto err = read_scalar(value)) {
-      return *err;
+    } else if (auto err = read_scalar(build)) {
+      return err;
     }
 
     // Hand the value to the enclosing containers, closing those that end.
     for (;;) {
-      if (stack.empty()) {
+      if (stack_.empty()) {
         skip_white_space();
         if (!at_end()) return error("unexpected text after the value");
-        return value;
+        return std::nullopt;
       }
-      Frame& top = stack.back();
-      const bool is_array = top.value.is_array();
-      store(top, std::move(value));
+      Frame& top = stack_.back();
+      if (top.build_value && top.slot != NO_SLOT) {
+        values_[top.first + top.slot] = std::move(values_.back());
+        values_.pop_back();
+      }
+      if (at_member_level()) {
+        const std::string_view text = text_.substr(member_start_, pos_ - member_start_);
+        if (top.slot != NO_SLOT) {
+          member_texts_[top.slot] = text;
+        } else {
+          member_texts_.push_back(text);
+        }
+      }
       skip_white_space();
       if (at_end()) return error("unexpected end of input");
       const char next = peek();
       if (next == ',') {
         ++pos_;
         skip_white_space();
-        if (!at_end() && peek() == (is_array ? ']' : '}')) return error("trailing comma");
-        if (!is_array) {
-          if (auto err = read_key(top)) return *err;
+        if (!at_end() && peek() == (top.is_array ? ']' : '}')) return error("trailing comma");
+        if (!top.is_array) {
+          if (auto err = read_key(top)) return err;
         }
+        build = top.build_value;
         break;
       }
-      if (next != (is_array ? ']' : '}')) return error(is_array ? "expected ',' or ']'" : "expected ',' or '}'");
+      if (next != (top.is_array ? ']' : '}')) {
+        return error(top.is_array ? "expected ',' or ']'" : "expected ',' or '}'");
+      }
       ++pos_;
-      value = std::move(top.value);
-      stack.pop_back();
+      if (top.build) {
+        Json value = close(top);
+        values_.push_back(std::move(value));
+      }
+      if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
+      stack_.pop_back();
     }
   }
 }
 
-void Reader::store(Frame& frame, Json value) {
-  if (frame.value.is_array()) {
-    frame.value.push_back(std::move(value));
-    return;
+Json Reader::close(const Frame& frame) {
+  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(frame.first);
+  Json out;
+  if (frame.is_array) {
+    out = Json::array();
+    std::vector<Json>& items = out.items();
+    items.reserve(values_.size() - frame.first);
+    std::move(first, values_.end(), std::back_inserter(items));
+  } else {
+    out = Json::object();
+    Json::Members& members = out.members();
+    members.reserve(values_.size() - frame.first);
+    auto key = keys_.begin() + static_cast<std::ptrdiff_t>(frame.first_key);
+    for (auto value = first; value != values_.end(); ++value, ++key) {
+      members.emplace_back(std::move(*key), std::move(*value));
+    }
   }
-  Json::Members& members = frame.value.members();
-  if (frame.slot != NO_SLOT) {
-    members[frame.slot].second = std::move(value);
-    return;
-  }
-  if (frame.index) frame.index->emplace(frame.key, members.size());
-  members.emplace_back(std::move(frame.key), std::move(value));
-  if (!frame.index && members.size() > INDEXED_OBJECT_SIZE) {
-    frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
-  }
+  values_.erase(first, values_.end());
+  return out;
 }
 
 std::optional<JsonError> Reader::read_key(Frame& frame) {
@@ -318,52 +446,76 @@ std::optional<JsonError> Reader::read_key(Frame& frame) {
   if (at_end()) return error("unexpected end of input");
   if (peek() != '"') return error("expected a string key");
   const std::size_t key_pos = pos_;
-  frame.key.clear();
-  if (auto err = read_string(frame.key)) return err;
+  if (!frame.keep_keys) {
+    if (auto err = read_string(nullptr)) return err;
+  } else {
+    // Read in place as a new key; a key the object has already is dropped again.
+    if (auto err = read_string(&keys_.emplace_back())) return err;
+  }
   skip_white_space();
   if (at_end()) return error("unexpected end of input");
   if (peek() != ':') return error("expected ':'");
   ++pos_;
+  if (!frame.keep_keys) return std::nullopt;
 
+  const std::string& key = keys_.back();
+  const std::size_t position = keys_.size() - 1;
   frame.slot = NO_SLOT;
-  const Json::Members& members = frame.value.members();
   if (frame.index) {
-    auto found = frame.index->find(frame.key);
-    if (found != frame.index->end()) frame.slot = found->second;
+    if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
   } else {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (members[i].first == frame.key) {
-        frame.slot = i;
+    for (std::size_t i = frame.first_key; i < position; ++i) {
+      if (keys_[i] == key) {
+        frame.slot = i - frame.first_key;
         break;
       }
     }
   }
-  if (frame.slot != NO_SLOT && options_.reject_duplicate_keys) {
-    return error_at(key_pos, "duplicate key \"" + frame.key + "\"");
+  if (members_ && &frame == &stack_.front()) {
+    frame.build_value = std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end();
+    // A deferred member keeps its place among the values, as null.
+    if (!frame.build_value && frame.slot == NO_SLOT) values_.emplace_back();
+  }
+  if (frame.slot != NO_SLOT) {
+    if (options_.reject_duplicate_keys) return error_at(key_pos, "duplicate key \"" + key + "\"");
+    keys_.pop_back();
+    return std::nullopt;
+  }
+  if (frame.index) {
+    frame.index->add(position);
+  } else if (position - frame.first_key >= INDEXED_OBJECT_SIZE) {
+    frame.index = std::make_unique<KeyIndex>(keys_);
+    for (std::size_t i = frame.first_key; i <= position; ++i) frame.index->add(i);
   }
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_scalar(Json& out) {
+std::optional<JsonError> Reader::read_scalar(bool build) {
   const char c = peek();
   if (c == '"') {
+    if (!build) return read_string(nullptr);
     std::string text;
-    if (auto err = read_string(text)) return err;
-    out = Json(std::move(text));
+    if (auto err = read_string(&text)) return err;
+    values_.emplace_back(std::move(text));
     return std::nullopt;
   }
-  if (c == '-' || (c >= '0' && c <= '9')) return read_number(out);
-  for (std::string_view word : {"true", "false", "null"}) {
-    if (text_.substr(pos_, word.size()) == word) {
-      pos_ += word.size();
-      out = word == "null" ? Json() : Json(word == "true");
-      return std::nullopt;
-    }
+  if (c == '-' || (c >= '0' && c <= '9')) return read_number(build);
+  const std::string_view rest = text_.substr(pos_);
+  if (rest.starts_with("true") || rest.starts_with("false")) {
+    const bool value = c == 't';
+    pos_ += value ? 4 : 5;
+    if (build) values_.emplace_back(value);
+    return std::nullopt;
+  }
+  if (rest.starts_with("null")) {
+    pos_ += 4;
+    if (build) values_.emplace_back();
+    return std::nullopt;
   }
   return error("expected a value");
 }
 
-std::optional<JsonError> Reader::read_number(Json& out) {
+std::optional<JsonError> Reader::read_number(bool build) {
   const std::size_t start = pos_;
   auto digit = [&] { return !at_end() && peek() >= '0' && peek() <= '9'; };
   if (peek() == '-') ++pos_;
@@ -385,7 +537,7 @@ std::optional<JsonError> Reader::read_number(Json& out) {
     if (!digit()) return error("invalid number");
     while (digit()) ++pos_;
   }
-  out = Json::number(std::string(text_.substr(start, pos_ - start)));
+  if (build) values_.push_back(Json::number(std::string(text_.substr(start, pos_ - start))));
   return std::nullopt;
 }
 
@@ -410,36 +562,47 @@ std::optional<JsonError> Reader::read_hex4(unsigned& out) {
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_string(std::string& out) {
+std::optional<JsonError> Reader::read_string(std::string* out) {
   ++pos_;  // the opening quote
+  const char* const end = text_.data() + text_.size();
   for (;;) {
-    const std::size_t run_start = pos_;
-    bool ascii = true;
-    // Eight bytes at a time while none of them ends the run; the byte loop
-    // below finds the exact stop.
+    // The run up to the next '"', '\' or control byte, eight bytes at a time
+    // and bytewise in the last few.
+    const char* const run = text_.data() + pos_;
+    const char* p = run;
     std::uint64_t high_bits = 0;
-    while (pos_ + 8 <= text_.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text_.data() + pos_, 8);
-      if (has_string_stop(word)) break;
-      high_bits |= word;
-      pos_ += 8;
+    for (;;) {
+      if (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (const std::uint64_t stops = string_stops(word)) {
+          const int stop = __builtin_ctzll(stops) / 8;
+          // Bytes after the stop do not count for the run.
+          if (stop > 0) high_bits |= word & (HIGH_BITS >> (64 - 8 * stop));
+          p += stop;
+          break;
+        }
+        high_bits |= word;
+        p += 8;
+        continue;
+      }
+      while (p != end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == '"' || b == '\\' || b < 0x20) break;
+        high_bits |= b;
+        ++p;
+      }
+      break;
     }
-    ascii = (high_bits & HIGH_BITS) == 0;
-    while (!at_end()) {
-      const auto b = static_cast<unsigned char>(peek());
-      if (b == '"' || b == '\\' || b < 0x20) break;
-      ascii = ascii && b < 0x80;
-      ++pos_;
-    }
-    const std::string_view run = text_.substr(run_start, pos_ - run_start);
-    if (!ascii) {
+    const std::string_view text(run, static_cast<std::size_t>(p - run));
+    pos_ += text.size();
+    if ((high_bits & HIGH_BITS) != 0) {
       // '"', '\' and control bytes never sit inside a multi-byte sequence,
       // so the run can be checked on its own.
-      const std::size_t valid = utf8_valid_length(run);
-      if (valid != run.size()) return error_at(run_start + valid, "invalid UTF-8");
+      const std::size_t valid = utf8_valid_length(text);
+      if (valid != text.size()) return error_at(pos_ - text.size() + valid, "invalid UTF-8");
     }
-    out.append(run);
+    if (out) out->append(text);
     if (at_end()) return error("unterminated string");
     const char c = peek();
     if (c == '"') {
@@ -453,15 +616,16 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
     if (at_end()) return error("unexpected end of input");
     const char e = peek();
     ++pos_;
+    char plain = 0;
     switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '"': plain = '"'; break;
+      case '\\': plain = '\\'; break;
+      case '/': plain = '/'; break;
+      case 'b': plain = '\b'; break;
+      case 'f': plain = '\f'; break;
+      case 'n': plain = '\n'; break;
+      case 'r': plain = '\r'; break;
+      case 't': plain = '\t'; break;
       case 'u': {
         unsigned unit = 0;
         if (auto err = read_hex4(unit)) return err;
@@ -475,20 +639,26 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error_at(escape_pos, "lone surrogate");
           code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        utf8_append(out, code_point);
-        break;
+        if (out) utf8_append(*out, code_point);
+        continue;
       }
       default:
         return error_at(escape_pos, "invalid escape");
     }
+    if (out) out->push_back(plain);
   }
 }
-
 
 }  // namespace
 
 Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options) {
   return Reader(text, options).read();
+}
+
+Result<std::vector<JsonMemberText>, JsonError> json_read_members(std::string_view text,
+                                                                 std::span<const std::string_view> deferred,
+                                                                 const JsonReadOptions& options) {
+  return Reader(text, options).read_members(deferred);
 }
 
 void json_write_string(std::string_view text, std::string& out) {

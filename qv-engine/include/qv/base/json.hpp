@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -115,6 +116,23 @@ struct JsonReadOptions {
 // Strict RFC 8259: one value and nothing but white space after it; valid
 // UTF-8; no comments, trailing commas, leading zeros or lone surrogates.
 Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options = {});
+
+// A member of a document's top-level object, with the text its value has in
+// the document.
+struct JsonMemberText {
+  std::string key;
+  std::string_view text;
+  Json value;  // null for a deferred member
+};
+
+// Reads `text` with the checks, errors and limits of json_read, for a
+// document whose top-level object is wanted member by member: its members in
+// order (a repeated key keeps its first place and takes the later value).
+// The values of members named in `deferred` are checked but not built; their
+// text can be read later. A document that holds no object gives no members.
+Result<std::vector<JsonMemberText>, JsonError> json_read_members(std::string_view text,
+                                                                 std::span<const std::string_view> deferred,
+                                                                 const JsonReadOptions& options = {});
 
 // Compact: no blanks, members in stored order, numbers as their text,
 // strings with only '"', '\' and control characters escaped.
