@@ -1,5 +1,6 @@
 #include "qv/solver/model_data.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -24,10 +25,9 @@ const Json& member(const Json& object, std::string_view key) {
   return found ? *found : null_json();
 }
 
-std::string json_string_field(const Json& object, std::string_view key) {
-  const Json& value = member(object, key);
-  return value.is_string() ? value.as_string() : std::string();
-}
+std::string string_or_empty(const Json& value) { return value.is_string() ? value.as_string() : std::string(); }
+
+std::string json_string_field(const Json& object, std::string_view key) { return string_or_empty(member(object, key)); }
 
 std::vector<std::string> json_string_list(const Json& object, std::string_view key) {
   std::vector<std::string> out;
@@ -278,13 +278,49 @@ Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
 
 }  // namespace
 
-Result<Model, std::string> load_pack(std::string_view text) {
-  auto parsed = json_read(text);
+FormList::FormList(std::vector<Json> forms) : state_(std::make_shared<State>()) { state_->items = std::move(forms); }
+
+FormList FormList::from_text(std::string_view text, std::shared_ptr<const std::string> owner) {
+  FormList list;
+  list.state_ = std::make_shared<State>();
+  list.state_->text = text;
+  list.state_->owner = std::move(owner);
+  return list;
+}
+
+const std::vector<Json>& FormList::items() const {
+  static const std::vector<Json> none;
+  if (!state_) return none;
+  if (!state_->text.empty()) {
+    std::call_once(state_->built, [state = state_.get()] {
+      // The text was read once already when the model was loaded.
+      auto read = json_read(state->text);
+      assert(read.ok() && read->is_array());
+      if (read.ok() && read->is_array()) state->items = std::move(read->items());
+    });
+  }
+  return state_->items;
+}
+
+Result<Model, std::string> load_pack(std::string_view text, PackText lifetime) {
+  // The forms are only checked here; they are built when first used.
+  static constexpr std::string_view DEFERRED[] = {"forms"};
+  auto parsed = json_read_members(text, DEFERRED);
   if (!parsed.ok()) return parsed.error().text();
-  Json& document = parsed.value();
+  std::vector<JsonMemberText>& top = parsed.value();
+  auto find = [&top](std::string_view key) -> JsonMemberText* {
+    for (JsonMemberText& member : top) {
+      if (member.key == key) return &member;
+    }
+    return nullptr;
+  };
+  auto value = [&find](std::string_view key) -> const Json& {
+    const JsonMemberText* found = find(key);
+    return found ? found->value : null_json();
+  };
   Model model;
 
-  const Json& kinds = member(document, "kinds");
+  const Json& kinds = value("kinds");
   if (!kinds.is_object()) return LoadError("no kinds");
   for (const auto& [name, object] : kinds.members()) {
     auto kind = read_kind(name, object);
@@ -292,7 +328,7 @@ Result<Model, std::string> load_pack(std::string_view text) {
     model.kinds[name] = std::move(kind).value();
   }
 
-  const Json& relations = member(document, "relations");
+  const Json& relations = value("relations");
   if (!relations.is_array()) return LoadError("no relations");
   for (const Json& element : relations.items()) {
     auto relation = read_relation(element);
@@ -300,29 +336,33 @@ Result<Model, std::string> load_pack(std::string_view text) {
     model.relations.push_back(std::move(relation).value());
   }
 
-  for (const Json& element : array_items(member(document, "procedures"))) {
+  for (const Json& element : array_items(value("procedures"))) {
     auto procedure = read_procedure(element);
     if (!procedure.ok()) return std::move(procedure).error();
     model.procedures.push_back(std::move(procedure).value());
   }
 
-  if (const Json& labels = member(document, "labels"); labels.is_object()) {
-    for (const auto& [phrase, value] : labels.members()) {
-      if (!value.is_array() || value.size() != 2) continue;
-      const Json& kind = value.items()[0];
-      const Json& role = value.items()[1];
+  if (const Json& labels = value("labels"); labels.is_object()) {
+    for (const auto& [phrase, label] : labels.members()) {
+      if (!label.is_array() || label.size() != 2) continue;
+      const Json& kind = label.items()[0];
+      const Json& role = label.items()[1];
       model.labels[phrase] = Label{kind.is_string() ? kind.as_string() : std::string(),
                                    role.is_string() ? role.as_string() : std::string()};
     }
   }
-  model.model = json_string_field(document, "model");
-  model.distribution = json_string_field(document, "distribution");
-  model.version = json_string_field(document, "version");
-  // The last readers of the document: the two trees move over whole.
-  Json* terms = document.is_object() ? document.find("terms") : nullptr;
-  if (terms != nullptr) model.terms = std::move(*terms);
-  Json* forms = document.is_object() ? document.find("forms") : nullptr;
-  if (forms != nullptr && forms->is_array()) model.forms = std::move(forms->items());
+  model.model = string_or_empty(value("model"));
+  model.distribution = string_or_empty(value("distribution"));
+  model.version = string_or_empty(value("version"));
+  if (JsonMemberText* terms = find("terms")) model.terms = std::move(terms->value);
+  if (const JsonMemberText* forms = find("forms"); forms && forms->text.starts_with('[')) {
+    if (lifetime == PackText::Lasting) {
+      model.forms = FormList::from_text(forms->text, nullptr);
+    } else {
+      auto owner = std::make_shared<const std::string>(forms->text);
+      model.forms = FormList::from_text(*owner, owner);
+    }
+  }
   return model;
 }
 
