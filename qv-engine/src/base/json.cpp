@@ -4,12 +4,17 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <iterator>
 #include <optional>
 #include <unordered_set>
 
 #include "qv/base/unicode.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -200,9 +205,10 @@ constexpr std::size_t INDEXED_OBJECT_SIZE = 16;
 // The keys of one large object being read, as positions in the reader's key
 // stack. Positions stay valid while that stack grows, where views of its
 // short strings would not.
+template <class Key>
 class KeyIndex {
  public:
-  explicit KeyIndex(const std::vector<std::string>& keys) : positions_(64, Hash{&keys}, Equal{&keys}) {}
+  explicit KeyIndex(const std::vector<Key>& keys) : positions_(64, Hash{&keys}, Equal{&keys}) {}
   void add(std::size_t position) { positions_.insert(position); }
   std::optional<std::size_t> find(std::string_view key) const {
     auto found = positions_.find(key);
@@ -213,13 +219,13 @@ class KeyIndex {
  private:
   struct Hash {
     using is_transparent = void;
-    const std::vector<std::string>* keys;
+    const std::vector<Key>* keys;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     std::size_t operator()(std::size_t position) const { return (*this)(std::string_view((*keys)[position])); }
   };
   struct Equal {
     using is_transparent = void;
-    const std::vector<std::string>* keys;
+    const std::vector<Key>* keys;
     std::string_view text(std::string_view key) const { return key; }
     std::string_view text(std::size_t position) const { return (*keys)[position]; }
     template <class A, class B>
@@ -230,30 +236,167 @@ class KeyIndex {
   std::unordered_set<std::size_t, Hash, Equal> positions_;
 };
 
-// Bit 7 of each byte of `word` that is '"', '\\' or a control byte, exact
-// for the lowest such byte (higher ones may be flagged falsely).
-inline std::uint64_t string_stops(std::uint64_t word) {
-  constexpr std::uint64_t ONES = 0x0101010101010101u;
-  const std::uint64_t quote = word ^ (ONES * '"'), backslash = word ^ (ONES * '\\');
-  return (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((word - ONES * 0x20) & ~word)) & HIGH_BITS;
+// The end of the run from `p` that a string holds as it stands: the first
+// '"', '\' or control byte, or `end`. Sets `non_ascii` when the run has a
+// byte above 0x7F. Sixteen bytes at a time where SSE2 is there.
+inline const char* plain_run_end(const char* p, const char* end, bool& non_ascii) {
+  unsigned high = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is a control byte when min(byte, 0x1F) is the byte itself.
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+    const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stop_mask != 0) {
+      const int stop = __builtin_ctz(stop_mask);
+      non_ascii = high != 0 || (high_mask & ((1u << stop) - 1)) != 0;
+      return p + stop;
+    }
+    high |= high_mask;
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    high |= b & 0x80u;
+  }
+  non_ascii = high != 0;
+  return p;
 }
 
+// A string as read: a view of the text where it has no escapes, else the
+// decoded text in `buffer`.
+struct StringRead {
+  std::string_view view;
+  bool decoded = false;
+  std::string buffer;
+};
+
+// Builds Json values for json_read.
+struct TreeSink {
+  using Value = Json;
+  using Key = std::string;
+
+  static std::string text(StringRead& s) { return s.decoded ? std::move(s.buffer) : std::string(s.view); }
+  Value string(StringRead& s) { return Json(text(s)); }
+  Key key(StringRead& s) { return text(s); }
+  Value number(std::string_view text) { return Json::number(std::string(text)); }
+  Value boolean(bool value) { return Json(value); }
+  Value null() { return Json(); }
+  Value empty(bool array) { return array ? Json::array() : Json::object(); }
+  void defer(Value&, std::string_view) {}
+
+  Value array(std::vector<Json>& values, std::size_t first) {
+    Json out = Json::array();
+    std::vector<Json>& items = out.items();
+    items.reserve(values.size() - first);
+    std::move(values.begin() + static_cast<std::ptrdiff_t>(first), values.end(), std::back_inserter(items));
+    return out;
+  }
+  Value object(std::vector<Json>& values, std::size_t first, std::vector<std::string>& keys, std::size_t first_key) {
+    Json out = Json::object();
+    Json::Members& members = out.members();
+    members.reserve(values.size() - first);
+    for (std::size_t v = first, k = first_key; v < values.size(); ++v, ++k) {
+      members.emplace_back(std::move(keys[k]), std::move(values[v]));
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+struct JsonDocumentStorage {
+  std::vector<JsonView> nodes;
+  std::vector<std::string_view> keys;
+  std::deque<std::string> decoded;  // strings that had escapes; a deque keeps them in place
+};
+
+// Builds the views of a JsonDocument: the items of each container are copied
+// to the end of the node table when it closes, its keys to the key table.
+struct JsonViewBuilder {
+  using Value = JsonView;
+  using Key = std::string_view;
+
+  JsonDocumentStorage* storage;
+
+  JsonView make(Json::Type type) {
+    JsonView view;
+    view.storage_ = storage;
+    view.type_ = type;
+    return view;
+  }
+  std::string_view text(StringRead& s) {
+    if (!s.decoded) return s.view;
+    return storage->decoded.emplace_back(std::move(s.buffer));
+  }
+  Value string(StringRead& s) {
+    JsonView view = make(Json::Type::String);
+    view.text_ = text(s);
+    return view;
+  }
+  Key key(StringRead& s) { return text(s); }
+  Value number(std::string_view text) {
+    JsonView view = make(Json::Type::Number);
+    view.text_ = text;
+    return view;
+  }
+  Value boolean(bool value) {
+    JsonView view = make(Json::Type::Bool);
+    view.flag_ = value;
+    return view;
+  }
+  Value null() { return make(Json::Type::Null); }
+  Value empty(bool array) { return make(array ? Json::Type::Array : Json::Type::Object); }
+  void defer(Value& value, std::string_view text) {
+    value.flag_ = true;
+    value.text_ = text;
+  }
+
+  Value array(std::vector<JsonView>& values, std::size_t first) {
+    JsonView view = make(Json::Type::Array);
+    view.first_ = static_cast<std::uint32_t>(storage->nodes.size());
+    view.count_ = static_cast<std::uint32_t>(values.size() - first);
+    storage->nodes.insert(storage->nodes.end(), values.begin() + static_cast<std::ptrdiff_t>(first), values.end());
+    return view;
+  }
+  Value object(std::vector<JsonView>& values, std::size_t first, std::vector<std::string_view>& keys,
+               std::size_t first_key) {
+    JsonView view = array(values, first);
+    view.type_ = Json::Type::Object;
+    view.first_key_ = static_cast<std::uint32_t>(storage->keys.size());
+    storage->keys.insert(storage->keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(first_key), keys.end());
+    return view;
+  }
+};
+
+namespace {
+
 // Reads without recursion. Finished values wait on one stack and the keys of
-// open objects on another; a closing bracket moves its container's values
-// into a vector of the exact size, so no container grows while it is read.
-// Values inside a deferred member are checked the same way but not built.
+// open objects on another; a closing bracket hands its container's values to
+// the sink, which builds the container at its exact size. Values inside a
+// deferred member are checked the same way but not built.
+template <class Sink>
 class Reader {
  public:
-  Reader(std::string_view text, const JsonReadOptions& options) : text_(text), options_(options) {}
+  using Value = typename Sink::Value;
+  using Key = typename Sink::Key;
 
-  Result<Json, JsonError> read();
-  Result<std::vector<JsonMemberText>, JsonError> read_members(std::span<const std::string_view> deferred);
+  Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
+      : text_(text), options_(options), sink_(std::move(sink)) {}
+
+  // The top-level object's members named in `deferred` are only checked.
+  Result<Value, JsonError> read(std::span<const std::string_view> deferred = {});
 
  private:
   // An array or object being read: its values are values_[first..] and an
-  // object's keys keys_[first_key..] (keys are kept where values are built
-  // or duplicates refused). For an object, `slot` is the member that the
-  // value being read replaces, if any.
+  // object's keys keys_[first_key..] (kept where values are built or
+  // duplicates refused). For an object, `slot` is the member that the value
+  // being read replaces, if any.
   struct Frame {
     bool is_array = true;
     bool build = true;        // the container itself
@@ -262,7 +405,7 @@ class Reader {
     std::size_t first = 0;
     std::size_t first_key = 0;
     std::size_t slot = NO_SLOT;
-    std::unique_ptr<KeyIndex> index;
+    std::unique_ptr<KeyIndex<Key>> index;
   };
   static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
@@ -275,38 +418,35 @@ class Reader {
       ++pos_;
     }
   }
+  bool at_member_level() const { return !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
 
   JsonError error_at(std::size_t pos, std::string message) const;
   JsonError error(std::string message) const { return error_at(pos_, std::move(message)); }
 
-  // Reads the whole value onto values_, building what `build` says.
-  std::optional<JsonError> read_value(bool build);
-  bool at_member_level() const { return members_ && stack_.size() == 1 && !stack_.front().is_array; }
+  std::optional<JsonError> read_value();
   std::optional<JsonError> read_scalar(bool build);
-  // Appends the string's text to `out`; only checks it when `out` is null.
-  std::optional<JsonError> read_string(std::string* out);
+  // Reads the string at pos_; only checks it when `out` is null.
+  std::optional<JsonError> read_string(StringRead* out);
   std::optional<JsonError> read_number(bool build);
   std::optional<JsonError> read_hex4(unsigned& out);
   // Reads `"key" :` for the frame and finds the member it names.
   std::optional<JsonError> read_key(Frame& frame);
-  Json close(const Frame& frame);
 
   std::string_view text_;
   const JsonReadOptions& options_;
+  Sink sink_;
   std::size_t pos_ = 0;
   std::vector<Frame> stack_;
-  std::vector<Json> values_;
-  std::vector<std::string> keys_;
+  std::vector<Value> values_;
+  std::vector<Key> keys_;
+  StringRead string_;
 
-  // Reading members: the top-level object's frame is stack_[0]; the text of
-  // each of its values, and which keys are only checked.
-  bool members_ = false;
   std::span<const std::string_view> deferred_;
-  std::vector<std::string_view> member_texts_;
   std::size_t member_start_ = 0;
 };
 
-JsonError Reader::error_at(std::size_t pos, std::string message) const {
+template <class Sink>
+JsonError Reader<Sink>::error_at(std::size_t pos, std::string message) const {
   pos = std::min(pos, text_.size());
   std::size_t line = 1, line_start = 0;
   for (std::size_t i = 0; i < pos; ++i) {
@@ -318,27 +458,16 @@ JsonError Reader::error_at(std::size_t pos, std::string message) const {
   return JsonError{std::move(message), line, utf8_length(text_.substr(line_start, pos - line_start)) + 1};
 }
 
-Result<Json, JsonError> Reader::read() {
-  if (auto err = read_value(true)) return *err;
+template <class Sink>
+Result<typename Sink::Value, JsonError> Reader<Sink>::read(std::span<const std::string_view> deferred) {
+  deferred_ = deferred;
+  if (auto err = read_value()) return *err;
   return std::move(values_.back());
 }
 
-Result<std::vector<JsonMemberText>, JsonError> Reader::read_members(std::span<const std::string_view> deferred) {
-  members_ = true;
-  deferred_ = deferred;
-  if (auto err = read_value(true)) return *err;
-  std::vector<JsonMemberText> members;
-  Json& document = values_.back();
-  if (!document.is_object()) return members;
-  members.reserve(document.size());
-  for (std::size_t i = 0; i < document.size(); ++i) {
-    auto& [key, value] = document.members()[i];
-    members.push_back(JsonMemberText{std::move(key), member_texts_[i], std::move(value)});
-  }
-  return members;
-}
-
-std::optional<JsonError> Reader::read_value(bool build) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_value() {
+  bool build = true;
   for (;;) {
     // Read a value, or open a container and read its first value.
     skip_white_space();
@@ -354,7 +483,7 @@ std::optional<JsonError> Reader::read_value(bool build) {
       const char close = c == '[' ? ']' : '}';
       if (!at_end() && peek() == close) {
         ++pos_;
-        if (build) values_.push_back(c == '[' ? Json::array() : Json::object());
+        if (build) values_.push_back(sink_.empty(c == '['));
       } else {
         Frame& frame = stack_.emplace_back();
         frame.is_array = c == '[';
@@ -385,13 +514,9 @@ std::optional<JsonError> Reader::read_value(bool build) {
         values_[top.first + top.slot] = std::move(values_.back());
         values_.pop_back();
       }
-      if (at_member_level()) {
-        const std::string_view text = text_.substr(member_start_, pos_ - member_start_);
-        if (top.slot != NO_SLOT) {
-          member_texts_[top.slot] = text;
-        } else {
-          member_texts_.push_back(text);
-        }
+      if (at_member_level() && !top.build_value) {
+        const std::size_t member = top.slot != NO_SLOT ? top.slot : values_.size() - 1 - top.first;
+        sink_.defer(values_[top.first + member], text_.substr(member_start_, pos_ - member_start_));
       }
       skip_white_space();
       if (at_end()) return error("unexpected end of input");
@@ -411,7 +536,8 @@ std::optional<JsonError> Reader::read_value(bool build) {
       }
       ++pos_;
       if (top.build) {
-        Json value = close(top);
+        Value value = top.is_array ? sink_.array(values_, top.first) : sink_.object(values_, top.first, keys_, top.first_key);
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(top.first), values_.end());
         values_.push_back(std::move(value));
       }
       if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
@@ -420,83 +546,58 @@ std::optional<JsonError> Reader::read_value(bool build) {
   }
 }
 
-Json Reader::close(const Frame& frame) {
-  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(frame.first);
-  Json out;
-  if (frame.is_array) {
-    out = Json::array();
-    std::vector<Json>& items = out.items();
-    items.reserve(values_.size() - frame.first);
-    std::move(first, values_.end(), std::back_inserter(items));
-  } else {
-    out = Json::object();
-    Json::Members& members = out.members();
-    members.reserve(values_.size() - frame.first);
-    auto key = keys_.begin() + static_cast<std::ptrdiff_t>(frame.first_key);
-    for (auto value = first; value != values_.end(); ++value, ++key) {
-      members.emplace_back(std::move(*key), std::move(*value));
-    }
-  }
-  values_.erase(first, values_.end());
-  return out;
-}
-
-std::optional<JsonError> Reader::read_key(Frame& frame) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
   skip_white_space();
   if (at_end()) return error("unexpected end of input");
   if (peek() != '"') return error("expected a string key");
   const std::size_t key_pos = pos_;
-  if (!frame.keep_keys) {
-    if (auto err = read_string(nullptr)) return err;
-  } else {
-    // Read in place as a new key; a key the object has already is dropped again.
-    if (auto err = read_string(&keys_.emplace_back())) return err;
-  }
+  if (auto err = read_string(frame.keep_keys ? &string_ : nullptr)) return err;
   skip_white_space();
   if (at_end()) return error("unexpected end of input");
   if (peek() != ':') return error("expected ':'");
   ++pos_;
   if (!frame.keep_keys) return std::nullopt;
 
-  const std::string& key = keys_.back();
-  const std::size_t position = keys_.size() - 1;
+  const std::string_view key = string_.decoded ? std::string_view(string_.buffer) : string_.view;
   frame.slot = NO_SLOT;
   if (frame.index) {
     if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
   } else {
-    for (std::size_t i = frame.first_key; i < position; ++i) {
+    for (std::size_t i = frame.first_key; i < keys_.size(); ++i) {
       if (keys_[i] == key) {
         frame.slot = i - frame.first_key;
         break;
       }
     }
   }
-  if (members_ && &frame == &stack_.front()) {
+  if (at_member_level() && &frame == &stack_.front()) {
     frame.build_value = std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end();
-    // A deferred member keeps its place among the values, as null.
-    if (!frame.build_value && frame.slot == NO_SLOT) values_.emplace_back();
+    // A deferred member keeps its place among the values.
+    if (!frame.build_value && frame.slot == NO_SLOT) values_.push_back(sink_.null());
   }
   if (frame.slot != NO_SLOT) {
-    if (options_.reject_duplicate_keys) return error_at(key_pos, "duplicate key \"" + key + "\"");
-    keys_.pop_back();
+    if (options_.reject_duplicate_keys) return error_at(key_pos, "duplicate key \"" + std::string(key) + "\"");
     return std::nullopt;
   }
+  keys_.push_back(sink_.key(string_));
+  const std::size_t position = keys_.size() - 1;
   if (frame.index) {
     frame.index->add(position);
   } else if (position - frame.first_key >= INDEXED_OBJECT_SIZE) {
-    frame.index = std::make_unique<KeyIndex>(keys_);
+    frame.index = std::make_unique<KeyIndex<Key>>(keys_);
     for (std::size_t i = frame.first_key; i <= position; ++i) frame.index->add(i);
   }
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_scalar(bool build) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_scalar(bool build) {
   const char c = peek();
   if (c == '"') {
     if (!build) return read_string(nullptr);
-    std::string text;
-    if (auto err = read_string(&text)) return err;
-    values_.emplace_back(std::move(text));
+    if (auto err = read_string(&string_)) return err;
+    values_.push_back(sink_.string(string_));
     return std::nullopt;
   }
   if (c == '-' || (c >= '0' && c <= '9')) return read_number(build);
@@ -504,18 +605,19 @@ std::optional<JsonError> Reader::read_scalar(bool build) {
   if (rest.starts_with("true") || rest.starts_with("false")) {
     const bool value = c == 't';
     pos_ += value ? 4 : 5;
-    if (build) values_.emplace_back(value);
+    if (build) values_.push_back(sink_.boolean(value));
     return std::nullopt;
   }
   if (rest.starts_with("null")) {
     pos_ += 4;
-    if (build) values_.emplace_back();
+    if (build) values_.push_back(sink_.null());
     return std::nullopt;
   }
   return error("expected a value");
 }
 
-std::optional<JsonError> Reader::read_number(bool build) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_number(bool build) {
   const std::size_t start = pos_;
   auto digit = [&] { return !at_end() && peek() >= '0' && peek() <= '9'; };
   if (peek() == '-') ++pos_;
@@ -537,11 +639,12 @@ std::optional<JsonError> Reader::read_number(bool build) {
     if (!digit()) return error("invalid number");
     while (digit()) ++pos_;
   }
-  if (build) values_.push_back(Json::number(std::string(text_.substr(start, pos_ - start))));
+  if (build) values_.push_back(sink_.number(text_.substr(start, pos_ - start)));
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_hex4(unsigned& out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_hex4(unsigned& out) {
   out = 0;
   for (int k = 0; k < 4; ++k) {
     if (at_end()) return error("unexpected end of input");
@@ -562,54 +665,45 @@ std::optional<JsonError> Reader::read_hex4(unsigned& out) {
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_string(std::string* out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_string(StringRead* out) {
   ++pos_;  // the opening quote
   const char* const end = text_.data() + text_.size();
+  if (out) {
+    out->decoded = false;
+    out->buffer.clear();
+  }
   for (;;) {
-    // The run up to the next '"', '\' or control byte, eight bytes at a time
-    // and bytewise in the last few.
     const char* const run = text_.data() + pos_;
-    const char* p = run;
-    std::uint64_t high_bits = 0;
-    for (;;) {
-      if (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (const std::uint64_t stops = string_stops(word)) {
-          const int stop = __builtin_ctzll(stops) / 8;
-          // Bytes after the stop do not count for the run.
-          if (stop > 0) high_bits |= word & (HIGH_BITS >> (64 - 8 * stop));
-          p += stop;
-          break;
-        }
-        high_bits |= word;
-        p += 8;
-        continue;
-      }
-      while (p != end) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b == '"' || b == '\\' || b < 0x20) break;
-        high_bits |= b;
-        ++p;
-      }
-      break;
-    }
+    bool non_ascii = false;
+    const char* const p = plain_run_end(run, end, non_ascii);
     const std::string_view text(run, static_cast<std::size_t>(p - run));
     pos_ += text.size();
-    if ((high_bits & HIGH_BITS) != 0) {
+    if (non_ascii) {
       // '"', '\' and control bytes never sit inside a multi-byte sequence,
       // so the run can be checked on its own.
       const std::size_t valid = utf8_valid_length(text);
       if (valid != text.size()) return error_at(pos_ - text.size() + valid, "invalid UTF-8");
     }
-    if (out) out->append(text);
     if (at_end()) return error("unterminated string");
     const char c = peek();
     if (c == '"') {
       ++pos_;
+      if (out) {
+        // Without escapes the string is its text as it stands.
+        if (out->decoded) {
+          out->buffer.append(text);
+        } else {
+          out->view = text;
+        }
+      }
       return std::nullopt;
     }
     if (c != '\\') return error("control character in a string");
+    if (out) {
+      out->decoded = true;
+      out->buffer.append(text);
+    }
 
     const std::size_t escape_pos = pos_;
     ++pos_;
@@ -639,26 +733,83 @@ std::optional<JsonError> Reader::read_string(std::string* out) {
           if (low < 0xDC00 || low > 0xDFFF) return error_at(escape_pos, "lone surrogate");
           code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (out) utf8_append(*out, code_point);
+        if (out) utf8_append(out->buffer, code_point);
         continue;
       }
       default:
         return error_at(escape_pos, "invalid escape");
     }
-    if (out) out->push_back(plain);
+    if (out) out->buffer.push_back(plain);
   }
 }
 
 }  // namespace
 
 Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options) {
-  return Reader(text, options).read();
+  return Reader<TreeSink>(text, options, TreeSink{}).read();
 }
 
-Result<std::vector<JsonMemberText>, JsonError> json_read_members(std::string_view text,
-                                                                 std::span<const std::string_view> deferred,
-                                                                 const JsonReadOptions& options) {
-  return Reader(text, options).read_members(deferred);
+std::span<const JsonView> JsonView::items() const {
+  if (type_ != Type::Array && type_ != Type::Object) return {};
+  return {storage_->nodes.data() + first_, count_};
+}
+
+std::span<const std::string_view> JsonView::keys() const {
+  if (type_ != Type::Object) return {};
+  return {storage_->keys.data() + first_key_, count_};
+}
+
+const JsonView* JsonView::find(std::string_view key) const {
+  const auto names = keys();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == key) return &items()[i];
+  }
+  return nullptr;
+}
+
+Json JsonView::to_json() const {
+  // Without recursion, as the reader: each container is made at its size
+  // first, so the places its items go to stay put.
+  Json out;
+  std::vector<std::pair<const JsonView*, Json*>> pending{{this, &out}};
+  while (!pending.empty()) {
+    const auto [view, target] = pending.back();
+    pending.pop_back();
+    switch (view->type_) {
+      case Type::Null: break;
+      case Type::Bool: *target = Json(view->as_bool()); break;
+      case Type::Number: *target = Json::number(std::string(view->number_text())); break;
+      case Type::String: *target = Json(view->as_string()); break;
+      case Type::Array: {
+        *target = Json::array();
+        std::vector<Json>& items = target->items();
+        items.resize(view->count_);
+        for (std::size_t i = 0; i < items.size(); ++i) pending.emplace_back(&view->items()[i], &items[i]);
+        break;
+      }
+      case Type::Object: {
+        *target = Json::object();
+        Json::Members& members = target->members();
+        members.resize(view->count_);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          members[i].first = view->keys()[i];
+          pending.emplace_back(&view->items()[i], &members[i].second);
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+Result<JsonDocument, JsonError> json_read_document(std::string_view text, std::span<const std::string_view> deferred,
+                                                   const JsonReadOptions& options) {
+  JsonDocument document;
+  document.storage_ = std::make_shared<JsonDocumentStorage>();
+  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{document.storage_.get()}).read(deferred);
+  if (!root.ok()) return std::move(root).error();
+  document.root_ = root.value();
+  return document;
 }
 
 void json_write_string(std::string_view text, std::string& out) {
