@@ -268,6 +268,85 @@ inline const char* plain_run_end(const char* p, const char* end, bool& non_ascii
   return p;
 }
 
+// Keys mostly differ in length or first byte: those are tested before the
+// bytes are compared.
+inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
+// Bit i set where byte i of the 64 at `p` is `c`.
+inline std::uint64_t byte_mask(const char* p, char c) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; ++k) mask |= static_cast<std::uint64_t>(p[k] == c) << k;
+#endif
+  return mask;
+}
+
+// Bit i set where an odd number of the bits 0..i of `x` are set.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+// The end of the array or object that starts at `start`, found by matching
+// brackets outside strings, 64 bytes at a time; nothing else is checked, so
+// this is only for text known to be valid. Returns `end` when it does not close.
+const char* skip_container(const char* start, const char* end) {
+  std::ptrdiff_t depth = 0;
+  bool in_string = false;  // at the start of the block
+  bool escaped = false;    // the block starts with an escaped byte
+  char block[64];
+  for (const char* p = start; p < end; p += 64) {
+    const char* bytes = p;
+    const std::size_t length = std::min<std::size_t>(64, static_cast<std::size_t>(end - p));
+    if (length < 64) {
+      std::memset(block, ' ', sizeof block);
+      std::memcpy(block, p, length);
+      bytes = block;
+    }
+    const std::uint64_t quotes = byte_mask(bytes, '"');
+    if (!escaped && byte_mask(bytes, '\\') == 0) {
+      // Bytes inside strings: between an opening quote (counted) and its
+      // closing one (not counted).
+      std::uint64_t inside = prefix_xor(quotes);
+      if (in_string) inside = ~inside;
+      const std::uint64_t opens = (byte_mask(bytes, '[') | byte_mask(bytes, '{')) & ~inside;
+      const std::uint64_t closes = (byte_mask(bytes, ']') | byte_mask(bytes, '}')) & ~inside;
+      in_string = (inside >> 63) != 0;
+      for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
+        const int at = __builtin_ctzll(brackets);
+        depth += (opens >> at) & 1 ? 1 : -1;
+        if (depth == 0) return p + at + 1;
+      }
+      continue;
+    }
+    // A block with escapes goes byte by byte.
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = bytes[i];
+      if (escaped) {
+        escaped = false;
+      } else if (in_string) {
+        if (c == '\\') escaped = true;
+        if (c == '"') in_string = false;
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && --depth == 0) {
+        return p + i + 1;
+      }
+    }
+  }
+  return end;
+}
+
 // A string as read: a view of the text where it has no escapes, else the
 // decoded text in `buffer`.
 struct StringRead {
@@ -387,10 +466,16 @@ class Reader {
   using Key = typename Sink::Key;
 
   Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
-      : text_(text), options_(options), sink_(std::move(sink)) {}
+      : text_(text), options_(options), sink_(std::move(sink)) {
+    stack_.reserve(16);
+    values_.reserve(64);
+    keys_.reserve(64);
+  }
 
   // The top-level object's members named in `deferred` are only checked.
-  Result<Value, JsonError> read(std::span<const std::string_view> deferred = {});
+  // The top-level object's members named in `deferred` are only checked,
+  // or only matched bracket for bracket when not `check_deferred`.
+  Result<Value, JsonError> read(std::span<const std::string_view> deferred = {}, bool check_deferred = true);
 
  private:
   // An array or object being read: its values are values_[first..] and an
@@ -442,6 +527,7 @@ class Reader {
   StringRead string_;
 
   std::span<const std::string_view> deferred_;
+  bool check_deferred_ = true;
   std::size_t member_start_ = 0;
 };
 
@@ -459,8 +545,10 @@ JsonError Reader<Sink>::error_at(std::size_t pos, std::string message) const {
 }
 
 template <class Sink>
-Result<typename Sink::Value, JsonError> Reader<Sink>::read(std::span<const std::string_view> deferred) {
+Result<typename Sink::Value, JsonError> Reader<Sink>::read(std::span<const std::string_view> deferred,
+                                                           bool check_deferred) {
   deferred_ = deferred;
+  check_deferred_ = check_deferred;
   if (auto err = read_value()) return *err;
   return std::move(values_.back());
 }
@@ -474,7 +562,10 @@ std::optional<JsonError> Reader<Sink>::read_value() {
     if (at_end()) return error("unexpected end of input");
     if (at_member_level()) member_start_ = pos_;
     const char c = peek();
-    if (c == '[' || c == '{') {
+    if (!build && !check_deferred_ && at_member_level() && (c == '[' || c == '{')) {
+      const char* const value_end = skip_container(text_.data() + pos_, text_.data() + text_.size());
+      pos_ = static_cast<std::size_t>(value_end - text_.data());
+    } else if (c == '[' || c == '{') {
       if (stack_.size() + 1 >= options_.max_depth) {
         return error("nested too deeply (limit " + std::to_string(options_.max_depth) + " levels)");
       }
@@ -565,7 +656,7 @@ std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
     if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
   } else {
     for (std::size_t i = frame.first_key; i < keys_.size(); ++i) {
-      if (keys_[i] == key) {
+      if (same_text(keys_[i], key)) {
         frame.slot = i - frame.first_key;
         break;
       }
@@ -762,7 +853,7 @@ std::span<const std::string_view> JsonView::keys() const {
 const JsonView* JsonView::find(std::string_view key) const {
   const auto names = keys();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == key) return &items()[i];
+    if (same_text(names[i], key)) return &items()[i];
   }
   return nullptr;
 }
@@ -803,10 +894,14 @@ Json JsonView::to_json() const {
 }
 
 Result<JsonDocument, JsonError> json_read_document(std::string_view text, std::span<const std::string_view> deferred,
-                                                   const JsonReadOptions& options) {
+                                                   bool check_deferred, const JsonReadOptions& options) {
   JsonDocument document;
   document.storage_ = std::make_shared<JsonDocumentStorage>();
-  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{document.storage_.get()}).read(deferred);
+  // A value takes a few bytes of text at least: room for most documents'
+  // nodes up front saves copying the table as it grows.
+  document.storage_->nodes.reserve(text.size() / 32);
+  document.storage_->keys.reserve(text.size() / 64);
+  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{document.storage_.get()}).read(deferred, check_deferred);
   if (!root.ok()) return std::move(root).error();
   document.root_ = root.value();
   return document;

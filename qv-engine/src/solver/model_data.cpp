@@ -297,7 +297,8 @@ const std::vector<Json>& FormList::items() const {
   if (!state_) return none;
   if (!state_->text.empty()) {
     std::call_once(state_->built, [state = state_.get()] {
-      // The text was read once already when the model was loaded.
+      // The load checked the text, or it is an embedded document, which is
+      // valid by construction and read whole by the model's tests.
       auto read = json_read(state->text);
       assert(read.ok() && read->is_array());
       if (read.ok() && read->is_array()) state->items = std::move(read->items());
@@ -306,10 +307,10 @@ const std::vector<Json>& FormList::items() const {
   return state_->items;
 }
 
-Result<Model, std::string> load_pack(std::string_view text, PackText lifetime) {
-  // The forms are only checked here; they are built when first used.
+Result<Model, std::string> load_pack(std::string_view text, PackText source) {
+  // The forms are built when first used.
   static constexpr std::string_view DEFERRED[] = {"forms"};
-  auto parsed = json_read_document(text, DEFERRED);
+  auto parsed = json_read_document(text, DEFERRED, source == PackText::Transient);
   if (!parsed.ok()) return parsed.error().text();
   const View& document = parsed.value().root();
   Model model;
@@ -356,7 +357,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText lifetime) {
   if (const View* terms = document.find("terms")) model.terms = terms->to_json();
   if (const View* forms = document.find("forms"); forms && forms->deferred_text().starts_with('[')) {
     const std::string_view forms_text = forms->deferred_text();
-    if (lifetime == PackText::Lasting) {
+    if (source == PackText::Embedded) {
       model.forms = FormList::from_text(forms_text, nullptr);
     } else {
       auto owner = std::make_shared<const std::string>(forms_text);

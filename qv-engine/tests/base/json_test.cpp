@@ -268,13 +268,27 @@ TEST(FoundationJson, DeferredMembersAreCheckedButKeptAsText) {
   EXPECT_EQ(root.find("c")->items()[0].as_string(), "x");
   EXPECT_FALSE(root.find("a")->is_deferred());
 
+  // Unchecked, the value's end is found by its brackets alone: brackets,
+  // quotes and backslashes inside strings must not count, wherever they
+  // fall in the blocks the text is scanned in.
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::string value = "[\"" + std::string(pad, 'p') + "\", \"x\\\"]}\\\\\", {\"k\": [\"]\", {}]}, [[]]]";
+    const std::string text = "{\"later\": " + value + ", \"after\": [1]}";
+    for (const bool check : {true, false}) {
+      auto read = qv::json_read_document(text, deferred, check);
+      ASSERT_TRUE(read.ok()) << text;
+      EXPECT_EQ(read->root().find("later")->deferred_text(), value) << text;
+      EXPECT_EQ(read->root().find("after")->size(), 1u) << text;
+    }
+  }
+
   // A fault inside a deferred member fails the reading, as json_read does.
   const char* broken = "{\"later\":[1, {\"b\":2,}]}";
   auto failed = qv::json_read_document(broken, deferred);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text(), qv::json_read(broken).error().text());
   // So does a key given twice where duplicates are refused.
-  auto strict = qv::json_read_document("{\"later\":{\"q\":1,\"q\":2}}", deferred, {.reject_duplicate_keys = true});
+  auto strict = qv::json_read_document("{\"later\":{\"q\":1,\"q\":2}}", deferred, true, {.reject_duplicate_keys = true});
   ASSERT_FALSE(strict.ok());
   EXPECT_EQ(strict.error().text(), "duplicate key \"q\" at line 1 column 17");
 }

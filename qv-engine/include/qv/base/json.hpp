@@ -174,7 +174,7 @@ class JsonDocument {
   const JsonView& root() const { return root_; }
 
  private:
-  friend Result<JsonDocument, JsonError> json_read_document(std::string_view, std::span<const std::string_view>,
+  friend Result<JsonDocument, JsonError> json_read_document(std::string_view, std::span<const std::string_view>, bool,
                                                             const JsonReadOptions&);
   JsonView root_;
   // Behind a pointer so that views stay valid when the document moves.
@@ -183,10 +183,12 @@ class JsonDocument {
 
 // Reads `text` with the checks, errors and limits of json_read. The values of
 // the top-level members named in `deferred` are checked but not built: they
-// are deferred views holding their JSON text, to be read later.
+// are deferred views holding their JSON text, to be read later. Without
+// `check_deferred` their arrays and objects are only matched bracket for
+// bracket: for a text known to be valid, such as one json_write made.
 Result<JsonDocument, JsonError> json_read_document(std::string_view text,
                                                    std::span<const std::string_view> deferred = {},
-                                                   const JsonReadOptions& options = {});
+                                                   bool check_deferred = true, const JsonReadOptions& options = {});
 
 // Compact: no blanks, members in stored order, numbers as their text,
 // strings with only '"', '\' and control characters escaped.

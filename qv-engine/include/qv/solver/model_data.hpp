@@ -171,12 +171,15 @@ struct Model {
   NativeHook native_hook = nullptr;
 };
 
-// Whether a model-data text outlives every model loaded from it (an embedded
-// document does), so the forms can be read from it in place when first used.
-enum class PackText { Transient, Lasting };
+// Where a model-data text comes from. An embedded document is part of the
+// program, so it outlives every model, and our JSON writer made it at build
+// time, so it is valid JSON: its forms are found by matching brackets and
+// read in place when first used. Any other text is checked whole at load and
+// the model keeps a copy of its forms.
+enum class PackText { Transient, Embedded };
 
 // Reads the model-data JSON text. The first fault ends the load with its
 // error text; optional fields of an unexpected type take their defaults.
-Result<Model, std::string> load_pack(std::string_view text, PackText lifetime = PackText::Transient);
+Result<Model, std::string> load_pack(std::string_view text, PackText source = PackText::Transient);
 
 }  // namespace qv
