@@ -8,7 +8,6 @@
 #include <memory>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
 
 #include "qv/base/unicode.hpp"
 
@@ -203,37 +202,48 @@ inline bool has_string_stop(std::uint64_t word) {
 constexpr std::size_t INDEXED_OBJECT_SIZE = 16;
 
 // The keys of one large object being read, as positions in the reader's key
-// stack. Positions stay valid while that stack grows, where views of its
-// short strings would not.
+// stack (positions stay valid while that stack grows, where views of its
+// short strings would not), in an open-addressing table kept at most half
+// full.
 template <class Key>
 class KeyIndex {
  public:
-  explicit KeyIndex(const std::vector<Key>& keys) : positions_(64, Hash{&keys}, Equal{&keys}) {}
-  void add(std::size_t position) { positions_.insert(position); }
+  explicit KeyIndex(const std::vector<Key>& keys) : keys_(&keys), slots_(64, EMPTY) {}
+
+  void add(std::size_t position) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<std::size_t> old(2 * slots_.size(), EMPTY);
+      old.swap(slots_);
+      for (std::size_t kept : old) {
+        if (kept != EMPTY) place(kept);
+      }
+    }
+    place(position);
+    ++count_;
+  }
+
   std::optional<std::size_t> find(std::string_view key) const {
-    auto found = positions_.find(key);
-    if (found == positions_.end()) return std::nullopt;
-    return *found;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(key) & mask; slots_[i] != EMPTY; i = (i + 1) & mask) {
+      if (std::string_view((*keys_)[slots_[i]]) == key) return slots_[i];
+    }
+    return std::nullopt;
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    const std::vector<Key>* keys;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    std::size_t operator()(std::size_t position) const { return (*this)(std::string_view((*keys)[position])); }
-  };
-  struct Equal {
-    using is_transparent = void;
-    const std::vector<Key>* keys;
-    std::string_view text(std::string_view key) const { return key; }
-    std::string_view text(std::size_t position) const { return (*keys)[position]; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return text(a) == text(b);
-    }
-  };
-  std::unordered_set<std::size_t, Hash, Equal> positions_;
+  static constexpr std::size_t EMPTY = static_cast<std::size_t>(-1);
+  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  void place(std::size_t position) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash((*keys_)[position]) & mask;
+    while (slots_[i] != EMPTY) i = (i + 1) & mask;
+    slots_[i] = position;
+  }
+
+  const std::vector<Key>* keys_;
+  std::vector<std::size_t> slots_;  // a power of two of them
+  std::size_t count_ = 0;
 };
 
 // The end of the run from `p` that a string holds as it stands: the first
@@ -406,7 +416,7 @@ struct JsonViewBuilder {
   JsonView make(Json::Type type) {
     JsonView view;
     view.storage_ = storage;
-    view.type_ = type;
+    view.type_ = static_cast<std::uint8_t>(type);
     return view;
   }
   std::string_view text(StringRead& s) {
@@ -446,7 +456,7 @@ struct JsonViewBuilder {
   Value object(std::vector<JsonView>& values, std::size_t first, std::vector<std::string_view>& keys,
                std::size_t first_key) {
     JsonView view = array(values, first);
-    view.type_ = Json::Type::Object;
+    view.type_ = static_cast<std::uint8_t>(Json::Type::Object);
     view.first_key_ = static_cast<std::uint32_t>(storage->keys.size());
     storage->keys.insert(storage->keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(first_key), keys.end());
     return view;
@@ -841,12 +851,12 @@ Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& 
 }
 
 std::span<const JsonView> JsonView::items() const {
-  if (type_ != Type::Array && type_ != Type::Object) return {};
+  if (!is_array() && !is_object()) return {};
   return {storage_->nodes.data() + first_, count_};
 }
 
 std::span<const std::string_view> JsonView::keys() const {
-  if (type_ != Type::Object) return {};
+  if (!is_object()) return {};
   return {storage_->keys.data() + first_key_, count_};
 }
 
@@ -866,7 +876,7 @@ Json JsonView::to_json() const {
   while (!pending.empty()) {
     const auto [view, target] = pending.back();
     pending.pop_back();
-    switch (view->type_) {
+    switch (view->type()) {
       case Type::Null: break;
       case Type::Bool: *target = Json(view->as_bool()); break;
       case Type::Number: *target = Json::number(std::string(view->number_text())); break;

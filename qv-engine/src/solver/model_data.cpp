@@ -244,8 +244,12 @@ std::span<const View> array_items(const View& value) { return value.is_array() ?
 
 Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
   ProcedureSpec procedure;
-  for (const View& element : array_items(member(object, "inputs"))) procedure.inputs.push_back(read_input(element));
-  for (const View& element : array_items(member(object, "outputs"))) {
+  const auto inputs = array_items(member(object, "inputs"));
+  procedure.inputs.reserve(inputs.size());
+  for (const View& element : inputs) procedure.inputs.push_back(read_input(element));
+  const auto outputs = array_items(member(object, "outputs"));
+  procedure.outputs.reserve(outputs.size());
+  for (const View& element : outputs) {
     auto output = read_output(element);
     if (!output.ok()) return std::move(output).error();
     procedure.outputs.push_back(std::move(output).value());

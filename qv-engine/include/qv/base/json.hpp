@@ -128,13 +128,13 @@ class JsonView {
  public:
   using Type = Json::Type;
 
-  Type type() const { return type_; }
-  bool is_null() const { return type_ == Type::Null; }
-  bool is_bool() const { return type_ == Type::Bool; }
-  bool is_number() const { return type_ == Type::Number; }
-  bool is_string() const { return type_ == Type::String; }
-  bool is_array() const { return type_ == Type::Array; }
-  bool is_object() const { return type_ == Type::Object; }
+  Type type() const { return static_cast<Type>(type_); }
+  bool is_null() const { return type() == Type::Null; }
+  bool is_bool() const { return type() == Type::Bool; }
+  bool is_number() const { return type() == Type::Number; }
+  bool is_string() const { return type() == Type::String; }
+  bool is_array() const { return type() == Type::Array; }
+  bool is_object() const { return type() == Type::Object; }
 
   bool as_bool() const { return flag_; }
   std::string_view number_text() const { return text_; }
@@ -149,7 +149,7 @@ class JsonView {
   const JsonView* find(std::string_view key) const;
 
   // A deferred member (null otherwise) keeps the JSON text of its value.
-  bool is_deferred() const { return flag_ && type_ == Type::Null; }
+  bool is_deferred() const { return flag_ && is_null(); }
   std::string_view deferred_text() const { return text_; }
 
   // The value as a Json of its own.
@@ -162,8 +162,8 @@ class JsonView {
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
   std::uint32_t first_key_ = 0;
-  Type type_ = Type::Null;
-  bool flag_ = false;  // a bool's value; for null, deferred
+  std::uint8_t type_ = 0;  // a Type, in a byte to keep the views small
+  bool flag_ = false;     // a bool's value; for null, deferred
 };
 
 // A document read once for a caller that takes some values out of it: no
