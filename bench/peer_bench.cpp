@@ -13,6 +13,7 @@
 #include "civil/dispatch.hpp"
 #include "civil/model_data.hpp"
 #include "civil/model_instance.hpp"
+#include "qv/base/json.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/runtime/py_value.hpp"
 #include "qv/solver/solve_json.hpp"
@@ -113,6 +114,16 @@ void BM_ModelLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMicrosecond);
+
+// The general JSON reader on the model document: its whole tree, read and
+// freed.
+void BM_ModelDocumentRead(benchmark::State& state) {
+  for (auto _ : state) {
+    auto document = qv::json_read(civil::model_data_json());
+    benchmark::DoNotOptimize(document);
+  }
+}
+BENCHMARK(BM_ModelDocumentRead)->Unit(benchmark::kMicrosecond);
 
 const bool REGISTERED = [] {
   for (const auto& [key, request] : REQUESTS) {

@@ -27,7 +27,8 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 qv::Model load_model_data(std::string_view text) {
-  auto loaded = qv::load_pack(text);
+  const bool embedded = text.data() == model_data_json().data() && text.size() == model_data_json().size();
+  auto loaded = qv::load_pack(text, embedded ? qv::PackText::Embedded : qv::PackText::Transient);
   if (!loaded.ok()) throw std::logic_error("the bundled model data is valid: " + quoted(loaded.error()));
   qv::Model model = std::move(loaded).value();
   model.native_hook = dispatch_native;

@@ -4,11 +4,16 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <iterator>
 #include <optional>
-#include <unordered_map>
 
 #include "qv/base/unicode.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -17,29 +22,45 @@ static_assert(std::is_nothrow_move_constructible_v<Json> && std::is_nothrow_move
 
 namespace {
 
-// Moves the non-empty arrays and objects directly inside `value` to `pending`.
-void take_nested(Json& value, std::vector<Json>& pending) {
-  auto take = [&pending](Json& child) {
-    if ((child.is_array() || child.is_object()) && child.size() > 0) pending.push_back(std::move(child));
+// Depth to which nested values are freed by plain recursion; deeper ones go
+// to an explicit stack.
+constexpr unsigned RECURSIVE_FREE_DEPTH = 64;
+
+bool has_nested(const Json& value) { return (value.is_array() || value.is_object()) && value.size() > 0; }
+
+// Empties the non-empty arrays and objects inside `value`, so that freeing
+// it afterwards is shallow. Those below the recursion depth move to `deeper`.
+void empty_nested(Json& value, unsigned depth, std::vector<Json>& deeper) {
+  auto empty = [&](Json& child) {
+    if (!has_nested(child)) return;
+    if (depth == RECURSIVE_FREE_DEPTH) {
+      deeper.push_back(std::move(child));
+      return;
+    }
+    empty_nested(child, depth + 1, deeper);
+    if (child.is_array()) {
+      child.items().clear();
+    } else {
+      child.members().clear();
+    }
   };
   if (value.is_array()) {
-    for (Json& child : value.items()) take(child);
-  } else if (value.is_object()) {
-    for (auto& member : value.members()) take(member.second);
+    for (Json& child : value.items()) empty(child);
+  } else {
+    for (auto& member : value.members()) empty(member.second);
   }
 }
 
 }  // namespace
 
 Json::~Json() {
-  if (!is_array() && !is_object()) return;
-  std::vector<Json> pending;
-  take_nested(*this, pending);
-  while (!pending.empty()) {
-    Json next = std::move(pending.back());
-    pending.pop_back();
-    // What is left in `next` is flat, so its own destruction is shallow.
-    take_nested(next, pending);
+  if (!has_nested(*this)) return;
+  std::vector<Json> deeper;
+  empty_nested(*this, 0, deeper);
+  while (!deeper.empty()) {
+    Json next = std::move(deeper.back());
+    deeper.pop_back();
+    empty_nested(next, 0, deeper);
   }
 }
 
@@ -180,20 +201,306 @@ inline bool has_string_stop(std::uint64_t word) {
 // read, so duplicate checks stay linear in the document size.
 constexpr std::size_t INDEXED_OBJECT_SIZE = 16;
 
-class Reader {
+// The keys of one large object being read, as positions in the reader's key
+// stack (positions stay valid while that stack grows, where views of its
+// short strings would not), in an open-addressing table kept at most half
+// full.
+template <class Key>
+class KeyIndex {
  public:
-  Reader(std::string_view text, const JsonReadOptions& options) : text_(text), options_(options) {}
+  explicit KeyIndex(const std::vector<Key>& keys) : keys_(&keys), slots_(64, EMPTY) {}
 
-  Result<Json, JsonError> read();
+  void add(std::size_t position) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<std::size_t> old(2 * slots_.size(), EMPTY);
+      old.swap(slots_);
+      for (std::size_t kept : old) {
+        if (kept != EMPTY) place(kept);
+      }
+    }
+    place(position);
+    ++count_;
+  }
+
+  std::optional<std::size_t> find(std::string_view key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(key) & mask; slots_[i] != EMPTY; i = (i + 1) & mask) {
+      if (std::string_view((*keys_)[slots_[i]]) == key) return slots_[i];
+    }
+    return std::nullopt;
+  }
 
  private:
-  // An array or object being read. For an object, `key` is the key of the
-  // value being read and `slot` the member it replaces, if any.
+  static constexpr std::size_t EMPTY = static_cast<std::size_t>(-1);
+  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  void place(std::size_t position) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash((*keys_)[position]) & mask;
+    while (slots_[i] != EMPTY) i = (i + 1) & mask;
+    slots_[i] = position;
+  }
+
+  const std::vector<Key>* keys_;
+  std::vector<std::size_t> slots_;  // a power of two of them
+  std::size_t count_ = 0;
+};
+
+// The end of the run from `p` that a string holds as it stands: the first
+// '"', '\' or control byte, or `end`. Sets `non_ascii` when the run has a
+// byte above 0x7F. Sixteen bytes at a time where SSE2 is there.
+inline const char* plain_run_end(const char* p, const char* end, bool& non_ascii) {
+  unsigned high = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is a control byte when min(byte, 0x1F) is the byte itself.
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+    const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stop_mask != 0) {
+      const int stop = __builtin_ctz(stop_mask);
+      non_ascii = high != 0 || (high_mask & ((1u << stop) - 1)) != 0;
+      return p + stop;
+    }
+    high |= high_mask;
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    high |= b & 0x80u;
+  }
+  non_ascii = high != 0;
+  return p;
+}
+
+// Keys mostly differ in length or first byte: those are tested before the
+// bytes are compared.
+inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
+// Bit i set where byte i of the 64 at `p` is `c`.
+inline std::uint64_t byte_mask(const char* p, char c) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; ++k) mask |= static_cast<std::uint64_t>(p[k] == c) << k;
+#endif
+  return mask;
+}
+
+// Bit i set where an odd number of the bits 0..i of `x` are set.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+// The end of the array or object that starts at `start`, found by matching
+// brackets outside strings, 64 bytes at a time; nothing else is checked, so
+// this is only for text known to be valid. Returns `end` when it does not close.
+const char* skip_container(const char* start, const char* end) {
+  std::ptrdiff_t depth = 0;
+  bool in_string = false;  // at the start of the block
+  bool escaped = false;    // the block starts with an escaped byte
+  char block[64];
+  for (const char* p = start; p < end; p += 64) {
+    const char* bytes = p;
+    const std::size_t length = std::min<std::size_t>(64, static_cast<std::size_t>(end - p));
+    if (length < 64) {
+      std::memset(block, ' ', sizeof block);
+      std::memcpy(block, p, length);
+      bytes = block;
+    }
+    const std::uint64_t quotes = byte_mask(bytes, '"');
+    if (!escaped && byte_mask(bytes, '\\') == 0) {
+      // Bytes inside strings: between an opening quote (counted) and its
+      // closing one (not counted).
+      std::uint64_t inside = prefix_xor(quotes);
+      if (in_string) inside = ~inside;
+      const std::uint64_t opens = (byte_mask(bytes, '[') | byte_mask(bytes, '{')) & ~inside;
+      const std::uint64_t closes = (byte_mask(bytes, ']') | byte_mask(bytes, '}')) & ~inside;
+      in_string = (inside >> 63) != 0;
+      for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
+        const int at = __builtin_ctzll(brackets);
+        depth += (opens >> at) & 1 ? 1 : -1;
+        if (depth == 0) return p + at + 1;
+      }
+      continue;
+    }
+    // A block with escapes goes byte by byte.
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = bytes[i];
+      if (escaped) {
+        escaped = false;
+      } else if (in_string) {
+        if (c == '\\') escaped = true;
+        if (c == '"') in_string = false;
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && --depth == 0) {
+        return p + i + 1;
+      }
+    }
+  }
+  return end;
+}
+
+// A string as read: a view of the text where it has no escapes, else the
+// decoded text in `buffer`.
+struct StringRead {
+  std::string_view view;
+  bool decoded = false;
+  std::string buffer;
+};
+
+// Builds Json values for json_read.
+struct TreeSink {
+  using Value = Json;
+  using Key = std::string;
+
+  static std::string text(StringRead& s) { return s.decoded ? std::move(s.buffer) : std::string(s.view); }
+  Value string(StringRead& s) { return Json(text(s)); }
+  Key key(StringRead& s) { return text(s); }
+  Value number(std::string_view text) { return Json::number(std::string(text)); }
+  Value boolean(bool value) { return Json(value); }
+  Value null() { return Json(); }
+  Value empty(bool array) { return array ? Json::array() : Json::object(); }
+  void defer(Value&, std::string_view) {}
+
+  Value array(std::vector<Json>& values, std::size_t first) {
+    Json out = Json::array();
+    std::vector<Json>& items = out.items();
+    items.reserve(values.size() - first);
+    std::move(values.begin() + static_cast<std::ptrdiff_t>(first), values.end(), std::back_inserter(items));
+    return out;
+  }
+  Value object(std::vector<Json>& values, std::size_t first, std::vector<std::string>& keys, std::size_t first_key) {
+    Json out = Json::object();
+    Json::Members& members = out.members();
+    members.reserve(values.size() - first);
+    for (std::size_t v = first, k = first_key; v < values.size(); ++v, ++k) {
+      members.emplace_back(std::move(keys[k]), std::move(values[v]));
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+struct JsonDocumentStorage {
+  std::vector<JsonView> nodes;
+  std::vector<std::string_view> keys;
+  std::deque<std::string> decoded;  // strings that had escapes; a deque keeps them in place
+};
+
+// Builds the views of a JsonDocument: the items of each container are copied
+// to the end of the node table when it closes, its keys to the key table.
+struct JsonViewBuilder {
+  using Value = JsonView;
+  using Key = std::string_view;
+
+  JsonDocumentStorage* storage;
+
+  JsonView make(Json::Type type) {
+    JsonView view;
+    view.storage_ = storage;
+    view.type_ = static_cast<std::uint8_t>(type);
+    return view;
+  }
+  std::string_view text(StringRead& s) {
+    if (!s.decoded) return s.view;
+    return storage->decoded.emplace_back(std::move(s.buffer));
+  }
+  Value string(StringRead& s) {
+    JsonView view = make(Json::Type::String);
+    view.text_ = text(s);
+    return view;
+  }
+  Key key(StringRead& s) { return text(s); }
+  Value number(std::string_view text) {
+    JsonView view = make(Json::Type::Number);
+    view.text_ = text;
+    return view;
+  }
+  Value boolean(bool value) {
+    JsonView view = make(Json::Type::Bool);
+    view.flag_ = value;
+    return view;
+  }
+  Value null() { return make(Json::Type::Null); }
+  Value empty(bool array) { return make(array ? Json::Type::Array : Json::Type::Object); }
+  void defer(Value& value, std::string_view text) {
+    value.flag_ = true;
+    value.text_ = text;
+  }
+
+  Value array(std::vector<JsonView>& values, std::size_t first) {
+    JsonView view = make(Json::Type::Array);
+    view.first_ = static_cast<std::uint32_t>(storage->nodes.size());
+    view.count_ = static_cast<std::uint32_t>(values.size() - first);
+    storage->nodes.insert(storage->nodes.end(), values.begin() + static_cast<std::ptrdiff_t>(first), values.end());
+    return view;
+  }
+  Value object(std::vector<JsonView>& values, std::size_t first, std::vector<std::string_view>& keys,
+               std::size_t first_key) {
+    JsonView view = array(values, first);
+    view.type_ = static_cast<std::uint8_t>(Json::Type::Object);
+    view.first_key_ = static_cast<std::uint32_t>(storage->keys.size());
+    storage->keys.insert(storage->keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(first_key), keys.end());
+    return view;
+  }
+};
+
+namespace {
+
+// Reads without recursion. Finished values wait on one stack and the keys of
+// open objects on another; a closing bracket hands its container's values to
+// the sink, which builds the container at its exact size. Values inside a
+// deferred member are checked the same way but not built.
+template <class Sink>
+class Reader {
+ public:
+  using Value = typename Sink::Value;
+  using Key = typename Sink::Key;
+
+  Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
+      : text_(text), options_(options), sink_(std::move(sink)) {
+    stack_.reserve(16);
+    values_.reserve(64);
+    keys_.reserve(64);
+  }
+
+  // The top-level object's members named in `deferred` are only checked.
+  // The top-level object's members named in `deferred` are only checked,
+  // or only matched bracket for bracket when not `check_deferred`.
+  Result<Value, JsonError> read(std::span<const std::string_view> deferred = {}, bool check_deferred = true);
+
+ private:
+  // An array or object being read: its values are values_[first..] and an
+  // object's keys keys_[first_key..] (kept where values are built or
+  // duplicates refused). For an object, `slot` is the member that the value
+  // being read replaces, if any.
   struct Frame {
-    Json value;
-    std::string key;
+    bool is_array = true;
+    bool build = true;        // the container itself
+    bool build_value = true;  // the value being read in it
+    bool keep_keys = true;
+    std::size_t first = 0;
+    std::size_t first_key = 0;
     std::size_t slot = NO_SLOT;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    std::unique_ptr<KeyIndex<Key>> index;
   };
   static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
@@ -206,24 +513,36 @@ class Reader {
       ++pos_;
     }
   }
+  bool at_member_level() const { return !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
 
   JsonError error_at(std::size_t pos, std::string message) const;
   JsonError error(std::string message) const { return error_at(pos_, std::move(message)); }
 
-  std::optional<JsonError> read_scalar(Json& out);
-  std::optional<JsonError> read_string(std::string& out);
-  std::optional<JsonError> read_number(Json& out);
+  std::optional<JsonError> read_value();
+  std::optional<JsonError> read_scalar(bool build);
+  // Reads the string at pos_; only checks it when `out` is null.
+  std::optional<JsonError> read_string(StringRead* out);
+  std::optional<JsonError> read_number(bool build);
   std::optional<JsonError> read_hex4(unsigned& out);
-  // Reads `"key" :` into the frame and finds the member it names.
+  // Reads `"key" :` for the frame and finds the member it names.
   std::optional<JsonError> read_key(Frame& frame);
-  void store(Frame& frame, Json value);
 
   std::string_view text_;
   const JsonReadOptions& options_;
+  Sink sink_;
   std::size_t pos_ = 0;
+  std::vector<Frame> stack_;
+  std::vector<Value> values_;
+  std::vector<Key> keys_;
+  StringRead string_;
+
+  std::span<const std::string_view> deferred_;
+  bool check_deferred_ = true;
+  std::size_t member_start_ = 0;
 };
 
-JsonError Reader::error_at(std::size_t pos, std::string message) const {
+template <class Sink>
+JsonError Reader<Sink>::error_at(std::size_t pos, std::string message) const {
   pos = std::min(pos, text_.size());
   std::size_t line = 1, line_start = 0;
   for (std::size_t i = 0; i < pos; ++i) {
@@ -235,16 +554,29 @@ JsonError Reader::error_at(std::size_t pos, std::string message) const {
   return JsonError{std::move(message), line, utf8_length(text_.substr(line_start, pos - line_start)) + 1};
 }
 
-Result<Json, JsonError> Reader::read() {
-  std::vector<Frame> stack;
+template <class Sink>
+Result<typename Sink::Value, JsonError> Reader<Sink>::read(std::span<const std::string_view> deferred,
+                                                           bool check_deferred) {
+  deferred_ = deferred;
+  check_deferred_ = check_deferred;
+  if (auto err = read_value()) return *err;
+  return std::move(values_.back());
+}
+
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_value() {
+  bool build = true;
   for (;;) {
     // Read a value, or open a container and read its first value.
     skip_white_space();
     if (at_end()) return error("unexpected end of input");
-    Json value;
+    if (at_member_level()) member_start_ = pos_;
     const char c = peek();
-    if (c == '[' || c == '{') {
-      if (stack.size() + 1 >= options_.max_depth) {
+    if (!build && !check_deferred_ && at_member_level() && (c == '[' || c == '{')) {
+      const char* const value_end = skip_container(text_.data() + pos_, text_.data() + text_.size());
+      pos_ = static_cast<std::size_t>(value_end - text_.data());
+    } else if (c == '[' || c == '{') {
+      if (stack_.size() + 1 >= options_.max_depth) {
         return error("nested too deeply (limit " + std::to_string(options_.max_depth) + " levels)");
       }
       ++pos_;
@@ -252,118 +584,141 @@ Result<Json, JsonError> Reader::read() {
       const char close = c == '[' ? ']' : '}';
       if (!at_end() && peek() == close) {
         ++pos_;
-        value = c == '[' ? Json::array() : Json::object();
+        if (build) values_.push_back(sink_.empty(c == '['));
       } else {
-        stack.emplace_back();
-        stack.back().value = c == '[' ? Json::array() : Json::object();
+        Frame& frame = stack_.emplace_back();
+        frame.is_array = c == '[';
+        frame.build = build;
+        frame.build_value = build;
+        frame.keep_keys = build || options_.reject_duplicate_keys;
+        frame.first = values_.size();
+        frame.first_key = keys_.size();
         if (c == '{') {
-          if (auto err = read_key(stack.back())) return *err;
+          if (auto err = read_key(frame)) return err;
         }
+        build = frame.build_value;
         continue;
       }
-    } else if (auto err = read_scalar(value)) {
-      return *err;
+    } else if (auto err = read_scalar(build)) {
+      return err;
     }
 
     // Hand the value to the enclosing containers, closing those that end.
     for (;;) {
-      if (stack.empty()) {
+      if (stack_.empty()) {
         skip_white_space();
         if (!at_end()) return error("unexpected text after the value");
-        return value;
+        return std::nullopt;
       }
-      Frame& top = stack.back();
-      const bool is_array = top.value.is_array();
-      store(top, std::move(value));
+      Frame& top = stack_.back();
+      if (top.build_value && top.slot != NO_SLOT) {
+        values_[top.first + top.slot] = std::move(values_.back());
+        values_.pop_back();
+      }
+      if (at_member_level() && !top.build_value) {
+        const std::size_t member = top.slot != NO_SLOT ? top.slot : values_.size() - 1 - top.first;
+        sink_.defer(values_[top.first + member], text_.substr(member_start_, pos_ - member_start_));
+      }
       skip_white_space();
       if (at_end()) return error("unexpected end of input");
       const char next = peek();
       if (next == ',') {
         ++pos_;
         skip_white_space();
-        if (!at_end() && peek() == (is_array ? ']' : '}')) return error("trailing comma");
-        if (!is_array) {
-          if (auto err = read_key(top)) return *err;
+        if (!at_end() && peek() == (top.is_array ? ']' : '}')) return error("trailing comma");
+        if (!top.is_array) {
+          if (auto err = read_key(top)) return err;
         }
+        build = top.build_value;
         break;
       }
-      if (next != (is_array ? ']' : '}')) return error(is_array ? "expected ',' or ']'" : "expected ',' or '}'");
+      if (next != (top.is_array ? ']' : '}')) {
+        return error(top.is_array ? "expected ',' or ']'" : "expected ',' or '}'");
+      }
       ++pos_;
-      value = std::move(top.value);
-      stack.pop_back();
+      if (top.build) {
+        Value value = top.is_array ? sink_.array(values_, top.first) : sink_.object(values_, top.first, keys_, top.first_key);
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(top.first), values_.end());
+        values_.push_back(std::move(value));
+      }
+      if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
+      stack_.pop_back();
     }
   }
 }
 
-void Reader::store(Frame& frame, Json value) {
-  if (frame.value.is_array()) {
-    frame.value.push_back(std::move(value));
-    return;
-  }
-  Json::Members& members = frame.value.members();
-  if (frame.slot != NO_SLOT) {
-    members[frame.slot].second = std::move(value);
-    return;
-  }
-  if (frame.index) frame.index->emplace(frame.key, members.size());
-  members.emplace_back(std::move(frame.key), std::move(value));
-  if (!frame.index && members.size() > INDEXED_OBJECT_SIZE) {
-    frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
-  }
-}
-
-std::optional<JsonError> Reader::read_key(Frame& frame) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
   skip_white_space();
   if (at_end()) return error("unexpected end of input");
   if (peek() != '"') return error("expected a string key");
   const std::size_t key_pos = pos_;
-  frame.key.clear();
-  if (auto err = read_string(frame.key)) return err;
+  if (auto err = read_string(frame.keep_keys ? &string_ : nullptr)) return err;
   skip_white_space();
   if (at_end()) return error("unexpected end of input");
   if (peek() != ':') return error("expected ':'");
   ++pos_;
+  if (!frame.keep_keys) return std::nullopt;
 
+  const std::string_view key = string_.decoded ? std::string_view(string_.buffer) : string_.view;
   frame.slot = NO_SLOT;
-  const Json::Members& members = frame.value.members();
   if (frame.index) {
-    auto found = frame.index->find(frame.key);
-    if (found != frame.index->end()) frame.slot = found->second;
+    if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
   } else {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (members[i].first == frame.key) {
-        frame.slot = i;
+    for (std::size_t i = frame.first_key; i < keys_.size(); ++i) {
+      if (same_text(keys_[i], key)) {
+        frame.slot = i - frame.first_key;
         break;
       }
     }
   }
-  if (frame.slot != NO_SLOT && options_.reject_duplicate_keys) {
-    return error_at(key_pos, "duplicate key \"" + frame.key + "\"");
+  if (at_member_level() && &frame == &stack_.front()) {
+    frame.build_value = std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end();
+    // A deferred member keeps its place among the values.
+    if (!frame.build_value && frame.slot == NO_SLOT) values_.push_back(sink_.null());
+  }
+  if (frame.slot != NO_SLOT) {
+    if (options_.reject_duplicate_keys) return error_at(key_pos, "duplicate key \"" + std::string(key) + "\"");
+    return std::nullopt;
+  }
+  keys_.push_back(sink_.key(string_));
+  const std::size_t position = keys_.size() - 1;
+  if (frame.index) {
+    frame.index->add(position);
+  } else if (position - frame.first_key >= INDEXED_OBJECT_SIZE) {
+    frame.index = std::make_unique<KeyIndex<Key>>(keys_);
+    for (std::size_t i = frame.first_key; i <= position; ++i) frame.index->add(i);
   }
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_scalar(Json& out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_scalar(bool build) {
   const char c = peek();
   if (c == '"') {
-    std::string text;
-    if (auto err = read_string(text)) return err;
-    out = Json(std::move(text));
+    if (!build) return read_string(nullptr);
+    if (auto err = read_string(&string_)) return err;
+    values_.push_back(sink_.string(string_));
     return std::nullopt;
   }
-  if (c == '-' || (c >= '0' && c <= '9')) return read_number(out);
-  for (std::string_view word : {"true", "false", "null"}) {
-    if (text_.substr(pos_, word.size()) == word) {
-      pos_ += word.size();
-      out = word == "null" ? Json() : Json(word == "true");
-      return std::nullopt;
-    }
+  if (c == '-' || (c >= '0' && c <= '9')) return read_number(build);
+  const std::string_view rest = text_.substr(pos_);
+  if (rest.starts_with("true") || rest.starts_with("false")) {
+    const bool value = c == 't';
+    pos_ += value ? 4 : 5;
+    if (build) values_.push_back(sink_.boolean(value));
+    return std::nullopt;
+  }
+  if (rest.starts_with("null")) {
+    pos_ += 4;
+    if (build) values_.push_back(sink_.null());
+    return std::nullopt;
   }
   return error("expected a value");
 }
 
-std::optional<JsonError> Reader::read_number(Json& out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_number(bool build) {
   const std::size_t start = pos_;
   auto digit = [&] { return !at_end() && peek() >= '0' && peek() <= '9'; };
   if (peek() == '-') ++pos_;
@@ -385,11 +740,12 @@ std::optional<JsonError> Reader::read_number(Json& out) {
     if (!digit()) return error("invalid number");
     while (digit()) ++pos_;
   }
-  out = Json::number(std::string(text_.substr(start, pos_ - start)));
+  if (build) values_.push_back(sink_.number(text_.substr(start, pos_ - start)));
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_hex4(unsigned& out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_hex4(unsigned& out) {
   out = 0;
   for (int k = 0; k < 4; ++k) {
     if (at_end()) return error("unexpected end of input");
@@ -410,58 +766,61 @@ std::optional<JsonError> Reader::read_hex4(unsigned& out) {
   return std::nullopt;
 }
 
-std::optional<JsonError> Reader::read_string(std::string& out) {
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_string(StringRead* out) {
   ++pos_;  // the opening quote
+  const char* const end = text_.data() + text_.size();
+  if (out) {
+    out->decoded = false;
+    out->buffer.clear();
+  }
   for (;;) {
-    const std::size_t run_start = pos_;
-    bool ascii = true;
-    // Eight bytes at a time while none of them ends the run; the byte loop
-    // below finds the exact stop.
-    std::uint64_t high_bits = 0;
-    while (pos_ + 8 <= text_.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text_.data() + pos_, 8);
-      if (has_string_stop(word)) break;
-      high_bits |= word;
-      pos_ += 8;
-    }
-    ascii = (high_bits & HIGH_BITS) == 0;
-    while (!at_end()) {
-      const auto b = static_cast<unsigned char>(peek());
-      if (b == '"' || b == '\\' || b < 0x20) break;
-      ascii = ascii && b < 0x80;
-      ++pos_;
-    }
-    const std::string_view run = text_.substr(run_start, pos_ - run_start);
-    if (!ascii) {
+    const char* const run = text_.data() + pos_;
+    bool non_ascii = false;
+    const char* const p = plain_run_end(run, end, non_ascii);
+    const std::string_view text(run, static_cast<std::size_t>(p - run));
+    pos_ += text.size();
+    if (non_ascii) {
       // '"', '\' and control bytes never sit inside a multi-byte sequence,
       // so the run can be checked on its own.
-      const std::size_t valid = utf8_valid_length(run);
-      if (valid != run.size()) return error_at(run_start + valid, "invalid UTF-8");
+      const std::size_t valid = utf8_valid_length(text);
+      if (valid != text.size()) return error_at(pos_ - text.size() + valid, "invalid UTF-8");
     }
-    out.append(run);
     if (at_end()) return error("unterminated string");
     const char c = peek();
     if (c == '"') {
       ++pos_;
+      if (out) {
+        // Without escapes the string is its text as it stands.
+        if (out->decoded) {
+          out->buffer.append(text);
+        } else {
+          out->view = text;
+        }
+      }
       return std::nullopt;
     }
     if (c != '\\') return error("control character in a string");
+    if (out) {
+      out->decoded = true;
+      out->buffer.append(text);
+    }
 
     const std::size_t escape_pos = pos_;
     ++pos_;
     if (at_end()) return error("unexpected end of input");
     const char e = peek();
     ++pos_;
+    char plain = 0;
     switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '"': plain = '"'; break;
+      case '\\': plain = '\\'; break;
+      case '/': plain = '/'; break;
+      case 'b': plain = '\b'; break;
+      case 'f': plain = '\f'; break;
+      case 'n': plain = '\n'; break;
+      case 'r': plain = '\r'; break;
+      case 't': plain = '\t'; break;
       case 'u': {
         unsigned unit = 0;
         if (auto err = read_hex4(unit)) return err;
@@ -475,20 +834,87 @@ std::optional<JsonError> Reader::read_string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error_at(escape_pos, "lone surrogate");
           code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        utf8_append(out, code_point);
-        break;
+        if (out) utf8_append(out->buffer, code_point);
+        continue;
       }
       default:
         return error_at(escape_pos, "invalid escape");
     }
+    if (out) out->buffer.push_back(plain);
   }
 }
-
 
 }  // namespace
 
 Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options) {
-  return Reader(text, options).read();
+  return Reader<TreeSink>(text, options, TreeSink{}).read();
+}
+
+std::span<const JsonView> JsonView::items() const {
+  if (!is_array() && !is_object()) return {};
+  return {storage_->nodes.data() + first_, count_};
+}
+
+std::span<const std::string_view> JsonView::keys() const {
+  if (!is_object()) return {};
+  return {storage_->keys.data() + first_key_, count_};
+}
+
+const JsonView* JsonView::find(std::string_view key) const {
+  const auto names = keys();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (same_text(names[i], key)) return &items()[i];
+  }
+  return nullptr;
+}
+
+Json JsonView::to_json() const {
+  // Without recursion, as the reader: each container is made at its size
+  // first, so the places its items go to stay put.
+  Json out;
+  std::vector<std::pair<const JsonView*, Json*>> pending{{this, &out}};
+  while (!pending.empty()) {
+    const auto [view, target] = pending.back();
+    pending.pop_back();
+    switch (view->type()) {
+      case Type::Null: break;
+      case Type::Bool: *target = Json(view->as_bool()); break;
+      case Type::Number: *target = Json::number(std::string(view->number_text())); break;
+      case Type::String: *target = Json(view->as_string()); break;
+      case Type::Array: {
+        *target = Json::array();
+        std::vector<Json>& items = target->items();
+        items.resize(view->count_);
+        for (std::size_t i = 0; i < items.size(); ++i) pending.emplace_back(&view->items()[i], &items[i]);
+        break;
+      }
+      case Type::Object: {
+        *target = Json::object();
+        Json::Members& members = target->members();
+        members.resize(view->count_);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          members[i].first = view->keys()[i];
+          pending.emplace_back(&view->items()[i], &members[i].second);
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+Result<JsonDocument, JsonError> json_read_document(std::string_view text, std::span<const std::string_view> deferred,
+                                                   bool check_deferred, const JsonReadOptions& options) {
+  JsonDocument document;
+  document.storage_ = std::make_shared<JsonDocumentStorage>();
+  // A value takes a few bytes of text at least: room for most documents'
+  // nodes up front saves copying the table as it grows.
+  document.storage_->nodes.reserve(text.size() / 32);
+  document.storage_->keys.reserve(text.size() / 64);
+  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{document.storage_.get()}).read(deferred, check_deferred);
+  if (!root.ok()) return std::move(root).error();
+  document.root_ = root.value();
+  return document;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "qv/solver/model_data.hpp"
 
+#include <cassert>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "base/plain_text.hpp"
@@ -12,56 +14,58 @@ namespace {
 
 using LoadError = std::string;
 
-const Json& null_json() {
-  static const Json null;
+// The document is read as views; only what the model keeps is copied out.
+using View = JsonView;
+
+const View& null_view() {
+  static const View null;
   return null;
 }
 
 // The member under key, or null when it is absent (or value is no object).
-const Json& member(const Json& object, std::string_view key) {
-  if (!object.is_object()) return null_json();
-  const Json* found = object.find(key);
-  return found ? *found : null_json();
+const View& member(const View& object, std::string_view key) {
+  const View* found = object.find(key);
+  return found ? *found : null_view();
 }
 
-std::string json_string_field(const Json& object, std::string_view key) {
-  const Json& value = member(object, key);
-  return value.is_string() ? value.as_string() : std::string();
-}
+std::string string_or_empty(const View& value) { return value.is_string() ? std::string(value.as_string()) : std::string(); }
 
-std::vector<std::string> json_string_list(const Json& object, std::string_view key) {
+std::string json_string_field(const View& object, std::string_view key) { return string_or_empty(member(object, key)); }
+
+std::vector<std::string> json_string_list(const View& object, std::string_view key) {
   std::vector<std::string> out;
-  const Json& value = member(object, key);
+  const View& value = member(object, key);
   if (!value.is_array()) return out;
-  for (const Json& item : value.items()) {
-    if (item.is_string()) out.push_back(item.as_string());
+  out.reserve(value.size());
+  for (const View& item : value.items()) {
+    if (item.is_string()) out.emplace_back(item.as_string());
   }
   return out;
 }
 
-bool json_bool_field(const Json& object, std::string_view key, bool fallback) {
-  const Json& value = member(object, key);
+bool json_bool_field(const View& object, std::string_view key, bool fallback) {
+  const View& value = member(object, key);
   return value.is_bool() ? value.as_bool() : fallback;
 }
 
-Result<std::vector<ExprTree>, LoadError> json_list_or_error(const Json& object, std::string_view key) {
-  const Json& value = member(object, key);
+Result<std::vector<ExprTree>, LoadError> json_list_or_error(const View& object, std::string_view key) {
+  const View& value = member(object, key);
   if (!value.is_array()) return LoadError("expected a list");
-  return read_expr_list(value.items());
+  return read_expr_array(value.to_json());
 }
 
-std::optional<Bound> read_bound(const Json& value) {
+std::optional<Bound> read_bound(const View& value) {
   if (!value.is_number()) return std::nullopt;
-  const std::string& text = value.number_text();
+  const std::string_view text = value.number_text();
   if (auto whole = plain_text::read_i64(text)) return Bound{static_cast<double>(*whole), std::to_string(*whole)};
   auto real = parse_double(text);
   if (!real || !std::isfinite(*real)) return std::nullopt;
   return Bound{*real, float_repr(*real)};
 }
 
-std::optional<std::uint64_t> read_count(const Json& value) {
+std::optional<std::uint64_t> read_count(const View& value) {
   if (!value.is_number()) return std::nullopt;
-  const std::string& text = value.number_text();
+  const std::string_view text = value.number_text();
   if (text.empty()) return std::nullopt;
   std::uint64_t count = 0;
   for (char c : text) {
@@ -73,13 +77,13 @@ std::optional<std::uint64_t> read_count(const Json& value) {
   return count;
 }
 
-Result<QuantityKind, LoadError> read_kind(const std::string& name, const Json& object) {
+Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& object) {
   QuantityKind kind;
   kind.name = name;
-  const Json& dim = member(object, "dim");
+  const View& dim = member(object, "dim");
   if (dim.is_array()) {
     std::size_t k = 0;
-    for (const Json& item : dim.items()) {
+    for (const View& item : dim.items()) {
       if (!item.is_string()) continue;
       if (k == DIMENSION_COUNT) break;
       auto exponent = parse_rational(item.as_string());
@@ -92,9 +96,9 @@ Result<QuantityKind, LoadError> read_kind(const std::string& name, const Json& o
   return kind;
 }
 
-Result<SymbolDefault, LoadError> read_default(const Json& object, const std::string& relation_key) {
+Result<SymbolDefault, LoadError> read_default(const View& object, const std::string& relation_key) {
   SymbolDefault out;
-  const Json& value = member(object, "value");
+  const View& value = member(object, "value");
   if (value.is_number()) {
     auto read = parse_double(value.number_text());
     out.value = read && std::isfinite(*read) ? *read : 0.0;
@@ -108,29 +112,31 @@ Result<SymbolDefault, LoadError> read_default(const Json& object, const std::str
     return LoadError(relation_key + ": bad default");
   }
   out.unit = json_string_field(object, "unit");
-  if (const Json& assumption = member(object, "assumption"); assumption.is_string()) out.assumption = assumption.as_string();
+  if (const View& assumption = member(object, "assumption"); assumption.is_string()) {
+    out.assumption = std::string(assumption.as_string());
+  }
   out.unless = json_string_list(object, "unless");
   return out;
 }
 
-std::string text_or(const Json& object, std::string_view key, std::string fallback) {
+std::string text_or(const View& object, std::string_view key, std::string fallback) {
   std::string text = json_string_field(object, key);
   return text.empty() ? fallback : text;
 }
 
-Result<RelationForm, LoadError> read_form(const Json& object) {
+Result<RelationForm, LoadError> read_form(const View& object) {
   RelationForm form;
-  if (const Json& alt = member(object, "alt"); alt.is_object()) {
-    auto tree = expr_from_json(alt);
+  if (const View& alt = member(object, "alt"); alt.is_object()) {
+    auto tree = expr_from_json(alt.to_json());
     if (!tree.ok()) return std::move(tree).error();
     form.alt = std::move(tree).value();
   }
-  if (const Json& variants = member(object, "variants"); variants.is_array()) {
-    auto list = read_expr_list(variants.items());
+  if (const View& variants = member(object, "variants"); variants.is_array()) {
+    auto list = read_expr_array(variants.to_json());
     if (!list.ok()) return std::move(list).error();
     form.variants = std::move(list).value();
   }
-  auto main = expr_from_json(member(object, "form"));
+  auto main = expr_from_json(member(object, "form").to_json());
   if (!main.ok()) return std::move(main).error();
   form.form = std::move(main).value();
   auto terms = json_list_or_error(object, "terms");
@@ -142,23 +148,23 @@ Result<RelationForm, LoadError> read_form(const Json& object) {
   return form;
 }
 
-Result<RelationSpec, LoadError> read_relation(const Json& object) {
+Result<RelationSpec, LoadError> read_relation(const View& object) {
   RelationSpec relation;
-  const Json& symbols = member(object, "symbols");
+  const View& symbols = member(object, "symbols");
   if (!symbols.is_object()) return LoadError("no symbols");
   const std::string key = json_string_field(object, "key");
-  const Json& order = member(object, "order");
+  const View& order = member(object, "order");
   if (order.is_array()) {
-    for (const Json& name_json : order.items()) {
+    for (const View& name_json : order.items()) {
       if (!name_json.is_string()) continue;
-      const std::string& name = name_json.as_string();
-      const Json* entry = symbols.find(name);
+      const std::string name(name_json.as_string());
+      const View* entry = symbols.find(name);
       // Every name in the order needs its symbol entry; data that lacks one
       // is refused rather than read with guessed fields.
       if (!entry) return LoadError(key + ": unknown symbol " + name);
       RelationSymbol symbol;
       symbol.name = name;
-      if (const Json& def = member(*entry, "default"); def.is_object()) {
+      if (const View& def = member(*entry, "default"); def.is_object()) {
         auto read = read_default(def, key);
         if (!read.ok()) return std::move(read).error();
         symbol.default_value = std::move(read).value();
@@ -170,17 +176,18 @@ Result<RelationSpec, LoadError> read_relation(const Json& object) {
       relation.symbols.push_back(std::move(symbol));
     }
   }
-  const Json& forms = member(object, "forms");
+  const View& forms = member(object, "forms");
   if (!forms.is_object()) return LoadError("no forms");
-  for (const auto& [name, list] : forms.members()) {
+  for (std::size_t f = 0; f < forms.size(); ++f) {
+    const View& list = forms.items()[f];
     if (!list.is_array()) return LoadError("bad forms");
     std::vector<RelationForm> read_forms;
-    for (const Json& element : list.items()) {
+    for (const View& element : list.items()) {
       auto form = read_form(element);
       if (!form.ok()) return std::move(form).error();
       read_forms.push_back(std::move(form).value());
     }
-    relation.forms[name] = std::move(read_forms);
+    relation.forms[std::string(forms.keys()[f])] = std::move(read_forms);
   }
   relation.key = key;
   relation.name = json_string_field(object, "name");
@@ -201,7 +208,7 @@ Result<RelationSpec, LoadError> read_relation(const Json& object) {
   return relation;
 }
 
-InputSpec read_input(const Json& object) {
+InputSpec read_input(const View& object) {
   InputSpec input;
   input.symbol = json_string_field(object, "symbol");
   input.kind = json_string_field(object, "kind");
@@ -216,37 +223,38 @@ InputSpec read_input(const Json& object) {
   return input;
 }
 
-Result<OutputSpec, LoadError> read_output(const Json& object) {
+Result<OutputSpec, LoadError> read_output(const View& object) {
   OutputSpec output;
   output.symbol = json_string_field(object, "symbol");
   output.kind = json_string_field(object, "kind");
   output.meaning = json_string_field(object, "meaning");
-  if (const Json& expr = member(object, "expr"); !expr.is_null()) {
-    auto tree = expr_from_json(expr);
+  if (const View& expr = member(object, "expr"); !expr.is_null()) {
+    auto tree = expr_from_json(expr.to_json());
     if (!tree.ok()) return std::move(tree).error();
     output.expr = std::move(tree).value();
   }
   return output;
 }
 
-Result<ExprTree, LoadError> read_required_expr(const Json& object, std::string_view key) {
-  return expr_from_json(member(object, key));
+Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_view key) {
+  return expr_from_json(member(object, key).to_json());
 }
 
-const std::vector<Json>& array_items(const Json& value) {
-  static const std::vector<Json> empty;
-  return value.is_array() ? value.items() : empty;
-}
+std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
 
-Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
+Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
   ProcedureSpec procedure;
-  for (const Json& element : array_items(member(object, "inputs"))) procedure.inputs.push_back(read_input(element));
-  for (const Json& element : array_items(member(object, "outputs"))) {
+  const auto inputs = array_items(member(object, "inputs"));
+  procedure.inputs.reserve(inputs.size());
+  for (const View& element : inputs) procedure.inputs.push_back(read_input(element));
+  const auto outputs = array_items(member(object, "outputs"));
+  procedure.outputs.reserve(outputs.size());
+  for (const View& element : outputs) {
     auto output = read_output(element);
     if (!output.ok()) return std::move(output).error();
     procedure.outputs.push_back(std::move(output).value());
   }
-  for (const Json& element : array_items(member(object, "conditions"))) {
+  for (const View& element : array_items(member(object, "conditions"))) {
     ConditionSpec condition;
     condition.text = json_string_field(element, "text");
     auto diff = read_required_expr(element, "diff");
@@ -255,7 +263,7 @@ Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
     condition.op = json_string_field(element, "op");
     procedure.conditions.push_back(std::move(condition));
   }
-  for (const Json& element : array_items(member(object, "equations"))) {
+  for (const View& element : array_items(member(object, "equations"))) {
     auto lhs = read_required_expr(element, "lhs");
     if (!lhs.ok()) return std::move(lhs).error();
     auto rhs = read_required_expr(element, "rhs");
@@ -278,51 +286,88 @@ Result<ProcedureSpec, LoadError> read_procedure(const Json& object) {
 
 }  // namespace
 
-Result<Model, std::string> load_pack(std::string_view text) {
-  auto parsed = json_read(text);
+FormList::FormList(std::vector<Json> forms) : state_(std::make_shared<State>()) { state_->items = std::move(forms); }
+
+FormList FormList::from_text(std::string_view text, std::shared_ptr<const std::string> owner) {
+  FormList list;
+  list.state_ = std::make_shared<State>();
+  list.state_->text = text;
+  list.state_->owner = std::move(owner);
+  return list;
+}
+
+const std::vector<Json>& FormList::items() const {
+  static const std::vector<Json> none;
+  if (!state_) return none;
+  if (!state_->text.empty()) {
+    std::call_once(state_->built, [state = state_.get()] {
+      // The load checked the text, or it is an embedded document, which is
+      // valid by construction and read whole by the model's tests.
+      auto read = json_read(state->text);
+      assert(read.ok() && read->is_array());
+      if (read.ok() && read->is_array()) state->items = std::move(read->items());
+    });
+  }
+  return state_->items;
+}
+
+Result<Model, std::string> load_pack(std::string_view text, PackText source) {
+  // The forms are built when first used.
+  static constexpr std::string_view DEFERRED[] = {"forms"};
+  auto parsed = json_read_document(text, DEFERRED, source == PackText::Transient);
   if (!parsed.ok()) return parsed.error().text();
-  Json& document = parsed.value();
+  const View& document = parsed.value().root();
   Model model;
 
-  const Json& kinds = member(document, "kinds");
+  const View& kinds = member(document, "kinds");
   if (!kinds.is_object()) return LoadError("no kinds");
-  for (const auto& [name, object] : kinds.members()) {
-    auto kind = read_kind(name, object);
+  model.kinds.reserve(kinds.size());
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::string name(kinds.keys()[k]);
+    auto kind = read_kind(name, kinds.items()[k]);
     if (!kind.ok()) return std::move(kind).error();
     model.kinds[name] = std::move(kind).value();
   }
 
-  const Json& relations = member(document, "relations");
+  const View& relations = member(document, "relations");
   if (!relations.is_array()) return LoadError("no relations");
-  for (const Json& element : relations.items()) {
+  for (const View& element : relations.items()) {
     auto relation = read_relation(element);
     if (!relation.ok()) return std::move(relation).error();
     model.relations.push_back(std::move(relation).value());
   }
 
-  for (const Json& element : array_items(member(document, "procedures"))) {
+  const auto procedures = array_items(member(document, "procedures"));
+  model.procedures.reserve(procedures.size());
+  for (const View& element : procedures) {
     auto procedure = read_procedure(element);
     if (!procedure.ok()) return std::move(procedure).error();
     model.procedures.push_back(std::move(procedure).value());
   }
 
-  if (const Json& labels = member(document, "labels"); labels.is_object()) {
-    for (const auto& [phrase, value] : labels.members()) {
-      if (!value.is_array() || value.size() != 2) continue;
-      const Json& kind = value.items()[0];
-      const Json& role = value.items()[1];
-      model.labels[phrase] = Label{kind.is_string() ? kind.as_string() : std::string(),
-                                   role.is_string() ? role.as_string() : std::string()};
+  if (const View& labels = member(document, "labels"); labels.is_object()) {
+    model.labels.reserve(labels.size());
+    for (std::size_t l = 0; l < labels.size(); ++l) {
+      const View& label = labels.items()[l];
+      if (!label.is_array() || label.size() != 2) continue;
+      const View& kind = label.items()[0];
+      const View& role = label.items()[1];
+      model.labels[std::string(labels.keys()[l])] = Label{string_or_empty(kind), string_or_empty(role)};
     }
   }
-  model.model = json_string_field(document, "model");
-  model.distribution = json_string_field(document, "distribution");
-  model.version = json_string_field(document, "version");
-  // The last readers of the document: the two trees move over whole.
-  Json* terms = document.is_object() ? document.find("terms") : nullptr;
-  if (terms != nullptr) model.terms = std::move(*terms);
-  Json* forms = document.is_object() ? document.find("forms") : nullptr;
-  if (forms != nullptr && forms->is_array()) model.forms = std::move(forms->items());
+  model.model = string_or_empty(member(document, "model"));
+  model.distribution = string_or_empty(member(document, "distribution"));
+  model.version = string_or_empty(member(document, "version"));
+  if (const View* terms = document.find("terms")) model.terms = terms->to_json();
+  if (const View* forms = document.find("forms"); forms && forms->deferred_text().starts_with('[')) {
+    const std::string_view forms_text = forms->deferred_text();
+    if (source == PackText::Embedded) {
+      model.forms = FormList::from_text(forms_text, nullptr);
+    } else {
+      auto owner = std::make_shared<const std::string>(forms_text);
+      model.forms = FormList::from_text(*owner, owner);
+    }
+  }
   return model;
 }
 

@@ -253,3 +253,67 @@ TEST(FoundationJson, WriterGrowsAroundEveryPiece) {
   qv::json_write_string(escapes, out);
   EXPECT_EQ(out, "x" + escaped);
 }
+
+TEST(FoundationJson, DocumentViewsReadAsTheTree) {
+  // A document of views holds what json_read builds and fails where it fails.
+  for (const char* text : {
+           " {\"a\":[1e999, -0.5, true, null], \"b\":{\"c\":\"x\\u00e9\\n\"}, \"a\":{}} ",
+           "\"only \\\"quoted\\\" text\"",
+           "[[], {}, [[\"\\uD834\\uDD1E\"]], 12345678901234567890]",
+           "{\"k0\":0,\"k1\":1,\"k2\":2,\"k3\":3,\"k4\":4,\"k5\":5,\"k6\":6,\"k7\":7,\"k8\":8,\"k9\":9,"
+           "\"k10\":10,\"k11\":11,\"k12\":12,\"k13\":13,\"k14\":14,\"k15\":15,\"k16\":16,\"k17\":17,\"k3\":\"again\"}",
+           "[1,]",
+           "{\"a\":\"\\x\"}",
+           "{\"a\" 1}",
+           "[1] x",
+       }) {
+    auto tree = qv::json_read(text);
+    auto document = qv::json_read_document(text);
+    ASSERT_EQ(tree.ok(), document.ok()) << text;
+    if (!tree.ok()) {
+      EXPECT_EQ(document.error().text(), tree.error().text()) << text;
+      continue;
+    }
+    EXPECT_EQ(qv::json_write(document->root().to_json()), qv::json_write(*tree)) << text;
+  }
+}
+
+TEST(FoundationJson, DeferredMembersAreCheckedButKeptAsText) {
+  const std::string_view deferred[] = {"later"};
+  auto document = qv::json_read_document("{\"a\":1, \"later\":[1, {\"b\":2}] , \"c\":[\"x\"], \"later\":{\"z\":[]}}", deferred);
+  ASSERT_TRUE(document.ok());
+  const qv::JsonView& root = document->root();
+  ASSERT_EQ(root.size(), 3u);
+  EXPECT_EQ(root.keys()[1], "later");
+  const qv::JsonView* later = root.find("later");
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(later->is_deferred());
+  // The last value of a repeated key, as it stands in the text.
+  EXPECT_EQ(later->deferred_text(), "{\"z\":[]}");
+  EXPECT_EQ(root.find("c")->items()[0].as_string(), "x");
+  EXPECT_FALSE(root.find("a")->is_deferred());
+
+  // Unchecked, the value's end is found by its brackets alone: brackets,
+  // quotes and backslashes inside strings must not count, wherever they
+  // fall in the blocks the text is scanned in.
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::string value = "[\"" + std::string(pad, 'p') + "\", \"x\\\"]}\\\\\", {\"k\": [\"]\", {}]}, [[]]]";
+    const std::string text = "{\"later\": " + value + ", \"after\": [1]}";
+    for (const bool check : {true, false}) {
+      auto read = qv::json_read_document(text, deferred, check);
+      ASSERT_TRUE(read.ok()) << text;
+      EXPECT_EQ(read->root().find("later")->deferred_text(), value) << text;
+      EXPECT_EQ(read->root().find("after")->size(), 1u) << text;
+    }
+  }
+
+  // A fault inside a deferred member fails the reading, as json_read does.
+  const char* broken = "{\"later\":[1, {\"b\":2,}]}";
+  auto failed = qv::json_read_document(broken, deferred);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), qv::json_read(broken).error().text());
+  // So does a key given twice where duplicates are refused.
+  auto strict = qv::json_read_document("{\"later\":{\"q\":1,\"q\":2}}", deferred, true, {.reject_duplicate_keys = true});
+  ASSERT_FALSE(strict.ok());
+  EXPECT_EQ(strict.error().text(), "duplicate key \"q\" at line 1 column 17");
+}

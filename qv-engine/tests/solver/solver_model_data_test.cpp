@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "qv/solver/model_data.hpp"
@@ -240,3 +242,23 @@ TEST(SolverModelData, Relations) {
 }
 
 }  // namespace
+
+TEST(SolverModelData, FormsAreReadWhenFirstUsed) {
+  // The model keeps its own copy of the forms' text: the caller's text may
+  // be gone before the forms are first used.
+  auto text = std::make_unique<std::string>(
+      R"({"kinds": {}, "relations": [], "forms": [{"q": "Weir head?", "outcome": "NEEDS_INPUT"}, [1, 2]]})");
+  auto loaded = qv::load_pack(*text);
+  ASSERT_TRUE(loaded.ok());
+  std::fill(text->begin(), text->end(), ' ');
+  text.reset();
+  const qv::Model copy = loaded.value();
+  ASSERT_EQ(copy.forms.size(), 2u);
+  EXPECT_EQ(qv::json_write(copy.forms[0]), R"({"q":"Weir head?","outcome":"NEEDS_INPUT"})");
+  EXPECT_EQ(qv::json_write(loaded.value().forms[1]), "[1,2]");
+
+  // Forms that are no list are none; faulty ones fail the load like any fault.
+  EXPECT_TRUE(load(R"({"kinds": {}, "relations": [], "forms": {"q": 1}})").forms.empty());
+  EXPECT_EQ(load_error(R"({"kinds": {}, "relations": [], "forms": [{"q": 1},]})"),
+            "trailing comma at line 1 column 51");
+}

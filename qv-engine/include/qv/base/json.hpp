@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -115,6 +118,77 @@ struct JsonReadOptions {
 // Strict RFC 8259: one value and nothing but white space after it; valid
 // UTF-8; no comments, trailing commas, leading zeros or lone surrogates.
 Result<Json, JsonError> json_read(std::string_view text, const JsonReadOptions& options = {});
+
+struct JsonDocumentStorage;
+
+// A value of a JsonDocument: strings and numbers are views of the document's
+// text (or of text it decoded), arrays and objects ranges of its node table.
+// Valid while the document lives.
+class JsonView {
+ public:
+  using Type = Json::Type;
+
+  Type type() const { return static_cast<Type>(type_); }
+  bool is_null() const { return type() == Type::Null; }
+  bool is_bool() const { return type() == Type::Bool; }
+  bool is_number() const { return type() == Type::Number; }
+  bool is_string() const { return type() == Type::String; }
+  bool is_array() const { return type() == Type::Array; }
+  bool is_object() const { return type() == Type::Object; }
+
+  bool as_bool() const { return flag_; }
+  std::string_view number_text() const { return text_; }
+  std::string_view as_string() const { return text_; }
+  // Items of an array or the values of an object's members, in order.
+  std::span<const JsonView> items() const;
+  // The keys of an object's members, in the order of items().
+  std::span<const std::string_view> keys() const;
+  std::size_t size() const { return count_; }
+  // The member with this key, or null when there is none or this is not an
+  // object.
+  const JsonView* find(std::string_view key) const;
+
+  // A deferred member (null otherwise) keeps the JSON text of its value.
+  bool is_deferred() const { return flag_ && is_null(); }
+  std::string_view deferred_text() const { return text_; }
+
+  // The value as a Json of its own.
+  Json to_json() const;
+
+ private:
+  friend struct JsonViewBuilder;
+  const JsonDocumentStorage* storage_ = nullptr;
+  std::string_view text_;
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  std::uint32_t first_key_ = 0;
+  std::uint8_t type_ = 0;  // a Type, in a byte to keep the views small
+  bool flag_ = false;     // a bool's value; for null, deferred
+};
+
+// A document read once for a caller that takes some values out of it: no
+// value of its own is allocated, so reading and dropping it is cheap. The
+// text must outlive the document.
+class JsonDocument {
+ public:
+  const JsonView& root() const { return root_; }
+
+ private:
+  friend Result<JsonDocument, JsonError> json_read_document(std::string_view, std::span<const std::string_view>, bool,
+                                                            const JsonReadOptions&);
+  JsonView root_;
+  // Behind a pointer so that views stay valid when the document moves.
+  std::shared_ptr<JsonDocumentStorage> storage_;
+};
+
+// Reads `text` with the checks, errors and limits of json_read. The values of
+// the top-level members named in `deferred` are checked but not built: they
+// are deferred views holding their JSON text, to be read later. Without
+// `check_deferred` their arrays and objects are only matched bracket for
+// bracket: for a text known to be valid, such as one json_write made.
+Result<JsonDocument, JsonError> json_read_document(std::string_view text,
+                                                   std::span<const std::string_view> deferred = {},
+                                                   bool check_deferred = true, const JsonReadOptions& options = {});
 
 // Compact: no blanks, members in stored order, numbers as their text,
 // strings with only '"', '\' and control characters escaped.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +126,36 @@ struct Label {
   std::string role;
 };
 
+// The worked forms of the model data, read-only. Forms loaded from a
+// document are built from their JSON text on first use, since a one-shot
+// solve never looks at them; copies share one list.
+class FormList {
+ public:
+  FormList() = default;
+  FormList(std::vector<Json> forms);
+  FormList(std::initializer_list<Json> forms) : FormList(std::vector<Json>(forms)) {}
+  // `text` is a JSON array that has been read without error; `owner`, if
+  // any, keeps it alive.
+  static FormList from_text(std::string_view text, std::shared_ptr<const std::string> owner);
+
+  std::size_t size() const { return items().size(); }
+  bool empty() const { return items().empty(); }
+  const Json& operator[](std::size_t index) const { return items()[index]; }
+  std::vector<Json>::const_iterator begin() const { return items().begin(); }
+  std::vector<Json>::const_iterator end() const { return items().end(); }
+
+ private:
+  struct State {
+    std::string_view text;
+    std::shared_ptr<const std::string> owner;
+    std::once_flag built;
+    std::vector<Json> items;
+  };
+  const std::vector<Json>& items() const;
+
+  std::shared_ptr<State> state_;
+};
+
 // The loaded model data. Read-only once loaded, apart from installing the
 // native hook once.
 struct Model {
@@ -131,15 +164,22 @@ struct Model {
   std::string version;
   std::vector<RelationSpec> relations;
   std::vector<ProcedureSpec> procedures;
-  std::vector<Json> forms;
+  FormList forms;
   Json terms;
   std::unordered_map<std::string, QuantityKind> kinds;
   std::unordered_map<std::string, Label> labels;
   NativeHook native_hook = nullptr;
 };
 
+// Where a model-data text comes from. An embedded document is part of the
+// program, so it outlives every model, and our JSON writer made it at build
+// time, so it is valid JSON: its forms are found by matching brackets and
+// read in place when first used. Any other text is checked whole at load and
+// the model keeps a copy of its forms.
+enum class PackText { Transient, Embedded };
+
 // Reads the model-data JSON text. The first fault ends the load with its
 // error text; optional fields of an unexpected type take their defaults.
-Result<Model, std::string> load_pack(std::string_view text);
+Result<Model, std::string> load_pack(std::string_view text, PackText source = PackText::Transient);
 
 }  // namespace qv
