@@ -134,6 +134,17 @@ void write_digit_block(char* out, uint32_t v, int count) {
   if (i == 1) out[0] = static_cast<char>('0' + v);
 }
 
+// n < 10^count (count <= 18) as exactly `count` digits. Two independent
+// halves of at most 9 digits each keep the divisions short.
+void write_digits_of(char* out, uint64_t n, int count) {
+  if (count > 9) {
+    write_digit_block(out + count - 9, static_cast<uint32_t>(n % 1000000000), 9);
+    write_digit_block(out, static_cast<uint32_t>(n / 1000000000), count - 9);
+  } else {
+    write_digit_block(out, static_cast<uint32_t>(n), count);
+  }
+}
+
 // The value's magnitude correctly rounded to 1 to 17 significant digits by
 // exact integer arithmetic, as the integer n of `significant` digits and the
 // decimal exponent k of its first digit, for the normal doubles whose
@@ -165,13 +176,7 @@ bool exact_digits(double magnitude, int significant, DigitBuffer& out) {
   uint64_t n = 0;
   int k = 0;
   if (!exact_rounding(magnitude, significant, n, k)) return false;
-  // Two independent halves of at most 9 digits each keep the divisions short.
-  if (significant > 9) {
-    write_digit_block(out.digits + significant - 9, static_cast<uint32_t>(n % 1000000000), 9);
-    write_digit_block(out.digits, static_cast<uint32_t>(n / 1000000000), significant - 9);
-  } else {
-    write_digit_block(out.digits, static_cast<uint32_t>(n), significant);
-  }
+  write_digits_of(out.digits, n, significant);
   out.count = significant;
   out.exponent = k;
   return true;
@@ -389,12 +394,7 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
     n /= 10;
     --count;
   }
-  if (count > 9) {
-    write_digit_block(out.digits + count - 9, static_cast<uint32_t>(n % 1000000000), 9);
-    write_digit_block(out.digits, static_cast<uint32_t>(n / 1000000000), count - 9);
-  } else {
-    write_digit_block(out.digits, static_cast<uint32_t>(n), count);
-  }
+  write_digits_of(out.digits, n, count);
   out.count = count;
   out.exponent = k;
   return true;

@@ -56,14 +56,16 @@ qv::Result<std::vector<Unpacked>, qv::PyError> loop_items(const Pv& loop) {
   return pairs;
 }
 
-// The net head loss around a loop: sum of s * hw_signed_loss(ks[e], Q[e]).
-Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q) {
+// sum(term(N, es) for es in items) as the runtime sums a List, on machine
+// numbers first (N is Num, then Pv).
+template <class Term>
+Pv loop_sum(const std::vector<Unpacked>& items, Term term) {
   return machine_first([&](auto type) -> typename decltype(type)::type {
     using N = typename decltype(type)::type;
     std::vector<N> terms;
     terms.reserve(items.size());
     for (const Unpacked& es : items) {
-      PV_LET_ANY(t, N(es[1]) * hw_signed_loss(N(ks[es[0]]), N(Q[es[0]])));
+      PV_LET_ANY(t, term(type, es));
       terms.push_back(std::move(t));
     }
     if constexpr (std::is_same_v<N, Pv>) {
@@ -74,41 +76,28 @@ Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q)
   });
 }
 
+// The net head loss around a loop: sum of s * hw_signed_loss(ks[e], Q[e]).
+Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q) {
+  return loop_sum(items, [&](auto type, const Unpacked& es) {
+    using N = typename decltype(type)::type;
+    return N(es[1]) * hw_signed_loss(N(ks[es[0]]), N(Q[es[0]]));
+  });
+}
+
 // The loop's slope dF/dQ: sum of 1.852 ks[e] max(|Q[e]|, 1e-12 scale)^0.852.
 Pv loop_slope(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q, const Pv& scale) {
-  return machine_first([&](auto type) -> typename decltype(type)::type {
+  return loop_sum(items, [&](auto type, const Unpacked& es) {
     using N = typename decltype(type)::type;
-    std::vector<N> slopes;
-    slopes.reserve(items.size());
-    for (const Unpacked& es : items) {
-      PV_LET_ANY(g, (1.852 * N(ks[es[0]])) * pow(max(abs(N(Q[es[0]])), 1e-12 * N(scale)), 0.852));
-      slopes.push_back(std::move(g));
-    }
-    if constexpr (std::is_same_v<N, Pv>) {
-      return sum(list_of(std::move(slopes)));
-    } else {
-      return sum(std::span<const Num>(slopes));
-    }
+    return (1.852 * N(ks[es[0]])) * pow(max(abs(N(Q[es[0]])), 1e-12 * N(scale)), 0.852);
   });
 }
 
 // One entry of the loops' Newton matrix: how loop a's head loss changes
 // with loop b's correction.
 Pv newton_entry(const std::vector<Unpacked>& a_items, const Pv& b, const Pv& ks, const Pv& Q) {
-  return machine_first([&](auto type) -> typename decltype(type)::type {
+  return loop_sum(a_items, [&](auto type, const Unpacked& es) {
     using N = typename decltype(type)::type;
-    std::vector<N> terms;
-    terms.reserve(a_items.size());
-    for (const Unpacked& es : a_items) {
-      PV_LET_ANY(t, (((N(es[1]) * N(b.method("get", es[0], 0))) * 1.852) * N(ks[es[0]])) *
-                        pow(abs(N(Q[es[0]])), 0.852));
-      terms.push_back(std::move(t));
-    }
-    if constexpr (std::is_same_v<N, Pv>) {
-      return sum(list_of(std::move(terms)));
-    } else {
-      return sum(std::span<const Num>(terms));
-    }
+    return (((N(es[1]) * N(b.method("get", es[0], 0))) * 1.852) * N(ks[es[0]])) * pow(abs(N(Q[es[0]])), 0.852);
   });
 }
 
