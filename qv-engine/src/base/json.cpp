@@ -1006,38 +1006,46 @@ void JsonWriter::string(std::string_view text) {
   advance(p);
 }
 
-void JsonWriter::value(const Json& value) {
+namespace {
+
+template <class Value>
+void write_value(JsonWriter& writer, const Value& value) {
   switch (value.type()) {
-    case Json::Type::Null: raw("null"); break;
-    case Json::Type::Bool: raw(value.as_bool() ? "true" : "false"); break;
-    case Json::Type::Number: raw(value.number_text()); break;
-    case Json::Type::String: string(value.as_string()); break;
+    case Json::Type::Null: writer.raw("null"); break;
+    case Json::Type::Bool: writer.raw(value.as_bool() ? "true" : "false"); break;
+    case Json::Type::Number: writer.raw(value.number_text()); break;
+    case Json::Type::String: writer.string(value.as_string()); break;
     case Json::Type::Array: {
-      raw('[');
+      writer.raw('[');
       bool first = true;
-      for (const Json& item : value.items()) {
-        if (!first) raw(',');
+      for (const Value& item : value.items()) {
+        if (!first) writer.raw(',');
         first = false;
-        this->value(item);
+        write_value(writer, item);
       }
-      raw(']');
+      writer.raw(']');
       break;
     }
     case Json::Type::Object: {
-      raw('{');
+      writer.raw('{');
       bool first = true;
-      for (const auto& [key, item] : value.members()) {
-        if (!first) raw(',');
+      for_each_member(value, [&](std::string_view key, const Value& item) {
+        if (!first) writer.raw(',');
         first = false;
-        string(key);
-        raw(':');
-        this->value(item);
-      }
-      raw('}');
+        writer.string(key);
+        writer.raw(':');
+        write_value(writer, item);
+      });
+      writer.raw('}');
       break;
     }
   }
 }
+
+}  // namespace
+
+void JsonWriter::value(const Json& value) { write_value(*this, value); }
+void JsonWriter::value(const JsonView& value) { write_value(*this, value); }
 
 void json_write(const Json& value, std::string& out) {
   JsonWriter writer(out);

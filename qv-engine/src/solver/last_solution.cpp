@@ -11,7 +11,10 @@ LastSolutionSlot& last_solution_slot() {
 
 // The text of the array [key, inputs, target], written without copying the
 // members into one.
-void figure_cache_key_into(const Json& request, std::string& out) {
+namespace {
+
+template <class Value>
+void cache_key_into(const Value& request, std::string& out) {
   out.clear();
   JsonWriter writer(out, 128);
   writer.raw('[');
@@ -19,7 +22,7 @@ void figure_cache_key_into(const Json& request, std::string& out) {
   for (const char* member : {"key", "inputs", "target"}) {
     if (!first) writer.raw(',');
     first = false;
-    if (const Json* value = request.find(member)) {
+    if (const Value* value = request.find(member)) {
       writer.value(*value);
     } else {
       writer.raw("null");
@@ -28,6 +31,11 @@ void figure_cache_key_into(const Json& request, std::string& out) {
   writer.raw(']');
   writer.finish();
 }
+
+}  // namespace
+
+void figure_cache_key_into(const Json& request, std::string& out) { cache_key_into(request, out); }
+void figure_cache_key_into(const JsonView& request, std::string& out) { cache_key_into(request, out); }
 
 std::string figure_cache_key(const Json& request) {
   std::string key;

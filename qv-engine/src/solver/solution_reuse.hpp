@@ -36,5 +36,6 @@ void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map);
 
 // As figure_cache_key, replacing the text in `out`.
 void figure_cache_key_into(const Json& request, std::string& out);
+void figure_cache_key_into(const JsonView& request, std::string& out);
 
 }  // namespace qv

@@ -11,14 +11,15 @@
 namespace qv {
 
 std::string solve_json(const Model& model, std::string_view request_text) {
-  auto parsed = json_read(request_text);
+  // A document of views: the request's texts and numbers are read in place.
+  auto parsed = json_read_document(request_text);
   if (!parsed.ok()) {
     Json answer = Json::object();
     answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
     answer.set("message", Json("not a JSON request: " + parsed.error().text()));
     return json_write(answer);
   }
-  const Json& request = parsed.value();
+  const JsonView& request = parsed->root();
   // The thread's request storage is reused; it is taken out while in use,
   // so a solve_json called from inside this one gets storage of its own.
   thread_local SolveRequest spare_request;

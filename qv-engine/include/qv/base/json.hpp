@@ -190,6 +190,18 @@ Result<JsonDocument, JsonError> json_read_document(std::string_view text,
                                                    std::span<const std::string_view> deferred = {},
                                                    bool check_deferred = true, const JsonReadOptions& options = {});
 
+// f(key, value) for each member of an object, in stored order.
+template <class F>
+void for_each_member(const Json& object, F&& f) {
+  for (const auto& [key, value] : object.members()) f(std::string_view(key), value);
+}
+template <class F>
+void for_each_member(const JsonView& object, F&& f) {
+  const std::span<const std::string_view> keys = object.keys();
+  const std::span<const JsonView> values = object.items();
+  for (std::size_t i = 0; i < values.size(); ++i) f(keys[i], values[i]);
+}
+
 // Compact: no blanks, members in stored order, numbers as their text,
 // strings with only '"', '\' and control characters escaped.
 std::string json_write(const Json& value);
@@ -216,6 +228,7 @@ class JsonWriter {
   void string(std::string_view text);
   // As json_write writes it.
   void value(const Json& value);
+  void value(const JsonView& value);
 
   // At least n characters to write into; the caller passes the end of what
   // it wrote to advance().

@@ -61,5 +61,6 @@ struct SolveRequest {
 SolveRequest read_solve_request(const Json& request);
 // The same into `out`, keeping its storage.
 void read_solve_request_into(const Json& request, SolveRequest& out);
+void read_solve_request_into(const JsonView& request, SolveRequest& out);
 
 }  // namespace qv
