@@ -3,9 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "qv/question/ask.hpp"
@@ -13,20 +10,12 @@
 #include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/testing/relations_fixture.hpp"
 
 namespace {
 
-qv::Model load_relations() {
-  std::ifstream file(QV_FIXTURE_DIR "/relations_fixture.json", std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto loaded = qv::load_pack(text.str());
-  if (!loaded.ok()) throw std::runtime_error("relations fixture: " + loaded.error());
-  return std::move(loaded).value();
-}
-
 void BM_ReadRelationsKineticEnergy(benchmark::State& state) {
-  const qv::Model model = load_relations();
+  const qv::Model& model = relations_fixture::model();
   const qv::CapabilityIndex index = qv::build_capability_index(model);
   const std::vector<qv::Token> tokens =
       qv::tokenize_question("A 3 kg object moves at 4 m/s. What is its kinetic energy?");

@@ -96,6 +96,15 @@ Result<std::vector<PyValue>, PyError> to_values(const std::vector<Json>& items) 
   return out;
 }
 
+// The two values of a tag that takes a pair, such as [N, D].
+Result<std::pair<PyValue, PyValue>, PyError> pair_of(const Json& body, const char* tag, const char* usage) {
+  const auto& parts = array_of(body, tag);
+  if (parts.size() != 2) malformed(std::string(tag) + " takes " + usage);
+  QV_TRY(first, to_value(parts[0]));
+  QV_TRY(second, to_value(parts[1]));
+  return std::pair{std::move(first), std::move(second)};
+}
+
 PyResult tagged_value(const std::string& tag, const Json& body) {
   if (tag == "$int") {
     if (!body.is_string()) malformed("$int takes a text");
@@ -106,23 +115,17 @@ PyResult tagged_value(const std::string& tag, const Json& body) {
     return PyValue::floating(float_from_text(body.as_string()));
   }
   if (tag == "$fraction") {
-    const auto& parts = array_of(body, "$fraction");
-    if (parts.size() != 2) malformed("$fraction takes [N, D]");
-    QV_TRY(n, to_value(parts[0]));
-    QV_TRY(d, to_value(parts[1]));
-    auto num = py_to_rational(n);
-    auto den = py_to_rational(d);
+    QV_TRY(nd, pair_of(body, "$fraction", "[N, D]"));
+    auto num = py_to_rational(nd.first);
+    auto den = py_to_rational(nd.second);
     if (!num || !den || !num->is_integer() || !den->is_integer() || den->sign() == 0)
       malformed("$fraction takes two integers, the second not zero");
     return py_new_fraction(Rational(num->numerator(), den->numerator()));
   }
   if (tag == "$complex") {
-    const auto& parts = array_of(body, "$complex");
-    if (parts.size() != 2) malformed("$complex takes [RE, IM]");
-    QV_TRY(re, to_value(parts[0]));
-    QV_TRY(im, to_value(parts[1]));
-    auto x = py_to_float(re);
-    auto y = py_to_float(im);
+    QV_TRY(parts, pair_of(body, "$complex", "[RE, IM]"));
+    auto x = py_to_float(parts.first);
+    auto y = py_to_float(parts.second);
     if (!x.ok() || !y.ok()) malformed("$complex takes two numbers");
     return PyValue::complex(*x, *y);
   }

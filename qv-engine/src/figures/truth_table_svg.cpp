@@ -11,34 +11,32 @@ namespace qv {
 
 namespace {
 
-void font_size(std::string& out, double size) {
-  out += " font-size=\"";
-  append_plain(out, size);
-  out += "\">";
+// A text already escaped, anchored at (x, y); a size of 0 keeps the
+// class's own font size.
+void label(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
+           std::string_view escaped, double size = 0) {
+  open_text(out, class_name, x, y);
+  out += " text-anchor=\"";
+  out += anchor;
+  out += '"';
+  if (size > 0) {
+    out += " font-size=\"";
+    append_plain(out, size);
+    out += '"';
+  }
+  out += '>';
+  out += escaped;
+  out += "</text>";
 }
 
 // A centred text: T1 in the bold class, T3 in the monospace one.
 void centred_text(std::string& out, std::string_view class_name, double x, double y, double size,
                   std::string_view escaped) {
-  out += "<text class=\"";
-  out += class_name;
-  out += '"';
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y);
-  out += " text-anchor=\"middle\"";
-  font_size(out, size);
-  out += escaped;
-  out += "</text>";
+  label(out, class_name, x, y, "middle", escaped, size);
 }
 
 void box(std::string& out, std::string_view class_name, double x, double y, double width, double height) {
-  out += "<rect class=\"";
-  out += class_name;
-  out += '"';
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y);
-  append_attribute(out, "width", width);
-  append_attribute(out, "height", height);
+  open_rect(out, class_name, x, y, width, height);
   out += "/>";
 }
 
@@ -55,20 +53,6 @@ void line(std::string& out, double x1, double y1, double x2, double y2) {
   append_attribute(out, "x2", x2);
   append_attribute(out, "y2", y2);
   out += "/>";
-}
-
-void label(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
-           std::string_view escaped) {
-  out += "<text class=\"";
-  out += class_name;
-  out += '"';
-  append_attribute(out, "x", x);
-  append_attribute(out, "y", y);
-  out += " text-anchor=\"";
-  out += anchor;
-  out += "\">";
-  out += escaped;
-  out += "</text>";
 }
 
 std::string joined(const std::vector<std::string>& names, std::size_t from, std::size_t to) {

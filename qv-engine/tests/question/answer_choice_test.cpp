@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "qv/question/answer.hpp"
 #include "qv/question/choice.hpp"
 #include "qv/solver/solve_json.hpp"
+#include "qv/testing/relations_fixture.hpp"
 #include "qv/testing/solve_fixture.hpp"
 #include "question/question_fixture.hpp"
 
@@ -31,15 +30,7 @@ qv::Reading reading(std::string key, qv::InputList inputs = {}, std::vector<std:
   return r;
 }
 
-const qv::Model& relations_model() {
-  static const qv::Model model = [] {
-    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/relations_fixture.json");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return qv::load_pack(text.str()).value();
-  }();
-  return model;
-}
+const qv::Model& relations_model() { return relations_fixture::model(); }
 
 TEST(AskAnswer, PlainOutcome) {
   EXPECT_EQ(qv::json_write(qv::outcome_value("AMBIGUOUS", "Choose one.")),

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "question/reader_fixture.hpp"
-#include "question/relations_fixture.hpp"
+#include "qv/testing/relations_fixture.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "qv/question/reader_words.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
-#include "question/relations_fixture.hpp"
+#include "qv/testing/relations_fixture.hpp"
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "qv/solver/model_data.hpp"
 
@@ -11,10 +13,12 @@ namespace relations_fixture {
 
 inline const qv::Model& model() {
   static const qv::Model m = [] {
-    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/relations_fixture.json");
+    std::ifstream file(QV_RELATIONS_FIXTURE, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    return qv::load_pack(text.str()).value();
+    auto loaded = qv::load_pack(text.str());
+    if (!loaded.ok()) throw std::runtime_error("relations fixture: " + loaded.error());
+    return std::move(loaded).value();
   }();
   return m;
 }
