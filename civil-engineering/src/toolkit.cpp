@@ -213,6 +213,28 @@ std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step) {
   return out;
 }
 
+namespace {
+
+// 0.5 * (a + b) on doubles, counted as its two runtime operations.
+[[gnu::always_inline]] inline qv::Result<double, qv::PyError> counted_midpoint(double a, double b) {
+  if (auto e = qv::work_limit_check()) return *std::move(e);
+  const double sum = a + b;
+  if (auto e = qv::work_limit_check()) return *std::move(e);
+  return 0.5 * sum;
+}
+
+// (v < 0) == (w < 0) on doubles, counted as the two comparisons, both of
+// which are made before their results are compared.
+[[gnu::always_inline]] inline qv::Result<bool, qv::PyError> counted_same_side(double v, double w) {
+  auto v_below = qv::work_limit_check();
+  auto w_below = qv::work_limit_check();
+  if (v_below) return *std::move(v_below);
+  if (w_below) return *std::move(w_below);
+  return (v < 0) == (w < 0);
+}
+
+}  // namespace
+
 Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   auto evaluate = [&f](const Pv& x) -> Pv {
     if (!f.is(K::Function)) return qv::PyError::type("object is not callable");
@@ -235,12 +257,8 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
     if (is_float(fm) && is_float(flo)) {
       const double v = fm.value().as_float();
       if (v == 0) return true;
-      // Both comparisons are made before their results are compared.
-      auto below = qv::work_limit_check();
-      auto flo_below = qv::work_limit_check();
-      if (below) return *std::move(below);
-      if (flo_below) return *std::move(flo_below);
-      if ((v < 0) == (flo.value().as_float() < 0)) {
+      QV_TRY(same_side, counted_same_side(v, flo.value().as_float()));
+      if (same_side) {
         lo = mid;
         flo = fm;
       } else {
@@ -269,10 +287,7 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
     double fa = flo.value().as_float();
     bool handed_over = false;
     for (; i < n && !handed_over; ++i) {
-      if (auto e = qv::work_limit_check()) return *e;
-      const double sum = a + b;
-      if (auto e = qv::work_limit_check()) return *e;
-      const double m = 0.5 * sum;
+      QV_TRY(m, counted_midpoint(a, b));
       if (m == a || m == b) break;
       const Num r = machine->call_num(m);
       if (!r.ok() || !r.is_float()) {
@@ -288,11 +303,8 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
       }
       const double v = r.as_float();
       if (v == 0) return Pv(m);
-      auto below = qv::work_limit_check();
-      auto fa_below = qv::work_limit_check();
-      if (below) return *below;
-      if (fa_below) return *fa_below;
-      if ((v < 0) == (fa < 0)) {
+      QV_TRY(same_side, counted_same_side(v, fa));
+      if (same_side) {
         a = m;
         fa = v;
       } else {
@@ -310,10 +322,7 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
     if (is_float(lo) && is_float(hi)) {
       const double a = lo.value().as_float();
       const double b = hi.value().as_float();
-      if (auto e = qv::work_limit_check()) return *e;
-      const double sum = a + b;
-      if (auto e = qv::work_limit_check()) return *e;
-      const double m = 0.5 * sum;
+      QV_TRY(m, counted_midpoint(a, b));
       if (m == a || m == b) break;
       mid = Pv(m);
     } else {
