@@ -23,7 +23,6 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -245,6 +244,16 @@ Num sum(const std::array<Num, Count>& items) {
   return sum(std::span<const Num>(items));
 }
 
+// run() on machine numbers; when that is lost, the thread's work count is
+// put back to where it was, for the general run that follows.
+template <class F>
+Num machine_run(F run) {
+  const uint64_t start = qv::detail::work_counter;
+  const Num r = run();
+  if (!r.ok()) qv::detail::work_counter = start;
+  return r;
+}
+
 // A runtime Function of one argument that can also run on machine numbers.
 class MachineCallable : public qv::PyFunction {
  public:
@@ -346,10 +355,7 @@ class MachineFunction final : public MachineCallable {
   }
 
   Num call_num(Num x) const override {
-    const uint64_t start = qv::detail::work_counter;
-    const Num r = std::apply([&](const auto&... p) { return run(x, current(p)...); }, prepared_);
-    if (!r.ok()) qv::detail::work_counter = start;
-    return r;
+    return machine_run([&] { return std::apply([&](const auto&... p) { return run(x, current(p)...); }, prepared_); });
   }
 
  private:
@@ -378,17 +384,9 @@ Pv machine_function(F f, C... captures) {
 // work count put back, on Pv. The body must change nothing but the count.
 template <class F>
 Pv machine_first(F body) {
-  const uint64_t start = qv::detail::work_counter;
-  const Num r = body(std::type_identity<Num>());
+  const Num r = machine_run([&] { return body(std::type_identity<Num>()); });
   if (r.ok()) return Pv(r.value());
-  qv::detail::work_counter = start;
   return body(std::type_identity<Pv>());
-}
-
-// The result of a machine run as a Pv; a lost number is no value.
-inline std::optional<Pv> found(Num r) {
-  if (!r.ok()) return std::nullopt;
-  return Pv(r.value());
 }
 
 }  // namespace civil
