@@ -18,8 +18,7 @@ Pv consolidation_settlement_nc(Pv Cc, Pv e0, Pv H, Pv s0, Pv ds) {
 }
 
 Pv consolidation_settlement_oc(Pv Cc, Pv Cs, Pv e0, Pv H, Pv s0, Pv ds, Pv sp) {
-  PV_TRY(require_positive(
-      dict({{"Cc", Cc}, {"Cs", Cs}, {"e0", e0}, {"H", H}, {"s0", s0}, {"ds", ds}, {"sp", sp}})));
+  PV_TRY(require_positive({{"Cc", Cc}, {"Cs", Cs}, {"e0", e0}, {"H", H}, {"s0", s0}, {"ds", ds}, {"sp", sp}}));
   PV_TRY(require(Cs < Cc, "the swelling index must be smaller than the compression index"));
   PV_TRY(require(s0 <= sp, "the preconsolidation stress cannot be below the present effective stress"));
   PV_LET(s1, s0 + ds);

@@ -26,9 +26,9 @@ Pv tv_from_u(const Pv& U) {
 
 namespace {
 
-// The time factor at U once the two named inputs (a check Dict) are
-// positive and U lies in 1% to 99%.
-Pv checked_time_factor(const Pv& positives, const Pv& U) {
+// The time factor at U once the two named inputs are positive and U lies in
+// 1% to 99%.
+Pv checked_time_factor(std::initializer_list<Named> positives, const Pv& U) {
   PV_TRY(require_positive(positives));
   PV_TRY(require_finite({{"U", U}}));
   PV_TRY(require(and_(0.01 <= U, [&] { return U <= 0.99; }),
@@ -54,7 +54,7 @@ Pv degree_of_consolidation(Pv cv, Pv t, Pv Hdr, Pv Sc) {
 }
 
 Pv consolidation_time(Pv cv, Pv Hdr, Pv U) {
-  PV_LET(Tv, checked_time_factor(dict({{"cv", cv}, {"Hdr", Hdr}}), U));
+  PV_LET(Tv, checked_time_factor({{"cv", cv}, {"Hdr", Hdr}}, U));
   PV_LET(t, ((Tv * Hdr) * Hdr) / cv);
   PV_LET(cTv, clean(Tv));
   PV_LET(ct, clean(t));
@@ -63,7 +63,7 @@ Pv consolidation_time(Pv cv, Pv Hdr, Pv U) {
 }
 
 Pv coefficient_of_consolidation(Pv Hdr, Pv t, Pv U) {
-  PV_LET(Tv, checked_time_factor(dict({{"Hdr", Hdr}, {"t", t}}), U));
+  PV_LET(Tv, checked_time_factor({{"Hdr", Hdr}, {"t", t}}, U));
   PV_LET(cv, ((Tv * Hdr) * Hdr) / t);
   PV_LET(ccv, clean(cv));
   PV_LET(cTv, clean(Tv));
