@@ -262,6 +262,19 @@ const SolveCase HYDROGRAPHS[] = {
 
 TEST(ProceduresHydrology, HydrographsAndRouting) { expect_solves(HYDROGRAPHS); }
 
+// The normal equations grow with the cube of the ordinates: 100 is the bound.
+TEST(ProceduresHydrology, DerivationTakesAtMostAHundredOrdinates) {
+  auto ordinates = [](int count) {
+    std::string list = "[";
+    for (int i = 0; i < count; ++i) list += (i > 0 ? ", " : "") + std::to_string(i % 7);
+    return list + "]";
+  };
+  const qv::Json largest = solve_request("unit_hydrograph_derivation", R"({"dro": )" + ordinates(100) + R"(, "excess": [1, 2]})");
+  EXPECT_EQ(largest.find("outcome")->as_string(), "SOLVED");
+  const qv::Json beyond = solve_request("unit_hydrograph_derivation", R"({"dro": )" + ordinates(101) + R"(, "excess": [1, 2]})");
+  EXPECT_EQ(beyond.find("message")->as_string(), "dro: allows at most 100 entries, got 101.");
+}
+
 const char* const HORTON = R"({"f0": "75 mm/h", "fc": "10 mm/h", "k": 0.0011111111111111111, "t": "3600 s"})";
 const char* const HORTON_RULE = "Horton infiltration rate and cumulative infiltration: need 0 <= fc < f0.";
 const char* const GREEN_AMPT = R"({"K": "3.4 mm/h", "psi": "166.8 mm", "dtheta": 0.34, "t": "7200 s"})";
