@@ -112,8 +112,7 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
   args.reserve(entry.count);
   for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
     const DispatchInput& input = DISPATCH_INPUTS[k];
-    // The map is keyed by std::string; symbols are short enough not to allocate.
-    const auto found = inputs.find(std::string(input.symbol));
+    const auto found = inputs.find(input.symbol);
     if (found != inputs.end()) {
       args.push_back(qv::py_from_input(found->second));
     } else if (input.default_kind != InputDefault::Required) {

@@ -500,9 +500,17 @@ std::optional<double> parse_double(std::string_view text) {
   // from an underflow when from_chars gives no value.
   long long first_nonzero = 0;
   bool seen_nonzero = false;
+  // The digits as one integer while it stays exact, for the fast path below.
+  std::uint64_t mantissa = 0;
+  bool mantissa_exact = true;
+  auto take_digit = [&](char c) {
+    if (mantissa > (std::uint64_t{1} << 53) / 10) mantissa_exact = false;
+    if (mantissa_exact) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  };
   while (is_digit(i)) {
     if (!seen_nonzero && text[i] != '0') seen_nonzero = true;
     if (seen_nonzero) ++first_nonzero;
+    take_digit(text[i]);
     ++i;
     ++int_digits;
   }
@@ -513,6 +521,7 @@ std::optional<double> parse_double(std::string_view text) {
         --first_nonzero;
         if (text[i] != '0') seen_nonzero = true;
       }
+      take_digit(text[i]);
       ++i;
       ++frac_digits;
     }
@@ -534,6 +543,17 @@ std::optional<double> parse_double(std::string_view text) {
     if (exponent_negative) exponent = -exponent;
   }
   if (i != size) return std::nullopt;
+
+  // An integer of at most 53 bits times or over an exact power of ten is
+  // one correctly rounded operation: the usual short decimal needs no more.
+  static constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const long long scale = exponent - static_cast<long long>(frac_digits);
+  if (mantissa_exact && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    const auto m = static_cast<double>(mantissa);
+    const double value = scale < 0 ? m / EXACT_POWERS[-scale] : m * EXACT_POWERS[scale];
+    return negative ? -value : value;
+  }
 
   double value = 0;
   auto [end, ec] = std::from_chars(text.data() + start, text.data() + size, value, std::chars_format::general);

@@ -146,6 +146,32 @@ TEST(FoundationNumberTextFast, ShortDecimalsHaveTheirShortestDigits) {
   }
 }
 
+// Short decimals are read with one exact operation; the value must be the
+// correctly rounded one strtod gives, around the edges of that path too.
+TEST(FoundationNumberTextFast, ShortDecimalsReadAsStrtodReadsThem) {
+  const char* const edges[] = {"9007199254740992", "9007199254740993", "90071992547409.93", "0.62", "-0.0",
+                               "0.000", "1e22", "1e23", "4.5e-22", "4.5e-23", "123456789012345678e-5",
+                               "0.1e-21", "8.98846567431158e307", "1e-5", "12.34e+10", "00000000000000000000001.5"};
+  auto check = [](const std::string& text) {
+    const auto read = qv::parse_double(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&*read, &expected, sizeof expected), 0) << text;
+  };
+  for (const char* text : edges) check(text);
+  uint64_t seed = 2463534242u;
+  for (int i = 0; i < 50000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    const std::string digits = std::to_string(seed % 100000000000000000u);
+    const std::size_t point = (seed >> 40) % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point) + "0";
+    if (seed & (1u << 20)) text += "e" + std::to_string(static_cast<int>((seed >> 24) % 50) - 25);
+    check(text);
+  }
+}
+
 TEST(FoundationNumberTextFast, ZerosAndSpecialValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,8 +14,75 @@
 namespace qv {
 
 // Every input the caller gave, under its declared symbol, converted to its
-// declared type (quantities as Float in SI units).
-using TypedInputs = std::unordered_map<std::string, CoercedValue>;
+// declared type (quantities as Float in SI units). A capability takes a
+// handful of inputs: a flat list searched in order is faster than hashing,
+// and cleared it keeps its storage for the next solve. Order of insertion.
+class TypedInputs {
+ public:
+  using value_type = std::pair<std::string, CoercedValue>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  TypedInputs() = default;
+  TypedInputs(std::initializer_list<value_type> inputs) {
+    for (const value_type& input : inputs) insert_or_assign(input.first, input.second);
+  }
+
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  void clear() { items_.clear(); }
+
+  iterator find(std::string_view symbol) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (it->first == symbol) return it;
+    }
+    return items_.end();
+  }
+  const_iterator find(std::string_view symbol) const { return const_cast<TypedInputs*>(this)->find(symbol); }
+  bool contains(std::string_view symbol) const { return find(symbol) != end(); }
+  const CoercedValue& at(std::string_view symbol) const {
+    auto found = find(symbol);
+    if (found == end()) throw std::out_of_range("no input " + std::string(symbol));
+    return found->second;
+  }
+
+  void insert_or_assign(std::string_view symbol, CoercedValue value) {
+    if (auto found = find(symbol); found != end()) {
+      found->second = std::move(value);
+    } else {
+      items_.emplace_back(std::string(symbol), std::move(value));
+    }
+  }
+  // As a map's emplace: an input already there stays.
+  std::pair<iterator, bool> emplace(std::string_view symbol, CoercedValue value) {
+    if (auto found = find(symbol); found != end()) return {found, false};
+    items_.emplace_back(std::string(symbol), std::move(value));
+    return {items_.end() - 1, true};
+  }
+  std::size_t erase(std::string_view symbol) {
+    auto found = find(symbol);
+    if (found == end()) return 0;
+    items_.erase(found);
+    return 1;
+  }
+
+  // The same inputs, whatever their order.
+  friend bool operator==(const TypedInputs& a, const TypedInputs& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [symbol, value] : a) {
+      auto found = b.find(symbol);
+      if (found == b.end() || !(found->second == value)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<value_type> items_;
+};
 
 // What the model's native hook answers for one capability.
 class NativeResult {
