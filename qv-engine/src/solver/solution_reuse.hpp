@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv/solver/last_solution.hpp"
 #include "qv/solver/model_data.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve_request.hpp"
@@ -33,6 +34,14 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
 
 // One text per text-valued input, after the quantities' texts.
 void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map);
+
+// The thread's slot as solve_json fills it: a cache key still to be made
+// from the last request is dropped.
+LastSolutionSlot& last_solution_slot_unkeyed();
+
+// The slot's cache key is made from this request text when the slot is
+// next looked at.
+void key_last_solution_later(std::string_view request_text);
 
 // As figure_cache_key, replacing the text in `out`.
 void figure_cache_key_into(const Json& request, std::string& out);

@@ -28,7 +28,7 @@ std::string solve_json(const Model& model, std::string_view request_text) {
 
   // The slot's answer is replaced whatever the outcome, so its storage takes
   // the new one: re-solving a capability then allocates little.
-  LastSolutionSlot& slot = last_solution_slot();
+  LastSolutionSlot& slot = last_solution_slot_unkeyed();
   LastSolution last = slot ? std::move(*slot) : LastSolution{};
   slot.reset();
 
@@ -38,9 +38,9 @@ std::string solve_json(const Model& model, std::string_view request_text) {
 
   std::string text = solution_to_json(last.solution);
   if (last.solution.outcome == OUTCOME_SOLVED) {
-    figure_cache_key_into(request, last.cache_key);
     last.work = work;
     slot = std::move(last);
+    key_last_solution_later(request_text);
   }
   read.inputs.clear();
   spare_request = std::move(read);
