@@ -301,18 +301,38 @@ std::optional<Solution> procedure_into(Solution& out, const Model& model, const 
 
 }  // namespace
 
-const ProcedureSpec* find_capability(const std::vector<ProcedureSpec>& capabilities, std::string_view key) {
-  for (const ProcedureSpec& capability : capabilities) {
-    if (capability.key == key) return &capability;
+namespace {
+
+// The first capability of that key. A thread asks for the same few keys
+// over and over (figures re-solve one capability): where the last answer
+// found in this same list has the key, it is the answer again.
+template <class Spec>
+const Spec* find_first(const std::vector<Spec>& capabilities, std::string_view key) {
+  thread_local const Spec* last_list = nullptr;
+  thread_local std::size_t last_size = 0;
+  thread_local std::size_t last_index = 0;
+  if (last_list == capabilities.data() && last_size == capabilities.size() && last_index < capabilities.size() &&
+      capabilities[last_index].key == key) {
+    return &capabilities[last_index];
+  }
+  for (std::size_t i = 0; i < capabilities.size(); ++i) {
+    if (capabilities[i].key != key) continue;
+    last_list = capabilities.data();
+    last_size = capabilities.size();
+    last_index = i;
+    return &capabilities[i];
   }
   return nullptr;
 }
 
+}  // namespace
+
+const ProcedureSpec* find_capability(const std::vector<ProcedureSpec>& capabilities, std::string_view key) {
+  return find_first(capabilities, key);
+}
+
 const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilities, std::string_view key) {
-  for (const RelationSpec& capability : capabilities) {
-    if (capability.key == key) return &capability;
-  }
-  return nullptr;
+  return find_first(capabilities, key);
 }
 
 void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,

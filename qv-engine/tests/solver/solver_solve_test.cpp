@@ -299,6 +299,21 @@ TEST(SolverSolve, FindCapability) {
   EXPECT_EQ(qv::find_capability(model.procedures, "root_terms")->name, "Root terms");
   EXPECT_EQ(qv::find_capability(model.procedures, "Root_terms"), nullptr);
   EXPECT_EQ(qv::find_capability(model.relations, "root_terms"), nullptr);
+
+  // The answer of the last lookup is not taken for another list, nor for a
+  // list whose entries changed.
+  std::vector<qv::ProcedureSpec> first(2), second(2);
+  first[0].key = "a";
+  first[1].key = "b";
+  second[0].key = "b";
+  second[1].key = "a";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(qv::find_capability(first, "b"), &first[1]);
+    EXPECT_EQ(qv::find_capability(second, "b"), &second[0]);
+  }
+  first[1].key = "c";
+  EXPECT_EQ(qv::find_capability(first, "b"), nullptr);
+  EXPECT_EQ(qv::find_capability(first, "c"), &first[1]);
 }
 
 }  // namespace
