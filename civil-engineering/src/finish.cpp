@@ -32,7 +32,7 @@ void debug_line(const std::string& text) {
   funlockfile(stderr);
 }
 
-using Check = Pv (*)(Pv env, Pv outputs);
+using Check = Pv (*)(const qv::TypedInputs& inputs, Pv outputs);
 
 // What every finisher does first: a Value error becomes INVALID_INPUT with
 // its message, any other failure or a result that is not a Dict no answer
@@ -99,7 +99,16 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
   auto taken = take_outputs(out, std::move(result));
   if (!taken) return;
   auto& [values, dict] = *taken;
-  write_checked(out, std::move(values), check(check_environment(inputs), dict));
+  write_checked(out, std::move(values), check(inputs, dict));
+}
+
+// The input as the procedure got it; one that was not given fails as
+// looking it up in a Dict of the inputs fails.
+template <std::size_t N>
+Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
+  const auto found = inputs.find(std::string_view(symbol, N - 1));
+  if (found != inputs.end()) return qv::py_from_input(found->second);
+  return check_environment(inputs)[symbol];
 }
 
 }  // namespace
@@ -133,11 +142,11 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
   write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
 }
 
-Pv check_normal_depth_rectangular(Pv env, Pv outputs) {
-  const Pv Q = env["Q"];
-  const Pv b = env["b"];
-  const Pv S = env["S"];
-  const Pv n = env["n"];
+Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {
+  const Pv Q = given(inputs, "Q");
+  const Pv b = given(inputs, "b");
+  const Pv S = given(inputs, "S");
+  const Pv n = given(inputs, "n");
   const Pv yn = outputs["yn"];
   PV_LET(A, b * yn);
   PV_LET(P, b + 2 * yn);
@@ -147,10 +156,10 @@ Pv check_normal_depth_rectangular(Pv env, Pv outputs) {
   return relative_residual(Q_check, Q);
 }
 
-Pv check_critical_depth_trapezoidal(Pv env, Pv outputs) {
-  const Pv Q = env["Q"];
-  const Pv b = env["b"];
-  const Pv z = env["z"];
+Pv check_critical_depth_trapezoidal(const qv::TypedInputs& inputs, Pv outputs) {
+  const Pv Q = given(inputs, "Q");
+  const Pv b = given(inputs, "b");
+  const Pv z = given(inputs, "z");
   const Pv yc = outputs["yc"];
   const Pv Ac = outputs["Ac"];
   PV_LET(Q2, pow(Q, 2));

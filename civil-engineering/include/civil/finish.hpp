@@ -19,10 +19,10 @@ void finish_with_critical_check(qv::NativeResult& out, qv::PyResult result, cons
 // flows): its loops are checked on the flows before rounding.
 void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
 
-// The checks: `env` holds the given inputs by symbol, `outputs` the
-// procedure's Dict. Each gives the relative residual as a Float.
-Pv check_normal_depth_rectangular(Pv env, Pv outputs);
-Pv check_critical_depth_trapezoidal(Pv env, Pv outputs);
+// The checks, on the given inputs and the procedure's Dict of outputs. Each
+// gives the relative residual as a Float.
+Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs);
+Pv check_critical_depth_trapezoidal(const qv::TypedInputs& inputs, Pv outputs);
 
 // |a - b| / max(|a|, |b|), 0.0 below an absolute 1e-15, 1.0 when either is
 // not a finite number; for Lists or Tuples the largest over the pairs.
