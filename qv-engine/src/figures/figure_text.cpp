@@ -115,9 +115,9 @@ std::optional<NumberWithUnit> split_number_unit(std::string_view raw) {
   return NumberWithUnit{*value, std::string(unit)};
 }
 
-std::optional<std::vector<Assignment>> parse_assignment_text(std::string_view text) {
+std::optional<std::vector<TextAssignment>> parse_assignment_text(std::string_view text) {
   if (text.empty() || text.size() > 400) return std::nullopt;
-  std::vector<Assignment> out;
+  std::vector<TextAssignment> out;
   std::size_t i = 0;
   for (;;) {
     while (i < text.size() && (is_ascii_white_space(text[i]) || text[i] == ',' || text[i] == ';')) ++i;
@@ -135,11 +135,11 @@ std::optional<std::vector<Assignment>> parse_assignment_text(std::string_view te
     if (value != "true" && value != "false" && value != "1" && value != "0" && value != "t" && value != "f") {
       return std::nullopt;
     }
-    for (const Assignment& earlier : out) {
+    for (const TextAssignment& earlier : out) {
       if (earlier.name == name) return std::nullopt;
     }
     if (out.size() == 6) return std::nullopt;
-    out.push_back(Assignment{std::move(name), value_start, i});
+    out.push_back(TextAssignment{std::move(name), value_start, i});
   }
   if (out.empty()) return std::nullopt;
   return out;

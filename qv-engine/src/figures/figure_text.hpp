@@ -39,17 +39,17 @@ struct NumberWithUnit {
 std::optional<NumberWithUnit> split_number_unit(std::string_view text);
 
 // One "name = value" of an assignment text; the value as a byte span.
-struct Assignment {
+struct TextAssignment {
   std::string name;
   std::size_t value_start = 0;
   std::size_t value_end = 0;
 
-  bool operator==(const Assignment&) const = default;
+  bool operator==(const TextAssignment&) const = default;
 };
 
 // "a=1, b: false; c = T": at most six distinct names, values true, false, 1,
 // 0, t or f in any case.
-std::optional<std::vector<Assignment>> parse_assignment_text(std::string_view text);
+std::optional<std::vector<TextAssignment>> parse_assignment_text(std::string_view text);
 
 struct VariableOccurrence {
   std::size_t start = 0;

@@ -105,14 +105,14 @@ std::size_t valued(const std::vector<TruthCell>& cells) {
 }
 
 std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureContext& context, const TextInput& input,
-                                            const std::vector<Assignment>& assignment, const std::string& shown) {
+                                            const std::vector<TextAssignment>& assignment, const std::string& shown) {
   std::vector<std::string> variables;
-  for (const Assignment& a : assignment) variables.push_back(a.name);
+  for (const TextAssignment& a : assignment) variables.push_back(a.name);
   const std::size_t k = variables.size();
   const std::size_t rows = std::size_t{1} << k;
   if (samples_left(budget) + 1 < rows) return std::nullopt;
   std::size_t user = 0;
-  for (const Assignment& a : assignment) {
+  for (const TextAssignment& a : assignment) {
     const std::string value =
         ascii_lower(std::string_view(input.text).substr(a.value_start, a.value_end - a.value_start));
     user = 2 * user + (value == "true" || value == "1" || value == "t" ? 1 : 0);
@@ -127,7 +127,7 @@ std::optional<FigureDraft> assignment_table(SampleBudget& budget, const FigureCo
       std::string text;
       std::size_t at = 0;
       for (std::size_t i = 0; i < k; ++i) {
-        const Assignment& a = assignment[i];
+        const TextAssignment& a = assignment[i];
         text.append(input.text, at, a.value_start - at);
         text += written_value(std::string_view(input.text).substr(a.value_start, a.value_end - a.value_start),
                               row_bit(r, k, i));
@@ -330,7 +330,7 @@ std::optional<FigureDraft> truth_table_figure(SampleBudget& budget, const Figure
   if (!shown) return std::nullopt;
   const std::vector<TextInput> texts = text_inputs(context);
   for (const TextInput& text : texts) {
-    if (std::optional<std::vector<Assignment>> assignment = parse_assignment_text(text.text)) {
+    if (std::optional<std::vector<TextAssignment>> assignment = parse_assignment_text(text.text)) {
       return assignment_table(budget, context, text, *assignment, shown->symbol);
     }
   }

@@ -6,7 +6,7 @@
 
 namespace {
 
-using qv::Assignment;
+using qv::TextAssignment;
 using qv::NumberWithUnit;
 using qv::VariableOccurrence;
 
@@ -78,7 +78,7 @@ TEST(FiguresText, SplitNumberUnit) {
 }
 
 TEST(FiguresText, ParseAssignmentText) {
-  using List = std::vector<Assignment>;
+  using List = std::vector<TextAssignment>;
   struct Case {
     std::string text;
     std::optional<List> expected;
