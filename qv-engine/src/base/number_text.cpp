@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "base/plain_text.hpp"
 
@@ -389,10 +390,13 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   if (!exact_rounding(magnitude, 15, n, k)) return false;
   const std::optional<double> back = exact_product(n, k - 14);
   if (!back || *back != magnitude) return false;
+  // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
   int count = 15;
-  while (n % 10 == 0) {
-    n /= 10;
-    --count;
+  for (const auto& [power, digits] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
+    if (n % power == 0) {
+      n /= power;
+      count -= digits;
+    }
   }
   write_digits_of(out.digits, n, count);
   out.count = count;
