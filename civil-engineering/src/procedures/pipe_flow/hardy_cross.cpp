@@ -1,15 +1,23 @@
 // Pipe networks by the Hardy Cross method: the network reader, the loop
 // finder, the balance and its loop check.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "civil/toolkit.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_compare.hpp"
 #include "qv/runtime/py_iter.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace civil {
 
@@ -106,6 +114,241 @@ Pv correct(const std::vector<Unpacked>& items, const Pv& Q, const Pv& dQ) {
   for (const Unpacked& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
   return Pv::none();
 }
+
+thread_local bool fast_paths = true;
+
+// One (pipe, sign) pair of a loop, read once for the machine run.
+struct Term {
+  std::size_t pipe;
+  Num sign;
+};
+
+// Loop a's net head loss on machine numbers, as loop_head_loss.
+Num machine_head_loss(const std::vector<Term>& loop, const std::vector<Num>& ks, const std::vector<Num>& Q,
+                      std::vector<Num>& terms) {
+  terms.clear();
+  for (const Term& t : loop) terms.push_back(t.sign * hw_signed_loss(ks[t.pipe], Q[t.pipe]));
+  return sum(std::span<const Num>(terms));
+}
+
+// Q[e] = Q[e] + s * dQ around a loop, as correct; lost when a flow is.
+Num machine_correct(const std::vector<Term>& loop, std::vector<Num>& Q, Num dQ) {
+  for (const Term& t : loop) {
+    Q[t.pipe] = Q[t.pipe] + t.sign * dQ;
+    if (!Q[t.pipe].ok()) return Q[t.pipe];
+  }
+  return 0;
+}
+
+// solve_linear on machine numbers, counting its units in its order: the
+// rows it joins to b, the pivot search, the elimination, the List of
+// zeros and the back substitution. A singular system is lost (the general
+// run reports it).
+Num machine_solve(std::vector<std::vector<Num>>& M, std::vector<Num>& x) {
+  const std::size_t n = M.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!detail::count_unit()) return Num::lost();  // row[:] + [b[r]]
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    Num best = abs(M[k][k]);
+    for (std::size_t r = k + 1; r < n; ++r) {
+      const Num key = abs(M[r][k]);
+      QV_TRY(better, (best < key).truth());
+      if (better) {
+        p = r;
+        best = key;
+      }
+    }
+    QV_TRY(nonsingular, (Num(1e-300) < abs(M[p][k])).truth());
+    if (!nonsingular) return Num::lost();
+    std::swap(M[k], M[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const Num f = M[i][k] / M[k][k];
+      QV_TRY(nonzero, f.truth());
+      if (!nonzero) continue;
+      for (std::size_t j = k; j <= n; ++j) M[i][j] = M[i][j] - f * M[k][j];
+    }
+  }
+  if (!detail::count_unit()) return Num::lost();  // [0.0] * n
+  x.assign(n, Num(0.0));
+  std::vector<Num> products;
+  for (std::size_t i = n; i-- > 0;) {
+    products.clear();
+    for (std::size_t j = i + 1; j < n; ++j) products.push_back(M[i][j] * x[j]);
+    // sum() of no items is the Int 0.
+    const Num s = products.empty() ? Num(0) : sum(std::span<const Num>(products));
+    x[i] = (M[i][n] - s) / M[i][i];
+    if (!x[i].ok()) return x[i];
+  }
+  return 0;
+}
+
+// The sweeps and the Newton finish of hardy_cross_balance on machine
+// numbers, with the same operations in the same order. On success Q is a
+// new List of the balanced flows and it the sweeps made; otherwise nothing
+// changed, the work count included, and the general run takes over.
+bool machine_balance(const std::vector<std::vector<Unpacked>>& loop_pairs, const Pv& ks_list, const Pv& scale_value,
+                     int64_t sweeps, int64_t newton_steps, Pv& Q_list, int64_t& it_out) {
+  if (!fast_paths) return false;
+  const std::vector<qv::PyValue>* q_items = Q_list.ok() ? Pv::sequence_items(Q_list.value()) : nullptr;
+  const std::vector<qv::PyValue>* k_items = ks_list.ok() ? Pv::sequence_items(ks_list.value()) : nullptr;
+  if (q_items == nullptr || k_items == nullptr) return false;
+  std::vector<Num> Q;
+  Q.reserve(q_items->size());
+  for (const qv::PyValue& q : *q_items) Q.emplace_back(q);
+  std::vector<Num> ks;
+  ks.reserve(k_items->size());
+  for (const qv::PyValue& k : *k_items) ks.emplace_back(k);
+  const Num scale(scale_value);
+  if (!scale.ok()) return false;
+  for (const Num& v : Q)
+    if (!v.ok()) return false;
+  for (const Num& v : ks)
+    if (!v.ok()) return false;
+
+  // Each (pipe, sign) pair with its pipe an index into both Lists; the
+  // Newton matrix reads loop b's sign of a pipe as b.get(pipe, 0).
+  const std::size_t pipes = std::min(Q.size(), ks.size());
+  std::vector<std::vector<Term>> loops;
+  loops.reserve(loop_pairs.size());
+  std::vector<std::vector<Num>> signs(loop_pairs.size(), std::vector<Num>(pipes, Num(0)));
+  for (std::size_t b = 0; b < loop_pairs.size(); ++b) {
+    std::vector<Term> loop;
+    loop.reserve(loop_pairs[b].size());
+    for (const Unpacked& es : loop_pairs[b]) {
+      if (!es[0].is(qv::PyValueKind::Int)) return false;
+      const int64_t e = es[0].value().as_int();
+      const Num sign(es[1]);
+      if (e < 0 || static_cast<std::size_t>(e) >= pipes || !sign.ok()) return false;
+      loop.push_back({static_cast<std::size_t>(e), sign});
+      signs[b][static_cast<std::size_t>(e)] = sign;
+    }
+    loops.push_back(std::move(loop));
+  }
+
+  int64_t it = 0;
+  const Num balanced = machine_run([&]() -> Num {
+    std::vector<Num> terms;
+    for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
+      it = sweep;
+      Num worst = 0.0;
+      for (const std::vector<Term>& loop : loops) {
+        const Num F = machine_head_loss(loop, ks, Q, terms);
+        terms.clear();
+        for (const Term& t : loop) {
+          terms.push_back((1.852 * ks[t.pipe]) * pow(max(abs(Q[t.pipe]), 1e-12 * scale), 0.852));
+        }
+        const Num G = sum(std::span<const Num>(terms));
+        const Num dQ = (-F) / G;
+        if (!dQ.ok()) return dQ;
+        PV_TRY(machine_correct(loop, Q, dQ));
+        worst = max(worst, abs(dQ));
+      }
+      QV_TRY(settled, (worst < 1e-6 * scale).truth());
+      if (settled) break;
+    }
+    if (loops.empty()) return 0;
+
+    // The Newton matrix with -F as its last column, as solve_linear joins them.
+    const std::size_t n = loops.size();
+    std::vector<std::vector<Num>> M(n, std::vector<Num>(n + 1));
+    std::vector<Num> dq;
+    for (int64_t step = 0; step < newton_steps; ++step) {
+      for (std::size_t a = 0; a < n; ++a) M[a][n] = -machine_head_loss(loops[a], ks, Q, terms);
+      for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+          terms.clear();
+          for (const Term& t : loops[a]) {
+            terms.push_back((((t.sign * signs[b][t.pipe]) * 1.852) * ks[t.pipe]) * pow(abs(Q[t.pipe]), 0.852));
+          }
+          M[a][b] = sum(std::span<const Num>(terms));
+        }
+      }
+      for (const std::vector<Num>& row : M)
+        for (const Num& v : row)
+          if (!v.ok()) return Num::lost();
+      PV_TRY(machine_solve(M, dq));
+      for (std::size_t a = 0; a < n; ++a) PV_TRY(machine_correct(loops[a], Q, dq[a]));
+      // max() of the sizes: the first of equal ones.
+      Num largest = abs(dq[0]);
+      for (std::size_t a = 1; a < n; ++a) {
+        const Num size = abs(dq[a]);
+        QV_TRY(larger, (largest < size).truth());
+        if (larger) largest = size;
+      }
+      QV_TRY(done, (largest <= 1e-15 * scale).truth());
+      if (done) break;
+    }
+    return 0;
+  });
+  if (!balanced.ok()) return false;
+  std::vector<qv::PyValue> flows;
+  flows.reserve(Q.size());
+  for (const Num& v : Q) flows.push_back(v.value());
+  Q_list = list(std::move(flows));
+  it_out = it;
+  return true;
+}
+
+// The exact content of a request's value (kinds, bits and texts) appended to
+// out: two reads of one request give the same text and no other pair of
+// values does. False for a kind a request does not give.
+bool content_key(const qv::PyValue& v, std::string& out) {
+  using K = qv::PyValueKind;
+  const auto put = [&out](const auto& word) { out.append(reinterpret_cast<const char*>(&word), sizeof word); };
+  out += static_cast<char>(v.kind());
+  switch (v.kind()) {
+    case K::None: return true;
+    case K::Bool: out += v.as_bool() ? '1' : '0'; return true;
+    case K::Int: put(v.as_int()); return true;
+    case K::Float: put(v.as_float()); return true;
+    case K::Str: {
+      const std::string& text = v.payload<qv::StrObject>().text;
+      put(text.size());
+      out += text;
+      return true;
+    }
+    case K::List:
+    case K::Tuple: {
+      const std::vector<qv::PyValue>* items = Pv::sequence_items(v);
+      if (items == nullptr) return false;
+      put(items->size());
+      for (const qv::PyValue& item : *items)
+        if (!content_key(item, out)) return false;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The key of a network's five inputs; empty when one cannot be keyed.
+std::string network_key(std::initializer_list<const Pv*> inputs) {
+  std::string key;
+  for (const Pv* input : inputs) {
+    if (!input->ok() || !content_key(input->value(), key)) return {};
+  }
+  return key;
+}
+
+// What the loop check reads of a network: its edges, the pipes' k and each
+// loop's (pipe index, sign) pairs.
+struct NetworkLoops {
+  Pv edges;
+  Pv ks;
+  std::vector<std::vector<Unpacked>> loops;
+};
+
+// The last network hardy_cross_balance read on this thread, by the key of
+// its inputs, with the units parse_network and find_loops counted. The
+// finisher's check of the same request reads that network again: it takes
+// this one and counts the same units instead.
+struct ReadNetwork {
+  std::string key;
+  NetworkLoops network;
+  uint64_t work = 0;
+};
+thread_local ReadNetwork last_read;
 
 Pv hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
   return hardy_cross_balance(pipes, L, D, C, demands, HARDY_CROSS_SWEEPS, HARDY_CROSS_NEWTON_STEPS);
@@ -265,6 +508,7 @@ Pv find_loops(const Pv& edges, const Pv& N) {
 
 Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
                        int64_t sweeps, int64_t newton_steps) {
+  const uint64_t work_before_reading = qv::work_counter_read();
   PV_LET(network, parse_network(pipes, L, D, C, demands));
   QV_TRY(net, unpack(network, 4));
   const Pv& edges = net[0];
@@ -272,6 +516,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   const Pv& ds = net[2];
   const Pv& N = net[3];
   PV_LET(search, find_loops(edges, N));
+  const uint64_t reading_work = qv::work_counter_read() - work_before_reading;
   QV_TRY(found, unpack(search, 3));
   const Pv& parent = found[0];
   const Pv& order = found[1];
@@ -303,56 +548,64 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     QV_TRY(items, loop_items(loop));
     loop_pairs.push_back(std::move(items));
   }
-
-  int64_t it = 0;
-  for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
-    it = sweep;
-    Pv worst = 0.0;
-    for (const std::vector<Unpacked>& items : loop_pairs) {
-      PV_LET(F, loop_head_loss(items, ks, Q));
-      PV_LET(G, loop_slope(items, ks, Q, scale));
-      PV_LET(dQ, (-F) / G);
-      PV_TRY(correct(items, Q, dQ));
-      PV_LET(w, max(worst, abs(dQ)));
-      worst = w;
-    }
-    QV_TRY(settled, (worst < 1e-6 * scale).truth());
-    if (settled) break;
+  if (fast_paths) {
+    std::string key = network_key({&pipes, &L, &D, &C, &demands});
+    if (!key.empty()) last_read = {std::move(key), {edges, ks, loop_pairs}, reading_work};
   }
 
-  // The Newton finish on all loops together: the sweeps slow down near the balance.
-  if (!loop_pairs.empty()) {
-    for (int64_t step = 0; step < newton_steps; ++step) {
-      std::vector<Pv> minus_F;
-      minus_F.reserve(loop_pairs.size());
+  int64_t it = 0;
+  // The sweeps and the Newton finish on machine numbers when they can; the
+  // general run below otherwise, from the same flows and work count.
+  if (!machine_balance(loop_pairs, ks, scale, sweeps, newton_steps, Q, it)) {
+    for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
+      it = sweep;
+      Pv worst = 0.0;
       for (const std::vector<Unpacked>& items : loop_pairs) {
         PV_LET(F, loop_head_loss(items, ks, Q));
-        minus_F.push_back(-F);
+        PV_LET(G, loop_slope(items, ks, Q, scale));
+        PV_LET(dQ, (-F) / G);
+        PV_TRY(correct(items, Q, dQ));
+        PV_LET(w, max(worst, abs(dQ)));
+        worst = w;
       }
-      std::vector<Pv> rows;
-      rows.reserve(loop_pairs.size());
-      for (const std::vector<Unpacked>& a_items : loop_pairs) {
-        std::vector<Pv> row;
-        row.reserve(loop_list.size());
-        for (const Pv& b : loop_list) {
-          PV_LET(entry, newton_entry(a_items, b, ks, Q));
-          row.push_back(std::move(entry));
+      QV_TRY(settled, (worst < 1e-6 * scale).truth());
+      if (settled) break;
+    }
+
+    // The Newton finish on all loops together: the sweeps slow down near the balance.
+    if (!loop_pairs.empty()) {
+      for (int64_t step = 0; step < newton_steps; ++step) {
+        std::vector<Pv> minus_F;
+        minus_F.reserve(loop_pairs.size());
+        for (const std::vector<Unpacked>& items : loop_pairs) {
+          PV_LET(F, loop_head_loss(items, ks, Q));
+          minus_F.push_back(-F);
         }
-        PV_LET(row_list, list_of(std::move(row)));
-        rows.push_back(std::move(row_list));
+        std::vector<Pv> rows;
+        rows.reserve(loop_pairs.size());
+        for (const std::vector<Unpacked>& a_items : loop_pairs) {
+          std::vector<Pv> row;
+          row.reserve(loop_list.size());
+          for (const Pv& b : loop_list) {
+            PV_LET(entry, newton_entry(a_items, b, ks, Q));
+            row.push_back(std::move(entry));
+          }
+          PV_LET(row_list, list_of(std::move(row)));
+          rows.push_back(std::move(row_list));
+        }
+        PV_LET(dq, solve_linear(list_of(std::move(rows)), list_of(std::move(minus_F))));
+        QV_TRY(dq_items, iterate(dq));
+        std::vector<Pv> sizes;
+        sizes.reserve(dq_items.size());
+        for (std::size_t a = 0; a < loop_pairs.size() && a < dq_items.size(); ++a) {
+          PV_TRY(correct(loop_pairs[a], Q, dq_items[a]));
+        }
+        for (const Pv& d : dq_items) sizes.push_back(abs(d));
+        PV_LET(size_list, list_of(std::move(sizes)));
+        PV_LET(largest, Pv(qv::py_min_max(std::span<const qv::PyValue>(&size_list.value(), 1), true)));
+        QV_TRY(done, (largest <= 1e-15 * scale).truth());
+        if (done) break;
       }
-      PV_LET(dq, solve_linear(list_of(std::move(rows)), list_of(std::move(minus_F))));
-      QV_TRY(dq_items, iterate(dq));
-      std::vector<Pv> sizes;
-      sizes.reserve(dq_items.size());
-      for (std::size_t a = 0; a < loop_pairs.size() && a < dq_items.size(); ++a) {
-        PV_TRY(correct(loop_pairs[a], Q, dq_items[a]));
-      }
-      for (const Pv& d : dq_items) sizes.push_back(abs(d));
-      PV_LET(size_list, list_of(std::move(sizes)));
-      PV_LET(largest, Pv(qv::py_min_max(std::span<const qv::PyValue>(&size_list.value(), 1), true)));
-      QV_TRY(done, (largest <= 1e-15 * scale).truth());
-      if (done) break;
     }
   }
 
@@ -377,21 +630,55 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   return tuple({outputs, Q});
 }
 
-Pv check_hardy_cross_network(Pv env, Pv flows) {
-  PV_LET(network, parse_network(env["pipes"], env["L"], env["D"], env["C"], env["demands"]));
+namespace {
+
+// The network of the check's inputs as parse_network and find_loops read it.
+qv::Result<NetworkLoops, qv::PyError> read_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C,
+                                                   const Pv& demands) {
+  PV_LET(network, parse_network(pipes, L, D, C, demands));
   QV_TRY(net, unpack(network, 4));
   PV_LET(search, find_loops(net[0], net[3]));
   QV_TRY(found, unpack(search, 3));
-  QV_TRY(same_count, (len(flows) == len(net[0])).truth());
-  if (!same_count) return Pv(1.0);
   QV_TRY(loop_list, iterate(found[2]));
-  double worst = 0.0;
+  NetworkLoops out{net[0], net[1], {}};
+  out.loops.reserve(loop_list.size());
   for (const Pv& loop : loop_list) {
     QV_TRY(items, loop_items(loop));
+    out.loops.push_back(std::move(items));
+  }
+  return out;
+}
+
+}  // namespace
+
+Pv check_hardy_cross_network(Pv env, Pv flows) {
+  const Pv pipes = env["pipes"];
+  const Pv L = env["L"];
+  const Pv D = env["D"];
+  const Pv C = env["C"];
+  const Pv demands = env["demands"];
+  // The network the procedure read from the same inputs, when counting its
+  // units stays within the work limit; else it is read again.
+  const NetworkLoops* network = nullptr;
+  if (fast_paths && !last_read.key.empty() && last_read.work <= qv::detail::work_limit - qv::detail::work_counter &&
+      qv::detail::work_counter <= qv::detail::work_limit && network_key({&pipes, &L, &D, &C, &demands}) == last_read.key) {
+    qv::detail::work_counter += last_read.work;
+    network = &last_read.network;
+  }
+  std::optional<NetworkLoops> read_again;
+  if (network == nullptr) {
+    QV_TRY(read, read_network(pipes, L, D, C, demands));
+    read_again = std::move(read);
+    network = &*read_again;
+  }
+  QV_TRY(same_count, (len(flows) == len(network->edges)).truth());
+  if (!same_count) return Pv(1.0);
+  double worst = 0.0;
+  for (const std::vector<Unpacked>& items : network->loops) {
     double net_loss = 0.0;
     double total = 0.0;
     for (const Unpacked& es : items) {
-      PV_LET(h, hw_signed_loss(net[1][es[0]], flows[es[0]]));
+      PV_LET(h, hw_signed_loss(network->ks[es[0]], flows[es[0]]));
       QV_TRY(loss, h.as_double());
       QV_TRY(sign, es[1].as_double());
       net_loss += sign * loss;
@@ -403,6 +690,11 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
     worst = std::fmax(worst, imbalance);
   }
   return Pv(worst);
+}
+
+void set_hardy_cross_fast_paths(bool on) {
+  fast_paths = on;
+  last_read = {};
 }
 
 void add_hardy_cross_procedures(ProcedureRegistry& registry) {

@@ -50,6 +50,11 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
 // when a value is not finite.
 Pv check_hardy_cross_network(Pv env, Pv flows);
 
+// Tests: on (the default), the balance runs on machine numbers where it can
+// and the check takes the network the balance read; off, both run on Pv
+// alone. Either way the results and work counts are the same.
+void set_hardy_cross_fast_paths(bool on);
+
 // The sweeps and Newton steps of the hardy_cross_network procedure.
 inline constexpr int64_t HARDY_CROSS_SWEEPS = 2000;
 inline constexpr int64_t HARDY_CROSS_NEWTON_STEPS = 60;
