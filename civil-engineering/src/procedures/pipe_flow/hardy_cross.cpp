@@ -692,10 +692,7 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
   return Pv(worst);
 }
 
-void set_hardy_cross_fast_paths(bool on) {
-  fast_paths = on;
-  last_read = {};
-}
+void set_hardy_cross_fast_paths(bool on) { fast_paths = on; }
 
 void add_hardy_cross_procedures(ProcedureRegistry& registry) {
   registry.add<hardy_cross_network>("hardy_cross_network");

@@ -1,0 +1,200 @@
+// The Hardy Cross balance runs its sweeps and Newton finish on machine
+// numbers, and the loop check takes the network the balance read. Each is
+// held here to the same work on Pv alone: the result, the error, the work
+// count and the work limit falling anywhere inside.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "civil/dispatch.hpp"
+#include "civil/pv.hpp"
+#include "network_grid.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/base/json.hpp"
+#include "qv/runtime/py_text.hpp"
+#include "qv/runtime/work_limit.hpp"
+
+namespace {
+
+using civil::Pv;
+using qv::CoercedValue;
+using qv::TypedInputs;
+
+// Turns the fast paths back on when a test ends, whatever it asserted.
+struct FastPaths {
+  explicit FastPaths(bool on) { civil::set_hardy_cross_fast_paths(on); }
+  ~FastPaths() { civil::set_hardy_cross_fast_paths(true); }
+};
+
+// What a run gave and counted: its text, the units and whether it hit the
+// work limit (`limit` units after the start; none when unlimited).
+using Outcome = std::tuple<std::string, uint64_t, bool>;
+
+Outcome measured(const std::function<std::string()>& run, uint64_t limit) {
+  const uint64_t before = qv::work_counter_read();
+  qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : before + limit);
+  const std::string text = run();
+  qv::work_limit_set(qv::WORK_UNLIMITED);
+  const bool hit = qv::work_limit_hit_take();
+  return {text, qv::work_counter_read() - before, hit};
+}
+
+// The run with the fast paths on agrees with the run on Pv alone without a
+// limit and with the limit at every `stride`-th unit of the whole run.
+void expect_same_runs(const std::function<std::string()>& run, uint64_t stride, const std::string& name) {
+  const auto both = [&](uint64_t limit) {
+    Outcome general;
+    {
+      FastPaths off(false);
+      general = measured(run, limit);
+    }
+    return std::pair(general, measured(run, limit));
+  };
+  const auto [general, fast] = both(qv::WORK_UNLIMITED);
+  ASSERT_EQ(fast, general) << name;
+  const uint64_t total = std::get<1>(general);
+  for (uint64_t limit = 0; limit < total; limit += stride) {
+    const auto [g, f] = both(limit);
+    ASSERT_EQ(f, g) << name << ", work limit " << limit << " of " << total;
+    ASSERT_TRUE(std::get<2>(g)) << name << ", work limit " << limit << " of " << total;
+  }
+}
+
+std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error: " + v.error().message; }
+
+Pv pipes_of(const std::vector<std::pair<int, int>>& pairs) {
+  std::vector<qv::PyValue> out;
+  for (const auto& [a, b] : pairs) out.push_back(civil::tuple({std::to_string(a), std::to_string(b)}).value());
+  return civil::list(std::move(out));
+}
+
+Pv floats(const std::vector<double>& xs) {
+  std::vector<qv::PyValue> out;
+  for (double x : xs) out.push_back(qv::PyValue::floating(x));
+  return civil::list(std::move(out));
+}
+
+struct Network {
+  const char* name;
+  std::vector<std::pair<int, int>> pipes;
+  std::vector<double> L, D, C, demands;
+};
+
+const Network NETWORKS[] = {
+    {"two loops", {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {2, 4}}, {600, 500, 600, 500, 780}, {300, 250, 200, 250, 200},
+     {120, 120, 120, 120, 120}, {0, 0.04, 0.05, 0.03}},
+    {"ring", {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {1000, 800, 1000, 800}, {400, 300, 300, 300}, {130, 110, 110, 120},
+     {0, 0.05, 0.06, 0.04}},
+    {"tree", {{1, 2}, {2, 3}}, {100, 200}, {150, 100}, {120, 120}, {0, 0.01, 0.02}},
+    // A loop that carries no flow: its Newton matrix is singular.
+    {"dry loop", {{1, 2}, {2, 3}, {3, 4}, {4, 2}}, {100, 100, 100, 100}, {200, 200, 200, 200}, {120, 120, 120, 120},
+     {0, 0.01, 0, 0}},
+    // A pipe joining one node to itself.
+    {"self loop", {{1, 2}, {2, 2}}, {100, 100}, {200, 200}, {120, 120}, {0, 0.01}},
+};
+
+TEST(ProceduresHardyCrossFastPaths, BalanceAgreesWithItsPvRun) {
+  struct Steps {
+    int64_t sweeps, newton;
+  };
+  const Steps STEPS[] = {{civil::HARDY_CROSS_SWEEPS, civil::HARDY_CROSS_NEWTON_STEPS}, {1, 0}, {3, 1}};
+  for (const Network& n : NETWORKS) {
+    for (const Steps& s : STEPS) {
+      const auto run = [&] {
+        return repr(civil::hardy_cross_balance(pipes_of(n.pipes), floats(n.L), floats(n.D), floats(n.C),
+                                               floats(n.demands), s.sweeps, s.newton));
+      };
+      expect_same_runs(run, 1, std::string(n.name) + ", " + std::to_string(s.sweeps) + " sweeps");
+    }
+  }
+  // Int inputs and an Int demand take the same paths.
+  expect_same_runs(
+      [] {
+        return repr(civil::hardy_cross_balance(pipes_of(NETWORKS[0].pipes), civil::list({600, 500, 600, 500, 780}),
+                                               civil::list({300, 250, 200, 250, 200}),
+                                               civil::list({120, 120, 120, 120, 120}),
+                                               civil::list({0, 1, 0.05, 0.03}), 2000, 60));
+      },
+      1, "Int inputs");
+  // Twelve loops, the limit at every 37th unit.
+  const network_grid::Grid g = network_grid::grid(4, 5, 0);
+  std::vector<double> L, D, C, demands(g.nodes, 0.005);
+  for (std::size_t i = 0; i < g.pipes.size(); ++i) {
+    L.push_back(300 + 20 * (i % 7));
+    D.push_back(i % 3 == 0 ? 300 : 200);
+    C.push_back(i % 2 == 0 ? 120 : 110);
+  }
+  demands[0] = 0;
+  expect_same_runs(
+      [&] {
+        return repr(civil::hardy_cross_balance(pipes_of(g.pipes), floats(L), floats(D), floats(C), floats(demands),
+                                               civil::HARDY_CROSS_SWEEPS, civil::HARDY_CROSS_NEWTON_STEPS));
+      },
+      37, "grid");
+}
+
+TypedInputs typed(const Network& n) {
+  CoercedValue::EdgeList pipes;
+  for (const auto& [a, b] : n.pipes) pipes.push_back({std::to_string(a), std::to_string(b), std::nullopt});
+  return {{"pipes", CoercedValue::edges(std::move(pipes))},
+          {"L", CoercedValue::vector(n.L)},
+          {"D", CoercedValue::vector(n.D)},
+          {"C", CoercedValue::vector(n.C)},
+          {"demands", CoercedValue::vector(n.demands)}};
+}
+
+std::string describe(const qv::NativeResult& r) {
+  if (r.is_no_answer()) return "no answer";
+  if (r.is_invalid()) return "invalid: " + r.as_invalid().message;
+  std::string out = "residual " + qv::py_repr(qv::PyValue::floating(r.as_outputs().residual));
+  for (const auto& [name, value] : r.as_outputs().values) out += " " + name + "=" + qv::json_write(value);
+  return out;
+}
+
+// The procedure with its check, the check's limit inside the network it
+// takes from the balance as well.
+TEST(ProceduresHardyCrossFastPaths, CheckAgreesWithItsPvRun) {
+  for (const Network& n : NETWORKS) {
+    const TypedInputs inputs = typed(n);
+    expect_same_runs(
+        [&] {
+          qv::NativeResult out;
+          civil::dispatch_native(out, "hardy_cross_network", inputs);
+          return describe(out);
+        },
+        1, n.name);
+  }
+}
+
+// The check of another network than the one the balance last read reads
+// its own.
+TEST(ProceduresHardyCrossFastPaths, CheckReadsANetworkTheBalanceDidNot) {
+  const Network& ring = NETWORKS[1];
+  const Pv env = civil::dict({{"pipes", pipes_of(ring.pipes)},
+                              {"L", floats(ring.L)},
+                              {"D", floats(ring.D)},
+                              {"C", floats(ring.C)},
+                              {"demands", floats(ring.demands)}});
+  const Pv flows = floats({0.08, 0.03, -0.03, -0.07});
+  std::string general;
+  {
+    FastPaths off(false);
+    general = repr(civil::check_hardy_cross_network(env, flows));
+  }
+  for (const Network& read : {NETWORKS[0], NETWORKS[1]}) {
+    ASSERT_TRUE(civil::hardy_cross_balance(pipes_of(read.pipes), floats(read.L), floats(read.D), floats(read.C),
+                                           floats(read.demands), 1, 0)
+                    .ok());
+    const auto run = [&] { return repr(civil::check_hardy_cross_network(env, flows)); };
+    EXPECT_EQ(run(), general) << read.name;
+    expect_same_runs(run, 1, read.name);
+  }
+}
+
+}  // namespace
