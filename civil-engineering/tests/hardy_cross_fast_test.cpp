@@ -97,6 +97,9 @@ const Network NETWORKS[] = {
      {0, 0.01, 0, 0}},
     // A pipe joining one node to itself.
     {"self loop", {{1, 2}, {2, 2}}, {100, 100}, {200, 200}, {120, 120}, {0, 0.01}},
+    {"disconnected", {{1, 2}, {3, 4}}, {100, 100}, {200, 200}, {120, 120}, {0, 0.01, 0.01, 0.01}},
+    // Two pipes between the same nodes, one of them laid the other way.
+    {"parallel pipes", {{1, 2}, {2, 1}, {2, 3}}, {100, 150, 100}, {200, 250, 200}, {120, 100, 120}, {0, 0.01, 0.02}},
 };
 
 TEST(ProceduresHardyCrossFastPaths, BalanceAgreesWithItsPvRun) {
@@ -137,6 +140,31 @@ TEST(ProceduresHardyCrossFastPaths, BalanceAgreesWithItsPvRun) {
                                                civil::HARDY_CROSS_SWEEPS, civil::HARDY_CROSS_NEWTON_STEPS));
       },
       37, "grid");
+}
+
+// The loop finder on edges the network reader would not give as well.
+TEST(ProceduresHardyCrossFastPaths, LoopFinderAgreesWithItsPvRun) {
+  const auto pair = [](const Pv& a, const Pv& b) { return civil::tuple({a, b}); };
+  struct Case {
+    const char* name;
+    Pv edges;
+    Pv N;
+  };
+  const Case CASES[] = {
+      {"two loops", civil::list({pair(1, 2), pair(2, 3), pair(3, 4), pair(4, 1), pair(2, 4)}), 4},
+      // Both ends of 3-4 reach node 1 through pipe 1-2: its signs cancel.
+      {"a shared stem", civil::list({pair(1, 2), pair(2, 3), pair(2, 4), pair(3, 4)}), 4},
+      {"self loop", civil::list({pair(1, 2), pair(2, 2), pair(2, 1)}), 2},
+      {"node out of range", civil::list({pair(1, 2), pair(2, 5)}), 2},
+      {"pairs as Lists", civil::list({civil::list({1, 2}), civil::list({2, 1})}), 2},
+      {"Float node", civil::list({pair(1, 2), pair(2.0, 1)}), 2},
+      {"Bool count", civil::list({pair(1, 1)}), Pv::boolean(true)},
+      {"one node", civil::list(std::vector<qv::PyValue>{}), 1},
+      {"unconnected", civil::list({pair(1, 2)}), 3},
+  };
+  for (const Case& c : CASES) {
+    expect_same_runs([&] { return repr(civil::find_loops(c.edges, c.N)); }, 1, c.name);
+  }
 }
 
 TypedInputs typed(const Network& n) {
