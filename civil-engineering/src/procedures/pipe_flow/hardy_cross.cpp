@@ -254,13 +254,18 @@ bool machine_balance(const std::vector<std::vector<Unpacked>>& loop_pairs, const
     const std::size_t n = loops.size();
     std::vector<std::vector<Num>> M(n, std::vector<Num>(n + 1));
     std::vector<Num> dq;
+    std::vector<Num> powers;
     for (int64_t step = 0; step < newton_steps; ++step) {
       for (std::size_t a = 0; a < n; ++a) M[a][n] = -machine_head_loss(loops[a], ks, Q, terms);
       for (std::size_t a = 0; a < n; ++a) {
+        // A power counts nothing: each is taken once for the whole row.
+        powers.clear();
+        for (const Term& t : loops[a]) powers.push_back(pow(abs(Q[t.pipe]), 0.852));
         for (std::size_t b = 0; b < n; ++b) {
           terms.clear();
-          for (const Term& t : loops[a]) {
-            terms.push_back((((t.sign * signs[b][t.pipe]) * 1.852) * ks[t.pipe]) * pow(abs(Q[t.pipe]), 0.852));
+          for (std::size_t i = 0; i < loops[a].size(); ++i) {
+            const Term& t = loops[a][i];
+            terms.push_back((((t.sign * signs[b][t.pipe]) * 1.852) * ks[t.pipe]) * powers[i]);
           }
           M[a][b] = sum(std::span<const Num>(terms));
         }
