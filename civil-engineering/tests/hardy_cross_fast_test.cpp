@@ -142,6 +142,38 @@ TEST(ProceduresHardyCrossFastPaths, BalanceAgreesWithItsPvRun) {
       37, "grid");
 }
 
+// The network reader on node names its C++ reading leaves to the general one.
+TEST(ProceduresHardyCrossFastPaths, NetworkReaderAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    Pv pipes;
+  };
+  const auto pipe = [](const Pv& a, const Pv& b) { return civil::tuple({a, b}); };
+  const Case CASES[] = {
+      {"digits", civil::list({pipe("1", "2"), pipe("2", "3"), pipe("3", "1")})},
+      {"leading zeros", civil::list({pipe("01", "2"), pipe("2", "003"), pipe("3", "1")})},
+      {"a weight after the ends", civil::list({civil::tuple({"1", "2", 4.0}), pipe("2", "3"), pipe("3", "1")})},
+      {"ends as a List", civil::list({civil::list({"1", "2"}), pipe("2", "3"), pipe("3", "1")})},
+      {"a letter", civil::list({pipe("1", "2"), pipe("2", "A"), pipe("A", "1")})},
+      {"a node skipped", civil::list({pipe("1", "2"), pipe("2", "4"), pipe("4", "1")})},
+      {"node 0", civil::list({pipe("0", "1"), pipe("1", "2"), pipe("2", "0")})},
+      {"a superscript digit", civil::list({pipe("1", "2"), pipe("2", "\u00b3"), pipe("\u00b3", "1")})},
+      {"19 digits", civil::list({pipe("1", "2"), pipe("2", "0000000000000000003"), pipe("3", "1")})},
+      {"one end", civil::list({civil::tuple({"1"}), pipe("2", "3"), pipe("3", "1")})},
+      {"a number", civil::list({pipe(1, "2"), pipe("2", "3"), pipe("3", "1")})},
+      {"a pipe to itself", civil::list({pipe("1", "2"), pipe("2", "2"), pipe("3", "1")})},
+  };
+  const Pv same = civil::list({100, 100, 100});
+  for (const Case& c : CASES) {
+    expect_same_runs(
+        [&] {
+          return repr(civil::parse_network(c.pipes, same, civil::list({200, 200, 200}), civil::list({120, 120, 120}),
+                                           civil::list({0, 0.01, 0.02})));
+        },
+        1, c.name);
+  }
+}
+
 // The loop finder on edges the network reader would not give as well.
 TEST(ProceduresHardyCrossFastPaths, LoopFinderAgreesWithItsPvRun) {
   const auto pair = [](const Pv& a, const Pv& b) { return civil::tuple({a, b}); };
