@@ -115,7 +115,161 @@ Pv correct(const std::vector<Unpacked>& items, const Pv& Q, const Pv& dQ) {
   return Pv::none();
 }
 
+// Off in tests only, to hold the fast paths to the general runs.
 thread_local bool fast_paths = true;
+
+// The pipes' end nodes as numbers, when every pipe is a List or Tuple whose
+// first two items are Strs of 1 to 18 ASCII digits and the names are
+// exactly 1..N: the network reader's names check then passes, and its
+// Ints are these.
+struct NodePairs {
+  std::vector<std::pair<int64_t, int64_t>> pairs;
+  int64_t nodes = 0;
+};
+
+std::optional<int64_t> ascii_number(const qv::PyValue& v) {
+  if (!v.is(qv::PyValueKind::Str)) return std::nullopt;
+  const std::string& text = v.payload<qv::StrObject>().text;
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  int64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::optional<NodePairs> machine_node_pairs(const Pv& pipes) {
+  if (!fast_paths || !pipes.ok()) return std::nullopt;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(pipes.value());
+  if (items == nullptr || items->empty()) return std::nullopt;
+  NodePairs out;
+  out.pairs.reserve(items->size());
+  std::vector<int64_t> names;
+  names.reserve(2 * items->size());
+  for (const qv::PyValue& pipe : *items) {
+    const std::vector<qv::PyValue>* ends = Pv::sequence_items(pipe);
+    if (ends == nullptr || ends->size() < 2) return std::nullopt;
+    const std::optional<int64_t> a = ascii_number((*ends)[0]);
+    const std::optional<int64_t> b = ascii_number((*ends)[1]);
+    if (!a || !b) return std::nullopt;
+    out.pairs.emplace_back(*a, *b);
+    names.push_back(*a);
+    names.push_back(*b);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != static_cast<int64_t>(i) + 1) return std::nullopt;
+  }
+  out.nodes = static_cast<int64_t>(names.size());
+  return out;
+}
+
+// find_loops on C++ numbers for edges that are (a, b) Int pairs of nodes
+// 1..N with a != b, in a connected network: the same Dicts and Lists in the
+// same order. Its only counted units are the sign sums of the loops, one per
+// step up the tree; they are counted when they all fit within the work
+// limit. Otherwise nothing is counted and the general run decides.
+std::optional<Pv> machine_find_loops(const Pv& edges, const Pv& N) {
+  if (!fast_paths || !N.is(qv::PyValueKind::Int) || !edges.ok()) return std::nullopt;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(edges.value());
+  const int64_t n = N.value().as_int();
+  if (items == nullptr || n < 1 || n > int64_t{1} << 20) return std::nullopt;
+  struct Link {
+    int64_t to, pipe, sign;
+  };
+  std::vector<std::pair<int64_t, int64_t>> ends;
+  ends.reserve(items->size());
+  std::vector<std::vector<Link>> adj(static_cast<std::size_t>(n) + 1);
+  for (const qv::PyValue& edge : *items) {
+    if (!edge.is(qv::PyValueKind::Tuple)) return std::nullopt;
+    const std::vector<qv::PyValue>& ab = edge.payload<qv::TupleObject>().items;
+    if (ab.size() != 2 || !ab[0].is(qv::PyValueKind::Int) || !ab[1].is(qv::PyValueKind::Int)) return std::nullopt;
+    const int64_t a = ab[0].as_int();
+    const int64_t b = ab[1].as_int();
+    if (a < 1 || a > n || b < 1 || b > n || a == b) return std::nullopt;
+    const auto k = static_cast<int64_t>(ends.size());
+    ends.emplace_back(a, b);
+    adj[static_cast<std::size_t>(a)].push_back({b, k, 1});
+    adj[static_cast<std::size_t>(b)].push_back({a, k, -1});
+  }
+
+  // Breadth-first from node 1; parent_of[v] is v's link towards node 1.
+  std::vector<std::optional<Link>> parent_of(static_cast<std::size_t>(n) + 1);
+  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+  std::vector<int64_t> order{1};
+  reached[1] = true;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const int64_t u = order[i];
+    for (const Link& link : adj[static_cast<std::size_t>(u)]) {
+      if (reached[static_cast<std::size_t>(link.to)]) continue;
+      reached[static_cast<std::size_t>(link.to)] = true;
+      parent_of[static_cast<std::size_t>(link.to)] = Link{u, link.pipe, link.sign};
+      order.push_back(link.to);
+    }
+  }
+  if (static_cast<int64_t>(order.size()) != n) return std::nullopt;  // the general run reports it
+  std::vector<bool> in_tree(ends.size(), false);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    in_tree[static_cast<std::size_t>(parent_of[static_cast<std::size_t>(order[i])]->pipe)] = true;
+  }
+
+  // Each loop's signs by pipe in the order the general run first sets them.
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> loops;
+  uint64_t units = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    if (in_tree[k]) continue;
+    std::vector<std::pair<int64_t, int64_t>> loop{{static_cast<int64_t>(k), 1}};
+    const auto add = [&loop](int64_t pipe, int64_t sign) {
+      for (auto& entry : loop) {
+        if (entry.first == pipe) {
+          entry.second += sign;
+          return;
+        }
+      }
+      loop.emplace_back(pipe, sign);
+    };
+    // Up the tree from b, then from a: loop[pipe] = loop.get(pipe, 0) -/+ sign.
+    for (const int64_t direction : {-1, 1}) {
+      int64_t x = direction < 0 ? ends[k].second : ends[k].first;
+      while (const std::optional<Link>& up = parent_of[static_cast<std::size_t>(x)]) {
+        add(up->pipe, direction * up->sign);
+        ++units;
+        x = up->to;
+      }
+    }
+    loops.push_back(std::move(loop));
+  }
+  if (qv::detail::work_counter > qv::detail::work_limit || units > qv::detail::work_limit - qv::detail::work_counter) {
+    return std::nullopt;
+  }
+  qv::detail::work_counter += units;
+
+  std::vector<std::pair<qv::PyValue, qv::PyValue>> parent_pairs;
+  parent_pairs.reserve(order.size());
+  std::vector<qv::PyValue> order_items;
+  order_items.reserve(order.size());
+  for (const int64_t v : order) {
+    const std::optional<Link>& up = parent_of[static_cast<std::size_t>(v)];
+    parent_pairs.emplace_back(qv::PyValue::integer(v),
+                              up ? qv::py_new_tuple({qv::PyValue::integer(up->to), qv::PyValue::integer(up->pipe),
+                                                     qv::PyValue::integer(up->sign)})
+                                 : qv::PyValue::none());
+    order_items.push_back(qv::PyValue::integer(v));
+  }
+  std::vector<qv::PyValue> loop_dicts;
+  loop_dicts.reserve(loops.size());
+  for (const auto& loop : loops) {
+    std::vector<std::pair<qv::PyValue, qv::PyValue>> kept;
+    for (const auto& [pipe, sign] : loop) {
+      if (sign != 0) kept.emplace_back(qv::PyValue::integer(pipe), qv::PyValue::integer(sign));
+    }
+    loop_dicts.push_back(qv::py_new_dict(std::move(kept)));
+  }
+  return tuple({Pv(qv::py_new_dict(std::move(parent_pairs))), Pv(qv::py_new_list(std::move(order_items))),
+                Pv(qv::py_new_list(std::move(loop_dicts)))});
+}
 
 // One (pipe, sign) pair of a loop, read once for the machine run.
 struct Term {
@@ -355,56 +509,38 @@ struct ReadNetwork {
 };
 thread_local ReadNetwork last_read;
 
+// The network of the check's inputs as parse_network and find_loops read it.
+qv::Result<NetworkLoops, qv::PyError> read_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C,
+                                                   const Pv& demands) {
+  PV_LET(network, parse_network(pipes, L, D, C, demands));
+  QV_TRY(net, unpack(network, 4));
+  PV_LET(search, find_loops(net[0], net[3]));
+  QV_TRY(found, unpack(search, 3));
+  QV_TRY(loop_list, iterate(found[2]));
+  NetworkLoops out{net[0], net[1], {}};
+  out.loops.reserve(loop_list.size());
+  for (const Pv& loop : loop_list) {
+    QV_TRY(items, loop_items(loop));
+    out.loops.push_back(std::move(items));
+  }
+  return out;
+}
+
+// The network the balance last read, when these are the inputs it read and
+// its units fit within the work limit: they are then counted. Null
+// otherwise, with nothing counted.
+const NetworkLoops* network_read_before(std::initializer_list<const Pv*> inputs) {
+  if (!fast_paths || last_read.key.empty()) return nullptr;
+  const uint64_t counter = qv::detail::work_counter;
+  const uint64_t limit = qv::detail::work_limit;
+  if (counter > limit || last_read.work > limit - counter) return nullptr;
+  if (network_key(inputs) != last_read.key) return nullptr;
+  qv::detail::work_counter += last_read.work;
+  return &last_read.network;
+}
+
 Pv hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
   return hardy_cross_balance(pipes, L, D, C, demands, HARDY_CROSS_SWEEPS, HARDY_CROSS_NEWTON_STEPS);
-}
-
-// The pipes' end nodes as numbers, when every pipe is a List or Tuple whose
-// first two items are Strs of 1 to 18 ASCII digits and the names are
-// exactly 1..N: the network reader's names check then passes, and its
-// Ints are these.
-struct NodePairs {
-  std::vector<std::pair<int64_t, int64_t>> pairs;
-  int64_t nodes = 0;
-};
-
-std::optional<int64_t> ascii_number(const qv::PyValue& v) {
-  if (!v.is(qv::PyValueKind::Str)) return std::nullopt;
-  const std::string& text = v.payload<qv::StrObject>().text;
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  int64_t n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-std::optional<NodePairs> machine_node_pairs(const Pv& pipes) {
-  if (!fast_paths || !pipes.ok()) return std::nullopt;
-  const std::vector<qv::PyValue>* items = Pv::sequence_items(pipes.value());
-  if (items == nullptr || items->empty()) return std::nullopt;
-  NodePairs out;
-  out.pairs.reserve(items->size());
-  std::vector<int64_t> names;
-  names.reserve(2 * items->size());
-  for (const qv::PyValue& pipe : *items) {
-    const std::vector<qv::PyValue>* ends = Pv::sequence_items(pipe);
-    if (ends == nullptr || ends->size() < 2) return std::nullopt;
-    const std::optional<int64_t> a = ascii_number((*ends)[0]);
-    const std::optional<int64_t> b = ascii_number((*ends)[1]);
-    if (!a || !b) return std::nullopt;
-    out.pairs.emplace_back(*a, *b);
-    names.push_back(*a);
-    names.push_back(*b);
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != static_cast<int64_t>(i) + 1) return std::nullopt;
-  }
-  out.nodes = static_cast<int64_t>(names.size());
-  return out;
 }
 
 }  // namespace
@@ -501,115 +637,6 @@ Pv parse_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   PV_LET(k_list, list_of(std::move(ks)));
   return tuple({edge_list, k_list, ds_, N});
 }
-
-namespace {
-
-// find_loops on C++ numbers for edges that are (a, b) Int pairs of nodes
-// 1..N with a != b, in a connected network: the same Dicts and Lists in the
-// same order. Its only counted units are the sign sums of the loops, one per
-// step up the tree; they are counted when they all fit within the work
-// limit. Otherwise nothing is counted and the general run decides.
-std::optional<Pv> machine_find_loops(const Pv& edges, const Pv& N) {
-  if (!fast_paths || !N.is(qv::PyValueKind::Int) || !edges.ok()) return std::nullopt;
-  const std::vector<qv::PyValue>* items = Pv::sequence_items(edges.value());
-  const int64_t n = N.value().as_int();
-  if (items == nullptr || n < 1 || n > int64_t{1} << 20) return std::nullopt;
-  struct Link {
-    int64_t to, pipe, sign;
-  };
-  std::vector<std::pair<int64_t, int64_t>> ends;
-  ends.reserve(items->size());
-  std::vector<std::vector<Link>> adj(static_cast<std::size_t>(n) + 1);
-  for (const qv::PyValue& edge : *items) {
-    if (!edge.is(qv::PyValueKind::Tuple)) return std::nullopt;
-    const std::vector<qv::PyValue>& ab = edge.payload<qv::TupleObject>().items;
-    if (ab.size() != 2 || !ab[0].is(qv::PyValueKind::Int) || !ab[1].is(qv::PyValueKind::Int)) return std::nullopt;
-    const int64_t a = ab[0].as_int();
-    const int64_t b = ab[1].as_int();
-    if (a < 1 || a > n || b < 1 || b > n || a == b) return std::nullopt;
-    const auto k = static_cast<int64_t>(ends.size());
-    ends.emplace_back(a, b);
-    adj[static_cast<std::size_t>(a)].push_back({b, k, 1});
-    adj[static_cast<std::size_t>(b)].push_back({a, k, -1});
-  }
-
-  // Breadth-first from node 1; parent_of[v] is v's link towards node 1.
-  std::vector<std::optional<Link>> parent_of(static_cast<std::size_t>(n) + 1);
-  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
-  std::vector<int64_t> order{1};
-  reached[1] = true;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const int64_t u = order[i];
-    for (const Link& link : adj[static_cast<std::size_t>(u)]) {
-      if (reached[static_cast<std::size_t>(link.to)]) continue;
-      reached[static_cast<std::size_t>(link.to)] = true;
-      parent_of[static_cast<std::size_t>(link.to)] = Link{u, link.pipe, link.sign};
-      order.push_back(link.to);
-    }
-  }
-  if (static_cast<int64_t>(order.size()) != n) return std::nullopt;  // the general run reports it
-  std::vector<bool> in_tree(ends.size(), false);
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    in_tree[static_cast<std::size_t>(parent_of[static_cast<std::size_t>(order[i])]->pipe)] = true;
-  }
-
-  // Each loop's signs by pipe in the order the general run first sets them.
-  std::vector<std::vector<std::pair<int64_t, int64_t>>> loops;
-  uint64_t units = 0;
-  for (std::size_t k = 0; k < ends.size(); ++k) {
-    if (in_tree[k]) continue;
-    std::vector<std::pair<int64_t, int64_t>> loop{{static_cast<int64_t>(k), 1}};
-    const auto add = [&loop](int64_t pipe, int64_t sign) {
-      for (auto& entry : loop) {
-        if (entry.first == pipe) {
-          entry.second += sign;
-          return;
-        }
-      }
-      loop.emplace_back(pipe, sign);
-    };
-    // Up the tree from b, then from a: loop[pipe] = loop.get(pipe, 0) -/+ sign.
-    for (const int64_t direction : {-1, 1}) {
-      int64_t x = direction < 0 ? ends[k].second : ends[k].first;
-      while (const std::optional<Link>& up = parent_of[static_cast<std::size_t>(x)]) {
-        add(up->pipe, direction * up->sign);
-        ++units;
-        x = up->to;
-      }
-    }
-    loops.push_back(std::move(loop));
-  }
-  if (qv::detail::work_counter > qv::detail::work_limit || units > qv::detail::work_limit - qv::detail::work_counter) {
-    return std::nullopt;
-  }
-  qv::detail::work_counter += units;
-
-  std::vector<std::pair<qv::PyValue, qv::PyValue>> parent_pairs;
-  parent_pairs.reserve(order.size());
-  std::vector<qv::PyValue> order_items;
-  order_items.reserve(order.size());
-  for (const int64_t v : order) {
-    const std::optional<Link>& up = parent_of[static_cast<std::size_t>(v)];
-    parent_pairs.emplace_back(qv::PyValue::integer(v),
-                              up ? qv::py_new_tuple({qv::PyValue::integer(up->to), qv::PyValue::integer(up->pipe),
-                                                     qv::PyValue::integer(up->sign)})
-                                 : qv::PyValue::none());
-    order_items.push_back(qv::PyValue::integer(v));
-  }
-  std::vector<qv::PyValue> loop_dicts;
-  loop_dicts.reserve(loops.size());
-  for (const auto& loop : loops) {
-    std::vector<std::pair<qv::PyValue, qv::PyValue>> kept;
-    for (const auto& [pipe, sign] : loop) {
-      if (sign != 0) kept.emplace_back(qv::PyValue::integer(pipe), qv::PyValue::integer(sign));
-    }
-    loop_dicts.push_back(qv::py_new_dict(std::move(kept)));
-  }
-  return tuple({Pv(qv::py_new_dict(std::move(parent_pairs))), Pv(qv::py_new_list(std::move(order_items))),
-                Pv(qv::py_new_list(std::move(loop_dicts)))});
-}
-
-}  // namespace
 
 Pv find_loops(const Pv& edges, const Pv& N) {
   if (std::optional<Pv> found = machine_find_loops(edges, N)) return std::move(*found);
@@ -816,41 +843,13 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   return tuple({outputs, Q});
 }
 
-namespace {
-
-// The network of the check's inputs as parse_network and find_loops read it.
-qv::Result<NetworkLoops, qv::PyError> read_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C,
-                                                   const Pv& demands) {
-  PV_LET(network, parse_network(pipes, L, D, C, demands));
-  QV_TRY(net, unpack(network, 4));
-  PV_LET(search, find_loops(net[0], net[3]));
-  QV_TRY(found, unpack(search, 3));
-  QV_TRY(loop_list, iterate(found[2]));
-  NetworkLoops out{net[0], net[1], {}};
-  out.loops.reserve(loop_list.size());
-  for (const Pv& loop : loop_list) {
-    QV_TRY(items, loop_items(loop));
-    out.loops.push_back(std::move(items));
-  }
-  return out;
-}
-
-}  // namespace
-
 Pv check_hardy_cross_network(Pv env, Pv flows) {
   const Pv pipes = env["pipes"];
   const Pv L = env["L"];
   const Pv D = env["D"];
   const Pv C = env["C"];
   const Pv demands = env["demands"];
-  // The network the procedure read from the same inputs, when counting its
-  // units stays within the work limit; else it is read again.
-  const NetworkLoops* network = nullptr;
-  if (fast_paths && !last_read.key.empty() && last_read.work <= qv::detail::work_limit - qv::detail::work_counter &&
-      qv::detail::work_counter <= qv::detail::work_limit && network_key({&pipes, &L, &D, &C, &demands}) == last_read.key) {
-    qv::detail::work_counter += last_read.work;
-    network = &last_read.network;
-  }
+  const NetworkLoops* network = network_read_before({&pipes, &L, &D, &C, &demands});
   std::optional<NetworkLoops> read_again;
   if (network == nullptr) {
     QV_TRY(read, read_network(pipes, L, D, C, demands));
