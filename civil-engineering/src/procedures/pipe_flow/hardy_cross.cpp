@@ -563,7 +563,11 @@ Pv parse_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   // Ends named in ASCII digits are read in C++; any other name by the
   // general reading, which also words every refusal of the names.
   const std::optional<NodePairs> named = machine_node_pairs(pipes);
-  QV_TRY(pipe_items, iterate(pipes));
+  std::vector<Pv> pipe_items;
+  if (!named) {
+    QV_TRY(items, iterate(pipes));
+    pipe_items = std::move(items);
+  }
   Pv N;
   if (named) {
     PV_TRY(Pv(named->nodes) + 1);  // the unit of the names check's len(names) + 1
