@@ -150,6 +150,19 @@ Result<std::vector<double>, CoerceFailure> read_numbers(const std::vector<InputV
 }
 
 Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const InputValue& value) {
+  // A JSON list, the usual form, is read entry by entry in place.
+  if (value.is_json() && value.as_json().is_array()) {
+    const std::vector<Json>& entries = value.as_json().items();
+    std::vector<double> numbers;
+    numbers.reserve(entries.size());
+    for (const Json& entry : entries) {
+      auto number = read_entry_number(input_value_from_json(entry), spec.symbol);
+      if (!number.ok()) return refuse(std::move(number).error());
+      numbers.push_back(number.value());
+    }
+    if (auto failure = count_failure(spec, numbers.size())) return refuse(*failure);
+    return CoercedValue::vector(std::move(numbers));
+  }
   std::vector<InputValue> items;
   if (value.is_text()) {
     items = as_text_items(split_entries(value.as_text()));
@@ -297,18 +310,32 @@ bool is_weight(std::string_view text) {
   return digits > 0 && i == text.size();
 }
 
+// One edge as written in a text: two node names and the weight's text,
+// empty when none is given; all views of the text.
+struct TextEdge {
+  std::string_view first;
+  std::string_view second;
+  std::string_view weight;
+
+  std::vector<InputValue> items() const {
+    std::vector<InputValue> out{InputValue::text(std::string(first)), InputValue::text(std::string(second))};
+    if (!weight.empty()) out.push_back(InputValue::text(std::string(weight)));
+    return out;
+  }
+};
+
 // What follows the second node name: nothing but blanks, or blanks and a
-// weight. Adds the weight to the items; false when the rest is neither.
-bool read_weight_rest(std::string_view rest, std::vector<std::string>& items) {
+// weight. False when the rest is neither.
+bool read_weight_rest(std::string_view rest, TextEdge& edge) {
   std::string_view weight = plain_text::trim(rest);
   if (weight.empty()) return true;
   if (rest.empty() || !is_blank_at(rest, 0) || !is_weight(weight)) return false;
-  items.emplace_back(weight);
+  edge.weight = weight;
   return true;
 }
 
 // "A-B 4" or "A – B": names without blanks or dashes around '-' or an en dash.
-std::optional<std::vector<std::string>> read_dash_edge(std::string_view piece) {
+std::optional<TextEdge> read_dash_edge(std::string_view piece) {
   std::string_view text = plain_text::trim(piece);
   auto name_end = [&](std::size_t i) {
     while (i < text.size() && !is_blank_at(text, i) && !is_dash_at(text, i)) {
@@ -323,14 +350,13 @@ std::optional<std::vector<std::string>> read_dash_edge(std::string_view piece) {
   std::size_t second_start = skip_blanks(text, i + dash_length(text, i));
   std::size_t second_end = name_end(second_start);
   if (second_end == second_start) return std::nullopt;
-  std::vector<std::string> items{std::string(text.substr(0, first_end)),
-                                 std::string(text.substr(second_start, second_end - second_start))};
-  if (!read_weight_rest(text.substr(second_end), items)) return std::nullopt;
-  return items;
+  TextEdge edge{text.substr(0, first_end), text.substr(second_start, second_end - second_start), {}};
+  if (!read_weight_rest(text.substr(second_end), edge)) return std::nullopt;
+  return edge;
 }
 
 // "A B 4": two names separated by blanks.
-std::optional<std::vector<std::string>> read_space_edge(std::string_view piece) {
+std::optional<TextEdge> read_space_edge(std::string_view piece) {
   std::string_view text = plain_text::trim(piece);
   auto name_end = [&](std::size_t i) {
     while (i < text.size() && !is_blank_at(text, i)) plain_text::next_code_point(text, i);
@@ -341,15 +367,13 @@ std::optional<std::vector<std::string>> read_space_edge(std::string_view piece) 
   std::size_t second_start = skip_blanks(text, first_end);
   std::size_t second_end = name_end(second_start);
   if (second_end == second_start) return std::nullopt;
-  std::vector<std::string> items{std::string(text.substr(0, first_end)),
-                                 std::string(text.substr(second_start, second_end - second_start))};
-  if (!read_weight_rest(text.substr(second_end), items)) return std::nullopt;
-  return items;
+  TextEdge edge{text.substr(0, first_end), text.substr(second_start, second_end - second_start), {}};
+  if (!read_weight_rest(text.substr(second_end), edge)) return std::nullopt;
+  return edge;
 }
 
-Result<std::vector<std::vector<InputValue>>, CoerceFailure> edge_items_from_text(const InputSpec& spec,
-                                                                                   std::string_view text) {
-  std::vector<std::vector<InputValue>> edges;
+Result<std::vector<TextEdge>, CoerceFailure> edges_from_text(const InputSpec& spec, std::string_view text) {
+  std::vector<TextEdge> edges;
   text = plain_text::trim(text);
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -358,13 +382,13 @@ Result<std::vector<std::vector<InputValue>>, CoerceFailure> edge_items_from_text
     start = cut == std::string_view::npos ? text.size() + 1 : cut + 1;
     std::string_view trimmed = plain_text::trim(piece);
     if (trimmed.empty()) continue;
-    auto items = read_dash_edge(piece);
-    if (!items) items = read_space_edge(piece);
-    if (!items) {
+    auto edge = read_dash_edge(piece);
+    if (!edge) edge = read_space_edge(piece);
+    if (!edge) {
       return CoerceFailure{spec.symbol + ": cannot read the edge " + str_repr(trimmed) +
                            "; write 'A-B 4' or 'A B 4'"};
     }
-    edges.push_back(as_text_items(*items));
+    edges.push_back(*edge);
   }
   return edges;
 }
@@ -385,8 +409,38 @@ Result<std::vector<std::vector<InputValue>>, CoerceFailure> edge_items_from_list
   return edges;
 }
 
+// Every edge read first, so that an unreadable one is refused before a
+// fault in an earlier one's names or weight.
+Result<CoercedValue, CoerceFailure> coerce_text_edges(const InputSpec& spec, std::string_view text) {
+  auto read = edges_from_text(spec, text);
+  if (!read.ok()) return std::move(read).error();
+  CoercedValue::EdgeList edges;
+  edges.reserve(read.value().size());
+  std::size_t weighted = 0;
+  for (const TextEdge& written : read.value()) {
+    Edge edge{std::string(plain_text::trim(written.first)), std::string(plain_text::trim(written.second)),
+              std::nullopt};
+    if (edge.first.empty() || edge.second.empty()) {
+      return refuse(spec.symbol + ": an edge needs two node names; got " + input_list_text(written.items()));
+    }
+    if (!written.weight.empty()) {
+      auto weight = read_entry_number(InputValue::text(std::string(written.weight)), spec.symbol);
+      if (!weight.ok()) return refuse(std::move(weight).error());
+      edge.weight = weight.value();
+      ++weighted;
+    }
+    edges.push_back(std::move(edge));
+  }
+  if (weighted != 0 && weighted != edges.size()) {
+    return refuse(spec.symbol + ": give a weight for every edge or for none");
+  }
+  if (auto failure = count_failure(spec, edges.size())) return refuse(*failure);
+  return CoercedValue::edges(std::move(edges));
+}
+
 Result<CoercedValue, CoerceFailure> coerce_edges(const InputSpec& spec, const InputValue& value) {
-  auto read = value.is_text() ? edge_items_from_text(spec, value.as_text()) : edge_items_from_list(value);
+  if (value.is_text()) return coerce_text_edges(spec, value.as_text());
+  auto read = edge_items_from_list(value);
   if (!read.ok()) return std::move(read).error();
   CoercedValue::EdgeList edges;
   std::size_t weighted = 0;
