@@ -1,10 +1,10 @@
 #include "qv/base/json.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <iterator>
 #include <optional>
@@ -197,6 +197,63 @@ inline bool has_string_stop(std::uint64_t word) {
   return (stops & HIGH_BITS) != 0;
 }
 
+#if defined(__SSE2__)
+// All ones in each of the 16 bytes that has_string_stop looks for.
+inline __m128i string_stops(__m128i bytes) {
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+  // A byte is a control byte when min(byte, 0x1F) is the byte itself.
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                      _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+}
+#endif
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+inline std::uint64_t load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Whether one of the n bytes at `p` is one has_string_stop looks for. Short
+// texts are read as two words that overlap, so no byte is looked at alone.
+inline bool has_escape(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto stops = [](const char* at) {
+      return _mm_movemask_epi8(string_stops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))) != 0;
+    };
+    const char* const last = p + n - 16;
+    for (; p < last; p += 16) {
+      if (stops(p)) return true;
+    }
+    return stops(last);
+  }
+#endif
+  if (n >= 8) {
+    const char* const last = p + n - 8;
+    for (; p < last; p += 8) {
+      if (has_string_stop(load8(p))) return true;
+    }
+    return has_string_stop(load8(last));
+  }
+  std::uint64_t word;
+  if (n >= 4) {
+    word = load4(p) | load4(p + n - 4) << 32;
+  } else {
+    // Pad with a byte that needs no escape.
+    word = 0x2020202020202020u;
+    if (n > 0) word = (word << 24) | static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  }
+  return has_string_stop(word);
+}
+
 // Objects larger than this get a hash index of their keys while they are
 // read, so duplicate checks stay linear in the document size.
 constexpr std::size_t INDEXED_OBJECT_SIZE = 16;
@@ -252,13 +309,9 @@ class KeyIndex {
 inline const char* plain_run_end(const char* p, const char* end, bool& non_ascii) {
   unsigned high = 0;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // A byte is a control byte when min(byte, 0x1F) is the byte itself.
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
-    const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(string_stops(bytes)));
     const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     if (stop_mask != 0) {
       const int stop = __builtin_ctz(stop_mask);
@@ -284,19 +337,44 @@ inline bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
 }
 
-// Bit i set where byte i of the 64 at `p` is `c`.
-inline std::uint64_t byte_mask(const char* p, char c) {
-  std::uint64_t mask = 0;
+// Bit i of each mask is set where byte i of the 64 at `p` is that mask's
+// byte, found in one pass over them.
+struct BlockMasks {
+  std::uint64_t quotes = 0;
+  std::uint64_t backslashes = 0;
+  std::uint64_t opens = 0;   // '[' or '{'
+  std::uint64_t closes = 0;  // ']' or '}'
+};
+
+inline BlockMasks block_masks(const char* p) {
+  BlockMasks masks;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), open = _mm_set1_epi8('{'),
+                close = _mm_set1_epi8('}'), bit_5 = _mm_set1_epi8(0x20);
   for (int k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * k);
+    // '[' and '{' differ only in bit 5, as do ']' and '}', and no other
+    // byte becomes one of them with that bit set.
+    const __m128i folded = _mm_or_si128(bytes, bit_5);
+    auto bits = [k](__m128i found) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * k);
+    };
+    masks.quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
+    masks.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash));
+    masks.opens |= bits(_mm_cmpeq_epi8(folded, open));
+    masks.closes |= bits(_mm_cmpeq_epi8(folded, close));
   }
 #else
-  for (int k = 0; k < 64; ++k) mask |= static_cast<std::uint64_t>(p[k] == c) << k;
+  for (int k = 0; k < 64; ++k) {
+    const char c = p[k];
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (c == '"') masks.quotes |= bit;
+    if (c == '\\') masks.backslashes |= bit;
+    if (c == '[' || c == '{') masks.opens |= bit;
+    if (c == ']' || c == '}') masks.closes |= bit;
+  }
 #endif
-  return mask;
+  return masks;
 }
 
 // Bit i set where an odd number of the bits 0..i of `x` are set.
@@ -321,15 +399,22 @@ const char* skip_container(const char* start, const char* end) {
       std::memcpy(block, p, length);
       bytes = block;
     }
-    const std::uint64_t quotes = byte_mask(bytes, '"');
-    if (!escaped && byte_mask(bytes, '\\') == 0) {
+    const BlockMasks masks = block_masks(bytes);
+    if (!escaped && masks.backslashes == 0) {
       // Bytes inside strings: between an opening quote (counted) and its
       // closing one (not counted).
-      std::uint64_t inside = prefix_xor(quotes);
+      std::uint64_t inside = prefix_xor(masks.quotes);
       if (in_string) inside = ~inside;
-      const std::uint64_t opens = (byte_mask(bytes, '[') | byte_mask(bytes, '{')) & ~inside;
-      const std::uint64_t closes = (byte_mask(bytes, ']') | byte_mask(bytes, '}')) & ~inside;
+      const std::uint64_t opens = masks.opens & ~inside;
+      const std::uint64_t closes = masks.closes & ~inside;
       in_string = (inside >> 63) != 0;
+      // Depth cannot come back to zero in a block with fewer closing
+      // brackets than the open ones: count them all at once.
+      const int closing = __builtin_popcountll(closes);
+      if (depth > closing) {
+        depth += __builtin_popcountll(opens) - closing;
+        continue;
+      }
       for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
         const int at = __builtin_ctzll(brackets);
         depth += (opens >> at) & 1 ? 1 : -1;
@@ -402,7 +487,15 @@ struct TreeSink {
 struct JsonDocumentStorage {
   std::vector<JsonView> nodes;
   std::vector<std::string_view> keys;
-  std::deque<std::string> decoded;  // strings that had escapes; a deque keeps them in place
+  // Strings that had escapes, each in a place of its own that stays put:
+  // nothing is allocated here for a document without escapes.
+  std::vector<std::unique_ptr<std::string>> decoded;
+
+  void clear() {
+    nodes.clear();
+    keys.clear();
+    decoded.clear();
+  }
 };
 
 // Builds the views of a JsonDocument: the items of each container are copied
@@ -421,7 +514,7 @@ struct JsonViewBuilder {
   }
   std::string_view text(StringRead& s) {
     if (!s.decoded) return s.view;
-    return storage->decoded.emplace_back(std::move(s.buffer));
+    return *storage->decoded.emplace_back(std::make_unique<std::string>(std::move(s.buffer)));
   }
   Value string(StringRead& s) {
     JsonView view = make(Json::Type::String);
@@ -475,11 +568,38 @@ class Reader {
   using Value = typename Sink::Value;
   using Key = typename Sink::Key;
 
+  // The stacks come from the thread's spare ones, so that reading many
+  // small documents allocates nothing for them; a read from inside a read
+  // finds the spare taken and starts its own.
   Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
       : text_(text), options_(options), sink_(std::move(sink)) {
-    stack_.reserve(16);
-    values_.reserve(64);
-    keys_.reserve(64);
+    Scratch& spare = spare_scratch();
+    stack_ = std::exchange(spare.stack, {});
+    values_ = std::exchange(spare.values, {});
+    keys_ = std::exchange(spare.keys, {});
+    string_.buffer = std::exchange(spare.buffer, {});
+    if (stack_.capacity() == 0) {
+      stack_.reserve(16);
+      values_.reserve(64);
+      keys_.reserve(64);
+    }
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Gives the stacks back empty; those grown by a large document are freed.
+  ~Reader() {
+    constexpr std::size_t KEPT = 4096;
+    if (values_.capacity() > KEPT || keys_.capacity() > KEPT || stack_.capacity() > KEPT) return;
+    stack_.clear();
+    values_.clear();
+    keys_.clear();
+    string_.buffer.clear();
+    Scratch& spare = spare_scratch();
+    spare.stack = std::move(stack_);
+    spare.values = std::move(values_);
+    spare.keys = std::move(keys_);
+    spare.buffer = std::move(string_.buffer);
   }
 
   // The top-level object's members named in `deferred` are only checked.
@@ -503,6 +623,17 @@ class Reader {
     std::unique_ptr<KeyIndex<Key>> index;
   };
   static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+
+  struct Scratch {
+    std::vector<Frame> stack;
+    std::vector<Value> values;
+    std::vector<Key> keys;
+    std::string buffer;
+  };
+  static Scratch& spare_scratch() {
+    static thread_local Scratch spare;
+    return spare;
+  }
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
@@ -903,18 +1034,50 @@ Json JsonView::to_json() const {
   return out;
 }
 
+std::optional<JsonError> json_read_document_into(JsonDocument& document, std::string_view text,
+                                                 std::span<const std::string_view> deferred, bool check_deferred,
+                                                 const JsonReadOptions& options) {
+  document.root_ = JsonView();
+  if (document.storage_ && document.storage_.use_count() == 1) {
+    // Whoever held it last has let go; their reads happen before ours.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    document.storage_->clear();
+  } else {
+    document.storage_ = std::make_shared<JsonDocumentStorage>();
+  }
+  JsonDocumentStorage& storage = *document.storage_;
+  // A value takes a few bytes of text at least: room for most documents'
+  // nodes up front saves copying the table as it grows.
+  storage.nodes.reserve(text.size() / 32);
+  storage.keys.reserve(text.size() / 64);
+  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{&storage}).read(deferred, check_deferred);
+  if (!root.ok()) return std::move(root).error();
+  document.root_ = root.value();
+  return std::nullopt;
+}
+
 Result<JsonDocument, JsonError> json_read_document(std::string_view text, std::span<const std::string_view> deferred,
                                                    bool check_deferred, const JsonReadOptions& options) {
   JsonDocument document;
-  document.storage_ = std::make_shared<JsonDocumentStorage>();
-  // A value takes a few bytes of text at least: room for most documents'
-  // nodes up front saves copying the table as it grows.
-  document.storage_->nodes.reserve(text.size() / 32);
-  document.storage_->keys.reserve(text.size() / 64);
-  auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{document.storage_.get()}).read(deferred, check_deferred);
-  if (!root.ok()) return std::move(root).error();
-  document.root_ = root.value();
+  if (auto error = json_read_document_into(document, text, deferred, check_deferred, options)) return std::move(*error);
   return document;
+}
+
+namespace {
+
+JsonDocument& spare_document() {
+  static thread_local JsonDocument spare;
+  return spare;
+}
+
+}  // namespace
+
+SpareJsonDocument::SpareJsonDocument() : document_(std::exchange(spare_document(), {})) {}
+
+SpareJsonDocument::~SpareJsonDocument() {
+  // Its views may outlive their text: none is kept.
+  document_.root_ = JsonView();
+  spare_document() = std::move(document_);
 }
 
 namespace {
@@ -978,10 +1141,16 @@ void JsonWriter::string(std::string_view text) {
   const char* s = text.data();
   const char* const end = s + text.size();
   // The quotes and the text as it stands; each escape asks for its own room.
-  // Plain bytes are copied as they are scanned, eight at a time where they
-  // can be.
   char* p = room(text.size() + 2);
   *p++ = '"';
+  if (!has_escape(s, text.size())) {
+    // Most strings need no escape: one copy.
+    std::memcpy(p, s, text.size());
+    p += text.size();
+    s = end;
+  }
+  // Plain bytes are copied as they are scanned, eight at a time where they
+  // can be.
   while (s != end) {
     if (end - s >= 8) {
       std::uint64_t word;

@@ -11,12 +11,13 @@
 namespace qv {
 
 std::string solve_json(const Model& model, std::string_view request_text) {
-  // A document of views: the request's texts and numbers are read in place.
-  auto parsed = json_read_document(request_text);
-  if (!parsed.ok()) {
+  // A document of views: the request's texts and numbers are read in place,
+  // into the thread's spare storage, which a small request does not outgrow.
+  SpareJsonDocument parsed;
+  if (auto error = json_read_document_into(*parsed, request_text)) {
     Json answer = Json::object();
     answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
-    answer.set("message", Json("not a JSON request: " + parsed.error().text()));
+    answer.set("message", Json("not a JSON request: " + error->text()));
     return json_write(answer);
   }
   const JsonView& request = parsed->root();

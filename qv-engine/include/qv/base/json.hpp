@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -174,8 +175,10 @@ class JsonDocument {
   const JsonView& root() const { return root_; }
 
  private:
-  friend Result<JsonDocument, JsonError> json_read_document(std::string_view, std::span<const std::string_view>, bool,
-                                                            const JsonReadOptions&);
+  friend std::optional<JsonError> json_read_document_into(JsonDocument&, std::string_view,
+                                                          std::span<const std::string_view>, bool,
+                                                          const JsonReadOptions&);
+  friend class SpareJsonDocument;
   JsonView root_;
   // Behind a pointer so that views stay valid when the document moves.
   std::shared_ptr<JsonDocumentStorage> storage_;
@@ -189,6 +192,30 @@ class JsonDocument {
 Result<JsonDocument, JsonError> json_read_document(std::string_view text,
                                                    std::span<const std::string_view> deferred = {},
                                                    bool check_deferred = true, const JsonReadOptions& options = {});
+
+// As json_read_document, into `document`: its storage is reused when no
+// copy of the document shares it, so reading small documents one after
+// another into one allocates nothing. On an error the root is null.
+std::optional<JsonError> json_read_document_into(JsonDocument& document, std::string_view text,
+                                                 std::span<const std::string_view> deferred = {},
+                                                 bool check_deferred = true, const JsonReadOptions& options = {});
+
+// The calling thread's spare document, taken out while this lives and given
+// back after, for json_read_document_into. A read from inside a read on the
+// same thread finds the spare taken and gets a document of its own.
+class SpareJsonDocument {
+ public:
+  SpareJsonDocument();
+  ~SpareJsonDocument();
+  SpareJsonDocument(const SpareJsonDocument&) = delete;
+  SpareJsonDocument& operator=(const SpareJsonDocument&) = delete;
+
+  JsonDocument& operator*() { return document_; }
+  JsonDocument* operator->() { return &document_; }
+
+ private:
+  JsonDocument document_;
+};
 
 // f(key, value) for each member of an object, in stored order.
 template <class F>
