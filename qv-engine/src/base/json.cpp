@@ -377,6 +377,19 @@ inline BlockMasks block_masks(const char* p) {
   return masks;
 }
 
+// The number of bits set in `x`; without a popcnt instruction in the
+// baseline, the library call would cost more than this.
+inline int bit_count(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Bit i set where an odd number of the bits 0..i of `x` are set.
 inline std::uint64_t prefix_xor(std::uint64_t x) {
   for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
@@ -410,9 +423,9 @@ const char* skip_container(const char* start, const char* end) {
       in_string = (inside >> 63) != 0;
       // Depth cannot come back to zero in a block with fewer closing
       // brackets than the open ones: count them all at once.
-      const int closing = __builtin_popcountll(closes);
+      const int closing = bit_count(closes);
       if (depth > closing) {
-        depth += __builtin_popcountll(opens) - closing;
+        depth += bit_count(opens) - closing;
         continue;
       }
       for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
@@ -513,7 +526,10 @@ struct JsonViewBuilder {
     return view;
   }
   std::string_view text(StringRead& s) {
-    if (!s.decoded) return s.view;
+    if (!s.decoded) [[likely]] return s.view;
+    return keep_decoded(s);
+  }
+  [[gnu::noinline]] std::string_view keep_decoded(StringRead& s) {
     return *storage->decoded.emplace_back(std::make_unique<std::string>(std::move(s.buffer)));
   }
   Value string(StringRead& s) {
@@ -653,6 +669,8 @@ class Reader {
   std::optional<JsonError> read_scalar(bool build);
   // Reads the string at pos_; only checks it when `out` is null.
   std::optional<JsonError> read_string(StringRead* out);
+  // The same for any string: escapes, non-ASCII text, errors.
+  [[gnu::noinline]] std::optional<JsonError> read_any_string(StringRead* out);
   std::optional<JsonError> read_number(bool build);
   std::optional<JsonError> read_hex4(unsigned& out);
   // Reads `"key" :` for the frame and finds the member it names.
@@ -898,7 +916,24 @@ std::optional<JsonError> Reader<Sink>::read_hex4(unsigned& out) {
 }
 
 template <class Sink>
-std::optional<JsonError> Reader<Sink>::read_string(StringRead* out) {
+inline std::optional<JsonError> Reader<Sink>::read_string(StringRead* out) {
+  // Most strings are plain ASCII text up to the closing quote: their text
+  // as it stands.
+  const char* const start = text_.data() + pos_ + 1;
+  const char* const end = text_.data() + text_.size();
+  bool non_ascii = false;
+  const char* const stop = plain_run_end(start, end, non_ascii);
+  if (stop == end || *stop != '"' || non_ascii) [[unlikely]] return read_any_string(out);
+  if (out) {
+    out->decoded = false;
+    out->view = std::string_view(start, static_cast<std::size_t>(stop - start));
+  }
+  pos_ = static_cast<std::size_t>(stop + 1 - text_.data());
+  return std::nullopt;
+}
+
+template <class Sink>
+std::optional<JsonError> Reader<Sink>::read_any_string(StringRead* out) {
   ++pos_;  // the opening quote
   const char* const end = text_.data() + text_.size();
   if (out) {

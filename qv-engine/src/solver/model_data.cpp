@@ -28,13 +28,39 @@ const View& member(const View& object, std::string_view key) {
   return found ? *found : null_view();
 }
 
+// The members of one object, asked for mostly in their stored order (the
+// model data's keys are sorted): each search starts after the member found
+// last. The keys of a read object are distinct, so where a search starts
+// does not change what it finds.
+class Fields {
+ public:
+  explicit Fields(const View& object) : keys_(object.keys()), values_(object.items()) {}
+
+  const View& operator[](std::string_view key) {
+    const std::size_t n = keys_.size();
+    std::size_t i = next_;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (keys_[i] == key) {
+        next_ = i + 1 == n ? 0 : i + 1;
+        return values_[i];
+      }
+      i = i + 1 == n ? 0 : i + 1;
+    }
+    return null_view();
+  }
+
+ private:
+  std::span<const std::string_view> keys_;
+  std::span<const View> values_;
+  std::size_t next_ = 0;
+};
+
 std::string string_or_empty(const View& value) { return value.is_string() ? std::string(value.as_string()) : std::string(); }
 
 std::string json_string_field(const View& object, std::string_view key) { return string_or_empty(member(object, key)); }
 
-std::vector<std::string> json_string_list(const View& object, std::string_view key) {
+std::vector<std::string> string_list(const View& value) {
   std::vector<std::string> out;
-  const View& value = member(object, key);
   if (!value.is_array()) return out;
   out.reserve(value.size());
   for (const View& item : value.items()) {
@@ -43,9 +69,14 @@ std::vector<std::string> json_string_list(const View& object, std::string_view k
   return out;
 }
 
+std::vector<std::string> json_string_list(const View& object, std::string_view key) {
+  return string_list(member(object, key));
+}
+
+bool bool_or(const View& value, bool fallback) { return value.is_bool() ? value.as_bool() : fallback; }
+
 bool json_bool_field(const View& object, std::string_view key, bool fallback) {
-  const View& value = member(object, key);
-  return value.is_bool() ? value.as_bool() : fallback;
+  return bool_or(member(object, key), fallback);
 }
 
 Result<std::vector<ExprTree>, LoadError> json_list_or_error(const View& object, std::string_view key) {
@@ -209,30 +240,33 @@ Result<RelationSpec, LoadError> read_relation(const View& object) {
 }
 
 InputSpec read_input(const View& object) {
+  // In the stored order of the fields.
+  Fields fields(object);
   InputSpec input;
-  input.symbol = json_string_field(object, "symbol");
-  input.kind = json_string_field(object, "kind");
-  input.meaning = json_string_field(object, "meaning");
-  input.required = json_bool_field(object, "required", true);
-  input.type = json_string_field(object, "type");
-  input.choices = json_string_list(object, "choices");
-  input.min = read_bound(member(object, "min"));
-  input.max = read_bound(member(object, "max"));
-  input.min_length = read_count(member(object, "min_length"));
-  input.max_length = read_count(member(object, "max_length"));
+  input.choices = string_list(fields["choices"]);
+  input.kind = string_or_empty(fields["kind"]);
+  input.max = read_bound(fields["max"]);
+  input.max_length = read_count(fields["max_length"]);
+  input.meaning = string_or_empty(fields["meaning"]);
+  input.min = read_bound(fields["min"]);
+  input.min_length = read_count(fields["min_length"]);
+  input.required = bool_or(fields["required"], true);
+  input.symbol = string_or_empty(fields["symbol"]);
+  input.type = string_or_empty(fields["type"]);
   return input;
 }
 
 Result<OutputSpec, LoadError> read_output(const View& object) {
+  Fields fields(object);
   OutputSpec output;
-  output.symbol = json_string_field(object, "symbol");
-  output.kind = json_string_field(object, "kind");
-  output.meaning = json_string_field(object, "meaning");
-  if (const View& expr = member(object, "expr"); !expr.is_null()) {
+  if (const View& expr = fields["expr"]; !expr.is_null()) {
     auto tree = expr_from_json(expr.to_json());
     if (!tree.ok()) return std::move(tree).error();
     output.expr = std::move(tree).value();
   }
+  output.kind = string_or_empty(fields["kind"]);
+  output.meaning = string_or_empty(fields["meaning"]);
+  output.symbol = string_or_empty(fields["symbol"]);
   return output;
 }
 
@@ -243,18 +277,19 @@ Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_v
 std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
 
 Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
+  Fields fields(object);
   ProcedureSpec procedure;
-  const auto inputs = array_items(member(object, "inputs"));
+  const auto inputs = array_items(fields["inputs"]);
   procedure.inputs.reserve(inputs.size());
   for (const View& element : inputs) procedure.inputs.push_back(read_input(element));
-  const auto outputs = array_items(member(object, "outputs"));
+  const auto outputs = array_items(fields["outputs"]);
   procedure.outputs.reserve(outputs.size());
   for (const View& element : outputs) {
     auto output = read_output(element);
     if (!output.ok()) return std::move(output).error();
     procedure.outputs.push_back(std::move(output).value());
   }
-  for (const View& element : array_items(member(object, "conditions"))) {
+  for (const View& element : array_items(fields["conditions"])) {
     ConditionSpec condition;
     condition.text = json_string_field(element, "text");
     auto diff = read_required_expr(element, "diff");
@@ -263,24 +298,25 @@ Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
     condition.op = json_string_field(element, "op");
     procedure.conditions.push_back(std::move(condition));
   }
-  for (const View& element : array_items(member(object, "equations"))) {
+  for (const View& element : array_items(fields["equations"])) {
     auto lhs = read_required_expr(element, "lhs");
     if (!lhs.ok()) return std::move(lhs).error();
     auto rhs = read_required_expr(element, "rhs");
     if (!rhs.ok()) return std::move(rhs).error();
     procedure.equations.push_back(EquationSpec{std::move(lhs).value(), std::move(rhs).value()});
   }
-  procedure.key = json_string_field(object, "key");
-  procedure.name = json_string_field(object, "name");
-  procedure.method = json_string_field(object, "method");
-  procedure.primary = json_string_field(object, "primary");
-  procedure.assumptions = json_string_list(object, "assumptions");
-  procedure.structured_example = json_string_field(object, "structured_example");
-  procedure.native = json_bool_field(object, "native", false);
-  procedure.topic = json_string_field(object, "topic");
-  procedure.keywords = json_string_list(object, "keywords");
-  procedure.templates = json_string_list(object, "templates");
-  procedure.questions = json_string_list(object, "questions");
+  // The rest cannot fail: read in the stored order of the fields.
+  procedure.key = string_or_empty(fields["key"]);
+  procedure.keywords = string_list(fields["keywords"]);
+  procedure.method = string_or_empty(fields["method"]);
+  procedure.name = string_or_empty(fields["name"]);
+  procedure.native = bool_or(fields["native"], false);
+  procedure.primary = string_or_empty(fields["primary"]);
+  procedure.questions = string_list(fields["questions"]);
+  procedure.structured_example = string_or_empty(fields["structured_example"]);
+  procedure.templates = string_list(fields["templates"]);
+  procedure.topic = string_or_empty(fields["topic"]);
+  procedure.assumptions = string_list(fields["assumptions"]);
   return procedure;
 }
 

@@ -317,3 +317,89 @@ TEST(FoundationJson, DeferredMembersAreCheckedButKeptAsText) {
   ASSERT_FALSE(strict.ok());
   EXPECT_EQ(strict.error().text(), "duplicate key \"q\" at line 1 column 17");
 }
+
+// The writer tests whole words of a string for bytes to escape, the last
+// word overlapping the one before: one such byte at any place, in strings
+// around each word size, must come out escaped and nothing else.
+TEST(FoundationJson, WriterEscapesAtEveryPlaceOfAWord) {
+  const std::pair<char, std::string_view> escapes[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
+  for (std::size_t n = 1; n <= 40; ++n) {
+    // Bytes that are one bit away from one to escape stay as they are.
+    std::string plain;
+    for (std::size_t i = 0; i < n; ++i) plain += "a!#[]\x7F\xC3\xA9 ~"[i % 10];
+    std::string out;
+    qv::json_write_string(plain, out);
+    EXPECT_EQ(out, "\"" + plain + "\"") << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (const auto& [c, escaped] : escapes) {
+        std::string text = plain;
+        text[at] = c;
+        out.clear();
+        qv::json_write_string(text, out);
+        EXPECT_EQ(out, "\"" + plain.substr(0, at) + std::string(escaped) + plain.substr(at + 1) + "\"")
+            << n << " " << at << " " << int(c);
+      }
+    }
+  }
+}
+
+// A document read into again reuses its storage: what it held before, an
+// error in between, or a copy that still shares the storage must not leak
+// into the next reading.
+TEST(FoundationJson, DocumentReadAgainHoldsOnlyTheLastText) {
+  qv::JsonDocument document;
+  const std::string first = "{\"a\":\"x\\ty\",\"b\":[1,2,{\"c\":null}]}";
+  ASSERT_FALSE(qv::json_read_document_into(document, first));
+  const qv::JsonDocument copy = document;
+
+  const char* broken = "{\"a\":[1,\n 2,]}";
+  auto error = qv::json_read_document_into(document, broken);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), "trailing comma at line 2 column 4");
+  EXPECT_TRUE(document.root().is_null());
+
+  for (const char* text : {"{\"k\":\"v\\u00e9\",\"n\":[true]}", "[]", "{\"k\":[\"w\"],\"z\":{}}"}) {
+    ASSERT_FALSE(qv::json_read_document_into(document, text)) << text;
+    EXPECT_EQ(qv::json_write(document.root().to_json()), qv::json_write(*qv::json_read(text)));
+  }
+  // The copy kept the first reading.
+  EXPECT_EQ(qv::json_write(copy.root().to_json()), qv::json_write(*qv::json_read(first)));
+}
+
+// A spare document taken while another is in use on the same thread is a
+// document of its own: the outer reading stays whole.
+TEST(FoundationJson, NestedSpareDocumentsAreIndependent) {
+  const std::string outer_text = "{\"outer\":[1,\"a\\nb\"]}";
+  qv::SpareJsonDocument outer;
+  ASSERT_FALSE(qv::json_read_document_into(*outer, outer_text));
+  for (int round = 0; round < 2; ++round) {
+    qv::SpareJsonDocument inner;
+    ASSERT_FALSE(qv::json_read_document_into(*inner, "{\"inner\":[\"c\\td\",{\"e\":2}]}"));
+    EXPECT_EQ(inner->root().find("inner")->items()[0].as_string(), "c\td");
+    auto tree = qv::json_read("[\"tree\", {\"f\": [3]}]");
+    ASSERT_TRUE(tree.ok());
+    EXPECT_EQ(qv::json_write(*tree), "[\"tree\",{\"f\":[3]}]");
+  }
+  EXPECT_EQ(qv::json_write(outer->root().to_json()), "{\"outer\":[1,\"a\\nb\"]}");
+}
+
+// Unchecked deferred values are skipped by counting brackets a block at a
+// time: nesting that rises and falls within and across blocks, with
+// brackets inside strings, must end where the checked reading ends.
+TEST(FoundationJson, DeferredDeepValuesEndWhereTheyEnd) {
+  const std::string_view deferred[] = {"later"};
+  for (int depth : {1, 3, 40, 70, 130}) {
+    std::string value;
+    for (int d = 0; d < depth; ++d) value += d % 2 ? "{\"k\":" : "[\"[{\",";
+    value += "0";
+    for (int d = depth - 1; d >= 0; --d) value += d % 2 ? "}" : ",\"]\"]";
+    const std::string text = "{\"later\":" + value + ",\"after\":[\"}\"]}";
+    for (const bool check : {true, false}) {
+      auto read = qv::json_read_document(text, deferred, check, {.max_depth = 200});
+      ASSERT_TRUE(read.ok()) << depth;
+      EXPECT_EQ(read->root().find("later")->deferred_text(), value) << depth;
+      EXPECT_EQ(read->root().find("after")->items()[0].as_string(), "}") << depth;
+    }
+  }
+}
