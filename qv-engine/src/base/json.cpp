@@ -458,9 +458,19 @@ const char* skip_container(const char* start, const char* end) {
 // A string as read: a view of the text where it has no escapes, else the
 // decoded text in `buffer`.
 struct StringRead {
-  std::string_view view;
+  // The view in two words, each stored and loaded on its own: a view
+  // copied whole is loaded as one 16-byte word just after two 8-byte
+  // stores, which the processor cannot forward and stalls on.
+  const char* data = nullptr;
+  std::size_t size = 0;
   bool decoded = false;
   std::string buffer;
+
+  std::string_view view() const { return {data, size}; }
+  void set_view(std::string_view text) {
+    data = text.data();
+    size = text.size();
+  }
 };
 
 // Builds Json values for json_read.
@@ -468,30 +478,35 @@ struct TreeSink {
   using Value = Json;
   using Key = std::string;
 
-  static std::string text(StringRead& s) { return s.decoded ? std::move(s.buffer) : std::string(s.view); }
-  Value string(StringRead& s) { return Json(text(s)); }
-  Key key(StringRead& s) { return text(s); }
-  Value number(std::string_view text) { return Json::number(std::string(text)); }
-  Value boolean(bool value) { return Json(value); }
-  Value null() { return Json(); }
-  Value empty(bool array) { return array ? Json::array() : Json::object(); }
+  static std::string text(StringRead& s) { return s.decoded ? std::move(s.buffer) : std::string(s.view()); }
+  void string(std::vector<Json>& values, StringRead& s) { values.emplace_back(text(s)); }
+  void key(std::vector<std::string>& keys, StringRead& s) { keys.push_back(text(s)); }
+  void number(std::vector<Json>& values, std::string_view text) { values.push_back(Json::number(std::string(text))); }
+  void boolean(std::vector<Json>& values, bool value) { values.emplace_back(value); }
+  void null(std::vector<Json>& values) { values.emplace_back(); }
+  void empty(std::vector<Json>& values, bool array) { values.push_back(array ? Json::array() : Json::object()); }
   void defer(Value&, std::string_view) {}
 
-  Value array(std::vector<Json>& values, std::size_t first) {
+  // Replace values[first..] with the array or object holding them.
+  void array(std::vector<Json>& values, std::size_t first) {
     Json out = Json::array();
     std::vector<Json>& items = out.items();
     items.reserve(values.size() - first);
     std::move(values.begin() + static_cast<std::ptrdiff_t>(first), values.end(), std::back_inserter(items));
-    return out;
+    replace(values, first, std::move(out));
   }
-  Value object(std::vector<Json>& values, std::size_t first, std::vector<std::string>& keys, std::size_t first_key) {
+  void object(std::vector<Json>& values, std::size_t first, std::vector<std::string>& keys, std::size_t first_key) {
     Json out = Json::object();
     Json::Members& members = out.members();
     members.reserve(values.size() - first);
     for (std::size_t v = first, k = first_key; v < values.size(); ++v, ++k) {
       members.emplace_back(std::move(keys[k]), std::move(values[v]));
     }
-    return out;
+    replace(values, first, std::move(out));
+  }
+  static void replace(std::vector<Json>& values, std::size_t first, Json container) {
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(first), values.end());
+    values.push_back(std::move(container));
   }
 };
 
@@ -519,56 +534,59 @@ struct JsonViewBuilder {
 
   JsonDocumentStorage* storage;
 
-  JsonView make(Json::Type type) {
-    JsonView view;
-    view.storage_ = storage;
-    view.type_ = static_cast<std::uint8_t>(type);
-    return view;
-  }
   std::string_view text(StringRead& s) {
-    if (!s.decoded) [[likely]] return s.view;
+    if (!s.decoded) [[likely]] return s.view();
     return keep_decoded(s);
   }
   [[gnu::noinline]] std::string_view keep_decoded(StringRead& s) {
     return *storage->decoded.emplace_back(std::make_unique<std::string>(std::move(s.buffer)));
   }
-  Value string(StringRead& s) {
-    JsonView view = make(Json::Type::String);
-    view.text_ = text(s);
+  // Scalars are pushed and then filled in place. A view made first and then
+  // pushed is stored piece by piece on the call stack and copied 16 bytes at
+  // a time, a load the processor cannot forward from those stores and
+  // stalls on; the same goes for a key.
+  JsonView& push(std::vector<JsonView>& values, Json::Type type) {
+    JsonView& view = values.emplace_back();
+    view.storage_ = storage;
+    view.type_ = static_cast<std::uint8_t>(type);
     return view;
   }
-  Key key(StringRead& s) { return text(s); }
-  Value number(std::string_view text) {
-    JsonView view = make(Json::Type::Number);
-    view.text_ = text;
-    return view;
+  void string(std::vector<JsonView>& values, StringRead& s) {
+    const std::string_view value = text(s);
+    push(values, Json::Type::String).text_ = value;
   }
-  Value boolean(bool value) {
-    JsonView view = make(Json::Type::Bool);
-    view.flag_ = value;
-    return view;
+  void key(std::vector<std::string_view>& keys, StringRead& s) {
+    if (!s.decoded) [[likely]] {
+      keys.emplace_back(s.data, s.size);
+    } else {
+      keys.push_back(keep_decoded(s));
+    }
   }
-  Value null() { return make(Json::Type::Null); }
-  Value empty(bool array) { return make(array ? Json::Type::Array : Json::Type::Object); }
+  void number(std::vector<JsonView>& values, std::string_view text) { push(values, Json::Type::Number).text_ = text; }
+  void boolean(std::vector<JsonView>& values, bool value) { push(values, Json::Type::Bool).flag_ = value; }
+  void null(std::vector<JsonView>& values) { push(values, Json::Type::Null); }
+  void empty(std::vector<JsonView>& values, bool array) { push(values, array ? Json::Type::Array : Json::Type::Object); }
   void defer(Value& value, std::string_view text) {
     value.flag_ = true;
     value.text_ = text;
   }
 
-  Value array(std::vector<JsonView>& values, std::size_t first) {
-    JsonView view = make(Json::Type::Array);
-    view.first_ = static_cast<std::uint32_t>(storage->nodes.size());
-    view.count_ = static_cast<std::uint32_t>(values.size() - first);
+  // Replaces values[first..] with the array or object holding them.
+  JsonView& close(std::vector<JsonView>& values, std::size_t first, Json::Type type) {
+    const auto first_node = static_cast<std::uint32_t>(storage->nodes.size());
+    const auto count = static_cast<std::uint32_t>(values.size() - first);
     storage->nodes.insert(storage->nodes.end(), values.begin() + static_cast<std::ptrdiff_t>(first), values.end());
+    values.resize(first);
+    JsonView& view = push(values, type);
+    view.first_ = first_node;
+    view.count_ = count;
     return view;
   }
-  Value object(std::vector<JsonView>& values, std::size_t first, std::vector<std::string_view>& keys,
-               std::size_t first_key) {
-    JsonView view = array(values, first);
-    view.type_ = static_cast<std::uint8_t>(Json::Type::Object);
-    view.first_key_ = static_cast<std::uint32_t>(storage->keys.size());
+  void array(std::vector<JsonView>& values, std::size_t first) { close(values, first, Json::Type::Array); }
+  void object(std::vector<JsonView>& values, std::size_t first, std::vector<std::string_view>& keys,
+              std::size_t first_key) {
+    close(values, first, Json::Type::Object).first_key_ = static_cast<std::uint32_t>(storage->keys.size());
     storage->keys.insert(storage->keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(first_key), keys.end());
-    return view;
   }
 };
 
@@ -733,7 +751,7 @@ std::optional<JsonError> Reader<Sink>::read_value() {
       const char close = c == '[' ? ']' : '}';
       if (!at_end() && peek() == close) {
         ++pos_;
-        if (build) values_.push_back(sink_.empty(c == '['));
+        if (build) sink_.empty(values_, c == '[');
       } else {
         Frame& frame = stack_.emplace_back();
         frame.is_array = c == '[';
@@ -786,9 +804,11 @@ std::optional<JsonError> Reader<Sink>::read_value() {
       }
       ++pos_;
       if (top.build) {
-        Value value = top.is_array ? sink_.array(values_, top.first) : sink_.object(values_, top.first, keys_, top.first_key);
-        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(top.first), values_.end());
-        values_.push_back(std::move(value));
+        if (top.is_array) {
+          sink_.array(values_, top.first);
+        } else {
+          sink_.object(values_, top.first, keys_, top.first_key);
+        }
       }
       if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
       stack_.pop_back();
@@ -809,7 +829,7 @@ std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
   ++pos_;
   if (!frame.keep_keys) return std::nullopt;
 
-  const std::string_view key = string_.decoded ? std::string_view(string_.buffer) : string_.view;
+  const std::string_view key = string_.decoded ? std::string_view(string_.buffer) : string_.view();
   frame.slot = NO_SLOT;
   if (frame.index) {
     if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
@@ -824,13 +844,13 @@ std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
   if (at_member_level() && &frame == &stack_.front()) {
     frame.build_value = std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end();
     // A deferred member keeps its place among the values.
-    if (!frame.build_value && frame.slot == NO_SLOT) values_.push_back(sink_.null());
+    if (!frame.build_value && frame.slot == NO_SLOT) sink_.null(values_);
   }
   if (frame.slot != NO_SLOT) {
     if (options_.reject_duplicate_keys) return error_at(key_pos, "duplicate key \"" + std::string(key) + "\"");
     return std::nullopt;
   }
-  keys_.push_back(sink_.key(string_));
+  sink_.key(keys_, string_);
   const std::size_t position = keys_.size() - 1;
   if (frame.index) {
     frame.index->add(position);
@@ -847,7 +867,7 @@ std::optional<JsonError> Reader<Sink>::read_scalar(bool build) {
   if (c == '"') {
     if (!build) return read_string(nullptr);
     if (auto err = read_string(&string_)) return err;
-    values_.push_back(sink_.string(string_));
+    sink_.string(values_, string_);
     return std::nullopt;
   }
   if (c == '-' || (c >= '0' && c <= '9')) return read_number(build);
@@ -855,12 +875,12 @@ std::optional<JsonError> Reader<Sink>::read_scalar(bool build) {
   if (rest.starts_with("true") || rest.starts_with("false")) {
     const bool value = c == 't';
     pos_ += value ? 4 : 5;
-    if (build) values_.push_back(sink_.boolean(value));
+    if (build) sink_.boolean(values_, value);
     return std::nullopt;
   }
   if (rest.starts_with("null")) {
     pos_ += 4;
-    if (build) values_.push_back(sink_.null());
+    if (build) sink_.null(values_);
     return std::nullopt;
   }
   return error("expected a value");
@@ -889,7 +909,7 @@ std::optional<JsonError> Reader<Sink>::read_number(bool build) {
     if (!digit()) return error("invalid number");
     while (digit()) ++pos_;
   }
-  if (build) values_.push_back(sink_.number(text_.substr(start, pos_ - start)));
+  if (build) sink_.number(values_, text_.substr(start, pos_ - start));
   return std::nullopt;
 }
 
@@ -926,7 +946,8 @@ inline std::optional<JsonError> Reader<Sink>::read_string(StringRead* out) {
   if (stop == end || *stop != '"' || non_ascii) [[unlikely]] return read_any_string(out);
   if (out) {
     out->decoded = false;
-    out->view = std::string_view(start, static_cast<std::size_t>(stop - start));
+    out->data = start;
+    out->size = static_cast<std::size_t>(stop - start);
   }
   pos_ = static_cast<std::size_t>(stop + 1 - text_.data());
   return std::nullopt;
@@ -961,7 +982,7 @@ std::optional<JsonError> Reader<Sink>::read_any_string(StringRead* out) {
         if (out->decoded) {
           out->buffer.append(text);
         } else {
-          out->view = text;
+          out->set_view(text);
         }
       }
       return std::nullopt;
