@@ -58,4 +58,32 @@ void BM_JsonWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonWrite);
 
+// A request as solve_json reads it: a small document into the thread's
+// spare storage.
+void BM_JsonReadSmallDocument(benchmark::State& state) {
+  const std::string text = R"({"key": "rectangular_weir_discharge", "inputs": {"Cd": 0.62, "b": "2 m", "H": "0.35 m"}})";
+  for (auto _ : state) {
+    qv::SpareJsonDocument document;
+    auto error = qv::json_read_document_into(*document, text);
+    benchmark::DoNotOptimize(error);
+    benchmark::DoNotOptimize(document->root());
+  }
+}
+BENCHMARK(BM_JsonReadSmallDocument);
+
+// Short keys and texts, as a solution has them, and a few longer ones.
+void BM_JsonWriteStrings(benchmark::State& state) {
+  const std::string texts[] = {"outcome", "SOLVED", "m^3/s", "flows", "Q", "head_loss",
+                               "discharge over a rectangular sharp-crested weir (m^3/s)", "iterations", ""};
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    qv::JsonWriter writer(out);
+    for (const std::string& text : texts) writer.string(text);
+    writer.finish();
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_JsonWriteStrings);
+
 }  // namespace
