@@ -219,6 +219,28 @@ inline std::uint64_t load4(const char* p) {
   return word;
 }
 
+// memcpy, with short texts (most keys and texts of a solution) copied as two
+// words that overlap instead of through a call.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    const std::uint64_t head = load8(from), tail = load8(from + n - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Whether one of the n bytes at `p` is one has_string_stop looks for. Short
 // texts are read as two words that overlap, so no byte is looked at alone.
 inline bool has_escape(const char* p, std::size_t n) {
@@ -1201,7 +1223,7 @@ void JsonWriter::string(std::string_view text) {
   *p++ = '"';
   if (!has_escape(s, text.size())) {
     // Most strings need no escape: one copy.
-    std::memcpy(p, s, text.size());
+    copy_bytes(p, s, text.size());
     p += text.size();
     s = end;
   }
