@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 
@@ -418,10 +421,41 @@ inline std::uint64_t prefix_xor(std::uint64_t x) {
   return x;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_JSON_WIDE_SKIP 1
+// The same with the instructions that most x86-64 processors have beyond
+// the baseline: 32 bytes per compare, a carry-less multiply for prefix_xor
+// and popcnt.
+[[gnu::target("avx2")]] inline BlockMasks block_masks_wide(const char* p) {
+  const __m256i quote = _mm256_set1_epi8('"'), backslash = _mm256_set1_epi8('\\'), open = _mm256_set1_epi8('{'),
+                close = _mm256_set1_epi8('}'), bit_5 = _mm256_set1_epi8(0x20);
+  BlockMasks masks;
+  for (int k = 0; k < 2; ++k) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+    const __m256i folded = _mm256_or_si256(bytes, bit_5);
+    const int shift = 32 * k;
+    masks.quotes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))} << shift;
+    masks.backslashes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)))}
+                         << shift;
+    masks.opens |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, open)))} << shift;
+    masks.closes |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, close)))} << shift;
+  }
+  return masks;
+}
+
+[[gnu::target("pclmul")]] inline std::uint64_t prefix_xor_wide(std::uint64_t x) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+[[gnu::target("popcnt")]] inline int bit_count_wide(std::uint64_t x) { return __builtin_popcountll(x); }
+#endif
+
 // The end of the array or object that starts at `start`, found by matching
 // brackets outside strings, 64 bytes at a time; nothing else is checked, so
 // this is only for text known to be valid. Returns `end` when it does not close.
-const char* skip_container(const char* start, const char* end) {
+template <bool WIDE>
+[[gnu::always_inline]] inline const char* skip_container_in(const char* start, const char* end) {
   std::ptrdiff_t depth = 0;
   bool in_string = false;  // at the start of the block
   bool escaped = false;    // the block starts with an escaped byte
@@ -434,20 +468,40 @@ const char* skip_container(const char* start, const char* end) {
       std::memcpy(block, p, length);
       bytes = block;
     }
-    const BlockMasks masks = block_masks(bytes);
+    BlockMasks masks;
+    std::uint64_t inside = 0;
+#if QV_JSON_WIDE_SKIP
+    if constexpr (WIDE) {
+      masks = block_masks_wide(bytes);
+      inside = prefix_xor_wide(masks.quotes);
+    }
+#endif
+    if constexpr (!WIDE) {
+      masks = block_masks(bytes);
+      inside = prefix_xor(masks.quotes);
+    }
     if (!escaped && masks.backslashes == 0) {
       // Bytes inside strings: between an opening quote (counted) and its
       // closing one (not counted).
-      std::uint64_t inside = prefix_xor(masks.quotes);
       if (in_string) inside = ~inside;
       const std::uint64_t opens = masks.opens & ~inside;
       const std::uint64_t closes = masks.closes & ~inside;
       in_string = (inside >> 63) != 0;
       // Depth cannot come back to zero in a block with fewer closing
       // brackets than the open ones: count them all at once.
-      const int closing = bit_count(closes);
+      int closing = 0, opening = 0;
+#if QV_JSON_WIDE_SKIP
+      if constexpr (WIDE) {
+        closing = bit_count_wide(closes);
+        opening = bit_count_wide(opens);
+      }
+#endif
+      if constexpr (!WIDE) {
+        closing = bit_count(closes);
+        opening = bit_count(opens);
+      }
       if (depth > closing) {
-        depth += bit_count(opens) - closing;
+        depth += opening - closing;
         continue;
       }
       for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
@@ -475,6 +529,21 @@ const char* skip_container(const char* start, const char* end) {
     }
   }
   return end;
+}
+
+#if QV_JSON_WIDE_SKIP
+[[gnu::target("avx2,pclmul,popcnt")]] const char* skip_container_wide(const char* start, const char* end) {
+  return skip_container_in<true>(start, end);
+}
+#endif
+
+const char* skip_container(const char* start, const char* end) {
+#if QV_JSON_WIDE_SKIP
+  static const bool wide =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt");
+  if (wide) return skip_container_wide(start, end);
+#endif
+  return skip_container_in<false>(start, end);
 }
 
 // A string as read: a view of the text where it has no escapes, else the
