@@ -10,10 +10,12 @@
 // engine's test model, --model with the model document in FILE (without a
 // native hook), instead of the civil-engineering model. A FILE that cannot be
 // read or loaded gives one line on standard error and exit status 2.
+//
+// Standard input and output go through stdio: the iostream objects cost a
+// one-shot run their start-up.
 
+#include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,20 +28,34 @@
 
 namespace {
 
+// Written whole, so that a reason holding a NUL byte comes out whole too.
+void write(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+void print_error(const std::string& path, std::string_view reason) {
+  write(stderr, "qv-solve: " + path + ": " + std::string(reason) + "\n");
+}
+
 std::optional<qv::Model> read_model(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::cerr << "qv-solve: " << path << ": cannot read the file\n";
+    print_error(path, "cannot read the file");
     return std::nullopt;
   }
   std::ostringstream text;
   text << file.rdbuf();
   auto loaded = qv::load_pack(text.str());
   if (!loaded.ok()) {
-    std::cerr << "qv-solve: " << path << ": " << loaded.error() << '\n';
+    print_error(path, loaded.error());
     return std::nullopt;
   }
   return std::move(loaded).value();
+}
+
+std::string read_all(std::FILE* in) {
+  std::string text;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  return text;
 }
 
 }  // namespace
@@ -60,10 +76,10 @@ int main(int argc, char** argv) {
   if (first < argc) {
     request = argv[first];
   } else {
-    request.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    request = read_all(stdin);
   }
 
   const qv::Model& model = own ? *own : fixture ? solve_fixture::model() : civil::shared_model();
-  std::cout << qv::solve_json(model, request) << '\n';
+  write(stdout, qv::solve_json(model, request) + '\n');
   return 0;
 }
