@@ -171,7 +171,7 @@ Pv detail::compare_slow(CompareOp op, const Pv& a, const Pv& b) {
 Pv detail::neg_slow(const Pv& a) { return unary(a, qv::py_neg); }
 
 Pv operator%(const Pv& a, const Pv& b) { return binary(a, b, qv::py_mod); }
-Pv pow(const Pv& a, const Pv& b) { return binary(a, b, qv::py_pow); }
+Pv detail::pow_slow(const Pv& a, const Pv& b) { return binary(a, b, qv::py_pow); }
 
 Pv not_(const Pv& a) {
   QV_TRY(t, a.truth());
@@ -203,8 +203,8 @@ Pv len(const Pv& x) { return unary(x, qv::py_len); }
 Pv sum(const Pv& iterable) {
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_sum(v, std::nullopt); });
 }
-Pv abs(const Pv& x) { return unary(x, qv::py_abs); }
-Pv float_(const Pv& x) { return unary(x, qv::py_float); }
+Pv detail::abs_slow(const Pv& x) { return unary(x, qv::py_abs); }
+Pv detail::float_slow(const Pv& x) { return unary(x, qv::py_float); }
 Pv int_(const Pv& x) { return unary(x, qv::py_int); }
 Pv str(const Pv& x) {
   return unary(x, [](const qv::PyValue& v) { return qv::py_new_str(qv::py_str(v)); });

@@ -163,7 +163,19 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
   return list(std::move(out));
 }
 
-Pv clean(Pv x) {
+namespace {
+
+// format(f, ".12g") read back by float(), without the text.
+Pv clean_float(double f) {
+  if (f == 0.0) return Pv(0.0);
+  if (!std::isfinite(f)) return Pv(f);
+  return Pv(qv::round_significant(f, 12)) + 0.0;
+}
+
+}  // namespace
+
+Pv clean(const Pv& x) {
+  if (x.is(K::Float)) [[likely]] return clean_float(x.value().as_float());
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
     const qv::PyValue& sequence = x.value();
@@ -179,13 +191,7 @@ Pv clean(Pv x) {
     return list(std::move(out));
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) {
-    // format(v, ".12g") read back by float(), without the text.
-    const double f = v.value().as_float();
-    if (f == 0.0) return Pv(0.0);
-    if (!std::isfinite(f)) return v;
-    return Pv(qv::round_significant(f, 12)) + 0.0;
-  }
+  if (v.is(K::Float)) return clean_float(v.value().as_float());
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());
@@ -215,21 +221,40 @@ std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step) {
 
 namespace {
 
+// Counts n units of the thread's work at once; false when that passes the
+// limit, which the n checks one by one would have met: the counter is then
+// left where the failing check leaves it.
+[[gnu::always_inline]] inline bool count_units(uint64_t n) {
+  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
+  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
+    qv::detail::work_counter += n;
+    return true;
+  }
+  return false;
+}
+
+// The error of n checks one by one when count_units(n) failed: the first
+// failure ends them, unless every check is made before any result is used.
+[[gnu::noinline]] qv::PyError units_failed(uint64_t n, bool every) {
+  std::optional<qv::PyError> first;
+  for (uint64_t i = 0; i < n; ++i) {
+    auto e = qv::work_limit_check();
+    if (e && !first) first = std::move(e);
+    if (first && !every) break;
+  }
+  return first ? *std::move(first) : qv::detail::work_limit_fail();
+}
+
 // 0.5 * (a + b) on doubles, counted as its two runtime operations.
 [[gnu::always_inline]] inline qv::Result<double, qv::PyError> counted_midpoint(double a, double b) {
-  if (auto e = qv::work_limit_check()) return *std::move(e);
-  const double sum = a + b;
-  if (auto e = qv::work_limit_check()) return *std::move(e);
-  return 0.5 * sum;
+  if (!count_units(2)) [[unlikely]] return units_failed(2, false);
+  return 0.5 * (a + b);
 }
 
 // (v < 0) == (w < 0) on doubles, counted as the two comparisons, both of
 // which are made before their results are compared.
 [[gnu::always_inline]] inline qv::Result<bool, qv::PyError> counted_same_side(double v, double w) {
-  auto v_below = qv::work_limit_check();
-  auto w_below = qv::work_limit_check();
-  if (v_below) return *std::move(v_below);
-  if (w_below) return *std::move(w_below);
+  if (!count_units(2)) [[unlikely]] return units_failed(2, true);
   return (v < 0) == (w < 0);
 }
 

@@ -188,15 +188,8 @@ inline Num pow(Num a, Num b) {
   if (!a.ok()) return a;
   if (!b.ok()) return b;
   if (a.is_bool() || b.is_bool() || (!a.is_float() && !b.is_float())) return Num::lost();
-  const double x = a.as_double();
-  const double y = b.as_double();
-  if (y == 0.0) return 1.0;
-  if (std::isnan(x)) return x;
-  if (std::isnan(y)) return x == 1.0 ? 1.0 : y;
-  if (x == 0.0 && y < 0.0 && std::isfinite(y)) return Num::lost();
-  if (x < 0.0 && std::isfinite(y) && std::floor(y) != y) return Num::lost();
-  const double r = std::pow(x, y);
-  if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return Num::lost();
+  double r;
+  if (!detail::float_power(a.as_double(), b.as_double(), r)) return Num::lost();
   return r;
 }
 
@@ -244,6 +237,171 @@ Num sum(const std::array<Num, Count>& items) {
   return sum(std::span<const Num>(items));
 }
 
+// Fl: a number known to be a Float, for a closure run on a Float argument
+// with Float captures. An operation with a Float operand gives a Float, and
+// a C++ integer operand mixes in as the runtime mixes an Int into a Float
+// (as its double, exact within 2^53, beyond which it is lost), so no kind is
+// kept: only whether the number is lost (a zero divisor, a domain error, an
+// overflowing power). Operations count their units without looking at the
+// limit; machine_run_fl looks once at the end and then makes the run lost,
+// and the runs after it meet the limit where the runtime does.
+class Fl {
+ public:
+  Fl() : x_(0.0), ok_(false) {}
+  Fl(double x) : x_(x), ok_(true) {}
+  Fl(double x, bool ok) : x_(x), ok_(ok) {}
+  static Fl lost() { return Fl(); }
+
+  bool ok() const { return ok_; }
+  Fl error() const { return lost(); }
+  double as_float() const { return x_; }
+
+ private:
+  double x_;
+  bool ok_;
+};
+
+// The truth of an Fl comparison.
+class FlBool {
+ public:
+  FlBool(bool b, bool ok) : b_(b), ok_(ok) {}
+  bool ok() const { return ok_; }
+  Fl error() const { return Fl::lost(); }
+  qv::Result<bool, Fl> truth() const {
+    if (!ok_) return Fl::lost();
+    return b_;
+  }
+  bool as_bool() const { return b_; }
+
+ private:
+  bool b_;
+  bool ok_;
+};
+
+namespace detail {
+
+[[gnu::always_inline]] inline void count_unit_unchecked() { ++qv::detail::work_counter; }
+
+// An operand of an Fl operation: an Fl, a C++ double, or a C++ integer.
+template <class T>
+[[gnu::always_inline]] inline Fl fl_operand(const T& v) {
+  if constexpr (std::is_same_v<T, Fl>) {
+    return v;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return Fl(static_cast<double>(v));
+  } else {
+    static_assert(std::integral<T> && !std::same_as<T, bool>, "an Fl, a double or an integer");
+    const bool exact = v >= -(int64_t{1} << 53) && v <= (int64_t{1} << 53);
+    return Fl(static_cast<double>(v), exact);
+  }
+}
+
+template <class A, class B>
+concept FlPair = (std::same_as<A, Fl> || std::same_as<B, Fl>) &&
+                 (std::same_as<A, Fl> || std::is_arithmetic_v<A>) && (std::same_as<B, Fl> || std::is_arithmetic_v<B>);
+
+}  // namespace detail
+
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline Fl operator+(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  return Fl(x.as_float() + y.as_float(), x.ok() && y.ok());
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline Fl operator-(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  return Fl(x.as_float() - y.as_float(), x.ok() && y.ok());
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline Fl operator*(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  return Fl(x.as_float() * y.as_float(), x.ok() && y.ok());
+}
+// A zero divisor is lost.
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline Fl operator/(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  const bool ok = x.ok() && y.ok() && y.as_float() != 0.0;
+  return Fl(ok ? x.as_float() / y.as_float() : 0.0, ok);
+}
+// Negation counts no work.
+inline Fl operator-(const Fl& a) { return Fl(-a.as_float(), a.ok()); }
+
+// < and <= count a unit, == and != none; a > b is b < a.
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator<(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  return FlBool(x.as_float() < y.as_float(), x.ok() && y.ok());
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator<=(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  detail::count_unit_unchecked();
+  return FlBool(x.as_float() <= y.as_float(), x.ok() && y.ok());
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator>(const A& a, const B& b) {
+  return b < a;
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator>=(const A& a, const B& b) {
+  return b <= a;
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator==(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  return FlBool(x.as_float() == y.as_float(), x.ok() && y.ok());
+}
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline FlBool operator!=(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  return FlBool(!(x.as_float() == y.as_float()), x.ok() && y.ok());
+}
+
+// The runtime's float power; powers count no work.
+template <class A, class B>
+  requires detail::FlPair<A, B>
+[[gnu::always_inline]] inline Fl pow(const A& a, const B& b) {
+  const Fl x = detail::fl_operand(a), y = detail::fl_operand(b);
+  if (!x.ok() || !y.ok()) return Fl::lost();
+  double r;
+  if (!detail::float_power(x.as_float(), y.as_float(), r)) return Fl::lost();
+  return r;
+}
+// math.sqrt; below zero a domain error, lost here.
+inline Fl sqrt(const Fl& x) { return Fl(std::sqrt(x.as_float()), x.ok() && !(x.as_float() < 0.0)); }
+// abs(); counts no work.
+inline Fl abs(const Fl& x) { return Fl(std::fabs(x.as_float()), x.ok()); }
+// math.copysign.
+inline Fl copysign(const Fl& magnitude, const Fl& sign) {
+  return Fl(std::copysign(magnitude.as_float(), sign.as_float()), magnitude.ok() && sign.ok());
+}
+// sum(): the runtime's compensated float phase from 0.0.
+template <std::size_t Count>
+Fl sum(const std::array<Fl, Count>& items) {
+  qv::CompensatedSum total(0.0);
+  for (const Fl& x : items) {
+    if (!x.ok()) return Fl::lost();
+    total.add(x.as_float());
+  }
+  return total.total();
+}
+
 // run() on machine numbers; when that is lost, the thread's work count is
 // put back to where it was, for the general run that follows.
 template <class F>
@@ -254,12 +412,27 @@ Num machine_run(F run) {
   return r;
 }
 
+// run() on Floats; lost, or past the work limit, the thread's work count
+// is put back to where it was.
+template <class F>
+[[gnu::always_inline]] inline Fl machine_run_fl(F run) {
+  const uint64_t start = qv::detail::work_counter;
+  const Fl r = run();
+  if (!r.ok() || qv::detail::work_counter > qv::detail::work_limit) [[unlikely]] {
+    qv::detail::work_counter = start;
+    return Fl::lost();
+  }
+  return r;
+}
+
 // A runtime Function of one argument that can also run on machine numbers.
 class MachineCallable : public qv::PyFunction {
  public:
   // f(x) on machine numbers, or a lost number with the thread's work count
   // as it was before the call.
   virtual Num call_num(Num x) const = 0;
+  // The same on Floats, lost where a capture is not a Float.
+  virtual Fl call_fl(Fl x) const = 0;
 };
 
 // The machine side of a Function value, if it has one.
@@ -288,6 +461,7 @@ namespace detail {
 struct NumCallee {
   const MachineCallable* machine;
   Num operator()(Num x) const { return machine != nullptr ? machine->call_num(x) : Num::lost(); }
+  Fl operator()(Fl x) const { return machine != nullptr && x.ok() ? machine->call_fl(x) : Fl::lost(); }
 };
 
 // A capture in the general run.
@@ -324,6 +498,35 @@ std::array<Num, Count> current(const Items<Count>* capture) {
   return out;
 }
 
+// The same for a run on Floats. A small Int capture joins as its double:
+// the closures mix it with at most one other Int before a Float, and such an
+// Int result (below 2^40) is exact as a double, as is the Float the runtime
+// then makes of it.
+inline Fl current_fl(const Num& n) {
+  if (n.is_float()) return Fl(n.as_float());
+  const bool small = !n.is_bool() && n.ok() && n.as_int() >= -(int64_t{1} << 20) && n.as_int() <= (int64_t{1} << 20);
+  return Fl(static_cast<double>(n.as_int()), small);
+}
+inline const NumCallee& current_fl(const NumCallee& f) { return f; }
+template <std::size_t Count>
+std::array<Fl, Count> current_fl(const Items<Count>* capture) {
+  std::array<Fl, Count> out;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const Pv item = capture->pv[static_cast<int64_t>(i)];
+    if (!item.is(qv::PyValueKind::Float)) {
+      out[0] = Fl::lost();
+      break;
+    }
+    out[i] = Fl(item.value().as_float());
+  }
+  return out;
+}
+
+inline bool usable(const Fl& n) { return n.ok(); }
+template <std::size_t Count>
+bool usable(const std::array<Fl, Count>& items) {
+  return items[0].ok();
+}
 inline bool usable(const Num& n) { return n.ok(); }
 inline bool usable(const NumCallee&) { return true; }
 template <std::size_t Count>
@@ -331,7 +534,7 @@ bool usable(const std::array<Num, Count>& items) {
   return items[0].ok();
 }
 
-template <class F, class... C>
+template <bool FloatRun, class F, class... C>
 class MachineFunction final : public MachineCallable {
  public:
   // Held on the heap and never moved, so a prepared capture may point into
@@ -354,11 +557,30 @@ class MachineFunction final : public MachineCallable {
     return std::apply([&](const C&... c) { return Pv(f_(y, general(c)...)); }, captures_).result();
   }
 
+  // A Float argument runs on Floats first; a lost Float run (a capture that
+  // is no Float, or any other loss) is run again on machine numbers.
   Num call_num(Num x) const override {
+    if (FloatRun && x.is_float()) {
+      const Fl r = call_fl(Fl(x.as_float()));
+      if (r.ok()) return r.as_float();
+    }
     return machine_run([&] { return std::apply([&](const auto&... p) { return run(x, current(p)...); }, prepared_); });
   }
 
+  Fl call_fl(Fl x) const override {
+    if constexpr (!FloatRun) return Fl::lost();
+    else return machine_run_fl([&] {
+      return std::apply([&](const auto&... p) { return run_fl(x, current_fl(p)...); }, prepared_);
+    });
+  }
+
  private:
+  template <class... M>
+  [[gnu::always_inline]] Fl run_fl(Fl x, const M&... m) const {
+    if (!(usable(m) && ...)) return Fl::lost();
+    return Fl(f_(x, m...));
+  }
+
   template <class... M>
   Num run(Num x, const M&... m) const {
     if (!(usable(m) && ...)) return Num::lost();
@@ -377,7 +599,16 @@ class MachineFunction final : public MachineCallable {
 // passed after the argument.
 template <class F, class... C>
 Pv machine_function(F f, C... captures) {
-  return Pv(qv::py_new_function(new detail::MachineFunction<F, C...>(std::move(f), std::move(captures)...)));
+  return Pv(qv::py_new_function(new detail::MachineFunction<false, F, C...>(std::move(f), std::move(captures)...)));
+}
+
+// A machine_function whose body also runs on Fl, first, when the argument
+// is a Float and the captures are Floats or small Ints. The body must give
+// a Float on every path (never an Int or a truth value) and mix an Int
+// capture with at most one other Int before a Float.
+template <class F, class... C>
+Pv float_machine_function(F f, C... captures) {
+  return Pv(qv::py_new_function(new detail::MachineFunction<true, F, C...>(std::move(f), std::move(captures)...)));
 }
 
 // body(std::type_identity<N>) run on Num, and when that is lost, with the

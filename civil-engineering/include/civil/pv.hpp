@@ -27,6 +27,7 @@
 // reported, only the work count after a failure can differ. Short-circuit
 // `and` / `or` take the right side as a lambda: and_(0.005 <= n, [&] { return n <= 0.2; }).
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -275,8 +276,40 @@ inline Pv& Pv::operator-=(const Pv& b) { return *this = *this - b; }
 inline Pv& Pv::operator*=(const Pv& b) { return *this = *this * b; }
 inline Pv& Pv::operator/=(const Pv& b) { return *this = *this / b; }
 
-// a ** b.
-Pv pow(const Pv& a, const Pv& b);
+namespace detail {
+// The runtime's float power x ** y where it gives a Float; false for a zero
+// to a negative power, a complex result or an overflow (errors of the
+// general path).
+[[gnu::always_inline]] inline bool float_power(double x, double y, double& r) {
+  if (y == 0.0) r = 1.0;
+  else if (std::isnan(x)) r = x;
+  else if (std::isnan(y)) r = x == 1.0 ? 1.0 : y;
+  else if (x == 0.0 && y < 0.0 && std::isfinite(y)) return false;
+  else if (x < 0.0 && std::isfinite(y) && std::floor(y) != y) return false;
+  else {
+    r = std::pow(x, y);
+    if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return false;
+  }
+  return true;
+}
+Pv pow_slow(const Pv& a, const Pv& b);
+}  // namespace detail
+
+// a ** b: a Float with a Float or Int (powers count no work) inline; an Int
+// pair and every other pair out of line.
+[[gnu::always_inline]] inline Pv pow(const Pv& a, const Pv& b) {
+  if (a.ok() && b.ok()) [[likely]] {
+    const qv::PyValue& x = a.value();
+    const qv::PyValue& y = b.value();
+    if (qv::detail::both_machine(x, y) && (x.is(qv::PyValueKind::Float) || y.is(qv::PyValueKind::Float))) {
+      double r;
+      if (detail::float_power(qv::detail::machine_double(x), qv::detail::machine_double(y), r)) {
+        return Pv(qv::PyValue::floating(r));
+      }
+    }
+  }
+  return detail::pow_slow(a, b);
+}
 
 // Python's `not`, `a and b`, `a or b`; the right side runs only when needed.
 Pv not_(const Pv& a);
@@ -307,8 +340,20 @@ Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs);
 // Builtins.
 Pv len(const Pv& x);
 Pv sum(const Pv& iterable);
-Pv abs(const Pv& x);
-Pv float_(const Pv& x);
+namespace detail {
+Pv abs_slow(const Pv& x);
+Pv float_slow(const Pv& x);
+}  // namespace detail
+// abs() and float() of an Int or Float inline; neither counts work.
+[[gnu::always_inline]] inline Pv abs(const Pv& x) {
+  if (x.is(qv::PyValueKind::Float)) return Pv(qv::PyValue::floating(std::fabs(x.value().as_float())));
+  return detail::abs_slow(x);
+}
+[[gnu::always_inline]] inline Pv float_(const Pv& x) {
+  if (x.is(qv::PyValueKind::Float)) return x;
+  if (x.is(qv::PyValueKind::Int)) return Pv(qv::PyValue::floating(static_cast<double>(x.value().as_int())));
+  return detail::float_slow(x);
+}
 Pv int_(const Pv& x);
 Pv str(const Pv& x);
 Pv min(const Pv& a, const Pv& b);
@@ -346,7 +391,18 @@ namespace detail {
 Pv math(std::string_view name, const Pv& x);
 Pv math(qv::MathFn fn, const Pv& x);
 }  // namespace detail
-inline Pv sqrt(const Pv& x) { return detail::math(qv::MathFn::Sqrt, x); }
+// math.sqrt of a Float or Int at or above zero inline (it counts no work);
+// a domain error, NaN and the other kinds go out of line.
+[[gnu::always_inline]] inline Pv sqrt(const Pv& x) {
+  if (x.ok()) [[likely]] {
+    const qv::PyValue& v = x.value();
+    if (v.is(qv::PyValueKind::Float) || v.is(qv::PyValueKind::Int)) {
+      const double d = qv::detail::machine_double(v);
+      if (d >= 0.0) return Pv(qv::PyValue::floating(std::sqrt(d)));
+    }
+  }
+  return detail::math(qv::MathFn::Sqrt, x);
+}
 inline Pv exp(const Pv& x) { return detail::math(qv::MathFn::Exp, x); }
 inline Pv expm1(const Pv& x) { return detail::math(qv::MathFn::Expm1, x); }
 inline Pv log(const Pv& x) { return detail::math(qv::MathFn::Log, x); }

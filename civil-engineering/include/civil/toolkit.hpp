@@ -30,9 +30,10 @@ Pv require_finite(Pv d);
 Pv require_positive(Pv d);
 // The same checks on a list written in place, as require_finite(dict({...}))
 // without building the dict: a failed value is the result first.
+// The value is referred to, not copied: a list lives for its call.
 struct Named {
   std::string_view name;
-  Pv value;
+  const Pv& value;
 };
 Pv require_finite(std::initializer_list<Named> checks);
 Pv require_positive(std::initializer_list<Named> checks);
@@ -44,7 +45,7 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg);
 // Str and Bool unchanged; Lists and Tuples item by item into Lists; any
 // other number a Float rounded to 12 significant digits (zeros as +0.0,
 // infinities and NaN unchanged).
-Pv clean(Pv x);
+Pv clean(const Pv& x);
 // The Float 0.0 when |x| <= 1e-12 |scale|, else x itself.
 Pv chop(Pv x, Pv scale);
 // start, start + step, ... before stop, as Int values.

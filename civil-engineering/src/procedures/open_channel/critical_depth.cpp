@@ -10,7 +10,7 @@ namespace {
 
 // Q^2 T(y) - g A(y)^3 of a trapezoid: positive below the critical depth.
 Pv trap_critical_residual(const Pv& Q, const Pv& b, const Pv& z) {
-  return machine_function(
+  return float_machine_function(
       [](const auto& y, const auto& Q, const auto& b, const auto& z, const auto& g) -> std::decay_t<decltype(y)> {
         PV_LET_ANY(QQ, Q * Q);
         PV_LET_ANY(T, b + (2 * z) * y);

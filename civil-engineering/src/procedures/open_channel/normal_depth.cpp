@@ -48,7 +48,7 @@ Pv normal_depth_trapezoidal(Pv Q, Pv b, Pv z, Pv S, Pv n) {
 }  // namespace
 
 Pv minus_target(const Pv& f, const Pv& target) {
-  return machine_function(
+  return float_machine_function(
       [](const auto& y, const auto& f, const auto& target) -> std::decay_t<decltype(y)> {
         if constexpr (std::is_same_v<std::decay_t<decltype(y)>, Pv>) {
           if (!f.is(qv::PyValueKind::Function)) return not_callable();
@@ -59,7 +59,7 @@ Pv minus_target(const Pv& f, const Pv& target) {
 }
 
 Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n) {
-  return machine_function(
+  return float_machine_function(
       [](const auto& y, const auto& b, const auto& S, const auto& n) -> std::decay_t<decltype(y)> {
         QV_TRY(wet, (0 < y).truth());
         if (!wet) return 0.0;
@@ -71,7 +71,7 @@ Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n) {
 }
 
 Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n) {
-  return machine_function(
+  return float_machine_function(
       [](const auto& y, const auto& b, const auto& z, const auto& S, const auto& n) -> std::decay_t<decltype(y)> {
         QV_TRY(dry, (y <= 0).truth());
         if (dry) return 0.0;

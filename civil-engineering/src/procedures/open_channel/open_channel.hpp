@@ -40,7 +40,7 @@ Pv section_out(const Pv& A, const Pv& P, const Pv& T);
 // Manning's mean velocity R^(2/3) sqrt(S) / n, on Pv or Num. The exponent
 // is a runtime quotient, formed (and counted) at each call.
 template <class N>
-N manning_v(const N& R, const std::type_identity_t<N>& S, const std::type_identity_t<N>& n) {
+[[gnu::always_inline]] inline N manning_v(const N& R, const std::type_identity_t<N>& S, const std::type_identity_t<N>& n) {
   return pow(R, N(2.0) / 3.0) * sqrt(S) / n;
 }
 // The Dict {"Q", "V", "A", "R"} of Manning's flow through area A, perimeter P.

@@ -29,7 +29,7 @@ Pv extreme(const Pv& x, bool maximum) {
 template <class N>
 N reservoir_flow(const N& zi, const N& k, const N& h) {
   PV_LET_ANY(a, abs(zi - h));
-  PV_LET_ANY(q, pow(a / k, N(1) / 1.852));
+  PV_LET_ANY(q, pow(a / k, 1 / N(1.852)));
   return copysign(q, zi - h);
 }
 
@@ -174,7 +174,7 @@ Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv junction_residual(const Pv& z, const Pv& ks) {
-  return machine_function(
+  return float_machine_function(
       [](const auto& h, const auto& z, const auto& ks) -> std::decay_t<decltype(h)> {
         using N = std::decay_t<decltype(h)>;
         std::array<N, 3> terms = {N(0.0), N(0.0), N(0.0)};
