@@ -17,6 +17,7 @@
 #include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
+#include "qv/numeric/math_module.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_compare.hpp"
@@ -76,6 +77,7 @@ TEST(ProceduresPvFastPaths, OperatorsAgreeWithTheRuntime) {
       {"<=", [](const Pv& a, const Pv& b) { return a <= b; }, qv::py_le},
       {"==", [](const Pv& a, const Pv& b) { return a == b; }, eq},
       {"!=", [](const Pv& a, const Pv& b) { return a != b; }, ne},
+      {"**", [](const Pv& a, const Pv& b) { return pow(a, b); }, qv::py_pow},
   };
   for (const Op& op : ops) {
     for (const PyValue& a : operands) {
@@ -88,6 +90,13 @@ TEST(ProceduresPvFastPaths, OperatorsAgreeWithTheRuntime) {
   }
   for (const PyValue& a : operands) {
     EXPECT_EQ(describe((-Pv(a)).result()), describe(qv::py_neg(a))) << qv::py_repr(a);
+    EXPECT_EQ(measured([&] { return civil::sqrt(Pv(a)).result(); }),
+              measured([&] { return qv::math_call(qv::MathFn::Sqrt, a); }))
+        << "sqrt " << qv::py_repr(a);
+    EXPECT_EQ(measured([&] { return civil::abs(Pv(a)).result(); }), measured([&] { return qv::py_abs(a); }))
+        << "abs " << qv::py_repr(a);
+    EXPECT_EQ(measured([&] { return civil::float_(Pv(a)).result(); }), measured([&] { return qv::py_float(a); }))
+        << "float " << qv::py_repr(a);
     const auto truth = Pv(a).truth();
     ASSERT_TRUE(truth.ok());
     EXPECT_EQ(*truth, qv::py_truthy(a)) << qv::py_repr(a);
@@ -196,6 +205,69 @@ TEST(ProceduresPvFastPaths, MachineClosuresAgreeWithTheirPvRun) {
   const Pv over_plain = civil::machine_function([](const auto& x, const auto& f) { return f(x) + 1; }, civil::Callee(plain));
   EXPECT_FALSE(civil::machine_callable(over_plain)->call_num(2.0).ok());
   EXPECT_EQ(describe(over_plain(2.0).result()), "float 7.0");
+}
+
+// A closure of Floats runs on plain doubles first, then on Num, then on Pv;
+// whichever run gives the answer, it must be the Pv run's, work count and
+// work limit included. Small Ints join the double run, larger ones do not.
+TEST(ProceduresPvFastPaths, FloatClosuresAgreeWithTheirPvRun) {
+  auto body = [](const auto& x, const auto& k) -> std::decay_t<decltype(x)> {
+    QV_TRY(positive, (0 < x).truth());
+    if (!positive) return (x * k) - 1;
+    PV_LET_ANY(r, (k * k + x) / (x - 2));
+    PV_LET_ANY(s, sqrt(r) * pow(x, 1.5) + pow(k + x, 2) - 1 / (k - 3.0));
+    QV_TRY(small, (s <= 100).truth());
+    if (small) return -s;
+    QV_TRY(same, (s != k).truth());
+    return same ? s / k : x;
+  };
+  const std::vector<Pv> values = {
+      3.0, 2.5, 2, 2.0, 0, -0.0, -4.0, 1.0, NaN, INF, -INF, Pv::boolean(true), INT64_MAX, 1e300, 5, 3, -1.5,
+      int64_t{1} << 20, (int64_t{1} << 20) + 1, 0.1, "text",
+  };
+  for (const Pv& k : values) {
+    const Pv machine = civil::float_machine_function(body, k);
+    const Pv general = civil::function([body, k](const Pv& x) { return body(x, k); });
+    // Through a captured Function too, as the solvers nest them.
+    const Pv outer = civil::float_machine_function([](const auto& x, const auto& f) { return f(x) - 0.5; },
+                                                   civil::Callee(machine));
+    const Pv outer_general = civil::function([general](const Pv& x) { return general(x) - 0.5; });
+    for (const Pv& x : values) {
+      for (uint64_t limit : {qv::WORK_UNLIMITED, uint64_t{0}, uint64_t{1}, uint64_t{3}, uint64_t{6}, uint64_t{9}}) {
+        auto run = [&](const Pv& f) {
+          qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : qv::work_counter_read() + limit);
+          const auto r = measured([&] { return f(x).result(); });
+          qv::work_limit_set(qv::WORK_UNLIMITED);
+          return std::tuple(r.first, r.second, qv::work_limit_hit_take());
+        };
+        const std::string where = "x = " + qv::py_repr(x.value()) + ", k = " + qv::py_repr(k.value()) + ", limit " +
+                                  std::to_string(limit);
+        EXPECT_EQ(run(machine), run(general)) << where;
+        EXPECT_EQ(run(outer), run(outer_general)) << where;
+      }
+    }
+  }
+  EXPECT_EQ(civil::machine_callable(civil::float_machine_function(body, Pv(2.0)))->call_fl(3.0).as_float(),
+            civil::machine_callable(civil::machine_function(body, Pv(2.0)))->call_num(3.0).as_double());
+}
+
+// Bisection on a closure of Floats counts each step's units in one go; the
+// work limit must still stop it where it stops the runtime's operations.
+TEST(ProceduresPvFastPaths, BisectionMeetsTheWorkLimitWhereTheRuntimeDoes) {
+  auto body = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> { return x * x - c; };
+  const Pv machine = civil::float_machine_function(body, Pv(2.0));
+  const Pv general = civil::function([body](const Pv& x) { return body(x, Pv(2.0)); });
+  for (uint64_t limit = 0; limit < 60; ++limit) {
+    auto run = [&](const Pv& f) {
+      qv::work_limit_set(qv::work_counter_read() + limit);
+      const auto r = measured([&] { return civil::bisect(f, 0.0, 2.0, 300).result(); });
+      qv::work_limit_set(qv::WORK_UNLIMITED);
+      return std::tuple(r.first, r.second, qv::work_limit_hit_take());
+    };
+    EXPECT_EQ(run(machine), run(general)) << "limit " << limit;
+  }
+  EXPECT_EQ(measured([&] { return civil::bisect(machine, 0.0, 2.0, 300).result(); }),
+            measured([&] { return civil::bisect(general, 0.0, 2.0, 300).result(); }));
 }
 
 TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {
