@@ -508,16 +508,21 @@ inline Fl current_fl(const Num& n) {
   return Fl(static_cast<double>(n.as_int()), small);
 }
 inline const NumCallee& current_fl(const NumCallee& f) { return f; }
+// The items are read in place; anything but Count Floats (or a List under
+// a writer) leaves the first one lost.
 template <std::size_t Count>
 std::array<Fl, Count> current_fl(const Items<Count>* capture) {
   std::array<Fl, Count> out;
+  if (!capture->pv.ok()) return out;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(capture->pv.value());
+  if (items == nullptr || items->size() < Count) return out;
   for (std::size_t i = 0; i < Count; ++i) {
-    const Pv item = capture->pv[static_cast<int64_t>(i)];
+    const qv::PyValue& item = (*items)[i];
     if (!item.is(qv::PyValueKind::Float)) {
       out[0] = Fl::lost();
       break;
     }
-    out[i] = Fl(item.value().as_float());
+    out[i] = Fl(item.as_float());
   }
   return out;
 }
