@@ -17,21 +17,27 @@ namespace {
 
 // Manning's discharge of the rectangular channel at depth y (0.0 at y = 0).
 Pv gvf_manning_q(const Pv& b, const Pv& S0, const Pv& n) {
-  return function([b, S0, n](const Pv& y) -> Pv {
-    return ((manning_v((b * y) / (b + (2 * y)), S0, n)) * b) * y;
-  });
+  return float_machine_function(
+      [](const auto& y, const auto& b, const auto& S0, const auto& n) -> std::decay_t<decltype(y)> {
+        return ((manning_v((b * y) / (b + (2 * y)), S0, n)) * b) * y;
+      },
+      b, S0, n);
 }
 
 // dx/dy = (1 - Fr^2) / (S0 - Sf) at depth y.
 Pv gvf_integrand(const Pv& b, const Pv& n, const Pv& Q, const Pv& S0) {
-  return function([b, n, Q, S0](const Pv& y) -> Pv {
-    PV_LET(A, b * y);
-    PV_LET(P, b + (2 * y));
-    PV_LET(R, A / P);
-    PV_LET(Sf, pow((n * Q) / A, 2) / pow(R, Pv(4.0) / 3.0));
-    PV_LET(Fr2, (Q * Q) / (((G() * A) * A) * y));
-    return (1 - Fr2) / (S0 - Sf);
-  });
+  return float_machine_function(
+      [](const auto& y, const auto& b, const auto& n, const auto& Q, const auto& S0,
+         const auto& g) -> std::decay_t<decltype(y)> {
+        using N = std::decay_t<decltype(y)>;
+        PV_LET_ANY(A, b * y);
+        PV_LET_ANY(P, b + (2 * y));
+        PV_LET_ANY(R, A / P);
+        PV_LET_ANY(Sf, pow((n * Q) / A, 2) / pow(R, N(4.0) / 3.0));
+        PV_LET_ANY(Fr2, (Q * Q) / (((g * A) * A) * y));
+        return (1 - Fr2) / (S0 - Sf);
+      },
+      b, n, Q, S0, G());
 }
 
 // The quadrature hands over its points as runtime numbers: each goes
