@@ -7,6 +7,7 @@
 #include "civil/num.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_value.hpp"
+#include "qv/runtime/work_limit.hpp"
 
 namespace civil {
 
@@ -93,9 +94,15 @@ const Pv* first_failed(std::initializer_list<Named> checks) {
   return nullptr;
 }
 
+// Floats and Ints, the usual inputs, are read in place.
 Pv finite_in_place(std::initializer_list<Named> checks) {
   for (const Named& check : checks) {
-    QV_TRY(finite, finite_number(check.value));
+    const qv::PyValue& v = check.value.value();
+    bool finite = v.is(K::Int) || (v.is(K::Float) && std::isfinite(v.as_float()));
+    if (!finite && !v.is(K::Float)) {
+      QV_TRY(number, finite_number(check.value));
+      finite = number;
+    }
     if (!finite) return qv::PyError::value(std::string(check.name) + " must be a finite number");
   }
   return Pv::none();
@@ -112,7 +119,17 @@ Pv require_positive(std::initializer_list<Named> checks) {
   if (const Pv* failed = first_failed(checks)) return *failed;
   PV_TRY(finite_in_place(checks));
   for (const Named& check : checks) {
-    QV_TRY(not_positive, (check.value <= 0).truth());
+    const qv::PyValue& v = check.value.value();
+    bool not_positive;
+    if (v.is(K::Float) || v.is(K::Int)) {
+      // value <= 0 as the runtime decides it, one counted unit; an Int
+      // keeps its sign as a double.
+      if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
+      not_positive = qv::detail::machine_double(v) <= 0.0;
+    } else {
+      QV_TRY(t, (check.value <= 0).truth());
+      not_positive = t;
+    }
     if (not_positive) return qv::PyError::value(std::string(check.name) + " must be positive");
   }
   return Pv::none();

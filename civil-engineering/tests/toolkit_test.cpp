@@ -170,6 +170,8 @@ TEST(ModelToolkit, RequireFiniteAndPositive) {
       {check_dict({{"x", NaN}}), false, "x must be a finite number"},
       {check_dict({{"x", 5}, {"y", -2.0}}), false, nullptr},
       {check_dict({{"x", 5}, {"y", -2.0}}), true, "y must be positive"},
+      {check_dict({{"x", Pv(INT64_MAX) * 4}, {"y", 0}}), true, "y must be positive"},
+      {check_dict({{"x", Pv(INT64_MIN) * 4}}), true, "x must be positive"},
   };
   for (const Case& c : cases) {
     const Pv r = c.positive ? civil::require_positive(c.dict) : civil::require_finite(c.dict);
@@ -198,6 +200,18 @@ TEST(ModelToolkit, RequireFiniteAndPositive) {
     EXPECT_EQ(qv::work_counter_read() - before - listed_work, listed_work) << repr(c.dict);
     EXPECT_EQ(repr(listed.ok() ? listed : Pv(listed.error().message)),
               repr(from_dict.ok() ? from_dict : Pv(from_dict.error().message)));
+  }
+  // The work limit stops both forms at the same value.
+  for (uint64_t limit = 0; limit < 3; ++limit) {
+    auto run = [&](bool listed) {
+      qv::work_limit_set(qv::work_counter_read() + limit);
+      const Pv a = 2.0, b = 3;
+      const Pv r = listed ? civil::require_positive({{"a", a}, {"b", b}})
+                          : civil::require_positive(check_dict({{"a", a}, {"b", b}}));
+      qv::work_limit_set(qv::WORK_UNLIMITED);
+      return std::pair(repr(r.ok() ? r : Pv(r.error().message)), qv::work_limit_hit_take());
+    };
+    EXPECT_EQ(run(true), run(false)) << "limit " << limit;
   }
   // A failed value is the answer before any check, as dict() would give it.
   EXPECT_EQ(civil::require_positive({{"a", -1.0}, {"b", Pv(1) / 0}}).error().kind, PyErrorKind::ZeroDivision);

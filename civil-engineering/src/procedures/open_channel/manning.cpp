@@ -14,11 +14,6 @@ const double PI = 3.141592653589793;
 // The area of a full circle, ((pi D) D) / 4.
 Pv full_circle_area(const Pv& D) { return ((PI * D) * D) / 4; }
 
-// The first two items (A, P) of the section tuple, then S and n.
-Pv manning_result(const Pv& section, const Pv& S, const Pv& n) {
-  QV_TRY(items, unpack(section.slice(std::nullopt, 2), 2));
-  return mann_out(items[0], items[1], S, n);
-}
 
 Pv manning_velocity(Pv R, Pv S, Pv n) {
   PV_TRY(require_positive({{"R", R}}));
@@ -29,14 +24,18 @@ Pv manning_velocity(Pv R, Pv S, Pv n) {
 Pv manning_rectangular_discharge(Pv b, Pv y, Pv S, Pv n) {
   PV_TRY(require_positive({{"b", b}, {"y", y}}));
   PV_TRY(check_manning(S, n));
-  return manning_result(rect_section(b, y), S, n);
+  const auto [A, P, T] = rect_parts(b, y);
+  if (!T.ok()) return T;
+  return mann_out(A, P, S, n);
 }
 
 Pv manning_trapezoidal_discharge(Pv b, Pv y, Pv z, Pv S, Pv n) {
   PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
   PV_TRY(check_manning(S, n));
-  return manning_result(trap_section(b, y, z), S, n);
+  const auto [A, P, T] = trap_parts(b, y, z);
+  if (!T.ok()) return T;
+  return mann_out(A, P, S, n);
 }
 
 Pv manning_partially_full_pipe(Pv D, Pv y, Pv S, Pv n) {

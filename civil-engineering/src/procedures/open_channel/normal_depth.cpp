@@ -33,9 +33,8 @@ Pv normal_depth_trapezoidal(Pv Q, Pv b, Pv z, Pv S, Pv n) {
   PV_TRY(check_manning(S, n));
   PV_LET(f, trap_manning_q(b, z, S, n));
   PV_LET(yn, normal_depth_solve(f, Q, DEPTH_LIMIT));
-  QV_TRY(section, unpack(trap_section(b, yn, z), 3));
-  const Pv& A = section[0];
-  const Pv& T = section[2];
+  const auto [A, P, T] = trap_parts(b, yn, z);
+  if (!T.ok()) return T;
   PV_LET(V, Q / A);
   PV_LET(Fr, V / sqrt((G() * A) / T));
   PV_LET(cy, clean(yn));

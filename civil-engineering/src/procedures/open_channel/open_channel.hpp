@@ -19,6 +19,14 @@ namespace civil {
 Pv check_trapezoid(const Pv& b, const Pv& z);
 // The Tuple (A, P, T) of a rectangular section: b*y, b + 2*y, b.
 Pv rect_section(const Pv& b, const Pv& y);
+// The same three as Pv values; after a failure all three hold it.
+inline std::array<Pv, 3> rect_parts(const Pv& b, const Pv& y) {
+  const Pv A = b * y;
+  if (!A.ok()) return {A, A, A};
+  const Pv P = b + 2 * y;
+  if (!P.ok()) return {P, P, P};
+  return {A, P, b};
+}
 // The Tuple (A, P, T) of a trapezoid of side slope z (horizontal per vertical).
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z);
 // The same three on Pv or Num; after a failure all three hold it.

@@ -9,21 +9,19 @@ namespace civil {
 
 namespace {
 
-// The section tuple spread into the result builder.
-Pv section_result(const Pv& section) {
-  QV_TRY(items, unpack(section, 3));
-  return section_out(items[0], items[1], items[2]);
-}
-
 Pv rectangular_channel_section(Pv b, Pv y) {
   PV_TRY(require_positive({{"b", b}, {"y", y}}));
-  return section_result(rect_section(b, y));
+  const auto [A, P, T] = rect_parts(b, y);
+  if (!T.ok()) return T;
+  return section_out(A, P, T);
 }
 
 Pv trapezoidal_channel_section(Pv b, Pv y, Pv z) {
   PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
-  return section_result(trap_section(b, y, z));
+  const auto [A, P, T] = trap_parts(b, y, z);
+  if (!T.ok()) return T;
+  return section_out(A, P, T);
 }
 
 Pv circular_channel_section(Pv D, Pv y) {
@@ -46,9 +44,9 @@ Pv check_trapezoid(const Pv& b, const Pv& z) {
 }
 
 Pv rect_section(const Pv& b, const Pv& y) {
-  PV_LET(A, b * y);
-  PV_LET(P, b + 2 * y);
-  return tuple({A, P, b});
+  auto [A, P, T] = rect_parts(b, y);
+  if (!T.ok()) return T;
+  return tuple({A, P, T});
 }
 
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z) {
