@@ -152,15 +152,38 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
   QV_TRY(want_positive, positive.truth());
   QV_TRY(want_nonneg, nonneg.truth());
   for (const qv::PyValue& item : items) {
-    const Pv x(item);
-    QV_TRY(finite, finite_number(x));
+    // Floats and Ints, the usual entries, are read in place; a comparison
+    // with 0 counts its unit as the runtime's does (an Int keeps its sign
+    // as a double).
+    const bool machine = item.is(K::Float) || item.is(K::Int);
+    const Pv x = machine ? Pv() : Pv(item);
+    bool finite = item.is(K::Int) || (item.is(K::Float) && std::isfinite(item.as_float()));
+    if (!machine) {
+      QV_TRY(number, finite_number(x));
+      finite = number;
+    }
     if (!finite) return fail("", " must hold finite numbers");
+    const double d = machine ? qv::detail::machine_double(item) : 0.0;
     if (want_positive) {
-      QV_TRY(above, (0 < x).truth());
+      bool above;
+      if (machine) {
+        if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
+        above = 0 < d;
+      } else {
+        QV_TRY(t, (0 < x).truth());
+        above = t;
+      }
       if (!above) return fail("every entry of ", " must be positive");
     }
     if (want_nonneg) {
-      QV_TRY(at_least, (0 <= x).truth());
+      bool at_least;
+      if (machine) {
+        if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
+        at_least = 0 <= d;
+      } else {
+        QV_TRY(t, (0 <= x).truth());
+        at_least = t;
+      }
       if (!at_least) return fail("every entry of ", " must be zero or positive");
     }
   }
@@ -174,6 +197,10 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
   std::vector<qv::PyValue> out;
   out.reserve(items.size());
   for (const qv::PyValue& x : items) {
+    if (x.is(K::Float)) {
+      out.push_back(x);
+      continue;
+    }
     PV_LET(f, float_(Pv(x)));
     out.push_back(std::move(f).value());
   }

@@ -244,11 +244,24 @@ TEST(ModelToolkit, Numbers) {
       {floats({1.0, 2.0}), 3, no, no, "q must have 3 entries"},
       {floats({1.0, NaN}), 3, no, no, "q must hold finite numbers"},
       {civil::list({1, 2, 3}), 3, no, no, "[1.0, 2.0, 3.0]"},
+      {civil::list({Pv(INT64_MAX) * 4, 1}), Pv(), yes, yes, "[3.6893488147419103e+19, 1.0]"},
+      {civil::list({Pv(INT64_MIN) * 4}), Pv(), no, yes, "every entry of q must be zero or positive"},
+      {civil::list({0, -0.0}), Pv(), no, yes, "[0.0, -0.0]"},
+      {civil::list({-0.0}), Pv(), yes, no, "every entry of q must be positive"},
   };
   for (const Case& c : cases) {
     const Pv r = civil::numbers("q", c.value, c.length, c.positive, c.nonneg);
     EXPECT_EQ(r.ok() ? repr(r) : sentence(r), c.expected) << repr(c.value);
   }
+  // 0 < len(value), then one comparison per check and entry, as written.
+  const uint64_t before = qv::work_counter_read();
+  ASSERT_TRUE(civil::numbers("q", civil::list({1.0, 2}), Pv(), yes, yes).ok());
+  EXPECT_EQ(qv::work_counter_read() - before, 5u);
+  qv::work_limit_set(before + 7);
+  const Pv stopped = civil::numbers("q", civil::list({1.0, 2}), Pv(), yes, yes);
+  qv::work_limit_set(qv::WORK_UNLIMITED);
+  EXPECT_TRUE(qv::work_limit_hit_take());
+  EXPECT_EQ(stopped.ok() ? repr(stopped) : stopped.error().message, "work limit");
 }
 
 TEST(ModelToolkit, Clean) {
