@@ -358,7 +358,9 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
     for (; i < n && !handed_over; ++i) {
       QV_TRY(m, counted_midpoint(a, b));
       if (m == a || m == b) break;
-      const Num r = machine->call_num(m);
+      // The run on Floats directly; when lost, the machine run decides.
+      const Fl on_floats = machine->call_fl(m);
+      const Num r = on_floats.ok() ? Num(on_floats.as_float()) : machine->call_num(m);
       if (!r.ok() || !r.is_float()) {
         lo = Pv(a);
         hi = Pv(b);

@@ -502,11 +502,19 @@ std::array<Num, Count> current(const Items<Count>* capture) {
 // the closures mix it with at most one other Int before a Float, and such an
 // Int result (below 2^40) is exact as a double, as is the Float the runtime
 // then makes of it.
-inline Fl current_fl(const Num& n) {
+inline Fl prepare_fl(const Pv& capture) {
+  const Num n(capture);
   if (n.is_float()) return Fl(n.as_float());
   const bool small = !n.is_bool() && n.ok() && n.as_int() >= -(int64_t{1} << 20) && n.as_int() <= (int64_t{1} << 20);
   return Fl(static_cast<double>(n.as_int()), small);
 }
+inline NumCallee prepare_fl(const Callee& capture) { return prepare(capture); }
+template <std::size_t Count>
+const Items<Count>* prepare_fl(const Items<Count>& capture) {
+  return &capture;
+}
+
+inline const Fl& current_fl(const Fl& n) { return n; }
 inline const NumCallee& current_fl(const NumCallee& f) { return f; }
 // The items are read in place; anything but Count Floats (or a List under
 // a writer) leaves the first one lost.
@@ -547,7 +555,8 @@ class MachineFunction final : public MachineCallable {
   MachineFunction(F f, C... captures)
       : f_(std::move(f)),
         captures_(std::move(captures)...),
-        prepared_(std::apply([](const C&... c) { return std::tuple(prepare(c)...); }, captures_)) {}
+        prepared_(std::apply([](const C&... c) { return std::tuple(prepare(c)...); }, captures_)),
+        prepared_fl_(std::apply([](const C&... c) { return std::tuple(prepare_fl(c)...); }, captures_)) {}
   MachineFunction(const MachineFunction&) = delete;
   MachineFunction& operator=(const MachineFunction&) = delete;
 
@@ -575,7 +584,7 @@ class MachineFunction final : public MachineCallable {
   Fl call_fl(Fl x) const override {
     if constexpr (!FloatRun) return Fl::lost();
     else return machine_run_fl([&] {
-      return std::apply([&](const auto&... p) { return run_fl(x, current_fl(p)...); }, prepared_);
+      return std::apply([&](const auto&... p) { return run_fl(x, current_fl(p)...); }, prepared_fl_);
     });
   }
 
@@ -595,6 +604,7 @@ class MachineFunction final : public MachineCallable {
   F f_;
   std::tuple<C...> captures_;
   std::tuple<decltype(prepare(std::declval<const C&>()))...> prepared_;
+  std::tuple<decltype(prepare_fl(std::declval<const C&>()))...> prepared_fl_;
 };
 
 }  // namespace detail
