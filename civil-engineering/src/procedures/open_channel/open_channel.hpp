@@ -31,7 +31,7 @@ inline std::array<Pv, 3> rect_parts(const Pv& b, const Pv& y) {
 Pv trap_section(const Pv& b, const Pv& y, const Pv& z);
 // The same three on Pv or Num; after a failure all three hold it.
 template <class N>
-std::array<N, 3> trap_parts(const N& b, const N& y, const N& z) {
+[[gnu::always_inline]] inline std::array<N, 3> trap_parts(const N& b, const N& y, const N& z) {
   const N A = (b + z * y) * y;
   if (!A.ok()) return {A, A, A};
   const N P = b + (2 * y) * sqrt(1 + z * z);
