@@ -68,29 +68,21 @@ Pv with_values(std::initializer_list<Pv> args, F f) {
 
 Pv::Pv(std::string_view text) : r_(qv::py_new_str(text)) {}
 
-// Slots keyed by the literal's address; the text is compared too, since an
-// array on the stack can reuse an address with other contents. Values stay
-// with their thread (reference counts are plain), so the table is per thread.
-qv::PyValue Pv::literal_str(const char* text, std::size_t capacity) {
-  struct Slot {
-    const char* address = nullptr;
-    qv::PyValue value;
-  };
+// Slots keyed by the literal's address. Values stay with their thread
+// (reference counts are plain), so the table is per thread.
+Pv::LiteralSlot& Pv::literal_slot(const char* text) {
   constexpr std::size_t SLOTS = 512;
-  thread_local std::array<Slot, SLOTS> slots;
+  thread_local std::array<LiteralSlot, SLOTS> slots;
   const uint64_t hash = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15u;
-  Slot& slot = slots[hash >> 55];
-  if (slot.address == text) {
-    // A literal fills its array: the text, then one terminating zero.
-    const std::string& held = slot.value.payload<qv::StrObject>().text;
-    if (held.size() + 1 == capacity && text[held.size()] == '\0' && std::memcmp(held.data(), text, held.size()) == 0) {
-      return slot.value;
-    }
-  }
+  return slots[hash >> 55];
+}
+
+qv::PyValue Pv::literal_fill(LiteralSlot& slot, const char* text, std::size_t capacity) {
   slot.address = text;
   slot.value = qv::py_new_str(std::string_view(text, strnlen(text, capacity)));
   return slot.value;
 }
+
 Pv::Pv(const std::string& text) : r_(qv::py_new_str(text)) {}
 
 qv::PyResult Pv::big_unsigned(uint64_t n) {

@@ -244,6 +244,16 @@ TEST(ProceduresPvFastPaths, FloatClosuresAgreeWithTheirPvRun) {
                                   std::to_string(limit);
         EXPECT_EQ(run(machine), run(general)) << where;
         EXPECT_EQ(run(outer), run(outer_general)) << where;
+        // The same body once, on Fl first, as a procedure's formula; with a
+        // Float x every path of the body gives a Float, as float_first needs.
+        if (!x.is(qv::PyValueKind::Float)) continue;
+        const Pv once = civil::function([body, k](const Pv& y) {
+          return civil::float_first([&](auto type) -> typename decltype(type)::type {
+            using N = typename decltype(type)::type;
+            return body(N(y), N(k));
+          });
+        });
+        EXPECT_EQ(run(once), run(general)) << where;
       }
     }
   }

@@ -250,6 +250,17 @@ class Fl {
   Fl() : x_(0.0), ok_(false) {}
   Fl(double x) : x_(x), ok_(true) {}
   Fl(double x, bool ok) : x_(x), ok_(ok) {}
+  // A Float, or an Int within 2^20 as its double (closures and bodies on
+  // Fl mix such an Int with at most one other Int before a Float, so every
+  // Int result stays exact as a double); anything else is lost.
+  explicit Fl(const Pv& v) : Fl() {
+    if (v.is(qv::PyValueKind::Float)) {
+      *this = Fl(v.value().as_float());
+    } else if (v.is(qv::PyValueKind::Int)) {
+      const int64_t n = v.value().as_int();
+      *this = Fl(static_cast<double>(n), n >= -(int64_t{1} << 20) && n <= (int64_t{1} << 20));
+    }
+  }
   static Fl lost() { return Fl(); }
 
   bool ok() const { return ok_; }
@@ -498,16 +509,8 @@ std::array<Num, Count> current(const Items<Count>* capture) {
   return out;
 }
 
-// The same for a run on Floats. A small Int capture joins as its double:
-// the closures mix it with at most one other Int before a Float, and such an
-// Int result (below 2^40) is exact as a double, as is the Float the runtime
-// then makes of it.
-inline Fl prepare_fl(const Pv& capture) {
-  const Num n(capture);
-  if (n.is_float()) return Fl(n.as_float());
-  const bool small = !n.is_bool() && n.ok() && n.as_int() >= -(int64_t{1} << 20) && n.as_int() <= (int64_t{1} << 20);
-  return Fl(static_cast<double>(n.as_int()), small);
-}
+// The same for a run on Floats; a small Int joins as its double.
+inline Fl prepare_fl(const Pv& capture) { return Fl(capture); }
 inline NumCallee prepare_fl(const Callee& capture) { return prepare(capture); }
 template <std::size_t Count>
 const Items<Count>* prepare_fl(const Items<Count>& capture) {
@@ -633,6 +636,19 @@ Pv machine_first(F body) {
   const Num r = machine_run([&] { return body(std::type_identity<Num>()); });
   if (r.ok()) return Pv(r.value());
   return body(std::type_identity<Pv>());
+}
+
+// body(std::type_identity<N>) on Fl, and when that is lost, as
+// machine_first runs it (on Num, then on Pv). The body must change nothing
+// but the count, give a Float on every path whatever Floats and small Ints
+// its values are (a true division, a power with a Float exponent, an
+// operation with a Float literal), and mix Ints as a float_machine_function
+// does.
+template <class F>
+Pv float_first(F body) {
+  const Fl r = machine_run_fl([&] { return body(std::type_identity<Fl>()); });
+  if (r.ok()) return Pv(r.as_float());
+  return machine_first(body);
 }
 
 }  // namespace civil

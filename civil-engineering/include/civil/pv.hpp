@@ -30,6 +30,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -61,7 +62,7 @@ class Pv {
   // A string literal: the thread keeps one Str per literal, so the keys and
   // messages a procedure writes on every call are not allocated each time.
   template <std::size_t N>
-  Pv(const char (&text)[N]) : r_(literal_str(text, N)) {}
+  Pv(const char (&text)[N]) : r_(literal_str(text)) {}
   // Any other C string (deduced through a reference, so a literal does not
   // match here).
   template <class T>
@@ -180,7 +181,25 @@ class Pv {
     return qv::PyValue::integer(static_cast<int64_t>(n));
   }
   static qv::PyResult big_unsigned(uint64_t n);
-  static qv::PyValue literal_str(const char* text, std::size_t capacity);
+  // The thread's slot of a literal's address; the text is compared too,
+  // since an array on the stack can reuse an address with other contents.
+  struct LiteralSlot {
+    const char* address = nullptr;
+    qv::PyValue value;
+  };
+  static LiteralSlot& literal_slot(const char* text);
+  static qv::PyValue literal_fill(LiteralSlot& slot, const char* text, std::size_t capacity);
+  // A literal fills its array: the text, then one terminating zero, which
+  // the held string also has; the comparison of a known length inlines.
+  template <std::size_t N>
+  static qv::PyValue literal_str(const char (&text)[N]) {
+    LiteralSlot& slot = literal_slot(text);
+    if (slot.address == text) {
+      const std::string& held = slot.value.payload<qv::StrObject>().text;
+      if (held.size() + 1 == N && std::memcmp(held.data(), text, N) == 0) return slot.value;
+    }
+    return literal_fill(slot, text, N);
+  }
   Pv index_slow(const Pv& key) const;
 
   qv::PyResult r_;

@@ -71,7 +71,10 @@ Pv manning_from_chezy(Pv C, Pv R) {
 
 Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
   PV_LET(R, A / P);
-  PV_LET(V, manning_v(R, S, n));
+  PV_LET(V, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return manning_v(N(R), N(S), N(n));
+         }));
   PV_LET(cQ, clean(V * A));
   PV_LET(cV, clean(V));
   PV_LET(cA, clean(A));

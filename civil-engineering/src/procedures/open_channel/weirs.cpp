@@ -2,6 +2,7 @@
 // orifice.
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/open_channel/open_channel.hpp"
 
@@ -18,9 +19,15 @@ Pv rectangular_weir_discharge(Pv Cd, Pv b, Pv H, Pv contractions) {
   PV_TRY(check_cd(Cd));
   PV_TRY(require(or_(contractions == 0, [&] { return or_(contractions == 1, [&] { return contractions == 2; }); }),
                  "the number of end contractions is 0, 1 or 2"));
-  PV_LET(L_eff, b - ((0.1 * contractions) * H));
+  PV_LET(L_eff, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return N(b) - ((0.1 * N(contractions)) * N(H));
+         }));
   PV_TRY(require(0 < L_eff, "the effective crest length b - 0.1 n H must be positive"));
-  PV_LET(Q, Pv(2.0) / 3.0 * Cd * L_eff * sqrt(2 * G()) * pow(H, 1.5));
+  PV_LET(Q, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return N(2.0) / 3.0 * N(Cd) * N(L_eff) * sqrt(2 * N(G())) * pow(N(H), 1.5);
+         }));
   PV_LET(cQ, clean(Q));
   PV_LET(cL, clean(L_eff));
   return dict({{"Q", cQ}, {"L_eff", cL}});

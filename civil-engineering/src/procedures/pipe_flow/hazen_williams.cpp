@@ -64,7 +64,10 @@ Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
   PV_TRY(require_positive({{"Q", Q}}));
   PV_TRY(check_hazen_williams(L, D, C));
   PV_LET(k, hw_k(L, D, C));
-  PV_LET(hf, k * pow(Q, 1.852));
+  PV_LET(hf, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return N(k) * pow(N(Q), 1.852);
+         }));
   PV_LET(hf_out, clean(hf));
   PV_LET(V_out, clean(pipe_velocity(Q, D)));
   PV_LET(Sf_out, clean(hf / L));
@@ -159,11 +162,14 @@ Pv HW_SI_COEFF() {
 }
 
 Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
-  PV_LET(a, HW_SI_COEFF() * L);
-  PV_LET(b, pow(C, 1.852));
-  PV_LET(d, pow(D, 4.871));
-  PV_LET(e, b * d);
-  return a / e;
+  return float_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    PV_LET_ANY(a, N(HW_SI_COEFF()) * N(L));
+    PV_LET_ANY(b, pow(N(C), 1.852));
+    PV_LET_ANY(d, pow(N(D), 4.871));
+    PV_LET_ANY(e, b * d);
+    return a / e;
+  });
 }
 
 Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
