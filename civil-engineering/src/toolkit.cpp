@@ -135,7 +135,8 @@ Pv require_positive(std::initializer_list<Named> checks) {
   return Pv::none();
 }
 
-Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
+Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vector<qv::PyValue>& out) {
+  out.clear();
   auto fail = [&](const char* before, const char* after) -> Pv {
     return value_error(fstr(before, name, after));
   };
@@ -194,7 +195,6 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
       return value_error(fstr(name, " must have ", length, " entries"));
     }
   }
-  std::vector<qv::PyValue> out;
   out.reserve(items.size());
   for (const qv::PyValue& x : items) {
     if (x.is(K::Float)) {
@@ -204,6 +204,12 @@ Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
     PV_LET(f, float_(Pv(x)));
     out.push_back(std::move(f).value());
   }
+  return Pv::none();
+}
+
+Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
+  std::vector<qv::PyValue> out;
+  PV_TRY(number_items(std::move(name), std::move(value), std::move(length), std::move(positive), std::move(nonneg), out));
   return list(std::move(out));
 }
 

@@ -40,6 +40,8 @@ Pv require_positive(std::initializer_list<Named> checks);
 // A non-empty List or Tuple of finite numbers as a new List of Floats.
 // length is None or an Int; positive and nonneg are truth values.
 Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg);
+// The same entries into out, without the List; None or the error.
+Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vector<qv::PyValue>& out);
 
 // Output normalising.
 // Str and Bool unchanged; Lists and Tuples item by item into Lists; any

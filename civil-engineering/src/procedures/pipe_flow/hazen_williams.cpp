@@ -34,28 +34,43 @@ N reservoir_flow(const N& zi, const N& k, const N& h) {
 }
 
 // [d / 1000 for d in D]: millimetres to metres.
-Pv metres(const Pv& D) {
-  QV_TRY(items, iterate(D));
-  std::vector<qv::PyValue> out;
-  out.reserve(items.size());
-  for (const Pv& d : items) {
-    PV_LET(m, d / 1000);
+Pv metres(const std::vector<qv::PyValue>& D, std::vector<qv::PyValue>& out) {
+  out.clear();
+  out.reserve(D.size());
+  for (const qv::PyValue& d : D) {
+    PV_LET(m, Pv(d) / 1000);
     out.push_back(std::move(m).value());
   }
-  return list(std::move(out));
+  return Pv::none();
 }
 
-// check_hazen_williams(L[i], D[i], C[i]) for every pipe, then the list of
-// hw_k(L[i], D[i], C[i]).
-Pv checked_coefficients(const Pv& L, const Pv& D, const Pv& C, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) PV_TRY(check_hazen_williams(L[i], D[i], C[i]));
-  std::vector<qv::PyValue> ks;
-  ks.reserve(static_cast<std::size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    PV_LET(k, hw_k(L[i], D[i], C[i]));
+// check_hazen_williams(L[i], D[i], C[i]) for every pipe, then hw_k(L[i],
+// D[i], C[i]) for every pipe into ks; each list holds the n pipes.
+Pv checked_coefficients(const std::vector<qv::PyValue>& L, const std::vector<qv::PyValue>& D,
+                        const std::vector<qv::PyValue>& C, std::vector<qv::PyValue>& ks) {
+  const std::size_t n = L.size();
+  for (std::size_t i = 0; i < n; ++i) PV_TRY(check_hazen_williams(Pv(L[i]), Pv(D[i]), Pv(C[i])));
+  ks.clear();
+  ks.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PV_LET(k, hw_k(Pv(L[i]), Pv(D[i]), Pv(C[i])));
     ks.push_back(std::move(k).value());
   }
-  return list(std::move(ks));
+  return Pv::none();
+}
+
+// The checked pipes of L (L_length entries, None: any number), D (mm) and
+// C (n entries each) as their coefficients ks.
+Pv pipe_coefficients(const Pv& L, const Pv& D, const Pv& C, const Pv& L_length, const Pv& n,
+                     std::vector<qv::PyValue>& ks) {
+  const Pv yes = Pv::boolean(true);
+  const Pv no = Pv::boolean(false);
+  std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
+  PV_TRY(number_items("L", L, L_length, yes, no, Ls));
+  PV_TRY(number_items("D", D, n, yes, no, Dmm));
+  PV_TRY(metres(Dmm, Ds));
+  PV_TRY(number_items("C", C, n, yes, no, Cs));
+  return checked_coefficients(Ls, Ds, Cs, ks);
 }
 
 Pv pipe_velocity(const Pv& Q, const Pv& D) { return Q / (((PI * D) * D) / 4); }
@@ -88,43 +103,36 @@ Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
   PV_TRY(require_positive({{"Q", Q}}));
   PV_LET(n, len(L));
   PV_TRY(require(2 <= n, "give at least two pipes"));
-  const Pv yes = Pv::boolean(true);
-  const Pv no = Pv::boolean(false);
-  PV_LET(Ls, numbers("L", L, Pv::none(), yes, no));
-  PV_LET(Dmm, numbers("D", D, n, yes, no));
-  PV_LET(Ds, metres(Dmm));
-  PV_LET(Cs, numbers("C", C, n, yes, no));
-  QV_TRY(count, n.as_int());
-  PV_LET(ks, checked_coefficients(Ls, Ds, Cs, count));
-  QV_TRY(k_items, iterate(ks));
+  std::vector<qv::PyValue> ks;
+  PV_TRY(pipe_coefficients(L, D, C, Pv::none(), n, ks));
   std::vector<qv::PyValue> powers;
-  powers.reserve(k_items.size());
-  for (const Pv& k : k_items) {
-    PV_LET(p, pow(k, -Pv(1) / 1.852));
+  powers.reserve(ks.size());
+  for (const qv::PyValue& k : ks) {
+    PV_LET(p, pow(Pv(k), -Pv(1) / 1.852));
     powers.push_back(std::move(p).value());
   }
   PV_LET(S, sum(list(std::move(powers))));
   PV_LET(hf, pow(Q / S, 1.852));
   std::vector<qv::PyValue> flows;
-  flows.reserve(k_items.size());
-  for (const Pv& k : k_items) {
-    PV_LET(q, pow(hf / k, Pv(1) / 1.852));
+  flows.reserve(ks.size());
+  for (const qv::PyValue& k : ks) {
+    PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
     flows.push_back(std::move(q).value());
   }
   PV_LET(hf_out, clean(hf));
-  PV_LET(flows_out, clean(list(std::move(flows))));
-  return dict({{"hf", hf_out}, {"flows", flows_out}});
+  // clean() of the List of flows, without the List: item by item.
+  for (qv::PyValue& q : flows) {
+    PV_LET(c, clean(Pv(q)));
+    q = std::move(c).value();
+  }
+  return dict({{"hf", hf_out}, {"flows", list(std::move(flows))}});
 }
 
 Pv three_reservoir_problem(Pv z, Pv L, Pv D, Pv C) {
-  const Pv yes = Pv::boolean(true);
-  const Pv no = Pv::boolean(false);
-  PV_LET(zs, numbers("z", z, 3, no, no));
-  PV_LET(Ls, numbers("L", L, 3, yes, no));
-  PV_LET(Dmm, numbers("D", D, 3, yes, no));
-  PV_LET(Ds, metres(Dmm));
-  PV_LET(Cs, numbers("C", C, 3, yes, no));
-  PV_LET(ks, checked_coefficients(Ls, Ds, Cs, 3));
+  PV_LET(zs, numbers("z", z, 3, Pv::boolean(false), Pv::boolean(false)));
+  std::vector<qv::PyValue> k_items;
+  PV_TRY(pipe_coefficients(L, D, C, 3, 3, k_items));
+  const Pv ks = list(std::move(k_items));
   PV_LET(top, extreme(zs, true));
   PV_LET(bottom, extreme(zs, false));
   PV_TRY(require(1e-6 < top - bottom, "the reservoir levels must differ"));
