@@ -219,7 +219,10 @@ namespace {
 Pv clean_float(double f) {
   if (f == 0.0) return Pv(0.0);
   if (!std::isfinite(f)) return Pv(f);
-  return Pv(qv::round_significant(f, 12)) + 0.0;
+  const double rounded = qv::round_significant(f, 12);
+  // rounded + 0.0, the runtime's counted Float addition.
+  if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
+  return Pv(qv::PyValue::floating(rounded + 0.0));
 }
 
 }  // namespace

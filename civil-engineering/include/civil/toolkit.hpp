@@ -18,7 +18,9 @@ namespace civil {
 Pv require(Pv condition, Pv message);
 // The same with a literal message, made only when the condition fails.
 template <std::size_t N>
-Pv require(const Pv& condition, const char (&message)[N]) {
+[[gnu::always_inline]] inline Pv require(const Pv& condition, const char (&message)[N]) {
+  // A comparison's Bool, the usual condition, is read in place.
+  if (condition.is(qv::PyValueKind::Bool) && condition.value().as_bool()) [[likely]] return Pv::none();
   QV_TRY(holds, condition.truth());
   if (holds) return Pv::none();
   return value_error(message);
