@@ -73,7 +73,12 @@ Pv pipe_coefficients(const Pv& L, const Pv& D, const Pv& C, const Pv& L_length, 
   return checked_coefficients(Ls, Ds, Cs, ks);
 }
 
-Pv pipe_velocity(const Pv& Q, const Pv& D) { return Q / (((PI * D) * D) / 4); }
+Pv pipe_velocity(const Pv& Q, const Pv& D) {
+  return float_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    return N(Q) / (((N(PI) * N(D)) * N(D)) / 4);
+  });
+}
 
 Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
   PV_TRY(require_positive({{"Q", Q}}));
