@@ -135,15 +135,20 @@ Pv require_positive(std::initializer_list<Named> checks) {
   return Pv::none();
 }
 
-Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vector<qv::PyValue>& out) {
+Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
+                std::vector<qv::PyValue>& out) {
   out.clear();
   auto fail = [&](const char* before, const char* after) -> Pv {
     return value_error(fstr(before, name, after));
   };
   bool container = value.is(K::List) || value.is(K::Tuple);
+  std::size_t size = 0;
   if (container) {
-    QV_TRY(filled, (0 < len(value)).truth());
-    container = filled;
+    size = value.is(K::List) ? value.value().payload<qv::ListObject>().items.size()
+                             : value.value().payload<qv::TupleObject>().items.size();
+    // 0 < len(value), a counted comparison of Ints.
+    if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
+    container = size > 0;
   }
   if (!container) return fail("", " must be a list of numbers");
   // Read in place; a List under a writer goes through iterate for its error.
@@ -188,9 +193,15 @@ Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vecto
       if (!at_least) return fail("every entry of ", " must be zero or positive");
     }
   }
-  QV_TRY(any_length, is_(length, Pv::none()).truth());
+  bool any_length = length.is(K::None);
+  if (!length.ok()) PV_TRY(is_(length, Pv::none()));
   if (!any_length) {
-    QV_TRY(matches, (len(value) == length).truth());
+    // len(value) == length; an Int length is compared in place.
+    bool matches = length.is(K::Int) && static_cast<int64_t>(size) == length.value().as_int();
+    if (!length.is(K::Int)) {
+      QV_TRY(equal, (len(value) == length).truth());
+      matches = equal;
+    }
     if (!matches) {
       return value_error(fstr(name, " must have ", length, " entries"));
     }
@@ -207,9 +218,9 @@ Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vecto
   return Pv::none();
 }
 
-Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg) {
+Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg) {
   std::vector<qv::PyValue> out;
-  PV_TRY(number_items(std::move(name), std::move(value), std::move(length), std::move(positive), std::move(nonneg), out));
+  PV_TRY(number_items(name, value, length, positive, nonneg, out));
   return list(std::move(out));
 }
 

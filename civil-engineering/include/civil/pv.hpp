@@ -96,7 +96,7 @@ class Pv {
   bool is(qv::PyValueKind kind) const { return ok() && value().is(kind); }
 
   // Python's truth of the value (py_truthy).
-  qv::Result<bool, qv::PyError> truth() const {
+  [[gnu::always_inline]] qv::Result<bool, qv::PyError> truth() const {
     if (!ok()) [[unlikely]] return error();
     const qv::PyValue& v = value();
     switch (v.kind()) {

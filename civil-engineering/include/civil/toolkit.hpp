@@ -41,9 +41,10 @@ Pv require_finite(std::initializer_list<Named> checks);
 Pv require_positive(std::initializer_list<Named> checks);
 // A non-empty List or Tuple of finite numbers as a new List of Floats.
 // length is None or an Int; positive and nonneg are truth values.
-Pv numbers(Pv name, Pv value, Pv length, Pv positive, Pv nonneg);
+Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg);
 // The same entries into out, without the List; None or the error.
-Pv number_items(Pv name, Pv value, Pv length, Pv positive, Pv nonneg, std::vector<qv::PyValue>& out);
+Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
+                std::vector<qv::PyValue>& out);
 
 // Output normalising.
 // Str and Bool unchanged; Lists and Tuples item by item into Lists; any
