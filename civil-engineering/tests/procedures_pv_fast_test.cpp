@@ -223,7 +223,7 @@ TEST(ProceduresPvFastPaths, FloatClosuresAgreeWithTheirPvRun) {
   };
   const std::vector<Pv> values = {
       3.0, 2.5, 2, 2.0, 0, -0.0, -4.0, 1.0, NaN, INF, -INF, Pv::boolean(true), INT64_MAX, 1e300, 5, 3, -1.5,
-      int64_t{1} << 20, (int64_t{1} << 20) + 1, 0.1, "text",
+      int64_t{1} << 20, (int64_t{1} << 20) + 1, 0.1, "text", -3,
   };
   for (const Pv& k : values) {
     const Pv machine = civil::float_machine_function(body, k);

@@ -250,15 +250,17 @@ class Fl {
   Fl() : x_(0.0), ok_(false) {}
   Fl(double x) : x_(x), ok_(true) {}
   Fl(double x, bool ok) : x_(x), ok_(ok) {}
-  // A Float, or an Int within 2^20 as its double (closures and bodies on
-  // Fl mix such an Int with at most one other Int before a Float, so every
-  // Int result stays exact as a double); anything else is lost.
+  // A Float, or an Int from 0 to 2^20 as its double; anything else is
+  // lost. Closures and bodies on Fl mix such an Int with at most one other
+  // Int (or a positive C++ integer) before a Float, so the Int result is
+  // exact as a double, and no product of two Ints is the -0.0 that the
+  // doubles would make of 0 * -3 (the runtime's Int 0 becomes +0.0).
   explicit Fl(const Pv& v) : Fl() {
     if (v.is(qv::PyValueKind::Float)) {
       *this = Fl(v.value().as_float());
     } else if (v.is(qv::PyValueKind::Int)) {
       const int64_t n = v.value().as_int();
-      *this = Fl(static_cast<double>(n), n >= -(int64_t{1} << 20) && n <= (int64_t{1} << 20));
+      *this = Fl(static_cast<double>(n), n >= 0 && n <= (int64_t{1} << 20));
     }
   }
   static Fl lost() { return Fl(); }
