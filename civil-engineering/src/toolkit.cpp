@@ -376,26 +376,31 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
     double fa = flo.value().as_float();
     bool handed_over = false;
     for (; i < n && !handed_over; ++i) {
-      QV_TRY(m, counted_midpoint(a, b));
+      // 0.5 * (a + b), and below (v < 0) == (fa < 0), two units each.
+      if (!count_units(2)) [[unlikely]] return units_failed(2, false);
+      const double m = 0.5 * (a + b);
       if (m == a || m == b) break;
       // The run on Floats directly; when lost, the machine run decides.
       const Fl on_floats = machine->call_fl(m);
-      const Num r = on_floats.ok() ? Num(on_floats.as_float()) : machine->call_num(m);
-      if (!r.ok() || !r.is_float()) {
-        lo = Pv(a);
-        hi = Pv(b);
-        flo = Pv(fa);
-        const Pv mid(m);
-        PV_LET(fm, r.ok() ? Pv(r.value()) : evaluate(mid));
-        QV_TRY(root, narrow(mid, fm));
-        if (root) return mid;
-        handed_over = true;
-        continue;
+      double v = on_floats.as_float();
+      if (!on_floats.ok()) [[unlikely]] {
+        const Num r = machine->call_num(m);
+        if (!r.ok() || !r.is_float()) {
+          lo = Pv(a);
+          hi = Pv(b);
+          flo = Pv(fa);
+          const Pv mid(m);
+          PV_LET(fm, r.ok() ? Pv(r.value()) : evaluate(mid));
+          QV_TRY(root, narrow(mid, fm));
+          if (root) return mid;
+          handed_over = true;
+          continue;
+        }
+        v = r.as_float();
       }
-      const double v = r.as_float();
       if (v == 0) return Pv(m);
-      QV_TRY(same_side, counted_same_side(v, fa));
-      if (same_side) {
+      if (!count_units(2)) [[unlikely]] return units_failed(2, true);
+      if ((v < 0) == (fa < 0)) {
         a = m;
         fa = v;
       } else {
