@@ -43,7 +43,14 @@ Pv gvf_integrand(const Pv& b, const Pv& n, const Pv& Q, const Pv& S0) {
 // The quadrature hands over its points as runtime numbers: each goes
 // through float() first.
 Pv float_call(const Pv& f) {
-  return function([f](const Pv& x) -> Pv {
+  // A Float point goes straight to the integrand's run on Floats; f holds
+  // the integrand alive as long as the closure.
+  const MachineCallable* machine = machine_callable(f);
+  return function([f, machine](const Pv& x) -> Pv {
+    if (machine != nullptr && x.is(qv::PyValueKind::Float)) {
+      const Fl r = machine->call_fl(x.value().as_float());
+      if (r.ok()) return Pv(r.as_float());
+    }
     if (!f.is(qv::PyValueKind::Function)) return Pv(qv::PyError::type("object is not callable"));
     return f(float_(x));
   });
