@@ -46,10 +46,13 @@ qv::PyValue default_value(const DispatchInput& input) {
 }  // namespace
 
 std::size_t capability_index(std::string_view key) {
+  // Figures and re-solves ask for one key many times over.
+  thread_local std::size_t last = CAPABILITY_COUNT;
+  if (last < CAPABILITY_COUNT && DISPATCH_TABLE[last].key == key) return last;
   if (key.size() > LONGEST_KEY) return CAPABILITY_COUNT;
   for (std::size_t k = KEYS_BY_LENGTH.start[key.size()]; k < KEYS_BY_LENGTH.start[key.size() + 1]; ++k) {
     const std::size_t i = KEYS_BY_LENGTH.order[k];
-    if (DISPATCH_TABLE[i].key == key) return i;
+    if (DISPATCH_TABLE[i].key == key) return last = i;
   }
   return CAPABILITY_COUNT;
 }

@@ -170,7 +170,14 @@ std::optional<double> read_decimal_float(std::string_view text) {
     i = j + digits;
   }
   if (i != text.size()) return std::nullopt;
-  // Rebuild the number in the one shape every strict decimal reader takes.
+  // With a whole part the text is already in the one shape every strict
+  // decimal reader takes.
+  if (whole != 0) {
+    auto value = parse_double(text);
+    if (!value) return std::nullopt;
+    return sign * *value;
+  }
+  // Rebuild the number in that shape.
   std::string canonical;
   canonical.append(whole == 0 ? std::string_view("0") : text.substr(0, whole));
   if (fraction != 0) {
