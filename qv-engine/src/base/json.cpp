@@ -922,7 +922,9 @@ std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
 
   const std::string_view key = string_.decoded ? std::string_view(string_.buffer) : string_.view();
   frame.slot = NO_SLOT;
-  if (frame.index) {
+  if (options_.keys_unique && !options_.reject_duplicate_keys) {
+    // Nothing to find.
+  } else if (frame.index) {
     if (auto found = frame.index->find(key)) frame.slot = *found - frame.first_key;
   } else {
     for (std::size_t i = frame.first_key; i < keys_.size(); ++i) {
@@ -943,7 +945,9 @@ std::optional<JsonError> Reader<Sink>::read_key(Frame& frame) {
   }
   sink_.key(keys_, string_);
   const std::size_t position = keys_.size() - 1;
-  if (frame.index) {
+  if (options_.keys_unique && !options_.reject_duplicate_keys) {
+    // No index to keep.
+  } else if (frame.index) {
     frame.index->add(position);
   } else if (position - frame.first_key >= INDEXED_OBJECT_SIZE) {
     frame.index = std::make_unique<KeyIndex<Key>>(keys_);

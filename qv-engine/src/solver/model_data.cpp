@@ -350,7 +350,10 @@ const std::vector<Json>& FormList::items() const {
 Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   // The forms are built when first used.
   static constexpr std::string_view DEFERRED[] = {"forms"};
-  auto parsed = json_read_document(text, DEFERRED, source == PackText::Transient);
+  // Our writer made the embedded document: its objects hold each key once.
+  JsonReadOptions options;
+  options.keys_unique = source == PackText::Embedded;
+  auto parsed = json_read_document(text, DEFERRED, source == PackText::Transient, options);
   if (!parsed.ok()) return parsed.error().text();
   const View& document = parsed.value().root();
   Model model;

@@ -276,6 +276,17 @@ TEST(FoundationJson, DocumentViewsReadAsTheTree) {
     }
     EXPECT_EQ(qv::json_write(document->root().to_json()), qv::json_write(*tree)) << text;
   }
+
+  // Keys known to be unique are not compared, past the indexed size too.
+  qv::JsonReadOptions unique;
+  unique.keys_unique = true;
+  const std::string wide = R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,)"
+                           R"("k10":10,"k11":11,"k12":12,"k13":13,"k14":14,"k15":15,"k16":16,"k17":{"x":[17]}})";
+  auto document = qv::json_read_document(wide, {}, true, unique);
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(qv::json_write(document->root().to_json()), qv::json_write(qv::json_read(wide).value()));
+  ASSERT_NE(document->root().find("k17"), nullptr);
+  EXPECT_EQ(qv::json_write(document->root().find("k17")->to_json()), R"({"x":[17]})");
 }
 
 TEST(FoundationJson, DeferredMembersAreCheckedButKeptAsText) {

@@ -114,6 +114,9 @@ struct JsonReadOptions {
   // A key given twice in one object fails the reading; otherwise the later
   // value replaces the earlier one in place.
   bool reject_duplicate_keys = false;
+  // The text holds no key twice in one object (our own writer made it), so
+  // keys are not compared with the object's earlier keys.
+  bool keys_unique = false;
 };
 
 // Strict RFC 8259: one value and nothing but white space after it; valid
