@@ -1,5 +1,6 @@
 #include "solver/coerce.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -409,33 +410,49 @@ Result<std::vector<std::vector<InputValue>>, CoerceFailure> edge_items_from_list
   return edges;
 }
 
-// Every edge read first, so that an unreadable one is refused before a
-// fault in an earlier one's names or weight.
+// An edge from its two names and its weight, if any; `items` gives the edge
+// as written, for a refusal.
+template <class Items>
+Result<Edge, CoerceFailure> read_edge(const InputSpec& spec, std::string_view first, std::string_view second,
+                                      const InputValue* weight, Items items) {
+  Edge edge{std::string(plain_text::trim(first)), std::string(plain_text::trim(second)), std::nullopt};
+  if (edge.first.empty() || edge.second.empty()) {
+    return CoerceFailure{spec.symbol + ": an edge needs two node names; got " + input_list_text(items())};
+  }
+  if (weight != nullptr) {
+    auto number = read_entry_number(*weight, spec.symbol);
+    if (!number.ok()) return CoerceFailure{std::move(number).error()};
+    edge.weight = number.value();
+  }
+  return edge;
+}
+
+// The edges read: weights on all of them or none, and their count.
+Result<CoercedValue, CoerceFailure> edge_list(const InputSpec& spec, CoercedValue::EdgeList edges) {
+  const auto weighted = std::count_if(edges.begin(), edges.end(), [](const Edge& e) { return e.weight.has_value(); });
+  if (weighted != 0 && static_cast<std::size_t>(weighted) != edges.size()) {
+    return refuse(spec.symbol + ": give a weight for every edge or for none");
+  }
+  if (auto failure = count_failure(spec, edges.size())) return refuse(*failure);
+  return CoercedValue::edges(std::move(edges));
+}
+
+// Every edge of a text is read first, so that an unreadable one is refused
+// before a fault in an earlier one's names or weight.
 Result<CoercedValue, CoerceFailure> coerce_text_edges(const InputSpec& spec, std::string_view text) {
   auto read = edges_from_text(spec, text);
   if (!read.ok()) return std::move(read).error();
   CoercedValue::EdgeList edges;
   edges.reserve(read.value().size());
-  std::size_t weighted = 0;
   for (const TextEdge& written : read.value()) {
-    Edge edge{std::string(plain_text::trim(written.first)), std::string(plain_text::trim(written.second)),
-              std::nullopt};
-    if (edge.first.empty() || edge.second.empty()) {
-      return refuse(spec.symbol + ": an edge needs two node names; got " + input_list_text(written.items()));
-    }
-    if (!written.weight.empty()) {
-      auto weight = read_entry_number(InputValue::text(std::string(written.weight)), spec.symbol);
-      if (!weight.ok()) return refuse(std::move(weight).error());
-      edge.weight = weight.value();
-      ++weighted;
-    }
-    edges.push_back(std::move(edge));
+    std::optional<InputValue> weight;
+    if (!written.weight.empty()) weight = InputValue::text(std::string(written.weight));
+    auto edge = read_edge(spec, written.first, written.second, weight ? &*weight : nullptr,
+                          [&] { return written.items(); });
+    if (!edge.ok()) return std::move(edge).error();
+    edges.push_back(std::move(edge).value());
   }
-  if (weighted != 0 && weighted != edges.size()) {
-    return refuse(spec.symbol + ": give a weight for every edge or for none");
-  }
-  if (auto failure = count_failure(spec, edges.size())) return refuse(*failure);
-  return CoercedValue::edges(std::move(edges));
+  return edge_list(spec, std::move(edges));
 }
 
 Result<CoercedValue, CoerceFailure> coerce_edges(const InputSpec& spec, const InputValue& value) {
@@ -443,29 +460,16 @@ Result<CoercedValue, CoerceFailure> coerce_edges(const InputSpec& spec, const In
   auto read = edge_items_from_list(value);
   if (!read.ok()) return std::move(read).error();
   CoercedValue::EdgeList edges;
-  std::size_t weighted = 0;
   for (const auto& items : read.value()) {
     if (items.size() != 2 && items.size() != 3) {
       return refuse(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + input_list_text(items));
     }
-    Edge edge{std::string(plain_text::trim(input_plain_text(items[0]))),
-              std::string(plain_text::trim(input_plain_text(items[1]))), std::nullopt};
-    if (edge.first.empty() || edge.second.empty()) {
-      return refuse(spec.symbol + ": an edge needs two node names; got " + input_list_text(items));
-    }
-    if (items.size() == 3) {
-      auto weight = read_entry_number(items[2], spec.symbol);
-      if (!weight.ok()) return refuse(std::move(weight).error());
-      edge.weight = weight.value();
-      ++weighted;
-    }
-    edges.push_back(std::move(edge));
+    auto edge = read_edge(spec, input_plain_text(items[0]), input_plain_text(items[1]),
+                          items.size() == 3 ? &items[2] : nullptr, [&] { return items; });
+    if (!edge.ok()) return std::move(edge).error();
+    edges.push_back(std::move(edge).value());
   }
-  if (weighted != 0 && weighted != edges.size()) {
-    return refuse(spec.symbol + ": give a weight for every edge or for none");
-  }
-  if (auto failure = count_failure(spec, edges.size())) return refuse(*failure);
-  return CoercedValue::edges(std::move(edges));
+  return edge_list(spec, std::move(edges));
 }
 
 }  // namespace
