@@ -43,6 +43,15 @@ std::string describe(const qv::PyResult& r) {
   return out;
 }
 
+// A closure body on the items of a captured List: abs, copysign and sum.
+const auto listed = [](const auto& x, const auto& v) -> std::decay_t<decltype(x)> {
+  using N = std::decay_t<decltype(x)>;
+  PV_LET_ANY(a, abs(v[0] - x));
+  PV_LET_ANY(b, copysign(a, v[1] - x));
+  if constexpr (std::is_same_v<N, Pv>) return civil::sum(civil::list({a, b}));
+  else return civil::sum(std::array<N, 2>{a, b});
+};
+
 // The result and the work it counted.
 template <class F>
 std::pair<std::string, uint64_t> measured(F f) {
@@ -179,17 +188,10 @@ TEST(ProceduresPvFastPaths, MachineClosuresAgreeWithTheirPvRun) {
     }
   }
   // abs, copysign, sum and the items of a captured List.
-  auto listed = [](const auto& x, const auto& v) -> std::decay_t<decltype(x)> {
-    using N = std::decay_t<decltype(x)>;
-    PV_LET_ANY(a, abs(v[0] - x));
-    PV_LET_ANY(b, copysign(a, v[1] - x));
-    if constexpr (std::is_same_v<N, Pv>) return civil::sum(civil::list({a, b}));
-    else return civil::sum(std::array<N, 2>{a, b});
-  };
   for (const Pv& v : {civil::list({1.0, -2.0}), civil::list({3, 4}), civil::list({1.0}), civil::tuple({INT64_MIN, 1.0}),
                       civil::list({NaN, -0.0}), civil::list({"a", 1.0})}) {
     const Pv machine = civil::machine_function(listed, civil::Items<2>{v});
-    const Pv general = civil::function([listed, v](const Pv& x) { return listed(x, v); });
+    const Pv general = civil::function([v](const Pv& x) { return listed(x, v); });
     for (const Pv& x : values) {
       EXPECT_EQ(measured([&] { return machine(x).result(); }), measured([&] { return general(x).result(); }))
           << "x = " << qv::py_repr(x.value()) << ", v = " << qv::py_repr(v.value());
@@ -258,19 +260,12 @@ TEST(ProceduresPvFastPaths, FloatClosuresAgreeWithTheirPvRun) {
     }
   }
   // The items of a captured List, read in place.
-  auto listed = [](const auto& x, const auto& v) -> std::decay_t<decltype(x)> {
-    using N = std::decay_t<decltype(x)>;
-    PV_LET_ANY(a, abs(v[0] - x));
-    PV_LET_ANY(b, copysign(a, v[1] - x));
-    if constexpr (std::is_same_v<N, Pv>) return civil::sum(civil::list({a, b}));
-    else return civil::sum(std::array<N, 2>{a, b});
-  };
   const Pv written = civil::list({1.0, 2.0});
   auto writing = qv::borrow_exclusive(written.value());
   for (const Pv& v : {civil::list({1.0, -2.0}), civil::list({3, 4.0}), civil::list({1.0}), civil::tuple({0.5, 1.0}),
                       civil::list({NaN, -0.0}), civil::list({"a", 1.0}), written}) {
     const Pv machine = civil::float_machine_function(listed, civil::Items<2>{v});
-    const Pv general = civil::function([listed, v](const Pv& x) { return listed(x, v); });
+    const Pv general = civil::function([v](const Pv& x) { return listed(x, v); });
     for (const Pv& x : values) {
       EXPECT_EQ(measured([&] { return machine(x).result(); }), measured([&] { return general(x).result(); }))
           << "x = " << qv::py_repr(x.value()) << ", v = " << qv::py_repr(v.value());
