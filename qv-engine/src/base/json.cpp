@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -537,10 +538,26 @@ template <bool WIDE>
 }
 #endif
 
+#if QV_JSON_WIDE_SKIP
+// Asked of the processor once, when first needed. __builtin_cpu_supports
+// would link in the compiler's start-up probe, which every process then
+// pays, at a dozen trapped cpuid calls in a virtual machine.
+bool wide_skip_available() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0 || (c & bit_PCLMUL) == 0 || (c & bit_POPCNT) == 0) return false;
+  // The system saves the 256-bit registers (XCR0 bits 1 and 2).
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+}
+#endif
+
 const char* skip_container(const char* start, const char* end) {
 #if QV_JSON_WIDE_SKIP
-  static const bool wide =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt");
+  static const bool wide = wide_skip_available();
   if (wide) return skip_container_wide(start, end);
 #endif
   return skip_container_in<false>(start, end);
