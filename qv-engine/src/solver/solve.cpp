@@ -1,6 +1,7 @@
 #include "qv/solver/solve.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -20,9 +21,18 @@ Solution unknown_capability(std::string_view key) {
   return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + std::string(key) + "'");
 }
 
+// Symbols are a few bytes long: compared in place, not through memcmp.
+bool same_symbol(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
   for (const InputSpec& input : capability.inputs) {
-    if (input.symbol == symbol) return &input;
+    if (same_symbol(input.symbol, symbol)) return &input;
   }
   return nullptr;
 }
@@ -51,16 +61,30 @@ struct ReadInputs {
   std::vector<const std::string*> si_units;  // the SI unit of each; null for none
   TextMap text_map;
   TypedInputs typed;
+  // Bit i: the capability's input i (of its first 64) has been read.
+  std::uint64_t given = 0;
+
+  // Marks the capability's input `index` read; false when it certainly was
+  // not read before, so that its name is in none of the lists yet.
+  bool mark_given(std::size_t index) {
+    if (index >= 64) return true;
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    const bool before = (given & bit) != 0;
+    given |= bit;
+    return before;
+  }
+  bool was_given(std::size_t index) const { return index < 64 && (given >> index & 1) != 0; }
 
   // A repeated name keeps its place and takes the later value.
-  void record_quantity(const std::string& name, const std::string* unit, double si_value) {
-    if (double* known = quantity(name)) {
+  void record_quantity(const std::string& name, const std::string* unit, double si_value, bool may_repeat) {
+    if (double* known = may_repeat ? quantity(name) : nullptr) {
       *known = si_value;
+      typed.insert_or_assign(name, CoercedValue::real(si_value));
     } else {
       si.emplace_back(name, si_value);
       si_units.push_back(unit);
+      typed.append(name, CoercedValue::real(si_value));
     }
-    typed.insert_or_assign(name, CoercedValue::real(si_value));
   }
 
   double* quantity(std::string_view name) {
@@ -76,6 +100,7 @@ struct ReadInputs {
     si_units.clear();
     text_map.clear();
     typed.clear();
+    given = 0;
   }
 
   SymbolEnv symbol_env() const {
@@ -87,13 +112,13 @@ struct ReadInputs {
 
 // Reads one quantity input into `state`; a refusal is the failing Solution.
 std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec, const std::string& name,
-                                      const InputValue& value, ReadInputs& state) {
+                                      const InputValue& value, bool may_repeat, ReadInputs& state) {
   auto kind = model.kinds.end();
-  if (spec.kind != "number") kind = model.kinds.find(spec.kind);
+  if (std::string_view(spec.kind) != "number") kind = model.kinds.find(spec.kind);
   if (kind == model.kinds.end()) {
     auto number = read_plain_number(value);
     if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
-    state.record_quantity(name, nullptr, *number);
+    state.record_quantity(name, nullptr, *number, may_repeat);
     return std::nullopt;
   }
   const QuantityKind& quantity_kind = kind->second;
@@ -108,12 +133,12 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
                                                      std::string(unit_text) + "'.");
   }
   const double offset = quantity_kind.difference ? 0.0 : unit.value().offset;
-  state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset);
+  state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset, may_repeat);
   return std::nullopt;
 }
 
 std::optional<Solution> read_coerced(const InputSpec& spec, const std::string& name, const InputValue& value,
-                                     ReadInputs& state) {
+                                     bool may_repeat, ReadInputs& state) {
   auto coerced = coerce_input(spec, value);
   if (!coerced.ok()) {
     const CoerceFailure& failure = coerced.error();
@@ -122,7 +147,11 @@ std::optional<Solution> read_coerced(const InputSpec& spec, const std::string& n
                           name + ": expected a " + spec.type + ", got " + input_value_text(value) + ".");
   }
   if (coerced.value().kind() == CoercedValue::Kind::Text) state.text_map[name] = coerced.value().as_text();
-  state.typed.insert_or_assign(name, std::move(coerced).value());
+  if (may_repeat) {
+    state.typed.insert_or_assign(name, std::move(coerced).value());
+  } else {
+    state.typed.append(name, std::move(coerced).value());
+  }
   return std::nullopt;
 }
 
@@ -144,12 +173,14 @@ bool condition_holds(const ConditionSpec& condition, const SymbolEnv& si_map) {
 // The capability's fields around out.values, then the texts of the inputs read.
 void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double residual, const ReadInputs& state,
                         const Model& model) {
+  static const std::string NO_UNIT;
   finish_solution_fields(out, capability, residual, state.si, model);
+  out.texts.reserve(out.texts.size() + state.si.size() + state.text_map.size());
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
-    out.texts.push_back(GivenText{state.si[i].first, unit ? *unit : std::string(), state.si[i].second, {}});
+    out.texts.emplace_back(state.si[i].first, unit ? *unit : NO_UNIT, state.si[i].second, std::string());
   }
-  append_text_inputs(out.texts, state.text_map);
+  if (!state.text_map.empty()) append_text_inputs(out.texts, state.text_map);
 }
 
 // Fills `out`, or gives the refusal.
@@ -233,22 +264,24 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
       return error_solution(OUTCOME_INVALID_INPUT, "'" + name + "' is not an input of " + capability.key +
                                                        ". It takes: " + declared_inputs_text(capability) + ".");
     }
-    std::optional<Solution> refused;
-    if (spec->type.empty() || spec->type == "number") {
-      refused = read_quantity(model, *spec, name, value, state);
-    } else if (spec->type == "choice" || capability.native) {
-      refused = read_coerced(*spec, name, value, state);
+    const bool may_repeat = state.mark_given(static_cast<std::size_t>(spec - capability.inputs.data()));
+    const std::string_view type = spec->type;
+    if (type.empty() || type == "number") {
+      if (auto refused = read_quantity(model, *spec, name, value, may_repeat, state)) return refused;
+    } else if (type == "choice" || capability.native) {
+      if (auto refused = read_coerced(*spec, name, value, may_repeat, state)) return refused;
     } else {
-      refused = error_solution(OUTCOME_INVALID_INPUT,
-                               name + ": a " + spec->type + " input is not supported by this build.");
+      return error_solution(OUTCOME_INVALID_INPUT,
+                            name + ": a " + spec->type + " input is not supported by this build.");
     }
-    if (refused) return refused;
   }
 
   std::string missing_symbols;
   std::string missing_meanings;
-  for (const InputSpec& input : capability.inputs) {
-    if (!input.required || state.typed.contains(input.symbol)) continue;
+  for (std::size_t i = 0; i < capability.inputs.size(); ++i) {
+    const InputSpec& input = capability.inputs[i];
+    // A symbol declared twice is given under its first declaration.
+    if (!input.required || state.was_given(i) || state.typed.contains(input.symbol)) continue;
     if (!missing_symbols.empty()) {
       missing_symbols += ", ";
       missing_meanings += "; ";
@@ -263,7 +296,7 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
   }
 
   for (const InputSpec& input : capability.inputs) {
-    if (input.kind != "integer") continue;
+    if (std::string_view(input.kind) != "integer") continue;
     const double* found_value = state.quantity(input.symbol);
     if (found_value == nullptr) continue;
     const double v = *found_value;
@@ -289,14 +322,22 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
 
 std::optional<Solution> procedure_into(Solution& out, const Model& model, const ProcedureSpec& capability,
                                        const InputList& inputs) {
-  // The thread's working state keeps its storage from call to call; it is
-  // taken out while in use, so a solve from inside this one has its own.
+  // The thread's working state keeps its storage from call to call; a
+  // solve from inside this one has its own.
   thread_local ReadInputs spare;
-  ReadInputs state = std::exchange(spare, {});
-  std::optional<Solution> refused = read_and_compute(out, model, capability, inputs, state);
-  state.clear();
-  spare = std::move(state);
-  return refused;
+  thread_local bool spare_in_use = false;
+  if (spare_in_use) {
+    ReadInputs own;
+    return read_and_compute(out, model, capability, inputs, own);
+  }
+  struct Release {
+    ~Release() {
+      spare.clear();
+      spare_in_use = false;
+    }
+  } release;
+  spare_in_use = true;
+  return read_and_compute(out, model, capability, inputs, spare);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class TypedInputs {
       items_.emplace_back(std::string(symbol), std::move(value));
     }
   }
+  // For a symbol the caller knows is not there yet: no search.
+  void append(std::string_view symbol, CoercedValue value) { items_.emplace_back(std::string(symbol), std::move(value)); }
   // As a map's emplace: an input already there stays.
   std::pair<iterator, bool> emplace(std::string_view symbol, CoercedValue value) {
     if (auto found = find(symbol); found != end()) return {found, false};
