@@ -150,6 +150,18 @@ Result<std::vector<double>, CoerceFailure> read_numbers(const std::vector<InputV
   return numbers;
 }
 
+// A JSON number entry as the request reader takes it (a whole number as
+// an Int, else a Float) when it reads as a finite number; anything else
+// goes the general way, for its error.
+std::optional<double> json_entry_number(const Json& entry) {
+  if (!entry.is_number()) return std::nullopt;
+  const std::string_view text = entry.number_text();
+  if (auto whole = plain_text::read_i64(text, /*allow_plus=*/false)) return static_cast<double>(*whole);
+  auto read = parse_double(text);
+  if (read && std::isfinite(*read)) return *read;
+  return std::nullopt;
+}
+
 Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const InputValue& value) {
   // A JSON list, the usual form, is read entry by entry in place.
   if (value.is_json() && value.as_json().is_array()) {
@@ -157,6 +169,10 @@ Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const I
     std::vector<double> numbers;
     numbers.reserve(entries.size());
     for (const Json& entry : entries) {
+      if (auto direct = json_entry_number(entry)) {
+        numbers.push_back(*direct);
+        continue;
+      }
       auto number = read_entry_number(input_value_from_json(entry), spec.symbol);
       if (!number.ok()) return refuse(std::move(number).error());
       numbers.push_back(number.value());
@@ -537,7 +553,7 @@ std::vector<std::string> split_entries(std::string_view text) {
 }
 
 Result<CoercedValue, CoerceFailure> coerce_input(const InputSpec& spec, const InputValue& value) {
-  const std::string& type = spec.type;
+  const std::string_view type = spec.type;
   if (type == "text") return coerce_text(spec, value);
   if (type == "edges") return coerce_edges(spec, value);
   if (type == "vector") return coerce_vector(spec, value);
