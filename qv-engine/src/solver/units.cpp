@@ -1,5 +1,6 @@
 #include "qv/solver/units.hpp"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -367,14 +368,32 @@ struct UnitTextHash {
 
 // Requests repeat a handful of unit texts: each thread keeps what it read,
 // up to a bound, so that a caller's stream of distinct texts cannot grow it.
+// The last few texts found are compared before the text is hashed: one
+// request names two or three units. Entries of the cache stay where they
+// are until it is cleared, and the recent ones are forgotten with it.
 const Result<ParsedUnit, std::string>& parse_unit_cached(std::string_view text) {
   constexpr std::size_t MAX_CACHED = 512;
+  constexpr std::size_t RECENT = 4;
+  using Entry = std::pair<const std::string, Result<ParsedUnit, std::string>>;
   thread_local std::unordered_map<std::string, Result<ParsedUnit, std::string>, UnitTextHash, std::equal_to<>>
       cache;
-  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
-  Result<ParsedUnit, std::string> parsed = parse_unit_uncached(text);
-  if (cache.size() >= MAX_CACHED) cache.clear();
-  return cache.emplace(std::string(text), std::move(parsed)).first->second;
+  thread_local std::array<const Entry*, RECENT> recent{};
+  thread_local std::size_t next_recent = 0;
+  for (const Entry* entry : recent) {
+    if (entry != nullptr && std::string_view(entry->first) == text) return entry->second;
+  }
+  auto hit = cache.find(text);
+  if (hit == cache.end()) {
+    Result<ParsedUnit, std::string> parsed = parse_unit_uncached(text);
+    if (cache.size() >= MAX_CACHED) {
+      cache.clear();
+      recent.fill(nullptr);
+    }
+    hit = cache.emplace(std::string(text), std::move(parsed)).first;
+  }
+  recent[next_recent] = &*hit;
+  next_recent = (next_recent + 1) % RECENT;
+  return hit->second;
 }
 
 Result<ParsedUnit, std::string> parse_unit(std::string_view text) { return parse_unit_cached(text); }
