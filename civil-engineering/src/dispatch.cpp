@@ -107,17 +107,31 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
     return;
   }
   const DispatchEntry& entry = DISPATCH_TABLE[index];
-  // The thread's argument list is reused from call to call; it is taken out
-  // while in use, so a procedure that solves again gets a list of its own.
+  // The thread's argument list is reused from call to call; a procedure
+  // that solves again gets a list of its own.
   thread_local std::vector<qv::PyValue> spare_args;
-  std::vector<qv::PyValue> args = std::exchange(spare_args, {});
+  thread_local bool spare_in_use = false;
+  std::vector<qv::PyValue> own_args;
+  std::vector<qv::PyValue>& args = spare_in_use ? own_args : spare_args;
+  struct Release {
+    std::vector<qv::PyValue>& args;
+    bool spare;
+    ~Release() {
+      args.clear();
+      if (spare) spare_in_use = false;
+    }
+  } release{args, !spare_in_use};
+  spare_in_use = true;
   args.clear();
   args.reserve(entry.count);
   for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
     const DispatchInput& input = DISPATCH_INPUTS[k];
     const auto found = inputs.find(input.symbol);
     if (found != inputs.end()) {
-      args.push_back(qv::py_from_input(found->second));
+      // Quantities, the usual inputs, are Floats.
+      const qv::CoercedValue& value = found->second;
+      args.push_back(value.kind() == qv::CoercedValue::Kind::Float ? qv::PyValue::floating(value.as_float())
+                                                                    : qv::py_from_input(value));
     } else if (input.default_kind != InputDefault::Required) {
       args.push_back(default_value(input));
     } else {
@@ -126,8 +140,6 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
     }
   }
   qv::PyResult result = registry.procedure(index)(args);
-  args.clear();
-  spare_args = std::move(args);
   registry.finisher(index)(out, std::move(result), inputs);
 }
 
