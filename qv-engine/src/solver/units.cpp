@@ -444,6 +444,7 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
     return k;
   };
   std::size_t mantissa_end = digits_from(i);
+  const std::size_t mantissa_whole_end = mantissa_end;
   bool has_digit = mantissa_end > i;
   if (mantissa_end < text.size() && text[mantissa_end] == '.') {
     std::size_t fraction_end = digits_from(mantissa_end + 1);
@@ -458,7 +459,11 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
     std::size_t exponent_end = digits_from(k);
     if (exponent_end > k) end = exponent_end;
   }
-  auto number = plain_text::read_decimal_float(text.substr(start, end - start));
+  // Unsigned with a whole part, the usual form, it is already the one shape
+  // read_decimal_float passes to parse_double.
+  const std::string_view number_text = text.substr(start, end - start);
+  auto number = start == i && mantissa_whole_end > i ? parse_double(number_text)
+                                                     : plain_text::read_decimal_float(number_text);
   if (!number) return std::nullopt;
   std::string_view unit = trim_unit_text(text.substr(end));
   return std::pair{*number, unit.empty() ? default_unit : unit};
