@@ -32,6 +32,15 @@ struct KeysByLength {
 
 constexpr KeysByLength KEYS_BY_LENGTH;
 
+// Symbols are a few bytes long: compared in place, not through memcmp.
+bool same_symbol(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 qv::PyValue default_value(const DispatchInput& input) {
   switch (input.default_kind) {
     case InputDefault::Float: return qv::PyValue::floating(input.default_number);
@@ -126,7 +135,11 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
   args.reserve(entry.count);
   for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
     const DispatchInput& input = DISPATCH_INPUTS[k];
-    const auto found = inputs.find(input.symbol);
+    // Inputs usually come in their declared order: that place is tried first.
+    const std::size_t place = k - entry.first;
+    auto found = place < inputs.size() && same_symbol(inputs.begin()[place].first, input.symbol)
+                     ? inputs.begin() + static_cast<std::ptrdiff_t>(place)
+                     : inputs.find(input.symbol);
     if (found != inputs.end()) {
       // Quantities, the usual inputs, are Floats.
       const qv::CoercedValue& value = found->second;
