@@ -75,7 +75,9 @@ struct ReadInputs {
   }
   bool was_given(std::size_t index) const { return index < 64 && (given >> index & 1) != 0; }
 
-  // A repeated name keeps its place and takes the later value.
+  // A repeated name keeps its place and takes the later value. A name is
+  // read as a quantity every time or never: one not among the quantities is
+  // not among the typed inputs either.
   void record_quantity(const std::string& name, const std::string* unit, double si_value, bool may_repeat) {
     if (double* known = may_repeat ? quantity(name) : nullptr) {
       *known = si_value;
