@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_numeric.hpp"
@@ -18,6 +19,23 @@ Json json_double(double x) {
   if (!std::isfinite(x)) return Json();
   return Json::number(json_double_text(x));
 }
+
+// The last top-level numbers py_to_json wrote, the oldest overwritten first.
+// Plain data, so the thread's copy needs no set-up; an entry of size 0 is
+// empty.
+struct RecentNumber {
+  double value;  // as its text reads back: -0.0 as 0.0
+  std::uint8_t size;
+  char text[JSON_DOUBLE_CHARS];
+};
+constexpr unsigned RECENT_NUMBERS = 8;
+struct RecentNumbers {
+  RecentNumber items[RECENT_NUMBERS];
+  unsigned next;
+};
+thread_local RecentNumbers recent_numbers{};
+
+thread_local NamedJsonList spare_named_list;
 
 // Containers being converted, outermost first.
 using JsonStack = std::vector<const PyObject*>;
@@ -177,8 +195,46 @@ PyValue py_from_input(const CoercedValue& input) {
 }
 
 Json py_to_json(const PyValue& v) {
+  if (v.kind() == PyValueKind::Float) {
+    const double x = v.as_float();
+    if (!std::isfinite(x)) return Json();
+    RecentNumber& slot = recent_numbers.items[recent_numbers.next++ % RECENT_NUMBERS];
+    slot.size = static_cast<std::uint8_t>(json_double_into(x, slot.text));
+    slot.value = x + 0.0;
+    return Json::number(std::string(slot.text, slot.size));
+  }
   JsonStack stack;
   return to_json(v, stack);
+}
+
+std::optional<double> recent_json_number(std::string_view text) {
+  for (const RecentNumber& item : recent_numbers.items) {
+    if (item.size != 0 && item.size == text.size() && std::memcmp(item.text, text.data(), text.size()) == 0) {
+      return item.value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t recent_json_text(double finite, char* out) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &finite, sizeof bits);
+  for (const RecentNumber& item : recent_numbers.items) {
+    std::uint64_t item_bits = 0;
+    std::memcpy(&item_bits, &item.value, sizeof item_bits);
+    if (item.size != 0 && item_bits == bits) {
+      std::memcpy(out, item.text, JSON_DOUBLE_CHARS);
+      return item.size;
+    }
+  }
+  return 0;
+}
+
+NamedJsonList take_spare_named_list() { return std::exchange(spare_named_list, {}); }
+
+void give_back_named_list(NamedJsonList& list) {
+  list.clear();
+  if (list.capacity() > spare_named_list.capacity()) spare_named_list.swap(list);
 }
 
 std::vector<Json> py_to_json_items(std::span<const PyValue> items) {

@@ -73,16 +73,24 @@ std::string kind_unit(const Model& model, std::string_view kind) {
   return unit ? *unit : std::string();
 }
 
+// The values an earlier answer left are refilled in place, keeping their
+// texts' storage; the emptied list's storage goes back to the thread for
+// the next procedure result.
 void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
                          const Model& model, std::vector<SolutionValue>& values) {
   static const std::string NO_KIND;
-  values.clear();
-  values.reserve(outputs.size());
-  for (auto& [symbol, value] : outputs) {
+  values.resize(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    auto& [symbol, value] = outputs[i];
     const OutputSpec* declared = declared_output(capability, symbol);
     const std::string* unit = kind_unit_text(model, declared ? declared->kind : NO_KIND);
-    values.push_back(SolutionValue{std::move(symbol), std::move(value), unit ? *unit : std::string()});
+    SolutionValue& slot = values[i];
+    slot.symbol = std::move(symbol);
+    slot.value = std::move(value);
+    if (unit) slot.unit.assign(*unit);
+    else slot.unit.clear();
   }
+  give_back_named_list(outputs);
 }
 
 std::vector<SolutionValue> native_outputs_to_values(std::vector<std::pair<std::string, Json>> outputs,
@@ -110,7 +118,9 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
   for (const SolutionValue& v : out.values) {
     if (v.symbol != capability.primary) continue;
     if (v.value.is_number()) {
-      auto read = parse_double(v.value.number_text());
+      const std::string& text = v.value.number_text();
+      auto read = recent_json_number(text);
+      if (!read) read = parse_double(text);
       if (read && std::isfinite(*read)) primary_value = *read;
     }
     break;
@@ -182,13 +192,19 @@ std::string solution_to_json(const Solution& solution) {
       w.raw("null");
     }
   };
+  // The value is most often a result just converted: its text is at hand.
+  auto value_number = [&](double x) {
+    char* p = w.room(JSON_DOUBLE_CHARS);
+    if (std::size_t size = recent_json_text(x, p)) w.advance(p + size);
+    else number(x);
+  };
   w.raw('{');
   member(R"("outcome")");
   w.string(solution.outcome);
   member(R"("message")");
   w.string(solution.message);
   member(R"("value")");
-  if (solution.value) number(*solution.value);
+  if (solution.value) value_number(*solution.value);
   else w.raw("null");
   member(R"("unit")");
   if (solution.unit) w.string(*solution.unit);

@@ -3,6 +3,7 @@
 #include "runtime_test_values.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -66,6 +67,31 @@ TEST(RuntimeBoundary, WholeNumbersAtTheSeam) {
     char text[JSON_DOUBLE_CHARS];
     EXPECT_EQ(std::string(text, json_double_into(x, text)), want) << x;
   }
+}
+
+// A number just converted is found again from its text and from its value,
+// as reading the text and converting the value would give; an older one,
+// a number nested in a container and an unseen one are not.
+TEST(RuntimeBoundary, RecentNumbersAreFoundBothWays) {
+  const double converted[] = {-0.0, 0.758196882083, -2.5e20, 1e-6, 3.0};
+  for (double x : converted) py_to_json(F(x));
+  for (double x : converted) {
+    const std::string text = json_double_text(x);
+    EXPECT_EQ(recent_json_number(text), std::optional<double>(x + 0.0)) << text;
+    char out[JSON_DOUBLE_CHARS];
+    EXPECT_EQ(std::string(out, recent_json_text(x + 0.0, out)), text) << text;
+  }
+  py_to_json(py_new_list({F(0.125)}));
+  char out[JSON_DOUBLE_CHARS];
+  EXPECT_EQ(recent_json_text(0.125, out), 0u);
+  EXPECT_EQ(recent_json_number("0.125"), std::nullopt);
+  EXPECT_EQ(recent_json_number("0.7581968820830"), std::nullopt);
+  EXPECT_EQ(recent_json_number(""), std::nullopt);
+
+  for (int i = 0; i < 16; ++i) py_to_json(F(0.5 + i));
+  EXPECT_EQ(recent_json_number("0.758196882083"), std::nullopt);
+  EXPECT_EQ(recent_json_text(0.758196882083, out), 0u);
+  EXPECT_EQ(recent_json_number("15.5"), std::optional<double>(15.5));
 }
 
 TEST(RuntimeBoundary, ValuesToJson) {
