@@ -1,6 +1,8 @@
 #include "qv/solver/solution.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "qv/base/number_text.hpp"
@@ -171,55 +173,102 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
   return solution;
 }
 
+namespace {
+
+// A constant piece, stored with a copy of known size.
+template <std::size_t N>
+void put(JsonWriter& w, const char (&text)[N]) {
+  char* p = w.room(N - 1);
+  std::memcpy(p, text, N - 1);
+  w.advance(p + N - 1);
+}
+
+// At most 16 bytes, as two copies that may overlap instead of a call.
+void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// Symbols and units are a few plain characters: those are written here,
+// longer texts and any with a character to escape by the writer.
+void put_text(JsonWriter& w, std::string_view text) {
+  constexpr std::size_t SHORT = 16;
+  if (text.size() <= SHORT) {
+    bool plain = true;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      plain &= u >= 0x20 && u != '"' && u != '\\';
+    }
+    if (plain) {
+      char* p = w.room(SHORT + 2);
+      *p = '"';
+      copy_short(p + 1, text.data(), text.size());
+      p[text.size() + 1] = '"';
+      w.advance(p + text.size() + 2);
+      return;
+    }
+  }
+  w.string(text);
+}
+
+}  // namespace
+
 // Written straight into the text (the same bytes json_write gives for the
 // object in this member order): an answer builds no Json tree.
 std::string solution_to_json(const Solution& solution) {
   std::string out;
   JsonWriter w(out, 1024);
-  // The keys come quoted: they need no escapes.
-  bool first_member = true;
-  auto member = [&](std::string_view quoted_key) {
-    if (!first_member) w.raw(',');
-    first_member = false;
-    w.raw(quoted_key);
-    w.raw(':');
-  };
   auto number = [&w](double x) {
     if (std::isfinite(x)) {
       char* p = w.room(JSON_DOUBLE_CHARS);
       w.advance(p + json_double_into(x, p));
     } else {
-      w.raw("null");
+      put(w, "null");
     }
   };
-  // The value is most often a result just converted: its text is at hand.
-  auto value_number = [&](double x) {
-    char* p = w.room(JSON_DOUBLE_CHARS);
-    if (std::size_t size = recent_json_text(x, p)) w.advance(p + size);
-    else number(x);
-  };
-  w.raw('{');
-  member(R"("outcome")");
-  w.string(solution.outcome);
-  member(R"("message")");
+  // The keys need no escapes. The first member is always there, so every
+  // later key carries its comma.
+  put(w, R"({"outcome":)");
+  put_text(w, solution.outcome);
+  put(w, R"(,"message":)");
   w.string(solution.message);
-  member(R"("value")");
-  if (solution.value) value_number(*solution.value);
-  else w.raw("null");
-  member(R"("unit")");
-  if (solution.unit) w.string(*solution.unit);
-  else w.raw("null");
+  put(w, R"(,"value":)");
+  if (solution.value) {
+    // The value is most often a result just converted: its text is at hand.
+    char* p = w.room(JSON_DOUBLE_CHARS);
+    if (std::size_t size = recent_json_text(*solution.value, p)) w.advance(p + size);
+    else number(*solution.value);
+  } else {
+    put(w, "null");
+  }
+  put(w, R"(,"unit":)");
+  if (solution.unit) put_text(w, *solution.unit);
+  else put(w, "null");
   if (solution.solved_for) {
-    member(R"("solved_for")");
-    w.string(*solution.solved_for);
+    put(w, R"(,"solved_for":)");
+    put_text(w, *solution.solved_for);
   }
   if (!solution.si.empty()) {
-    member(R"("si")");
-    w.raw('[');
+    put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       if (i > 0) w.raw(',');
       w.raw('[');
-      w.string(solution.si[i].first);
+      put_text(w, solution.si[i].first);
       w.raw(',');
       number(solution.si[i].second);
       w.raw(']');
@@ -227,32 +276,30 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.values.empty()) {
-    member(R"("values")");
-    w.raw('[');
+    put(w, R"(,"values":[)");
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
       if (i > 0) w.raw(',');
       w.raw('[');
-      w.string(v.symbol);
+      put_text(w, v.symbol);
       w.raw(',');
       w.value(v.value);
       w.raw(',');
-      w.string(v.unit);
+      put_text(w, v.unit);
       w.raw(']');
     }
     w.raw(']');
   }
   if (solution.target) {
-    member(R"("target")");
-    w.string(*solution.target);
+    put(w, R"(,"target":)");
+    put_text(w, *solution.target);
   }
   if (!solution.phrase.empty()) {
-    member(R"("phrase")");
+    put(w, R"(,"phrase":)");
     w.string(solution.phrase);
   }
   if (!solution.assumptions.empty()) {
-    member(R"("assumptions")");
-    w.raw('[');
+    put(w, R"(,"assumptions":[)");
     for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
       if (i > 0) w.raw(',');
       w.string(solution.assumptions[i]);
@@ -260,11 +307,11 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.name.empty()) {
-    member(R"("name")");
+    put(w, R"(,"name":)");
     w.string(solution.name);
   }
   if (!solution.equation.empty()) {
-    member(R"("equation")");
+    put(w, R"(,"equation":)");
     w.string(solution.equation);
   }
   w.raw('}');
