@@ -106,6 +106,30 @@ Json to_json(const PyValue& v, JsonStack& stack) {
   return Json();
 }
 
+// At most 17 digits, as copies that may overlap instead of a call.
+void copy_digits(char* to, const char* from, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  if (n >= 8) {
+    std::uint64_t head, middle, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&middle, from + n / 2 - 4, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n / 2 - 4, &middle, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 }  // namespace
 
 std::size_t json_double_into(double finite, char* out) {
@@ -117,7 +141,9 @@ std::size_t json_double_into(double finite, char* out) {
   }
   // A whole number below 2^53 is its own shortest digits: any other
   // decimal of as many digits is at least 1 away, beyond half its spacing.
-  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+  // (A round trip through the integer is the test for a whole number: it
+  // needs no call, as std::trunc does without SSE4.1.)
+  if (std::fabs(x) < 9007199254740992.0 && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
     p = std::to_chars(p, p + 20, static_cast<std::int64_t>(x)).ptr;
     std::memcpy(p, ".0", 2);
     return static_cast<std::size_t>(p + 2 - out);
@@ -129,11 +155,14 @@ std::size_t json_double_into(double finite, char* out) {
   const int n = d.count;
   const int e = d.exponent;
   auto put = [&p](const char* from, int count) {
-    std::memcpy(p, from, static_cast<std::size_t>(count));
+    copy_digits(p, from, count);
     p += count;
   };
   auto zeros = [&p](int count) {
-    std::memset(p, '0', static_cast<std::size_t>(count));
+    // Four at most after a point ("0.0000d"); more only before ".0" of a
+    // whole number beyond 2^53.
+    if (count <= 4) std::memcpy(p, "0000", 4);
+    else std::memset(p, '0', static_cast<std::size_t>(count));
     p += count;
   };
   if (e >= -5 && e <= 15) {
