@@ -1,5 +1,6 @@
 #include "qv/solver/py_boundary.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -37,24 +38,50 @@ thread_local RecentNumbers recent_numbers{};
 
 thread_local NamedJsonList spare_named_list;
 
-// Containers being converted, outermost first.
-using JsonStack = std::vector<const PyObject*>;
+// Containers being converted, outermost first. Results nest a level or
+// two, and those levels are kept in place, not allocated.
+class JsonStack {
+ public:
+  bool contains(const PyObject* object) const {
+    for (std::size_t i = 0; i < size_ && i < NEAR; ++i)
+      if (near_[i] == object) return true;
+    for (const PyObject* p : far_)
+      if (p == object) return true;
+    return false;
+  }
+  void push(const PyObject* object) {
+    if (size_ < NEAR) near_[size_] = object;
+    else far_.push_back(object);
+    ++size_;
+  }
+  void pop() {
+    --size_;
+    if (size_ >= NEAR) far_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t NEAR = 8;
+  std::array<const PyObject*, NEAR> near_;
+  std::size_t size_ = 0;
+  std::vector<const PyObject*> far_;
+};
 
 Json to_json(const PyValue& v, JsonStack& stack);
 
 Json items_to_json(const std::vector<PyValue>& items, JsonStack& stack) {
   Json out = Json::array();
-  for (const PyValue& item : items) out.push_back(to_json(item, stack));
+  std::vector<Json>& list = out.items();
+  list.reserve(items.size());
+  for (const PyValue& item : items) list.push_back(to_json(item, stack));
   return out;
 }
 
 Json container_to_json(const PyValue& v, JsonStack& stack) {
   const PyObject* self = v.object();
-  for (const PyObject* p : stack)
-    if (p == self) return Json();
+  if (stack.contains(self)) return Json();
   Result<Borrow, PyError> borrow = borrow_shared(v);
   if (!borrow) return Json();  // under change by a writer: nothing readable
-  stack.push_back(self);
+  stack.push(self);
   Json out;
   switch (v.kind()) {
     case PyValueKind::List: out = items_to_json(v.payload<ListObject>().items, stack); break;
@@ -65,7 +92,7 @@ Json container_to_json(const PyValue& v, JsonStack& stack) {
       for (const auto& [key, value] : v.payload<DictObject>().pairs) out.set(py_str(key), to_json(value, stack));
       break;
   }
-  stack.pop_back();
+  stack.pop();
   return out;
 }
 
