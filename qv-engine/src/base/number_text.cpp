@@ -378,6 +378,32 @@ double round_significant(double finite_value, int significant) {
   return out;
 }
 
+namespace {
+
+// The magnitude scaled to 15 digits in floating point, as the integer n and
+// the decimal exponent k of its first digit. The product's rounding can put
+// n one away from the exact rounding: n counts only once it reads back as
+// the magnitude, and then it is the one decimal of 15 digits that does.
+// Several times cheaper than exact_rounding.
+bool nearby_rounding(double magnitude, uint64_t& n, int& k) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  // floor(e2 * log10(2)): the decimal exponent, or one below it.
+  k = ((biased - 1023) * 78913) >> 18;
+  for (int step = 0; step < 2; ++step, ++k) {
+    const int scale = 14 - k;
+    if (scale < -22 || scale > 22) return false;
+    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+    n = static_cast<uint64_t>(scaled + 0.5);
+    if (n < POWERS_OF_TEN[15]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // At most one decimal of up to 15 digits reads as a given double: two of
 // them differ by at least 1e-15 of their size, more than the span that
 // rounds to one double. So when the 15-digit rounding reads back as the
@@ -387,9 +413,13 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   const double magnitude = std::fabs(finite_value);
   uint64_t n = 0;
   int k = 0;
-  if (!exact_rounding(magnitude, 15, n, k)) return false;
-  const std::optional<double> back = exact_product(n, k - 14);
-  if (!back || *back != magnitude) return false;
+  auto reads_back = [&] {
+    const std::optional<double> back = exact_product(n, k - 14);
+    return back && *back == magnitude;
+  };
+  if (!(nearby_rounding(magnitude, n, k) && reads_back())) {
+    if (!exact_rounding(magnitude, 15, n, k) || !reads_back()) return false;
+  }
   // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
   int count = 15;
   for (const auto& [power, digits] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
