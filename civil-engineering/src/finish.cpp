@@ -64,10 +64,15 @@ std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
       out = qv::NativeResult::no_answer();
       return std::nullopt;
     }
+    // Written over the entries an earlier result left in the list.
     const auto& pairs = dict.value().payload<qv::DictObject>().pairs;
-    values.reserve(pairs.size());
-    for (const auto& [key, value] : pairs) {
-      values.emplace_back(qv::py_str(key), qv::py_to_json(value));
+    values.resize(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto& [key, value] = pairs[i];
+      auto& [name, json] = values[i];
+      if (key.is(K::Str)) name.assign(key.payload<qv::StrObject>().text);
+      else name = qv::py_str(key);
+      qv::py_to_json_into(value, json);
     }
   }
   return std::make_pair(std::move(values), std::move(dict));

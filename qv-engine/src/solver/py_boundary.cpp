@@ -133,6 +133,39 @@ Json to_json(const PyValue& v, JsonStack& stack) {
   return Json();
 }
 
+// As to_json, into `out`: an array there keeps its storage, and so do its
+// items.
+void to_json_into(const PyValue& v, JsonStack& stack, Json& out) {
+  const PyValueKind kind = v.kind();
+  const bool sequence = kind == PyValueKind::List || kind == PyValueKind::Tuple || kind == PyValueKind::Set;
+  if (!sequence || !out.is_array() || stack.contains(v.object())) {
+    out = to_json(v, stack);
+    return;
+  }
+  Result<Borrow, PyError> borrow = borrow_shared(v);
+  if (!borrow) {
+    out = Json();
+    return;
+  }
+  const std::vector<PyValue>& items = kind == PyValueKind::List    ? v.payload<ListObject>().items
+                                      : kind == PyValueKind::Tuple ? v.payload<TupleObject>().items
+                                                                   : v.payload<SetObject>().items;
+  stack.push(v.object());
+  std::vector<Json>& list = out.items();
+  list.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) to_json_into(items[i], stack, list[i]);
+  stack.pop();
+}
+
+// A top-level number, remembered with its text.
+Json recent_number_json(double x) {
+  if (!std::isfinite(x)) return Json();
+  RecentNumber& slot = recent_numbers.items[recent_numbers.next++ % RECENT_NUMBERS];
+  slot.size = static_cast<std::uint8_t>(json_double_into(x, slot.text));
+  slot.value = x + 0.0;
+  return Json::number(std::string(slot.text, slot.size));
+}
+
 // At most 17 digits, as copies that may overlap instead of a call.
 void copy_digits(char* to, const char* from, int count) {
   const auto n = static_cast<std::size_t>(count);
@@ -251,16 +284,18 @@ PyValue py_from_input(const CoercedValue& input) {
 }
 
 Json py_to_json(const PyValue& v) {
-  if (v.kind() == PyValueKind::Float) {
-    const double x = v.as_float();
-    if (!std::isfinite(x)) return Json();
-    RecentNumber& slot = recent_numbers.items[recent_numbers.next++ % RECENT_NUMBERS];
-    slot.size = static_cast<std::uint8_t>(json_double_into(x, slot.text));
-    slot.value = x + 0.0;
-    return Json::number(std::string(slot.text, slot.size));
-  }
+  if (v.kind() == PyValueKind::Float) return recent_number_json(v.as_float());
   JsonStack stack;
   return to_json(v, stack);
+}
+
+void py_to_json_into(const PyValue& v, Json& out) {
+  if (v.kind() == PyValueKind::Float) {
+    out = recent_number_json(v.as_float());
+    return;
+  }
+  JsonStack stack;
+  to_json_into(v, stack, out);
 }
 
 std::optional<double> recent_json_number(std::string_view text) {
@@ -289,8 +324,8 @@ std::size_t recent_json_text(double finite, char* out) {
 NamedJsonList take_spare_named_list() { return std::exchange(spare_named_list, {}); }
 
 void give_back_named_list(NamedJsonList& list) {
+  spare_named_list.swap(list);
   list.clear();
-  if (list.capacity() > spare_named_list.capacity()) spare_named_list.swap(list);
 }
 
 std::vector<Json> py_to_json_items(std::span<const PyValue> items) {

@@ -75,9 +75,8 @@ std::string kind_unit(const Model& model, std::string_view kind) {
   return unit ? *unit : std::string();
 }
 
-// The values an earlier answer left are refilled in place, keeping their
-// texts' storage; the emptied list's storage goes back to the thread for
-// the next procedure result.
+// The values an earlier answer left are refilled in place, and the list of
+// outputs goes back to the thread for the next procedure result.
 void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
                          const Model& model, std::vector<SolutionValue>& values) {
   static const std::string NO_KIND;
@@ -88,7 +87,10 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
     const std::string* unit = kind_unit_text(model, declared ? declared->kind : NO_KIND);
     SolutionValue& slot = values[i];
     slot.symbol = std::move(symbol);
-    slot.value = std::move(value);
+    // An array's storage is traded, for the next result's list; anything
+    // else moves.
+    if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
+    else slot.value = std::move(value);
     if (unit) slot.unit.assign(*unit);
     else slot.unit.clear();
   }

@@ -16,6 +16,7 @@ namespace {
 using namespace test_values;
 
 std::string json_of(const PyValue& v) { return json_write(py_to_json(v)); }
+Json parse_json(std::string_view text) { return json_read(text).value(); }
 
 class NoopFunction : public PyFunction {
  public:
@@ -146,6 +147,32 @@ TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
 
   list.payload<ListObject>().items.clear();
   dict.payload<DictObject>().pairs.clear();
+}
+
+// Converting over an earlier value gives what a fresh conversion gives,
+// whatever was there: arrays longer or shorter, nested, or another kind.
+TEST(RuntimeBoundary, ValuesConvertedOverEarlierOnes) {
+  PyValue self = py_new_list({I(1)});
+  self.payload<ListObject>().items.push_back(self);
+  const PyValue values[] = {
+      F(0.25),
+      S("x"),
+      py_new_list({}),
+      py_new_list({F(1.5), F(-0.0)}),
+      py_new_tuple({py_new_list({I(1), I(2), I(3)}), S("y"), py_new_dict({{S("k"), F(2.0)}})}),
+      py_new_set({PyValue::boolean(true)}),
+      self,
+  };
+  const Json earlier[] = {Json(), Json("z"), parse_json("[]"), parse_json(R"([1,[2,3,4],{"a":[5]},"q"])"),
+                          parse_json("[[0.5]]")};
+  for (const PyValue& v : values) {
+    for (const Json& before : earlier) {
+      Json out = before;
+      py_to_json_into(v, out);
+      EXPECT_EQ(json_write(out), json_of(v)) << json_write(before);
+    }
+  }
+  self.payload<ListObject>().items.clear();
 }
 
 TEST(RuntimeBoundary, ExpressionsToJson) {

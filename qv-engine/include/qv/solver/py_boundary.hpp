@@ -21,6 +21,8 @@ PyValue py_from_input(const CoercedValue& input);
 
 // A container met again inside itself gives null.
 Json py_to_json(const PyValue& v);
+// As py_to_json, into `out`: an array there keeps its storage for the items.
+void py_to_json_into(const PyValue& v, Json& out);
 std::vector<Json> py_to_json_items(std::span<const PyValue> items);
 
 // The JSON number text of a finite double: shortest digits, positional for
@@ -42,11 +44,13 @@ std::optional<double> recent_json_number(std::string_view text);
 std::size_t recent_json_text(double finite, char* out);
 
 // The named outputs of one procedure result, from the model's finisher to
-// the solver. The thread keeps the storage of the last list handed back.
+// the solver. The thread keeps the last list handed back, entries and all,
+// so that the next result is written into storage already there.
 using NamedJsonList = std::vector<std::pair<std::string, Json>>;
-// An empty list, with the spare storage when there is some.
+// The spare list, or an empty one: its entries are left from an earlier
+// result, for the taker to overwrite or drop.
 NamedJsonList take_spare_named_list();
-// Empties the list and keeps its storage for the next take.
+// Keeps the list for the next take; `list` is left empty.
 void give_back_named_list(NamedJsonList& list);
 
 }  // namespace qv
