@@ -65,7 +65,7 @@ Solution unreadable_quantity_solution(std::string_view name, const InputValue& v
 }
 
 const std::string* kind_unit_text(const Model& model, const std::string& kind) {
-  if (kind == "number") return nullptr;
+  if (kind.size() == 6 && std::memcmp(kind.data(), "number", 6) == 0) return nullptr;
   auto found = model.kinds.find(kind);
   return found == model.kinds.end() ? nullptr : &found->second.unit;
 }
@@ -248,7 +248,7 @@ std::string solution_to_json(const Solution& solution) {
   put(w, R"({"outcome":)");
   put_text(w, solution.outcome);
   put(w, R"(,"message":)");
-  w.string(solution.message);
+  put_text(w, solution.message);
   put(w, R"(,"value":)");
   if (solution.value) {
     // The value is most often a result just converted: its text is at hand.
@@ -285,7 +285,15 @@ std::string solution_to_json(const Solution& solution) {
       w.raw('[');
       put_text(w, v.symbol);
       w.raw(',');
-      w.value(v.value);
+      if (v.value.is_number()) {
+        // A number is written as its text.
+        const std::string& text = v.value.number_text();
+        char* p = w.room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        w.advance(p + text.size());
+      } else {
+        w.value(v.value);
+      }
       w.raw(',');
       put_text(w, v.unit);
       w.raw(']');
