@@ -519,6 +519,38 @@ std::string plain_decimal(double value, std::string_view nan_text) {
   return out;
 }
 
+namespace {
+
+// The usual text, at most 15 digits with at most one point and nothing else,
+// read in one pass: the digits make an exact integer, and one division by an
+// exact power of ten rounds it correctly. Nothing for any other text.
+std::optional<double> short_decimal(std::string_view text, std::size_t i, bool negative) {
+  static constexpr double EXACT_POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (text.size() - i > 16) return std::nullopt;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;  // none before a point
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 15) return std::nullopt;
+  const auto m = static_cast<double>(mantissa);
+  const double value = decimals > 0 ? m / EXACT_POWERS[decimals] : m;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> parse_double(std::string_view text) {
   std::size_t i = 0;
   const std::size_t size = text.size();
@@ -527,6 +559,7 @@ std::optional<double> parse_double(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
+  if (std::optional<double> value = short_decimal(text, i, negative)) return value;
   const std::size_t start = i;
   auto is_digit = [&](std::size_t k) { return k < size && text[k] >= '0' && text[k] <= '9'; };
   std::size_t int_digits = 0, frac_digits = 0;
