@@ -22,9 +22,15 @@ std::string with_blanks(std::string_view kind_name) {
   return out;
 }
 
+// Symbols are a character or two: most others differ in length or in the
+// first character, told without a call to compare.
+bool same_symbol(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 const OutputSpec* declared_output(const ProcedureSpec& capability, std::string_view symbol) {
   for (const OutputSpec& output : capability.outputs) {
-    if (output.symbol == symbol) return &output;
+    if (same_symbol(output.symbol, symbol)) return &output;
   }
   return nullptr;
 }
@@ -120,7 +126,7 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
 
   std::optional<double> primary_value;
   for (const SolutionValue& v : out.values) {
-    if (v.symbol != capability.primary) continue;
+    if (!same_symbol(v.symbol, capability.primary)) continue;
     if (v.value.is_number()) {
       const std::string& text = v.value.number_text();
       auto read = recent_json_number(text);
