@@ -38,7 +38,7 @@ using Check = Pv (*)(const qv::TypedInputs& inputs, Pv outputs);
 // its message, any other failure or a result that is not a Dict no answer
 // (nothing returned then, the final result is written); otherwise the
 // outputs as JSON values in the Dict's order, and the Dict.
-std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take_outputs(
+std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
     qv::NativeResult& out, qv::PyResult result) {
   if (!result.ok()) {
     qv::PyError error = std::move(result).error();
@@ -55,7 +55,7 @@ std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take
     out = qv::NativeResult::no_answer();
     return std::nullopt;
   }
-  std::vector<std::pair<std::string, qv::Json>> values;
+  qv::NamedJsonList values = qv::take_spare_named_list();
   {
     auto reading = qv::borrow_shared(dict.value());
     if (!reading.ok()) {
@@ -64,10 +64,15 @@ std::optional<std::pair<std::vector<std::pair<std::string, qv::Json>>, Pv>> take
       out = qv::NativeResult::no_answer();
       return std::nullopt;
     }
+    // Written over the entries an earlier result left in the list.
     const auto& pairs = dict.value().payload<qv::DictObject>().pairs;
-    values.reserve(pairs.size());
-    for (const auto& [key, value] : pairs) {
-      values.emplace_back(qv::py_str(key), qv::py_to_json(value));
+    values.resize(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto& [key, value] = pairs[i];
+      auto& [name, json] = values[i];
+      if (key.is(K::Str)) name.assign(key.payload<qv::StrObject>().text);
+      else name = qv::py_str(key);
+      qv::py_to_json_into(value, json);
     }
   }
   return std::make_pair(std::move(values), std::move(dict));
@@ -82,7 +87,7 @@ Pv check_environment(const qv::TypedInputs& inputs) {
 
 // The outputs with the residual of the finisher's check: 1.0 when the check
 // gave no number.
-void write_checked(qv::NativeResult& out, std::vector<std::pair<std::string, qv::Json>> values,
+void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
                    const Pv& residual_value) {
   double residual = 1.0;
   qv::Result<double, qv::PyError> r = residual_value.as_double();

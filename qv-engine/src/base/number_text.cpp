@@ -378,6 +378,32 @@ double round_significant(double finite_value, int significant) {
   return out;
 }
 
+namespace {
+
+// The magnitude scaled to 15 digits in floating point, as the integer n and
+// the decimal exponent k of its first digit. The product's rounding can put
+// n one away from the exact rounding: n counts only once it reads back as
+// the magnitude, and then it is the one decimal of 15 digits that does.
+// Several times cheaper than exact_rounding.
+bool nearby_rounding(double magnitude, uint64_t& n, int& k) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  // floor(e2 * log10(2)): the decimal exponent, or one below it.
+  k = ((biased - 1023) * 78913) >> 18;
+  for (int step = 0; step < 2; ++step, ++k) {
+    const int scale = 14 - k;
+    if (scale < -22 || scale > 22) return false;
+    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+    n = static_cast<uint64_t>(scaled + 0.5);
+    if (n < POWERS_OF_TEN[15]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // At most one decimal of up to 15 digits reads as a given double: two of
 // them differ by at least 1e-15 of their size, more than the span that
 // rounds to one double. So when the 15-digit rounding reads back as the
@@ -387,9 +413,13 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   const double magnitude = std::fabs(finite_value);
   uint64_t n = 0;
   int k = 0;
-  if (!exact_rounding(magnitude, 15, n, k)) return false;
-  const std::optional<double> back = exact_product(n, k - 14);
-  if (!back || *back != magnitude) return false;
+  auto reads_back = [&] {
+    const std::optional<double> back = exact_product(n, k - 14);
+    return back && *back == magnitude;
+  };
+  if (!(nearby_rounding(magnitude, n, k) && reads_back())) {
+    if (!exact_rounding(magnitude, 15, n, k) || !reads_back()) return false;
+  }
   // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
   int count = 15;
   for (const auto& [power, digits] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
@@ -489,6 +519,38 @@ std::string plain_decimal(double value, std::string_view nan_text) {
   return out;
 }
 
+namespace {
+
+// The usual text, at most 15 digits with at most one point and nothing else,
+// read in one pass: the digits make an exact integer, and one division by an
+// exact power of ten rounds it correctly. Nothing for any other text.
+std::optional<double> short_decimal(std::string_view text, std::size_t i, bool negative) {
+  static constexpr double EXACT_POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (text.size() - i > 16) return std::nullopt;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;  // none before a point
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 15) return std::nullopt;
+  const auto m = static_cast<double>(mantissa);
+  const double value = decimals > 0 ? m / EXACT_POWERS[decimals] : m;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> parse_double(std::string_view text) {
   std::size_t i = 0;
   const std::size_t size = text.size();
@@ -497,6 +559,7 @@ std::optional<double> parse_double(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
+  if (std::optional<double> value = short_decimal(text, i, negative)) return value;
   const std::size_t start = i;
   auto is_digit = [&](std::size_t k) { return k < size && text[k] >= '0' && text[k] <= '9'; };
   std::size_t int_digits = 0, frac_digits = 0;

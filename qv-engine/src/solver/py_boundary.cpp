@@ -1,9 +1,11 @@
 #include "qv/solver/py_boundary.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_numeric.hpp"
@@ -19,24 +21,67 @@ Json json_double(double x) {
   return Json::number(json_double_text(x));
 }
 
-// Containers being converted, outermost first.
-using JsonStack = std::vector<const PyObject*>;
+// The last top-level numbers py_to_json wrote, the oldest overwritten first.
+// Plain data, so the thread's copy needs no set-up; an entry of size 0 is
+// empty.
+struct RecentNumber {
+  double value;  // as its text reads back: -0.0 as 0.0
+  std::uint8_t size;
+  char text[JSON_DOUBLE_CHARS];
+};
+constexpr unsigned RECENT_NUMBERS = 8;
+struct RecentNumbers {
+  RecentNumber items[RECENT_NUMBERS];
+  unsigned next;
+};
+thread_local RecentNumbers recent_numbers{};
+
+thread_local NamedJsonList spare_named_list;
+
+// Containers being converted, outermost first. Results nest a level or
+// two, and those levels are kept in place, not allocated.
+class JsonStack {
+ public:
+  bool contains(const PyObject* object) const {
+    for (std::size_t i = 0; i < size_ && i < NEAR; ++i)
+      if (near_[i] == object) return true;
+    for (const PyObject* p : far_)
+      if (p == object) return true;
+    return false;
+  }
+  void push(const PyObject* object) {
+    if (size_ < NEAR) near_[size_] = object;
+    else far_.push_back(object);
+    ++size_;
+  }
+  void pop() {
+    --size_;
+    if (size_ >= NEAR) far_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t NEAR = 8;
+  std::array<const PyObject*, NEAR> near_;
+  std::size_t size_ = 0;
+  std::vector<const PyObject*> far_;
+};
 
 Json to_json(const PyValue& v, JsonStack& stack);
 
 Json items_to_json(const std::vector<PyValue>& items, JsonStack& stack) {
   Json out = Json::array();
-  for (const PyValue& item : items) out.push_back(to_json(item, stack));
+  std::vector<Json>& list = out.items();
+  list.reserve(items.size());
+  for (const PyValue& item : items) list.push_back(to_json(item, stack));
   return out;
 }
 
 Json container_to_json(const PyValue& v, JsonStack& stack) {
   const PyObject* self = v.object();
-  for (const PyObject* p : stack)
-    if (p == self) return Json();
+  if (stack.contains(self)) return Json();
   Result<Borrow, PyError> borrow = borrow_shared(v);
   if (!borrow) return Json();  // under change by a writer: nothing readable
-  stack.push_back(self);
+  stack.push(self);
   Json out;
   switch (v.kind()) {
     case PyValueKind::List: out = items_to_json(v.payload<ListObject>().items, stack); break;
@@ -47,7 +92,7 @@ Json container_to_json(const PyValue& v, JsonStack& stack) {
       for (const auto& [key, value] : v.payload<DictObject>().pairs) out.set(py_str(key), to_json(value, stack));
       break;
   }
-  stack.pop_back();
+  stack.pop();
   return out;
 }
 
@@ -88,6 +133,63 @@ Json to_json(const PyValue& v, JsonStack& stack) {
   return Json();
 }
 
+// As to_json, into `out`: an array there keeps its storage, and so do its
+// items.
+void to_json_into(const PyValue& v, JsonStack& stack, Json& out) {
+  const PyValueKind kind = v.kind();
+  const bool sequence = kind == PyValueKind::List || kind == PyValueKind::Tuple || kind == PyValueKind::Set;
+  if (!sequence || !out.is_array() || stack.contains(v.object())) {
+    out = to_json(v, stack);
+    return;
+  }
+  Result<Borrow, PyError> borrow = borrow_shared(v);
+  if (!borrow) {
+    out = Json();
+    return;
+  }
+  const std::vector<PyValue>& items = kind == PyValueKind::List    ? v.payload<ListObject>().items
+                                      : kind == PyValueKind::Tuple ? v.payload<TupleObject>().items
+                                                                   : v.payload<SetObject>().items;
+  stack.push(v.object());
+  std::vector<Json>& list = out.items();
+  list.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) to_json_into(items[i], stack, list[i]);
+  stack.pop();
+}
+
+// A top-level number, remembered with its text.
+Json recent_number_json(double x) {
+  if (!std::isfinite(x)) return Json();
+  RecentNumber& slot = recent_numbers.items[recent_numbers.next++ % RECENT_NUMBERS];
+  slot.size = static_cast<std::uint8_t>(json_double_into(x, slot.text));
+  slot.value = x + 0.0;
+  return Json::number(std::string(slot.text, slot.size));
+}
+
+// At most 17 digits, as copies that may overlap instead of a call.
+void copy_digits(char* to, const char* from, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  if (n >= 8) {
+    std::uint64_t head, middle, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&middle, from + n / 2 - 4, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n / 2 - 4, &middle, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 }  // namespace
 
 std::size_t json_double_into(double finite, char* out) {
@@ -99,7 +201,9 @@ std::size_t json_double_into(double finite, char* out) {
   }
   // A whole number below 2^53 is its own shortest digits: any other
   // decimal of as many digits is at least 1 away, beyond half its spacing.
-  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+  // (A round trip through the integer is the test for a whole number: it
+  // needs no call, as std::trunc does without SSE4.1.)
+  if (std::fabs(x) < 9007199254740992.0 && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
     p = std::to_chars(p, p + 20, static_cast<std::int64_t>(x)).ptr;
     std::memcpy(p, ".0", 2);
     return static_cast<std::size_t>(p + 2 - out);
@@ -111,11 +215,14 @@ std::size_t json_double_into(double finite, char* out) {
   const int n = d.count;
   const int e = d.exponent;
   auto put = [&p](const char* from, int count) {
-    std::memcpy(p, from, static_cast<std::size_t>(count));
+    copy_digits(p, from, count);
     p += count;
   };
   auto zeros = [&p](int count) {
-    std::memset(p, '0', static_cast<std::size_t>(count));
+    // Four at most after a point ("0.0000d"); more only before ".0" of a
+    // whole number beyond 2^53.
+    if (count <= 4) std::memcpy(p, "0000", 4);
+    else std::memset(p, '0', static_cast<std::size_t>(count));
     p += count;
   };
   if (e >= -5 && e <= 15) {
@@ -177,8 +284,48 @@ PyValue py_from_input(const CoercedValue& input) {
 }
 
 Json py_to_json(const PyValue& v) {
+  if (v.kind() == PyValueKind::Float) return recent_number_json(v.as_float());
   JsonStack stack;
   return to_json(v, stack);
+}
+
+void py_to_json_into(const PyValue& v, Json& out) {
+  if (v.kind() == PyValueKind::Float) {
+    out = recent_number_json(v.as_float());
+    return;
+  }
+  JsonStack stack;
+  to_json_into(v, stack, out);
+}
+
+std::optional<double> recent_json_number(std::string_view text) {
+  for (const RecentNumber& item : recent_numbers.items) {
+    if (item.size != 0 && item.size == text.size() && std::memcmp(item.text, text.data(), text.size()) == 0) {
+      return item.value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t recent_json_text(double finite, char* out) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &finite, sizeof bits);
+  for (const RecentNumber& item : recent_numbers.items) {
+    std::uint64_t item_bits = 0;
+    std::memcpy(&item_bits, &item.value, sizeof item_bits);
+    if (item.size != 0 && item_bits == bits) {
+      std::memcpy(out, item.text, JSON_DOUBLE_CHARS);
+      return item.size;
+    }
+  }
+  return 0;
+}
+
+NamedJsonList take_spare_named_list() { return std::exchange(spare_named_list, {}); }
+
+void give_back_named_list(NamedJsonList& list) {
+  spare_named_list.swap(list);
+  list.clear();
 }
 
 std::vector<Json> py_to_json_items(std::span<const PyValue> items) {

@@ -1,6 +1,8 @@
 #include "qv/solver/solution.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "qv/base/number_text.hpp"
@@ -20,9 +22,15 @@ std::string with_blanks(std::string_view kind_name) {
   return out;
 }
 
+// Symbols are a character or two: most others differ in length or in the
+// first character, told without a call to compare.
+bool same_symbol(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 const OutputSpec* declared_output(const ProcedureSpec& capability, std::string_view symbol) {
   for (const OutputSpec& output : capability.outputs) {
-    if (output.symbol == symbol) return &output;
+    if (same_symbol(output.symbol, symbol)) return &output;
   }
   return nullptr;
 }
@@ -63,7 +71,7 @@ Solution unreadable_quantity_solution(std::string_view name, const InputValue& v
 }
 
 const std::string* kind_unit_text(const Model& model, const std::string& kind) {
-  if (kind == "number") return nullptr;
+  if (kind.size() == 6 && std::memcmp(kind.data(), "number", 6) == 0) return nullptr;
   auto found = model.kinds.find(kind);
   return found == model.kinds.end() ? nullptr : &found->second.unit;
 }
@@ -73,16 +81,26 @@ std::string kind_unit(const Model& model, std::string_view kind) {
   return unit ? *unit : std::string();
 }
 
+// The values an earlier answer left are refilled in place, and the list of
+// outputs goes back to the thread for the next procedure result.
 void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
                          const Model& model, std::vector<SolutionValue>& values) {
   static const std::string NO_KIND;
-  values.clear();
-  values.reserve(outputs.size());
-  for (auto& [symbol, value] : outputs) {
+  values.resize(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    auto& [symbol, value] = outputs[i];
     const OutputSpec* declared = declared_output(capability, symbol);
     const std::string* unit = kind_unit_text(model, declared ? declared->kind : NO_KIND);
-    values.push_back(SolutionValue{std::move(symbol), std::move(value), unit ? *unit : std::string()});
+    SolutionValue& slot = values[i];
+    slot.symbol = std::move(symbol);
+    // An array's storage is traded, for the next result's list; anything
+    // else moves.
+    if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
+    else slot.value = std::move(value);
+    if (unit) slot.unit.assign(*unit);
+    else slot.unit.clear();
   }
+  give_back_named_list(outputs);
 }
 
 std::vector<SolutionValue> native_outputs_to_values(std::vector<std::pair<std::string, Json>> outputs,
@@ -108,9 +126,11 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
 
   std::optional<double> primary_value;
   for (const SolutionValue& v : out.values) {
-    if (v.symbol != capability.primary) continue;
+    if (!same_symbol(v.symbol, capability.primary)) continue;
     if (v.value.is_number()) {
-      auto read = parse_double(v.value.number_text());
+      const std::string& text = v.value.number_text();
+      auto read = recent_json_number(text);
+      if (!read) read = parse_double(text);
       if (read && std::isfinite(*read)) primary_value = *read;
     }
     break;
@@ -161,49 +181,102 @@ Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionVa
   return solution;
 }
 
+namespace {
+
+// A constant piece, stored with a copy of known size.
+template <std::size_t N>
+void put(JsonWriter& w, const char (&text)[N]) {
+  char* p = w.room(N - 1);
+  std::memcpy(p, text, N - 1);
+  w.advance(p + N - 1);
+}
+
+// At most 16 bytes, as two copies that may overlap instead of a call.
+void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// Symbols and units are a few plain characters: those are written here,
+// longer texts and any with a character to escape by the writer.
+void put_text(JsonWriter& w, std::string_view text) {
+  constexpr std::size_t SHORT = 16;
+  if (text.size() <= SHORT) {
+    bool plain = true;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      plain &= u >= 0x20 && u != '"' && u != '\\';
+    }
+    if (plain) {
+      char* p = w.room(SHORT + 2);
+      *p = '"';
+      copy_short(p + 1, text.data(), text.size());
+      p[text.size() + 1] = '"';
+      w.advance(p + text.size() + 2);
+      return;
+    }
+  }
+  w.string(text);
+}
+
+}  // namespace
+
 // Written straight into the text (the same bytes json_write gives for the
 // object in this member order): an answer builds no Json tree.
 std::string solution_to_json(const Solution& solution) {
   std::string out;
   JsonWriter w(out, 1024);
-  // The keys come quoted: they need no escapes.
-  bool first_member = true;
-  auto member = [&](std::string_view quoted_key) {
-    if (!first_member) w.raw(',');
-    first_member = false;
-    w.raw(quoted_key);
-    w.raw(':');
-  };
   auto number = [&w](double x) {
     if (std::isfinite(x)) {
       char* p = w.room(JSON_DOUBLE_CHARS);
       w.advance(p + json_double_into(x, p));
     } else {
-      w.raw("null");
+      put(w, "null");
     }
   };
-  w.raw('{');
-  member(R"("outcome")");
-  w.string(solution.outcome);
-  member(R"("message")");
-  w.string(solution.message);
-  member(R"("value")");
-  if (solution.value) number(*solution.value);
-  else w.raw("null");
-  member(R"("unit")");
-  if (solution.unit) w.string(*solution.unit);
-  else w.raw("null");
+  // The keys need no escapes. The first member is always there, so every
+  // later key carries its comma.
+  put(w, R"({"outcome":)");
+  put_text(w, solution.outcome);
+  put(w, R"(,"message":)");
+  put_text(w, solution.message);
+  put(w, R"(,"value":)");
+  if (solution.value) {
+    // The value is most often a result just converted: its text is at hand.
+    char* p = w.room(JSON_DOUBLE_CHARS);
+    if (std::size_t size = recent_json_text(*solution.value, p)) w.advance(p + size);
+    else number(*solution.value);
+  } else {
+    put(w, "null");
+  }
+  put(w, R"(,"unit":)");
+  if (solution.unit) put_text(w, *solution.unit);
+  else put(w, "null");
   if (solution.solved_for) {
-    member(R"("solved_for")");
-    w.string(*solution.solved_for);
+    put(w, R"(,"solved_for":)");
+    put_text(w, *solution.solved_for);
   }
   if (!solution.si.empty()) {
-    member(R"("si")");
-    w.raw('[');
+    put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       if (i > 0) w.raw(',');
       w.raw('[');
-      w.string(solution.si[i].first);
+      put_text(w, solution.si[i].first);
       w.raw(',');
       number(solution.si[i].second);
       w.raw(']');
@@ -211,32 +284,38 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.values.empty()) {
-    member(R"("values")");
-    w.raw('[');
+    put(w, R"(,"values":[)");
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
       if (i > 0) w.raw(',');
       w.raw('[');
-      w.string(v.symbol);
+      put_text(w, v.symbol);
       w.raw(',');
-      w.value(v.value);
+      if (v.value.is_number()) {
+        // A number is written as its text.
+        const std::string& text = v.value.number_text();
+        char* p = w.room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        w.advance(p + text.size());
+      } else {
+        w.value(v.value);
+      }
       w.raw(',');
-      w.string(v.unit);
+      put_text(w, v.unit);
       w.raw(']');
     }
     w.raw(']');
   }
   if (solution.target) {
-    member(R"("target")");
-    w.string(*solution.target);
+    put(w, R"(,"target":)");
+    put_text(w, *solution.target);
   }
   if (!solution.phrase.empty()) {
-    member(R"("phrase")");
+    put(w, R"(,"phrase":)");
     w.string(solution.phrase);
   }
   if (!solution.assumptions.empty()) {
-    member(R"("assumptions")");
-    w.raw('[');
+    put(w, R"(,"assumptions":[)");
     for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
       if (i > 0) w.raw(',');
       w.string(solution.assumptions[i]);
@@ -244,11 +323,11 @@ std::string solution_to_json(const Solution& solution) {
     w.raw(']');
   }
   if (!solution.name.empty()) {
-    member(R"("name")");
+    put(w, R"(,"name":)");
     w.string(solution.name);
   }
   if (!solution.equation.empty()) {
-    member(R"("equation")");
+    put(w, R"(,"equation":)");
     w.string(solution.equation);
   }
   w.raw('}');

@@ -3,6 +3,7 @@
 #include "runtime_test_values.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_text.hpp"
@@ -15,6 +16,7 @@ namespace {
 using namespace test_values;
 
 std::string json_of(const PyValue& v) { return json_write(py_to_json(v)); }
+Json parse_json(std::string_view text) { return json_read(text).value(); }
 
 class NoopFunction : public PyFunction {
  public:
@@ -43,6 +45,10 @@ TEST(RuntimeBoundary, DoubleRule) {
       {5e-324, "5e-324"},
       {1.7976931348623157e308, "1.7976931348623157e+308"},
       {-12345678.9, "-12345678.9"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {-1.2345678901234567, "-1.2345678901234567"},
+      {-1.2345678901234567e-5, "-0.000012345678901234568"},
+      {9.1e15, "9100000000000000.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(json_of(F(c.x)), c.want) << c.x;
   for (double x : {double{NAN}, HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(json_of(F(x)), "null");
@@ -66,6 +72,31 @@ TEST(RuntimeBoundary, WholeNumbersAtTheSeam) {
     char text[JSON_DOUBLE_CHARS];
     EXPECT_EQ(std::string(text, json_double_into(x, text)), want) << x;
   }
+}
+
+// A number just converted is found again from its text and from its value,
+// as reading the text and converting the value would give; an older one,
+// a number nested in a container and an unseen one are not.
+TEST(RuntimeBoundary, RecentNumbersAreFoundBothWays) {
+  const double converted[] = {-0.0, 0.758196882083, -2.5e20, 1e-6, 3.0};
+  for (double x : converted) py_to_json(F(x));
+  for (double x : converted) {
+    const std::string text = json_double_text(x);
+    EXPECT_EQ(recent_json_number(text), std::optional<double>(x + 0.0)) << text;
+    char out[JSON_DOUBLE_CHARS];
+    EXPECT_EQ(std::string(out, recent_json_text(x + 0.0, out)), text) << text;
+  }
+  py_to_json(py_new_list({F(0.125)}));
+  char out[JSON_DOUBLE_CHARS];
+  EXPECT_EQ(recent_json_text(0.125, out), 0u);
+  EXPECT_EQ(recent_json_number("0.125"), std::nullopt);
+  EXPECT_EQ(recent_json_number("0.7581968820830"), std::nullopt);
+  EXPECT_EQ(recent_json_number(""), std::nullopt);
+
+  for (int i = 0; i < 16; ++i) py_to_json(F(0.5 + i));
+  EXPECT_EQ(recent_json_number("0.758196882083"), std::nullopt);
+  EXPECT_EQ(recent_json_text(0.758196882083, out), 0u);
+  EXPECT_EQ(recent_json_number("15.5"), std::optional<double>(15.5));
 }
 
 TEST(RuntimeBoundary, ValuesToJson) {
@@ -116,6 +147,32 @@ TEST(RuntimeBoundary, ContainerThatHoldsItselfGivesNull) {
 
   list.payload<ListObject>().items.clear();
   dict.payload<DictObject>().pairs.clear();
+}
+
+// Converting over an earlier value gives what a fresh conversion gives,
+// whatever was there: arrays longer or shorter, nested, or another kind.
+TEST(RuntimeBoundary, ValuesConvertedOverEarlierOnes) {
+  PyValue self = py_new_list({I(1)});
+  self.payload<ListObject>().items.push_back(self);
+  const PyValue values[] = {
+      F(0.25),
+      S("x"),
+      py_new_list({}),
+      py_new_list({F(1.5), F(-0.0)}),
+      py_new_tuple({py_new_list({I(1), I(2), I(3)}), S("y"), py_new_dict({{S("k"), F(2.0)}})}),
+      py_new_set({PyValue::boolean(true)}),
+      self,
+  };
+  const Json earlier[] = {Json(), Json("z"), parse_json("[]"), parse_json(R"([1,[2,3,4],{"a":[5]},"q"])"),
+                          parse_json("[[0.5]]")};
+  for (const PyValue& v : values) {
+    for (const Json& before : earlier) {
+      Json out = before;
+      py_to_json_into(v, out);
+      EXPECT_EQ(json_write(out), json_of(v)) << json_write(before);
+    }
+  }
+  self.payload<ListObject>().items.clear();
 }
 
 TEST(RuntimeBoundary, ExpressionsToJson) {

@@ -178,6 +178,32 @@ TEST(SolverSolution, PrimaryOutputsThatAreNotFiniteNumbers) {
             R"("assumptions":["free flow"],"name":"Weir discharge","equation":"Q = C b H^1.5"})");
 }
 
+// Short texts take a path of their own: every length around its limit, with
+// a character to escape or none, must come out as the JSON writer writes it.
+TEST(SolverSolution, TextsOfEveryLengthAsTheWriterWritesThem) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (const char* odd : {"", "\"", "\\", "\x01", "\x7f", "\xc3\xa9"}) {
+      for (std::size_t at = 0; at <= length; at += (length > 3 ? length / 3 : 1)) {
+        std::string text(length, 'x');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        text.insert(at, odd);
+        qv::Solution s = qv::error_solution(text, text);
+        s.unit = text;
+        s.solved_for = text;
+        s.si = {{text, 1.5}};
+        s.values = {qv::SolutionValue{text, Json(text), text}};
+        s.target = text;
+        const std::string quoted = qv::json_write(Json(text));
+        const std::string want = R"({"outcome":)" + quoted + R"(,"message":)" + quoted + R"(,"value":null,"unit":)" +
+                                 quoted + R"(,"solved_for":)" + quoted + R"(,"si":[[)" + quoted + R"(,1.5]],)" +
+                                 R"("values":[[)" + quoted + "," + quoted + "," + quoted + R"(]],"target":)" + quoted +
+                                 "}";
+        EXPECT_EQ(qv::solution_to_json(s), want) << quoted;
+      }
+    }
+  }
+}
+
 TEST(SolverSolution, DoublesInJson) {
   qv::Solution s = qv::error_solution("X", "");
   s.value = 1e-6;
