@@ -378,6 +378,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A key held over a few slow frames (a loaded machine, sanitizers) would
+  // otherwise repeat: one ArrowDown must move the selection by one.
+  XAutoRepeatOff(display);
+  XFlush(display);
+
   XUser user(display);
   desktop::ui::set_recording(true);
   std::optional<std::string> error =
