@@ -716,10 +716,9 @@ class Reader {
   Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
       : text_(text), options_(options), sink_(std::move(sink)) {
     Scratch& spare = spare_scratch();
-    stack_ = std::exchange(spare.stack, {});
-    values_ = std::exchange(spare.values, {});
-    keys_ = std::exchange(spare.keys, {});
-    string_.buffer = std::exchange(spare.buffer, {});
+    stack_.swap(spare.stack);
+    values_.swap(spare.values);
+    keys_.swap(spare.keys);
     if (stack_.capacity() == 0) {
       stack_.reserve(16);
       values_.reserve(64);
@@ -736,15 +735,14 @@ class Reader {
     stack_.clear();
     values_.clear();
     keys_.clear();
-    string_.buffer.clear();
+    // Whatever the spare holds now (a read from inside this one gave it
+    // back) is freed with this reader.
     Scratch& spare = spare_scratch();
-    spare.stack = std::move(stack_);
-    spare.values = std::move(values_);
-    spare.keys = std::move(keys_);
-    spare.buffer = std::move(string_.buffer);
+    stack_.swap(spare.stack);
+    values_.swap(spare.values);
+    keys_.swap(spare.keys);
   }
 
-  // The top-level object's members named in `deferred` are only checked.
   // The top-level object's members named in `deferred` are only checked,
   // or only matched bracket for bracket when not `check_deferred`.
   Result<Value, JsonError> read(std::span<const std::string_view> deferred = {}, bool check_deferred = true);
@@ -770,7 +768,6 @@ class Reader {
     std::vector<Frame> stack;
     std::vector<Value> values;
     std::vector<Key> keys;
-    std::string buffer;
   };
   static Scratch& spare_scratch() {
     static thread_local Scratch spare;
@@ -779,14 +776,18 @@ class Reader {
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
-  void skip_white_space() {
+  [[gnu::always_inline]] void skip_white_space() {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      // Most bytes met here are no blank: one test tells them.
+      if (static_cast<unsigned char>(c) > ' ' || (c != ' ' && c != '\t' && c != '\n' && c != '\r')) break;
       ++pos_;
     }
   }
-  bool at_member_level() const { return !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
+  // Whether values read now are members of the top-level object and some
+  // are deferred; asked about every value, so kept as the stack changes.
+  bool at_member_level() const { return member_level_; }
+  void stack_changed() { member_level_ = !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
 
   JsonError error_at(std::size_t pos, std::string message) const;
   JsonError error(std::string message) const { return error_at(pos_, std::move(message)); }
@@ -814,6 +815,7 @@ class Reader {
   std::span<const std::string_view> deferred_;
   bool check_deferred_ = true;
   std::size_t member_start_ = 0;
+  bool member_level_ = false;
 };
 
 template <class Sink>
@@ -868,6 +870,7 @@ std::optional<JsonError> Reader<Sink>::read_value() {
         frame.keep_keys = build || options_.reject_duplicate_keys;
         frame.first = values_.size();
         frame.first_key = keys_.size();
+        stack_changed();
         if (c == '{') {
           if (auto err = read_key(frame)) return err;
         }
@@ -920,6 +923,7 @@ std::optional<JsonError> Reader<Sink>::read_value() {
       }
       if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
       stack_.pop_back();
+      stack_changed();
     }
   }
 }
