@@ -108,6 +108,18 @@ std::optional<std::uint64_t> read_count(const View& value) {
   return count;
 }
 
+// A dimension's exponent is mostly one digit, with or without '-': read
+// here as parse_rational reads it, without its general steps.
+std::optional<SmallRational> read_exponent(std::string_view text) {
+  const bool negative = text.size() == 2 && text[0] == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.size() == 1 && digits[0] >= '0' && digits[0] <= '9') {
+    const std::int64_t digit = digits[0] - '0';
+    return SmallRational{negative ? -digit : digit, 1};
+  }
+  return parse_rational(text);
+}
+
 Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& object) {
   QuantityKind kind;
   kind.name = name;
@@ -117,7 +129,7 @@ Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& o
     for (const View& item : dim.items()) {
       if (!item.is_string()) continue;
       if (k == DIMENSION_COUNT) break;
-      auto exponent = parse_rational(item.as_string());
+      auto exponent = read_exponent(item.as_string());
       if (!exponent) return LoadError("bad dimension of " + name);
       kind.dim.exponents[k++] = *exponent;
     }
@@ -239,10 +251,9 @@ Result<RelationSpec, LoadError> read_relation(const View& object) {
   return relation;
 }
 
-InputSpec read_input(const View& object) {
+void read_input(const View& object, InputSpec& input) {
   // In the stored order of the fields.
   Fields fields(object);
-  InputSpec input;
   input.choices = string_list(fields["choices"]);
   input.kind = string_or_empty(fields["kind"]);
   input.max = read_bound(fields["max"]);
@@ -253,7 +264,6 @@ InputSpec read_input(const View& object) {
   input.required = bool_or(fields["required"], true);
   input.symbol = string_or_empty(fields["symbol"]);
   input.type = string_or_empty(fields["type"]);
-  return input;
 }
 
 Result<OutputSpec, LoadError> read_output(const View& object) {
@@ -281,7 +291,7 @@ Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
   ProcedureSpec procedure;
   const auto inputs = array_items(fields["inputs"]);
   procedure.inputs.reserve(inputs.size());
-  for (const View& element : inputs) procedure.inputs.push_back(read_input(element));
+  for (const View& element : inputs) read_input(element, procedure.inputs.emplace_back());
   const auto outputs = array_items(fields["outputs"]);
   procedure.outputs.reserve(outputs.size());
   for (const View& element : outputs) {
