@@ -286,9 +286,10 @@ Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_v
 
 std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
 
-Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
+// Fills `procedure` (as made) in its place in the model; an error leaves it
+// partly filled, and the load fails.
+std::optional<LoadError> read_procedure(const View& object, ProcedureSpec& procedure) {
   Fields fields(object);
-  ProcedureSpec procedure;
   const auto inputs = array_items(fields["inputs"]);
   procedure.inputs.reserve(inputs.size());
   for (const View& element : inputs) read_input(element, procedure.inputs.emplace_back());
@@ -327,7 +328,7 @@ Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
   procedure.templates = string_list(fields["templates"]);
   procedure.topic = string_or_empty(fields["topic"]);
   procedure.assumptions = string_list(fields["assumptions"]);
-  return procedure;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -389,9 +390,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   const auto procedures = array_items(member(document, "procedures"));
   model.procedures.reserve(procedures.size());
   for (const View& element : procedures) {
-    auto procedure = read_procedure(element);
-    if (!procedure.ok()) return std::move(procedure).error();
-    model.procedures.push_back(std::move(procedure).value());
+    if (auto error = read_procedure(element, model.procedures.emplace_back())) return std::move(*error);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {
