@@ -1276,12 +1276,14 @@ JsonDocument& spare_document() {
 
 }  // namespace
 
-SpareJsonDocument::SpareJsonDocument() : document_(std::exchange(spare_document(), {})) {}
+// The storage changes hands by swapping: no count of its owners changes.
+SpareJsonDocument::SpareJsonDocument() { document_.storage_.swap(spare_document().storage_); }
 
 SpareJsonDocument::~SpareJsonDocument() {
-  // Its views may outlive their text: none is kept.
+  // Its views may outlive their text: none is kept. Whatever the spare holds
+  // now (a read from inside this one gave it back) is freed with this one.
   document_.root_ = JsonView();
-  spare_document() = std::move(document_);
+  document_.storage_.swap(spare_document().storage_);
 }
 
 namespace {
