@@ -71,6 +71,21 @@ void BM_JsonReadSmallDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonReadSmallDocument);
 
+// The list inputs of a request made into Json values, as a solve reads them.
+void BM_JsonViewListsToJson(benchmark::State& state) {
+  const std::string text =
+      R"({"key": "parallel_pipes_hazen_williams", "inputs": {"Q": "0.3 m^3/s", "L": [800, 1200], "D": [300, 400], )"
+      R"("C": [120, 110]}})";
+  auto document = qv::json_read_document(text);
+  const qv::JsonView& inputs = *document->root().find("inputs");
+  for (auto _ : state) {
+    for (const qv::JsonView& value : inputs.items()) {
+      if (value.is_array()) benchmark::DoNotOptimize(value.to_json());
+    }
+  }
+}
+BENCHMARK(BM_JsonViewListsToJson);
+
 // Short keys and texts, as a solution has them, and a few longer ones.
 void BM_JsonWriteStrings(benchmark::State& state) {
   const std::string texts[] = {"outcome", "SOLVED", "m^3/s", "flows", "Q", "head_loss",

@@ -716,10 +716,9 @@ class Reader {
   Reader(std::string_view text, const JsonReadOptions& options, Sink sink)
       : text_(text), options_(options), sink_(std::move(sink)) {
     Scratch& spare = spare_scratch();
-    stack_ = std::exchange(spare.stack, {});
-    values_ = std::exchange(spare.values, {});
-    keys_ = std::exchange(spare.keys, {});
-    string_.buffer = std::exchange(spare.buffer, {});
+    stack_.swap(spare.stack);
+    values_.swap(spare.values);
+    keys_.swap(spare.keys);
     if (stack_.capacity() == 0) {
       stack_.reserve(16);
       values_.reserve(64);
@@ -736,15 +735,14 @@ class Reader {
     stack_.clear();
     values_.clear();
     keys_.clear();
-    string_.buffer.clear();
+    // Whatever the spare holds now (a read from inside this one gave it
+    // back) is freed with this reader.
     Scratch& spare = spare_scratch();
-    spare.stack = std::move(stack_);
-    spare.values = std::move(values_);
-    spare.keys = std::move(keys_);
-    spare.buffer = std::move(string_.buffer);
+    stack_.swap(spare.stack);
+    values_.swap(spare.values);
+    keys_.swap(spare.keys);
   }
 
-  // The top-level object's members named in `deferred` are only checked.
   // The top-level object's members named in `deferred` are only checked,
   // or only matched bracket for bracket when not `check_deferred`.
   Result<Value, JsonError> read(std::span<const std::string_view> deferred = {}, bool check_deferred = true);
@@ -770,7 +768,6 @@ class Reader {
     std::vector<Frame> stack;
     std::vector<Value> values;
     std::vector<Key> keys;
-    std::string buffer;
   };
   static Scratch& spare_scratch() {
     static thread_local Scratch spare;
@@ -779,14 +776,18 @@ class Reader {
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
-  void skip_white_space() {
+  [[gnu::always_inline]] void skip_white_space() {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      // Most bytes met here are no blank: one test tells them.
+      if (static_cast<unsigned char>(c) > ' ' || (c != ' ' && c != '\t' && c != '\n' && c != '\r')) break;
       ++pos_;
     }
   }
-  bool at_member_level() const { return !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
+  // Whether values read now are members of the top-level object and some
+  // are deferred; asked about every value, so kept as the stack changes.
+  bool at_member_level() const { return member_level_; }
+  void stack_changed() { member_level_ = !deferred_.empty() && stack_.size() == 1 && !stack_.front().is_array; }
 
   JsonError error_at(std::size_t pos, std::string message) const;
   JsonError error(std::string message) const { return error_at(pos_, std::move(message)); }
@@ -814,6 +815,7 @@ class Reader {
   std::span<const std::string_view> deferred_;
   bool check_deferred_ = true;
   std::size_t member_start_ = 0;
+  bool member_level_ = false;
 };
 
 template <class Sink>
@@ -868,6 +870,7 @@ std::optional<JsonError> Reader<Sink>::read_value() {
         frame.keep_keys = build || options_.reject_duplicate_keys;
         frame.first = values_.size();
         frame.first_key = keys_.size();
+        stack_changed();
         if (c == '{') {
           if (auto err = read_key(frame)) return err;
         }
@@ -920,6 +923,7 @@ std::optional<JsonError> Reader<Sink>::read_value() {
       }
       if (top.keep_keys && !top.is_array) keys_.resize(top.first_key);
       stack_.pop_back();
+      stack_changed();
     }
   }
 }
@@ -1169,35 +1173,67 @@ const JsonView* JsonView::find(std::string_view key) const {
 
 Json JsonView::to_json() const {
   // Without recursion, as the reader: each container is made at its size
-  // first, so the places its items go to stay put.
-  Json out;
-  std::vector<std::pair<const JsonView*, Json*>> pending{{this, &out}};
-  while (!pending.empty()) {
-    const auto [view, target] = pending.back();
-    pending.pop_back();
-    switch (view->type()) {
+  // first, so the places its items go to stay put. Scalars are built in
+  // their place at once; only nested containers wait, on the thread's list,
+  // so a list of numbers costs the one allocation of its items.
+  thread_local std::vector<std::pair<const JsonView*, Json*>> pending;
+  pending.clear();
+  // A scalar, or an empty array or object.
+  auto leaf = [](const JsonView& view, Json& target) {
+    switch (view.type()) {
       case Type::Null: break;
-      case Type::Bool: *target = Json(view->as_bool()); break;
-      case Type::Number: *target = Json::number(std::string(view->number_text())); break;
-      case Type::String: *target = Json(view->as_string()); break;
+      case Type::Bool: target.data_.emplace<bool>(view.flag_); break;
+      // Appended to the empty text: assigning costs more, as does a string
+      // made and moved.
+      case Type::Number: target.data_.emplace<Json::NumberText>().text.append(view.text_); break;
+      case Type::String: target.data_.emplace<std::string>(view.text_); break;
+      case Type::Array: target.data_.emplace<std::vector<Json>>(); break;
+      case Type::Object: target.data_.emplace<Json::Members>(); break;
+    }
+  };
+  auto nested = [](const JsonView& view) {
+    return view.type_ >= static_cast<std::uint8_t>(Type::Array) && view.count_ > 0;
+  };
+  auto fill = [&](const JsonView& view, Json& target) {
+    switch (view.type()) {
+      case Type::Null:
+      case Type::Bool:
+      case Type::Number:
+      case Type::String: leaf(view, target); break;
       case Type::Array: {
-        *target = Json::array();
-        std::vector<Json>& items = target->items();
-        items.resize(view->count_);
-        for (std::size_t i = 0; i < items.size(); ++i) pending.emplace_back(&view->items()[i], &items[i]);
+        std::vector<Json>& items = target.data_.emplace<std::vector<Json>>(view.count_);
+        const JsonView* item = view.storage_->nodes.data() + view.first_;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          if (nested(item[i])) {
+            pending.emplace_back(&item[i], &items[i]);
+          } else {
+            leaf(item[i], items[i]);
+          }
+        }
         break;
       }
       case Type::Object: {
-        *target = Json::object();
-        Json::Members& members = target->members();
-        members.resize(view->count_);
+        Json::Members& members = target.data_.emplace<Json::Members>(view.count_);
+        const JsonView* item = view.storage_->nodes.data() + view.first_;
+        const std::string_view* key = view.storage_->keys.data() + view.first_key_;
         for (std::size_t i = 0; i < members.size(); ++i) {
-          members[i].first = view->keys()[i];
-          pending.emplace_back(&view->items()[i], &members[i].second);
+          members[i].first.append(key[i]);
+          if (nested(item[i])) {
+            pending.emplace_back(&item[i], &members[i].second);
+          } else {
+            leaf(item[i], members[i].second);
+          }
         }
         break;
       }
     }
+  };
+  Json out;
+  fill(*this, out);
+  while (!pending.empty()) {
+    const auto [view, target] = pending.back();
+    pending.pop_back();
+    fill(*view, *target);
   }
   return out;
 }
@@ -1240,12 +1276,14 @@ JsonDocument& spare_document() {
 
 }  // namespace
 
-SpareJsonDocument::SpareJsonDocument() : document_(std::exchange(spare_document(), {})) {}
+// The storage changes hands by swapping: no count of its owners changes.
+SpareJsonDocument::SpareJsonDocument() { document_.storage_.swap(spare_document().storage_); }
 
 SpareJsonDocument::~SpareJsonDocument() {
-  // Its views may outlive their text: none is kept.
+  // Its views may outlive their text: none is kept. Whatever the spare holds
+  // now (a read from inside this one gave it back) is freed with this one.
   document_.root_ = JsonView();
-  spare_document() = std::move(document_);
+  document_.storage_.swap(spare_document().storage_);
 }
 
 namespace {

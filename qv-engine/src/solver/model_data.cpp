@@ -108,6 +108,18 @@ std::optional<std::uint64_t> read_count(const View& value) {
   return count;
 }
 
+// A dimension's exponent is mostly one digit, with or without '-': read
+// here as parse_rational reads it, without its general steps.
+std::optional<SmallRational> read_exponent(std::string_view text) {
+  const bool negative = text.size() == 2 && text[0] == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.size() == 1 && digits[0] >= '0' && digits[0] <= '9') {
+    const std::int64_t digit = digits[0] - '0';
+    return SmallRational{negative ? -digit : digit, 1};
+  }
+  return parse_rational(text);
+}
+
 Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& object) {
   QuantityKind kind;
   kind.name = name;
@@ -117,7 +129,7 @@ Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& o
     for (const View& item : dim.items()) {
       if (!item.is_string()) continue;
       if (k == DIMENSION_COUNT) break;
-      auto exponent = parse_rational(item.as_string());
+      auto exponent = read_exponent(item.as_string());
       if (!exponent) return LoadError("bad dimension of " + name);
       kind.dim.exponents[k++] = *exponent;
     }
@@ -239,10 +251,9 @@ Result<RelationSpec, LoadError> read_relation(const View& object) {
   return relation;
 }
 
-InputSpec read_input(const View& object) {
+void read_input(const View& object, InputSpec& input) {
   // In the stored order of the fields.
   Fields fields(object);
-  InputSpec input;
   input.choices = string_list(fields["choices"]);
   input.kind = string_or_empty(fields["kind"]);
   input.max = read_bound(fields["max"]);
@@ -253,7 +264,6 @@ InputSpec read_input(const View& object) {
   input.required = bool_or(fields["required"], true);
   input.symbol = string_or_empty(fields["symbol"]);
   input.type = string_or_empty(fields["type"]);
-  return input;
 }
 
 Result<OutputSpec, LoadError> read_output(const View& object) {
@@ -276,12 +286,13 @@ Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_v
 
 std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
 
-Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
+// Fills `procedure` (as made) in its place in the model; an error leaves it
+// partly filled, and the load fails.
+std::optional<LoadError> read_procedure(const View& object, ProcedureSpec& procedure) {
   Fields fields(object);
-  ProcedureSpec procedure;
   const auto inputs = array_items(fields["inputs"]);
   procedure.inputs.reserve(inputs.size());
-  for (const View& element : inputs) procedure.inputs.push_back(read_input(element));
+  for (const View& element : inputs) read_input(element, procedure.inputs.emplace_back());
   const auto outputs = array_items(fields["outputs"]);
   procedure.outputs.reserve(outputs.size());
   for (const View& element : outputs) {
@@ -317,7 +328,7 @@ Result<ProcedureSpec, LoadError> read_procedure(const View& object) {
   procedure.templates = string_list(fields["templates"]);
   procedure.topic = string_or_empty(fields["topic"]);
   procedure.assumptions = string_list(fields["assumptions"]);
-  return procedure;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -379,9 +390,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   const auto procedures = array_items(member(document, "procedures"));
   model.procedures.reserve(procedures.size());
   for (const View& element : procedures) {
-    auto procedure = read_procedure(element);
-    if (!procedure.ok()) return std::move(procedure).error();
-    model.procedures.push_back(std::move(procedure).value());
+    if (auto error = read_procedure(element, model.procedures.emplace_back())) return std::move(*error);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {

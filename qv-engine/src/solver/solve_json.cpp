@@ -28,10 +28,24 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   read_solve_request_into(request, read);
 
   // The slot's answer is replaced whatever the outcome, so its storage takes
-  // the new one: re-solving a capability then allocates little.
+  // the new one in place: re-solving a capability then allocates little and
+  // moves nothing. A solve_json from inside this one solves into storage of
+  // its own.
   LastSolutionSlot& slot = last_solution_slot_unkeyed();
-  LastSolution last = slot ? std::move(*slot) : LastSolution{};
-  slot.reset();
+  thread_local bool slot_in_use = false;
+  struct Claim {
+    bool& in_use;
+    const bool taken = !in_use;
+    explicit Claim(bool& flag) : in_use(flag) { in_use = true; }
+    ~Claim() {
+      if (taken) in_use = false;
+    }
+  } claim(slot_in_use);
+  LastSolutionSlot own;
+  LastSolutionSlot& answer = claim.taken ? slot : own;
+  LastSolution& last = answer ? *answer : answer.emplace();
+  // Until this answer is keyed it matches no request, whatever happens.
+  last.cache_key.clear();
 
   const std::uint64_t before = work_counter_read();
   solve_into(last.solution, model, read.key, read.inputs, read.target);
@@ -40,8 +54,12 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   std::string text = solution_to_json(last.solution);
   if (last.solution.outcome == OUTCOME_SOLVED) {
     last.work = work;
-    slot = std::move(last);
-    key_last_solution_later(request_text);
+    // One from inside another leaves the slot to the outer one, which is
+    // solving into it.
+    if (claim.taken) key_last_solution_later(request_text);
+  } else if (claim.taken) {
+    // The slot holds only SOLVED answers.
+    slot.reset();
   }
   read.inputs.clear();
   spare_request = std::move(read);

@@ -1,7 +1,12 @@
 #include "qv/solver/solve_request.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
@@ -13,11 +18,67 @@ namespace {
 Json as_json(const Json& value) { return value; }
 Json as_json(const JsonView& value) { return value.to_json(); }
 
+// What a short number reads as; None leaves the text to the general readers.
+struct ShortNumber {
+  enum class Kind : std::uint8_t { None, Int, Float } kind = Kind::None;
+  std::int64_t whole = 0;
+  double real = 0;
+};
+
+// A number as the general readers below read it, for the short texts that
+// requests mostly hold: a whole number of up to 18 digits, or up to 15
+// digits with a point or an exponent that scale by an exact power of ten,
+// the one correctly rounded operation parse_double also makes of them.
+ShortNumber short_number(std::string_view text) {
+  static constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  ShortNumber out;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  auto is_digit = [&] { return p != end && static_cast<unsigned>(*p - '0') < 10; };
+  std::uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  if (!is_digit()) return out;
+  for (; is_digit(); ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  if (p == end) {
+    if (digits > 18) return out;
+    const auto whole = static_cast<std::int64_t>(mantissa);
+    out.kind = ShortNumber::Kind::Int;
+    out.whole = negative ? -whole : whole;
+    return out;
+  }
+  if (*p == '.') {
+    ++p;
+    if (!is_digit()) return out;
+    for (; is_digit(); ++p, ++digits, --scale) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool exponent_negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (!is_digit()) return out;
+    int exponent = 0;
+    for (; is_digit() && exponent < 1000; ++p) exponent = exponent * 10 + (*p - '0');
+    scale += exponent_negative ? -exponent : exponent;
+  }
+  if (p != end || digits > 15 || scale < -22 || scale > 22) return out;
+  const auto m = static_cast<double>(mantissa);
+  const double value = scale < 0 ? m / EXACT_POWERS[-scale] : m * EXACT_POWERS[scale];
+  out.kind = ShortNumber::Kind::Float;
+  out.real = negative ? -value : value;
+  return out;
+}
+
 template <class Value>
 InputValue input_value_of(const Value& value) {
   switch (value.type()) {
     case Json::Type::Number: {
       const std::string_view text = value.number_text();
+      const ShortNumber quick = short_number(text);
+      if (quick.kind == ShortNumber::Kind::Int) return InputValue::integer(quick.whole);
+      if (quick.kind == ShortNumber::Kind::Float) return InputValue::real(quick.real);
       if (auto whole = plain_text::read_i64(text, /*allow_plus=*/false)) return InputValue::integer(*whole);
       auto read = parse_double(text);
       if (read && std::isfinite(*read)) return InputValue::real(*read);
@@ -30,33 +91,62 @@ InputValue input_value_of(const Value& value) {
   }
 }
 
+// An input's value made where the list keeps it, not made and then moved.
+template <class Value>
+struct InPlace {
+  const Value* value;
+  operator InputValue() const { return value != nullptr ? input_value_of(*value) : InputValue::json(Json()); }
+};
+
+template <class Value>
+void add_input(InputList& out, std::string_view name, const Value* value) {
+  out.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(InPlace<Value>{value}));
+}
+
+template <class Value>
+void read_inputs(const Value& inputs, InputList& out) {
+  out.reserve(inputs.size());
+  if (inputs.is_array()) {
+    for (const Value& element : inputs.items()) {
+      std::string_view name;
+      const Value* value = nullptr;
+      if (element.is_array()) {
+        const auto& parts = element.items();
+        if (!parts.empty() && parts[0].is_string()) name = parts[0].as_string();
+        if (parts.size() >= 2) value = &parts[1];
+      }
+      add_input(out, name, value);
+    }
+  } else if (inputs.is_object()) {
+    for_each_member(inputs, [&](std::string_view name, const Value& value) { add_input(out, name, &value); });
+  }
+}
+
 template <class Value>
 void read_request_into(const Value& request, SolveRequest& out) {
   out.key.clear();
   out.inputs.clear();
   out.target.reset();
   if (!request.is_object()) return;
-  if (const Value* inputs = request.find("inputs")) {
-    out.inputs.reserve(inputs->size());
-    if (inputs->is_array()) {
-      for (const Value& element : inputs->items()) {
-        std::string name;
-        const Value* value = nullptr;
-        if (element.is_array()) {
-          const auto& parts = element.items();
-          if (!parts.empty() && parts[0].is_string()) name = parts[0].as_string();
-          if (parts.size() >= 2) value = &parts[1];
-        }
-        out.inputs.emplace_back(std::move(name), value != nullptr ? input_value_of(*value) : InputValue::json(Json()));
+  // One pass over the members; the first of a repeated name counts, as a
+  // search by name would find it.
+  const Value* inputs = nullptr;
+  const Value* key = nullptr;
+  const Value* target = nullptr;
+  for_each_member(request, [&](std::string_view name, const Value& value) {
+    if (name.size() == 3) {
+      if (name == "key" && key == nullptr) key = &value;
+    } else if (name.size() == 6) {
+      if (name == "inputs") {
+        if (inputs == nullptr) inputs = &value;
+      } else if (name == "target" && target == nullptr) {
+        target = &value;
       }
-    } else if (inputs->is_object()) {
-      for_each_member(*inputs, [&](std::string_view name, const Value& value) {
-        out.inputs.emplace_back(std::string(name), input_value_of(value));
-      });
     }
-  }
-  if (const Value* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
-  if (const Value* target = request.find("target"); target && target->is_string()) out.target = std::string(target->as_string());
+  });
+  if (inputs) read_inputs(*inputs, out.inputs);
+  if (key && key->is_string()) out.key = key->as_string();
+  if (target && target->is_string()) out.target = std::string(target->as_string());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "qv/base/json.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/solver/coerced_value.hpp"
 #include "qv/solver/solve_request.hpp"
 
@@ -47,6 +50,46 @@ TEST(SolverRequest, NumbersAreIntOnlyWhenWrittenAsWholeNumbers) {
   InputValue list = qv::input_value_from_json(parse("[1.50, 2]"));
   ASSERT_TRUE(list.is_json());
   EXPECT_EQ(list.as_json().items()[0].number_text(), "1.50");
+}
+
+TEST(SolverRequest, ShortNumbersReadAsTheGeneralReadersReadThem) {
+  // Either side of each limit of the short reading, and signed zeros, whose
+  // bits must match too.
+  for (const char* text : {"999999999999999999", "-999999999999999999", "1000000000000000000", "0.0004", "-0.0",
+                           "-0", "0e5", "-0e-3", "12345678901234.5", "123456789012345.6", "0.000000000000000000001",
+                           "1.5e22", "15e21", "1e23", "9007199254740993e0", "123456789012345e-22", "1e-22", "1e-23",
+                           "2.5E+3", "7e0001", "1e1000", "0.1e-999"}) {
+    const InputValue read = qv::input_value_from_json(parse(text));
+    if (const std::string_view t = text; t.find_first_of(".eE") == std::string_view::npos) {
+      ASSERT_TRUE(read.is_int()) << text;
+      EXPECT_EQ(read.as_int(), std::stoll(text)) << text;
+      continue;
+    }
+    ASSERT_TRUE(read.is_float()) << text;
+    const double expected = qv::parse_double(text).value();
+    if (std::isfinite(expected)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(read.as_float()), std::bit_cast<std::uint64_t>(expected)) << text;
+    } else {
+      EXPECT_TRUE(std::isnan(read.as_float())) << text;
+    }
+  }
+}
+
+TEST(SolverRequest, DocumentViewsReadAsTheTree) {
+  for (const char* text : {
+           R"({"key": "parallel_pipes_hazen_williams", "inputs": {"Q": "0.3 m^3/s", "L": [800, 1200], "D": [300, 400]}})",
+           R"({"target": "Q", "inputs": [["b", [1.5, [2, {"x": null}], []]], ["n", 0.013]], "key": "k", "key": "again"})",
+           R"({"inputs": {"a": {"b": [true, "c"]}, "d": {}}, "target": 3})",
+       }) {
+    qv::SolveRequest from_views;
+    auto document = qv::json_read_document(text);
+    ASSERT_TRUE(document.ok()) << text;
+    qv::read_solve_request_into(document->root(), from_views);
+    const qv::SolveRequest from_tree = qv::read_solve_request(parse(text));
+    EXPECT_EQ(from_views.key, from_tree.key) << text;
+    EXPECT_EQ(from_views.inputs, from_tree.inputs) << text;
+    EXPECT_EQ(from_views.target, from_tree.target) << text;
+  }
 }
 
 TEST(SolverRequest, ReadsKeyInputsAndTarget) {

@@ -90,6 +90,8 @@ class Json {
   static bool is_number_text(std::string_view text);
 
  private:
+  // Builds values in their place from a document's views.
+  friend class JsonView;
   struct NumberText {
     std::string text;
     bool operator==(const NumberText&) const = default;
