@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/small_copy.hpp"
 #include "qv/base/unicode.hpp"
 
 #if defined(__SSE2__)
@@ -223,26 +224,11 @@ inline std::uint64_t load4(const char* p) {
   return word;
 }
 
-// memcpy, with short texts (most keys and texts of a solution) copied as two
-// words that overlap instead of through a call.
+// memcpy, with short texts (most keys and texts of a solution) copied
+// without a call.
 inline void copy_bytes(char* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    const std::uint64_t head = load8(from), tail = load8(from + n - 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
+  if (n > 24) std::memcpy(to, from, n);
+  else copy_small(to, from, n);
 }
 
 // Whether one of the n bytes at `p` is one has_string_stop looks for. Short

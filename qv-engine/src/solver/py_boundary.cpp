@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/small_copy.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_services.hpp"
@@ -166,30 +167,6 @@ Json recent_number_json(double x) {
   return Json::number(std::string(slot.text, slot.size));
 }
 
-// At most 17 digits, as copies that may overlap instead of a call.
-void copy_digits(char* to, const char* from, int count) {
-  const auto n = static_cast<std::size_t>(count);
-  if (n >= 8) {
-    std::uint64_t head, middle, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&middle, from + n / 2 - 4, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n / 2 - 4, &middle, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 }  // namespace
 
 std::size_t json_double_into(double finite, char* out) {
@@ -215,7 +192,7 @@ std::size_t json_double_into(double finite, char* out) {
   const int n = d.count;
   const int e = d.exponent;
   auto put = [&p](const char* from, int count) {
-    copy_digits(p, from, count);
+    copy_small(p, from, static_cast<std::size_t>(count));
     p += count;
   };
   auto zeros = [&p](int count) {

@@ -8,6 +8,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
+#include "base/small_copy.hpp"
 #include "solver/solution_reuse.hpp"
 
 namespace qv {
@@ -191,27 +192,6 @@ void put(JsonWriter& w, const char (&text)[N]) {
   w.advance(p + N - 1);
 }
 
-// At most 16 bytes, as two copies that may overlap instead of a call.
-void copy_short(char* to, const char* from, std::size_t n) {
-  if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 // Symbols and units are a few plain characters: those are written here,
 // longer texts and any with a character to escape by the writer.
 void put_text(JsonWriter& w, std::string_view text) {
@@ -225,7 +205,7 @@ void put_text(JsonWriter& w, std::string_view text) {
     if (plain) {
       char* p = w.room(SHORT + 2);
       *p = '"';
-      copy_short(p + 1, text.data(), text.size());
+      copy_small(p + 1, text.data(), text.size());
       p[text.size() + 1] = '"';
       w.advance(p + text.size() + 2);
       return;
