@@ -356,16 +356,16 @@ void merge_sort(std::vector<T>& values, Less& less) {
 }  // namespace
 
 void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
-  // All Floats without a NaN (which fails its comparisons): the same merges
-  // on the doubles, where py_compare's Less is plain <.
+  // All Floats without a NaN (which fails its comparisons): py_compare's
+  // Less is plain < there, so any stable sort puts them (-0.0 and 0.0 too)
+  // where the merges put them.
   const bool floats = std::all_of(values.begin(), values.end(), [](const PyValue& v) {
     return v.is(K::Float) && !std::isnan(v.as_float());
   });
   if (floats) {
     std::vector<double> doubles(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) doubles[i] = values[i].as_float();
-    auto less = [](double x, double y) { return x < y; };
-    merge_sort(doubles, less);
+    std::stable_sort(doubles.begin(), doubles.end());
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = PyValue::floating(doubles[i]);
     return;
   }

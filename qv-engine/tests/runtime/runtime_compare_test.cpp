@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -187,6 +189,35 @@ TEST(RuntimeCompare, Sorted) {
   EXPECT_EQ(show(py_sorted(I(5), false)), "Type: object is not iterable");
   // The first merge meets the NaN; the later ones fail on the text: the last error wins.
   EXPECT_EQ(show(py_sorted(L({F(NaN), F(1.0), S("a")}), false)), TYPE_LT);
+}
+
+// Floats take their own path: it must put equal values, -0.0 and 0.0
+// among them, in their input order, as a stable sort does.
+TEST(RuntimeCompare, SortedFloatsAreInStableOrder) {
+  std::mt19937_64 rng(2024);
+  const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, 5e-324, -5e-324, 1.0, -1.0, 0.5};
+  for (std::size_t n : {1, 2, 5, 64, 1000}) {
+    std::vector<double> input;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto pick = rng() % 4;
+      if (pick == 0) input.push_back(specials[rng() % std::size(specials)]);
+      else if (pick == 1) input.push_back(static_cast<double>(static_cast<int>(rng() % 7) - 3));
+      else input.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150) *
+                           (rng() % 2 ? 1 : -1));
+    }
+    std::vector<double> expected = input;
+    std::stable_sort(expected.begin(), expected.end());
+    std::vector<PyValue> items;
+    for (double x : input) items.push_back(F(x));
+    std::optional<PyError> error;
+    sort_values(items, error);
+    ASSERT_FALSE(error);
+    ASSERT_EQ(items.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(std::signbit(items[i].as_float()), std::signbit(expected[i])) << "n=" << n << " at " << i;
+      ASSERT_EQ(items[i].as_float(), expected[i]) << "n=" << n << " at " << i;
+    }
+  }
 }
 
 TEST(RuntimeCompare, SortIsStableOnRandomInput) {
