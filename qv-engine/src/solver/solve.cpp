@@ -180,7 +180,7 @@ void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double r
   out.texts.reserve(out.texts.size() + state.si.size() + state.text_map.size());
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
-    out.texts.emplace_back(state.si[i].first, unit ? *unit : NO_UNIT, state.si[i].second, std::string());
+    out.texts.push_back(GivenText{state.si[i].first, unit ? *unit : NO_UNIT, state.si[i].second, std::string()});
   }
   if (!state.text_map.empty()) append_text_inputs(out.texts, state.text_map);
 }
