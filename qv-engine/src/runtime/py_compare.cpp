@@ -374,7 +374,29 @@ void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
   merge_sort(values, less);
 }
 
+namespace {
+
+// A List of Floats without NaN, sorted as doubles straight from its items
+// (as sort_values sorts them) into a new List; null for anything else.
+std::optional<PyValue> sorted_float_list(const PyValue& iterable, bool reverse) {
+  if (!iterable.is(K::List)) return std::nullopt;
+  auto borrow = borrow_shared(iterable);
+  if (!borrow.ok()) return std::nullopt;
+  const std::vector<PyValue>& items = iterable.payload<ListObject>().items;
+  std::vector<double> doubles(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].is(K::Float) || std::isnan(items[i].as_float())) return std::nullopt;
+    doubles[i] = items[i].as_float();
+  }
+  std::stable_sort(doubles.begin(), doubles.end());
+  if (reverse) std::reverse(doubles.begin(), doubles.end());
+  return py_new_float_list(doubles);
+}
+
+}  // namespace
+
 PyResult py_sorted(const PyValue& iterable, bool reverse) {
+  if (auto sorted = sorted_float_list(iterable, reverse)) return std::move(*sorted);
   QV_TRY(items, py_iter(iterable));
   std::optional<PyError> error;
   sort_values(items, error);

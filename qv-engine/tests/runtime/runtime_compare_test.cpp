@@ -217,6 +217,18 @@ TEST(RuntimeCompare, SortedFloatsAreInStableOrder) {
       ASSERT_EQ(std::signbit(items[i].as_float()), std::signbit(expected[i])) << "n=" << n << " at " << i;
       ASSERT_EQ(items[i].as_float(), expected[i]) << "n=" << n << " at " << i;
     }
+    // sorted() of a List of Floats, forwards and reversed, gives the same.
+    for (bool reverse : {false, true}) {
+      auto sorted = py_sorted(py_new_float_list(input), reverse);
+      ASSERT_TRUE(sorted.ok());
+      const auto& out = sorted.value().payload<ListObject>().items;
+      ASSERT_EQ(out.size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double want = expected[reverse ? n - 1 - i : i];
+        ASSERT_EQ(std::signbit(out[i].as_float()), std::signbit(want)) << "n=" << n << " at " << i;
+        ASSERT_EQ(out[i].as_float(), want) << "n=" << n << " at " << i;
+      }
+    }
   }
 }
 
