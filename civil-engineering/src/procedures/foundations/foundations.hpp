@@ -22,10 +22,12 @@ Pv rect_load_influence(const Pv& m, const Pv& n);
 // F(u) = atan(u / z) + u z / (u^2 + z^2) at the depth z, as a Function of u.
 Pv strip_load_term(const Pv& z);
 
-void add_coulomb_procedures(ProcedureRegistry& registry);
-void add_rankine_procedures(ProcedureRegistry& registry);
-void add_bearing_capacity_procedures(ProcedureRegistry& registry);
-void add_stresses_below_loads_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_coulomb_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_rankine_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_bearing_capacity_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_stresses_below_loads_procedures(ProcedureRegistry& registry);
 
 inline void add_foundations_procedures(ProcedureRegistry& registry) {
   add_coulomb_procedures(registry);

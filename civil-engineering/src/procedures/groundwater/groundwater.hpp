@@ -12,9 +12,11 @@ namespace civil {
 // to u = 1.0, a continued fraction above. It checks nothing itself.
 Pv well_function(Pv u);
 
-void add_theis_procedures(ProcedureRegistry& registry);
-void add_pumping_test_procedures(ProcedureRegistry& registry);
-void add_seepage_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_theis_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_pumping_test_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_seepage_procedures(ProcedureRegistry& registry);
 
 inline void add_groundwater_procedures(ProcedureRegistry& registry) {
   add_theis_procedures(registry);

@@ -56,13 +56,15 @@ Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);
 // The Tuple (observed, simulated) of Float Lists of one length, at least 3.
 Pv paired_series(const Pv& obs, const Pv& sim);
 
-void add_flood_frequency_procedures(ProcedureRegistry& registry);
-void add_risk_procedures(ProcedureRegistry& registry);
-void add_runoff_procedures(ProcedureRegistry& registry);
-void add_hydrograph_procedures(ProcedureRegistry& registry);
-void add_infiltration_procedures(ProcedureRegistry& registry);
-void add_thiessen_procedures(ProcedureRegistry& registry);
-void add_model_fit_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_flood_frequency_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_risk_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_runoff_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_hydrograph_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_infiltration_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_thiessen_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_model_fit_procedures(ProcedureRegistry& registry);
 
 inline void add_hydrology_procedures(ProcedureRegistry& registry) {
   add_flood_frequency_procedures(registry);

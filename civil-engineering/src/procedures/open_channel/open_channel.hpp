@@ -72,15 +72,17 @@ Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n);
 // [0, ymax]; a Value error when Q is not below f(ymax).
 Pv normal_depth_solve(const Pv& f, const Pv& Q, const Pv& ymax);
 
-void add_weir_procedures(ProcedureRegistry& registry);
-void add_section_procedures(ProcedureRegistry& registry);
-void add_manning_procedures(ProcedureRegistry& registry);
-void add_chezy_procedures(ProcedureRegistry& registry);
-void add_normal_depth_procedures(ProcedureRegistry& registry);
-void add_critical_depth_procedures(ProcedureRegistry& registry);
-void add_specific_energy_procedures(ProcedureRegistry& registry);
-void add_hydraulic_jump_procedures(ProcedureRegistry& registry);
-void add_gradually_varied_flow_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_weir_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_section_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_manning_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_chezy_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_normal_depth_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_critical_depth_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_specific_energy_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_hydraulic_jump_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_gradually_varied_flow_procedures(ProcedureRegistry& registry);
 
 inline void add_open_channel_procedures(ProcedureRegistry& registry) {
   add_weir_procedures(registry);

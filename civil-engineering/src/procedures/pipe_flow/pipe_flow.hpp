@@ -59,8 +59,10 @@ void set_hardy_cross_fast_paths(bool on);
 inline constexpr int64_t HARDY_CROSS_SWEEPS = 2000;
 inline constexpr int64_t HARDY_CROSS_NEWTON_STEPS = 60;
 
-void add_hazen_williams_procedures(ProcedureRegistry& registry);
-void add_hardy_cross_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_hazen_williams_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_hardy_cross_procedures(ProcedureRegistry& registry);
 
 inline void add_pipe_flow_procedures(ProcedureRegistry& registry) {
   add_hazen_williams_procedures(registry);

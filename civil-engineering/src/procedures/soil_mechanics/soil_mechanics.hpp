@@ -25,18 +25,20 @@ Pv u_from_tv(const Pv& Tv);
 // The time factor at which the average degree of consolidation is U.
 Pv tv_from_u(const Pv& U);
 
-void add_consolidation_time_procedures(ProcedureRegistry& registry);
-void add_consolidation_settlement_procedures(ProcedureRegistry& registry);
-void add_effective_stress_procedures(ProcedureRegistry& registry);
-void add_direct_shear_procedures(ProcedureRegistry& registry);
-void add_phase_relations_procedures(ProcedureRegistry& registry);
-void add_atterberg_procedures(ProcedureRegistry& registry);
-void add_grading_procedures(ProcedureRegistry& registry);
-void add_compaction_procedures(ProcedureRegistry& registry);
-void add_shear_strength_procedures(ProcedureRegistry& registry);
-void add_infinite_slope_procedures(ProcedureRegistry& registry);
-void add_clay_settlement_procedures(ProcedureRegistry& registry);
-void add_pore_pressure_isochrone_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_consolidation_time_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_consolidation_settlement_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_effective_stress_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_direct_shear_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_phase_relations_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_atterberg_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_grading_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_compaction_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_shear_strength_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_infinite_slope_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_clay_settlement_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_pore_pressure_isochrone_procedures(ProcedureRegistry& registry);
 
 inline void add_soil_mechanics_procedures(ProcedureRegistry& registry) {
   add_consolidation_time_procedures(registry);

@@ -7,10 +7,12 @@
 
 namespace civil {
 
-void add_levelling_procedures(ProcedureRegistry& registry);
-void add_curve_procedures(ProcedureRegistry& registry);
-void add_traverse_procedures(ProcedureRegistry& registry);
-void add_area_volume_procedures(ProcedureRegistry& registry);
+// Each runs once, when the registry is made: cold keeps them together,
+// away from the procedures' own pages.
+[[gnu::cold]] void add_levelling_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_curve_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_traverse_procedures(ProcedureRegistry& registry);
+[[gnu::cold]] void add_area_volume_procedures(ProcedureRegistry& registry);
 
 inline void add_surveying_procedures(ProcedureRegistry& registry) {
   add_levelling_procedures(registry);
