@@ -1,7 +1,8 @@
 // The JSON reader on any bytes. What it reads must survive a write and a
 // second read unchanged. A document of views must read the same, with or
 // without a top-level member deferred, and a deferred member passed over
-// unchecked in what json_write made must keep the same text.
+// unchecked in what json_write made must keep the same text, and an array's
+// item texts must read as its items.
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const qv::JsonView* later = unchecked->root().find(key);
       if (later == nullptr || !later->is_deferred()) std::abort();
       if (later->deferred_text() != qv::json_write(value->members().front().second)) std::abort();
+    }
+    // An array's item texts, in the text as given and as written, read as
+    // its items.
+    if (value->is_array()) {
+      for (const std::string_view array : {text, std::string_view(written)}) {
+        const auto items = qv::json_array_item_texts(array);
+        if (items.size() != value->size()) std::abort();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          auto item = qv::json_read(items[i], options);
+          if (!item || !(*item == value->items()[i])) std::abort();
+        }
+      }
     }
   }
   return 0;

@@ -1246,6 +1246,36 @@ std::optional<JsonError> json_read_document_into(JsonDocument& document, std::st
   return std::nullopt;
 }
 
+std::vector<std::string_view> json_array_item_texts(std::string_view array_text) {
+  std::vector<std::string_view> items;
+  const char* p = array_text.data();
+  const char* const end = p + array_text.size();
+  const auto skip_white_space = [&] {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  };
+  skip_white_space();
+  if (p == end || *p != '[') return items;
+  ++p;
+  for (;;) {
+    skip_white_space();
+    if (p == end || *p == ']') return items;
+    const char* const start = p;
+    if (*p == '[' || *p == '{') {
+      p = skip_container(p, end);
+    } else if (*p == '"') {
+      for (++p; p < end && *p != '"'; ++p) {
+        if (*p == '\\' && p + 1 < end) ++p;
+      }
+      p = std::min(p + 1, end);
+    } else {
+      while (p < end && *p != ',' && *p != ']' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+    }
+    items.emplace_back(start, static_cast<std::size_t>(p - start));
+    skip_white_space();
+    if (p < end && *p == ',') ++p;
+  }
+}
+
 Result<JsonDocument, JsonError> json_read_document(std::string_view text, std::span<const std::string_view> deferred,
                                                    bool check_deferred, const JsonReadOptions& options) {
   JsonDocument document;

@@ -140,7 +140,7 @@ void find_asked_label(QuestionContext& ctx, const Model& model) {
 QuestionContext question_context(const Model& model, std::span<const Token> tokens) {
   QuestionContext ctx;
   ctx.words = word_parts(tokens);
-  const Json& terms = model.terms;
+  const Json& terms = *model.terms;
 
   note_found_phrases(ctx, terms, "unsupported", false);
   note_found_phrases(ctx, terms, "sign", true);
@@ -297,7 +297,7 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
     input_map_insert(map, others[s]->name, InputValue::text(ctx.values[v].text));
   }
 
-  if (const Json* implied = terms_list(model.terms, "implied")) {
+  if (const Json* implied = terms_list(*model.terms, "implied")) {
     for (const Json& entry : implied->items()) {
       if (!entry.is_object()) continue;
       if (!phrase_found(text_or_empty(entry.find("phrase")), question_words, false)) continue;

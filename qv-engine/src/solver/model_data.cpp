@@ -333,34 +333,48 @@ std::optional<LoadError> read_procedure(const View& object, ProcedureSpec& proce
 
 }  // namespace
 
-FormList::FormList(std::vector<Json> forms) : state_(std::make_shared<State>()) { state_->items = std::move(forms); }
+DeferredJson::DeferredJson(Json value) : state_(std::make_shared<State>()) { state_->value = std::move(value); }
 
-FormList FormList::from_text(std::string_view text, std::shared_ptr<const std::string> owner) {
-  FormList list;
-  list.state_ = std::make_shared<State>();
-  list.state_->text = text;
-  list.state_->owner = std::move(owner);
-  return list;
+DeferredJson DeferredJson::from_text(std::string_view text, std::shared_ptr<const std::string> owner) {
+  DeferredJson deferred;
+  deferred.state_ = std::make_shared<State>();
+  deferred.state_->text = text;
+  deferred.state_->owner = std::move(owner);
+  return deferred;
 }
 
-const std::vector<Json>& FormList::items() const {
-  static const std::vector<Json> none;
-  if (!state_) return none;
+const Json& DeferredJson::operator*() const {
+  static const Json null;
+  if (!state_) return null;
   if (!state_->text.empty()) {
     std::call_once(state_->built, [state = state_.get()] {
       // The load checked the text, or it is an embedded document, which is
       // valid by construction and read whole by the model's tests.
       auto read = json_read(state->text);
-      assert(read.ok() && read->is_array());
-      if (read.ok() && read->is_array()) state->items = std::move(read->items());
+      assert(read.ok());
+      if (read.ok()) state->value = std::move(read).value();
     });
   }
-  return state_->items;
+  return state_->value;
+}
+
+FormList::FormList(std::vector<Json> forms) {
+  Json list = Json::array();
+  list.items() = std::move(forms);
+  list_ = DeferredJson(std::move(list));
+}
+
+const std::vector<Json>& FormList::items() const {
+  static const std::vector<Json> none;
+  const Json& list = *list_;
+  return list.is_array() ? list.items() : none;
 }
 
 Result<Model, std::string> load_pack(std::string_view text, PackText source) {
-  // The forms are built when first used.
-  static constexpr std::string_view DEFERRED[] = {"forms"};
+  // The forms and terms are built when first used, and the procedures read
+  // one by one into one small document: views of the whole would take more
+  // memory than the model itself.
+  static constexpr std::string_view DEFERRED[] = {"forms", "procedures", "terms"};
   // Our writer made the embedded document: its objects hold each key once.
   JsonReadOptions options;
   options.keys_unique = source == PackText::Embedded;
@@ -387,10 +401,13 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     model.relations.push_back(std::move(relation).value());
   }
 
-  const auto procedures = array_items(member(document, "procedures"));
+  // The deferred text was checked with the document (or our writer made it).
+  const auto procedures = json_array_item_texts(member(document, "procedures").deferred_text());
   model.procedures.reserve(procedures.size());
-  for (const View& element : procedures) {
-    if (auto error = read_procedure(element, model.procedures.emplace_back())) return std::move(*error);
+  SpareJsonDocument procedure;
+  for (std::string_view element : procedures) {
+    if (auto error = json_read_document_into(*procedure, element, {}, true, options)) return error->text();
+    if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {
@@ -406,15 +423,15 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   model.model = string_or_empty(member(document, "model"));
   model.distribution = string_or_empty(member(document, "distribution"));
   model.version = string_or_empty(member(document, "version"));
-  if (const View* terms = document.find("terms")) model.terms = terms->to_json();
+  // An embedded text outlives the model; any other is copied.
+  const auto deferred = [source](std::string_view deferred_text) {
+    if (source == PackText::Embedded) return DeferredJson::from_text(deferred_text, nullptr);
+    auto owner = std::make_shared<const std::string>(deferred_text);
+    return DeferredJson::from_text(*owner, owner);
+  };
+  if (const View* terms = document.find("terms")) model.terms = deferred(terms->deferred_text());
   if (const View* forms = document.find("forms"); forms && forms->deferred_text().starts_with('[')) {
-    const std::string_view forms_text = forms->deferred_text();
-    if (source == PackText::Embedded) {
-      model.forms = FormList::from_text(forms_text, nullptr);
-    } else {
-      auto owner = std::make_shared<const std::string>(forms_text);
-      model.forms = FormList::from_text(*owner, owner);
-    }
+    model.forms = FormList(deferred(forms->deferred_text()));
   }
   return model;
 }

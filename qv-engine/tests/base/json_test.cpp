@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -414,4 +416,19 @@ TEST(FoundationJson, DeferredDeepValuesEndWhereTheyEnd) {
       EXPECT_EQ(read->root().find("after")->items()[0].as_string(), "}") << depth;
     }
   }
+}
+
+// A deferred array splits into the texts of its items: brackets, commas and
+// escaped quotes inside strings stay in their item.
+TEST(FoundationJson, ArrayItemTextsEndWhereEachItemEnds) {
+  const std::vector<std::string_view> items = {
+      R"({"a":[1,{"b":"],}"}],"c":"\"[{"})", "[]", R"("x\\\",]")", "-1.5e3", "true", "null", R"([[["\\"]]])", "{}"};
+  std::string text = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) text += std::string(i ? " ,\n " : " ") + std::string(items[i]);
+  text += "\t]";
+  ASSERT_TRUE(qv::json_read(text).ok()) << text;
+  EXPECT_EQ(qv::json_array_item_texts(text), items);
+  EXPECT_TRUE(qv::json_array_item_texts("[ ]").empty());
+  EXPECT_TRUE(qv::json_array_item_texts(R"({"a":1})").empty());
+  EXPECT_TRUE(qv::json_array_item_texts("").empty());
 }

@@ -99,7 +99,7 @@ TEST(SolverModelData, KindsAndDimensions) {
   EXPECT_EQ(model.kinds.at("f").dim, qv::Dimension{});
   EXPECT_TRUE(model.relations.empty());
   EXPECT_TRUE(model.procedures.empty());
-  EXPECT_TRUE(model.terms.is_null());
+  EXPECT_TRUE(model.terms->is_null());
   EXPECT_EQ(model.native_hook, nullptr);
 }
 
@@ -130,7 +130,7 @@ TEST(SolverModelData, ProceduresAndTheirInputs) {
   EXPECT_EQ(model.distribution, "d1");
   EXPECT_EQ(model.version, "1.0");
   EXPECT_EQ(model.forms.size(), 2u);
-  EXPECT_TRUE(model.terms.is_object());
+  EXPECT_TRUE(model.terms->is_object());
   ASSERT_EQ(model.labels.size(), 2u);
   EXPECT_EQ(model.labels.at("flow").kind, "flow_rate");
   EXPECT_EQ(model.labels.at("flow").role, "plain");

@@ -205,6 +205,11 @@ std::optional<JsonError> json_read_document_into(JsonDocument& document, std::st
                                                  std::span<const std::string_view> deferred = {},
                                                  bool check_deferred = true, const JsonReadOptions& options = {});
 
+// The texts of the items of a JSON array, in order, each to be read on its
+// own: for a text already checked (a deferred member's) or made by our
+// writer. Gives none for a text that is no array.
+std::vector<std::string_view> json_array_item_texts(std::string_view array_text);
+
 // The calling thread's spare document, taken out while this lives and given
 // back after, for json_read_document_into. A read from inside a read on the
 // same thread finds the spare taken and gets a document of its own.

@@ -126,17 +126,36 @@ struct Label {
   std::string role;
 };
 
-// The worked forms of the model data, read-only. Forms loaded from a
-// document are built from their JSON text on first use, since a one-shot
-// solve never looks at them; copies share one list.
+// A JSON value of the model data, read-only, kept as its JSON text and built
+// on first use: a one-shot solve never looks at it. Copies share one value.
+class DeferredJson {
+ public:
+  DeferredJson() = default;
+  DeferredJson(Json value);
+  // `text` has been read without error; `owner`, if any, keeps it alive.
+  static DeferredJson from_text(std::string_view text, std::shared_ptr<const std::string> owner);
+
+  const Json& operator*() const;
+  const Json* operator->() const { return &**this; }
+
+ private:
+  struct State {
+    std::string_view text;
+    std::shared_ptr<const std::string> owner;
+    std::once_flag built;
+    Json value;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// The worked forms of the model data, read-only: a JSON array.
 class FormList {
  public:
   FormList() = default;
   FormList(std::vector<Json> forms);
   FormList(std::initializer_list<Json> forms) : FormList(std::vector<Json>(forms)) {}
-  // `text` is a JSON array that has been read without error; `owner`, if
-  // any, keeps it alive.
-  static FormList from_text(std::string_view text, std::shared_ptr<const std::string> owner);
+  // A list read from its text on first use.
+  explicit FormList(DeferredJson list) : list_(std::move(list)) {}
 
   std::size_t size() const { return items().size(); }
   bool empty() const { return items().empty(); }
@@ -145,15 +164,9 @@ class FormList {
   std::vector<Json>::const_iterator end() const { return items().end(); }
 
  private:
-  struct State {
-    std::string_view text;
-    std::shared_ptr<const std::string> owner;
-    std::once_flag built;
-    std::vector<Json> items;
-  };
   const std::vector<Json>& items() const;
 
-  std::shared_ptr<State> state_;
+  DeferredJson list_;
 };
 
 // The loaded model data. Read-only once loaded, apart from installing the
@@ -165,7 +178,7 @@ struct Model {
   std::vector<RelationSpec> relations;
   std::vector<ProcedureSpec> procedures;
   FormList forms;
-  Json terms;
+  DeferredJson terms;
   std::unordered_map<std::string, QuantityKind> kinds;
   std::unordered_map<std::string, Label> labels;
   NativeHook native_hook = nullptr;
