@@ -14,11 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "civil/dispatch.hpp"
 #include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
-#include "qv/base/json.hpp"
 #include "qv/numeric/math_module.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
@@ -26,7 +24,6 @@
 #include "qv/runtime/py_iter.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
-#include "qv/solver/native_hook.hpp"
 
 namespace {
 
@@ -311,70 +308,6 @@ TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {
   EXPECT_EQ(z.error().kind, qv::PyErrorKind::Unsupported);
   EXPECT_EQ(z.error().message, "work limit");
   EXPECT_TRUE(hit);
-}
-
-// The answer of a procedure as text, and the work it counted up to `limit`
-// units, and whether it met the limit.
-std::tuple<std::string, uint64_t, bool> dispatched(const char* key, const qv::TypedInputs& inputs, uint64_t limit) {
-  qv::NativeResult out;
-  const uint64_t before = qv::work_counter_read();
-  qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : before + limit);
-  civil::dispatch_native(out, key, inputs);
-  qv::work_limit_set(qv::WORK_UNLIMITED);
-  const uint64_t work = qv::work_counter_read() - before;
-  std::string text = out.is_invalid() ? "invalid: " + out.as_invalid().message : out.is_outputs() ? "" : "no answer";
-  if (out.is_outputs()) {
-    for (const auto& [name, value] : out.as_outputs().values) text += name + "=" + qv::json_write(value) + " ";
-  }
-  return {text, work, qv::work_limit_hit_take()};
-}
-
-// Procedures that run first on Floats answer as their runtime run does,
-// with the same work, and meet a work limit where it does. An Int input of
-// the same value takes the runtime run.
-TEST(ProceduresPvFastPaths, FloatRunsOfProceduresAgreeWithTheirRuntimeRun) {
-  const auto real = qv::CoercedValue::real;
-  const auto reals = [](std::vector<double> v) { return qv::CoercedValue::vector(std::move(v)); };
-  struct Case {
-    const char* key;
-    const char* whole;  // the input given again as an Int
-    qv::TypedInputs inputs;
-  };
-  const qv::TypedInputs weir = {{"Cd", real(0.62)}, {"b", real(2)}, {"H", real(0.35)},
-                                {"contractions", qv::CoercedValue::integer(2)}};
-  const qv::TypedInputs trapezoid = {{"b", real(4)}, {"y", real(1.5)}, {"z", real(2)}, {"S", real(0.0008)},
-                                     {"n", real(0.025)}};
-  const qv::TypedInputs pipe = {{"Q", real(0.05)}, {"D", real(0.3)}, {"L", real(1000)}, {"C", real(120)}};
-  const qv::TypedInputs pipes = {{"Q", real(1)}, {"L", reals({800, 1200})}, {"D", reals({300, 400})},
-                                 {"C", reals({120, 110})}};
-  const auto with = [](qv::TypedInputs inputs, const char* symbol, qv::CoercedValue value) {
-    inputs.insert_or_assign(symbol, std::move(value));
-    return inputs;
-  };
-  const Case cases[] = {
-      {"rectangular_weir_discharge", "b", weir},
-      {"rectangular_weir_discharge", "b", with(weir, "contractions", qv::CoercedValue::integer(3))},
-      {"rectangular_weir_discharge", "b", with(weir, "H", real(30))},
-      {"manning_trapezoidal_discharge", "b", trapezoid},
-      {"manning_trapezoidal_discharge", "b", with(trapezoid, "n", real(0.3))},
-      {"manning_trapezoidal_discharge", "b", with(trapezoid, "z", real(-0.5))},
-      {"hazen_williams_head_loss", "L", pipe},
-      {"hazen_williams_head_loss", "L", with(pipe, "C", real(30))},
-      {"hazen_williams_head_loss", "L", with(pipe, "D", real(INF))},
-      {"parallel_pipes_hazen_williams", "Q", pipes},
-      {"parallel_pipes_hazen_williams", "Q", with(pipes, "D", reals({300, 5001}))},
-      {"parallel_pipes_hazen_williams", "Q", with(pipes, "C", reals({120, 110, 100}))},
-      {"parallel_pipes_hazen_williams", "Q", with(pipes, "L", reals({800, -1}))},
-  };
-  for (const Case& c : cases) {
-    const qv::TypedInputs runtime =
-        with(c.inputs, c.whole, qv::CoercedValue::integer(static_cast<int64_t>(c.inputs.at(c.whole).as_float())));
-    const auto full = dispatched(c.key, c.inputs, qv::WORK_UNLIMITED);
-    ASSERT_EQ(full, dispatched(c.key, runtime, qv::WORK_UNLIMITED)) << c.key;
-    for (uint64_t limit = 0; limit <= std::get<1>(full); ++limit) {
-      EXPECT_EQ(dispatched(c.key, c.inputs, limit), dispatched(c.key, runtime, limit)) << c.key << " limit " << limit;
-    }
-  }
 }
 
 }  // namespace

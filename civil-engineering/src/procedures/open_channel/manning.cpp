@@ -3,8 +3,6 @@
 
 #include "procedures/open_channel/open_channel.hpp"
 
-#include <cmath>
-
 #include "civil/toolkit.hpp"
 
 namespace civil {
@@ -31,42 +29,7 @@ Pv manning_rectangular_discharge(Pv b, Pv y, Pv S, Pv n) {
   return mann_out(A, P, S, n);
 }
 
-// Manning's flow through a trapezoid on Float b, y, z, S and n: the checks
-// of manning_trapezoidal_discharge, each comparison counted as the runtime
-// counts it, then the section and mann_out's formulas. The discharge, with
-// V, A and R; lost where the procedure would refuse.
-struct TrapezoidFlow {
-  Fl V, A, R;
-};
-Fl trapezoid_flow_on_floats(const Pv& b, const Pv& y, const Pv& z, const Pv& S, const Pv& n, TrapezoidFlow& out) {
-  using K = qv::PyValueKind;
-  for (const Pv* x : {&b, &y, &z, &S, &n}) {
-    if (!x->is(K::Float) || !std::isfinite(x->value().as_float())) return Fl::lost();
-  }
-  const Fl width(b), depth(y), side(z), slope(S), roughness(n);
-  // require_positive(y), check_trapezoid(b, z), check_manning(S, n).
-  if ((depth <= 0).as_bool()) return Fl::lost();
-  if (!(0 <= width).as_bool() || !(0 <= side).as_bool() || !(0 < width + side).as_bool()) return Fl::lost();
-  if ((slope <= 0).as_bool() || (roughness <= 0).as_bool()) return Fl::lost();
-  if (!(slope < 1).as_bool() || !(0.005 <= roughness).as_bool() || !(roughness <= 0.2).as_bool()) return Fl::lost();
-  const auto [A, P, T] = trap_parts(width, depth, side);
-  if (!T.ok()) return T;
-  out.A = A;
-  out.R = A / P;
-  out.V = manning_v(out.R, slope, roughness);
-  return out.V * A;
-}
-
 Pv manning_trapezoidal_discharge(Pv b, Pv y, Pv z, Pv S, Pv n) {
-  TrapezoidFlow fast;
-  const Fl fast_Q = machine_run_fl([&] { return trapezoid_flow_on_floats(b, y, z, S, n, fast); });
-  if (fast_Q.ok()) {
-    PV_LET(cQ, clean(Pv(fast_Q.as_float())));
-    PV_LET(cV, clean(Pv(fast.V.as_float())));
-    PV_LET(cA, clean(Pv(fast.A.as_float())));
-    PV_LET(cR, clean(Pv(fast.R.as_float())));
-    return dict({{"Q", cQ}, {"V", cV}, {"A", cA}, {"R", cR}});
-  }
   PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
   PV_TRY(check_manning(S, n));

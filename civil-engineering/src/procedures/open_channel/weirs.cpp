@@ -1,9 +1,6 @@
 // Discharge over sharp-crested and broad-crested weirs and through a small
 // orifice.
 
-#include <cmath>
-#include <cstdint>
-
 #include "civil/constants.hpp"
 #include "civil/num.hpp"
 #include "civil/toolkit.hpp"
@@ -17,61 +14,19 @@ const double PI = 3.141592653589793;
 
 Pv check_cd(const Pv& Cd) { return require(Cd <= 1.0, "the discharge coefficient must not exceed 1"); }
 
-// b - 0.1 n H, on Pv, Num or Fl.
-template <class N>
-N effective_crest(const N& b, const N& contractions, const N& H) {
-  return b - ((0.1 * contractions) * H);
-}
-
-// 2/3 Cd L sqrt(2 g) H^1.5, on Pv, Num or Fl.
-template <class N>
-N rectangular_weir_flow(const N& Cd, const N& L_eff, const N& H) {
-  return N(2.0) / 3.0 * Cd * L_eff * sqrt(2 * N(G())) * pow(H, 1.5);
-}
-
-// The checks of rectangular_weir_discharge on Float Cd, b, H and an Int
-// count of contractions, each comparison counted as the runtime counts it,
-// then its two formulas: the discharge, with the effective crest length in
-// L_eff. Lost where the procedure would refuse.
-Fl rectangular_weir_on_floats(const Pv& Cd, const Pv& b, const Pv& H, const Pv& contractions, Fl& L_eff) {
-  using K = qv::PyValueKind;
-  if (!Cd.is(K::Float) || !b.is(K::Float) || !H.is(K::Float) || !contractions.is(K::Int)) return Fl::lost();
-  const Fl cd(Cd), width(b), head(H), count(contractions);
-  for (const Fl& x : {cd, width, head}) {
-    if (!std::isfinite(x.as_float())) return Fl::lost();
-  }
-  for (const Fl& x : {cd, width, head}) {
-    if ((x <= 0).as_bool()) return Fl::lost();
-  }
-  if (!(cd <= 1.0).as_bool()) return Fl::lost();
-  // == counts nothing.
-  const int64_t n = contractions.value().as_int();
-  if (n != 0 && n != 1 && n != 2) return Fl::lost();
-  L_eff = effective_crest(width, count, head);
-  if (!L_eff.ok() || !(0 < L_eff).as_bool()) return Fl::lost();
-  return rectangular_weir_flow(cd, L_eff, head);
-}
-
 Pv rectangular_weir_discharge(Pv Cd, Pv b, Pv H, Pv contractions) {
-  Fl fast_L_eff;
-  const Fl fast_Q = machine_run_fl([&] { return rectangular_weir_on_floats(Cd, b, H, contractions, fast_L_eff); });
-  if (fast_Q.ok()) {
-    PV_LET(cQ, clean(Pv(fast_Q.as_float())));
-    PV_LET(cL, clean(Pv(fast_L_eff.as_float())));
-    return dict({{"Q", cQ}, {"L_eff", cL}});
-  }
   PV_TRY(require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
   PV_TRY(check_cd(Cd));
   PV_TRY(require(or_(contractions == 0, [&] { return or_(contractions == 1, [&] { return contractions == 2; }); }),
                  "the number of end contractions is 0, 1 or 2"));
   PV_LET(L_eff, float_first([&](auto type) -> typename decltype(type)::type {
            using N = typename decltype(type)::type;
-           return effective_crest(N(b), N(contractions), N(H));
+           return N(b) - ((0.1 * N(contractions)) * N(H));
          }));
   PV_TRY(require(0 < L_eff, "the effective crest length b - 0.1 n H must be positive"));
   PV_LET(Q, float_first([&](auto type) -> typename decltype(type)::type {
            using N = typename decltype(type)::type;
-           return rectangular_weir_flow(N(Cd), N(L_eff), N(H));
+           return N(2.0) / 3.0 * N(Cd) * N(L_eff) * sqrt(2 * N(G())) * pow(N(H), 1.5);
          }));
   PV_LET(cQ, clean(Q));
   PV_LET(cL, clean(L_eff));

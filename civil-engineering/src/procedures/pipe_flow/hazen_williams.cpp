@@ -15,16 +15,6 @@ namespace civil {
 
 namespace {
 
-// hw_k on Pv, Num or Fl, with the coefficient given.
-template <class N>
-N hw_k_of(const N& coefficient, const N& L, const N& D, const N& C) {
-  PV_LET_ANY(a, coefficient * L);
-  PV_LET_ANY(b, pow(C, 1.852));
-  PV_LET_ANY(d, pow(D, 4.871));
-  PV_LET_ANY(e, b * d);
-  return a / e;
-}
-
 const Pv PI = 3.141592653589793;
 
 // max(x) or min(x) over the items of one iterable.
@@ -90,75 +80,14 @@ Pv pipe_velocity(const Pv& Q, const Pv& D) {
   });
 }
 
-using K = qv::PyValueKind;
-
-// The items of a List whose entries are all Floats, or null.
-const std::vector<qv::PyValue>* float_list_items(const Pv& x) {
-  if (!x.is(K::List)) return nullptr;
-  const std::vector<qv::PyValue>* items = Pv::sequence_items(x.value());
-  if (items == nullptr) return nullptr;
-  for (const qv::PyValue& item : *items) {
-    if (!item.is(K::Float)) return nullptr;
-  }
-  return items;
-}
-
-// number_items(name, x, length, True, False) on the entries of a List of
-// Floats, each comparison counted: 0 < len(x), then 0 < every entry. False
-// where it would refuse.
-bool positive_floats(const std::vector<qv::PyValue>& items) {
-  detail::count_unit_unchecked();
-  if (items.empty()) return false;
-  for (const qv::PyValue& item : items) {
-    const double x = item.as_float();
-    if (!std::isfinite(x)) return false;
-    detail::count_unit_unchecked();
-    if (!(0 < x)) return false;
-  }
-  return true;
-}
-
-// check_hazen_williams on Floats, each comparison counted; false where it
-// would refuse.
-bool hazen_williams_checks_pass(Fl L, Fl D, Fl C) {
-  for (const Fl& x : {L, D, C}) {
-    if (!std::isfinite(x.as_float())) return false;
-  }
-  for (const Fl& x : {L, D, C}) {
-    if ((x <= 0).as_bool()) return false;
-  }
-  if (!(40 <= C).as_bool() || !(C <= 160).as_bool()) return false;
-  return (D <= 5).as_bool();
-}
-
-// The head loss of hazen_williams_head_loss on Floats: its checks, each
-// comparison counted as the runtime counts it, then k |Q|^1.852. Lost where
-// the procedure would refuse.
-Fl head_loss_on_floats(const Pv& Q, const Pv& D, const Pv& L, const Pv& C) {
-  for (const Pv* x : {&Q, &D, &L, &C}) {
-    if (!x->is(K::Float)) return Fl::lost();
-  }
-  const Fl q(Q);
-  if (!std::isfinite(q.as_float()) || (q <= 0).as_bool()) return Fl::lost();
-  if (!hazen_williams_checks_pass(Fl(L), Fl(D), Fl(C))) return Fl::lost();
-  PV_LET_ANY(k, hw_k_of(Fl(HW_SI_COEFF()), Fl(L), Fl(D), Fl(C)));
-  return k * pow(q, 1.852);
-}
-
 Pv hazen_williams_head_loss(Pv Q, Pv D, Pv L, Pv C) {
-  Pv hf;
-  if (const Fl fast = machine_run_fl([&] { return head_loss_on_floats(Q, D, L, C); }); fast.ok()) {
-    hf = Pv(fast.as_float());
-  } else {
-    PV_TRY(require_positive({{"Q", Q}}));
-    PV_TRY(check_hazen_williams(L, D, C));
-    PV_LET(k, hw_k(L, D, C));
-    hf = float_first([&](auto type) -> typename decltype(type)::type {
-      using N = typename decltype(type)::type;
-      return N(k) * pow(N(Q), 1.852);
-    });
-    PV_TRY(hf);
-  }
+  PV_TRY(require_positive({{"Q", Q}}));
+  PV_TRY(check_hazen_williams(L, D, C));
+  PV_LET(k, hw_k(L, D, C));
+  PV_LET(hf, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return N(k) * pow(N(Q), 1.852);
+         }));
   PV_LET(hf_out, clean(hf));
   PV_LET(V_out, clean(pipe_velocity(Q, D)));
   PV_LET(Sf_out, clean(hf / L));
@@ -175,66 +104,7 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
   return dict({{"Q", Q_out}, {"V", V_out}});
 }
 
-// parallel_pipes_hazen_williams on a Float Q and Lists of Floats, its
-// operations in the same order, each counted as the runtime counts it; the
-// head loss, with the flows in `flows`. Lost where the procedure would
-// refuse: it then runs on runtime values and gives the refusal.
-Fl parallel_on_floats(const Pv& Q, const Pv& L, const Pv& D, const Pv& C, std::vector<double>& flows) {
-  if (!Q.is(K::Float) || !std::isfinite(Q.value().as_float())) return Fl::lost();
-  const Fl q = Q.value().as_float();
-  if ((q <= 0).as_bool()) return Fl::lost();
-  const std::vector<qv::PyValue>* Ls = float_list_items(L);
-  const std::vector<qv::PyValue>* Ds = float_list_items(D);
-  const std::vector<qv::PyValue>* Cs = float_list_items(C);
-  if (Ls == nullptr || Ds == nullptr || Cs == nullptr) return Fl::lost();
-  const std::size_t n = Ls->size();
-  // 2 <= n
-  detail::count_unit_unchecked();
-  if (n < 2) return Fl::lost();
-  if (!positive_floats(*Ls) || !positive_floats(*Ds) || Ds->size() != n) return Fl::lost();
-  // [d / 1000 for d in D], kept in flows until the flows are known.
-  flows.clear();
-  for (const qv::PyValue& d : *Ds) flows.push_back((Fl(d.as_float()) / 1000).as_float());
-  if (!positive_floats(*Cs) || Cs->size() != n) return Fl::lost();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!hazen_williams_checks_pass((*Ls)[i].as_float(), flows[i], (*Cs)[i].as_float())) return Fl::lost();
-  }
-  const Fl coefficient(HW_SI_COEFF());
-  // The ks replace the diameters.
-  for (std::size_t i = 0; i < n; ++i) {
-    const Fl k = hw_k_of(coefficient, Fl((*Ls)[i].as_float()), Fl(flows[i]), Fl((*Cs)[i].as_float()));
-    if (!k.ok()) return k;
-    flows[i] = k.as_float();
-  }
-  qv::CompensatedSum total(0.0);
-  for (const double k : flows) {
-    const Fl p = pow(Fl(k), -Fl(1.0) / 1.852);
-    if (!p.ok()) return p;
-    total.add(p.as_float());
-  }
-  const Fl hf = pow(q / total.total(), 1.852);
-  if (!hf.ok()) return hf;
-  for (double& k : flows) {
-    const Fl f = pow(hf / k, Fl(1.0) / 1.852);
-    if (!f.ok()) return f;
-    k = f.as_float();
-  }
-  return hf;
-}
-
 Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
-  thread_local std::vector<double> fast_flows;
-  const Fl fast_hf = machine_run_fl([&] { return parallel_on_floats(Q, L, D, C, fast_flows); });
-  if (fast_hf.ok()) {
-    PV_LET(hf_out, clean(Pv(fast_hf.as_float())));
-    std::vector<qv::PyValue> flows;
-    flows.reserve(fast_flows.size());
-    for (const double q : fast_flows) {
-      PV_LET(c, clean(Pv(q)));
-      flows.push_back(std::move(c).value());
-    }
-    return dict({{"hf", hf_out}, {"flows", list(std::move(flows))}});
-  }
   PV_TRY(require_positive({{"Q", Q}}));
   PV_LET(n, len(L));
   PV_TRY(require(2 <= n, "give at least two pipes"));
@@ -307,7 +177,11 @@ Pv HW_SI_COEFF() {
 Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
   return float_first([&](auto type) -> typename decltype(type)::type {
     using N = typename decltype(type)::type;
-    return hw_k_of(N(HW_SI_COEFF()), N(L), N(D), N(C));
+    PV_LET_ANY(a, N(HW_SI_COEFF()) * N(L));
+    PV_LET_ANY(b, pow(N(C), 1.852));
+    PV_LET_ANY(d, pow(N(D), 4.871));
+    PV_LET_ANY(e, b * d);
+    return a / e;
   });
 }
 
