@@ -8,6 +8,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
+#include "base/json_text.hpp"
 #include "base/small_copy.hpp"
 #include "solver/solution_reuse.hpp"
 
@@ -157,7 +158,6 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
   out.name.assign(capability.name);
   out.equation.assign(capability.method);
   out.assumptions = capability.assumptions;
-  out.texts.clear();
 }
 
 void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) {
@@ -196,22 +196,15 @@ void put(JsonWriter& w, const char (&text)[N]) {
 // longer texts and any with a character to escape by the writer.
 void put_text(JsonWriter& w, std::string_view text) {
   constexpr std::size_t SHORT = 16;
-  if (text.size() <= SHORT) {
-    bool plain = true;
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      plain &= u >= 0x20 && u != '"' && u != '\\';
-    }
-    if (plain) {
-      char* p = w.room(SHORT + 2);
-      *p = '"';
-      copy_small(p + 1, text.data(), text.size());
-      p[text.size() + 1] = '"';
-      w.advance(p + text.size() + 2);
-      return;
-    }
+  if (text.size() > SHORT || json_text::has_escape(text.data(), text.size())) {
+    w.string(text);
+    return;
   }
-  w.string(text);
+  char* p = w.room(SHORT + 2);
+  *p = '"';
+  copy_small(p + 1, text.data(), text.size());
+  p[text.size() + 1] = '"';
+  w.advance(p + text.size() + 2);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
                          const Model& model, std::vector<SolutionValue>& values);
 
 // What finish_solution gives from out.values, apart from the texts, which
-// are emptied.
+// are left to the caller.
 void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
                             const Model& model);
 

@@ -177,10 +177,15 @@ void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double r
                         const Model& model) {
   static const std::string NO_UNIT;
   finish_solution_fields(out, capability, residual, state.si, model);
-  out.texts.reserve(out.texts.size() + state.si.size() + state.text_map.size());
+  // An earlier answer's texts are written over in place.
+  out.texts.resize(state.si.size());
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
-    out.texts.push_back(GivenText{state.si[i].first, unit ? *unit : NO_UNIT, state.si[i].second, std::string()});
+    GivenText& text = out.texts[i];
+    text.symbol.assign(state.si[i].first);
+    text.unit.assign(unit ? *unit : NO_UNIT);
+    text.value = state.si[i].second;
+    text.text.clear();
   }
   if (!state.text_map.empty()) append_text_inputs(out.texts, state.text_map);
 }
