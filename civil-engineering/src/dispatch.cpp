@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "civil/finish.hpp"
 #include "procedures/procedures.hpp"
+#include "qv/base/thread.hpp"
 #include "qv/solver/py_boundary.hpp"
 
 namespace civil {
@@ -32,15 +34,6 @@ struct KeysByLength {
 
 constexpr KeysByLength KEYS_BY_LENGTH;
 
-// Symbols are a few bytes long: compared in place, not through memcmp.
-bool same_symbol(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 qv::PyValue default_value(const DispatchInput& input) {
   switch (input.default_kind) {
     case InputDefault::Float: return qv::PyValue::floating(input.default_number);
@@ -50,6 +43,32 @@ qv::PyValue default_value(const DispatchInput& input) {
     case InputDefault::Required: break;
   }
   return qv::PyValue::none();
+}
+
+// The procedure's arguments from the inputs, in its parameters' order;
+// false when a required one is missing.
+bool fill_args(const DispatchEntry& entry, const qv::TypedInputs& inputs, std::vector<qv::PyValue>& args) {
+  args.clear();
+  args.reserve(entry.count);
+  for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
+    const DispatchInput& input = DISPATCH_INPUTS[k];
+    // Inputs usually come in their declared order: that place is tried first.
+    const std::size_t place = k - entry.first;
+    auto found = place < inputs.size() && qv::same_symbol(inputs.begin()[place].first, input.symbol)
+                     ? inputs.begin() + static_cast<std::ptrdiff_t>(place)
+                     : inputs.find(input.symbol);
+    if (found != inputs.end()) {
+      // Quantities, the usual inputs, are Floats.
+      const qv::CoercedValue& value = found->second;
+      args.push_back(value.kind() == qv::CoercedValue::Kind::Float ? qv::PyValue::floating(value.as_float())
+                                                                    : qv::py_from_input(value));
+    } else if (input.default_kind != InputDefault::Required) {
+      args.push_back(default_value(input));
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -120,39 +139,17 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
   // that solves again gets a list of its own.
   thread_local std::vector<qv::PyValue> spare_args;
   thread_local bool spare_in_use = false;
+  const qv::SpareClaim claim(spare_in_use);
   std::vector<qv::PyValue> own_args;
-  std::vector<qv::PyValue>& args = spare_in_use ? own_args : spare_args;
-  struct Release {
-    std::vector<qv::PyValue>& args;
-    bool spare;
-    ~Release() {
-      args.clear();
-      if (spare) spare_in_use = false;
-    }
-  } release{args, !spare_in_use};
-  spare_in_use = true;
-  args.clear();
-  args.reserve(entry.count);
-  for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
-    const DispatchInput& input = DISPATCH_INPUTS[k];
-    // Inputs usually come in their declared order: that place is tried first.
-    const std::size_t place = k - entry.first;
-    auto found = place < inputs.size() && same_symbol(inputs.begin()[place].first, input.symbol)
-                     ? inputs.begin() + static_cast<std::ptrdiff_t>(place)
-                     : inputs.find(input.symbol);
-    if (found != inputs.end()) {
-      // Quantities, the usual inputs, are Floats.
-      const qv::CoercedValue& value = found->second;
-      args.push_back(value.kind() == qv::CoercedValue::Kind::Float ? qv::PyValue::floating(value.as_float())
-                                                                    : qv::py_from_input(value));
-    } else if (input.default_kind != InputDefault::Required) {
-      args.push_back(default_value(input));
-    } else {
-      out = qv::NativeResult::no_answer();
-      return;
-    }
+  std::vector<qv::PyValue>& args = claim.taken() ? spare_args : own_args;
+  if (!fill_args(entry, inputs, args)) {
+    args.clear();
+    out = qv::NativeResult::no_answer();
+    return;
   }
   qv::PyResult result = registry.procedure(index)(args);
+  // The arguments go with the call, not with the next one.
+  args.clear();
   registry.finisher(index)(out, std::move(result), inputs);
 }
 

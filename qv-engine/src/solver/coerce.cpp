@@ -156,13 +156,6 @@ Result<std::vector<double>, CoerceFailure> read_numbers(const std::vector<InputV
 std::optional<double> json_entry_number(const Json& entry) {
   if (!entry.is_number()) return std::nullopt;
   const std::string_view text = entry.number_text();
-  // A few digits, the usual entry, cannot overflow: read here.
-  if (!text.empty() && text.size() <= 18) {
-    std::int64_t whole = 0;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
-    if (i == text.size()) return static_cast<double>(whole);
-  }
   if (auto whole = plain_text::read_i64(text, /*allow_plus=*/false)) return static_cast<double>(*whole);
   auto read = parse_double(text);
   if (read && std::isfinite(*read)) return *read;

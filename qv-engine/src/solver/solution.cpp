@@ -8,8 +8,6 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
-#include "base/json_text.hpp"
-#include "base/small_copy.hpp"
 #include "solver/solution_reuse.hpp"
 
 namespace qv {
@@ -22,12 +20,6 @@ std::string with_blanks(std::string_view kind_name) {
     if (c == '_') c = ' ';
   }
   return out;
-}
-
-// Symbols are a character or two: most others differ in length or in the
-// first character, told without a call to compare.
-bool same_symbol(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
 }
 
 const OutputSpec* declared_output(const ProcedureSpec& capability, std::string_view symbol) {
@@ -192,21 +184,6 @@ void put(JsonWriter& w, const char (&text)[N]) {
   w.advance(p + N - 1);
 }
 
-// Symbols and units are a few plain characters: those are written here,
-// longer texts and any with a character to escape by the writer.
-void put_text(JsonWriter& w, std::string_view text) {
-  constexpr std::size_t SHORT = 16;
-  if (text.size() > SHORT || json_text::has_escape(text.data(), text.size())) {
-    w.string(text);
-    return;
-  }
-  char* p = w.room(SHORT + 2);
-  *p = '"';
-  copy_small(p + 1, text.data(), text.size());
-  p[text.size() + 1] = '"';
-  w.advance(p + text.size() + 2);
-}
-
 }  // namespace
 
 // Written straight into the text (the same bytes json_write gives for the
@@ -225,9 +202,9 @@ std::string solution_to_json(const Solution& solution) {
   // The keys need no escapes. The first member is always there, so every
   // later key carries its comma.
   put(w, R"({"outcome":)");
-  put_text(w, solution.outcome);
+  w.string(solution.outcome);
   put(w, R"(,"message":)");
-  put_text(w, solution.message);
+  w.string(solution.message);
   put(w, R"(,"value":)");
   if (solution.value) {
     // The value is most often a result just converted: its text is at hand.
@@ -238,18 +215,18 @@ std::string solution_to_json(const Solution& solution) {
     put(w, "null");
   }
   put(w, R"(,"unit":)");
-  if (solution.unit) put_text(w, *solution.unit);
+  if (solution.unit) w.string(*solution.unit);
   else put(w, "null");
   if (solution.solved_for) {
     put(w, R"(,"solved_for":)");
-    put_text(w, *solution.solved_for);
+    w.string(*solution.solved_for);
   }
   if (!solution.si.empty()) {
     put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       if (i > 0) w.raw(',');
       w.raw('[');
-      put_text(w, solution.si[i].first);
+      w.string(solution.si[i].first);
       w.raw(',');
       number(solution.si[i].second);
       w.raw(']');
@@ -262,26 +239,20 @@ std::string solution_to_json(const Solution& solution) {
       const SolutionValue& v = solution.values[i];
       if (i > 0) w.raw(',');
       w.raw('[');
-      put_text(w, v.symbol);
+      w.string(v.symbol);
       w.raw(',');
-      if (v.value.is_number()) {
-        // A number is written as its text.
-        const std::string& text = v.value.number_text();
-        char* p = w.room(text.size());
-        std::memcpy(p, text.data(), text.size());
-        w.advance(p + text.size());
-      } else {
-        w.value(v.value);
-      }
+      // A number is written as its text.
+      if (v.value.is_number()) w.raw(v.value.number_text());
+      else w.value(v.value);
       w.raw(',');
-      put_text(w, v.unit);
+      w.string(v.unit);
       w.raw(']');
     }
     w.raw(']');
   }
   if (solution.target) {
     put(w, R"(,"target":)");
-    put_text(w, *solution.target);
+    w.string(*solution.target);
   }
   if (!solution.phrase.empty()) {
     put(w, R"(,"phrase":)");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qv/base/number_text.hpp"
+#include "qv/base/thread.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
@@ -19,15 +20,6 @@ namespace {
 
 Solution unknown_capability(std::string_view key) {
   return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + std::string(key) + "'");
-}
-
-// Symbols are a few bytes long: compared in place, not through memcmp.
-bool same_symbol(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
@@ -333,18 +325,14 @@ std::optional<Solution> procedure_into(Solution& out, const Model& model, const 
   // solve from inside this one has its own.
   thread_local ReadInputs spare;
   thread_local bool spare_in_use = false;
-  if (spare_in_use) {
+  const SpareClaim claim(spare_in_use);
+  if (!claim.taken()) {
     ReadInputs own;
     return read_and_compute(out, model, capability, inputs, own);
   }
-  struct Release {
-    ~Release() {
-      spare.clear();
-      spare_in_use = false;
-    }
-  } release;
-  spare_in_use = true;
-  return read_and_compute(out, model, capability, inputs, spare);
+  std::optional<Solution> refused = read_and_compute(out, model, capability, inputs, spare);
+  spare.clear();
+  return refused;
 }
 
 }  // namespace

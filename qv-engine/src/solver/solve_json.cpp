@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qv/base/thread.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/last_solution.hpp"
 #include "qv/solver/solve.hpp"
@@ -33,16 +34,9 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   // its own.
   LastSolutionSlot& slot = last_solution_slot_unkeyed();
   thread_local bool slot_in_use = false;
-  struct Claim {
-    bool& in_use;
-    const bool taken = !in_use;
-    explicit Claim(bool& flag) : in_use(flag) { in_use = true; }
-    ~Claim() {
-      if (taken) in_use = false;
-    }
-  } claim(slot_in_use);
+  const SpareClaim claim(slot_in_use);
   LastSolutionSlot own;
-  LastSolutionSlot& answer = claim.taken ? slot : own;
+  LastSolutionSlot& answer = claim.taken() ? slot : own;
   LastSolution& last = answer ? *answer : answer.emplace();
   // Until this answer is keyed it matches no request, whatever happens.
   last.cache_key.clear();
@@ -56,8 +50,8 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     last.work = work;
     // One from inside another leaves the slot to the outer one, which is
     // solving into it.
-    if (claim.taken) key_last_solution_later(request_text);
-  } else if (claim.taken) {
+    if (claim.taken()) key_last_solution_later(request_text);
+  } else if (claim.taken()) {
     // The slot holds only SOLVED answers.
     slot.reset();
   }

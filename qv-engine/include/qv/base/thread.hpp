@@ -36,6 +36,25 @@ class StackThread {
 // Gives no thread when the system refuses one.
 std::optional<StackThread> start_thread(std::size_t stack_bytes, std::function<void()> fn);
 
+// A claim on one of the thread's spare objects, kept from call to call so
+// that repeated calls allocate little. A call from inside another finds the
+// spare claimed (taken() is false) and works on storage of its own.
+class SpareClaim {
+ public:
+  explicit SpareClaim(bool& in_use) : in_use_(in_use), taken_(!in_use) { in_use_ = true; }
+  ~SpareClaim() {
+    if (taken_) in_use_ = false;
+  }
+  SpareClaim(const SpareClaim&) = delete;
+  SpareClaim& operator=(const SpareClaim&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  bool& in_use_;
+  bool taken_;
+};
+
 // The stack size of the workers that run solves.
 inline constexpr std::size_t WORKER_STACK_BYTES = std::size_t{64} << 20;
 

@@ -13,6 +13,12 @@
 
 namespace qv {
 
+// Symbols are a character or two: most others differ in length or in the
+// first character, told without a call to compare.
+inline bool same_symbol(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 // Every input the caller gave, under its declared symbol, converted to its
 // declared type (quantities as Float in SI units). A capability takes a
 // handful of inputs: a flat list searched in order is faster than hashing,
@@ -38,7 +44,7 @@ class TypedInputs {
 
   iterator find(std::string_view symbol) {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-      if (it->first == symbol) return it;
+      if (same_symbol(it->first, symbol)) return it;
     }
     return items_.end();
   }
