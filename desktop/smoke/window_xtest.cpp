@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app_state.hpp"
-#include "app_update.hpp"
 #include "ask.hpp"
 #include "search.hpp"
 #include "search_panel.hpp"
@@ -150,12 +149,12 @@ class ScriptedApp final : public desktop::ShellApp {
   ScriptedApp(XUser& user, std::string folder)
       : user_(user),
         folder_(std::move(folder)),
-        app_(desktop::make_desktop_app(desktop::window_app_host(), {})) {
+        shell_(desktop::create_app({})) {
     build_script();
   }
 
   void update() override {
-    desktop::app_update(*app_);
+    shell_->update();
     ++frames_;
     if (frames_ < 5) return;  // windows that fit their content settle first
     advance();
@@ -164,7 +163,7 @@ class ScriptedApp final : public desktop::ShellApp {
   double next_frame_in() const override { return 1.0 / 60.0; }
 
  private:
-  desktop::DesktopApp& app() { return *app_; }
+  desktop::DesktopApp& app() { return desktop::desktop_app_of(*shell_); }
 
   // Between steps the held keys and buttons are released a few frames later.
   void advance() {
@@ -340,7 +339,7 @@ class ScriptedApp final : public desktop::ShellApp {
 
   XUser& user_;
   std::string folder_;
-  std::unique_ptr<desktop::DesktopApp> app_;
+  std::unique_ptr<desktop::ShellApp> shell_;
   std::vector<Step> script_;
   std::size_t step_ = 0;
   bool started_ = false;
