@@ -136,6 +136,8 @@ struct DesktopApp {
   bool focus_search = false;
   bool about_open = false;
   bool scroll_to_top = false;
+  // The theme button's request, carried out at the start of the next frame.
+  bool switch_theme_requested = false;
 
   std::shared_ptr<AppHost> host;
   std::shared_ptr<ComputeLauncher> launcher;

@@ -384,7 +384,7 @@ void theme_switch_ui(DesktopApp& app) {
   ImGui::SameLine();
   ui::ButtonOptions theme;
   theme.hover = "Switch theme";
-  if (ui::button(theme_text, theme)) switch_theme(app);
+  if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
 }
 
 void top_panel_ui(ImU32 accent, DesktopApp& app) {

@@ -84,6 +84,34 @@ TEST(GuiTheme, PalettesSelectionAndTextStyles) {
   EXPECT_EQ(desktop::kept_style(true).visuals.Colors[ImGuiCol_WindowBg].x, 0x1D / 255.0f);
 }
 
+TEST(GuiTheme, ButtonSwitchLeavesOnlyTheNewThemesColours) {
+  // The button is pressed inside a frame, with the panels' colours pushed.
+  struct Expected {
+    ImGuiCol colour;
+    std::uint32_t light, dark;
+  };
+  const Expected table[] = {{ImGuiCol_WindowBg, 0xFFFFFF, 0x1D1C25}, {ImGuiCol_Border, 0xE0DEE8, 0x302E3B},
+                            {ImGuiCol_Text, 0x1D1B26, 0xE8E6EF},     {ImGuiCol_FrameBg, 0xFAF9FC, 0x14131A},
+                            {ImGuiCol_Button, 0xE6E6E6, 0x3C3C3C},   {ImGuiCol_PopupBg, 0xFFFFFF, 0x1D1C25}};
+  for (bool start_dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = start_dark ? "dark" : "light";
+    Gui gui(options);
+    gui.frame();
+    for (bool dark : {!start_dark, start_dark}) {
+      ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
+      gui.frame();
+      EXPECT_EQ(gui.app().dark, dark);
+      for (const Expected& e : table) {
+        const ImU32 got = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[e.colour]);
+        const std::uint32_t want = dark ? e.dark : e.light;
+        EXPECT_EQ(desktop::colour_hex(got), desktop::colour_hex(IM_COL32(want >> 16, (want >> 8) & 0xFF, want & 0xFF, 255)))
+            << ImGui::GetStyleColorName(e.colour) << (dark ? " after the switch to dark" : " after the switch to light");
+      }
+    }
+  }
+}
+
 TEST(GuiTheme, SectionHeadingInCapitals) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
