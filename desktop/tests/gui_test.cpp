@@ -120,6 +120,34 @@ TEST(GuiTheme, SectionHeadingInCapitals) {
   EXPECT_EQ(desktop::upper_case("Figures for these inputs \xC3\x9F"), "FIGURES FOR THESE INPUTS SS");
 }
 
+TEST(GuiTheme, SelectedSearchHitIsTheAccentTintOverThePanel) {
+  for (bool dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = dark ? "dark" : "light";
+    Gui gui(options);
+    gui.app().search = "chezy";
+    gui.frame();
+    ImU32 fill = 0;
+    for (const auto& record : desktop::ui::recorded())
+      if (record.kind == "hit" && record.colour != 0) fill = record.colour;
+    ASSERT_NE(fill, 0u);
+    // As the toolkit blends it over the side panel, against the accent laid
+    // over the panel at 0.10 (light) or 0.22 (dark).
+    const desktop::Palette palette = desktop::palette_for(dark);
+    const float alpha = float(fill >> 24) / 255.0f;
+    const float factor = dark ? 0.22f : 0.10f;
+    float farthest = 0;
+    for (int shift : {0, 8, 16}) {
+      auto channel = [shift](ImU32 colour) { return float((colour >> shift) & 0xFF); };
+      const float panel = channel(palette.panel);
+      const float drawn = channel(fill) * alpha + panel * (1 - alpha);
+      EXPECT_NEAR(drawn, channel(palette.accent) * factor + panel * (1 - factor), 2.0f) << dark << " " << shift;
+      farthest = std::max(farthest, std::abs(drawn - panel));
+    }
+    EXPECT_GE(farthest, 18.0f) << (dark ? "dark" : "light");
+  }
+}
+
 // ---- application state and jobs ------------------------------------------
 
 TEST(GuiJobs, NewAppIsHomeAtGenerationZero) {
