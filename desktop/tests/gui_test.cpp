@@ -315,6 +315,47 @@ TEST(GuiOpen, ApplyingReadings) {
   }
 }
 
+// ---- wrapped text ----------------------------------------------------------
+
+std::vector<std::string> wrapped(std::string_view text, float width) {
+  std::vector<std::string> lines;
+  for (const auto& line : desktop::ui::wrap_lines(text, width, [](unsigned) { return 1.0f; }))
+    lines.emplace_back(text.substr(line.begin, line.end - line.begin));
+  return lines;
+}
+
+TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
+  // One unit a character; each width puts the toolkit's break (after the
+  // last "." or "," that fits) inside the number.
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a coefficient of 0.015 here", 19, {"a coefficient of", "0.015 here"}},
+      {"Nc = 37.16 and Nq = 23.18", 8, {"Nc =", "37.16", "and Nq =", "23.18"}},
+      {"slope -0.01687 m/m", 9, {"slope", "-0.01687", "m/m"}},
+      {"a load of 1,800 kN", 12, {"a load of", "1,800 kN"}},
+      {"scale 1.5e-05 s", 11, {"scale", "1.5e-05 s"}},
+      // A word wider than the line breaks before the number it holds...
+      {"x=-0.0123 y", 7, {"x=", "-0.0123", "y"}},
+      // ...and a number wider than the line where it must.
+      {"3.14159265358979", 6, {"3.1415", "926535", "8979"}},
+      {"", 10, {""}},
+      {"  indented first", 10, {"  indented", "first"}},
+      {"two\nlines\n", 100, {"two", "lines"}},
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"no wrap 0.015 at all", 0, {"no wrap 0.015 at all"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
+  // Widths are the sums of the characters' advances, blanks at a break left out.
+  const auto lines = desktop::ui::wrap_lines("ab cd", 3, [](unsigned c) { return c == 'a' ? 2.0f : 1.0f; });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].width, 3.0f);
+  EXPECT_EQ(lines[1].width, 2.0f);
+}
+
 // ---- compute form ----------------------------------------------------------
 
 TEST(GuiForm, LayoutRules) {
