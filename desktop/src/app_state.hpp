@@ -110,6 +110,8 @@ struct CapabilityPage {
   std::uint64_t serial = 0;
   // Which applied result the shown figures came from (0: none).
   std::uint64_t figures_mark = 0;
+  // The form holds a question's values, not the worked example.
+  bool filled_from_question = false;
 };
 
 struct HomePage {};

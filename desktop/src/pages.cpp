@@ -233,7 +233,10 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
                      ImU32 accent) {
   CapabilityForm& form = page.form;
   ui::label("Compute", {BOLD, 17});
-  ui::label(form.choose_target ? FORM_HINT_TARGET : FORM_HINT_PLAIN, {"", 0, weak});
+  const char* hint = form.choose_target          ? FORM_HINT_TARGET
+                     : page.filled_from_question ? FORM_HINT_QUESTION
+                                                 : FORM_HINT_PLAIN;
+  ui::label(hint, {"", 0, weak});
   ui::space(6);
   if (form.choose_target) {
     ui::begin_wrap_row();
@@ -604,6 +607,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         input.unit = input.example_unit;
       }
       page->form.target = page->form.default_target;
+      page->filled_from_question = false;
     }
     if (flags.compute || flags.reset) start_compute(app);
     if (alternative) apply_ask_result(app, alternative->first, alternative->second);

@@ -315,6 +315,43 @@ TEST(GuiOpen, ApplyingReadings) {
   }
 }
 
+TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
+  {
+    // The worked question: its reading carries bare SI numbers.
+    Gui gui;
+    gui.app().ask = "Manning n from chezy with Chezy C = 60 m^0.5/s and hydraulic radius = 1.2 m.";
+    desktop::submit_question(gui.app());
+    gui.frame();
+    CapabilityPage& p = page(gui);
+    ASSERT_EQ(p.key, "manning_from_chezy");
+    EXPECT_EQ(input(p, "C").value, "60");
+    EXPECT_EQ(input(p, "C").unit, "m^0.5/s");
+    EXPECT_EQ(input(p, "R").value, "1.2");
+    EXPECT_EQ(input(p, "R").unit, "m");
+    EXPECT_FALSE(gui.shows(desktop::FORM_HINT_PLAIN));
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_QUESTION));
+    ASSERT_TRUE(gui.click("Reset", "button"));
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+  }
+  struct Case {
+    const char* value;
+    const char* unit;
+    const char* form_value;
+    const char* form_unit;
+  };
+  for (const Case& c : {Case{"60.0", "", "60", "m"}, Case{"120", "cm", "120", "cm"}, Case{"2.5e-05", "", "2.5e-5", "m"},
+                        Case{"-1.0E+20", "", "-1e20", "m"}, Case{"0.50", "", "0.50", "m"},
+                        Case{"about 3", "", "about 3", ""}}) {
+    Gui gui;
+    gui.app().ask_reading = reading_of("manning_from_chezy", {{"C", "30", ""}, {"R", c.value, c.unit}});
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "manning_from_chezy");
+    const desktop::FormInput& r = input(page(gui), "R");
+    EXPECT_EQ(r.value, c.form_value) << c.value;
+    EXPECT_EQ(r.unit, c.form_unit) << c.value;
+  }
+}
+
 // ---- wrapped text ----------------------------------------------------------
 
 std::vector<std::string> wrapped(std::string_view text, float width) {
