@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "command_line.hpp"
@@ -400,6 +401,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   if (ui::button("QUELTA", home)) {
     app.page = HomePage{};
     app.ask_reading.reset();
+    app.scroll_to_top = true;
   }
   ImGui::SameLine(0, 10);
   const float room = ImGui::GetContentRegionAvail().x;
@@ -616,11 +618,12 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
 }
 
 void central_panel_ui(DesktopApp& app, const Palette& palette) {
-  ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
+  // Set before the area begins, so a new page's first frame is already at its top.
   if (app.scroll_to_top) {
     app.scroll_to_top = false;
-    ImGui::SetScrollY(0.0f);
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
   }
+  ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
   const float available = ImGui::GetContentRegionAvail().x;
   const PageColumn column = page_column(available);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + column.left);

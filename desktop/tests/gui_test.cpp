@@ -624,6 +624,40 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_FALSE(gui.shows("Not read"));
 }
 
+TEST(GuiPage, EveryPageOpensAtItsTop) {
+  Gui gui({}, false, 760, 520);
+  auto scroll_area = [] {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  auto scrolled_down = [&] {
+    ImGui::SetScrollY(scroll_area(), 400);
+    gui.frame();
+    return scroll_area()->Scroll.y;
+  };
+  struct Step {
+    const char* click;
+    const char* kind;
+  };
+  // Home from a capability page, a capability from the home page, Home again.
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(gui.app(), 2, false);
+  gui.frame();
+  for (const Step& step : {Step{"QUELTA", "button"}, Step{nullptr, "link"}, Step{"QUELTA", "button"}}) {
+    ASSERT_NE(scroll_area(), nullptr);
+    ASSERT_GT(scrolled_down(), 0.0f);
+    std::string label = step.click ? step.click : "";
+    for (const auto& record : desktop::ui::recorded())
+      if (label.empty() && record.kind == "link" && record.min.y > 100 && record.max.y < 500) label = record.label;
+    ASSERT_TRUE(gui.click(label, step.kind));
+    gui.frame();  // a link inside the page acts after the page is drawn
+    EXPECT_EQ(scroll_area()->Scroll.y, 0.0f) << "after " << label;
+    gui.host().run_all();
+    gui.frame();
+  }
+}
+
 // ---- per-frame update ------------------------------------------------------
 
 TEST(GuiFrame, ResultsOnHomeAreReleasedAndRefiguredLeavesTheOutcome) {
