@@ -906,6 +906,85 @@ TEST(GuiPage, ThreeFiguresFillTwoRows) {
   EXPECT_TRUE(gui.shows("FIGURES FOR THESE INPUTS"));
 }
 
+TEST(GuiModel, LinksWrapWithinTheirCardsAndCutRowsHover) {
+  for (float width : {1320.0f, 760.0f}) {
+    Gui gui({}, false, width, 520);
+    gui.frame();
+    int links = 0;
+    const auto& all = desktop::ui::recorded();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].kind != "link" || all[i].label.find("Overview") == 0) continue;
+      // The card a topic's links are in ends after them.
+      std::size_t c = i;
+      while (c < all.size() && all[c].kind != "card") ++c;
+      ASSERT_LT(c, all.size());
+      EXPECT_LE(all[i].max.x, all[c].max.x - 16 + 0.5f) << all[i].label << " at " << width;
+      ++links;
+    }
+    EXPECT_EQ(links, 88);
+  }
+  // The longest capability name, cut in the side panel's overview.
+  Gui gui;
+  const desktop::IndexCapability* longest = nullptr;
+  for (const auto& topic : desktop::find_index_model(desktop::model_index(), "civil_engineering")->topics)
+    for (const auto& cap : topic.caps)
+      if (longest == nullptr || cap.name.size() > longest->name.size()) longest = &cap;
+  desktop::open_capability(gui.app(), "civil_engineering", longest->key, false);
+  gui.frames(2);
+  const auto* row = gui.find(longest->name, "selectable");
+  ASSERT_NE(row, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(row->min.x + 40, (row->min.y + row->max.y) * 0.5f);
+  gui.frames(2);
+  EXPECT_TRUE(gui.shows(longest->name, "hover"));
+}
+
+// Each vertex of each draw list is reached by an index of some command (16-bit
+// indices over the command's vertex offset): nothing laid out is lost.
+bool every_vertex_reached() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    std::vector<bool> reached(std::size_t(list->VtxBuffer.Size), false);
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const std::size_t at = cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + i)];
+        if (at < reached.size()) reached[at] = true;
+      }
+    if (std::find(reached.begin(), reached.end(), false) != reached.end()) return false;
+  }
+  return true;
+}
+
+TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
+  // 3,000 values: far more glyphs than 16-bit indices reach in one call.
+  std::string values;
+  for (int i = 0; i < 3000; ++i) values += (i ? ", " : "") + std::to_string(1000 + i) + ".01687";
+  Gui gui({}, false, 1320, 3000);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  desktop::Computed message;
+  message.outcome.code = "SOLVED";
+  message.outcome.answered = true;
+  message.outcome.lines = {{"x", "", values, values, ""}};
+  message.outcome.explanation = "The maxima are " + values + ".";
+  message.page_serial = page(gui).serial;
+  gui.app().channel->send(std::move(message));
+  gui.frame();
+  const auto* explanation = gui.find("The maxima are " + values + ".");
+  ASSERT_NE(explanation, nullptr);
+  EXPECT_TRUE(every_vertex_reached());
+
+  gui.frame();  // settled
+  const auto* value = gui.find("x = " + desktop::shown_value_text(values));
+  ASSERT_NE(value, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(value->min.x + 20, value->min.y + 5);
+  gui.frames(2);
+  const auto* hover = gui.find(values, "hover");
+  ASSERT_NE(hover, nullptr);
+  EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
+  EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
+  EXPECT_TRUE(every_vertex_reached());
+}
+
 TEST(GuiJobs, LauncherKeepsTheCapAndTheNewestWaitingJob) {
   auto host = std::make_shared<desktop_testing::FakeHost>();
   host->cap = 1;

@@ -442,14 +442,31 @@ bool button(std::string_view text, const ButtonOptions& options) {
 }
 
 void hover_text(const char* text) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text);
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  // Wrapped at the window's width less the hover box's own margins.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float wrap = std::max(
+      ImGui::GetMainViewport()->WorkSize.x - 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) - 2, 40.0f);
+  ImGui::BeginTooltip();
+  Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
+  m.lines = font_lines(*m.font, m.size, text, wrap);
+  m.extent = lines_extent(m.lines, m.size);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(m.extent);
+  draw_lines(ImGui::GetWindowDrawList(), m, at, text);
+  record("hover", text);
+  ImGui::EndTooltip();
 }
 
 bool selectable(std::string_view text, bool selected, float size) {
   FontScope font({}, size);
   const std::string shown(text);
-  place(ImGui::CalcTextSize(shown.c_str()).x);
+  const float text_width = ImGui::CalcTextSize(shown.c_str()).x;
+  place(text_width);
+  const bool cut = text_width > avail_width();
   const bool clicked = ImGui::Selectable(shown.c_str(), selected);
+  // A row cut at the panel's edge shows its whole text on hover.
+  if (cut) hover_text(shown.c_str());
   record("selectable", text, selected ? 1u : 0u);
   return clicked;
 }
