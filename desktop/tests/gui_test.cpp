@@ -384,6 +384,8 @@ TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
       {"two\nlines\n", 100, {"two", "lines"}},
       {"a\n\nb", 100, {"a", "", "b"}},
       {"no wrap 0.015 at all", 0, {"no wrap 0.015 at all"}},
+      {" = ", 100, {" = "}},
+      {"ab cd  ", 5, {"ab cd"}},
   };
   for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
   // Widths are the sums of the characters' advances, blanks at a break left out.
@@ -391,6 +393,8 @@ TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].width, 3.0f);
   EXPECT_EQ(lines[1].width, 2.0f);
+  // Blanks that end the text count where they fit, as between runs.
+  EXPECT_EQ(desktop::ui::wrap_lines("n = ", 10, [](unsigned) { return 1.0f; }).at(0).width, 4.0f);
 }
 
 // ---- compute form ----------------------------------------------------------

@@ -170,7 +170,15 @@ void wrap_paragraph(std::string_view text, std::size_t begin, std::size_t end, f
       blanks += advance(c);
       i = after;
     }
-    if (i >= end) break;
+    if (i >= end) {
+      // Blanks that end the paragraph count, as the toolkit measures them
+      // (" = " between runs), unless the line is full.
+      if ((has_word || line.begin == begin) && (!wraps || line.width + blanks <= width)) {
+        line.width += blanks;
+        line.end = end;
+      }
+      break;
+    }
     word.clear();
     float word_width = 0;
     while (i < end) {
