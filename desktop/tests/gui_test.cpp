@@ -374,6 +374,9 @@ TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
       {"Nc = 37.16 and Nq = 23.18", 8, {"Nc =", "37.16", "and Nq =", "23.18"}},
       {"slope -0.01687 m/m", 9, {"slope", "-0.01687", "m/m"}},
       {"a load of 1,800 kN", 12, {"a load of", "1,800 kN"}},
+      {"of 12,500,000 m", 10, {"of", "12,500,000", "m"}},
+      // A list without blanks breaks after a comma between its numbers.
+      {"[3001.0,1500.5,1000.33]", 16, {"[3001.0,1500.5,", "1000.33]"}},
       {"scale 1.5e-05 s", 11, {"scale", "1.5e-05 s"}},
       // A word wider than the line breaks before the number it holds...
       {"x=-0.0123 y", 7, {"x=", "-0.0123", "y"}},
@@ -986,6 +989,8 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   ASSERT_NE(hover, nullptr);
   EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
   EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
+  // No taller than half the window, so it fits above or below the pointer.
+  EXPECT_LE(hover->max.y - hover->min.y, 3000.0f / 2);
   EXPECT_TRUE(every_vertex_reached());
 }
 

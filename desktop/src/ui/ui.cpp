@@ -127,6 +127,16 @@ Measured measure(std::string_view text, const Text& style, float wrap) {
 bool blank(unsigned c) { return c == ' ' || c == '\t'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// The comma at `at` separates thousands (1,800 or 12,500,000), not the items
+// of a list (0.5,1.5 or 3001.0,1500.5).
+bool thousands_comma(std::string_view t, std::size_t at) {
+  auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
+  if (!(digit_at(at + 1) && digit_at(at + 2) && digit_at(at + 3)) || digit_at(at + 4)) return false;
+  std::size_t group = at;
+  while (group > 0 && digit(t[group - 1])) --group;
+  return group < at && at - group <= 3 && (group == 0 || t[group - 1] != '.');
+}
+
 // A break before byte `at` would split a number: 0.|015, 1,|800, -|0.5,
 // 1e|-5, 37|.16.
 bool splits_number(std::string_view t, std::size_t at) {
@@ -134,9 +144,10 @@ bool splits_number(std::string_view t, std::size_t at) {
   auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
   const char before = t[at - 1], next = t[at];
   if (digit(before) && digit(next)) return true;
-  if (digit(before) && (next == '.' || next == ',') && digit_at(at + 1)) return true;
+  if (digit(before) && next == '.' && digit_at(at + 1)) return true;
+  if (digit(before) && next == ',') return thousands_comma(t, at);
   if (before == '.' && digit(next)) return true;
-  if (before == ',' && digit(next) && at >= 2 && digit_at(at - 2)) return true;
+  if (before == ',' && digit(next)) return thousands_comma(t, at - 1);
   if ((before == '-' || before == '+') && (digit(next) || next == '.')) return true;
   if ((before == 'e' || before == 'E') && at >= 2 && digit_at(at - 2) && (digit(next) || next == '-' || next == '+'))
     return true;
@@ -451,17 +462,32 @@ bool button(std::string_view text, const ButtonOptions& options) {
 
 void hover_text(const char* text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  // Wrapped at the window's width less the hover box's own margins.
+  // Wrapped at the window's width less the hover box's own margins, and no
+  // taller than half the window, so the toolkit finds room for it above or
+  // below the pointer; a longer text ends in an ellipsis (Copy has it all).
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float wrap = std::max(
-      ImGui::GetMainViewport()->WorkSize.x - 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) - 2, 40.0f);
+  const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+  const float margins = 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) + 2;
   ImGui::BeginTooltip();
   Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
-  m.lines = font_lines(*m.font, m.size, text, wrap);
+  std::string shown = text;
+  m.lines = font_lines(*m.font, m.size, shown, std::max(room.x - margins, 40.0f));
+  const std::size_t most = std::size_t(std::max((room.y * 0.5f - 2 * style.WindowPadding.y - 24) / m.size, 1.0f));
+  if (m.lines.size() > most) {
+    m.lines.resize(most);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    TextLine& last = m.lines.back();
+    // The last line gives up a few characters for the ellipsis.
+    std::size_t end = last.end;
+    for (int k = 0; k < 3 && end > last.begin; ++k)
+      do --end; while (end > last.begin && (shown[end] & 0xC0) == 0x80);
+    shown = shown.substr(0, end) + ellipsis;
+    last.end = shown.size();
+  }
   m.extent = lines_extent(m.lines, m.size);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(m.extent);
-  draw_lines(ImGui::GetWindowDrawList(), m, at, text);
+  draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
   record("hover", text);
   ImGui::EndTooltip();
 }
