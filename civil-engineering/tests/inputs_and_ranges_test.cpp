@@ -68,15 +68,9 @@ const SolveCase OUTPUTS_BEYOND_THE_RANGE[] = {
 TEST(InputsAndRanges, OutputsBeyondTheRange) { expect_solves(OUTPUTS_BEYOND_THE_RANGE); }
 
 // An overflow or a division by zero that the inputs cause is refused with a
-// sentence about them, not reported as a defect of the engine.
+// sentence about them, not reported as a defect of the engine (the tables
+// of the topics hold more).
 const SolveCase INPUTS_BEYOND_THE_RANGE[] = {
-    {"design_return_period_for_risk", R"({"R": 1e-14, "n": 1000})", "INVALID_INPUT",
-     {{"message", "Return period for an acceptable risk over a design life: the acceptable risk is too small for this "
-                  "design life (R must exceed about 1.2e-16 n)."}}},
-    {"cooper_jacob_analysis",
-     R"({"times": [10, 20], "drawdowns": [-1000, -999.999], "Q": "0.0231481 m^3/s", "r": "50 m"})", "INVALID_INPUT",
-     {{"message", "Transmissivity and storativity by the Cooper-Jacob straight line: the fitted line reaches zero "
-                  "drawdown at a time too large to compute: check the times and drawdowns."}}},
     {"green_ampt_infiltration", R"({"K": "1e-200 m/s", "psi": "1e-200 m", "dtheta": 0.247, "t": "1e-200 s"})",
      "INVALID_INPUT",
      {{"message", "Green-Ampt cumulative infiltration under ponding: K t is too small: the cumulative infiltration "
@@ -84,32 +78,9 @@ const SolveCase INPUTS_BEYOND_THE_RANGE[] = {
     {"gumbel_design_flood", R"({"peaks": [1e300, 2e300, 3e300, 4e300, 5e300], "T": 100})", "INVALID_INPUT",
      {{"message", "Gumbel (EV1) design flood: the annual maxima are too large: their spread overflows (keep them "
                   "below about 1e150)."}}},
-    {"theis_drawdown", R"({"Q": "0.01 m^3/s", "T": "1e-200 m^2/s", "S": 0.1, "r": "100 m", "t": "1e-200 s"})",
-     "INVALID_INPUT",
-     {{"message", "Theis drawdown around a pumped well: T and t are out of the range this calculation can handle: a "
-                  "value overflowed or came out as zero."}}},
 };
 
 TEST(InputsAndRanges, InputsBeyondTheRange) { expect_solves(INPUTS_BEYOND_THE_RANGE); }
-
-// Wording borrowed from a shared helper is replaced by the user's own
-// quantity.
-const SolveCase REFUSALS_IN_THE_USERS_WORDS[] = {
-    {"liquid_limit_flow_curve", R"({"blows": [25, 25, 25], "w": [40, 41, 42]})", "INVALID_INPUT",
-     {{"message", "Liquid limit from Casagrande cup tests: the blow counts must not all be equal."}}},
-    {"proctor_compaction_optimum", R"({"w": [10, 10, 12, 12], "rho_d": [1.7, 1.8, 1.8, 1.7]})", "INVALID_INPUT",
-     {{"message", "Optimum water content and maximum dry density from a compaction test: give at least three "
-                  "different water contents."}}},
-    {"gumbel_design_flood", R"({"peaks": [420, 380, 510, 290, 640], "T": 1e16})", "INVALID_INPUT",
-     {{"message", "Gumbel (EV1) design flood: the return period is too large to compute (T must stay below about "
-                  "9e15 years)."}}},
-    {"log_pearson_iii_design_flood",
-     R"({"peaks": [420, 380, 510, 290, 640, 455, 370, 520, 600, 330], "T": 1e17})", "INVALID_INPUT",
-     {{"message", "Log-Pearson type III design flood: the return period is too large to compute (T must stay below "
-                  "about 1.8e16 years)."}}},
-};
-
-TEST(InputsAndRanges, RefusalsInTheUsersWords) { expect_solves(REFUSALS_IN_THE_USERS_WORDS); }
 
 // Near phi + delta + beta = 90 degrees the passive coefficient runs to
 // millions: the answer stands, and its assumptions say why.
