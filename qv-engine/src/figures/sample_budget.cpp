@@ -104,11 +104,11 @@ std::uint64_t samples_left(const SampleBudget& budget) {
         budget.limited_count == 0 ? budget.cost : std::max<std::uint64_t>(budget.sample_work / budget.limited_count, 1);
     left = std::min(left, saturating_sub(budget.work_cap(), budget.work_used) / mean);
   }
-  const std::uint64_t elapsed = budget.elapsed_microseconds();
-  if (elapsed >= SAMPLE_TIME_MICROSECONDS) return 0;
-  if (budget.count == 0) return left;
-  const std::uint64_t mean_time = std::max<std::uint64_t>(elapsed / budget.count, 1);
-  return std::min(left, (SAMPLE_TIME_MICROSECONDS - elapsed) / mean_time);
+  // The plan is sized by counts and work alone, so that the same request
+  // gives the same figures on a busy machine; time only ends the sampling
+  // once the whole budget of time is spent.
+  if (budget.elapsed_microseconds() >= SAMPLE_TIME_MICROSECONDS) return 0;
+  return left;
 }
 
 std::optional<FigureBase> figure_base(const Model& model, std::string_view key, const InputList& inputs,

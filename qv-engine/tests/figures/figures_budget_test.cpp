@@ -218,17 +218,17 @@ TEST(FiguresBudget, WorkCapStopsSamplingAndSizesWhatIsLeft) {
   EXPECT_EQ(qv::samples_left(mean.budget), 20u);
 }
 
-TEST(FiguresBudget, TimeRunsOutAt250000Microseconds) {
+TEST(FiguresBudget, TimeRunsOutAt250000MicrosecondsWithoutSizingThePlan) {
   const FakeClock clock;
   qv::FigureBase start = base(std::nullopt, std::nullopt, cached(2000), clock);
   clock.at(200000);
-  // Before any evaluation the time estimate is not used.
   EXPECT_EQ(qv::samples_left(start.budget), 400u);
   ASSERT_TRUE(qv::evaluate_sample(start.budget, echo_inputs(1)));
-  // One evaluation took 200000 us on average; 50000 us are left.
-  EXPECT_EQ(qv::samples_left(start.budget), 0u);
+  // A slow machine (200000 us for one evaluation) plans as many samples as
+  // a fast one; only the end of the time stops them.
+  EXPECT_EQ(qv::samples_left(start.budget), 399u);
   clock.at(225000);
-  EXPECT_EQ(qv::samples_left(start.budget), 0u);
+  EXPECT_EQ(qv::samples_left(start.budget), 399u);
   clock.at(249999);
   EXPECT_TRUE(qv::evaluate_sample(start.budget, echo_inputs(1)));
   clock.at(250000);
