@@ -82,7 +82,14 @@ std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, co
 
 namespace {
 
-void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
+// The band legend's box at the lower left of the plot, for the marker's
+// label to keep clear of.
+struct LegendBox {
+  double right = 0;
+  double top = PLOT_BOTTOM;
+};
+
+LegendBox draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
   std::vector<const std::string*> categories;
   std::vector<std::size_t> colours;
   auto index_of = [&](const ShadeMark& mark) {
@@ -128,8 +135,11 @@ void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Axi
     }
     i = j + 1;
   }
+  LegendBox box{PLOT_LEFT, m == 0 ? PLOT_BOTTOM : legend_top};
   for (std::size_t k = 0; k < m; ++k) {
     const double row_y = 270 - 16 * static_cast<double>(m - 1) + 16 * static_cast<double>(k);
+    const std::string name = truncate_text(*categories[k], 40);
+    box.right = std::max(box.right, 120 + 7.2 * static_cast<double>(plain_text::code_point_count(name)));
     out += "<rect class=\"";
     out += band_class(colours[k]);
     out += "\" x=\"104\" y=\"";
@@ -137,9 +147,10 @@ void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Axi
     out += "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"";
     append_1dec(out, row_y);
     out += "\">";
-    append_escaped(out, truncate_text(*categories[k], 40));
+    append_escaped(out, name);
     out += "</text>";
   }
+  return box;
 }
 
 // How far a label box stays from the drawn curves: the least distance from
@@ -174,7 +185,7 @@ double clearance(double left, double top, double right, double bottom, const std
 }
 
 void draw_marker(std::string& out, const ChartPoint& marker, std::string_view marker_label, const AxisScale& x,
-                 const AxisScale& y, const std::vector<LineSeries>& series) {
+                 const AxisScale& y, const std::vector<LineSeries>& series, const LegendBox& legend) {
   const double px = x.position(marker.x);
   const double py = y.position(marker.y);
   const std::string label = truncate_text(marker_label, 40);
@@ -189,7 +200,16 @@ void draw_marker(std::string& out, const ChartPoint& marker, std::string_view ma
   std::vector<Place> places;
   const double above = py - 10;
   const double below = py + 22;
-  for (const double ty : {above, below}) {
+  // Next to the point first, then stepping away from it when a curve
+  // crosses every nearer place.
+  std::vector<double> heights;
+  for (int step = 0; step < 6; ++step) {
+    heights.push_back(above - 30 * step);
+    heights.push_back(below + 30 * step);
+  }
+  heights.push_back(PLOT_TOP + 14);
+  heights.push_back(PLOT_BOTTOM - 4);
+  for (const double ty : heights) {
     if (ty < PLOT_TOP + 14 || ty > PLOT_BOTTOM - 4) continue;
     if (px + 10 + w <= PLOT_RIGHT) places.push_back({px + 10, ty, "start"});
     if (px - 10 - w >= PLOT_LEFT) places.push_back({px - 10, ty, "end"});
@@ -200,12 +220,14 @@ void draw_marker(std::string& out, const ChartPoint& marker, std::string_view ma
   double best_room = -1;
   for (const Place& place : places) {
     const double left = place.anchor[0] == 's' ? place.tx : place.anchor[0] == 'e' ? place.tx - w : place.tx - w / 2;
+    if (left < legend.right && place.ty + 3 > legend.top) continue;
     const double room = std::min(clearance(left, place.ty - 12, left + w, place.ty + 3, series, x, y), 12.0);
     if (room > best_room) {
       best = &place;
       best_room = room;
     }
   }
+  if (!best) best = &places.front();
   const double tx = best->tx;
   const double ty = best->ty;
   const char* anchor = best->anchor;
@@ -241,7 +263,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   if (marker.present) values.push_back(marker.y);
   const AxisScale x = line_chart_x_axis(x_low, x_high, discrete, log_x);
   const std::optional<AxisScale> y = line_chart_y_axis(values, marker);
-  if (!marks.empty()) draw_bands(out, marks, x);
+  LegendBox legend;
+  if (!marks.empty()) legend = draw_bands(out, marks, x);
   draw_axes(out, x, y, x_label, y_label, note);
   if (!y) return out;
 
@@ -281,7 +304,7 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     for (std::size_t s = 0; s < series.size(); ++s) items.push_back(LegendItem{series[s].label, bar_class(s)});
     legend_row(out, items);
   }
-  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, series);
+  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, series, legend);
   return out;
 }
 

@@ -205,7 +205,9 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
        "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\">peak</text>"},
       {at(380, 117), "peak", "<text class=\"qvp-mt\" x=\"466.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
       {at(200, 117), forty,
-       "<text class=\"qvp-mt\" x=\"296.0\" y=\"151.0\" text-anchor=\"middle\">" + forty + "</text>"},
+       // Too wide for either side of the point, centred over it and raised
+       // clear of the line it would cross.
+       "<text class=\"qvp-mt\" x=\"296.0\" y=\"61.0\" text-anchor=\"middle\">" + forty + "</text>"},
       // On the rising line the place above and to the right would cross
       // it: the label goes to the side away from the curve.
       {at(204, 117), "peak", "<text class=\"qvp-mt\" x=\"290.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
