@@ -88,6 +88,19 @@ std::optional<Example> read_example(std::string_view text) {
   return example;
 }
 
+qv::FigureRequest figure_request(const Example& example) {
+  const std::string request = R"({"key":")" + example.key + R"(","inputs":)" + example.inputs + "}";
+  return qv::read_figure_request(qv::json_read(request).value());
+}
+
+// The figures of a request on a clock that never moves, so that only the
+// evaluation and work budgets end the sampling.
+std::vector<qv::Figure> still_figures(const qv::FigureRequest& read) {
+  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
+  return qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget, read.ms,
+                           std::nullopt, still);
+}
+
 void expect_solved(const std::string& key, const std::string& inputs) {
   const SolveCase solved{key.c_str(), inputs.c_str(), "SOLVED", {}};
   expect_solves(std::span(&solved, 1));
@@ -126,18 +139,14 @@ TEST(ModelExamples, EveryWorkedFormSolves) {
   EXPECT_EQ(worked, 2 * civil::shared_model().procedures.size());
 }
 
-// The figures of every structured example, on a clock that never moves so
-// that only the evaluation and work budgets end the sampling.
+// The figures of every structured example.
 TEST(ModelExamples, EveryStructuredExampleHasAtMostFourRepeatableFigures) {
-  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
   bool choice_bars = false;
   for (const qv::ProcedureSpec& record : civil::shared_model().procedures) {
     const auto example = read_example(record.structured_example);
     ASSERT_TRUE(example.has_value()) << record.key;
-    const std::string request = R"({"key":")" + example->key + R"(","inputs":)" + example->inputs + "}";
-    const qv::FigureRequest read = qv::read_figure_request(qv::json_read(request).value());
-    const auto figures = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
-                                           read.ms, std::nullopt, still);
+    const qv::FigureRequest read = figure_request(*example);
+    const auto figures = still_figures(read);
     EXPECT_LE(figures.size(), 4u) << record.key;
     for (const qv::Figure& figure : figures) {
       EXPECT_NE(figure.caption.find(" Your inputs: "), std::string::npos) << record.key;
@@ -146,8 +155,7 @@ TEST(ModelExamples, EveryStructuredExampleHasAtMostFourRepeatableFigures) {
         choice_bars = choice_bars || figure.title.ends_with("for each choice of footing shape: strip, square or "
                                                             "circular");
     }
-    const auto again = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
-                                         read.ms, std::nullopt, still);
+    const auto again = still_figures(read);
     EXPECT_EQ(qv::figures_to_json(again), qv::figures_to_json(figures)) << record.key;
   }
   EXPECT_TRUE(choice_bars);
@@ -221,15 +229,12 @@ std::vector<std::string> figure_faults(const qv::Figure& figure) {
 // Every structured example's figures read cleanly, and the first figure of
 // an answer that is a number shows that number.
 TEST(ModelExamples, EveryStructuredExamplesFiguresReadCleanlyAndOpenWithThePrimaryOutput) {
-  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
   std::size_t figure_count = 0;
   for (const qv::ProcedureSpec& record : civil::shared_model().procedures) {
     const auto example = read_example(record.structured_example);
     ASSERT_TRUE(example.has_value()) << record.key;
-    const std::string request = R"({"key":")" + example->key + R"(","inputs":)" + example->inputs + "}";
-    const qv::FigureRequest read = qv::read_figure_request(qv::json_read(request).value());
-    const auto figures = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
-                                           read.ms, std::nullopt, still);
+    const qv::FigureRequest read = figure_request(*example);
+    const auto figures = still_figures(read);
     figure_count += figures.size();
     for (const qv::Figure& figure : figures) {
       for (const std::string& fault : figure_faults(figure)) ADD_FAILURE() << figure.slug << ": " << fault;
