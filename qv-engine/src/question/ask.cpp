@@ -146,10 +146,10 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
   for (const Token& t : tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
-    std::string word = normalize_word(without_apostrophes(t.lower));
+    const std::string& word = t.word.normal;
     if (is_stop_word(word) || taken.contains(word)) continue;
     taken.insert(word);
-    out.push_back(std::move(word));
+    out.push_back(word);
   }
   return out;
 }
@@ -183,11 +183,13 @@ std::string trace_line(const Reading& reading) {
 }
 
 Json ask(const Model& model, std::string_view question) {
-  if (char_count(question) > QUESTION_CHAR_LIMIT) {
+  // One character past the limit tells a question that is too long.
+  const std::u32string chars = decode_chars(question, QUESTION_CHAR_LIMIT + 1);
+  if (chars.size() > QUESTION_CHAR_LIMIT) {
     return outcome_value(OUTCOME_INVALID_INPUT,
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
-  const std::vector<Token> tokens = tokenize_question(question);
+  const std::vector<Token> tokens = tokenize_chars(chars);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");

@@ -28,9 +28,9 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
 
 std::optional<std::string> last_head_word(std::string_view text) {
   const std::vector<Token> tokens = tokenize_question(text);
-  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-  if (head.empty()) return std::nullopt;
-  return normalize_word(head.back());
+  const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
+  if (phrase.head_tokens.empty()) return std::nullopt;
+  return phrase.head_tokens.back()->word.normal;
 }
 
 std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -38,8 +38,8 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
   WordSet clause;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word) continue;
-    std::string w = normalize_word(without_apostrophes(tokens[i].lower));
-    if (!filtered(w)) clause.insert(std::move(w));
+    const std::string& w = tokens[i].word.normal;
+    if (!filtered(w)) clause.insert(w);
   }
   const auto& outputs = procedure.outputs;
   if (outputs.empty()) return std::nullopt;
@@ -62,14 +62,13 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
   std::vector<std::string> asked;
-  const auto keep = [&](std::string form) {
-    if (!filtered(form)) asked.push_back(std::move(form));
+  const auto keep = [&](const std::string& form) {
+    if (!filtered(form)) asked.push_back(form);
   };
-  for (const std::string& word : asked_words(tokens)) {
-    keep(normalize_word(word));
-    if (word.find('-') == std::string::npos) continue;
-    for (std::string_view piece : hyphen_parts(word)) {
-      if (!piece.empty()) keep(normalize_word(piece));
+  for (const Token* word : asked_phrase(tokens).head_tokens) {
+    keep(word->word.normal);
+    for (const WordForm& piece : word->pieces) {
+      if (!piece.bare.empty()) keep(piece.normal);
     }
   }
 

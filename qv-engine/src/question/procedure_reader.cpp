@@ -124,11 +124,7 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-WordSet piece_word_set(const std::vector<std::string>& pieces) {
-  WordSet set;
-  for (const std::string& piece : pieces) word_set_insert(set, normalize_word(piece));
-  return set;
-}
+
 
 }  // namespace
 
@@ -137,7 +133,14 @@ float mention_threshold(std::size_t item_count) {
   return static_cast<float>(std::log(static_cast<double>(ratio)));
 }
 
-WordSet question_word_set(std::span<const Token> tokens) { return piece_word_set(word_parts(tokens)); }
+WordSet question_word_set(std::span<const Token> tokens) {
+  WordSet set;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) set.insert(piece.normal);
+  }
+  return set;
+}
 
 void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const WordSet& question_words, Reading& reading) {
@@ -170,7 +173,7 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
 
   for (const Token& t : tokens) {
     if (!capital_word(t, true)) continue;
-    const std::string word = normalize_word(t.lower);
+    const std::string& word = t.word.normal;
     if (index.idf.contains(word) && !mentions(word)) return report(word);
   }
 
@@ -179,10 +182,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
     const Token& t = tokens[i];
     if (t.kind == TokenKind::Word) {
       const bool capital = capital_word(t, false);
-      std::vector<std::string_view> parts = hyphen_parts(t.lower);
-      if (parts.empty()) parts.push_back(t.lower);
-      for (std::string_view part : parts) {
-        const std::string piece = normalize_word(without_apostrophes(part));
+      for (const WordForm& form : word_pieces(t)) {
+        const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
         if (mentions(piece)) continue;
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(piece);
@@ -232,13 +233,16 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
                     std::find(ASKING_VERBS.begin(), ASKING_VERBS.end(), tokens[start].lower) != ASKING_VERBS.end();
   PhraseWords phrase;
-  if (!asked_words(tokens).empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
+  if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
 
   // Step 10: the asked phrase against the target and the inputs.
   if (phrase.head.empty()) reading.doubts.emplace_back(doubt::NO_ASKED_QUANTITY);
   WordSet asked;
-  for (const std::string& w : phrase.head) insert_asked_word(asked, w);
-  for (const std::string& w : phrase.complement) insert_asked_word(asked, w);
+  for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
+    for (const Token* t : *words) {
+      if (!skipped_word(t->word.normal)) word_set_insert(asked, t->word.normal);
+    }
+  }
   const OutputSpec* target = output_of(procedure, reading.target);
   if (reading.target) {
     WordSet target_words;
@@ -269,17 +273,17 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     }
     word_set_insert(vocabulary, normalize_word(symbol));
   }
-  for (const std::string& w : phrase.head) {
-    const std::string word = normalize_word(w);
+  for (const Token* t : phrase.head_tokens) {
+    const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
     if (char_count(word) < 3) {
       reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
       break;
     }
     if (vocabulary.contains(word)) continue;
-    if (w.find('-') != std::string::npos) {
-      const std::vector<std::string> pieces = split_pieces(w, '-');
-      const bool known = std::all_of(pieces.begin(), pieces.end(), [&](const std::string& p) {
+    if (!t->pieces.empty()) {
+      const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
+        const std::string& p = piece.normal;
         return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
       });
       if (known) continue;
@@ -297,8 +301,9 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   }
   for (const InputSpec& i : procedure.inputs) extend(named, i.meaning);
   for (const std::string& k : procedure.keywords) extend(named, k);
-  for (const std::string& w : phrase.complement) {
-    for (const std::string& piece : split_pieces(w, '-')) {
+  for (const Token* t : phrase.complement_tokens) {
+    for (const WordForm& form : word_pieces(*t)) {
+      const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
       if (!named.contains(piece)) {
         reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {piece}));
@@ -321,7 +326,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   place_single_numbers(tokens, procedure, index, model.kinds, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
-  const WordSet question_words = piece_word_set(pieces);
+  const WordSet question_words = question_word_set(tokens);
   read_choices(procedure, pieces, state);
   collect_inputs(procedure, index, question_words, threshold, state, reading);
   reading.unread = state.unread;

@@ -93,10 +93,12 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
         continue;
       }
       out.head.push_back(std::move(word));
+      out.head_tokens.push_back(&t);
       ++i;
     } else {
       if (!is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower)) break;
       out.head.push_back(without_apostrophes(t.lower));
+      out.head_tokens.push_back(&t);
       ++i;
     }
     if (out.head.size() == 8) break;
@@ -108,18 +110,25 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
     if (in_table(COMPLEMENT_SKIP_WORDS, t.lower)) continue;
     if (in_table(PHRASE_STOP_WORDS, t.lower)) break;
     out.complement.push_back(without_apostrophes(t.lower));
+    out.complement_tokens.push_back(&t);
   }
   return out;
 }
 
-std::vector<std::string> asked_words(std::span<const Token> tokens) {
+PhraseWords asked_phrase(std::span<const Token> tokens) {
   const auto [start, end] = question_clause(tokens);
+  PhraseWords phrase;
   if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
-    return relevant_words(tokens, tokens.size(), start + 1, end).head;
+    phrase = relevant_words(tokens, tokens.size(), start + 1, end);
+  } else if (!tokens.empty() && is_word(tokens[0]) && !in_table(FRAMING_WORDS, tokens[0].lower)) {
+    phrase = relevant_words(tokens, tokens.size(), 0, end);
   }
-  if (tokens.empty() || !is_word(tokens[0]) || in_table(FRAMING_WORDS, tokens[0].lower)) return {};
-  return relevant_words(tokens, tokens.size(), 0, end).head;
+  phrase.complement.clear();
+  phrase.complement_tokens.clear();
+  return phrase;
 }
+
+std::vector<std::string> asked_words(std::span<const Token> tokens) { return asked_phrase(tokens).head; }
 
 std::vector<std::string> phrase_words(std::string_view text) {
   std::string lower = lower_text(text);

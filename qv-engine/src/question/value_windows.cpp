@@ -22,13 +22,8 @@ Step window_step(const Token& t) {
 }
 
 void add_pieces(Window& window, const Token& t, float weight) {
-  std::string_view rest = t.lower;
-  while (true) {
-    const std::size_t dash = rest.find('-');
-    std::string piece = normalize_word(without_apostrophes(rest.substr(0, dash)));
-    if (!is_stop_word(piece)) window.push_back({std::move(piece), weight});
-    if (dash == std::string_view::npos) break;
-    rest.remove_prefix(dash + 1);
+  for (const WordForm& piece : word_pieces(t)) {
+    if (!is_stop_word(piece.normal)) window.push_back({piece.normal, weight});
   }
 }
 

@@ -29,6 +29,9 @@ bool is_generic_asked_word(std::string_view word);
 struct PhraseWords {
   std::vector<std::string> head;        // at most 8
   std::vector<std::string> complement;  // at most 6
+  // The tokens of those words, for their normal forms.
+  std::vector<const Token*> head_tokens;
+  std::vector<const Token*> complement_tokens;
 };
 
 // [start, end): from the last asking verb to the first of ". ? ! ;" after it.
@@ -39,6 +42,8 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 
 // The head words of what the question asks for, possibly none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
+// The same with the tokens of the words; no complement.
+PhraseWords asked_phrase(std::span<const Token> tokens);
 
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);
