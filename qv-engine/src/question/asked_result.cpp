@@ -86,6 +86,16 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
     sets.push_back(std::move(set));
   }
 
+  // A question that asks without naming what, or names it no better than
+  // the primary output, asks for the primary output.
+  const bool asks = question_asks(tokens);
+  const auto primary = [&]() -> std::optional<std::string> {
+    for (const OutputSpec& o : outputs) {
+      if (o.symbol == procedure.primary) return o.symbol;
+    }
+    return std::nullopt;
+  };
+
   const std::string* w = nullptr;
   if (asked.size() == 1) {
     w = &asked.front();
@@ -97,7 +107,11 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
       }
     }
   }
-  if (w == nullptr) return decided_by_clause(procedure, tokens);
+  if (w == nullptr) {
+    std::optional<std::string> decided = decided_by_clause(procedure, tokens);
+    if (!decided && asks && asked.empty()) return primary();
+    return decided;
+  }
 
   std::vector<std::size_t> named;
   for (std::size_t o = 0; o < outputs.size(); ++o) {
@@ -127,6 +141,14 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
   }
   if (counted) {
     if (at_best == 1) return outputs[best].symbol;
+    if (asks) {
+      for (std::size_t o : named) {
+        if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&
+            count_shared_words(asked, sets[o]) == best_count) {
+          return outputs[o].symbol;
+        }
+      }
+    }
     return std::nullopt;
   }
 

@@ -27,10 +27,6 @@ constexpr std::array<std::string_view, 30> OPERATOR_WORDS = {
     "adding",   "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent",  "percentage", "fraction", "proportion", "total",      "combined"};
 
-bool is_operator_word(std::string_view word) {
-  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
-}
-
 bool is_operator_sign(const Token& token) {
   return token.kind == TokenKind::Punct && !token.text.empty() &&
          std::string_view("/+*|").find(token.text) != std::string_view::npos;
@@ -128,6 +124,10 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
 
 }  // namespace
 
+bool is_operator_word(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
+}
+
 float mention_threshold(std::size_t item_count) {
   const float ratio = static_cast<float>(item_count) / 15.0f + 1.0f;
   return static_cast<float>(std::log(static_cast<double>(ratio)));
@@ -153,6 +153,16 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   if (!output) return;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return;
+  // A result that no other result shares its quantity with ("mean velocity"
+  // beside no other velocity) is asked for by the quantity alone, unless
+  // the qualifier is a word of the capability's name ("critical depth").
+  const std::string quantity = normalize_word(head.back());
+  const bool shared_quantity = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    if (&o == output) return false;
+    const std::vector<std::string> other = meaning_head_words(o.meaning);
+    return !other.empty() && normalize_word(other.back()) == quantity;
+  });
+  const WordSet own_name = name_words(procedure.name);
   head.pop_back();  // the quantity itself; the words before it qualify it
   std::vector<std::string> pieces;
   for (const std::string& word : head) {
@@ -160,7 +170,9 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   std::size_t position = 0;
   if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
-    reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+    if (shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) {
+      reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+    }
   }
 }
 
@@ -172,21 +184,22 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   const auto report = [&](std::string_view found) { doubts.push_back(fill_doubt(doubt::FOREIGN_WORD, {found})); };
 
   for (const Token& t : tokens) {
-    if (!capital_word(t, true)) continue;
+    if (t.unit || !capital_word(t, true)) continue;
     const std::string& word = t.word.normal;
-    if (index.idf.contains(word) && !mentions(word)) return report(word);
+    if (index.idf.contains(word) && !mentions(word)) return report(t.word.bare);
   }
 
   const auto [start, end] = question_clause(tokens);
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
+    if (t.unit) continue;
     if (t.kind == TokenKind::Word) {
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
         if (mentions(piece)) continue;
-        if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(piece);
+        if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {
       return report(t.text);
@@ -277,6 +290,8 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
     if (char_count(word) < 3) {
+      // The target's own symbol, written as declared ("Q?", "find yc"), names it.
+      if (target && t->text == target->symbol) continue;
       reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
       break;
     }
@@ -299,7 +314,10 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     extend(named, o.meaning);
     word_set_insert(named, normalize_word(lower_text(o.symbol)));
   }
-  for (const InputSpec& i : procedure.inputs) extend(named, i.meaning);
+  for (const InputSpec& i : procedure.inputs) {
+    extend(named, i.meaning);
+    word_set_insert(named, normalize_word(lower_text(i.symbol)));  // "Froude number for Q = ..."
+  }
   for (const std::string& k : procedure.keywords) extend(named, k);
   for (const Token* t : phrase.complement_tokens) {
     for (const WordForm& form : word_pieces(*t)) {
@@ -318,8 +336,10 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   Reading reading;
   reading.key = procedure.key;
   ReadingState state(tokens.size());
+  state.procedures = &model.procedures;
   const float threshold = mention_threshold(index.items.size());
 
+  place_stated_ratios(tokens, procedure, index, model.kinds, state);
   assign_symbol_values(tokens, procedure, index, model.kinds, state);
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
@@ -330,6 +350,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   read_choices(procedure, pieces, state);
   collect_inputs(procedure, index, question_words, threshold, state, reading);
   reading.unread = state.unread;
+  reading.unplaced = std::move(state.unplaced);
   reading.doubts = std::move(state.doubts);
 
   check_target_wording(tokens, procedure, question_words, reading);

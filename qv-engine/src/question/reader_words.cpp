@@ -62,8 +62,24 @@ bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKE
 std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
+  bool verb = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) start = i;
+    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) {
+      start = i;
+      verb = true;
+    }
+  }
+  // Without an asking verb, a question mark asks with its own sentence:
+  // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
+  if (!verb && tokens.size() >= 2 && tokens.back().text == "?") {
+    for (std::size_t i = tokens.size() - 1; i-- > 0;) {
+      const Token& t = tokens[i];
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space);
+      if (t.kind == TokenKind::Punct && ends) {
+        start = i + 1;
+        break;
+      }
+    }
   }
   std::size_t end = tokens.size();
   for (std::size_t i = start + 1; i < tokens.size(); ++i) {
@@ -115,13 +131,19 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
   return out;
 }
 
+bool question_asks(std::span<const Token> tokens) {
+  if (!tokens.empty() && tokens.back().text == "?") return true;
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const Token& t) { return is_word(t) && in_table(ASKING_VERBS, t.lower); });
+}
+
 PhraseWords asked_phrase(std::span<const Token> tokens) {
   const auto [start, end] = question_clause(tokens);
   PhraseWords phrase;
   if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);
-  } else if (!tokens.empty() && is_word(tokens[0]) && !in_table(FRAMING_WORDS, tokens[0].lower)) {
-    phrase = relevant_words(tokens, tokens.size(), 0, end);
+  } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
+    phrase = relevant_words(tokens, tokens.size(), start, end);
   }
   phrase.complement.clear();
   phrase.complement_tokens.clear();

@@ -40,6 +40,9 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
 // The phrase that begins at `from`; nothing at or beyond min(count, to) is read.
 PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to);
 
+// An asking verb anywhere, or a question mark at the end.
+bool question_asks(std::span<const Token> tokens);
+
 // The head words of what the question asks for, possibly none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
 // The same with the tokens of the words; no complement.

@@ -31,6 +31,9 @@ struct Token {
   // the whole word, and for a word with "-" each piece.
   WordForm word;
   std::vector<WordForm> pieces;
+  // Part of the unit written after a number ("m^3/s", "L/s", "h"); set by
+  // mark_unit_tokens, so that no reader takes it for question text.
+  bool unit = false;
 };
 
 // The pieces of a word token, or the whole word when it has no "-".
