@@ -169,9 +169,9 @@ TEST(AskModel, TypedQuestions) {
       // Broad-crested or sharp-crested: the question does not say, so it is refused.
       {"A 1.5 m wide weir with 0.25 m head and Cd = 0.6. Q?", "NEEDS_INPUT", "broad_crested_weir_discharge",
        R"({"Cd":0.6,"b":"1.5 m","H":"0.25 m"})", "Q", none},
-      // The runoff value waits for rainfall depths read in mm (checked once they are).
+      // S = 25400/CN - 254, Ia = 0.2 S, Q = (P - Ia)^2 / (P - Ia + S) in mm.
       {"Rainfall of 75 mm falls on a catchment with curve number 72. How much runoff?", "SOLVED",
-       "scs_curve_number_runoff", R"({"P":"75 mm","CN":72.0})", "Q", none},
+       "scs_curve_number_runoff", R"({"P":"75 mm","CN":72.0})", "Q", "19.8149890187"},
       // Q = C i A = 0.45 x 60 mm/h x 2.5 km^2.
       {"Rational method: C = 0.45, rainfall intensity 60 mm/h, catchment area 2.5 km^2. Peak runoff?", "SOLVED",
        "rational_method_peak_runoff", R"({"C":0.45,"i":"60 mm/h","A":"2.5 km^2"})", "Q", "18.75"},
