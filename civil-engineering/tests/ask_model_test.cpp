@@ -131,3 +131,95 @@ TEST(AskModel, TraceOnlyForTheValueOne) {
 }
 
 }  // namespace
+
+// Questions as engineers type them: inputs in any order, terse or wordy,
+// ratios for slopes, units after the numbers. Each is solved at once, or
+// refused with no wrong value in the form (the inputs read are all right).
+TEST(AskModel, TypedQuestions) {
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;  // as the answer writes them
+    const char* target;  // "" for none
+    const char* value;   // the primary value as the answer writes it; "" when not solved or not checked
+  };
+  const char* none = "";
+  const Case cases[] = {
+      // yc = (q^2/g)^(1/3) with q = 2.5 m^2/s.
+      {"A rectangular channel 4 m wide carries 10 m^3/s. What is the critical depth?", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"10 m^3/s","b":"4 m"})", "yc", "0.860472516116"},
+      // V = R^(2/3) S^(1/2) / n; the qualifier "mean" and "equation" ask for nothing else.
+      {"Find the velocity from Manning's equation for a hydraulic radius of 0.6 m, a slope of 0.002 and n = 0.014.",
+       "SOLVED", "manning_velocity", R"({"R":"0.6 m","S":0.002,"n":0.014})", "V", "2.27241577644"},
+      // "1 in 2500" is a slope of 0.0004 and "2:1" a side slope of 2.
+      {"Trapezoidal channel, bottom width 3 m, side slopes 2:1, depth 1.1 m, n = 0.015, bed slope 1 in 2500. Find "
+       "the discharge.",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.1 m","z":2.0,"S":0.0004,"n":0.015})", "Q",
+       "6.13958631681"},
+      {"What discharge does a rectangular channel 2.5 m wide carry at a depth of 0.9 m, n = 0.013, slope 1:1000?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"2.5 m","y":"0.9 m","S":0.001,"n":0.013})", "Q",
+       "3.55398186585"},
+      // A = (b + z y) y = (2 + 1.6) 0.8.
+      {"Trapezoidal section with bottom width 2 m, flow depth 0.8 m and side slopes 1V:2H: what is the flow area?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"2 m","y":"0.8 m","z":2.0})", "A", "2.88"},
+      // The specific-energy capability reads it just as completely.
+      {"Froude number for Q = 3 m^3/s in a channel of width 2 m at a depth of 0.5 m?", "AMBIGUOUS",
+       "channel_froude_number", R"({"Q":"3 m^3/s","b":"2 m","y":"0.5 m"})", "Fr", none},
+      // Broad-crested or sharp-crested: the question does not say, so it is refused.
+      {"A 1.5 m wide weir with 0.25 m head and Cd = 0.6. Q?", "NEEDS_INPUT", "broad_crested_weir_discharge",
+       R"({"Cd":0.6,"b":"1.5 m","H":"0.25 m"})", "Q", none},
+      // S = 25400/CN - 254, Ia = 0.2 S, Q = (P - Ia)^2 / (P - Ia + S) in mm.
+      {"Rainfall of 75 mm falls on a catchment with curve number 72. How much runoff?", "SOLVED",
+       "scs_curve_number_runoff", R"({"P":"75 mm","CN":72.0})", "Q", "19.8149890187"},
+      // Q = C i A = 0.45 x 60 mm/h x 2.5 km^2.
+      {"Rational method: C = 0.45, rainfall intensity 60 mm/h, catchment area 2.5 km^2. Peak runoff?", "SOLVED",
+       "rational_method_peak_runoff", R"({"C":0.45,"i":"60 mm/h","A":"2.5 km^2"})", "Q", "18.75"},
+      {"Pipe 600 m long, 300 mm diameter, C = 110, carrying 80 L/s. Head loss?", "SOLVED", "hazen_williams_head_loss",
+       R"({"Q":"80 L/s","D":"300 mm","L":"600 m","C":110.0})", "hf", "3.47530059705"},
+      {"Orifice of 50 mm diameter, head 2 m, Cd = 0.62: find the discharge.", "SOLVED", "orifice_discharge",
+       R"({"Cd":0.62,"d":"50 mm","h":"2 m"})", "Q", "0.00762581172839"},
+      // T and t are told apart by their case.
+      {"Theis: T = 0.01 m^2/s, S = 0.0002, Q = 0.03 m^3/s, r = 60 m, t = 8 h. Drawdown?", "SOLVED", "theis_drawdown",
+       R"({"Q":"0.03 m^3/s","T":"0.01 m^2/s","S":0.0002,"r":"60 m","t":"8 h"})", "s", "1.62365929378"},
+      // No capability takes a unit weight with these: refused, the unit weight left out.
+      {"A soil sample has unit weight 19 kN/m^3 and water content 15 %, Gs = 2.7. Find the void ratio.",
+       "NEEDS_INPUT", "soil_phase_relations", R"({"Gs":2.7,"w":0.15})", "", none},
+      // n = e / (1 + e).
+      {"Gs = 2.65, void ratio 0.7, water content 18 %. What is the porosity?", "SOLVED", "soil_phase_relations",
+       R"({"Gs":2.65,"e":0.7,"w":0.18})", "n", "0.411764705882"},
+      // A diameter is not the radius the capability takes.
+      {"An 8 m diameter tank applies 120 kPa. What is the vertical stress 4 m below its centre?", "NEEDS_INPUT",
+       "stress_below_circular_load", R"({"q":"120 kPa","z":"4 m"})", "dsigma", none},
+      // A thickness is not the drainage path.
+      {"A 20 mm thick clay sample drained on both faces reaches 50 % consolidation after 12 min. Coefficient of "
+       "consolidation?",
+       "NEEDS_INPUT", "thick_clay_layer_settlement", R"({"H":"20 mm"})", "", none},
+      // T = R tan(Delta / 2).
+      {"Horizontal curve: R = 300 m, deflection angle Delta = 40. Tangent length?", "SOLVED",
+       "horizontal_circular_curve", R"({"R":"300 m","Delta":40.0})", "T", "109.19107028"},
+  };
+  for (const Case& c : cases) {
+    const qv::Json answer = qv::ask(words_model(), c.question);
+    const std::string text = qv::json_write(answer);
+    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
+    EXPECT_EQ(qv::json_write(*answer.find("capability")), qv::json_write(qv::Json(c.capability))) << c.question;
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question;
+    const std::string target = answer.find("target")->is_string() ? answer.find("target")->as_string() : "";
+    EXPECT_EQ(target, c.target) << c.question;
+    if (*c.value != '\0') {
+      const qv::Json* solved = answer.find("answer");
+      ASSERT_NE(solved, nullptr) << c.question;
+      EXPECT_EQ(solved->find("value")->number_text(), c.value) << c.question;
+    }
+  }
+}
+
+// What a refusal says names what it could not place, as written, and the
+// missing inputs by their names in the form.
+TEST(AskModel, RefusalQuotesValues) {
+  const qv::Json answer = qv::ask(words_model(), "A soil sample has unit weight 19 kN/m^3 and Gs = 2.7. Find e.");
+  const std::string message = answer.find("message")->as_string();
+  EXPECT_NE(message.find("'19 kN/m^3' could not be placed"), std::string::npos) << message;
+  EXPECT_NE(message.find("it needs: wet (moist) mass of the sample (M), "), std::string::npos) << message;
+}

@@ -31,6 +31,46 @@ Json solution_object(const Solution& solution) {
   return read.ok() ? std::move(read).value() : Json::object();
 }
 
+// What the form calls an input: its meaning without a closing note in
+// brackets or after a comma ("channel (energy) slope, m/m" is "channel
+// (energy) slope").
+std::string form_name(std::string_view meaning) {
+  if (meaning.ends_with(')')) {
+    if (const std::size_t open = meaning.rfind(" ("); open != std::string_view::npos) meaning = meaning.substr(0, open);
+  }
+  if (const std::size_t comma = meaning.find(", "); comma != std::string_view::npos) meaning = meaning.substr(0, comma);
+  return std::string(meaning);
+}
+
+// Each needed input by its form name with its symbol: "discharge (Q)".
+std::vector<std::string> named_needs(const Model& model, const Reading& reading) {
+  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+  std::vector<std::string> out;
+  for (const std::string& symbol : reading.needs) {
+    const InputSpec* input = nullptr;
+    if (procedure) {
+      for (const InputSpec& i : procedure->inputs) {
+        if (i.symbol == symbol) input = &i;
+      }
+    }
+    const std::string name = input ? form_name(input->meaning) : std::string();
+    out.push_back(name.empty() || name == symbol ? symbol : name + " (" + symbol + ")");
+  }
+  return out;
+}
+
+std::string unplaced_part(const Reading& reading) {
+  if (reading.unplaced.size() != reading.unread) {
+    return std::to_string(reading.unread) + " stated value(s) could not be placed";
+  }
+  std::string quoted;
+  for (std::size_t i = 0; i < reading.unplaced.size(); ++i) {
+    if (i > 0) quoted += ", ";
+    quoted += "'" + reading.unplaced[i] + "'";
+  }
+  return quoted + " could not be placed";
+}
+
 }  // namespace
 
 Json outcome_value(std::string_view code, std::string message) {
@@ -89,8 +129,8 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
 
   if (!reading_complete(reading)) {
     std::vector<std::string> parts;
-    if (!reading.needs.empty()) parts.push_back("it needs: " + joined(reading.needs, ", "));
-    if (reading.unread > 0) parts.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
+    if (!reading.needs.empty()) parts.push_back("it needs: " + joined(named_needs(model, reading), ", "));
+    if (reading.unread > 0) parts.push_back(unplaced_part(reading));
     parts.insert(parts.end(), reading.doubts.begin(), reading.doubts.end());
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));

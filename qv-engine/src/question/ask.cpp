@@ -16,6 +16,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/orderings.hpp"
 #include "qv/question/procedure_reader.hpp"
+#include "qv/question/reader_word_sets.hpp"
 #include "qv/question/reader_words.hpp"
 #include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
@@ -138,6 +139,51 @@ std::string first_negation(std::span<const Token> tokens) {
   return {};
 }
 
+constexpr std::string_view FOREIGN_PREFIX = "the question asks about '";
+
+// The word of a doubt that the question asks about a word the capability
+// does not mention, when it is a plain word; empty for signs and for words
+// written in capitals.
+std::string foreign_word(const std::string& doubt, std::span<const Token> tokens) {
+  if (!doubt.starts_with(FOREIGN_PREFIX)) return {};
+  const std::size_t end = doubt.find('\'', FOREIGN_PREFIX.size());
+  if (end == std::string::npos) return {};
+  std::string word = doubt.substr(FOREIGN_PREFIX.size(), end - FOREIGN_PREFIX.size());
+  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word || t.word.bare != word) continue;
+    if (t.text != t.lower && t.text.substr(1) != t.lower.substr(1)) return {};
+  }
+  return word;
+}
+
+// A word the capability does not mention speaks against a reading only when
+// another capability that does mention it reads the question completely
+// ("Manning's equation" is no rival to a complete Manning reading).
+void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityIndex& index,
+                               std::span<const Token> tokens) {
+  std::vector<const Reading*> complete;
+  for (const Reading& r : readings) {
+    if (reading_complete(r)) complete.push_back(&r);
+  }
+  std::vector<std::pair<Reading*, std::string>> dropped;
+  for (Reading& reading : readings) {
+    for (const std::string& d : reading.doubts) {
+      const std::string word = foreign_word(d, tokens);
+      if (word.empty() || is_operator_word(word)) continue;
+      const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
+        if (other->key == reading.key) return false;
+        for (std::size_t i = 0; i < index.items.size(); ++i) {
+          if (index.items[i].key == other->key) return item_has_word(index.items, i, normalize_word(word));
+        }
+        return false;
+      });
+      if (!rival) dropped.emplace_back(&reading, d);
+    }
+  }
+  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
+}
+
 }  // namespace
 
 std::vector<std::string> question_words(std::span<const Token> tokens) {
@@ -146,10 +192,10 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
   for (const Token& t : tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
-    std::string word = normalize_word(without_apostrophes(t.lower));
+    const std::string& word = t.word.normal;
     if (is_stop_word(word) || taken.contains(word)) continue;
     taken.insert(word);
-    out.push_back(std::move(word));
+    out.push_back(word);
   }
   return out;
 }
@@ -183,11 +229,14 @@ std::string trace_line(const Reading& reading) {
 }
 
 Json ask(const Model& model, std::string_view question) {
-  if (char_count(question) > QUESTION_CHAR_LIMIT) {
+  // One character past the limit tells a question that is too long.
+  const std::u32string chars = decode_chars(question, QUESTION_CHAR_LIMIT + 1);
+  if (chars.size() > QUESTION_CHAR_LIMIT) {
     return outcome_value(OUTCOME_INVALID_INPUT,
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
-  const std::vector<Token> tokens = tokenize_question(question);
+  std::vector<Token> tokens = tokenize_chars(chars);
+  mark_unit_tokens(tokens);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
@@ -238,6 +287,7 @@ Json ask(const Model& model, std::string_view question) {
     }
     readings.push_back(std::move(reading));
   }
+  drop_doubts_without_rival(readings, index, tokens);
   if (readings.size() >= 2) sort_readings_by_score(readings);
 
   if (const std::string negation = first_negation(tokens); !negation.empty()) {

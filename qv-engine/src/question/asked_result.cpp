@@ -28,9 +28,9 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
 
 std::optional<std::string> last_head_word(std::string_view text) {
   const std::vector<Token> tokens = tokenize_question(text);
-  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-  if (head.empty()) return std::nullopt;
-  return normalize_word(head.back());
+  const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
+  if (phrase.head_tokens.empty()) return std::nullopt;
+  return phrase.head_tokens.back()->word.normal;
 }
 
 std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -38,8 +38,8 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
   WordSet clause;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word) continue;
-    std::string w = normalize_word(without_apostrophes(tokens[i].lower));
-    if (!filtered(w)) clause.insert(std::move(w));
+    const std::string& w = tokens[i].word.normal;
+    if (!filtered(w)) clause.insert(w);
   }
   const auto& outputs = procedure.outputs;
   if (outputs.empty()) return std::nullopt;
@@ -62,14 +62,13 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
   std::vector<std::string> asked;
-  const auto keep = [&](std::string form) {
-    if (!filtered(form)) asked.push_back(std::move(form));
+  const auto keep = [&](const std::string& form) {
+    if (!filtered(form)) asked.push_back(form);
   };
-  for (const std::string& word : asked_words(tokens)) {
-    keep(normalize_word(word));
-    if (word.find('-') == std::string::npos) continue;
-    for (std::string_view piece : hyphen_parts(word)) {
-      if (!piece.empty()) keep(normalize_word(piece));
+  for (const Token* word : asked_phrase(tokens).head_tokens) {
+    keep(word->word.normal);
+    for (const WordForm& piece : word->pieces) {
+      if (!piece.bare.empty()) keep(piece.normal);
     }
   }
 
@@ -87,6 +86,16 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
     sets.push_back(std::move(set));
   }
 
+  // A question that asks without naming what, or names it no better than
+  // the primary output, asks for the primary output.
+  const bool asks = question_asks(tokens);
+  const auto primary = [&]() -> std::optional<std::string> {
+    for (const OutputSpec& o : outputs) {
+      if (o.symbol == procedure.primary) return o.symbol;
+    }
+    return std::nullopt;
+  };
+
   const std::string* w = nullptr;
   if (asked.size() == 1) {
     w = &asked.front();
@@ -98,7 +107,11 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
       }
     }
   }
-  if (w == nullptr) return decided_by_clause(procedure, tokens);
+  if (w == nullptr) {
+    std::optional<std::string> decided = decided_by_clause(procedure, tokens);
+    if (!decided && asks && asked.empty()) return primary();
+    return decided;
+  }
 
   std::vector<std::size_t> named;
   for (std::size_t o = 0; o < outputs.size(); ++o) {
@@ -128,6 +141,14 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
   }
   if (counted) {
     if (at_best == 1) return outputs[best].symbol;
+    if (asks) {
+      for (std::size_t o : named) {
+        if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&
+            count_shared_words(asked, sets[o]) == best_count) {
+          return outputs[o].symbol;
+        }
+      }
+    }
     return std::nullopt;
   }
 

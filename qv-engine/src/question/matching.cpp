@@ -272,6 +272,16 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
   return result;
 }
 
+void mark_unit_tokens(std::span<Token> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
+    const std::optional<UnitReading> unit = unit_after_number(tokens, i);
+    if (!unit) continue;
+    for (std::size_t k = i + 1; k <= i + unit->count && k < tokens.size(); ++k) tokens[k].unit = true;
+    i += unit->count;
+  }
+}
+
 std::optional<Json> read_list_literal(std::string_view text) {
   std::string t(trim_white_space(text));
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = "[" + t.substr(1, t.size() - 2) + "]";

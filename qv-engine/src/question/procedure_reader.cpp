@@ -27,10 +27,6 @@ constexpr std::array<std::string_view, 30> OPERATOR_WORDS = {
     "adding",   "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent",  "percentage", "fraction", "proportion", "total",      "combined"};
 
-bool is_operator_word(std::string_view word) {
-  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
-}
-
 bool is_operator_sign(const Token& token) {
   return token.kind == TokenKind::Punct && !token.text.empty() &&
          std::string_view("/+*|").find(token.text) != std::string_view::npos;
@@ -124,20 +120,27 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-WordSet piece_word_set(const std::vector<std::string>& pieces) {
-  WordSet set;
-  for (const std::string& piece : pieces) word_set_insert(set, normalize_word(piece));
-  return set;
-}
+
 
 }  // namespace
+
+bool is_operator_word(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
+}
 
 float mention_threshold(std::size_t item_count) {
   const float ratio = static_cast<float>(item_count) / 15.0f + 1.0f;
   return static_cast<float>(std::log(static_cast<double>(ratio)));
 }
 
-WordSet question_word_set(std::span<const Token> tokens) { return piece_word_set(word_parts(tokens)); }
+WordSet question_word_set(std::span<const Token> tokens) {
+  WordSet set;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) set.insert(piece.normal);
+  }
+  return set;
+}
 
 void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const WordSet& question_words, Reading& reading) {
@@ -150,6 +153,16 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   if (!output) return;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return;
+  // A result that no other result shares its quantity with ("mean velocity"
+  // beside no other velocity) is asked for by the quantity alone, unless
+  // the qualifier is a word of the capability's name ("critical depth").
+  const std::string quantity = normalize_word(head.back());
+  const bool shared_quantity = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    if (&o == output) return false;
+    const std::vector<std::string> other = meaning_head_words(o.meaning);
+    return !other.empty() && normalize_word(other.back()) == quantity;
+  });
+  const WordSet own_name = name_words(procedure.name);
   head.pop_back();  // the quantity itself; the words before it qualify it
   std::vector<std::string> pieces;
   for (const std::string& word : head) {
@@ -157,7 +170,9 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   std::size_t position = 0;
   if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
-    reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+    if (shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) {
+      reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+    }
   }
 }
 
@@ -169,23 +184,22 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   const auto report = [&](std::string_view found) { doubts.push_back(fill_doubt(doubt::FOREIGN_WORD, {found})); };
 
   for (const Token& t : tokens) {
-    if (!capital_word(t, true)) continue;
-    const std::string word = normalize_word(t.lower);
-    if (index.idf.contains(word) && !mentions(word)) return report(word);
+    if (t.unit || !capital_word(t, true)) continue;
+    const std::string& word = t.word.normal;
+    if (index.idf.contains(word) && !mentions(word)) return report(t.word.bare);
   }
 
   const auto [start, end] = question_clause(tokens);
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
+    if (t.unit) continue;
     if (t.kind == TokenKind::Word) {
       const bool capital = capital_word(t, false);
-      std::vector<std::string_view> parts = hyphen_parts(t.lower);
-      if (parts.empty()) parts.push_back(t.lower);
-      for (std::string_view part : parts) {
-        const std::string piece = normalize_word(without_apostrophes(part));
+      for (const WordForm& form : word_pieces(t)) {
+        const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
         if (mentions(piece)) continue;
-        if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(piece);
+        if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {
       return report(t.text);
@@ -232,13 +246,16 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
                     std::find(ASKING_VERBS.begin(), ASKING_VERBS.end(), tokens[start].lower) != ASKING_VERBS.end();
   PhraseWords phrase;
-  if (!asked_words(tokens).empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
+  if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
 
   // Step 10: the asked phrase against the target and the inputs.
   if (phrase.head.empty()) reading.doubts.emplace_back(doubt::NO_ASKED_QUANTITY);
   WordSet asked;
-  for (const std::string& w : phrase.head) insert_asked_word(asked, w);
-  for (const std::string& w : phrase.complement) insert_asked_word(asked, w);
+  for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
+    for (const Token* t : *words) {
+      if (!skipped_word(t->word.normal)) word_set_insert(asked, t->word.normal);
+    }
+  }
   const OutputSpec* target = output_of(procedure, reading.target);
   if (reading.target) {
     WordSet target_words;
@@ -269,17 +286,19 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     }
     word_set_insert(vocabulary, normalize_word(symbol));
   }
-  for (const std::string& w : phrase.head) {
-    const std::string word = normalize_word(w);
+  for (const Token* t : phrase.head_tokens) {
+    const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
     if (char_count(word) < 3) {
+      // The target's own symbol, written as declared ("Q?", "find yc"), names it.
+      if (target && t->text == target->symbol) continue;
       reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
       break;
     }
     if (vocabulary.contains(word)) continue;
-    if (w.find('-') != std::string::npos) {
-      const std::vector<std::string> pieces = split_pieces(w, '-');
-      const bool known = std::all_of(pieces.begin(), pieces.end(), [&](const std::string& p) {
+    if (!t->pieces.empty()) {
+      const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
+        const std::string& p = piece.normal;
         return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
       });
       if (known) continue;
@@ -295,10 +314,14 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     extend(named, o.meaning);
     word_set_insert(named, normalize_word(lower_text(o.symbol)));
   }
-  for (const InputSpec& i : procedure.inputs) extend(named, i.meaning);
+  for (const InputSpec& i : procedure.inputs) {
+    extend(named, i.meaning);
+    word_set_insert(named, normalize_word(lower_text(i.symbol)));  // "Froude number for Q = ..."
+  }
   for (const std::string& k : procedure.keywords) extend(named, k);
-  for (const std::string& w : phrase.complement) {
-    for (const std::string& piece : split_pieces(w, '-')) {
+  for (const Token* t : phrase.complement_tokens) {
+    for (const WordForm& form : word_pieces(*t)) {
+      const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
       if (!named.contains(piece)) {
         reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {piece}));
@@ -313,18 +336,21 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   Reading reading;
   reading.key = procedure.key;
   ReadingState state(tokens.size());
+  state.procedures = &model.procedures;
   const float threshold = mention_threshold(index.items.size());
 
+  place_stated_ratios(tokens, procedure, index, model.kinds, state);
   assign_symbol_values(tokens, procedure, index, model.kinds, state);
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
-  const WordSet question_words = piece_word_set(pieces);
+  const WordSet question_words = question_word_set(tokens);
   read_choices(procedure, pieces, state);
   collect_inputs(procedure, index, question_words, threshold, state, reading);
   reading.unread = state.unread;
+  reading.unplaced = std::move(state.unplaced);
   reading.doubts = std::move(state.doubts);
 
   check_target_wording(tokens, procedure, question_words, reading);

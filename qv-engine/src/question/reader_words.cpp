@@ -62,8 +62,24 @@ bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKE
 std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
+  bool verb = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) start = i;
+    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) {
+      start = i;
+      verb = true;
+    }
+  }
+  // Without an asking verb, a question mark asks with its own sentence:
+  // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
+  if (!verb && tokens.size() >= 2 && tokens.back().text == "?") {
+    for (std::size_t i = tokens.size() - 1; i-- > 0;) {
+      const Token& t = tokens[i];
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space);
+      if (t.kind == TokenKind::Punct && ends) {
+        start = i + 1;
+        break;
+      }
+    }
   }
   std::size_t end = tokens.size();
   for (std::size_t i = start + 1; i < tokens.size(); ++i) {
@@ -93,10 +109,12 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
         continue;
       }
       out.head.push_back(std::move(word));
+      out.head_tokens.push_back(&t);
       ++i;
     } else {
       if (!is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower)) break;
       out.head.push_back(without_apostrophes(t.lower));
+      out.head_tokens.push_back(&t);
       ++i;
     }
     if (out.head.size() == 8) break;
@@ -108,18 +126,31 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
     if (in_table(COMPLEMENT_SKIP_WORDS, t.lower)) continue;
     if (in_table(PHRASE_STOP_WORDS, t.lower)) break;
     out.complement.push_back(without_apostrophes(t.lower));
+    out.complement_tokens.push_back(&t);
   }
   return out;
 }
 
-std::vector<std::string> asked_words(std::span<const Token> tokens) {
-  const auto [start, end] = question_clause(tokens);
-  if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
-    return relevant_words(tokens, tokens.size(), start + 1, end).head;
-  }
-  if (tokens.empty() || !is_word(tokens[0]) || in_table(FRAMING_WORDS, tokens[0].lower)) return {};
-  return relevant_words(tokens, tokens.size(), 0, end).head;
+bool question_asks(std::span<const Token> tokens) {
+  if (!tokens.empty() && tokens.back().text == "?") return true;
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const Token& t) { return is_word(t) && in_table(ASKING_VERBS, t.lower); });
 }
+
+PhraseWords asked_phrase(std::span<const Token> tokens) {
+  const auto [start, end] = question_clause(tokens);
+  PhraseWords phrase;
+  if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
+    phrase = relevant_words(tokens, tokens.size(), start + 1, end);
+  } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
+    phrase = relevant_words(tokens, tokens.size(), start, end);
+  }
+  phrase.complement.clear();
+  phrase.complement_tokens.clear();
+  return phrase;
+}
+
+std::vector<std::string> asked_words(std::span<const Token> tokens) { return asked_phrase(tokens).head; }
 
 std::vector<std::string> phrase_words(std::string_view text) {
   std::string lower = lower_text(text);

@@ -175,19 +175,13 @@ QuestionContext question_context(const Model& model, std::span<const Token> toke
 
   const auto [start, end] = question_clause(tokens);
   (void)end;
-  if (start < tokens.size() && tokens[start].lower == "how") ctx.asked.emplace_back("how");
-  for (const std::string& word : asked_words(tokens)) {
-    std::size_t from = 0;
-    while (from <= word.size()) {
-      std::size_t dash = word.find('-', from);
-      if (dash == std::string::npos) dash = word.size();
-      if (dash > from) ctx.asked.push_back(word.substr(from, dash - from));
-      from = dash + 1;
+  if (start < tokens.size() && tokens[start].lower == "how") ctx.asked.emplace_back("how");  // a stop word
+  for (const Token* t : asked_phrase(tokens).head_tokens) {
+    for (const WordForm& piece : word_pieces(*t)) {
+      if (piece.bare.empty()) continue;
+      ctx.asked.push_back(piece.bare);
+      if (!is_stop_word(piece.normal)) word_set_insert(ctx.asked_set, piece.normal);
     }
-  }
-  for (const std::string& word : ctx.asked) {
-    std::string normal = normalize_word(word);
-    if (!is_stop_word(normal)) word_set_insert(ctx.asked_set, std::move(normal));
   }
 
   find_asked_label(ctx, model);

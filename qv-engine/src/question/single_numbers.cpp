@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,59 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
+  // A number with a unit that only one free input can take goes there when
+  // the words right next to it name no other quantity ("carrying 80 L/s").
+  std::vector<WordSet> other_words;
+  for (const InputSpec& input : procedure.inputs) other_words.push_back(input_words(input));
+  for (const OutputSpec& output : procedure.outputs) other_words.push_back(output_words(output));
+  // The words with which any capability names a quantity of a dimension
+  // ("diameter", "thickness" for a length), made when first needed.
+  std::vector<std::pair<Dimension, WordSet>> quantity_words;
+  const auto names_quantity = [&](const Window& next, const Dimension& dim, const InputSpec& own) {
+    if (state.procedures == nullptr) return false;
+    if (quantity_words.empty()) {
+      for (const ProcedureSpec& p : *state.procedures) {
+        for (const InputSpec& input : p.inputs) {
+          const Dimension* d = dimensioned_kind(kinds, input.kind);
+          if (d == nullptr) continue;
+          auto it = std::find_if(quantity_words.begin(), quantity_words.end(),
+                                 [&](const auto& entry) { return entry.first == *d; });
+          if (it == quantity_words.end()) it = quantity_words.insert(quantity_words.end(), {*d, WordSet{}});
+          word_set_extend(it->second, search_words(input.meaning));
+        }
+      }
+    }
+    const WordSet own_words = input_words(own);
+    for (const auto& [d, words] : quantity_words) {
+      if (!(d == dim)) continue;
+      for (const WindowWord& w : next) {
+        if (words.contains(w.word) && !own_words.contains(w.word) && !is_generic_asked_word(w.word)) return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    if (numbers[r].unitless()) continue;
+    std::size_t compatible = 0;
+    std::size_t only = 0;
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim) {
+        ++compatible;
+        only = c;
+      }
+    }
+    if (compatible != 1) continue;
+    const Window next = next_words(tokens, numbers[r].token, numbers[r].unit->count);
+    const InputSpec* own = inputs[only];
+    bool other = false;
+    for (std::size_t k = 0; k < other_words.size() && !other; ++k) {
+      if (k < procedure.inputs.size() && &procedure.inputs[k] == own) continue;
+      other = window_score(next, other_words[k], index.idf) > 0.0f;
+    }
+    other = other || names_quantity(next, numbers[r].unit->parsed.dim, *own);
+    if (!other) matrix[r][only] += 1.0f;
+  }
+
   Assignment assignment = assign_values(matrix, 1.5f);
 
   // One number and one required input left over, the number scoring nowhere:
@@ -111,8 +165,59 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
+  // What is left pairs up when a number with a unit and the one free input
+  // of its kind have no rival left and the words next to the number name no
+  // other quantity ("Pipe 600 m long, 300 mm diameter" once the length is
+  // placed).
+  {
+    std::vector<bool> taken(inputs.size(), false);
+    for (const auto& [r, c] : assignment.pairs) taken[c] = true;
+    const auto fits = [&](std::size_t r, std::size_t c) {
+      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim;
+    };
+    std::vector<std::size_t> still_free;
+    for (std::size_t r : assignment.free_rows) {
+      std::size_t count = 0;
+      std::size_t only = 0;
+      for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (fits(r, c)) {
+          ++count;
+          only = c;
+        }
+      }
+      std::size_t rivals = 0;
+      for (std::size_t other : assignment.free_rows) rivals += other != r && count == 1 && fits(other, only) ? 1 : 0;
+      bool other_named = count != 1 || rivals != 0;
+      if (!other_named) {
+        const Window next = next_words(tokens, numbers[r].token, numbers[r].unit->count);
+        for (std::size_t k = 0; k < other_words.size() && !other_named; ++k) {
+          if (k < procedure.inputs.size() && &procedure.inputs[k] == inputs[only]) continue;
+          other_named = window_score(next, other_words[k], index.idf) > 0.0f;
+        }
+        other_named = other_named || names_quantity(next, numbers[r].unit->parsed.dim, *inputs[only]);
+      }
+      if (other_named) {
+        still_free.push_back(r);
+        continue;
+      }
+      assignment.pairs.emplace_back(r, only);
+      taken[only] = true;
+    }
+    assignment.free_rows = std::move(still_free);
+  }
+
+  // Words that an input of the capability also holds ("4 m wide" beside a
+  // result "discharge per unit width") do not make a value a result.
+  WordSet any_input;
+  for (const InputSpec& input : procedure.inputs) {
+    for (const std::string& w : input_words(input)) any_input.insert(w);
+  }
   std::vector<WordSet> result_words;
-  for (const OutputSpec& output : procedure.outputs) result_words.push_back(output_words(output));
+  for (const OutputSpec& output : procedure.outputs) {
+    WordSet set = output_words(output);
+    std::erase_if(set, [&](const std::string& w) { return any_input.contains(w); });
+    result_words.push_back(std::move(set));
+  }
   for (const auto& [r, c] : assignment.pairs) {
     const Window& window = numbers[r].window;
     const float s = window_score(window, words[c], index.idf);
@@ -139,6 +244,16 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     input_map_insert(state.inputs, input.symbol, std::move(value));
   }
   state.unread += assignment.free_rows.size();
+  for (std::size_t r : assignment.free_rows) {
+    const StatedNumber& number = numbers[r];
+    std::string text = tokens[number.token].text;
+    if (number.percent) {
+      text += " %";
+    } else if (number.unit) {
+      text += " " + number.unit->unit_text;
+    }
+    state.unplaced.push_back(std::move(text));
+  }
 }
 
 }  // namespace qv

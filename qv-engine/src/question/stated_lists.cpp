@@ -126,7 +126,33 @@ void place_stated_lists(const std::vector<StatedList>& lists, std::span<const To
       for (const auto& [r, c] : assignment.pairs) input_map_insert(state.inputs, free[c]->symbol, InputValue::json(lists[r].value));
       return;
     }
-    if (any_score) state.doubts.emplace_back(doubt::LISTS_UNCLEAR);
+    // Lists that the words do not tell apart stay out of the form: placed in
+    // order they could stand in each other's place.
+    if (any_score) {
+      state.doubts.emplace_back(doubt::LISTS_UNCLEAR);
+      return;
+    }
+  }
+  // Fewer lists than required list inputs could each land one place early
+  // in order: then only the words before a list place it.
+  std::size_t required = 0;
+  for (const InputSpec* input : free) required += input->required ? 1 : 0;
+  if (lists.size() < required) {
+    ScoreMatrix matrix(lists.size(), std::vector<float>(free.size(), 0.0f));
+    for (std::size_t r = 0; r < lists.size(); ++r) {
+      const Window window = window_words(tokens, tokens.size(), lists[r].token, 0);
+      for (std::size_t c = 0; c < free.size(); ++c) {
+        if (fits(*free[c], lists[r].value)) matrix[r][c] = window_score(window, input_words(*free[c]), index.idf);
+      }
+    }
+    const Assignment assignment = assign_values(matrix, 1.25f);
+    for (const auto& [r, c] : assignment.pairs) input_map_insert(state.inputs, free[c]->symbol, InputValue::json(lists[r].value));
+    for (std::size_t r : assignment.free_rows) {
+      (void)r;
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
+    return;
   }
   std::size_t p = 0;
   for (const StatedList& list : lists) {
@@ -143,7 +169,10 @@ void place_stated_lists(const std::vector<StatedList>& lists, std::span<const To
         break;
       }
     }
-    if (!placed) ++state.unread;
+    if (!placed) {
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
   }
 }
 

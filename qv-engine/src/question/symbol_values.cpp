@@ -21,12 +21,19 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
   for (std::size_t i = 0; i + 2 < n; ++i) {
     const Token& name = tokens[i];
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
+    if (state.claimed[i + 2]) continue;
+    // A symbol written as declared wins over one that matches only in lower
+    // case: "T = ..." is T even when the capability also takes t.
     const InputSpec* input = nullptr;
     for (const InputSpec& candidate : procedure.inputs) {
-      if (lower_text(candidate.symbol) == name.lower) {
+      if (candidate.symbol == name.text) {
         input = &candidate;
         break;
       }
+    }
+    for (const InputSpec& candidate : procedure.inputs) {
+      if (input != nullptr) break;
+      if (lower_text(candidate.symbol) == name.lower) input = &candidate;
     }
     const Token& value_token = tokens[i + 2];
     if (input == nullptr) {
@@ -34,6 +41,7 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
           (value_token.kind == TokenKind::Number || value_token.kind == TokenKind::List)) {
         state.claimed[i + 2] = true;
         ++state.unread;
+        state.unplaced.push_back(name.text + " = " + value_token.text);
       }
       continue;
     }

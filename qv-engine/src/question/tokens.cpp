@@ -4,7 +4,9 @@
 
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/question/search_words.hpp"
 #include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
 
 namespace qv {
 
@@ -24,8 +26,8 @@ bool numeric(char32_t c) { return c < 0x80 ? is_digit(c) : is_numeric_char(c); }
 
 // The question with typographic characters made plain, at most 2000
 // characters read.
-std::u32string normalise(std::string_view text) {
-  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT);
+std::u32string normalise(std::u32string_view chars) {
+  if (chars.size() > QUESTION_CHAR_LIMIT) chars = chars.substr(0, QUESTION_CHAR_LIMIT);
   std::u32string out;
   out.reserve(chars.size() + 8);
   for (char32_t c : chars) {
@@ -193,9 +195,24 @@ Token make_token(TokenKind kind, std::string text, bool after_space) {
   return token;
 }
 
+WordForm word_form(std::string_view lower) {
+  WordForm form{without_apostrophes(lower), {}};
+  form.normal = normalize_word(form.bare);
+  return form;
+}
+
+void add_word_forms(Token& token) {
+  token.word = word_form(token.lower);
+  for (std::string_view part : hyphen_parts(token.lower)) token.pieces.push_back(word_form(part));
+}
+
 }  // namespace
 
 std::vector<Token> tokenize_question(std::string_view input) {
+  return tokenize_chars(decode_chars(input, QUESTION_CHAR_LIMIT));
+}
+
+std::vector<Token> tokenize_chars(std::u32string_view input) {
   const std::u32string s = normalise(input);
   const std::u32string_view view(s);
   std::vector<Token> tokens;
@@ -237,7 +254,9 @@ std::vector<Token> tokenize_question(std::string_view input) {
     }
     if (alpha(c) || c == U'_') {
       const std::size_t end = read_word(view, k);
-      tokens.push_back(make_token(TokenKind::Word, encode_chars(view.substr(k, end - k)), after_space));
+      Token token = make_token(TokenKind::Word, encode_chars(view.substr(k, end - k)), after_space);
+      add_word_forms(token);
+      tokens.push_back(std::move(token));
       k = end;
       continue;
     }

@@ -12,33 +12,40 @@ namespace {
 enum class Step { Stop, Skip, Count };
 
 Step window_step(const Token& t) {
-  if (t.kind == TokenKind::Number || t.kind == TokenKind::List) return Step::Stop;
+  // Another value's unit ends the window as its number would.
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit) return Step::Stop;
   if (t.kind == TokenKind::Punct) {
-    const std::string_view marks = ".?!;,";
+    const std::string_view marks = ".?!;,:";  // a colon ends a phrase too
     return !t.text.empty() && marks.find(t.text) != std::string_view::npos ? Step::Stop : Step::Skip;
   }
   if (t.lower == "and") return Step::Stop;
   return Step::Count;
 }
 
+// "600 m long" states a length as "600 m length" would.
+struct Measure {
+  std::string_view adjective;
+  std::string_view noun;
+};
+constexpr Measure MEASURES[] = {{"long", "length"}, {"wide", "width"},  {"deep", "depth"},
+                                {"high", "height"}, {"tall", "height"}, {"thick", "thickness"}};
+
 void add_pieces(Window& window, const Token& t, float weight) {
-  std::string_view rest = t.lower;
-  while (true) {
-    const std::size_t dash = rest.find('-');
-    std::string piece = normalize_word(without_apostrophes(rest.substr(0, dash)));
-    if (!is_stop_word(piece)) window.push_back({std::move(piece), weight});
-    if (dash == std::string_view::npos) break;
-    rest.remove_prefix(dash + 1);
+  for (const WordForm& piece : word_pieces(t)) {
+    if (is_stop_word(piece.normal)) continue;
+    window.push_back({piece.normal, weight});
+    for (const Measure& m : MEASURES) {
+      if (piece.normal == m.adjective) window.push_back({std::string(m.noun), weight});
+    }
   }
 }
 
-}  // namespace
-
-Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra) {
+Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
+                    std::size_t before, std::size_t after) {
   Window window;
   const std::size_t n = std::min(count, tokens.size());
   std::size_t counted = 0;
-  for (std::size_t i = std::min(at, n); i-- > 0 && counted < 6;) {
+  for (std::size_t i = std::min(at, n); i-- > 0 && counted < before;) {
     const Step step = window_step(tokens[i]);
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
@@ -46,7 +53,7 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
     add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f);
   }
   counted = 0;
-  for (std::size_t i = at + extra + 1; i < n && counted < 3; ++i) {
+  for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
     const Step step = window_step(tokens[i]);
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
@@ -54,6 +61,16 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
     add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f);
   }
   return window;
+}
+
+}  // namespace
+
+Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra) {
+  return words_around(tokens, count, at, extra, 6, 3);
+}
+
+Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
+  return words_around(tokens, tokens.size(), at, extra, 1, 1);
 }
 
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {

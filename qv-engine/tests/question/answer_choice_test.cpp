@@ -52,7 +52,7 @@ TEST(AskAnswer, FromReading) {
        R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{"b":"2 m"},"target":"Q",)"
        R"("request":{"key":"channel_flow","inputs":{"b":"2 m"},"target":null},"reading":"reader",)"
        R"("outcome":"NEEDS_INPUT","needs":["y","v"],"message":"This looks like Channel flow, but the question could )"
-       R"(not be read completely (it needs: y, v; 2 stated value(s) could not be placed; the word 'not' changes it). )"
+       R"(not be read completely (it needs: flow depth (y), mean velocity (v); 2 stated value(s) could not be placed; the word 'not' changes it). )"
        R"(Check the inputs and solve it from the form."})"},
       {"a doubt alone",
        reading("channel_flow", {}, {}, {"a doubt"}),

@@ -45,17 +45,23 @@ TEST(AskAskedResult, Cases) {
       // flow-rate gives flow-rate, flow and rate: w is rate, and both outputs
       // name it; q shares two asked words, r one.
       {&rate, "What is the flow-rate?", "q"},
-      {&rate, "What is the pump flow-rate?", std::nullopt},
-      {&tied, "What is the head?", std::nullopt},
+      // Outputs that the asked words name equally: a question asks for the
+      // primary one among them.
+      {&rate, "What is the pump flow-rate?", "q"},
+      {&tied, "What is the head?", "a"},
       // No output holds discharge, the last head word of the name.
       {&named, "What is the channel discharge?", "P"},
       {&named, "What is the channel width?", std::nullopt},
       // Without an asked word the clause words decide.
       {&flow, "What is the value for the velocity?", "V"},
-      {&flow, "What is the data?", std::nullopt},
+      // A question that names no result asks for the primary output.
+      {&flow, "What is the data?", "Q"},
       {&clause, "What is the value of specific energy depth?", "E"},
-      {&clause, "What is the value of energy depth?", std::nullopt},
-      {&clause, "What is the value?", std::nullopt},
+      {&clause, "What is the value of energy depth?", "E"},
+      {&clause, "What is the value?", "E"},
+      // Without asking, nothing is assumed.
+      {&clause, "Energy depth", std::nullopt},
+      {&tied, "Head", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(asked(*c.procedure, c.question), c.result) << c.question;
   EXPECT_EQ(asked(with_outputs("None", {}), "What is the discharge?"), std::nullopt);

@@ -130,7 +130,10 @@ TEST(AskProcedureReader, WordingDoubts) {
        "the result is the 'alternate' one, which the question does not say", true},
       {"alternate_depth", "What is the alternate depth for E = 2 m and q = 1 m^2/s?",
        "the result is the 'alternate' one, which the question does not say", false},
-      {"channel_depth", "Find Q.", "the asked quantity is written as the symbol 'q'", true},
+      // The target's own symbol as declared names it; in another case it is
+      // only a symbol.
+      {"channel_depth", "Find Q.", "the asked quantity is written as the symbol 'q'", false},
+      {"channel_depth", "Find q.", "the asked quantity is written as the symbol 'q'", true},
       {"channel_depth", "Given a channel with E = 2 m and q = 1 m^2/s.",
        "the question does not say which quantity it asks for", true},
       {"pipe_loss", "What is the head-loss of a pipe with L = 100 m?",

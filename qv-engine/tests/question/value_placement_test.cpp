@@ -89,10 +89,12 @@ TEST(AskSymbolValues, ClaimsTheTokensItUses) {
 TEST(AskStatedLists, ReadAndPlaced) {
   const Case cases[] = {
       {"routing", "inflow [1.2, 1.5, 1.8]", "I=[1.2,1.5,1.8]", 0, {}},
-      {"routing", "depths 1.2, 1.5, 1.8 and 2.0", "I=[1.2,1.5,1.8,2.0]", 0, {}},
+      // One list for two required list inputs goes only where its words say.
+      {"routing", "depths 1.2, 1.5, 1.8 and 2.0", "", 1, {}},
       {"routing", "outflow [1, 2] and inflow [3, 4]", "I=[3,4] O=[1,2]", 0, {}},
       {"routing", "values [1, 2] and [3, 4]", "I=[1,2] O=[3,4]", 0, {}},
-      {"routing", "inflow [1, 2] inflow [3, 4]", "I=[1,2] O=[3,4]", 0,
+      // Lists the words do not tell apart stay out of the form.
+      {"routing", "inflow [1, 2] inflow [3, 4]", "", 0,
        {"which list is which is not clear from the words before them"}},
       {"routing", "[1] [2] [3]", "I=[1] O=[2]", 1, {}},
       {"routing", "[1, oops]", "", 0, {"a list that is not a list of numbers"}},
@@ -143,7 +145,9 @@ TEST(AskSingleNumbers, PlacedByUnitAndWords) {
       // Words that fit no input place nothing, whatever the unit.
       {"channel_flow", "mean velocity 2 m and width 3 m", "b=\"3 m\"", 1, {}},
       {"channel_flow", "depth 2 m and width 3 m", "b=\"3 m\" y=\"2 m\"", 0, {}},
-      {"channel_flow", "carries 2 m^3/s", "", 1, {}},
+      // The only input of its unit's kind takes it when no word next to it
+      // names another quantity.
+      {"channel_flow", "carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
   };
   for (const Case& c : cases) check(c);
 }

@@ -35,8 +35,9 @@ TEST(AskWindows, WindowWords) {
     const char* window;
   };
   const Case cases[] = {
-      {"3 m wide", "3", 1, "wide:1.5 "},
-      {"the channel, 3 m wide", "3", 1, "wide:1.5 "},
+      // A measure's adjective also gives its noun.
+      {"3 m wide", "3", 1, "wide:1.5 width:1.5 "},
+      {"the channel, 3 m wide", "3", 1, "wide:1.5 width:1.5 "},
       {"slope and 0.002", "0.002", 0, ""},
       {"depth 2.", "2", 0, "depth:1.0 "},
       // Back: 1.0, 1.0, then 0.8 up to six words; forward 1.5, 0.5, 0.5.

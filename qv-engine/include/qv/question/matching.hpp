@@ -28,6 +28,8 @@ struct UnitReading {
 
 // The longest unit written right after the number token at `position`.
 std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position);
+// Marks the tokens of every unit written after a number.
+void mark_unit_tokens(std::span<Token> tokens);
 
 // A numeric list written as text ("[1, 2.5]", "(1, 2)", "[+1, .5, 2.]"),
 // at most three levels of brackets and 2000 elements a level.

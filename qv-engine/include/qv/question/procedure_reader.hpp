@@ -19,6 +19,9 @@ namespace qv {
 // few enough capabilities to tell them apart.
 float mention_threshold(std::size_t item_count);
 
+// A word of arithmetic ("ratio", "times", "total").
+bool is_operator_word(std::string_view word);
+
 // The normal form of every word piece of the question.
 WordSet question_word_set(std::span<const Token> tokens);
 

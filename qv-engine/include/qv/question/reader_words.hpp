@@ -29,6 +29,9 @@ bool is_generic_asked_word(std::string_view word);
 struct PhraseWords {
   std::vector<std::string> head;        // at most 8
   std::vector<std::string> complement;  // at most 6
+  // The tokens of those words, for their normal forms.
+  std::vector<const Token*> head_tokens;
+  std::vector<const Token*> complement_tokens;
 };
 
 // [start, end): from the last asking verb to the first of ". ? ! ;" after it.
@@ -37,8 +40,13 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
 // The phrase that begins at `from`; nothing at or beyond min(count, to) is read.
 PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to);
 
+// An asking verb anywhere, or a question mark at the end.
+bool question_asks(std::span<const Token> tokens);
+
 // The head words of what the question asks for, possibly none.
 std::vector<std::string> asked_words(std::span<const Token> tokens);
+// The same with the tokens of the words; no complement.
+PhraseWords asked_phrase(std::span<const Token> tokens);
 
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);

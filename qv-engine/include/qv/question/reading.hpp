@@ -18,6 +18,7 @@ struct Reading {
   std::vector<std::string> doubts;
   std::optional<std::string> target;
   std::uint64_t unread = 0;  // stated values placed in no input
+  std::vector<std::string> unplaced;  // those values as written, when known
   float score = 0.0f;
   float fit = 0.0f;
 };

@@ -19,7 +19,11 @@ struct ReadingState {
   std::vector<bool> claimed;  // one per token
   InputMap inputs;
   std::uint64_t unread = 0;
+  std::vector<std::string> unplaced;  // the values counted in `unread`, as written
   std::vector<std::string> doubts;
+  // Every procedure of the model, when the reader has them: their inputs
+  // tell which words name a quantity of a kind.
+  const std::vector<ProcedureSpec>* procedures = nullptr;
 
   explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,19 +15,40 @@ namespace qv {
 
 enum class TokenKind : std::uint8_t { Word = 0, Number = 1, List = 2, Punct = 3 };
 
+// One form of a word as every reader compares it.
+struct WordForm {
+  std::string bare;    // the lower-case text without apostrophes
+  std::string normal;  // `bare` through normalize_word
+};
+
 struct Token {
   std::string lower;  // full lower-case mapping; a parenthesised list keeps its text
   std::string text;   // as written in the normalised question
   double number = 0.0;  // a Number's value, NaN for every other kind
   bool after_space = true;  // first token, or white space just before it
   TokenKind kind = TokenKind::Punct;
+  // Word tokens only, made once so that no reader normalises a word again:
+  // the whole word, and for a word with "-" each piece.
+  WordForm word;
+  std::vector<WordForm> pieces;
+  // Part of the unit written after a number ("m^3/s", "L/s", "h"); set by
+  // mark_unit_tokens, so that no reader takes it for question text.
+  bool unit = false;
 };
+
+// The pieces of a word token, or the whole word when it has no "-".
+inline std::span<const WordForm> word_pieces(const Token& token) {
+  if (!token.pieces.empty()) return token.pieces;
+  return {&token.word, 1};
+}
 
 inline constexpr std::size_t QUESTION_CHAR_LIMIT = 2000;
 inline constexpr std::size_t QUESTION_TOKEN_LIMIT = 400;
 
 // The tokens of the first 2000 characters of `text`, at most 400.
 std::vector<Token> tokenize_question(std::string_view text);
+// The same for a text already decoded into characters.
+std::vector<Token> tokenize_chars(std::u32string_view chars);
 
 // The first n characters of `text` (whole characters).
 std::string truncate_chars(std::string_view text, std::size_t n);

@@ -15,6 +15,12 @@
 // pass takes only what the earlier ones left.
 namespace qv {
 
+// Slopes written as ratios ("1 in 2500", "1:2500", "2:1", "2H:1V"), placed
+// only on slope inputs whose reading of them is certain; their tokens are
+// taken whether or not they are placed.
+void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                         const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
+
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);

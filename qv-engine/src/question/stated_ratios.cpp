@@ -1,0 +1,159 @@
+#include <cmath>
+
+#include "qv/question/matching.hpp"
+#include "qv/question/reader_word_sets.hpp"
+#include "qv/question/value_placement.hpp"
+#include "text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+// "1 in 2500" and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
+// side slopes. A part may carry the letter H or V right after its number.
+struct Ratio {
+  std::size_t first = 0;  // token of the first number
+  std::size_t last = 0;   // last token of the ratio
+  double a = 0.0;
+  double b = 0.0;
+  char a_side = 0;  // 'h', 'v' or 0 when unmarked
+  char b_side = 0;
+  bool written_in = false;  // "a in b"
+  std::string text;
+};
+
+char side_letter(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return 0;
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Word || t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
+  return t.lower[0];
+}
+
+std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
+  Ratio r;
+  r.first = i;
+  r.a = tokens[i].number;
+  std::size_t k = i + 1;
+  r.a_side = side_letter(tokens, k);
+  if (r.a_side != 0) ++k;
+  if (k + 1 < n && tokens[k].text == ":" && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
+    r.b = tokens[k + 1].number;
+    r.last = k + 1;
+    r.b_side = side_letter(tokens, k + 2);
+    if (r.b_side != 0) ++r.last;
+    if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
+  } else if (r.a_side == 0 && k + 1 < n && tokens[k].lower == "in" && tokens[k + 1].kind == TokenKind::Number &&
+             !claimed[k + 1] && !unit_after_number(tokens, k + 1)) {
+    r.b = tokens[k + 1].number;
+    r.last = k + 1;
+    r.written_in = true;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0) return std::nullopt;
+  for (std::size_t t = r.first; t <= r.last; ++t) {
+    if (t > r.first && (tokens[t].after_space || r.written_in)) r.text += ' ';
+    r.text += tokens[t].text;
+  }
+  return r;
+}
+
+bool angle_meaning(const std::string& lower) {
+  return lower.find("angle") != std::string::npos || lower.find("degree") != std::string::npos;
+}
+
+// A side slope counts horizontal per vertical; other slopes and grades are
+// rises per run.
+bool side_slope(const InputSpec& input) { return lower_text(input.meaning).find("horizontal per") != std::string::npos; }
+
+bool takes_ratio(const InputSpec& input, const KindMap& kinds) {
+  if (!is_numeric_type(input.type) || input.type == "integer" || dimensioned_kind(kinds, input.kind)) return false;
+  const std::string lower = lower_text(input.meaning);
+  if (angle_meaning(lower)) return false;
+  return lower.find("slope") != std::string::npos || lower.find("grade") != std::string::npos;
+}
+
+// The value the ratio gives the input, or none when its meaning for that
+// input is not certain.
+std::optional<double> ratio_value(const Ratio& r, const InputSpec& input) {
+  if (side_slope(input)) {
+    if (r.written_in) return std::nullopt;
+    if (r.a_side == 0) return r.a / r.b;
+    return r.a_side == 'h' ? r.a / r.b : r.b / r.a;
+  }
+  if (r.a_side != 0) return r.a_side == 'v' ? r.a / r.b : r.b / r.a;
+  if (r.a > r.b) return std::nullopt;
+  return r.a / r.b;
+}
+
+// The input named by "symbol =" or "symbol:" right before the ratio.
+const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure) {
+  if (first < 2 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":")) return nullptr;
+  const Token& name = tokens[first - 2];
+  if (name.kind != TokenKind::Word) return nullptr;
+  for (const InputSpec& input : procedure.inputs) {
+    if (input.symbol == name.text) return &input;
+  }
+  for (const InputSpec& input : procedure.inputs) {
+    if (lower_text(input.symbol) == name.lower) return &input;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         const KindMap& kinds, ReadingState& state) {
+  const std::size_t n = tokens.size();
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  std::vector<Ratio> ratios;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::optional<Ratio> r = ratio_at(tokens, state.claimed, i)) {
+      for (std::size_t t = r->first; t <= r->last; ++t) state.claimed[t] = true;
+      // "S = 1:2500": the symbol and its sign go with the ratio.
+      if (r->first >= 2 && assigned_input(tokens, r->first, procedure)) {
+        state.claimed[r->first - 1] = true;
+        state.claimed[r->first - 2] = true;
+      }
+      i = r->last;
+      ratios.push_back(std::move(*r));
+    }
+  }
+  if (ratios.empty()) return;
+
+  std::vector<const InputSpec*> inputs;
+  for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
+    if (takes_ratio(*input, kinds)) inputs.push_back(input);
+  }
+  ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (std::size_t r = 0; r < ratios.size(); ++r) {
+    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
+    const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (named != nullptr) {
+        matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
+      } else if (inputs.size() == 1) {
+        matrix[r][c] = 1.0f;
+      } else {
+        matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
+      }
+    }
+  }
+  const Assignment assignment = assign_values(matrix, 1.5f);
+  std::vector<bool> placed(ratios.size(), false);
+  for (const auto& [r, c] : assignment.pairs) {
+    const std::optional<double> value = ratio_value(ratios[r], *inputs[c]);
+    if (!value) continue;
+    input_map_insert(state.inputs, inputs[c]->symbol, InputValue::real(*value));
+    placed[r] = true;
+  }
+  for (std::size_t r = 0; r < ratios.size(); ++r) {
+    if (placed[r]) continue;
+    ++state.unread;
+    state.unplaced.push_back(ratios[r].text);
+  }
+}
+
+}  // namespace qv
