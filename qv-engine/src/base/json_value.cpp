@@ -12,9 +12,9 @@ static_assert(std::is_nothrow_move_constructible_v<Json> && std::is_nothrow_move
 
 namespace {
 
-// Depth to which nested values are freed by plain recursion; deeper ones go
-// to an explicit stack.
-constexpr unsigned RECURSIVE_FREE_DEPTH = 64;
+// Depth to which nested values are copied, compared and freed by plain
+// recursion; deeper ones go to an explicit stack.
+constexpr unsigned RECURSIVE_DEPTH = 64;
 
 bool has_nested(const Json& value) { return (value.is_array() || value.is_object()) && value.size() > 0; }
 
@@ -23,7 +23,7 @@ bool has_nested(const Json& value) { return (value.is_array() || value.is_object
 void empty_nested(Json& value, unsigned depth, std::vector<Json>& deeper) {
   auto empty = [&](Json& child) {
     if (!has_nested(child)) return;
-    if (depth == RECURSIVE_FREE_DEPTH) {
+    if (depth == RECURSIVE_DEPTH) {
       deeper.push_back(std::move(child));
       return;
     }
@@ -52,6 +52,82 @@ Json::~Json() {
     deeper.pop_back();
     empty_nested(next, 0, deeper);
   }
+}
+
+// Fills the null `to` with a copy of the non-empty array or object `from`.
+// Its items are made at their full count first, so the places that those
+// below the recursion depth are listed with in `deeper` stay put.
+void Json::copy_nested(const Json& from, Json& to, unsigned depth, CopyTargets& deeper) {
+  auto copy = [&](const Json& item, Json& target) {
+    if (!has_nested(item)) {
+      target.data_ = item.data_;
+    } else if (depth == RECURSIVE_DEPTH) {
+      deeper.emplace_back(&item, &target);
+    } else {
+      copy_nested(item, target, depth + 1, deeper);
+    }
+  };
+  if (from.is_array()) {
+    const std::vector<Json>& source = from.items();
+    std::vector<Json>& items = to.data_.emplace<std::vector<Json>>(source.size());
+    for (std::size_t i = 0; i < items.size(); ++i) copy(source[i], items[i]);
+  } else {
+    const Members& source = from.members();
+    Members& members = to.data_.emplace<Members>(source.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      members[i].first = source[i].first;
+      copy(source[i].second, members[i].second);
+    }
+  }
+}
+
+Json::Json(const Json& other) {
+  if (!has_nested(other)) {
+    data_ = other.data_;
+    return;
+  }
+  CopyTargets deeper;
+  copy_nested(other, *this, 0, deeper);
+  while (!deeper.empty()) {
+    const auto [from, to] = deeper.back();
+    deeper.pop_back();
+    copy_nested(*from, *to, 0, deeper);
+  }
+}
+
+Json& Json::operator=(const Json& other) {
+  // Copied before the old value goes: `other` may live inside it.
+  if (this != &other) *this = Json(other);
+  return *this;
+}
+
+// Whether `a` and `b` are equal, as far as the pairs of non-empty arrays
+// and objects below the recursion depth, which are listed in `deeper`.
+bool Json::equal_nested(const Json& a, const Json& b, unsigned depth, Pairs& deeper) {
+  // A scalar or an empty container is compared whole without recursion.
+  if (!has_nested(a)) return a.data_ == b.data_;
+  if (a.data_.index() != b.data_.index() || a.size() != b.size()) return false;
+  auto same = [&](const Json& x, const Json& y) {
+    if (depth == RECURSIVE_DEPTH && has_nested(x)) {
+      deeper.emplace_back(&x, &y);
+      return true;
+    }
+    return equal_nested(x, y, depth + 1, deeper);
+  };
+  if (a.is_array()) {
+    const std::vector<Json>& left = a.items();
+    const std::vector<Json>& right = b.items();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (!same(left[i], right[i])) return false;
+    }
+  } else {
+    const Members& left = a.members();
+    const Members& right = b.members();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (left[i].first != right[i].first || !same(left[i].second, right[i].second)) return false;
+    }
+  }
+  return true;
 }
 
 Json Json::number(std::string text) {
@@ -142,7 +218,16 @@ std::size_t Json::size() const {
   return 0;
 }
 
-bool Json::operator==(const Json& other) const { return data_ == other.data_; }
+bool Json::operator==(const Json& other) const {
+  Pairs deeper;
+  if (!equal_nested(*this, other, 0, deeper)) return false;
+  while (!deeper.empty()) {
+    const auto [a, b] = deeper.back();
+    deeper.pop_back();
+    if (!equal_nested(*a, *b, 0, deeper)) return false;
+  }
+  return true;
+}
 
 bool Json::is_number_text(std::string_view text) {
   std::size_t i = 0;

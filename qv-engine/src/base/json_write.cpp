@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json_bytes.hpp"
 #include "qv/base/json.hpp"
@@ -105,44 +107,95 @@ void JsonWriter::string(std::string_view text) {
 
 namespace {
 
+// Depth to which values are written by plain recursion; deeper ones are
+// written from an explicit stack.
+constexpr unsigned RECURSIVE_WRITE_DEPTH = 64;
+
+std::string_view key_at(const Json& object, std::size_t i) { return object.members()[i].first; }
+std::string_view key_at(const JsonView& object, std::size_t i) { return object.keys()[i]; }
+const Json& item_at(const Json& container, std::size_t i) {
+  return container.is_array() ? container.items()[i] : container.members()[i].second;
+}
+const JsonView& item_at(const JsonView& container, std::size_t i) { return container.items()[i]; }
+
+// Writes a scalar; false for an array or object, left to the caller.
 template <class Value>
-void write_value(JsonWriter& writer, const Value& value) {
+bool write_scalar(JsonWriter& writer, const Value& value) {
   switch (value.type()) {
-    case Json::Type::Null: writer.raw("null"); break;
-    case Json::Type::Bool: writer.raw(value.as_bool() ? "true" : "false"); break;
-    case Json::Type::Number: writer.raw(value.number_text()); break;
-    case Json::Type::String: writer.string(value.as_string()); break;
-    case Json::Type::Array: {
-      writer.raw('[');
-      bool first = true;
-      for (const Value& item : value.items()) {
-        if (!first) writer.raw(',');
-        first = false;
-        write_value(writer, item);
-      }
-      writer.raw(']');
-      break;
+    case Json::Type::Null: writer.raw("null"); return true;
+    case Json::Type::Bool: writer.raw(value.as_bool() ? "true" : "false"); return true;
+    case Json::Type::Number: writer.raw(value.number_text()); return true;
+    case Json::Type::String: writer.string(value.as_string()); return true;
+    case Json::Type::Array:
+    case Json::Type::Object: return false;
+  }
+  return true;
+}
+
+// The same output as write_value, with the open arrays and objects on a
+// stack of their own.
+template <class Value>
+[[gnu::noinline]] void write_deep(JsonWriter& writer, const Value& value) {
+  struct Open {
+    const Value* container;
+    std::size_t next;
+  };
+  std::vector<Open> open;
+  auto start = [&](const Value& v) {
+    if (write_scalar(writer, v)) return;
+    writer.raw(v.is_array() ? '[' : '{');
+    open.push_back({&v, 0});
+  };
+  start(value);
+  while (!open.empty()) {
+    Open& top = open.back();
+    const Value& container = *top.container;
+    if (top.next == container.size()) {
+      writer.raw(container.is_array() ? ']' : '}');
+      open.pop_back();
+      continue;
     }
-    case Json::Type::Object: {
-      writer.raw('{');
-      bool first = true;
-      for_each_member(value, [&](std::string_view key, const Value& item) {
-        if (!first) writer.raw(',');
-        first = false;
-        writer.string(key);
-        writer.raw(':');
-        write_value(writer, item);
-      });
-      writer.raw('}');
-      break;
+    const std::size_t i = top.next++;
+    if (i > 0) writer.raw(',');
+    if (container.is_object()) {
+      writer.string(key_at(container, i));
+      writer.raw(':');
     }
+    start(item_at(container, i));
+  }
+}
+
+template <class Value>
+void write_value(JsonWriter& writer, const Value& value, unsigned depth) {
+  if (write_scalar(writer, value)) return;
+  if (depth == RECURSIVE_WRITE_DEPTH) return write_deep(writer, value);
+  if (value.is_array()) {
+    writer.raw('[');
+    bool first = true;
+    for (const Value& item : value.items()) {
+      if (!first) writer.raw(',');
+      first = false;
+      write_value(writer, item, depth + 1);
+    }
+    writer.raw(']');
+  } else {
+    writer.raw('{');
+    bool first = true;
+    for_each_member(value, [&](std::string_view key, const Value& item) {
+      if (!first) writer.raw(',');
+      first = false;
+      writer.string(key);
+      writer.raw(':');
+      write_value(writer, item, depth + 1);
+    });
+    writer.raw('}');
   }
 }
 
 }  // namespace
 
-void JsonWriter::value(const Json& value) { write_value(*this, value); }
-void JsonWriter::value(const JsonView& value) { write_value(*this, value); }
+void JsonWriter::value(const Json& value) { write_value(*this, value, 0); }
+void JsonWriter::value(const JsonView& value) { write_value(*this, value, 0); }
 
 void json_write(const Json& value, std::string& out) {
   JsonWriter writer(out);
