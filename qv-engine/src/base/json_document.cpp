@@ -1,5 +1,6 @@
 #include "base/json_document.hpp"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ Json JsonView::to_json() const {
   // their place at once; only nested containers wait, on the thread's list,
   // so a list of numbers costs the one allocation of its items.
   thread_local std::vector<std::pair<const JsonView*, Json*>> pending;
+  // What a wide document grew is not kept for the next.
+  if (pending.capacity() > SPARE_KEPT_ITEMS) std::vector<std::pair<const JsonView*, Json*>>().swap(pending);
   pending.clear();
   // A scalar, or an empty array or object.
   auto leaf = [](const JsonView& view, Json& target) {
@@ -109,6 +112,18 @@ SpareJsonDocument::~SpareJsonDocument() {
   // Its views may outlive their text: none is kept. Whatever the spare holds
   // now (a read from inside this one gave it back) is freed with this one.
   document_.root_ = JsonView();
+  // Only empty room is kept for the next read, and only as much as a
+  // usual document needs.
+  if (JsonDocumentStorage* storage = document_.storage_.get(); storage != nullptr && document_.storage_.use_count() == 1) {
+    // Whoever held it last has let go; their reads happen before ours.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (storage->nodes.capacity() > SPARE_KEPT_ITEMS || storage->keys.capacity() > SPARE_KEPT_ITEMS ||
+        storage->decoded.capacity() > SPARE_KEPT_ITEMS) {
+      document_.storage_.reset();
+    } else {
+      storage->decoded.clear();
+    }
+  }
   document_.storage_.swap(spare_document().storage_);
 }
 

@@ -9,6 +9,10 @@
 
 namespace qv {
 
+// The most items a thread's spare tables keep between reads: a larger
+// document's are freed after it.
+inline constexpr std::size_t SPARE_KEPT_ITEMS = 1 << 16;
+
 // The node and key tables a JsonDocument's views point into.
 struct JsonDocumentStorage {
   std::vector<JsonView> nodes;
