@@ -360,8 +360,11 @@ TEST(SearchPanel, KeysAndSelection) {
 }
 
 TEST(SearchPanel, SelectedFill) {
-  EXPECT_EQ(desktop::hit_fill(desktop::palette_for(false).accent, false), IM_COL32(22, 5, 11, 26));
-  EXPECT_EQ(desktop::hit_fill(desktop::palette_for(true).accent, true), IM_COL32(56, 20, 32, 56));
+  // The premultiplied scaled accent, drawn as straight alpha.
+  EXPECT_EQ(desktop::hit_fill(desktop::palette_for(false).accent, false),
+            ImGui::ColorConvertFloat4ToU32(desktop::straight_alpha({22, 5, 11, 26})));
+  EXPECT_EQ(desktop::hit_fill(desktop::palette_for(true).accent, true),
+            ImGui::ColorConvertFloat4ToU32(desktop::straight_alpha({56, 20, 32, 56})));
 }
 
 // One frame of the list alone, with the hits given.
