@@ -234,7 +234,9 @@ std::optional<BigInt> fixed_constant(FixedConstKind kind, uint64_t w) {
   std::optional<BigInt> value = mpf_to_fixed(c, bits);
   if (!value) return std::nullopt;
   if (kind != FixedConstKind::Ln2) mpz_fdiv_q_2exp(value->get(), value->get(), 1);
-  if (cache.size() >= FIXED_CONSTANT_CACHE_LIMIT) cache.clear();
+  uint64_t cached_bits = bits;
+  for (const FixedConstant& entry : cache) cached_bits += entry.w;
+  if (cache.size() >= FIXED_CONSTANT_CACHE_LIMIT || cached_bits > FIXED_CONSTANT_CACHE_BITS) cache.clear();
   cache.push_back(FixedConstant{w, kind, *value});
   return value;
 }

@@ -27,6 +27,9 @@ enum class FixedConstKind : uint8_t {
 };
 
 inline constexpr size_t FIXED_CONSTANT_CACHE_LIMIT = 64;
+// The cached constants together hold at most this many bits: one at the
+// highest precision fits, a stream of precisions cannot grow the cache.
+inline constexpr uint64_t FIXED_CONSTANT_CACHE_BITS = uint64_t{1} << 26;
 
 // +-M * 2^-w with a 256-bit magnitude, least significant word first.
 struct Fixed256 {

@@ -113,7 +113,9 @@ PyResult linspace(std::span<const PyValue> args) {
   if (args.size() < 3) return PyError::type("linspace() missing an argument");
   QV_TRY(count, py_to_float(args[2]));
   const uint64_t n = whole(count);
-  if (n > LINSPACE_MAX_POINTS) return unsupported("linspace of more than 67108864 points");
+  if (n > LINSPACE_MAX_POINTS) {
+    return unsupported("linspace of more than " + std::to_string(LINSPACE_MAX_POINTS) + " points");
+  }
   return linspace_points(a, b, n);
 }
 
@@ -425,12 +427,14 @@ double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x) {
 
 PyValue linspace_points(double a, double b, uint64_t n) {
   if (n == 1) return py_new_list({PyValue::floating(a)});
-  std::vector<double> values;
+  // Made in the list itself: a list of doubles first would take half as
+  // much again at the bound.
+  std::vector<PyValue> values;
   values.reserve(n);
   for (uint64_t i = 0; i < n; ++i) {
-    values.push_back((static_cast<double>(i) * (b - a)) / static_cast<double>(n - 1) + a);
+    values.push_back(PyValue::floating((static_cast<double>(i) * (b - a)) / static_cast<double>(n - 1) + a));
   }
-  return py_new_float_list(values);
+  return py_new_list(std::move(values));
 }
 
 }  // namespace qv

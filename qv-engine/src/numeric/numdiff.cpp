@@ -103,11 +103,14 @@ PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
       return PyValue::floating(v);
     }
     Expr derivative = fe->expression;
+    // Each step differentiates a whole tree; the symbolic "diff" has the
+    // same bounds.
+    uint64_t work_left = DIFF_MAX_WORK;
     for (size_t i = 0; i < orders.size(); ++i) {
-      // Each step differentiates a whole tree; the symbolic "diff" has the
-      // same bound.
       if (orders[i] > DIFF_MAX_ORDER) return PyError::unsupported("mpmath.diff of an order above 1000");
-      for (uint64_t k = 0; k < orders[i]; ++k) derivative = sym_derivative(derivative, fe->parameters[i]);
+      std::optional<Expr> next = sym_derivative_within(std::move(derivative), fe->parameters[i], orders[i], work_left);
+      if (!next) return PyError::unsupported("mpmath.diff of a derivative too large");
+      derivative = std::move(*next);
     }
     QV_TRY(g, expr_to_function(derivative, fe->parameters));
     return py_call(g, point_values);

@@ -79,7 +79,32 @@ bool error_above(double a, double b) {
 
 constexpr int MAX_BISECTIONS = 4000;
 
+PyError too_many_calls() { return PyError::unsupported("mpmath.quad: too many integrand calls"); }
+
 }  // namespace
+
+// A call at p bits counts p/53 times, and p/2048 times more above 2048
+// bits, where the integrand's multiplications cost more than linearly.
+QuadBudget::QuadBudget(uint64_t precision)
+    : weight_(std::max<uint64_t>(precision / 53, 1) * std::max<uint64_t>(precision / 2048, 1)) {}
+
+bool QuadBudget::reserve(uint64_t calls) {
+  if (calls > (left_ - reserved_) / weight_) return false;
+  reserved_ += calls * weight_;
+  return true;
+}
+
+void QuadBudget::take_reserved(uint64_t calls) {
+  const uint64_t cost = std::min(calls * weight_, reserved_);
+  reserved_ -= cost;
+  left_ -= cost;
+}
+
+bool QuadBudget::take(uint64_t calls) {
+  if (calls > (left_ - reserved_) / weight_) return false;
+  left_ -= calls * weight_;
+  return true;
+}
 
 const PyValue* keyword_value(PyKeywords kwargs, std::string_view name) {
   for (const auto& [key, value] : kwargs) {
@@ -104,7 +129,8 @@ QuadValue quad_eval_node(const PyValue& f, double a, double b, double x) {
   return v;
 }
 
-QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t maxdegree, uint64_t p) {
+QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t maxdegree, uint64_t p,
+                              QuadBudget& budget) {
   const int prec = static_cast<int>(std::min<uint64_t>(p, INT_MAX / 2));
   const double eps = std::ldexp(1.0, -prec - 2);
   const double tiny = std::ldexp(1.0, -prec - 10);
@@ -115,7 +141,16 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
   std::vector<ComplexPair> levels;
   double previous_error_sum = 0.0;
   double err = 0.0;
+  // The node pairs of the last level: the next one has about twice as many.
+  uint64_t pairs = 0;
   for (uint64_t k = 1; k <= maxdegree; ++k) {
+    const uint64_t nodes = uint64_t{20} << k;
+    if (k == 1) {
+      budget.take_reserved(QUAD_TANH_SINH_FIRST_CALLS);
+    } else if (!budget.take(2 * std::min(nodes + 1, 2 * pairs + 2))) {
+      break;
+    }
+    pairs = 0;
     const double h = std::ldexp(1.0, -static_cast<int>(k));
     ComplexPair sum{};
     ComplexPair compensation{};
@@ -127,7 +162,6 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
       error_sum = std::fabs(hp) * magnitude(fc);
       step = h;
     }
-    const uint64_t nodes = uint64_t{20} << k;
     for (uint64_t j = 0; j <= nodes; ++j) {
       const double t = static_cast<double>(j) * step + h;
       const double u = HALF_PI * std::sinh(t);
@@ -142,6 +176,7 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
       neumaier(sum.re, compensation.re, term.re);
       neumaier(sum.im, compensation.im, term.im);
       error_sum += std::fabs(w) * (magnitude(f1) + magnitude(f2));
+      ++pairs;
     }
     ComplexPair level_sum = add(sum, compensation);
     if (k > 1) level_sum = add(level_sum, divide(levels.back(), 2.0 * h));
@@ -196,8 +231,9 @@ QuadResult gauss_kronrod_15(const QuadIntegrand& integrand, double lo, double hi
   return QuadEstimate{scale(h, kronrod), std::fabs(difference.im) + std::fabs(difference.re)};
 }
 
-QuadResult gauss_kronrod_adaptive(const QuadIntegrand& integrand, double lo, double hi) {
+QuadResult gauss_kronrod_adaptive(const QuadIntegrand& integrand, double lo, double hi, QuadBudget& budget) {
   std::vector<GkEntry> entries;
+  budget.take_reserved(QUAD_GAUSS_KRONROD_CALLS);
   QV_TRY(first, gauss_kronrod_15(integrand, lo, hi));
   entries.push_back({lo, hi, first});
   int bisections = 0;
@@ -212,6 +248,10 @@ QuadResult gauss_kronrod_adaptive(const QuadIntegrand& integrand, double lo, dou
     entries[worst] = entries.back();
     entries.pop_back();
     const double m = (taken.lo + taken.hi) * 0.5;
+    if (!budget.take(2 * QUAD_GAUSS_KRONROD_CALLS)) {
+      entries.push_back(taken);
+      return totals(entries);
+    }
     if (taken.lo < m && m < taken.hi) {
       QV_TRY(left, gauss_kronrod_15(integrand, taken.lo, m));
       entries.push_back({taken.lo, m, left});
@@ -226,10 +266,10 @@ QuadResult gauss_kronrod_adaptive(const QuadIntegrand& integrand, double lo, dou
   }
 }
 
-QuadResult quad_interval_gk(const PyValue& f, double a, double b) {
+QuadResult quad_interval_gk(const PyValue& f, double a, double b, QuadBudget& budget) {
   if (a == b) return QuadEstimate{};
   if (a > b) {
-    QV_TRY(r, quad_interval_gk(f, b, a));
+    QV_TRY(r, quad_interval_gk(f, b, a, budget));
     r.value = {-r.value.re, -r.value.im};
     return r;
   }
@@ -246,13 +286,13 @@ QuadResult quad_interval_gk(const PyValue& f, double a, double b) {
     });
   };
   if (std::isinf(a) && std::isinf(b)) {
-    QV_TRY(below, gauss_kronrod_adaptive(lower_inf(0.0), 0.0, 1.0));
-    QV_TRY(above, gauss_kronrod_adaptive(upper_inf(0.0), 0.0, 1.0));
+    QV_TRY(below, gauss_kronrod_adaptive(lower_inf(0.0), 0.0, 1.0, budget));
+    QV_TRY(above, gauss_kronrod_adaptive(upper_inf(0.0), 0.0, 1.0, budget));
     return QuadEstimate{add(below.value, above.value), below.error + above.error};
   }
-  if (std::isinf(b)) return gauss_kronrod_adaptive(upper_inf(a), 0.0, 1.0);
-  if (std::isinf(a)) return gauss_kronrod_adaptive(lower_inf(b), 0.0, 1.0);
-  return gauss_kronrod_adaptive([&f](double x) { return quad_eval_point(f, x); }, a, b);
+  if (std::isinf(b)) return gauss_kronrod_adaptive(upper_inf(a), 0.0, 1.0, budget);
+  if (std::isinf(a)) return gauss_kronrod_adaptive(lower_inf(b), 0.0, 1.0, budget);
+  return gauss_kronrod_adaptive([&f](double x) { return quad_eval_point(f, x); }, a, b, budget);
 }
 
 PyResult mp_quad(const PyValue& f, const PyValue& points, PyKeywords kwargs) {
@@ -283,14 +323,24 @@ PyResult mp_quad(const PyValue& f, const PyValue& points, PyKeywords kwargs) {
   maxdegree = std::max<uint64_t>(maxdegree, 1);
   const PyValue* with_error = keyword_value(kwargs, "error");
 
+  QuadBudget budget(p);
+  for (size_t i = 0; i + 1 < ends.size(); ++i) {
+    const double a = ends[i];
+    const double b = ends[i + 1];
+    if (a == b) continue;
+    const uint64_t first = !std::isfinite(a) || !std::isfinite(b) || gauss_kronrod
+                               ? (std::isinf(a) && std::isinf(b) ? 2 : 1) * QUAD_GAUSS_KRONROD_CALLS
+                               : QUAD_TANH_SINH_FIRST_CALLS;
+    if (!budget.reserve(first)) return too_many_calls();
+  }
   QuadEstimate total;
   for (size_t i = 0; i + 1 < ends.size(); ++i) {
     const double a = ends[i];
     const double b = ends[i + 1];
     if (a == b) continue;
     QuadResult r = (!std::isfinite(a) || !std::isfinite(b) || gauss_kronrod)
-                       ? quad_interval_gk(f, a, b)
-                       : tanh_sinh_interval(f, a, b, maxdegree, p);
+                       ? quad_interval_gk(f, a, b, budget)
+                       : tanh_sinh_interval(f, a, b, maxdegree, p, budget);
     if (!r.ok()) return std::move(r).error();
     total.value = add(total.value, r->value);
     total.error += r->error;

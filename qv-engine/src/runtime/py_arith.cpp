@@ -69,10 +69,6 @@ PyError unsupported_operand(std::string_view op) {
 
 PyError integer_beyond_64_bits() { return PyError::unsupported("an integer beyond 64 bits"); }
 
-// Result sizes taken from a repeat count are capped: a larger request fails
-// instead of trying to allocate it.
-constexpr uint64_t REPEAT_MAX_BYTES = uint64_t{1} << 30;
-
 // Machine integers: every operation checked, promoted on overflow.
 
 PyValue int_add(int64_t x, int64_t y) {
@@ -366,7 +362,7 @@ PyResult repeat_text(const std::string& text, int64_t n) {
   if (n <= 0 || text.empty()) return new_str({});
   uint64_t bytes;
   if (__builtin_mul_overflow(static_cast<uint64_t>(text.size()), static_cast<uint64_t>(n), &bytes) ||
-      bytes > REPEAT_MAX_BYTES) {
+      bytes > COUNTED_RESULT_MAX_BYTES) {
     return PyError::overflow();
   }
   std::string out;
@@ -380,7 +376,7 @@ PyResult repeat_list(const std::vector<PyValue>& items, int64_t n) {
   uint64_t count;
   uint64_t bytes;
   if (__builtin_mul_overflow(static_cast<uint64_t>(items.size()), static_cast<uint64_t>(n), &count) ||
-      __builtin_mul_overflow(count, uint64_t{sizeof(PyValue)}, &bytes) || bytes > REPEAT_MAX_BYTES) {
+      __builtin_mul_overflow(count, uint64_t{sizeof(PyValue)}, &bytes) || bytes > COUNTED_RESULT_MAX_BYTES) {
     return PyError::overflow();
   }
   std::vector<PyValue> out;

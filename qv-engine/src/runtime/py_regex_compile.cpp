@@ -55,13 +55,28 @@ struct CacheKeyEqual {
   }
 };
 
-// The thread's compiled patterns; grows by one entry per distinct successful
-// compilation and lives until the thread ends.
-using PatternCache = std::unordered_map<CacheKey, PatternRef, CacheKeyHash, CacheKeyEqual>;
+// The thread's compiled patterns: one entry per distinct successful
+// compilation, until the entries or their bytes would pass the bounds; then
+// it starts again empty (patterns still held elsewhere live on).
+struct PatternCache {
+  std::unordered_map<CacheKey, PatternRef, CacheKeyHash, CacheKeyEqual> entries;
+  uint64_t bytes = 0;
+};
 
 PatternCache& thread_cache() {
   thread_local PatternCache cache;
   return cache;
+}
+
+// The bytes an entry keeps: its key and text, and its programs.
+uint64_t pattern_bytes(const CompiledPattern& compiled) {
+  uint64_t bytes = 2 * compiled.pattern.size() + sizeof(CompiledPattern);
+  for (pcre2_code* code : compiled.forms) {
+    std::size_t size = 0;
+    if (pcre2_pattern_info(code, PCRE2_INFO_SIZE, &size) == 0) bytes += size;
+    if (pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &size) == 0) bytes += size;
+  }
+  return bytes;
 }
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -228,9 +243,9 @@ std::array<std::string, 4> pattern_form_texts(std::string_view translated, uint6
 
 Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags) {
   PatternCache& cache = thread_cache();
-  if (!cache.empty()) {
-    auto hit = cache.find(CacheKeyView{pattern, flags});
-    if (hit != cache.end()) return hit->second;
+  if (!cache.entries.empty()) {
+    auto hit = cache.entries.find(CacheKeyView{pattern, flags});
+    if (hit != cache.entries.end()) return hit->second;
   }
   if (flags & ~RE_FLAGS_ALLOWED) return PyError::unsupported("re flags " + std::to_string(flags));
   QV_TRY(translated, translate_pattern(pattern, (flags & RE_MULTILINE) != 0));
@@ -262,11 +277,19 @@ Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags)
                    [](const auto& a, const auto& b) { return a.second < b.second; });
   compiled->pattern = std::string(pattern);
   compiled->flags = flags;
-  cache.insert_or_assign(CacheKey{std::string(pattern), flags}, compiled);
+  const uint64_t bytes = pattern_bytes(*compiled);
+  if (cache.entries.size() >= PATTERN_CACHE_MAX_ENTRIES || cache.bytes + bytes > PATTERN_CACHE_MAX_BYTES) {
+    cache.entries.clear();
+    cache.bytes = 0;
+  }
+  if (bytes <= PATTERN_CACHE_MAX_BYTES) {
+    cache.entries.insert_or_assign(CacheKey{std::string(pattern), flags}, compiled);
+    cache.bytes += bytes;
+  }
   return compiled;
 }
 
-uint64_t pattern_cache_size() { return thread_cache().size(); }
+uint64_t pattern_cache_size() { return thread_cache().entries.size(); }
 
 PyValue py_from_pattern(const PatternRef& pattern) {
   return PyValue::shared(PyValueKind::Pattern, pattern.get());

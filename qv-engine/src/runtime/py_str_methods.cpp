@@ -136,6 +136,32 @@ PyResult join(std::string_view sep, std::span<const PyValue> args) {
   return py_new_str(out);
 }
 
+// The text with `before` and `after` fill characters around it, the first
+// `kept` characters staying ahead of the fill before. Built as UTF-8 after
+// its size is checked: a width may ask for more than memory holds.
+PyResult padded(const Text& t, uint64_t before, uint64_t after, char32_t fill, std::size_t kept = 0) {
+  const std::string text = utf8_encode(t);
+  const std::string fill_text = utf8_encode(Text(1, fill));
+  const unsigned __int128 bytes =
+      static_cast<unsigned __int128>(before + after) * fill_text.size() + text.size();
+  if (bytes > COUNTED_RESULT_MAX_BYTES) return PyError::overflow();
+  const std::size_t split = utf8_encode(t.substr(0, kept)).size();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(bytes));
+  auto fill_with = [&](uint64_t count) {
+    if (fill_text.size() == 1) {
+      out.append(static_cast<std::size_t>(count), fill_text[0]);
+    } else {
+      for (uint64_t i = 0; i < count; ++i) out += fill_text;
+    }
+  };
+  out.append(text, 0, split);
+  fill_with(before);
+  out.append(text, split);
+  fill_with(after);
+  return PyValue::shared(PyValueKind::Str, new StrObject(std::move(out)));
+}
+
 PyResult justify(const Text& t, std::span<const PyValue> args, char how) {
   if (args.empty()) return PyError::type("width");
   QV_TRY(w, py_as_int(args[0]));
@@ -150,10 +176,7 @@ PyResult justify(const Text& t, std::span<const PyValue> args, char how) {
   uint64_t left = 0;
   if (how == 'r') left = d;
   else if (how == 'c') left = d / 2 + ((d % 2 == 1 && w % 2 != 0) ? 1 : 0);
-  Text out(left, fill);
-  out += t;
-  out.append(d - left, fill);
-  return str_value(out);
+  return padded(t, left, d - left, fill);
 }
 
 PyResult zfill(const Text& t, std::span<const PyValue> args) {
@@ -161,10 +184,8 @@ PyResult zfill(const Text& t, std::span<const PyValue> args) {
   QV_TRY(w, py_as_int(args[0]));
   const int64_t n = static_cast<int64_t>(t.size());
   if (w <= n) return str_value(t);
-  Text out = t;
-  std::size_t at = !t.empty() && (t[0] == U'+' || t[0] == U'-') ? 1 : 0;
-  out.insert(at, static_cast<std::size_t>(w - n), U'0');
-  return str_value(out);
+  const std::size_t sign = !t.empty() && (t[0] == U'+' || t[0] == U'-') ? 1 : 0;
+  return padded(t, static_cast<uint64_t>(w - n), 0, U'0', sign);
 }
 
 std::string title(std::string_view text) {

@@ -371,28 +371,34 @@ struct UnitTextHash {
 }  // namespace
 
 // Requests repeat a handful of unit texts: each thread keeps what it read,
-// up to a bound, so that a caller's stream of distinct texts cannot grow it.
+// up to a bound on entries and bytes, so that a caller's stream of distinct
+// or long texts cannot grow it.
 // The last few texts found are compared before the text is hashed: one
 // request names two or three units. Entries of the cache stay where they
 // are until it is cleared, and the recent ones are forgotten with it.
 const Result<ParsedUnit, std::string>& parse_unit_cached(std::string_view text) {
   constexpr std::size_t MAX_CACHED = 512;
+  constexpr std::size_t MAX_CACHED_BYTES = std::size_t{1} << 20;
   constexpr std::size_t RECENT = 4;
   using Entry = std::pair<const std::string, Result<ParsedUnit, std::string>>;
   thread_local std::unordered_map<std::string, Result<ParsedUnit, std::string>, UnitTextHash, std::equal_to<>>
       cache;
   thread_local std::array<const Entry*, RECENT> recent{};
   thread_local std::size_t next_recent = 0;
+  thread_local std::size_t cached_bytes = 0;
   for (const Entry* entry : recent) {
     if (entry != nullptr && std::string_view(entry->first) == text) return entry->second;
   }
   auto hit = cache.find(text);
   if (hit == cache.end()) {
     Result<ParsedUnit, std::string> parsed = parse_unit_uncached(text);
-    if (cache.size() >= MAX_CACHED) {
+    // A long text counts about twice: as the key and in the parsed unit.
+    if (cache.size() >= MAX_CACHED || cached_bytes + 2 * text.size() > MAX_CACHED_BYTES) {
       cache.clear();
       recent.fill(nullptr);
+      cached_bytes = 0;
     }
+    cached_bytes += 2 * text.size();
     hit = cache.emplace(std::string(text), std::move(parsed)).first;
   }
   recent[next_recent] = &*hit;

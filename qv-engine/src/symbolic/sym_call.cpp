@@ -59,6 +59,7 @@ PyResult derivative(std::span<const PyValue> args) {
   QV_TRY(first, sym_first_argument(args, "diff"));
   QV_TRY(e, py_to_expr(first));
   if (args.size() < 2) return type_error("diff() needs a variable");
+  uint64_t work_left = DIFF_MAX_WORK;
   for (std::size_t i = 1; i < args.size(); ++i) {
     QV_TRY(name, py_symbol_name(args[i]));
     uint64_t order = 1;
@@ -69,7 +70,9 @@ PyResult derivative(std::span<const PyValue> args) {
     }
     // Each order is one more walk over a result that may keep growing.
     if (order > DIFF_MAX_ORDER) return PyError::value("the derivative order is too large");
-    for (uint64_t done = 0; done < order && !e.is_zero(); ++done) e = sym_diff(e, name);
+    std::optional<Expr> derivative = sym_derivative_within(std::move(e), name, order, work_left);
+    if (!derivative) return PyError::value("the expression is too complex");
+    e = std::move(*derivative);
   }
   return py_from_expr(std::move(e));
 }

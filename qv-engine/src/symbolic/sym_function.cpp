@@ -9,11 +9,11 @@ namespace qv {
 
 namespace {
 
+// The expression and names are read from the closure while it lives: an
+// entry keeps nothing of a dead one but a few words.
 struct RegistryEntry {
-  Expr expression;
   std::weak_ptr<const char> alive;
-  const ExprClosure* closure;  // compared only while `alive` has not expired
-  std::vector<std::string> parameters;
+  const ExprClosure* closure;  // read only while `alive` has not expired
 };
 
 // One per thread; entries die with the thread.
@@ -72,7 +72,7 @@ PyResult expr_to_function(const Expr& e, const std::vector<std::string>& paramet
   auto first_dead = std::find_if(entries.begin(), entries.end(), dead);
   if (first_dead != entries.end()) entries.erase(std::remove_if(first_dead, entries.end(), dead), entries.end());
   if (entries.size() < FUNCTION_EXPR_REGISTRY_CAP) {
-    entries.push_back({e, closure->alive, closure, parameters});
+    entries.push_back({closure->alive, closure});
   }
   return function;
 }
@@ -81,7 +81,7 @@ std::optional<FunctionExpr> function_expr_lookup(const PyValue& value) {
   const ExprClosure* closure = closure_of(value);
   if (closure == nullptr) return std::nullopt;
   for (const RegistryEntry& entry : registry()) {
-    if (!entry.alive.expired() && entry.closure == closure) return FunctionExpr{entry.expression, entry.parameters};
+    if (!entry.alive.expired() && entry.closure == closure) return FunctionExpr{closure->expression, closure->parameters};
   }
   return std::nullopt;
 }

@@ -3,7 +3,9 @@
 
 #include "qv/symbolic/sym.hpp"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace qv {
 
@@ -87,6 +89,35 @@ Expr sym_diff(const Expr& e, std::string_view name) {
   return expr_nan();
 }
 
+namespace {
+
+// The nodes of `e` as a tree, counted down from `left`; false when they
+// are more.
+bool tree_within(const Expr& e, uint64_t& left) {
+  if (left == 0) return false;
+  --left;
+  switch (e.kind()) {
+    case ExprKind::Add:
+    case ExprKind::Mul:
+    case ExprKind::Pow:
+    case ExprKind::Function:
+      for (const Expr& a : e.args())
+        if (!tree_within(a, left)) return false;
+      return true;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+std::optional<Expr> sym_derivative_within(Expr e, std::string_view name, uint64_t order, uint64_t& work_left) {
+  for (uint64_t done = 0; done < order && !e.is_zero(); ++done) {
+    if (!tree_within(e, work_left)) return std::nullopt;
+    e = sym_diff(e, name);
+  }
+  return e;
+}
+
 Expr sym_subs(const Expr& e, const std::vector<SubsPair>& pairs) {
   switch (e.kind()) {
     case ExprKind::Symbol:
@@ -156,26 +187,72 @@ class TermCollector {
   std::vector<Expr> undefined_;
 };
 
-}  // namespace
+// The factors of a term, as multiplying it by another term handles them.
+uint64_t factor_count(const Expr& term) { return term.is(ExprKind::Mul) ? term.args().size() : 1; }
 
-std::optional<Expr> expr_mul_sums(const Expr& a, const Expr& b) {
+uint64_t factor_total(const std::vector<Expr>& terms) {
+  uint64_t total = 0;
+  for (const Expr& t : terms) total += factor_count(t);
+  return total;
+}
+
+// The product of two sums, after its work is taken from what `work_left`
+// allows; nothing when that would pass it.
+std::optional<Expr> mul_sums(const Expr& a, const Expr& b, uint64_t& work_left) {
   const std::vector<Expr> one_a{a}, one_b{b};
   const auto& ta = a.is(ExprKind::Add) ? a.args() : one_a;
   const auto& tb = b.is(ExprKind::Add) ? b.args() : one_b;
-  if (ta.size() * tb.size() > EXPAND_MAX_PAIRS) return std::nullopt;
+  // Counts of terms and factors held in memory: their products fit 64 bits.
+  const uint64_t work = tb.size() * factor_total(ta) + ta.size() * factor_total(tb);
+  if (work > work_left) return std::nullopt;
+  work_left -= work;
   TermCollector products;
   for (const Expr& t : ta)
     for (const Expr& u : tb) products.add(expr_mul2(t, u));
   return std::move(products).sum();
 }
 
-std::optional<Expr> sym_expand(const Expr& e) {
+// Whether the terms of a sum are numbers times powers of symbols, no symbol
+// in two terms and at most one number alone. The products of such terms
+// never meet, so the n terms to the power i make exactly C(n + i - 1, i).
+bool independent_terms(const std::vector<Expr>& terms) {
+  std::vector<std::string_view> symbols;
+  bool number = false;
+  for (const Expr& term : terms) {
+    const Expr* rest = &term;
+    if (term.is(ExprKind::Mul)) {
+      if (term.args().size() != 2 || !term.args()[0].is(ExprKind::Rational)) return false;
+      rest = &term.args()[1];
+    }
+    if (rest->is(ExprKind::Rational)) {
+      if (number) return false;
+      number = true;
+      continue;
+    }
+    if (rest->is(ExprKind::Pow) && rest->exponent().is(ExprKind::Rational)) rest = &rest->base();
+    if (!rest->is(ExprKind::Symbol)) return false;
+    symbols.push_back(rest->name());
+  }
+  std::sort(symbols.begin(), symbols.end());
+  return std::adjacent_find(symbols.begin(), symbols.end()) == symbols.end();
+}
+
+// At least the work of raising such a sum of n terms to the power k: each
+// step's pairs cost two factors at least, and the steps' term counts
+// C(n + i - 1, i), i < k, add up to C(n + k - 1, k - 1).
+double least_power_work(std::size_t n, unsigned long k) {
+  double choose = 1.0;
+  for (unsigned long j = 1; j < k; ++j) choose = choose * static_cast<double>(n + j) / static_cast<double>(j);
+  return 2.0 * static_cast<double>(n) * choose;
+}
+
+std::optional<Expr> expand(const Expr& e, uint64_t& work_left) {
   switch (e.kind()) {
     case ExprKind::Add: {
       std::vector<Expr> terms;
       terms.reserve(e.args().size());
       for (const Expr& t : e.args()) {
-        std::optional<Expr> term = sym_expand(t);
+        std::optional<Expr> term = expand(t, work_left);
         if (!term) return std::nullopt;
         terms.push_back(std::move(*term));
       }
@@ -184,33 +261,51 @@ std::optional<Expr> sym_expand(const Expr& e) {
     case ExprKind::Mul: {
       std::optional<Expr> acc = expr_integer(1);
       for (const Expr& f : e.args()) {
-        std::optional<Expr> factor = sym_expand(f);
+        std::optional<Expr> factor = expand(f, work_left);
         if (!factor) return std::nullopt;
-        acc = expr_mul_sums(*acc, *factor);
+        acc = mul_sums(*acc, *factor, work_left);
         if (!acc) return std::nullopt;
       }
       return acc;
     }
     case ExprKind::Pow: {
-      std::optional<Expr> b = sym_expand(e.base());
+      std::optional<Expr> b = expand(e.base(), work_left);
       if (!b) return std::nullopt;
       const Expr& x = e.exponent();
       if (b->is(ExprKind::Add) && x.is_integer() && mpz_cmp_ui(mpq_numref(x.rational().get()), 1) >= 0 &&
           mpz_cmp_ui(mpq_numref(x.rational().get()), 64) <= 0) {
         const unsigned long n = mpz_get_ui(mpq_numref(x.rational().get()));
+        // The counts refuse at once what the products would only refuse
+        // after most of the work.
+        if (independent_terms(b->args()) &&
+            least_power_work(b->args().size(), n) > static_cast<double>(work_left)) {
+          return std::nullopt;
+        }
         std::optional<Expr> acc = expr_integer(1);
-        for (unsigned long i = 0; i < n && acc; ++i) acc = expr_mul_sums(*acc, *b);
+        for (unsigned long i = 0; i < n && acc; ++i) acc = mul_sums(*acc, *b, work_left);
         return acc;
       }
       return expr_pow(std::move(*b), x);
     }
     case ExprKind::Function: {
-      std::optional<Expr> argument = sym_expand(e.argument());
+      std::optional<Expr> argument = expand(e.argument(), work_left);
       if (!argument) return std::nullopt;
       return expr_func(e.func(), std::move(*argument));
     }
     default: return e;
   }
+}
+
+}  // namespace
+
+std::optional<Expr> expr_mul_sums(const Expr& a, const Expr& b) {
+  uint64_t work_left = EXPAND_MAX_WORK;
+  return mul_sums(a, b, work_left);
+}
+
+std::optional<Expr> sym_expand(const Expr& e, uint64_t max_work) {
+  uint64_t work_left = max_work;
+  return expand(e, work_left);
 }
 
 bool expr_has_undefined(const Expr& e) {

@@ -126,6 +126,43 @@ TEST(FoundationJson, DeepValuesAreFreedWithoutRecursion) {
   EXPECT_FALSE(qv::json_read(std::string(levels, '['), raised).ok());
 }
 
+TEST(FoundationJson, DeepValuesAreWrittenCopiedAndComparedWithoutRecursion) {
+  // Arrays and objects in turn, deeper than the call stack could follow:
+  // each operation must go below the depth at which it stops recursing.
+  const std::size_t levels = 200'000;
+  auto nest = [&](std::size_t count, const char* leaf) {
+    qv::Json value(leaf);
+    for (std::size_t i = 0; i < count; ++i) {
+      qv::Json outer = i % 2 ? qv::Json::object() : qv::Json::array();
+      if (i % 2) {
+        outer.set("k", std::move(value));
+      } else {
+        outer.push_back(qv::Json::integer(static_cast<long long>(i)));
+        outer.push_back(std::move(value));
+      }
+      value = std::move(outer);
+    }
+    return value;
+  };
+  const qv::Json deep = nest(levels, "leaf");
+  const std::string text = qv::json_write(deep);
+  EXPECT_EQ(text.substr(0, 16), "{\"k\":[199998,{\"k");
+  EXPECT_NE(text.find("{\"k\":[0,\"leaf\"]}]}"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 8), "]}]}]}]}");
+  auto reread = qv::json_read(text, {.max_depth = levels + 1});
+  ASSERT_TRUE(reread.ok());
+  EXPECT_TRUE(*reread == deep);
+
+  const qv::Json copy = deep;
+  EXPECT_TRUE(copy == deep);
+  qv::Json assigned = qv::Json::array();
+  assigned = deep;
+  EXPECT_EQ(qv::json_write(assigned), text);
+  // A difference at the bottom is found.
+  EXPECT_FALSE(nest(levels, "leaf") == nest(levels, "leaves"));
+  EXPECT_FALSE(nest(levels, "leaf") == nest(levels - 2, "leaf"));
+}
+
 TEST(FoundationJson, DuplicateKeys) {
   const qv::JsonReadOptions strict{.reject_duplicate_keys = true};
   EXPECT_EQ(reread("{\"a\":1,\n \"a\":2}", strict), "error: duplicate key \"a\" at line 2 column 2");

@@ -74,7 +74,9 @@ TEST(NumericMpmath, FunctionsByName) {
       {"linspace", {I(0), I(1), F(2.9)}, "list [0.0, 1.0]"},
       {"linspace", {I(0), I(1), I(5)}, "list [0.0, 0.25, 0.5, 0.75, 1.0]"},
       {"linspace", {I(0), I(1)}, "error 3 linspace() missing an argument"},
-      {"linspace", {I(0), I(1), F(1e12)}, "error 6 mpmath.linspace of more than 67108864 points"},
+      {"linspace", {I(0), I(1), F(1e12)}, "error 6 mpmath.linspace of more than 44739242 points"},
+      // The bound of the lists a count sizes: 2^30 bytes of values.
+      {"linspace", {I(0), I(1), I(44739243)}, "error 6 mpmath.linspace of more than 44739242 points"},
       {"gammainc", {I(2), I(1), I(1)}, "float 0.0"},
       {"gammainc", {I(3), I(0)}, "float 2.0"},
       {"gammainc", {I(0), I(1)}, "error 6 mpmath.gammainc of an order <= 0"},

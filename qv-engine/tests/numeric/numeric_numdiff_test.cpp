@@ -10,8 +10,11 @@
 #include "qv/numeric/mp_context.hpp"
 #include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_arith.hpp"
+#include "qv/runtime/py_services.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/symbolic/numdiff_expr.hpp"
+#include "qv/symbolic/sym_reader.hpp"
+#include "qv/symbolic/sym_runtime.hpp"
 #include "runtime_test_values.hpp"
 
 namespace {
@@ -111,6 +114,20 @@ TEST_F(NumericDiff, ExpressionFunctionsAboveDoublePrecision) {
   EXPECT_EQ(mp("diff", {product, L({I(1), I(2)}), L({I(1), I(1)})}), "mpf mpf('1.0')");
   EXPECT_EQ(mp("diff", {product, L({I(1), I(2)}), L({I(1)})}), "error 3 diff(): the orders do not match the point");
   EXPECT_EQ(mp("diff", {cube, I(2), I(5000)}), "error 6 mpmath.diff of an order above 1000");
+}
+
+TEST_F(NumericDiff, GrowingDerivativesAreRefused) {
+  // Each derivative of this quotient is a larger tree than the one before:
+  // a high order is refused once the trees walked pass the bound.
+  const Expr quotient = *qv::parse_expr_text("sin(x)*exp(x)/(1 + x**2)");
+  qv::set_working_precision(103);
+  const PyValue f = closure(quotient, {"x"});
+  EXPECT_EQ(mp("diff", {f, F(0.5), I(200)}), "error 6 mpmath.diff of a derivative too large");
+  EXPECT_EQ(mp("diff", {f, F(0.5), I(4)}).substr(0, 4), "mpf ");
+  const PyValue symbolic[] = {qv::py_from_expr(quotient), qv::py_from_expr(x()), I(200)};
+  const PyResult refused = qv::sym_call("diff", symbolic);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), qv::PyError::value("the expression is too complex"));
 }
 
 TEST_F(NumericDiff, EmptyPointIsRefused) {

@@ -118,6 +118,34 @@ TEST(NumericQuad, DefaultDepthFollowsThePrecision) {
   qv::set_working_precision(53);
 }
 
+TEST(NumericQuad, IntegrandCallsAreBoundedAtEveryPrecision) {
+  // An integrand that never settles, asked for the deepest levels or for the
+  // Gauss-Kronrod road: the calls, weighted by the precision (p/53 below
+  // 2048 bits), stay within the bound, and the last estimate stands.
+  struct Case {
+    uint64_t bits;
+    Keywords keywords;
+  } cases[] = {
+      {53 * 16, {{"maxdegree", I(20)}}},
+      {53 * 16, {{"method", S("gauss-legendre")}}},
+      {53 * 32, {}},
+      {53 * 32, {{"maxdegree", I(20)}}},
+  };
+  for (const Case& c : cases) {
+    qv::set_working_precision(c.bits);
+    Integrand f([n = 0](double) mutable { return real(++n % 7); });
+    EXPECT_TRUE(quad(f, {I(0), I(1), I(2)}, c.keywords).ok()) << c.bits;
+    EXPECT_LE(static_cast<uint64_t>(f.calls) * (c.bits / 53), qv::QUAD_MAX_CALLS) << c.bits;
+    EXPECT_GT(static_cast<uint64_t>(f.calls) * (c.bits / 53), qv::QUAD_MAX_CALLS / 8) << c.bits;
+  }
+  // Where not even the first estimate of an interval fits, quad refuses.
+  qv::set_working_precision(qv::MAX_WORKING_PRECISION);
+  Integrand f([](double x) { return real(x); });
+  EXPECT_EQ(quad(f, {I(0), I(1)}).error(), qv::PyError::unsupported("mpmath.quad: too many integrand calls"));
+  EXPECT_EQ(f.calls, 0);
+  qv::set_working_precision(53);
+}
+
 TEST(NumericQuad, ComplexValuesAndEndNodes) {
   Integrand complex_f([](double x) { return PyResult(PyValue::complex(x, 1.0)); });
   PyResult c = quad(complex_f, {I(0), I(1)});

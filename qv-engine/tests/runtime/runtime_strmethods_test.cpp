@@ -57,6 +57,8 @@ TEST(RuntimeStrMethods, Results) {
       {"-42", "zfill", {i(5)}, "'-0042'"},
       {"-", "zfill", {i(3)}, "'-00'"},
       {"42", "zfill", {i(1)}, "'42'"},
+      {"+\xC3\xA9", "zfill", {i(4)}, "'+00\xC3\xA9'"},
+      {"\xC3\xA9", "center", {i(4), s("\xE2\x80\x94")}, "'\xE2\x80\x94\xC3\xA9\xE2\x80\x94\xE2\x80\x94'"},
       {"hello world", "title", {}, "'Hello World'"},
       {"HELLO", "title", {}, "'Hello'"},
       {"o'neil mc-x  2nd", "title", {}, "\"O'neil Mc-x  2nd\""},
@@ -115,6 +117,11 @@ TEST(RuntimeStrMethods, Errors) {
       {"abc", "startswith", {s("a")}, PyError::unsupported("str.startswith")},
       {"abc", "capitalize", {}, PyError::unsupported("str.capitalize")},
       {"abc", "UPPER", {}, PyError::unsupported("str.UPPER")},
+      // Paddings past the bound of counted results, refused before any is made.
+      {"abc", "center", {i(4400000000000)}, PyError::overflow()},
+      {"abc", "ljust", {i(INT64_MAX)}, PyError::overflow()},
+      {"-1", "zfill", {i(4400000000000)}, PyError::overflow()},
+      {"abc", "rjust", {i(COUNTED_RESULT_MAX_BYTES / 2 + 4), s("\xC3\xA9")}, PyError::overflow()},
   };
   for (const Case& c : cases) {
     PyResult r = py_str_method(c.text, c.name, c.args);
@@ -126,6 +133,16 @@ TEST(RuntimeStrMethods, Errors) {
             PyError::unsupported("an integer beyond 64 bits"));
   EXPECT_EQ(py_str_method("abc", "find", std::vector<PyValue>{s("a"), big}).error(),
             PyError::unsupported("an integer beyond 64 bits"));
+}
+
+TEST(RuntimeStrMethods, WidePaddingIsMadeWhole) {
+  // Well below the bound a wide padding is made at its full size.
+  PyResult wide = py_str_method("-7", "zfill", std::vector<PyValue>{i(1 << 24)});
+  ASSERT_TRUE(wide.ok());
+  const std::string& text = wide->payload<StrObject>().text;
+  EXPECT_EQ(text.size(), std::size_t{1} << 24);
+  EXPECT_EQ(text.substr(0, 3), "-00");
+  EXPECT_EQ(text.back(), '7');
 }
 
 TEST(RuntimeStrMethods, TextOfStr) {

@@ -61,6 +61,17 @@ TEST(SymbolicDiff, RulesOfEveryKind) {
   });
 }
 
+TEST(SymbolicDiff, TreesWalkedForHighOrdersAreCounted) {
+  // x**3, 3*x**2 and 6*x have 3, 5 and 3 nodes: the third derivative walks 11.
+  uint64_t left = 11;
+  std::optional<Expr> third = qv::sym_derivative_within(pow(x, 3), "x", 3, left);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(text(*third), "6");
+  EXPECT_EQ(left, 0u);
+  left = 10;
+  EXPECT_FALSE(qv::sym_derivative_within(pow(x, 3), "x", 3, left));
+}
+
 TEST(SymbolicSubs, SimultaneousAndFirstPairWins) {
   using Pairs = std::vector<qv::SubsPair>;
   expect_texts({
@@ -126,7 +137,7 @@ TEST(SymbolicExpand, ProductsOfPowersOfSums) {
 }
 
 TEST(SymbolicExpand, ProductOfTooManyPairsIsRefused) {
-  // 3163 * 3163 pairs of terms pass the bound of 10**7 by a little.
+  // 3163 * 3163 pairs of terms, far past the bound of the work.
   std::vector<Expr> xs, ys;
   for (int k = 1; k <= 3163; ++k) {
     xs.push_back(pow(x, k));
@@ -139,6 +150,28 @@ TEST(SymbolicExpand, ProductOfTooManyPairsIsRefused) {
   ASSERT_FALSE(expanded.ok());
   EXPECT_EQ(expanded.error().kind, qv::PyErrorKind::Value);
   EXPECT_EQ(expanded.error().message, "the expression is too complex");
+}
+
+TEST(SymbolicExpand, WorkIsCountedOverTheWholeExpansion) {
+  // (x + 1)**3 takes three products of 4, 8 and 14 units (pairs of terms
+  // times their factors): the bound holds for all of them together.
+  EXPECT_EQ(text(*qv::sym_expand(pow(x + 1, 3), 26)), "x**3 + 3*x**2 + 3*x + 1");
+  EXPECT_FALSE(qv::sym_expand(pow(x + 1, 3), 25));
+  EXPECT_FALSE(qv::sym_expand(pow(x + 1, 2) * pow(x + 1, 2), 25));
+  EXPECT_FALSE(qv::sym_expand(sin(pow(x + 1, 3)) + pow(y + 1, 3), 30));
+
+  // Powers of sums whose terms never meet are refused from their counts,
+  // before any product; the same sum with terms that meet is still done.
+  const Expr t = S("t");
+  const Expr s = x + y + z + t;
+  const qv::PyResult refused = qv::py_call_method(qv::py_from_expr(pow(s, 40) * pow(s + 1, 40)), "expand", {});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, qv::PyErrorKind::Value);
+  EXPECT_EQ(refused.error().message, "the expression is too complex");
+  const Expr terms_that_meet = I(1) + x + pow(x, 2) + pow(x, 3) + pow(x, 4) + pow(x, 5);
+  const std::optional<Expr> meeting = qv::sym_expand(pow(terms_that_meet, 32));
+  ASSERT_TRUE(meeting && meeting->is(qv::ExprKind::Add));
+  EXPECT_EQ(meeting->args().size(), 161u);
 }
 
 }  // namespace

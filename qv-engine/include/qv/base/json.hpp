@@ -37,13 +37,13 @@ class Json {
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
   Json(T) = delete;
 
-  Json(const Json&) = default;
+  // Copying, comparing, writing and freeing go below a fixed depth from an
+  // explicit stack, so that a deep value cannot overflow the call stack:
+  // the reader's depth limit is the only bound on nesting.
+  Json(const Json& other);
   Json(Json&&) noexcept = default;
-  Json& operator=(const Json&) = default;
+  Json& operator=(const Json& other);
   Json& operator=(Json&&) noexcept = default;
-  // Frees nested arrays and objects from an explicit stack, so that a deep
-  // value cannot overflow the call stack: the reader's depth limit is the
-  // only bound on nesting.
   ~Json();
 
   // `text` must be a JSON number; it is written back unchanged.
@@ -96,6 +96,10 @@ class Json {
     std::string text;
     bool operator==(const NumberText&) const = default;
   };
+  using Pairs = std::vector<std::pair<const Json*, const Json*>>;
+  using CopyTargets = std::vector<std::pair<const Json*, Json*>>;
+  static void copy_nested(const Json& from, Json& to, unsigned depth, CopyTargets& deeper);
+  static bool equal_nested(const Json& a, const Json& b, unsigned depth, Pairs& deeper);
   // Alternatives in the order of Type.
   std::variant<std::monostate, bool, NumberText, std::string, std::vector<Json>, Members> data_;
 };

@@ -38,8 +38,8 @@ std::pair<double, double> incomplete_gamma_pq_offset(double a, double mu);
 double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x);
 PyValue linspace_points(double a, double b, uint64_t n);
 
-// The most points linspace makes: a count beyond memory is an error, not
-// an abort.
-inline constexpr uint64_t LINSPACE_MAX_POINTS = uint64_t{1} << 26;
+// The most points linspace makes, the bound of any list a count sizes: a
+// count beyond memory is an error, not an abort.
+inline constexpr uint64_t LINSPACE_MAX_POINTS = COUNTED_RESULT_MAX_BYTES / sizeof(PyValue);
 
 }  // namespace qv

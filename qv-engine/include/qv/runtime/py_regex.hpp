@@ -86,7 +86,10 @@ Result<PatternRef, PyError> re_compile(std::string_view pattern, uint64_t flags)
 Result<std::string, PyError> translate_pattern(std::string_view pattern, bool multiline);
 // The four program texts compiled for a translated pattern.
 std::array<std::string, 4> pattern_form_texts(std::string_view translated, uint64_t flags);
-// Entries of the calling thread's PatternCache.
+// Entries of the calling thread's PatternCache. The cache keeps at most so
+// many entries and bytes: a stream of distinct patterns cannot grow it.
+inline constexpr uint64_t PATTERN_CACHE_MAX_ENTRIES = 256;
+inline constexpr uint64_t PATTERN_CACHE_MAX_BYTES = uint64_t{8} << 20;
 uint64_t pattern_cache_size();
 
 PyValue py_from_pattern(const PatternRef& pattern);

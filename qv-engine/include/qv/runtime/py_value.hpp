@@ -262,6 +262,11 @@ Result<Borrow, PyError> borrow_shared(const PyValue& container);
 Result<Borrow, PyError> borrow_exclusive(const PyValue& container);
 PyError borrow_refused_error();
 
+// Texts and lists whose size a count gives (a repeat, a padding width, a
+// number of points) are refused past this many bytes, with an Overflow error
+// or the caller's own, instead of trying to allocate them.
+inline constexpr uint64_t COUNTED_RESULT_MAX_BYTES = uint64_t{1} << 30;
+
 // Constructors; they fail only on exhausted memory, which ends the process.
 PyValue py_new_str(std::string_view utf8);
 PyValue py_new_list(std::vector<PyValue> items);

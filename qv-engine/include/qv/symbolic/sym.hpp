@@ -39,15 +39,26 @@ inline Expr sym_derivative(const Expr& e, std::string_view name) { return sym_di
 using SubsPair = std::pair<std::string, Expr>;
 Expr sym_subs(const Expr& e, const std::vector<SubsPair>& pairs);
 bool sym_has(const Expr& e, const Expr& target);
-// Expansion multiplies out products and whole powers (up to 64) of sums. A
-// product of two sums with more than EXPAND_MAX_PAIRS pairs of terms gives
-// nothing: "the expression is too complex".
-inline constexpr uint64_t EXPAND_MAX_PAIRS = 10'000'000;
-std::optional<Expr> sym_expand(const Expr& e);
+// Expansion multiplies out products and whole powers (up to 64) of sums.
+// Its work is counted over the whole expansion, before each product of two
+// sums: every pair of terms costs the factors of both. An expansion whose
+// work would pass EXPAND_MAX_WORK gives nothing, before that product is
+// made: "the expression is too complex".
+inline constexpr uint64_t EXPAND_MAX_WORK = 1'000'000;
+std::optional<Expr> sym_expand(const Expr& e, uint64_t max_work = EXPAND_MAX_WORK);
+// One product of two sums under the same bound.
 std::optional<Expr> expr_mul_sums(const Expr& a, const Expr& b);
 bool expr_has_undefined(const Expr& e);
 
 // Bound on the derivative order of "diff".
 inline constexpr uint64_t DIFF_MAX_ORDER = 1000;
+// Each derivative walks the whole tree of the one before, which may grow
+// at every step: the nodes walked for one derivative of high order are
+// bounded too.
+inline constexpr uint64_t DIFF_MAX_WORK = 200'000;
+// The derivative of the given order by `name`, the tree walked at each step
+// taken from `work_left` (its nodes, a subtree counted wherever it
+// appears); nothing when that would pass it.
+std::optional<Expr> sym_derivative_within(Expr e, std::string_view name, uint64_t order, uint64_t& work_left);
 
 }  // namespace qv

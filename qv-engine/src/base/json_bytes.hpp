@@ -1,0 +1,101 @@
+#pragma once
+
+// Byte tests shared by the JSON reader and writer: which bytes a string's
+// text cannot hold as it stands, eight or sixteen at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/small_copy.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// Whether one of the eight bytes of `word` is '"', '\\' or a control byte:
+// a byte a string's text cannot hold as it stands.
+inline bool has_string_stop(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  const std::uint64_t quote = word ^ (ONES * '"'), backslash = word ^ (ONES * '\\');
+  const std::uint64_t stops =
+      ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((word - ONES * 0x20) & ~word);
+  return (stops & HIGH_BITS) != 0;
+}
+
+#if defined(__SSE2__)
+// All ones in each of the 16 bytes that has_string_stop looks for.
+inline __m128i string_stops(__m128i bytes) {
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+  // A byte is a control byte when min(byte, 0x1F) is the byte itself.
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                      _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+}
+#endif
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+inline std::uint64_t load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Whether one of the n bytes at `p` is one has_string_stop looks for. Short
+// texts are read as two words that overlap, so no byte is looked at alone.
+inline bool has_escape(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto stops = [](const char* at) {
+      return _mm_movemask_epi8(string_stops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))) != 0;
+    };
+    const char* const last = p + n - 16;
+    for (; p < last; p += 16) {
+      if (stops(p)) return true;
+    }
+    return stops(last);
+  }
+#endif
+  if (n >= 8) {
+    const char* const last = p + n - 8;
+    for (; p < last; p += 8) {
+      if (has_string_stop(load8(p))) return true;
+    }
+    return has_string_stop(load8(last));
+  }
+  std::uint64_t word;
+  if (n >= 4) {
+    word = load4(p) | load4(p + n - 4) << 32;
+  } else {
+    // Pad with a byte that needs no escape.
+    word = 0x2020202020202020u;
+    if (n > 0) word = (word << 24) | static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  }
+  return has_string_stop(word);
+}
+
+// memcpy, with short texts (most keys and texts of a solution) copied
+// without a call.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 24) std::memcpy(to, from, n);
+  else copy_small(to, from, n);
+}
+
+// Keys mostly differ in length or first byte: those are tested before the
+// bytes are compared.
+inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
+}  // namespace qv
