@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "civil/num.hpp"
@@ -13,7 +15,7 @@ namespace {
 // carried as a Float: its values stay whole and far below 2^53, so every
 // term is the one the Int m gives.
 template <class N>
-N u_series(const N& Tv) {
+N u_terms(const N& Tv) {
   N S = 0.0;
   N m = 0;
   while (true) {
@@ -30,6 +32,38 @@ N u_series(const N& Tv) {
     }
   }
   return 1 - S;
+}
+
+// Every time-factor bisection starts at 1e-7, where the series takes
+// thousands of terms: the last long run on Floats is kept with the work it
+// counted, and the same Tv again counts that work without the terms.
+struct LongRun {
+  double Tv = 0.0;
+  double u = 0.0;
+  uint64_t units = 0;
+  bool held = false;
+};
+thread_local LongRun last_long_run;
+const uint64_t LONG_RUN_UNITS = 1000;
+
+template <class N>
+N u_series(const N& Tv) {
+  if constexpr (!std::is_same_v<N, Fl>) {
+    return u_terms(Tv);
+  } else {
+    if (!Tv.ok()) return Fl::lost();
+    const double x = Tv.as_float();
+    LongRun& run = last_long_run;
+    if (run.held && std::memcmp(&run.Tv, &x, sizeof x) == 0) {
+      qv::detail::work_counter += run.units;
+      return run.u;
+    }
+    const uint64_t start = qv::detail::work_counter;
+    const Fl u = u_terms(Tv);
+    const uint64_t units = qv::detail::work_counter - start;
+    if (u.ok() && units >= LONG_RUN_UNITS) run = {x, u.as_float(), units, true};
+    return u;
+  }
 }
 
 }  // namespace
