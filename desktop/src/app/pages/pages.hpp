@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_state.hpp"
+#include "model_index.hpp"
+#include "theme.hpp"
+
+namespace desktop {
+
+// Layout rules of the pages, as plain functions.
+int form_column_count(float available_width);   // inputs per row
+int topic_column_count(float available_width);  // topic cards per row
+int figure_column_count(float available_width);
+struct PageColumn {
+  float width;
+  float left;
+};
+PageColumn page_column(float available_width);
+float value_field_width(float row_width, const FormInput& input);
+bool has_unit_field(const FormInput& input);
+
+std::string elapsed_text(double ms);
+std::string outcome_heading(std::string_view code);
+std::string shown_value_text(std::string_view shown);
+std::string copy_text(const ValueLine& line);
+std::string read_inputs_text(const AskReading& reading);
+std::string thousands(std::size_t count);
+std::string home_counts_text(const IndexModel& record);
+std::string about_counts_text(const std::vector<IndexModel>& index);
+std::size_t capability_count(const IndexModel& record);
+
+inline constexpr const char* FORM_HINT_PLAIN = "Fill in the inputs (prefilled with a worked example), then press Compute.";
+inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from your question, then press Compute.";
+inline constexpr const char* FORM_HINT_TARGET =
+    "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+
+struct FormFlags {
+  bool compute = false;
+  bool reset = false;
+};
+void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, FormFlags& flags, ImU32 weak,
+                     ImU32 accent);
+
+using Picked = std::optional<CapabilityRef>;
+void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
+                        const std::vector<SearchEntry>& closest, Picked& picked);
+void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
+                           ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
+                           Picked& picked);
+
+void model_home_ui(DesktopApp& app, const Palette& palette, std::string_view model_id);
+void model_overview_section(std::string_view field, const Picked& reveal, const Picked& current, ImU32 weak,
+                            std::optional<std::string>& open_model, Picked& picked);
+void top_panel_ui(ImU32 accent, DesktopApp& app);
+void theme_switch_ui(DesktopApp& app);
+void about_window_ui(ImU32 weak, ImU32 accent);
+
+void central_panel_ui(DesktopApp& app, const Palette& palette);
+void page_ui(DesktopApp& app, const Palette& palette, float column_width);
+
+// The side panel until the search lands: the overview of the model.
+
+}  // namespace desktop

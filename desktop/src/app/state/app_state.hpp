@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ask.hpp"
+#include "capability_form.hpp"
+#include "compute.hpp"
+#include "figure_render.hpp"
+#include "model_document.hpp"
+
+namespace desktop {
+
+struct Computed {
+  ComputeOutcome outcome;
+  std::vector<RenderedFigure> figures;
+  std::uint64_t generation = 0;
+  bool dark = false;
+  std::uint64_t page_serial = 0;
+};
+
+struct Refigured {
+  std::vector<RenderedFigure> figures;
+  std::uint64_t generation = 0;
+  bool dark = false;
+  std::uint64_t page_serial = 0;
+  std::uint64_t figures_mark = 0;  // which applied result the figures came from
+};
+
+using JobMessage = std::variant<Computed, Refigured>;
+
+// Unbounded FIFO, many senders, one receiver. Sends after the receiver is
+// gone are dropped quietly.
+class ResultChannel {
+ public:
+  void send(JobMessage message);
+  std::optional<JobMessage> try_receive();
+  void close_receiver();
+
+ private:
+  std::mutex mutex_;
+  std::deque<JobMessage> queue_;
+  bool receiver_alive_ = true;
+};
+
+// What the application needs of the world outside: threads, repaints,
+// textures, the clipboard and the system's theme. Tests give fakes.
+class AppHost {
+ public:
+  virtual ~AppHost() = default;
+  // Runs `body` on a new detached thread with a 64 MiB stack; false when the
+  // thread cannot be made (the body is then dropped unrun).
+  virtual bool spawn(std::function<void()> body) = 0;
+  // Safe from any thread; does nothing once the window is gone.
+  virtual void repaint() = 0;
+  virtual FigureTextureMaker& textures() = 0;
+  virtual void set_clipboard(const std::string& text) = 0;
+  virtual bool system_dark() = 0;
+  // Compute threads that may run at once.
+  virtual unsigned compute_thread_cap() const;
+};
+
+// The real host: pthreads, the shell's repaint, OpenGL textures, ImGui's
+// clipboard, GTK_THEME for the system theme.
+std::shared_ptr<AppHost> window_app_host();
+
+// Starts compute jobs on the host's threads, at most `cap` at once; a job
+// that finds them all busy waits in one slot that keeps only the newest.
+class ComputeLauncher : public std::enable_shared_from_this<ComputeLauncher> {
+ public:
+  explicit ComputeLauncher(std::shared_ptr<AppHost> host) : host_(std::move(host)) {}
+  void launch(std::function<void()> job);
+  unsigned live() const;
+  unsigned peak() const;
+
+ private:
+  void start(std::function<void()> job);
+  void finished();
+
+  std::shared_ptr<AppHost> host_;
+  mutable std::mutex mutex_;
+  unsigned live_ = 0;
+  unsigned peak_ = 0;
+  std::optional<std::function<void()>> waiting_;
+};
+
+struct CapabilityPage {
+  std::string key;
+  std::string name;
+  std::string topic;
+  CapabilityForm form;
+  std::vector<FigureView> figures;
+  std::optional<ComputeOutcome> outcome;
+  const ModelEntry* model = nullptr;
+  const CapData* cap_data = nullptr;
+  bool figures_dark = false;
+  bool busy = false;
+  // Which opening of a capability this is; results carry it.
+  std::uint64_t serial = 0;
+  // Which applied result the shown figures came from (0: none).
+  std::uint64_t figures_mark = 0;
+  // The form holds a question's values, not the worked example.
+  bool filled_from_question = false;
+};
+
+struct HomePage {};
+struct ModelPage {
+  std::string model_id;
+};
+using AppPage = std::variant<HomePage, ModelPage, std::unique_ptr<CapabilityPage>>;
+
+using CapabilityRef = std::pair<std::string, std::string>;  // model id, key
+
+struct DesktopApp {
+  AppPage page = HomePage{};
+  std::shared_ptr<ResultChannel> channel = std::make_shared<ResultChannel>();
+  std::string search;
+  std::string ask;
+  std::optional<AskReading> ask_reading;
+  std::optional<AskMiss> ask_miss;
+  std::optional<std::string> focus_input;
+  std::optional<CapabilityRef> asked;
+  std::optional<CapabilityRef> reveal;
+  std::uint64_t selected_hit = 0;
+  std::uint64_t generation = 0;
+  bool dark = false;
+  bool focus_search = false;
+  bool about_open = false;
+  bool scroll_to_top = false;
+  // The theme button's request, carried out at the start of the next frame.
+  bool switch_theme_requested = false;
+
+  std::shared_ptr<AppHost> host;
+  std::shared_ptr<ComputeLauncher> launcher;
+  std::uint64_t next_serial = 0;
+  std::uint64_t next_figures_mark = 0;
+
+  explicit DesktopApp(std::shared_ptr<AppHost> app_host);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  CapabilityPage* capability_page();
+};
+
+}  // namespace desktop

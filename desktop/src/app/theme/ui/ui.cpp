@@ -1,0 +1,637 @@
+#include "ui.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "fonts.hpp"
+#include "theme.hpp"
+
+namespace desktop::ui {
+
+namespace {
+
+struct RowState {
+  bool first = true;
+};
+
+struct Area {
+  float right;
+  ImGuiWindow* window;
+  float old_content_right;
+  float old_work_right;
+};
+
+struct FrameState {
+  std::vector<Area> areas;
+  std::vector<RowState> rows;
+  std::vector<ImDrawListSplitter*> splitters;
+  std::vector<std::pair<ImVec2, ImVec4>> cards;  // start, (width, margin, radius, unused)
+  std::vector<std::pair<ImU32, ImU32>> card_colours;
+  std::vector<ImVec2> card_inner;
+  bool animate = false;
+  bool recording = false;
+  std::vector<WidgetRecord> records;
+};
+
+FrameState& state() {
+  static auto* s = new FrameState();
+  return *s;
+}
+
+// Sets a family's font to a size for the toolkit's own widgets, restoring
+// both on scope exit.
+class FontScope {
+ public:
+  FontScope(std::string_view family, float size) {
+    font_ = family_font(family.empty() ? FAMILY_PROPORTIONAL : family);
+    if (font_ == nullptr) return;
+    old_scale_ = font_->Scale;
+    font_->Scale = (size > 0 ? size : current_text_styles().body.size) / font_->FontSize;
+    ImGui::PushFont(font_);
+  }
+  ~FontScope() {
+    if (font_ == nullptr) return;
+    font_->Scale = old_scale_;
+    ImGui::PopFont();
+  }
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  ImFont* font_ = nullptr;
+  float old_scale_ = 1;
+};
+
+}  // namespace
+
+FontSize::FontSize(float size, std::string_view family) : scope_(new FontScope(family, size)) {}
+FontSize::~FontSize() { delete static_cast<FontScope*>(scope_); }
+
+namespace {
+
+ImU32 default_text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
+
+float body_size() { return current_text_styles().body.size; }
+
+struct Measured {
+  ImFont* font;
+  float size;
+  ImVec2 extent;
+  ImU32 colour;
+  std::vector<TextLine> lines;
+};
+
+std::vector<TextLine> font_lines(const ImFont& font, float size, std::string_view text, float wrap) {
+  const float scale = size / font.FontSize;
+  return wrap_lines(text, wrap, [&font, scale](unsigned c) {
+    return (c <= 0xFFFF ? font.GetCharAdvance(ImWchar(c)) : font.FallbackAdvanceX) * scale;
+  });
+}
+
+ImVec2 lines_extent(const std::vector<TextLine>& lines, float size) {
+  float width = 0;
+  for (const TextLine& line : lines) width = std::max(width, line.width);
+  return ImVec2(width, size * float(std::max<std::size_t>(lines.size(), 1)));
+}
+
+// Line by line: no one call reserves more vertices than 16-bit indices
+// reach, and lines outside the clip rectangle cost nothing.
+void draw_lines(ImDrawList* draw, const Measured& m, ImVec2 at, std::string_view text) {
+  const ImVec4 clip = draw->_ClipRectStack.back();
+  for (std::size_t i = 0; i < m.lines.size(); ++i) {
+    const float y = at.y + m.size * float(i);
+    if (y + m.size < clip.y) continue;
+    if (y > clip.w) break;
+    draw->AddText(m.font, m.size, ImVec2(at.x, y), m.colour, text.data() + m.lines[i].begin,
+                  text.data() + m.lines[i].end);
+  }
+}
+
+Measured measure(std::string_view text, const Text& style, float wrap) {
+  std::string family = style.family;
+  if (style.italic) family = std::string(FAMILY_MATH_ITALIC);
+  ImFont* font = family_font(family.empty() ? FAMILY_PROPORTIONAL : family);
+  const float size = style.size > 0 ? style.size : body_size();
+  Measured m{font, size, ImVec2(0, size), style.colour.value_or(default_text_colour()), {}};
+  if (font) {
+    m.lines = font_lines(*font, size, text, wrap);
+    m.extent = lines_extent(m.lines, size);
+  }
+  return m;
+}
+
+bool blank(unsigned c) { return c == ' ' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The comma at `at` separates thousands (1,800 or 12,500,000), not the items
+// of a list (0.5,1.5 or 3001.0,1500.5).
+bool thousands_comma(std::string_view t, std::size_t at) {
+  auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
+  if (!(digit_at(at + 1) && digit_at(at + 2) && digit_at(at + 3)) || digit_at(at + 4)) return false;
+  std::size_t group = at;
+  while (group > 0 && digit(t[group - 1])) --group;
+  return group < at && at - group <= 3 && (group == 0 || t[group - 1] != '.');
+}
+
+// A break before byte `at` would split a number: 0.|015, 1,|800, -|0.5,
+// 1e|-5, 37|.16.
+bool splits_number(std::string_view t, std::size_t at) {
+  if (at == 0 || at >= t.size()) return false;
+  auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
+  const char before = t[at - 1], next = t[at];
+  if (digit(before) && digit(next)) return true;
+  if (digit(before) && next == '.' && digit_at(at + 1)) return true;
+  if (digit(before) && next == ',') return thousands_comma(t, at);
+  if (before == '.' && digit(next)) return true;
+  if (before == ',' && digit(next)) return thousands_comma(t, at - 1);
+  if ((before == '-' || before == '+') && (digit(next) || next == '.')) return true;
+  if ((before == 'e' || before == 'E') && at >= 2 && digit_at(at - 2) && (digit(next) || next == '-' || next == '+'))
+    return true;
+  if (digit(before) && (next == 'e' || next == 'E'))
+    return digit_at(at + 1) || (at + 2 < t.size() && (t[at + 1] == '-' || t[at + 1] == '+') && digit_at(at + 2));
+  return false;
+}
+
+// The lines of one paragraph (no line feed in [begin, end)).
+void wrap_paragraph(std::string_view text, std::size_t begin, std::size_t end, float width,
+                    const std::function<float(unsigned)>& advance, std::vector<TextLine>& lines) {
+  const bool wraps = width > 0;
+  TextLine line{begin, begin, 0};
+  bool has_word = false;
+  struct Char {
+    std::size_t at;
+    float width;
+  };
+  std::vector<Char> word;
+  std::size_t i = begin;
+  auto next_char = [&](std::size_t at, unsigned& c) {
+    const int n = ImTextCharFromUtf8(&c, text.data() + at, text.data() + end);
+    return at + std::size_t(std::max(n, 1));
+  };
+  while (i < end) {
+    float blanks = 0;
+    unsigned c = 0;
+    while (i < end) {
+      const std::size_t after = next_char(i, c);
+      if (!blank(c)) break;
+      blanks += advance(c);
+      i = after;
+    }
+    if (i >= end) {
+      // Blanks that end the paragraph count, as the toolkit measures them
+      // (" = " between runs), unless the line is full.
+      if ((has_word || line.begin == begin) && (!wraps || line.width + blanks <= width)) {
+        line.width += blanks;
+        line.end = end;
+      }
+      break;
+    }
+    word.clear();
+    float word_width = 0;
+    while (i < end) {
+      const std::size_t after = next_char(i, c);
+      if (blank(c)) break;
+      word.push_back({i, advance(c)});
+      word_width += word.back().width;
+      i = after;
+    }
+    if (has_word) {
+      if (!wraps || line.width + blanks + word_width <= width) {
+        line.width += blanks + word_width;
+        line.end = i;
+        continue;
+      }
+      lines.push_back(line);
+      line = {word.front().at, word.front().at, 0};
+      blanks = 0;
+    } else if (line.begin != begin || blanks == 0) {
+      line.begin = word.front().at;
+      blanks = 0;
+    }
+    // The first word of a line; the paragraph's leading blanks stay with it.
+    if (!wraps || blanks + word_width <= width) {
+      line.width = blanks + word_width;
+      line.end = i;
+      has_word = true;
+      continue;
+    }
+    // Wider than a line: in pieces, each as long as fits (one character at
+    // least), ending before a number rather than inside it.
+    float x = blanks;
+    std::size_t k = 0;
+    while (k < word.size()) {
+      std::size_t stop = k;
+      float piece = x;
+      while (stop < word.size() && (stop == k || piece + word[stop].width <= width)) piece += word[stop++].width;
+      if (stop == word.size()) {
+        line.end = i;
+        line.width = piece;
+        break;
+      }
+      std::size_t back = stop;
+      while (back > k && splits_number(text, word[back].at)) --back;
+      if (back > k) stop = back;
+      piece = x;
+      for (std::size_t j = k; j < stop; ++j) piece += word[j].width;
+      line.end = word[stop].at;
+      line.width = piece;
+      lines.push_back(line);
+      line = {word[stop].at, word[stop].at, 0};
+      x = 0;
+      k = stop;
+    }
+    has_word = true;
+  }
+  lines.push_back(line);
+}
+
+}  // namespace
+
+ImFont* family_font(std::string_view family) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr) return nullptr;
+  ImGuiFontSystem fonts(*context);
+  return const_cast<ImFont*>(fonts.font(family));
+}
+
+std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance) {
+  std::vector<TextLine> lines;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    // A final line feed opens no empty line.
+    if (begin < end || end < text.size() || lines.empty()) wrap_paragraph(text, begin, end, width, advance, lines);
+    if (end >= text.size()) break;
+    begin = end + 1;
+  }
+  return lines;
+}
+
+float avail_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f); }
+
+// The window's content edge moves with the area, so every widget and the
+// formula painter see the area's width as the available width.
+void push_area(float right) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  state().areas.push_back({right, window, window->ContentRegionRect.Max.x, window->WorkRect.Max.x});
+  window->ContentRegionRect.Max.x = right;
+  window->WorkRect.Max.x = right;
+}
+void pop_area() {
+  if (state().areas.empty()) return;
+  const Area area = state().areas.back();
+  state().areas.pop_back();
+  area.window->ContentRegionRect.Max.x = area.old_content_right;
+  area.window->WorkRect.Max.x = area.old_work_right;
+}
+void set_area_width(float width) {
+  // Moves the innermost area's edge; outside any area the window's edge holds.
+  if (state().areas.empty()) return;
+  Area& area = state().areas.back();
+  if (area.window != ImGui::GetCurrentWindow()) return;
+  area.right = ImGui::GetCursorScreenPos().x + width;
+  area.window->ContentRegionRect.Max.x = area.right;
+  area.window->WorkRect.Max.x = area.right;
+}
+
+// The height of the item before, when the next one joins its line; else 0.
+float place_in_row(float width) {
+  auto& rows = state().rows;
+  if (rows.empty()) return 0;
+  RowState& row = rows.back();
+  float joined = 0;
+  if (!row.first) {
+    const float next_x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    if (next_x + width <= right + 0.5f) {
+      joined = ImGui::GetItemRectSize().y;
+      ImGui::SameLine();
+    }
+  }
+  row.first = false;
+  return joined;
+}
+
+void place(float width) { place_in_row(width); }
+
+void begin_wrap_row() {
+  state().rows.push_back({});
+  ImGui::BeginGroup();
+}
+void end_wrap_row() {
+  ImGui::EndGroup();
+  if (!state().rows.empty()) state().rows.pop_back();
+}
+
+void record(std::string kind, std::string_view text, ImU32 colour, bool enabled, std::string family, float size) {
+  if (!state().recording) return;
+  state().records.push_back({std::move(kind), std::string(text), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                             colour, enabled, std::move(family), size, {}});
+}
+
+void label(std::string_view text, const Text& style) {
+  // Measured unwrapped first: in a row it goes where it fits whole.
+  Measured m = measure(text, style, 0);
+  const float beside = place_in_row(std::min(m.extent.x, avail_width()));
+  const float wrap = avail_width();
+  if (m.extent.x > wrap) m = measure(text, style, wrap);
+  // Centred on a taller item it follows (a button, a field).
+  if (beside > m.extent.y + 1) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::floor((beside - m.extent.y) * 0.5f)));
+  }
+  ImGui::Dummy(ImVec2(m.extent.x, m.extent.y));
+  if (m.font && ImGui::IsItemVisible()) draw_lines(ImGui::GetWindowDrawList(), m, ImGui::GetItemRectMin(), text);
+  record("label", text, m.colour, true, style.italic ? "italic" : style.family, m.size);
+}
+
+void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
+  // Runs flow one after another; each breaks at the wrap width on its own.
+  ImVec2 start = ImGui::GetCursorScreenPos();
+  float x = 0, y = 0, line = 0, width = 0;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  std::string all;
+  // Runs of different sizes share a baseline: the larger ascent sets it.
+  float largest = 0;
+  for (const Run& run : runs) largest = std::max(largest, run.style.size > 0 ? run.style.size : body_size());
+  for (const Run& run : runs) {
+    Measured m = measure(run.text, run.style, 0);
+    if (x > 0 && x + m.extent.x > wrap) {
+      x = 0;
+      y += line;
+      line = 0;
+    }
+    const float room = std::max(wrap - x, 1.0f);
+    if (m.extent.x > room) m = measure(run.text, run.style, room);
+    if (m.font) draw_lines(draw, m, ImVec2(start.x + x, start.y + y + (largest - m.size) * 0.76f), run.text);
+    if (m.lines.size() > 1) {  // wrapped over lines: the next run follows the last
+      y += m.size * float(m.lines.size() - 1);
+      width = std::max(width, x + m.extent.x);
+      x += m.lines.back().width;
+    } else {
+      x += m.extent.x;
+    }
+    line = std::max(line, m.size * 1.2f);
+    width = std::max(width, x);
+    all += run.text;
+  }
+  ImGui::Dummy(ImVec2(std::min(width, wrap), y + line));
+  if (hover) hover_text(hover);
+  record("label", all, runs.empty() ? 0 : runs.front().style.colour.value_or(0));
+}
+
+bool link(std::string_view text, const Text& style) {
+  Text link_style = style;
+  if (!link_style.colour) link_style.colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  Measured m = measure(text, link_style, 0);
+  place(std::min(m.extent.x, avail_width()));
+  // Wraps within its area like a label.
+  const float wrap = avail_width();
+  if (m.extent.x > wrap) m = measure(text, link_style, wrap);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::PushID(text.data(), text.data() + text.size());
+  const bool clicked = ImGui::InvisibleButton("##link", ImVec2(std::max(m.extent.x, 1.0f), m.extent.y));
+  ImGui::PopID();
+  if (m.font) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw_lines(draw, m, pos, text);
+    if (ImGui::IsItemHovered()) {
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        const float under = pos.y + m.size * float(i + 1);
+        draw->AddLine(ImVec2(pos.x, under), ImVec2(pos.x + m.lines[i].width, under), m.colour);
+      }
+    }
+  }
+  record("link", text, m.colour);
+  return clicked;
+}
+
+bool button(std::string_view text, const ButtonOptions& options) {
+  const std::string shown(text);
+  const float size = options.size > 0 ? options.size : current_text_styles().button.size;
+  FontScope font(options.family, size);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 text_size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+  ImVec2 extent(text_size.x + style.FramePadding.x * 2, text_size.y + style.FramePadding.y * 2);
+  if (!options.small) extent.y = std::max(extent.y, current_text_styles().interact_height);
+  extent.x = std::max(extent.x, options.min_size.x);
+  extent.y = std::max(extent.y, options.min_size.y);
+  if (options.small) extent = ImVec2(text_size.x + 8, text_size.y + 2);
+  place(extent.x);
+  int colours = 0;
+  if (options.fill) {
+    ImGui::PushStyleColor(ImGuiCol_Button, *options.fill);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, *options.fill);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, *options.fill);
+    colours += 3;
+  }
+  if (!options.frame) {
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 0, 0, 0));
+    colours += 3;
+  }
+  if (options.text_colour) {
+    ImGui::PushStyleColor(ImGuiCol_Text, *options.text_colour);
+    ++colours;
+  }
+  if (options.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 1));
+  if (!options.frame) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+  if (!options.enabled) {
+    ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
+  }
+  const bool clicked = ImGui::Button(shown.c_str(), extent);
+  if (!options.enabled) {
+    ImGui::PopStyleVar();
+    ImGui::PopItemFlag();
+  }
+  if (options.small) ImGui::PopStyleVar();
+  if (!options.frame) ImGui::PopStyleVar();
+  ImGui::PopStyleColor(colours);
+  if (options.hover) hover_text(options.hover);
+  record("button", text, options.fill.value_or(0), options.enabled, options.family, size);
+  return clicked && options.enabled;
+}
+
+void hover_text(const char* text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  // Wrapped at the window's width less the hover box's own margins, and no
+  // taller than half the window, so the toolkit finds room for it above or
+  // below the pointer; a longer text ends in an ellipsis (Copy has it all).
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+  const float margins = 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) + 2;
+  ImGui::BeginTooltip();
+  Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
+  std::string shown = text;
+  m.lines = font_lines(*m.font, m.size, shown, std::max(room.x - margins, 40.0f));
+  const std::size_t most = std::size_t(std::max((room.y * 0.5f - 2 * style.WindowPadding.y - 24) / m.size, 1.0f));
+  if (m.lines.size() > most) {
+    m.lines.resize(most);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    TextLine& last = m.lines.back();
+    // The last line gives up a few characters for the ellipsis.
+    std::size_t end = last.end;
+    for (int k = 0; k < 3 && end > last.begin; ++k)
+      do --end; while (end > last.begin && (shown[end] & 0xC0) == 0x80);
+    shown = shown.substr(0, end) + ellipsis;
+    last.end = shown.size();
+  }
+  m.extent = lines_extent(m.lines, m.size);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(m.extent);
+  draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
+  record("hover", text);
+  ImGui::EndTooltip();
+}
+
+bool selectable(std::string_view text, bool selected, float size) {
+  FontScope font({}, size);
+  const std::string shown(text);
+  const float text_width = ImGui::CalcTextSize(shown.c_str()).x;
+  place(text_width);
+  const bool cut = text_width > avail_width();
+  const bool clicked = ImGui::Selectable(shown.c_str(), selected);
+  // A row cut at the panel's edge shows its whole text on hover.
+  if (cut) hover_text(shown.c_str());
+  record("selectable", text, selected ? 1u : 0u);
+  return clicked;
+}
+
+bool begin_combo(const std::string& id, float width, std::string_view selected) {
+  place(width);
+  ImGui::SetNextItemWidth(width);
+  const std::string preview(selected);
+  const bool open = ImGui::BeginCombo(("##" + id).c_str(), preview.c_str());
+  record("combo", id + "|" + preview);
+  return open;
+}
+
+void end_combo() { ImGui::EndCombo(); }
+
+FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
+                       bool request_focus) {
+  place(width);
+  FieldResult result;
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
+  ImGui::SetNextItemWidth(width);
+  if (request_focus) ImGui::SetKeyboardFocusHere();
+  result.changed = ImGui::InputTextWithHint(("##" + id).c_str(), hint ? hint : "", value);
+  ImGui::PopStyleVar();
+  result.lost_focus = ImGui::IsItemDeactivated();
+  record("field", id);
+  if (state().recording) state().records.back().hint = hint ? hint : "";
+  return result;
+}
+
+bool enter_pressed() {
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
+}
+
+void spinner(float size) {
+  place(size);
+  ImGui::Dummy(ImVec2(size, size));
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 centre(min.x + size * 0.5f, min.y + size * 0.5f);
+  const float radius = size * 0.5f - 2;
+  const float start = float(ImGui::GetTime()) * 6.0f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PathArcTo(centre, radius, start, start + 4.2f, 24);
+  draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 2.5f);
+  state().animate = true;
+  record("spinner", "");
+}
+
+void space(float height) { ImGui::Dummy(ImVec2(0, std::max(0.0f, height - ImGui::GetStyle().ItemSpacing.y))); }
+
+void image(ImTextureID texture, ImVec2 size) {
+  ImGui::Image(texture, size);
+  record("image", "");
+}
+
+void begin_card(ImU32 fill, ImU32 border, float margin, float radius, ImVec2 inner) {
+  FrameState& s = state();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = avail_width();
+  auto* splitter = new ImDrawListSplitter();
+  splitter->Split(ImGui::GetWindowDrawList(), 2);
+  splitter->SetCurrentChannel(ImGui::GetWindowDrawList(), 1);
+  s.splitters.push_back(splitter);
+  const ImVec2 pad = inner.x >= 0 ? inner : ImVec2(margin, margin);
+  s.cards.push_back({start, ImVec4(width, pad.x, radius, pad.y)});
+  s.card_colours.push_back({fill, border});
+  ImGui::SetCursorScreenPos(ImVec2(start.x + pad.x, start.y + pad.y));
+  ImGui::BeginGroup();
+  push_area(start.x + width - pad.x);
+}
+
+void end_card() {
+  FrameState& s = state();
+  pop_area();
+  ImGui::EndGroup();
+  const auto [start, shape] = s.cards.back();
+  const auto [fill, border] = s.card_colours.back();
+  s.cards.pop_back();
+  s.card_colours.pop_back();
+  const float bottom = ImGui::GetItemRectMax().y + shape.w;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  ImDrawListSplitter* splitter = s.splitters.back();
+  s.splitters.pop_back();
+  splitter->SetCurrentChannel(draw, 0);
+  const ImVec2 end(start.x + shape.x, bottom);
+  draw->AddRectFilled(start, end, fill, shape.z);
+  if ((border >> IM_COL32_A_SHIFT) != 0) draw->AddRect(start, end, border, shape.z, 0, 1.0f);
+  splitter->Merge(draw);
+  delete splitter;
+  ImGui::SetCursorScreenPos(start);
+  ImGui::Dummy(ImVec2(shape.x, bottom - start.y));
+  record("card", "", fill);
+}
+
+void columns(int n, const std::function<void(int)>& column) {
+  n = std::max(n, 1);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float total = avail_width();
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const float width = (total - gap * float(n - 1)) / float(n);
+  float bottom = start.y;
+  for (int k = 0; k < n; ++k) {
+    const float x = start.x + float(k) * (width + gap);
+    ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+    ImGui::BeginGroup();
+    push_area(x + width);
+    column(k);
+    pop_area();
+    ImGui::EndGroup();
+    bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+  }
+  ImGui::SetCursorScreenPos(start);
+  ImGui::Dummy(ImVec2(total, bottom - start.y));
+}
+
+bool wants_animation() { return state().animate; }
+
+void reset_frame_state() {
+  FrameState& s = state();
+  s.areas.clear();
+  s.rows.clear();
+  s.animate = false;
+  if (s.recording) s.records.clear();
+}
+
+void set_recording(bool on) {
+  state().recording = on;
+  state().records.clear();
+}
+
+std::vector<WidgetRecord>& recorded() { return state().records; }
+
+}  // namespace desktop::ui

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+// The widgets the pages are made of, over ImGui 1.86: labels in a family,
+// size and colour that wrap at the area's width, links, buttons, combo
+// boxes, text fields, cards, columns and wrapping rows. Every widget can be
+// recorded for the tests, which click by label and read what was drawn.
+namespace desktop::ui {
+
+ImFont* family_font(std::string_view family);
+
+// The toolkit's own widgets in a family and size until the scope ends.
+class FontSize {
+ public:
+  explicit FontSize(float size, std::string_view family = {});
+  ~FontSize();
+  FontSize(const FontSize&) = delete;
+  FontSize& operator=(const FontSize&) = delete;
+
+ private:
+  void* scope_;
+};
+
+// The area's right edge bounds the width of what is laid out in it.
+float avail_width();
+void set_area_width(float width);
+void push_area(float right);
+void pop_area();
+
+struct Text {
+  std::string family;  // empty: proportional
+  float size = 0;      // 0: Body
+  std::optional<ImU32> colour{};
+  bool italic = false;
+};
+
+// A line of wrapped text: the bytes [begin, end) of the text and their width.
+struct TextLine {
+  std::size_t begin = 0, end = 0;
+  float width = 0;
+};
+// Breaks `text` into lines at most `width` wide, at blanks only, so a number
+// such as 0.015 or 1,800 is never split over two lines. A word wider than a
+// line breaks inside, before a number it holds rather than within it (a
+// number wider than the line itself breaks where it must). Line feeds end
+// lines; a width of 0 or less wraps nothing. `advance` gives the width of
+// one character.
+std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance);
+
+void label(std::string_view text, const Text& style = {});
+// Several runs laid out as one text, wrapping at `wrap` (a value line).
+struct Run {
+  std::string text;
+  Text style;
+};
+void runs_label(const std::vector<Run>& runs, float wrap, const char* hover);
+bool link(std::string_view text, const Text& style = {});
+
+struct ButtonOptions {
+  std::optional<ImU32> fill;
+  std::optional<ImU32> text_colour;
+  ImVec2 min_size{0, 0};
+  bool enabled = true;
+  bool frame = true;
+  bool small = false;
+  std::string family;
+  float size = 0;
+  const char* hover = nullptr;
+};
+bool button(std::string_view text, const ButtonOptions& options = {});
+void hover_text(const char* text);
+bool selectable(std::string_view text, bool selected, float size = 0);
+
+bool begin_combo(const std::string& id, float width, std::string_view selected);
+void end_combo();
+
+struct FieldResult {
+  bool changed = false;
+  bool lost_focus = false;
+};
+FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
+                       bool request_focus);
+
+// This frame's key-down events of Enter, repeats included.
+bool enter_pressed();
+
+void spinner(float size);
+void space(float height);
+void image(ImTextureID texture, ImVec2 size);
+
+// A framed group of the area's whole width; its fill is drawn after the
+// content is measured, beneath it.
+void begin_card(ImU32 fill, ImU32 border, float margin = 16, float radius = 10, ImVec2 inner = {-1, -1});
+void end_card();
+
+// `n` equal columns side by side; `column(k)` lays out column k.
+void columns(int n, const std::function<void(int)>& column);
+
+// Items placed side by side, wrapping to a new line when the next does not fit.
+void begin_wrap_row();
+void end_wrap_row();
+// Places an item of this width in the current row.
+void place(float width);
+
+// Widgets asked for frames to keep coming (a spinner); reset per frame.
+bool wants_animation();
+void reset_frame_state();
+
+struct WidgetRecord {
+  std::string kind;
+  std::string label;
+  ImVec2 min, max;
+  ImU32 colour = 0;
+  bool enabled = true;
+  std::string family;
+  float size = 0;
+  std::string hint;  // of a text field
+};
+void set_recording(bool on);
+std::vector<WidgetRecord>& recorded();
+void record(std::string kind, std::string_view label, ImU32 colour = 0, bool enabled = true, std::string family = {},
+            float size = 0);
+
+}  // namespace desktop::ui

@@ -1,0 +1,172 @@
+#include "ask.hpp"
+
+#include <algorithm>
+
+#include "civil/ask.hpp"
+#include "civil/model_instance.hpp"
+#include "civil/question_index.hpp"
+#include "model_document.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+
+namespace desktop {
+
+namespace {
+
+constexpr std::size_t MAX_OFFERED = 6;
+constexpr std::size_t SCORE_HITS = 20;
+
+const qv::Json* member(const qv::Json& object, std::string_view key, qv::Json::Type type) {
+  const qv::Json* value = object.find(key);
+  return value != nullptr && value->type() == type ? value : nullptr;
+}
+
+std::string text_member(const qv::Json& object, std::string_view key) {
+  const qv::Json* value = member(object, key, qv::Json::Type::String);
+  return value != nullptr ? value->as_string() : std::string();
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool scalar(const qv::Json& value) { return !value.is_array() && !value.is_object(); }
+
+std::array<std::string, 3> input_triple(const std::string& name, const qv::Json& value) {
+  switch (value.type()) {
+    case qv::Json::Type::Null:
+      return {name, "", ""};
+    case qv::Json::Type::Bool:
+      return {name, value.as_bool() ? "true" : "false", ""};
+    case qv::Json::Type::String: {
+      auto [number, unit] = split_number_unit(value.as_string());
+      return {name, std::move(number), std::move(unit)};
+    }
+    case qv::Json::Type::Array: {
+      bool flat = true;
+      for (const qv::Json& item : value.items()) flat = flat && scalar(item);
+      if (!flat) break;
+      std::string joined;
+      bool first = true;
+      for (const qv::Json& item : value.items()) {
+        if (!first) joined += ", ";
+        first = false;
+        joined += item.is_string() ? item.as_string() : qv::json_write(item);
+      }
+      return {name, joined, ""};
+    }
+    default:
+      break;
+  }
+  return {name, qv::json_write(value), ""};
+}
+
+std::vector<SearchEntry> offered(const qv::Json& answer) {
+  std::vector<SearchEntry> entries;
+  const qv::Json* list = member(answer, "alternatives", qv::Json::Type::Array);
+  if (list == nullptr) return entries;
+  for (const qv::Json& item : list->items()) {
+    const qv::Json* key = member(item, "capability", qv::Json::Type::String);
+    if (key == nullptr) continue;
+    entries.push_back(make_search_entry(OWN_MODEL_ID, key->as_string(), text_member(item, "name"), "", 0));
+  }
+  return entries;
+}
+
+float search_score(const std::string& ranking_json, const std::string& key) {
+  auto parsed = qv::json_read(ranking_json);
+  if (!parsed.ok() || !parsed.value().is_array()) return 0;
+  for (const qv::Json& hit : parsed.value().items()) {
+    const qv::Json* hit_key = member(hit, "key", qv::Json::Type::String);
+    if (hit_key == nullptr || hit_key->as_string() != key) continue;
+    const qv::Json* score = member(hit, "score", qv::Json::Type::Number);
+    if (score == nullptr) return 0;
+    return static_cast<float>(qv::parse_double(score->number_text()).value_or(0));
+  }
+  return 0;
+}
+
+AskReading reading_of(std::string_view question, const qv::Json& answer, const std::string& key,
+                      const AskSearches& searches) {
+  AskReading reading;
+  const float score = search_score(searches.ranking(question, SCORE_HITS), key);
+
+  const qv::Json* request = member(answer, "request", qv::Json::Type::Object);
+  const qv::Json* inputs = request != nullptr ? member(*request, "inputs", qv::Json::Type::Object) : nullptr;
+  if (inputs == nullptr) inputs = member(answer, "inputs", qv::Json::Type::Object);
+  if (inputs != nullptr)
+    for (const auto& [name, value] : inputs->members()) reading.inputs.push_back(input_triple(name, value));
+
+  if (request != nullptr)
+    if (const qv::Json* target = member(*request, "target", qv::Json::Type::String)) reading.target = target->as_string();
+
+  for (SearchEntry& entry : offered(answer)) {
+    auto same = [&](const SearchEntry& other) { return other.model_id == entry.model_id && other.key == entry.key; };
+    if (entry.model_id == OWN_MODEL_ID && entry.key == key) continue;
+    if (std::find_if(reading.alternatives.begin(), reading.alternatives.end(), same) != reading.alternatives.end())
+      continue;
+    reading.alternatives.push_back(std::move(entry));
+  }
+  if (reading.alternatives.size() > MAX_OFFERED) reading.alternatives.resize(MAX_OFFERED);
+
+  reading.outcome = text_member(answer, "outcome");
+  const qv::Json* value = answer.find("answer");
+  reading.answered = reading.outcome != "AMBIGUOUS" && value != nullptr && !value->is_null();
+  reading.capability = make_search_entry(OWN_MODEL_ID, key, text_member(answer, "name"), "", score);
+  reading.message = text_member(answer, "message");
+  if (const qv::Json* needs = member(answer, "needs", qv::Json::Type::Array))
+    for (const qv::Json& need : needs->items())
+      if (need.is_string()) reading.needs.push_back(need.as_string());
+  return reading;
+}
+
+AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSearches& searches) {
+  AskMiss miss;
+  miss.closest = offered(answer);
+  // Only an ambiguous question's own message helps; others get the fixed one.
+  if (text_member(answer, "outcome") == "AMBIGUOUS") miss.message = text_member(answer, "message");
+  if (miss.closest.empty()) miss.closest = searches.closest(question, MAX_OFFERED);
+  if (miss.closest.size() > MAX_OFFERED) miss.closest.resize(MAX_OFFERED);
+  if (miss.message.empty()) miss.message = NO_READING_MESSAGE;
+  return miss;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> split_number_unit(std::string_view text) {
+  const std::string t = trim_unicode(text);
+  std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  std::size_t j = i;
+  while (j < t.size() && (is_digit(t[j]) || t[j] == '.')) ++j;
+  if (j > i && j < t.size() && (t[j] == 'e' || t[j] == 'E')) {
+    std::size_t k = j + 1;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    if (k < t.size() && is_digit(t[k])) {
+      while (k < t.size() && is_digit(t[k])) ++k;
+      j = k;
+    }
+  }
+  bool has_digit = false;
+  for (std::size_t at = i; at < j; ++at) has_digit = has_digit || is_digit(t[at]);
+  if (j > i && has_digit && j < t.size() && qv::is_white_space(qv::utf8_decode(std::string_view(t).substr(j)).front())) {
+    std::string unit = trim_unicode(std::string_view(t).substr(j));
+    if (!unit.empty()) return {t.substr(0, j), std::move(unit)};
+  }
+  return {t, ""};
+}
+
+AskResult ask_result_from_answer(std::string_view question, const qv::Json& answer, const AskSearches& searches) {
+  if (const qv::Json* key = member(answer, "capability", qv::Json::Type::String))
+    return reading_of(question, answer, key->as_string(), searches);
+  return miss_of(question, answer, searches);
+}
+
+AskResult ask_in_words(std::string_view question) {
+  const std::string trimmed = trim_unicode(question);
+  if (trimmed.empty()) return AskMiss{EMPTY_QUESTION_MESSAGE, {}};
+  civil::ensure_model_loaded();
+  const qv::Json answer = civil::ask(trimmed);
+  AskSearches searches{[](std::string_view q, std::size_t count) { return civil::search_capabilities(q, count); },
+                       [](std::string_view q, std::size_t limit) { return search_this_model(q, limit); }};
+  return ask_result_from_answer(trimmed, answer, searches);
+}
+
+}  // namespace desktop

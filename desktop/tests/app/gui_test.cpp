@@ -1,0 +1,1039 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <pthread.h>
+
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "gui_fixture.hpp"
+#include "jobs.hpp"
+#include "open_capability.hpp"
+#include "pages.hpp"
+#include "theme.hpp"
+
+namespace {
+
+using desktop::CapabilityPage;
+using desktop::DesktopApp;
+using desktop_testing::ENTER;
+using desktop_testing::Gui;
+
+desktop::RenderedFigure figure(const std::string& slug) {
+  desktop::RenderedFigure f;
+  f.slug = slug;
+  f.title = "Figure " + slug;
+  f.svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>";
+  auto image = std::make_shared<desktop::FigureImage>();
+  image->width = image->height = 2;
+  image->pixels.assign(16, 255);
+  f.image = image;
+  return f;
+}
+
+// A result with `count` figures for the page's current computation.
+void deliver_figures(DesktopApp& app, int count, bool dark) {
+  desktop::Computed message;
+  message.outcome.code = "SOLVED";
+  message.outcome.answered = true;
+  for (int i = 0; i < count; ++i) message.figures.push_back(figure("f" + std::to_string(i)));
+  message.generation = app.generation;
+  message.dark = dark;
+  message.page_serial = app.capability_page()->serial;
+  app.channel->send(std::move(message));
+}
+
+CapabilityPage& page(Gui& gui) { return *gui.app().capability_page(); }
+
+desktop::FormInput& input(CapabilityPage& page, const std::string& symbol) {
+  for (auto& row : page.form.inputs)
+    if (row.symbol == symbol) return row;
+  throw std::runtime_error("no input " + symbol);
+}
+
+// ---- theme ----------------------------------------------------------------
+
+TEST(GuiTheme, PalettesSelectionAndTextStyles) {
+  EXPECT_EQ(desktop::colour_hex(desktop::palette_for(false).accent), "#e0306f");
+  EXPECT_EQ(desktop::colour_hex(desktop::palette_for(false).bg), "#f5f4f8");
+  EXPECT_EQ(desktop::colour_hex(desktop::palette_for(true).accent), "#ff5c93");
+  EXPECT_EQ(desktop::colour_hex(desktop::palette_for(true).bg), "#121117");
+  EXPECT_EQ(desktop::selection_fill(false), (desktop::Rgba8{56, 12, 28, 64}));
+  EXPECT_EQ(desktop::selection_fill(true), (desktop::Rgba8{115, 41, 66, 115}));
+
+  desktop::LaunchOptions options;
+  options.theme = "dark";
+  Gui gui(options);
+  const desktop::TextStyles& light = desktop::kept_style(false).text;
+  EXPECT_EQ(light.heading.size, 22.0f);
+  EXPECT_EQ(light.heading.family, "bold");
+  EXPECT_EQ(light.body.size, 14.5f);
+  EXPECT_EQ(light.small.size, 12.0f);
+  EXPECT_FALSE(desktop::kept_style(false).dark);
+  EXPECT_TRUE(gui.app().dark);
+  // Its visuals are still the toolkit's stock light ones.
+  ImGuiStyle stock;
+  ImGui::StyleColorsLight(&stock);
+  const ImVec4 kept = desktop::kept_style(false).visuals.Colors[ImGuiCol_WindowBg];
+  EXPECT_EQ(kept.x, stock.Colors[ImGuiCol_WindowBg].x);
+  EXPECT_EQ(kept.w, stock.Colors[ImGuiCol_WindowBg].w);
+  EXPECT_EQ(desktop::kept_style(true).visuals.Colors[ImGuiCol_WindowBg].x, 0x1D / 255.0f);
+}
+
+TEST(GuiTheme, ButtonSwitchLeavesOnlyTheNewThemesColours) {
+  // The button is pressed inside a frame, with the panels' colours pushed.
+  struct Expected {
+    ImGuiCol colour;
+    std::uint32_t light, dark;
+  };
+  const Expected table[] = {{ImGuiCol_WindowBg, 0xFFFFFF, 0x1D1C25}, {ImGuiCol_Border, 0xE0DEE8, 0x302E3B},
+                            {ImGuiCol_Text, 0x1D1B26, 0xE8E6EF},     {ImGuiCol_FrameBg, 0xFAF9FC, 0x14131A},
+                            {ImGuiCol_Button, 0xE6E6E6, 0x3C3C3C},   {ImGuiCol_PopupBg, 0xFFFFFF, 0x1D1C25}};
+  for (bool start_dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = start_dark ? "dark" : "light";
+    Gui gui(options);
+    gui.frame();
+    for (bool dark : {!start_dark, start_dark}) {
+      ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
+      gui.frame();
+      EXPECT_EQ(gui.app().dark, dark);
+      for (const Expected& e : table) {
+        const ImU32 got = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[e.colour]);
+        const std::uint32_t want = dark ? e.dark : e.light;
+        EXPECT_EQ(desktop::colour_hex(got), desktop::colour_hex(IM_COL32(want >> 16, (want >> 8) & 0xFF, want & 0xFF, 255)))
+            << ImGui::GetStyleColorName(e.colour) << (dark ? " after the switch to dark" : " after the switch to light");
+      }
+    }
+  }
+}
+
+TEST(GuiTheme, SectionHeadingInCapitals) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("HOLDS WHEN"));
+  EXPECT_EQ(desktop::upper_case("Figures for these inputs \xC3\x9F"), "FIGURES FOR THESE INPUTS SS");
+}
+
+TEST(GuiTheme, SelectedSearchHitIsTheAccentTintOverThePanel) {
+  for (bool dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = dark ? "dark" : "light";
+    Gui gui(options);
+    gui.app().search = "chezy";
+    gui.frame();
+    ImU32 fill = 0;
+    for (const auto& record : desktop::ui::recorded())
+      if (record.kind == "hit" && record.colour != 0) fill = record.colour;
+    ASSERT_NE(fill, 0u);
+    // As the toolkit blends it over the side panel, against the accent laid
+    // over the panel at 0.10 (light) or 0.22 (dark).
+    const desktop::Palette palette = desktop::palette_for(dark);
+    const float alpha = float(fill >> 24) / 255.0f;
+    const float factor = dark ? 0.22f : 0.10f;
+    float farthest = 0;
+    for (int shift : {0, 8, 16}) {
+      auto channel = [shift](ImU32 colour) { return float((colour >> shift) & 0xFF); };
+      const float panel = channel(palette.panel);
+      const float drawn = channel(fill) * alpha + panel * (1 - alpha);
+      EXPECT_NEAR(drawn, channel(palette.accent) * factor + panel * (1 - factor), 2.0f) << dark << " " << shift;
+      farthest = std::max(farthest, std::abs(drawn - panel));
+    }
+    EXPECT_GE(farthest, 18.0f) << (dark ? "dark" : "light");
+  }
+}
+
+// ---- application state and jobs ------------------------------------------
+
+TEST(GuiJobs, NewAppIsHomeAtGenerationZero) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(app.page));
+  EXPECT_EQ(app.generation, 0u);
+  EXPECT_TRUE(app.search.empty() && app.ask.empty());
+  EXPECT_FALSE(app.ask_reading || app.ask_miss || app.focus_input || app.asked || app.reveal);
+  EXPECT_FALSE(app.focus_search || app.about_open || app.scroll_to_top);
+}
+
+TEST(GuiJobs, TwoQuickComputesShowOnlyTheSecond) {
+  for (bool first_arrives_last : {false, true}) {
+    Gui gui;
+    desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+    input(page(gui), "C").value = "30";
+    desktop::start_compute(gui.app());
+    ASSERT_EQ(gui.host().pending.size(), 2u);
+    if (first_arrives_last) {
+      gui.host().run(1);
+      gui.host().run(0);
+    } else {
+      gui.host().run_all();
+    }
+    gui.frame();
+    ASSERT_TRUE(page(gui).outcome);
+    EXPECT_FALSE(page(gui).busy);
+    // n = R^(1/6)/C with R = 1.2: C = 30 gives twice the worked example's n.
+    EXPECT_EQ(page(gui).outcome->lines.at(0).shown, "0.0343618");
+    EXPECT_EQ(gui.host().repaints, 2);
+  }
+}
+
+TEST(GuiJobs, ThemeSwitchesAndRerenders) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(app, 2, false);
+  gui.frame();
+  ASSERT_EQ(page(gui).figures.size(), 2u);
+  EXPECT_TRUE(gui.shows("\xE2\x98\xBE Dark"));
+
+  // Twice before the first re-render delivered: one job.
+  desktop::switch_theme(app);
+  desktop::switch_theme(app);
+  EXPECT_EQ(gui.host().pending.size(), 1u);
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_TRUE(page(gui).figures_dark);
+  EXPECT_FALSE(app.dark);
+  EXPECT_TRUE(gui.shows("\xE2\x98\xBE Dark"));
+
+  // With a delivery between: two.
+  desktop::switch_theme(app);  // dark: figures are dark already
+  EXPECT_EQ(gui.host().pending.size(), 0u);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("\xE2\x98\x80 Light"));
+  desktop::switch_theme(app);  // light
+  ASSERT_EQ(gui.host().pending.size(), 1u);
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_FALSE(page(gui).figures_dark);
+  desktop::switch_theme(app);  // dark
+  EXPECT_EQ(gui.host().pending.size(), 1u);
+}
+
+TEST(GuiJobs, OpeningAComputingCapabilityDropsTheRerender) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(app, 1, false);
+  gui.frame();
+  desktop::switch_theme(app);
+  desktop::open_capability(app, "civil_engineering", "chezy_velocity", true);
+  gui.host().run(0);  // the re-render
+  gui.frame();
+  EXPECT_TRUE(page(gui).figures.empty());
+  EXPECT_TRUE(page(gui).busy);
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_FALSE(page(gui).busy);
+  EXPECT_TRUE(page(gui).figures_dark);
+}
+
+TEST(GuiJobs, UnansweredOutcomeEmptiesFiguresAndReplacingAPageFreesTextures) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(app, 3, false);
+  gui.frame();
+  EXPECT_EQ(gui.host().maker.live, 3);
+  input(page(gui), "C").value = "-5";
+  desktop::start_compute(app);
+  gui.host().run_all();
+  gui.frame();
+  ASSERT_TRUE(page(gui).outcome);
+  EXPECT_FALSE(page(gui).outcome->answered);
+  EXPECT_TRUE(page(gui).figures.empty());
+  EXPECT_EQ(gui.host().maker.live, 0);
+
+  deliver_figures(app, 2, false);
+  gui.frame();
+  EXPECT_EQ(gui.host().maker.live, 2);
+  desktop::open_capability(app, "civil_engineering", "chezy_velocity", false);
+  EXPECT_EQ(gui.host().maker.live, 0);
+}
+
+// ---- opening and asking ----------------------------------------------------
+
+desktop::AskReading reading_of(const std::string& key, std::vector<std::array<std::string, 3>> inputs) {
+  desktop::AskReading reading;
+  reading.capability = {key, key, "", "Civil Engineering", "civil_engineering"};
+  reading.inputs = std::move(inputs);
+  return reading;
+}
+
+TEST(GuiOpen, ApplyingReadings) {
+  {
+    // Another capability: Q and b filled, S and n emptied, nothing computed.
+    Gui gui;
+    gui.app().ask_reading = reading_of("chezy_velocity", {{"Q", "3", "m^3/s"}, {"b", "2", "m"}});
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "normal_depth_rectangular");
+    CapabilityPage& p = page(gui);
+    EXPECT_EQ(input(p, "Q").value, "3");
+    EXPECT_EQ(input(p, "b").unit, "m");
+    EXPECT_EQ(input(p, "S").value, "");
+    EXPECT_EQ(input(p, "n").value, "");
+    EXPECT_FALSE(p.busy);
+    EXPECT_EQ(gui.app().focus_input, "S");
+    EXPECT_EQ(gui.app().asked, (desktop::CapabilityRef{"civil_engineering", "normal_depth_rectangular"}));
+  }
+  {
+    // The own unanswered reading: its first need wins; a dimensionless
+    // input keeps its unit against "m".
+    Gui gui;
+    auto reading = reading_of("normal_depth_rectangular", {{"S", "0.001", "m"}, {"Q", "3", "m^3/s"}});
+    reading.needs = {"n"};
+    gui.app().ask_reading = reading;
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "normal_depth_rectangular");
+    CapabilityPage& p = page(gui);
+    EXPECT_EQ(input(p, "S").value, "0.001");
+    EXPECT_EQ(input(p, "S").unit, input(p, "S").example_unit);
+    EXPECT_EQ(gui.app().focus_input, "n");
+    EXPECT_FALSE(p.busy);
+  }
+  {
+    // No matching input on another capability: the worked example computes.
+    Gui gui;
+    gui.app().ask_reading = reading_of("chezy_velocity", {{"zz", "1", ""}});
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "manning_from_chezy");
+    EXPECT_TRUE(page(gui).busy);
+    EXPECT_EQ(input(page(gui), "C").value, "60");
+  }
+  {
+    // An answered own reading computes; an unknown key opens nothing.
+    Gui gui;
+    auto reading = reading_of("manning_from_chezy", {{"C", "30", ""}, {"R", "1.2", "m"}});
+    reading.answered = true;
+    gui.app().ask_reading = reading;
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "manning_from_chezy");
+    EXPECT_TRUE(page(gui).busy);
+    desktop::open_capability(gui.app(), "civil_engineering", "no_such_thing", true);
+    EXPECT_EQ(page(gui).key, "manning_from_chezy");
+  }
+}
+
+TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
+  {
+    // The worked question: its reading carries bare SI numbers.
+    Gui gui;
+    gui.app().ask = "Manning n from chezy with Chezy C = 60 m^0.5/s and hydraulic radius = 1.2 m.";
+    desktop::submit_question(gui.app());
+    gui.frame();
+    CapabilityPage& p = page(gui);
+    ASSERT_EQ(p.key, "manning_from_chezy");
+    EXPECT_EQ(input(p, "C").value, "60");
+    EXPECT_EQ(input(p, "C").unit, "m^0.5/s");
+    EXPECT_EQ(input(p, "R").value, "1.2");
+    EXPECT_EQ(input(p, "R").unit, "m");
+    EXPECT_FALSE(gui.shows(desktop::FORM_HINT_PLAIN));
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_QUESTION));
+    ASSERT_TRUE(gui.click("Reset", "button"));
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+  }
+  struct Case {
+    const char* value;
+    const char* unit;
+    const char* form_value;
+    const char* form_unit;
+  };
+  for (const Case& c : {Case{"60.0", "", "60", "m"}, Case{"120", "cm", "120", "cm"}, Case{"2.5e-05", "", "2.5e-5", "m"},
+                        Case{"-1.0E+20", "", "-1e20", "m"}, Case{"0.50", "", "0.50", "m"},
+                        Case{"about 3", "", "about 3", ""}}) {
+    Gui gui;
+    gui.app().ask_reading = reading_of("manning_from_chezy", {{"C", "30", ""}, {"R", c.value, c.unit}});
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "manning_from_chezy");
+    const desktop::FormInput& r = input(page(gui), "R");
+    EXPECT_EQ(r.value, c.form_value) << c.value;
+    EXPECT_EQ(r.unit, c.form_unit) << c.value;
+  }
+}
+
+// ---- wrapped text ----------------------------------------------------------
+
+std::vector<std::string> wrapped(std::string_view text, float width) {
+  std::vector<std::string> lines;
+  for (const auto& line : desktop::ui::wrap_lines(text, width, [](unsigned) { return 1.0f; }))
+    lines.emplace_back(text.substr(line.begin, line.end - line.begin));
+  return lines;
+}
+
+TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
+  // One unit a character; each width puts the toolkit's break (after the
+  // last "." or "," that fits) inside the number.
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a coefficient of 0.015 here", 19, {"a coefficient of", "0.015 here"}},
+      {"Nc = 37.16 and Nq = 23.18", 8, {"Nc =", "37.16", "and Nq =", "23.18"}},
+      {"slope -0.01687 m/m", 9, {"slope", "-0.01687", "m/m"}},
+      {"a load of 1,800 kN", 12, {"a load of", "1,800 kN"}},
+      {"of 12,500,000 m", 10, {"of", "12,500,000", "m"}},
+      // A list without blanks breaks after a comma between its numbers.
+      {"[3001.0,1500.5,1000.33]", 16, {"[3001.0,1500.5,", "1000.33]"}},
+      {"scale 1.5e-05 s", 11, {"scale", "1.5e-05 s"}},
+      // A word wider than the line breaks before the number it holds...
+      {"x=-0.0123 y", 7, {"x=", "-0.0123", "y"}},
+      // ...and a number wider than the line where it must.
+      {"3.14159265358979", 6, {"3.1415", "926535", "8979"}},
+      {"", 10, {""}},
+      {"  indented first", 10, {"  indented", "first"}},
+      {"two\nlines\n", 100, {"two", "lines"}},
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"no wrap 0.015 at all", 0, {"no wrap 0.015 at all"}},
+      {" = ", 100, {" = "}},
+      {"ab cd  ", 5, {"ab cd"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
+  // Widths are the sums of the characters' advances, blanks at a break left out.
+  const auto lines = desktop::ui::wrap_lines("ab cd", 3, [](unsigned c) { return c == 'a' ? 2.0f : 1.0f; });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].width, 3.0f);
+  EXPECT_EQ(lines[1].width, 2.0f);
+  // Blanks that end the text count where they fit, as between runs.
+  EXPECT_EQ(desktop::ui::wrap_lines("n = ", 10, [](unsigned) { return 1.0f; }).at(0).width, 4.0f);
+}
+
+// ---- compute form ----------------------------------------------------------
+
+TEST(GuiForm, LayoutRules) {
+  EXPECT_EQ(desktop::form_column_count(1000), 3);
+  EXPECT_EQ(desktop::form_column_count(660), 2);
+  EXPECT_EQ(desktop::form_column_count(659), 1);
+  EXPECT_EQ(desktop::form_column_count(100), 1);
+  desktop::FormInput with_unit, without;
+  with_unit.si_unit = "m";
+  without.si_unit = "1";
+  EXPECT_EQ(desktop::value_field_width(300, without) - desktop::value_field_width(300, with_unit), 96.0f);
+  EXPECT_EQ(desktop::value_field_width(100, with_unit), 60.0f);
+}
+
+TEST(GuiForm, HintsChoicesAndBusy) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
+  gui.frame();
+  EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+  EXPECT_FALSE(gui.shows("Find"));
+
+  desktop::open_capability(gui.app(), "civil_engineering", "stress_below_rectangular_load", false);
+  input(page(gui), "position").value.clear();
+  gui.frame();
+  bool default_shown = false;
+  for (const auto& record : desktop::ui::recorded())
+    if (record.kind == "combo" && record.label.find("\xE2\x80\x94 default \xE2\x80\x94") != std::string::npos)
+      default_shown = true;
+  EXPECT_TRUE(default_shown);
+
+  // Busy: Compute disabled, a spinner before the offline note, Reset enabled.
+  desktop::start_compute(gui.app());
+  gui.frame();
+  ASSERT_TRUE(gui.find("Compute", "button"));
+  EXPECT_FALSE(gui.find("Compute", "button")->enabled);
+  EXPECT_TRUE(gui.find("Reset", "button")->enabled);
+  const int spinner = gui.order_of("");
+  EXPECT_GE(spinner, 0);
+  EXPECT_LT(gui.order_of("Reset"), gui.order_of("Runs on this computer, offline."));
+  bool spinner_between = false;
+  const auto& all = desktop::ui::recorded();
+  for (int i = gui.order_of("Reset"); i < gui.order_of("Runs on this computer, offline."); ++i)
+    if (all[std::size_t(i)].kind == "spinner") spinner_between = true;
+  EXPECT_TRUE(spinner_between);
+}
+
+TEST(GuiForm, OptionalNumbersHaveTheDefaultHint) {
+  // Recorded text fields carry their ids; the hint is checked on the rows.
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
+  gui.frame();
+  for (const auto& row : page(gui).form.inputs) EXPECT_TRUE(gui.shows("value-" + row.symbol)) << row.symbol;
+  EXPECT_TRUE(gui.shows("unit-H"));
+}
+
+TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.app().focus_input = "R";
+  gui.frames(2);
+  EXPECT_FALSE(gui.app().focus_input);
+  const ImGuiID focused = ImGui::GetActiveID();
+  EXPECT_NE(focused, 0u);
+  gui.type("5");  // a focus request selects the whole text
+  EXPECT_EQ(input(page(gui), "R").value, "5");
+  EXPECT_FALSE(page(gui).busy);
+  gui.key(ENTER);
+  EXPECT_TRUE(page(gui).busy);
+  EXPECT_EQ(gui.app().generation, 1u);
+  gui.frame();
+  EXPECT_EQ(gui.app().generation, 1u);
+}
+
+// ---- question sections -----------------------------------------------------
+
+TEST(GuiQuestion, InputsReadAndAlternatives) {
+  desktop::AskReading reading = reading_of("normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}});
+  EXPECT_EQ(desktop::read_inputs_text(reading), "Read from the question: b = 2 m, n = 0.3.");
+
+  Gui gui;
+  reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",
+                           "civil_engineering"}};
+  reading.capability.name = "Normal depth in a rectangular channel";
+  gui.app().ask = "  how deep  ";
+  gui.app().ask_reading = reading;
+  desktop::apply_ask_result(gui.app(), "civil_engineering", "normal_depth_trapezoidal");
+  gui.frame();
+  EXPECT_TRUE(gui.shows("(your choice)"));
+  EXPECT_TRUE(gui.shows("Your question: how deep"));
+  EXPECT_TRUE(gui.shows("Or read as:"));
+  EXPECT_TRUE(gui.shows("Normal depth in a rectangular channel", "link"));
+  EXPECT_FALSE(gui.shows("Read from the question: b = 2 m, n = 0.3."));
+
+  ASSERT_TRUE(gui.click("Normal depth in a rectangular channel", "link"));
+  gui.frame();
+  EXPECT_EQ(page(gui).key, "normal_depth_rectangular");
+  EXPECT_FALSE(gui.shows("(your choice)"));
+  EXPECT_TRUE(gui.shows("Read from the question: b = 2 m, n = 0.3."));
+}
+
+// ---- model page, top bar, About ------------------------------------------
+
+TEST(GuiModel, CountsColumnsAndLinks) {
+  EXPECT_EQ(desktop::topic_column_count(1000), 2);
+  EXPECT_EQ(desktop::topic_column_count(1080), 3);
+  EXPECT_EQ(desktop::topic_column_count(359), 1);
+  EXPECT_EQ(desktop::thousands(1000), "1,000");
+  EXPECT_EQ(desktop::thousands(12345), "12,345");
+  EXPECT_EQ(desktop::thousands(88), "88");
+
+  Gui gui;
+  gui.frame();
+  EXPECT_TRUE(gui.shows("88 capabilities in 7 topics \xC2\xB7 version 1.0.3"));
+  EXPECT_TRUE(gui.shows("Overview \xC2\xB7 88 capabilities", "link"));
+  EXPECT_FALSE(gui.find("Ask", "button")->enabled);
+  gui.app().ask = "   ";
+  gui.frame();
+  EXPECT_FALSE(gui.find("Ask", "button")->enabled);
+
+  ASSERT_TRUE(gui.click("Chezy velocity", "link"));
+  EXPECT_EQ(page(gui).key, "chezy_velocity");
+  EXPECT_TRUE(page(gui).busy);
+}
+
+TEST(GuiModel, HomeDropsThePageAndTheReadingKeepsTheMiss) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.app().ask_reading = reading_of("manning_from_chezy", {});
+  gui.app().ask_miss = desktop::AskMiss{"nothing", {}};
+  gui.frame();
+  ASSERT_TRUE(gui.click("QUELTA", "button"));
+  EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+  EXPECT_FALSE(gui.app().ask_reading);
+  EXPECT_TRUE(gui.app().ask_miss);
+}
+
+TEST(GuiModel, AboutWindow) {
+  Gui gui;
+  gui.frame();
+  ASSERT_TRUE(gui.click("About", "button"));
+  EXPECT_TRUE(gui.app().about_open);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Version 1.2.0"));
+  ImGuiWindow* about = ImGui::FindWindowByName("About Quelta Civil Engineering");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->Size.x, 420.0f);
+  EXPECT_NEAR(about->Pos.x + about->Size.x * 0.5f, 660.0f, 1.0f);
+  EXPECT_NE(about->Flags & ImGuiWindowFlags_NoMove, 0);
+}
+
+// ---- capability page -------------------------------------------------------
+
+TEST(GuiPage, PlainRules) {
+  EXPECT_EQ(desktop::page_column(1300).width, 1180.0f);
+  EXPECT_EQ(desktop::page_column(1300).left, 60.0f);
+  EXPECT_EQ(desktop::page_column(700).width, 686.0f);
+  EXPECT_EQ(desktop::page_column(700).left, 7.0f);
+  EXPECT_EQ(desktop::elapsed_text(0.5), "0.50 ms");
+  EXPECT_EQ(desktop::elapsed_text(12.34), "12.3 ms");
+  EXPECT_EQ(desktop::elapsed_text(250.6), "251 ms");
+  EXPECT_EQ(desktop::outcome_heading("NEEDS_INPUT"), "Not computed");
+  EXPECT_EQ(desktop::outcome_heading("solved"), "Not computed");
+  EXPECT_EQ(desktop::outcome_heading("SOLVED"), "Answer");
+  const std::string long_value(2000, '7');
+  EXPECT_EQ(desktop::shown_value_text(long_value), std::string(1500, '7') + " \xE2\x80\xA6");
+  desktop::ValueLine line;
+  line.digits = long_value;
+  line.unit = "m";
+  EXPECT_EQ(desktop::copy_text(line), long_value + " m");
+  line.unit.clear();
+  EXPECT_EQ(desktop::copy_text(line), long_value);
+  EXPECT_EQ(desktop::figure_column_count(1000), 2);
+  EXPECT_EQ(desktop::figure_column_count(899), 1);
+}
+
+TEST(GuiPage, UnansweredOutcomeCopyAndNoFigureLine) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  desktop::Computed message;
+  message.outcome.code = "NEEDS_INPUT";
+  message.outcome.message = "C is needed";
+  message.page_serial = page(gui).serial;
+  gui.app().channel->send(message);
+  gui.frame();
+  ASSERT_TRUE(gui.find("Not computed"));
+  EXPECT_EQ(gui.find("Not computed")->colour, desktop::palette_for(false).red);
+  EXPECT_TRUE(gui.shows("C is needed"));
+  EXPECT_FALSE(gui.shows("No figure is drawn for these inputs."));
+
+  desktop::start_compute(gui.app());
+  gui.host().run_all();
+  gui.frame();
+  // Every worked example draws figures: take them away to see the line.
+  page(gui).figures.clear();
+  gui.frame();
+  EXPECT_TRUE(gui.shows("No figure is drawn for these inputs."));
+  EXPECT_TRUE(gui.shows("Computed in " + desktop::elapsed_text(page(gui).outcome->ms) + " on this computer."));
+  ASSERT_TRUE(gui.click("Copy", "button"));
+  EXPECT_EQ(gui.host().clipboard, page(gui).outcome->lines.at(0).digits);
+  desktop::start_compute(gui.app());
+  gui.frame();
+  EXPECT_FALSE(gui.shows("No figure is drawn for these inputs."));
+}
+
+TEST(GuiPage, ResetRestoresAndComputesInTheSameFrame) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  input(page(gui), "C").value = "1";
+  input(page(gui), "R").unit = "ft";
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  EXPECT_EQ(input(page(gui), "C").value, "60");
+  EXPECT_EQ(input(page(gui), "R").unit, input(page(gui), "R").example_unit);
+  EXPECT_TRUE(page(gui).busy);
+  EXPECT_EQ(gui.app().generation, 1u);
+}
+
+TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
+  Gui gui;
+  gui.app().ask = "something odd";
+  gui.app().ask_miss =
+      desktop::AskMiss{"No capability reads it.", {{"chezy_velocity", "Chezy velocity", "", "Civil Engineering", "civil_engineering"}}};
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Not read"));
+  ASSERT_TRUE(gui.click("Chezy velocity (Civil Engineering)", "link"));
+  EXPECT_EQ(page(gui).key, "chezy_velocity");
+  EXPECT_TRUE(page(gui).busy);
+  gui.frame();
+  EXPECT_FALSE(gui.shows("Not read"));
+}
+
+TEST(GuiPage, EveryPageOpensAtItsTop) {
+  Gui gui({}, false, 760, 520);
+  auto scroll_area = [] {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  auto scrolled_down = [&] {
+    ImGui::SetScrollY(scroll_area(), 400);
+    gui.frame();
+    return scroll_area()->Scroll.y;
+  };
+  struct Step {
+    const char* click;
+    const char* kind;
+  };
+  // Home from a capability page, a capability from the home page, Home again.
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(gui.app(), 2, false);
+  gui.frame();
+  for (const Step& step : {Step{"QUELTA", "button"}, Step{nullptr, "link"}, Step{"QUELTA", "button"}}) {
+    ASSERT_NE(scroll_area(), nullptr);
+    ASSERT_GT(scrolled_down(), 0.0f);
+    std::string label = step.click ? step.click : "";
+    for (const auto& record : desktop::ui::recorded())
+      if (label.empty() && record.kind == "link" && record.min.y > 100 && record.max.y < 500) label = record.label;
+    ASSERT_TRUE(gui.click(label, step.kind));
+    gui.frame();  // a link inside the page acts after the page is drawn
+    EXPECT_EQ(scroll_area()->Scroll.y, 0.0f) << "after " << label;
+    gui.host().run_all();
+    gui.frame();
+  }
+}
+
+// ---- per-frame update ------------------------------------------------------
+
+TEST(GuiFrame, ResultsOnHomeAreReleasedAndRefiguredLeavesTheOutcome) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  app.page = desktop::HomePage{};
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_EQ(app.channel->try_receive().has_value(), false);
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  EXPECT_FALSE(page(gui).outcome);
+
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  gui.host().run_all();
+  gui.frame();
+  ASSERT_TRUE(page(gui).outcome);
+  const std::string shown = page(gui).outcome->lines.at(0).shown;
+  desktop::Refigured refigured{{figure("x")}, app.generation, true, page(gui).serial, page(gui).figures_mark};
+  page(gui).busy = true;
+  app.channel->send(refigured);
+  gui.frame();
+  EXPECT_EQ(page(gui).figures.size(), 1u);
+  EXPECT_TRUE(page(gui).busy);
+  EXPECT_EQ(page(gui).outcome->lines.at(0).shown, shown);
+}
+
+TEST(GuiFrame, Keys) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  gui.key(ENTER);
+  EXPECT_EQ(app.generation, 0u);  // none on Home
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  for (auto [shift, alt] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    const auto before = app.generation;
+    gui.key(ENTER, false, shift, alt);
+    EXPECT_EQ(app.generation, before + 1);
+  }
+  // With a field focused: plain Enter leaves the field, Ctrl+Enter computes
+  // and never reaches it.
+  app.focus_input = "C";
+  gui.frames(2);
+  const ImGuiID field = ImGui::GetActiveID();
+  ASSERT_NE(field, 0u);
+  const auto before = app.generation;
+  gui.key(ENTER, true);
+  EXPECT_EQ(app.generation, before + 1);
+  EXPECT_EQ(ImGui::GetActiveID(), field);
+  gui.key(desktop::KEY_INDEX_K, true);
+  EXPECT_FALSE(app.focus_search);  // set and taken by the side panel in one frame
+  EXPECT_NE(ImGui::GetActiveID(), field);  // the search box has it now
+  EXPECT_EQ(input(page(gui), "C").value, "60");
+  app.focus_input = "C";
+  gui.frames(2);
+  ASSERT_EQ(ImGui::GetActiveID(), field);
+
+  // Plain Enter in the field: the field's own compute, not a second one.
+  const auto in_field = app.generation;
+  gui.key(ENTER);
+  EXPECT_EQ(app.generation, in_field + 1);
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  // Enter in the ask box asks (a blank question: nothing) and computes not.
+  ASSERT_TRUE(gui.click("ask", "field"));
+  ASSERT_NE(ImGui::GetActiveID(), 0u);
+  const auto in_ask = app.generation;
+  gui.key(ENTER);
+  EXPECT_EQ(app.generation, in_ask);
+}
+
+TEST(GuiFrame, SidePanelWidth) {
+  Gui gui;
+  gui.frame();
+  ImGuiWindow* nav = ImGui::FindWindowByName("nav");
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->Size.x, 330.0f);
+  ImGui::SetWindowSize("nav", ImVec2(900, 10));
+  gui.frame();
+  EXPECT_EQ(nav->Size.x, 560.0f);
+  ImGui::SetWindowSize("nav", ImVec2(100, 10));
+  gui.frame();
+  EXPECT_EQ(nav->Size.x, 250.0f);
+}
+
+// ---- program entry ---------------------------------------------------------
+
+TEST(GuiEntry, OpenAskAndTheme) {
+  struct Case {
+    const char* open;
+    int kind;  // 0 home, 1 model, 2 capability
+  };
+  for (const Case& c : {Case{"civil_engineering", 1}, Case{"civil_engineering/", 1},
+                        Case{"civil_engineering/manning_velocity", 2}, Case{"civil_engineering/a/b", 0},
+                        Case{"other/manning_velocity", 0}}) {
+    desktop::LaunchOptions options;
+    options.open = c.open;
+    Gui gui(options);
+    EXPECT_EQ(int(gui.app().page.index()), c.kind) << c.open;
+    if (c.kind == 2) {
+      EXPECT_TRUE(page(gui).busy);
+    }
+  }
+  for (auto [theme, system, dark] : {std::tuple{"Dark", true, true}, {"Dark", false, false}, {"light", true, false},
+                                     {"dark", false, true}}) {
+    desktop::LaunchOptions options;
+    options.theme = theme;
+    Gui gui(options, system);
+    EXPECT_EQ(gui.app().dark, dark) << theme;
+  }
+  desktop::LaunchOptions options;
+  options.ask = "   ";
+  {
+    Gui gui(options);
+    EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+    EXPECT_EQ(gui.app().ask, "   ");
+  }
+}
+
+// ---- the mends -------------------------------------------------------------
+
+TEST(GuiMends, LateResultOfAnotherCapability) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  app.ask_reading = reading_of("chezy_velocity", {{"zz", "1", ""}});
+  app.ask_reading->capability.key = "normal_depth_rectangular";
+  // B opens without computing: its form waits for S and n.
+  app.ask_reading->inputs = {{"Q", "1", "m^3/s"}};
+  desktop::apply_ask_result(app, "civil_engineering", "normal_depth_rectangular");
+  ASSERT_FALSE(page(gui).busy);
+  gui.host().run_all();  // A's result
+  gui.frame();
+  EXPECT_FALSE(page(gui).outcome);
+  EXPECT_FALSE(page(gui).busy);
+}
+
+TEST(GuiMends, OverlappingComputeAndRerender) {
+  for (bool rerender_first : {false, true}) {
+    Gui gui;
+    DesktopApp& app = gui.app();
+    desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+    deliver_figures(app, 2, false);
+    gui.frame();
+    desktop::start_compute(app);  // its result brings figures of its own
+    desktop::switch_theme(app);   // re-renders the old result's figures
+    ASSERT_EQ(gui.host().pending.size(), 2u);
+    if (rerender_first) {
+      gui.host().run(1);
+      gui.frame();
+      gui.host().run(0);
+    } else {
+      gui.host().run(0);
+      gui.frame();
+      gui.host().run(0);
+    }
+    gui.frame();
+    ASSERT_TRUE(page(gui).outcome);
+    EXPECT_FALSE(page(gui).busy);
+    for (const auto& view : page(gui).figures) {
+      EXPECT_NE(view.figure.slug, "f0") << rerender_first;
+      EXPECT_NE(view.figure.slug, "f1") << rerender_first;
+    }
+  }
+}
+
+TEST(GuiMends, HeldEnterKeepsToTheCap) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", false);
+  gui.frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyRepeatDelay = 0.0f;
+  io.KeyRepeatRate = 1.0f / 60.0f;
+  io.KeysDown[ENTER] = true;
+  for (int i = 0; i < 20; ++i) {
+    gui.frame();
+    EXPECT_LE(app.launcher->live(), gui.host().cap);
+    if (i % 3 == 2 && !gui.host().pending.empty()) gui.host().run(0);
+  }
+  io.KeysDown[ENTER] = false;
+  gui.frame();
+  EXPECT_GT(app.generation, 10u);
+  EXPECT_LE(app.launcher->peak(), gui.host().cap);
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_FALSE(page(gui).busy);
+  ASSERT_TRUE(page(gui).outcome);
+  EXPECT_TRUE(page(gui).outcome->answered);
+  EXPECT_EQ(app.launcher->live(), 0u);
+}
+
+TEST(GuiMends, JobThatCannotStartLeavesThePageBusyUntilTheNext) {
+  Gui gui;
+  DesktopApp& app = gui.app();
+  gui.host().refuse_threads = true;
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  EXPECT_TRUE(page(gui).busy);
+  EXPECT_EQ(app.launcher->live(), 0u);
+  gui.host().refuse_threads = false;
+  desktop::start_compute(app);
+  gui.host().run_all();
+  gui.frame();
+  EXPECT_FALSE(page(gui).busy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiForm, DefaultHintOnlyOnOptionalNumbersAndDefaultEmptiesAChoice) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
+  gui.frame();
+  ASSERT_TRUE(gui.find("value-c") && gui.find("value-phi"));
+  EXPECT_EQ(gui.find("value-c")->hint, "leave empty for the default");
+  EXPECT_EQ(gui.find("value-phi")->hint, "");
+
+  desktop::open_capability(gui.app(), "civil_engineering", "stress_below_rectangular_load", false);
+  desktop::FormInput& position = input(page(gui), "position");
+  ASSERT_FALSE(position.choices.empty());
+  position.value = position.choices.front();
+  gui.frame();
+  std::string combo;
+  for (const auto& record : desktop::ui::recorded())
+    if (record.kind == "combo" && record.label.find("-position|") != std::string::npos) combo = record.label;
+  ASSERT_FALSE(combo.empty());
+  ASSERT_TRUE(gui.click(combo, "combo"));
+  ASSERT_TRUE(gui.click("\xE2\x80\x94 default \xE2\x80\x94", "selectable"));
+  EXPECT_EQ(input(page(gui), "position").value, "");
+}
+
+TEST(GuiPage, ThreeFiguresFillTwoRows) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(gui.app(), 3, false);
+  gui.frame();
+  const auto* a = gui.find("Figure f0");
+  const auto* b = gui.find("Figure f1");
+  const auto* c = gui.find("Figure f2");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->min.y, b->min.y);
+  EXPECT_GT(b->min.x, a->min.x);
+  EXPECT_GT(c->min.y, a->min.y);
+  EXPECT_EQ(c->min.x, a->min.x);
+  EXPECT_TRUE(gui.shows("FIGURES FOR THESE INPUTS"));
+}
+
+TEST(GuiModel, LinksWrapWithinTheirCardsAndCutRowsHover) {
+  for (float width : {1320.0f, 760.0f}) {
+    Gui gui({}, false, width, 520);
+    gui.frame();
+    int links = 0;
+    const auto& all = desktop::ui::recorded();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].kind != "link" || all[i].label.find("Overview") == 0) continue;
+      // The card a topic's links are in ends after them.
+      std::size_t c = i;
+      while (c < all.size() && all[c].kind != "card") ++c;
+      ASSERT_LT(c, all.size());
+      EXPECT_LE(all[i].max.x, all[c].max.x - 16 + 0.5f) << all[i].label << " at " << width;
+      ++links;
+    }
+    EXPECT_EQ(links, 88);
+  }
+  // The longest capability name, cut in the side panel's overview.
+  Gui gui;
+  const desktop::IndexCapability* longest = nullptr;
+  for (const auto& topic : desktop::find_index_model(desktop::model_index(), "civil_engineering")->topics)
+    for (const auto& cap : topic.caps)
+      if (longest == nullptr || cap.name.size() > longest->name.size()) longest = &cap;
+  desktop::open_capability(gui.app(), "civil_engineering", longest->key, false);
+  gui.frames(2);
+  const auto* row = gui.find(longest->name, "selectable");
+  ASSERT_NE(row, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(row->min.x + 40, (row->min.y + row->max.y) * 0.5f);
+  gui.frames(2);
+  EXPECT_TRUE(gui.shows(longest->name, "hover"));
+}
+
+// Each vertex of each draw list is reached by an index of some command (16-bit
+// indices over the command's vertex offset): nothing laid out is lost.
+bool every_vertex_reached() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    std::vector<bool> reached(std::size_t(list->VtxBuffer.Size), false);
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const std::size_t at = cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + i)];
+        if (at < reached.size()) reached[at] = true;
+      }
+    if (std::find(reached.begin(), reached.end(), false) != reached.end()) return false;
+  }
+  return true;
+}
+
+TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
+  // 3,000 values: far more glyphs than 16-bit indices reach in one call.
+  std::string values;
+  for (int i = 0; i < 3000; ++i) values += (i ? ", " : "") + std::to_string(1000 + i) + ".01687";
+  Gui gui({}, false, 1320, 3000);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  desktop::Computed message;
+  message.outcome.code = "SOLVED";
+  message.outcome.answered = true;
+  message.outcome.lines = {{"x", "", values, values, ""}};
+  message.outcome.explanation = "The maxima are " + values + ".";
+  message.page_serial = page(gui).serial;
+  gui.app().channel->send(std::move(message));
+  gui.frame();
+  const auto* explanation = gui.find("The maxima are " + values + ".");
+  ASSERT_NE(explanation, nullptr);
+  EXPECT_TRUE(every_vertex_reached());
+
+  gui.frame();  // settled
+  const auto* value = gui.find("x = " + desktop::shown_value_text(values));
+  ASSERT_NE(value, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(value->min.x + 20, value->min.y + 5);
+  gui.frames(2);
+  const auto* hover = gui.find(values, "hover");
+  ASSERT_NE(hover, nullptr);
+  EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
+  EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
+  // No taller than half the window, so it fits above or below the pointer.
+  EXPECT_LE(hover->max.y - hover->min.y, 3000.0f / 2);
+  EXPECT_TRUE(every_vertex_reached());
+}
+
+TEST(GuiJobs, LauncherKeepsTheCapAndTheNewestWaitingJob) {
+  auto host = std::make_shared<desktop_testing::FakeHost>();
+  host->cap = 1;
+  auto launcher = std::make_shared<desktop::ComputeLauncher>(host);
+  std::vector<std::string> ran;
+  launcher->launch([&] {
+    ran.push_back("a");
+    throw std::runtime_error("a job died");
+  });
+  launcher->launch([&] { ran.push_back("b"); });
+  launcher->launch([&] { ran.push_back("c"); });
+  EXPECT_EQ(host->pending.size(), 1u);
+  EXPECT_THROW(host->run(0), std::runtime_error);
+  // The dead job's thread still started the newest waiting one.
+  EXPECT_EQ(launcher->live(), 1u);
+  host->run_all();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(launcher->live(), 0u);
+  EXPECT_EQ(launcher->peak(), 1u);
+  host->refuse_threads = true;
+  launcher->launch([&] { ran.push_back("d"); });
+  EXPECT_EQ(launcher->live(), 0u);
+  host->drop_all();
+}
+
+TEST(GuiJobs, WorkerThreadsHaveLargeStacksAndSurviveExceptions) {
+  auto host = desktop::window_app_host();
+  std::promise<std::size_t> stack;
+  ASSERT_TRUE(host->spawn([] { throw std::runtime_error("expected in this test"); }));
+  ASSERT_TRUE(host->spawn([&stack] {
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstacksize(&attributes, &size);
+      pthread_attr_destroy(&attributes);
+    }
+    stack.set_value(size);
+  }));
+  EXPECT_GE(stack.get_future().get(), std::size_t{67'108'864});
+  host->repaint();  // no window: nothing happens
+}
+
+}  // namespace
