@@ -1,5 +1,7 @@
 // Figures requests whose builders differ from the plain sweep: a pipe network
-// (network graph and list plot) and a channel whose regime shades its sweeps.
+// (network graph and list plot) and a channel whose regime shades its sweeps;
+// and the consolidation time and coefficient, whose every sample solves the
+// time factor from the degree of consolidation.
 
 #include <benchmark/benchmark.h>
 
@@ -40,5 +42,17 @@ void BM_BuildFiguresChannelFroudeNumber(benchmark::State& state) {
               {{"Q", qv::InputValue::real(12)}, {"b", qv::InputValue::real(4)}, {"y", qv::InputValue::real(0.5)}});
 }
 BENCHMARK(BM_BuildFiguresChannelFroudeNumber);
+
+void BM_BuildFiguresConsolidationTime(benchmark::State& state) {
+  run_request(state, "consolidation_time",
+              {{"cv", qv::InputValue::real(9.50643e-08)}, {"Hdr", qv::InputValue::real(2.5)}, {"U", qv::InputValue::real(0.9)}});
+}
+BENCHMARK(BM_BuildFiguresConsolidationTime)->Unit(benchmark::kMillisecond);
+
+void BM_BuildFiguresCoefficientOfConsolidation(benchmark::State& state) {
+  run_request(state, "coefficient_of_consolidation",
+              {{"Hdr", qv::InputValue::real(0.01)}, {"t", qv::InputValue::real(750)}, {"U", qv::InputValue::real(0.5)}});
+}
+BENCHMARK(BM_BuildFiguresCoefficientOfConsolidation)->Unit(benchmark::kMillisecond);
 
 }  // namespace

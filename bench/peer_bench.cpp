@@ -1,8 +1,8 @@
-// The ten capabilities that bench/compare-peers sets against their plain
-// CPython peers, each at two levels: the registered procedure on prepared
-// runtime values (BM_Procedure/<key>) and solve_json on the request text
-// (BM_SolveJson/<key>). Also the first load of the model from its embedded
-// document.
+// The capabilities that bench/compare-peers sets against their CPython peers
+// (plain Python, and numpy/scipy for the last twelve), each at two levels:
+// the registered procedure on prepared runtime values (BM_Procedure/<key>)
+// and solve_json on the request text (BM_SolveJson/<key>). Also the first
+// load of the model from its embedded document.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +46,42 @@ const std::pair<const char*, const char*> REQUESTS[] = {
     {"hardy_cross_network",
      R"({"key": "hardy_cross_network", "inputs": {"pipes": "1-2, 2-3, 3-4, 4-1, 2-4", "L": [600, 500, 600, 500, 780], )"
      R"("D": [300, 250, 200, 250, 200], "C": [120, 120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]}})"},
+    // The twelve capabilities of the numpy/scipy peers.
+    {"theis_drawdown",
+     R"({"key": "theis_drawdown", "inputs": {"Q": "0.0289352 m^3/s", "S": 0.0002, "T": "0.00578704 m^2/s", )"
+     R"("r": "100 m", "t": "86400 s"}})"},
+    {"well_field_drawdown",
+     R"({"key": "well_field_drawdown", "inputs": {"Qs": [2000, 1500], "S": 0.0003, )"
+     R"("T": "0.00462963 m^2/s", "t": "432000 s", "wx": [0, 200], "wy": [0, 0], "x0": "100 m", "y0": "50 m"}})"},
+    {"cooper_jacob_analysis",
+     R"({"key": "cooper_jacob_analysis", "inputs": {"Q": "0.0231481 m^3/s", )"
+     R"("drawdowns": [0.62, 0.79, 1.02, 1.19, 1.36, 1.59], "r": "50 m", "times": [10, 20, 50, 100, 200, 500]}})"},
+    {"log_pearson_iii_design_flood",
+     R"({"key": "log_pearson_iii_design_flood", "inputs": {"T": 100, )"
+     R"("peaks": [420, 380, 510, 290, 640, 455, 370, 520, 600, 330, 880, 410]}})"},
+    {"muskingum_routing",
+     R"({"key": "muskingum_routing", "inputs": {"K": "43200 s", "X": 0.2, "dt": "21600 s", )"
+     R"("inflow": [10, 30, 68, 50, 40, 31, 23, 15, 10]}})"},
+    {"unit_hydrograph_convolution",
+     R"({"key": "unit_hydrograph_convolution", "inputs": {"excess": [1.5, 2.5, 1.0], )"
+     R"("uh": [0, 10, 30, 22, 12, 5, 0]}})"},
+    {"unit_hydrograph_derivation",
+     R"({"key": "unit_hydrograph_derivation", "inputs": {"dro": [0, 15, 61, 77, 52, 29, 11, 3], )"
+     R"("excess": [1.5, 2.0]}})"},
+    {"green_ampt_infiltration",
+     R"({"key": "green_ampt_infiltration", "inputs": {"K": "3.02778e-06 m/s", "dtheta": 0.247, )"
+     R"("psi": "0.1101 m", "t": "3600 s"}})"},
+    {"thiessen_polygon_rainfall",
+     R"({"key": "thiessen_polygon_rainfall", "inputs": {"bx": [0, 10, 10, 0], "by": [0, 0, 10, 10], )"
+     R"("gx": [2, 8, 5], "gy": [2, 3, 9], "rain": [45, 60, 38]}})"},
+    {"terzaghi_bearing_capacity",
+     R"({"key": "terzaghi_bearing_capacity", "inputs": {"B": "2 m", "Df": "1.5 m", "Nc": 37.16, )"
+     R"("Ngamma": 19.13, "Nq": 22.46, "c": "20000 Pa", "gam": "18000 N/m^3", "shape": "square"}})"},
+    {"consolidation_time",
+     R"({"key": "consolidation_time", "inputs": {"Hdr": "2.5 m", "U": 0.9, "cv": "9.50643e-08 m^2/s"}})"},
+    {"traverse_bowditch_adjustment",
+     R"({"key": "traverse_bowditch_adjustment", "inputs": {"az": [45, 135.01, 225, 315], )"
+     R"("d": [100, 100.02, 99.98, 100]}})"},
 };
 
 // The typed inputs that solve hands to the native hook for a request.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "civil/pv.hpp"
 #include "procedure_harness.hpp"
@@ -114,6 +115,29 @@ TEST(ProceduresSoilConsolidation, SeriesAtTheLowerBracketEndRunsToItsBound) {
   EXPECT_NEAR(U, 2 * std::sqrt(1e-7 / M_PI), 1e-13);
   EXPECT_GT(work, 12u * 4000u);
   EXPECT_LT(work, 12u * 6000u);
+}
+
+TEST(ProceduresSoilConsolidation, SeriesRepeatedAtOneTvCountsAndStopsAsAFreshRun) {
+  // Value or error, units counted and whether the limit was hit, with the
+  // limit `limit` units after the start.
+  const auto run = [](double Tv, uint64_t limit) {
+    const uint64_t before = qv::work_counter_read();
+    qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : before + limit);
+    const Pv u = civil::u_from_tv(Tv);
+    qv::work_limit_set(qv::WORK_UNLIMITED);
+    const bool hit = qv::work_limit_hit_take();
+    const std::string text = u.ok() ? std::to_string(num(u)) : u.error().message;
+    return std::tuple(text, qv::work_counter_read() - before, hit);
+  };
+  const uint64_t units = std::get<1>(run(1e-7, qv::WORK_UNLIMITED));
+  for (uint64_t limit : {qv::WORK_UNLIMITED, units, units - 1, units / 2}) {
+    // Another long series in between: the first run at 1e-7 is a fresh one.
+    (void)run(2e-7, qv::WORK_UNLIMITED);
+    const auto fresh = run(1e-7, limit);
+    const auto repeated = run(1e-7, limit);
+    EXPECT_EQ(repeated, fresh) << limit;
+    EXPECT_EQ(std::get<2>(fresh), limit < units) << limit;
+  }
 }
 
 #define OC "Primary consolidation settlement of an overconsolidated clay: "

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "civil/pv.hpp"
+#include "qv/numeric/math_module.hpp"
 #include "qv/runtime/py_builtins.hpp"
 
 namespace civil {
@@ -414,6 +415,23 @@ Fl sum(const std::array<Fl, Count>& items) {
   }
   return total.total();
 }
+
+// A function of the math module (exp, log1p, ...) as the runtime computes
+// it, counting no work; a domain error or an overflow is lost.
+inline Num math(qv::MathFn fn, Num x) {
+  double r;
+  if (!x.ok() || x.is_bool() || !qv::math_float(fn, x.as_double(), r)) return Num::lost();
+  return r;
+}
+inline Fl math(qv::MathFn fn, const Fl& x) {
+  double r;
+  if (!x.ok() || !qv::math_float(fn, x.as_float(), r)) return Fl::lost();
+  return r;
+}
+inline Num exp(Num x) { return math(qv::MathFn::Exp, x); }
+inline Fl exp(const Fl& x) { return math(qv::MathFn::Exp, x); }
+inline Num log1p(Num x) { return math(qv::MathFn::Log1p, x); }
+inline Fl log1p(const Fl& x) { return math(qv::MathFn::Log1p, x); }
 
 // run() on machine numbers; when that is lost, the thread's work count is
 // put back to where it was, for the general run that follows.

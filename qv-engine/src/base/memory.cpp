@@ -1,5 +1,7 @@
 #include "qv/base/memory.hpp"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -69,4 +71,19 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+namespace {
+
+// A solve over long lists builds buffers of some hundred kilobytes and frees
+// them: by default each went to the kernel (mmap, or a trimmed heap top) and
+// was faulted in again, page by page, on the next solve. Kept in the heap,
+// they are reused. The thresholds are fixed, so the process keeps at most
+// the trim threshold of free heap.
+const bool heap_kept = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  return true;
+}();
+
+}  // namespace
 #endif

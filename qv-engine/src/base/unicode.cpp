@@ -177,6 +177,18 @@ std::string to_upper_full(std::string_view text) {
 }
 
 std::string to_lower_full(std::string_view text) {
+  // ASCII maps A-Z alone, without a call into ICU: choice inputs and their
+  // choices are lowered at every solve.
+  std::string ascii(text);
+  bool plain = true;
+  for (char& c : ascii) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      plain = false;
+      break;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (plain) return ascii;
   const UCaseMap* map = root_case_map();
   if (map == nullptr) return std::string(text);
   return map_case(text, [map](char* dst, int32_t cap, const char* src, int32_t len, UErrorCode* status) {

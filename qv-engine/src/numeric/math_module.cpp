@@ -91,6 +91,15 @@ PyResult math_call(MathFn fn, const PyValue& x) {
   }
 }
 
+bool math_float(MathFn fn, double x, double& out) {
+  const KernelResult r = math_f64(fn, x);
+  if (const double* d = std::get_if<double>(&r)) {
+    out = *d;
+    return true;
+  }
+  return false;
+}
+
 PyResult math_hypot(const PyValue& x, const PyValue& y) {
   QV_TRY(a, py_to_float(x));
   QV_TRY(b, py_to_float(y));

@@ -97,6 +97,9 @@ TEST(FoundationUnicode, FullCaseMappings) {
       {"\u0391\u03A3\u0301", "\u0391\u03A3\u0301", "\u03B1\u03C2\u0301", "\u0391\u03A3\u0301"},
       {"\u038C\u03A3\u039F\u03A3.", "\u038C\u03A3\u039F\u03A3.", "\u03CC\u03C3\u03BF\u03C2.", "\u038C\u03A3\u039F\u03A3."},
       {"", "", "", ""},
+      // ASCII round the letters' edges, and the same after a non-ASCII one.
+      {"Az@[`{ 09", "AZ@[`{ 09", "az@[`{ 09", "AZ@[`{ 09"},
+      {"\u00C9Az@[`{", "\u00C9AZ@[`{", "\u00E9az@[`{", "\u00C9AZ@[`{"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qv::to_upper_full(c.text), c.upper) << c.text;

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <vector>
 
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
+#include "qv/runtime/py_builtins.hpp"
 
 namespace civil {
 
@@ -14,7 +16,19 @@ Pv yes() { return Pv::boolean(true); }
 // sum(term(i) for i in range(start, stop)), in ascending i.
 template <class F>
 Pv sum_of(int64_t start, int64_t stop, F term) {
-  return sum(collect_range(start, stop, term));
+  std::vector<qv::PyValue> terms;
+  terms.reserve(static_cast<std::size_t>(std::max<int64_t>(stop - start, 0)));
+  bool floats = true;
+  for (int64_t i = start; i < stop; ++i) {
+    PV_LET(v, term(i));
+    floats = floats && v.is(qv::PyValueKind::Float);
+    terms.push_back(std::move(v).value());
+  }
+  if (!floats || terms.empty()) return sum(list(std::move(terms)));
+  // Floats alone take sum()'s compensated phase from 0, which counts no work.
+  qv::CompensatedSum total(0.0);
+  for (const qv::PyValue& x : terms) total.add(x.as_float());
+  return total.total();
 }
 
 // Excess depths (cm) and ordinates (m^3/s per cm) share one period.

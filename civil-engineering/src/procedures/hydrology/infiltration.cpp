@@ -1,3 +1,6 @@
+#include <type_traits>
+
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -20,7 +23,11 @@ qv::PyResult horton_infiltration(Pv f0, Pv fc, Pv k, Pv t) {
 
 // F - pd ln(1 + F/pd) - K t as a function of F: increasing, -K t at F = 0.
 Pv green_ampt_residual(const Pv& pd, const Pv& K, const Pv& t) {
-  return function([pd, K, t](const Pv& F) { return (F - pd * log1p(F / pd)) - K * t; });
+  return float_machine_function(
+      [](const auto& F, const auto& pd, const auto& K, const auto& t) -> std::decay_t<decltype(F)> {
+        return (F - pd * log1p(F / pd)) - K * t;
+      },
+      pd, K, t);
 }
 
 qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {

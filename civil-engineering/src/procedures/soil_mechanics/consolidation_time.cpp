@@ -1,26 +1,87 @@
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/soil_mechanics/soil_mechanics.hpp"
 
 namespace civil {
 
-Pv u_from_tv(const Pv& Tv) {
-  Pv S = 0.0;
-  Pv m = 0;
+namespace {
+
+// The series on runtime values, machine numbers or Floats. On Floats m is
+// carried as a Float: its values stay whole and far below 2^53, so every
+// term is the one the Int m gives.
+template <class N>
+N u_terms(const N& Tv) {
+  N S = 0.0;
+  N m = 0;
   while (true) {
-    PV_LET(M, (Pv(3.141592653589793) * (2 * m + 1)) / 2);
-    PV_LET(T, (2 / (M * M)) * exp(((-M) * M) * Tv));
+    PV_LET_ANY(M, (N(3.141592653589793) * (2 * m + 1)) / 2);
+    PV_LET_ANY(T, (2 / (M * M)) * exp(((-M) * M) * Tv));
     S = S + T;
     // The term that falls below the bound is still added.
     QV_TRY(small, (T < 1e-18).truth());
     if (small) break;
     m = m + 1;
+    // Float operations do not stop at the work limit: the loop does.
+    if constexpr (std::is_same_v<N, Fl>) {
+      if (qv::detail::work_counter > qv::detail::work_limit) return Fl::lost();
+    }
   }
   return 1 - S;
 }
 
+// Every time-factor bisection starts at 1e-7, where the series takes
+// thousands of terms: the last long run on Floats is kept with the work it
+// counted, and the same Tv again counts that work without the terms.
+struct LongRun {
+  double Tv = 0.0;
+  double u = 0.0;
+  uint64_t units = 0;
+  bool held = false;
+};
+thread_local LongRun last_long_run;
+const uint64_t LONG_RUN_UNITS = 1000;
+
+template <class N>
+N u_series(const N& Tv) {
+  if constexpr (!std::is_same_v<N, Fl>) {
+    return u_terms(Tv);
+  } else {
+    if (!Tv.ok()) return Fl::lost();
+    const double x = Tv.as_float();
+    LongRun& run = last_long_run;
+    if (run.held && std::memcmp(&run.Tv, &x, sizeof x) == 0) {
+      qv::detail::work_counter += run.units;
+      return run.u;
+    }
+    const uint64_t start = qv::detail::work_counter;
+    const Fl u = u_terms(Tv);
+    const uint64_t units = qv::detail::work_counter - start;
+    if (u.ok() && units >= LONG_RUN_UNITS) run = {x, u.as_float(), units, true};
+    return u;
+  }
+}
+
+}  // namespace
+
+Pv u_from_tv(const Pv& Tv) {
+  return float_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    return u_series(N(Tv));
+  });
+}
+
 Pv tv_from_u(const Pv& U) {
-  PV_LET(tv_residual, function([U](const Pv& Tv) -> Pv { return u_from_tv(Tv) - U; }));
+  PV_LET(tv_residual, float_machine_function(
+                          [](const auto& Tv, const auto& U) -> std::decay_t<decltype(Tv)> {
+                            PV_LET_ANY(u, u_series(Tv));
+                            return u - U;
+                          },
+                          U));
   return bisect(tv_residual, 1e-7, 20.0, 300);
 }
 

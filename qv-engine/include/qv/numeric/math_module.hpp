@@ -25,6 +25,10 @@ enum class MathFn : uint8_t {
 PyResult math_call(std::string_view name, std::span<const PyValue> args);
 // The same for a function already looked up.
 PyResult math_call(MathFn fn, const PyValue& x);
+// A double-valued function (Sqrt .. Degrees) of a Float x into out, as
+// math_call computes it; false where math_call fails (a domain error or an
+// overflow). For the solvers' closures, which call it thousands of times.
+bool math_float(MathFn fn, double x, double& out);
 
 PyResult math_hypot(const PyValue& x, const PyValue& y);
 PyResult py_atan2(const PyValue& y, const PyValue& x);
