@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app_state.hpp"
-#include "app_update.hpp"
 #include "ask.hpp"
 #include "model_index.hpp"
 #include "search.hpp"
@@ -169,12 +168,12 @@ class ScriptedApp final : public desktop::ShellApp {
       : user_(user),
         folder_(std::move(folder)),
         // Light at first: the script switches to dark and back.
-        app_(desktop::make_desktop_app(desktop::window_app_host(), {{}, "light", {}})) {
+        shell_(desktop::create_app({{}, "light", {}})) {
     build_script();
   }
 
   void update() override {
-    desktop::app_update(*app_);
+    shell_->update();
     ++frames_;
     if (frames_ < 5) return;  // windows that fit their content settle first
     advance();
@@ -183,7 +182,7 @@ class ScriptedApp final : public desktop::ShellApp {
   double next_frame_in() const override { return 1.0 / 60.0; }
 
  private:
-  desktop::DesktopApp& app() { return *app_; }
+  desktop::DesktopApp& app() { return desktop::desktop_app_of(*shell_); }
 
   // Between steps the held keys and buttons are released a few frames later.
   void advance() {
@@ -404,7 +403,7 @@ class ScriptedApp final : public desktop::ShellApp {
 
   XUser& user_;
   std::string folder_;
-  std::unique_ptr<desktop::DesktopApp> app_;
+  std::unique_ptr<desktop::ShellApp> shell_;
   std::vector<Step> script_;
   std::size_t step_ = 0;
   bool started_ = false;

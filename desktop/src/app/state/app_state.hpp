@@ -20,8 +20,6 @@
 
 namespace desktop {
 
-inline constexpr const char* OWN_MODEL_ID = "civil_engineering";
-
 struct Computed {
   ComputeOutcome outcome;
   std::vector<RenderedFigure> figures;

@@ -5,16 +5,15 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
+#include "ask.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
-#include "qv/base/unicode.hpp"
 
 namespace desktop {
 
 namespace {
-
-bool is_space(char32_t c) { return qv::is_white_space(c); }
 
 bool is_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -46,14 +45,6 @@ std::optional<std::string> user_number_text(std::string_view text) {
 }
 
 }  // namespace
-
-std::string trim_unicode(std::string_view text) {
-  std::u32string wide = qv::utf8_decode(text);
-  std::size_t begin = 0, end = wide.size();
-  while (begin < end && is_space(wide[begin])) ++begin;
-  while (end > begin && is_space(wide[end - 1])) --end;
-  return qv::utf8_encode(std::u32string_view(wide).substr(begin, end - begin));
-}
 
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute_now) {
   if (model_id != OWN_MODEL_ID) return;
@@ -161,6 +152,22 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     start_compute(app);
   } else {
     app.focus_input = missing;
+  }
+}
+
+void submit_question(DesktopApp& app) {
+  const std::string question = trim_unicode(app.ask);
+  if (question.empty()) return;
+  AskResult result = ask_in_words(question);
+  if (auto* reading = std::get_if<AskReading>(&result)) {
+    app.ask_miss.reset();
+    const std::string model_id = reading->capability.model_id;
+    const std::string key = reading->capability.key;
+    app.ask_reading = std::move(*reading);
+    apply_ask_result(app, model_id, key);
+  } else {
+    app.ask_reading.reset();
+    app.ask_miss = std::move(std::get<AskMiss>(result));
   }
 }
 
