@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,9 @@ std::string window_program_path() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  switch (desktop::decide_launch(args).action) {
-    case desktop::LaunchAction::Version:
-      std::fputs(desktop::version_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::Usage:
-      std::fputs(desktop::usage_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::SelfTest:
-    case desktop::LaunchAction::Window:
-      break;
+  if (const std::optional<std::string> answer = desktop::console_answer(desktop::decide_launch(args).action)) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
   }
   const std::string program = window_program_path();
   execv(program.c_str(), argv);

@@ -13,18 +13,11 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   desktop::LaunchDecision decision = desktop::decide_launch(args);
-  switch (decision.action) {
-    case desktop::LaunchAction::Version:
-      std::fputs(desktop::version_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::Usage:
-      std::fputs(desktop::usage_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::SelfTest:
-      return desktop::run_selftest();
-    case desktop::LaunchAction::Window:
-      break;
+  if (const std::optional<std::string> answer = desktop::console_answer(decision.action)) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
   }
+  if (decision.action == desktop::LaunchAction::SelfTest) return desktop::run_selftest();
 
   // The program writes no file: the OpenGL driver's shader cache stays off
   // unless the user asked for it.
