@@ -3,7 +3,11 @@
 #include "typeset_check.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,86 @@ TEST_F(TypesetRealFonts, BaselineAndMeasureFromTheFontThatPaints) {
                                         21.0f);
   ASSERT_TRUE(checked.ok());
   EXPECT_GT(checked->width, 0);
+}
+
+// Rasterised once for the atlas tests: it takes a good part of a second.
+const ImFontAtlas& rasterised_atlas() {
+  static ImFontAtlas* atlas = [] {
+    auto* built = new ImFontAtlas();
+    desktop::rasterise_font_atlas(*built);
+    return built;
+  }();
+  return *atlas;
+}
+
+std::vector<unsigned char> rgba(ImFontAtlas& atlas) {
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  return {pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4};
+}
+
+TEST(TypesetFontAtlas, BakedAtlasIsTheOneRasterisedNow) {
+  const ImFontAtlas& rasterised = rasterised_atlas();
+  const std::string bytes = desktop::font_atlas_bytes(rasterised);
+  const std::span<const unsigned char> baked = desktop::baked_font_atlas();
+  ASSERT_EQ(baked.size(), bytes.size());
+  EXPECT_EQ(std::memcmp(baked.data(), bytes.data(), bytes.size()), 0);
+
+  ImFontAtlas loaded;
+  ASSERT_TRUE(desktop::load_font_atlas(loaded, baked));
+  EXPECT_TRUE(loaded.IsBuilt());
+  EXPECT_TRUE(desktop::font_atlas_bytes(loaded) == bytes);
+  // What the bytes do not carry: the configs and their links to the fonts.
+  ASSERT_EQ(loaded.ConfigData.Size, rasterised.ConfigData.Size);
+  for (int k = 0; k < loaded.ConfigData.Size; ++k) {
+    const ImFontConfig& a = loaded.ConfigData[k];
+    const ImFontConfig& b = rasterised.ConfigData[k];
+    EXPECT_STREQ(a.Name, b.Name);
+    EXPECT_EQ(a.MergeMode, b.MergeMode);
+    EXPECT_EQ(a.FontDataSize, b.FontDataSize) << a.Name;
+    EXPECT_EQ(std::memcmp(a.FontData, b.FontData, static_cast<std::size_t>(a.FontDataSize)), 0) << a.Name;
+    EXPECT_EQ(a.GlyphRanges, b.GlyphRanges);
+    EXPECT_EQ(loaded.Fonts.index_from_ptr(std::find(loaded.Fonts.begin(), loaded.Fonts.end(), a.DstFont)),
+              rasterised.Fonts.index_from_ptr(std::find(rasterised.Fonts.begin(), rasterised.Fonts.end(), b.DstFont)));
+  }
+  for (const ImFont* font : loaded.Fonts) {
+    EXPECT_EQ(font->ContainerAtlas, &loaded);
+    EXPECT_GE(font->ConfigData, loaded.ConfigData.begin());
+    EXPECT_LT(font->ConfigData, loaded.ConfigData.end());
+  }
+  ImFontAtlas again;
+  ASSERT_TRUE(desktop::load_font_atlas(again, baked));
+  ImFontAtlas copy;
+  desktop::rasterise_font_atlas(copy);
+  EXPECT_TRUE(rgba(again) == rgba(copy));
+}
+
+TEST(TypesetFontAtlas, BytesOfOtherFontsAreRefused) {
+  const std::string bytes = desktop::font_atlas_bytes(rasterised_atlas());
+  auto changed = [&](std::size_t at) {
+    std::string copy = bytes;
+    copy[at] = static_cast<char>(copy[at] ^ 0x40);
+    return copy;
+  };
+  // The format's header, the glyph ranges, a config's name, its size in
+  // pixels, one pixel too few.
+  const std::size_t ranges_at = 20;
+  std::uint32_t ranges_count = 0;
+  std::memcpy(&ranges_count, bytes.data() + ranges_at, sizeof ranges_count);
+  const std::size_t config_at = ranges_at + 4 + sizeof(ImWchar) * ranges_count + 4;
+  const std::vector<std::string> cases = {
+      "", changed(8), changed(ranges_at + 4 + 2), changed(config_at + 2), changed(config_at + 40 + 8 + 3),
+      bytes.substr(0, bytes.size() - 1), bytes + '\0'};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto* data = reinterpret_cast<const unsigned char*>(cases[k].data());
+    ImFontAtlas atlas;
+    EXPECT_FALSE(desktop::load_font_atlas(atlas, {data, cases[k].size()})) << k;
+    EXPECT_EQ(atlas.Fonts.Size, 0) << k;
+    EXPECT_EQ(atlas.ConfigData.Size, 0) << k;
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr) << k;
+  }
 }
 
 }  // namespace

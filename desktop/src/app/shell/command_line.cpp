@@ -49,4 +49,10 @@ std::string usage_line() {
          " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | --version\n";
 }
 
+std::optional<std::string> console_answer(LaunchAction action) {
+  if (action == LaunchAction::Version) return version_line();
+  if (action == LaunchAction::Usage) return usage_line();
+  return std::nullopt;
+}
+
 }  // namespace desktop

@@ -29,5 +29,7 @@ inline constexpr const char* PROGRAM_VERSION = "1.2.0";
 
 std::string version_line();
 std::string usage_line();
+// What --version and --help print; nothing for the other actions.
+std::optional<std::string> console_answer(LaunchAction action);
 
 }  // namespace desktop

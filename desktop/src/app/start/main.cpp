@@ -1,41 +1,42 @@
+// The program as started: it answers --version and --help itself and hands
+// everything else to the window program beside it. It links none of the
+// window, OpenGL and SVG libraries, whose loading would cost a console
+// answer many times its own work.
 #include "command_line.hpp"
-#include "selftest.hpp"
-#include "start_up.hpp"
-#include "window_shell.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+namespace {
+
+constexpr const char* WINDOW_PROGRAM = "quelta-civil-engineering-window";
+
+std::string window_program_path() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return WINDOW_PROGRAM;
+  const std::string path(self, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return path.substr(0, slash + 1) + WINDOW_PROGRAM;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  desktop::LaunchDecision decision = desktop::decide_launch(args);
-  switch (decision.action) {
-    case desktop::LaunchAction::Version:
-      std::fputs(desktop::version_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::Usage:
-      std::fputs(desktop::usage_line().c_str(), stdout);
-      return 0;
-    case desktop::LaunchAction::SelfTest:
-      return desktop::run_selftest();
-    case desktop::LaunchAction::Window:
-      break;
+  if (const std::optional<std::string> answer = desktop::console_answer(desktop::decide_launch(args).action)) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
   }
-
-  // The program writes no file: the OpenGL driver's shader cache stays off
-  // unless the user asked for it.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-
-  std::optional<std::string> error = desktop::run_window_shell(
-      desktop::main_window_settings(),
-      [&decision] { return desktop::create_app(std::move(decision.options)); });
-  if (error) {
-    std::fprintf(stderr, "Quelta could not open its window: %s\n", error->c_str());
-    return 1;
-  }
-  return 0;
+  const std::string program = window_program_path();
+  execv(program.c_str(), argv);
+  std::fprintf(stderr, "Quelta could not start %s: %s\n", program.c_str(), std::strerror(errno));
+  return 1;
 }

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "embedded_fonts.hpp"
 #include "model_document.hpp"
@@ -109,6 +112,215 @@ bool atlas_matches(const ImFontAtlas& atlas, const std::vector<FontSource>& sour
   return true;
 }
 
+ImFontConfig source_config(const FontSource& source, const ImWchar* ranges) {
+  ImFontConfig config;
+  config.MergeMode = source.merge;
+  config.SizePixels = BAKE_PIXELS;
+  config.OversampleH = 1;
+  config.OversampleV = 1;
+  config.GlyphRanges = ranges;
+  std::snprintf(config.Name, sizeof config.Name, "%s", source.name.c_str());
+  return config;
+}
+
+// Rasterises the sources into the empty atlas.
+void rasterise(ImFontAtlas& atlas, const std::vector<FontSource>& sources, const ImWchar* ranges) {
+  for (const FontSource& source : sources) {
+    ImFontConfig config = source_config(source, ranges);
+    if (source.bytes.empty()) {
+      atlas.AddFontDefault(&config);
+    } else {
+      // ImGui 1.86 copies data it does not own, and frees data it owns:
+      // it may not own our static bytes, so it takes a copy per build.
+      config.FontDataOwnedByAtlas = false;
+      atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(source.bytes.data()),
+                                 static_cast<int>(source.bytes.size()), BAKE_PIXELS, &config, ranges);
+    }
+  }
+  // stb_truetype, unhinted, whatever builder the library defaults to: the
+  // typesetter's widths scale linearly with the size.
+  atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
+  atlas.Build();
+}
+
+// The baked atlas: the rasterised atlas's output, in the byte order and
+// layout of the build that wrote it (it is made by the same build).
+constexpr std::uint32_t ATLAS_MAGIC = 0x41465651;  // "QVFA"
+constexpr std::uint32_t ATLAS_FORMAT = 1;
+
+// What a config was built from; equal keys give equal glyphs.
+struct ConfigKey {
+  char name[sizeof(ImFontConfig::Name)] = {};
+  std::int32_t merge = 0;
+  std::int32_t data_size = 0;
+  float size_pixels = 0;
+  std::int32_t oversample_h = 0;
+  std::int32_t oversample_v = 0;
+
+  static ConfigKey of(const ImFontConfig& config) {
+    ConfigKey key;
+    std::memcpy(key.name, config.Name, sizeof key.name);
+    key.merge = config.MergeMode;
+    key.data_size = config.FontDataSize;
+    key.size_pixels = config.SizePixels;
+    key.oversample_h = config.OversampleH;
+    key.oversample_v = config.OversampleV;
+    return key;
+  }
+  bool operator==(const ConfigKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+};
+
+struct ByteWriter {
+  std::string bytes;
+  void put_bytes(const void* data, std::size_t size) {
+    bytes.append(static_cast<const char*>(data), size);
+  }
+  template <class T>
+  void put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    put_bytes(&value, sizeof value);
+  }
+  template <class T>
+  void put_vector(const ImVector<T>& values) {
+    put(static_cast<std::uint32_t>(values.Size));
+    put_bytes(values.Data, sizeof(T) * static_cast<std::size_t>(values.Size));
+  }
+};
+
+struct ByteReader {
+  std::span<const unsigned char> rest;
+  bool ok = true;
+  bool get_bytes(void* data, std::size_t size) {
+    if (!ok || rest.size() < size) return ok = false;
+    if (size) std::memcpy(data, rest.data(), size);
+    rest = rest.subspan(size);
+    return true;
+  }
+  template <class T>
+  void get(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    get_bytes(&value, sizeof value);
+  }
+  template <class T>
+  T get() {
+    T value{};
+    get(value);
+    return value;
+  }
+  std::uint32_t count(std::size_t item_size) {
+    const auto n = get<std::uint32_t>();
+    if (ok && n > rest.size() / item_size) ok = false;
+    return ok ? n : 0;
+  }
+  template <class T>
+  void get_vector(ImVector<T>& values) {
+    values.resize(static_cast<int>(count(sizeof(T))));
+    get_bytes(values.Data, sizeof(T) * static_cast<std::size_t>(values.Size));
+  }
+};
+
+// Registers a source with the atlas as AddFont does, without its copy of
+// the bytes: nothing is rasterised from them.
+void register_source(ImFontAtlas& atlas, const FontSource& source, const ImWchar* ranges) {
+  ImFontConfig config = source_config(source, ranges);
+  if (source.bytes.empty()) {
+    atlas.AddFontDefault(&config);
+    return;
+  }
+  config.FontData = const_cast<unsigned char*>(source.bytes.data());
+  config.FontDataSize = static_cast<int>(source.bytes.size());
+  config.FontDataOwnedByAtlas = false;
+  if (!config.MergeMode) atlas.Fonts.push_back(IM_NEW(ImFont));
+  atlas.ConfigData.push_back(config);
+  ImFontConfig& added = atlas.ConfigData.back();
+  added.DstFont = atlas.Fonts.back();
+  if (added.DstFont->EllipsisChar == static_cast<ImWchar>(-1)) added.DstFont->EllipsisChar = config.EllipsisChar;
+}
+
+bool read_atlas(ImFontAtlas& atlas, ByteReader& in, const std::vector<FontSource>& sources, const ImWchar* ranges) {
+  if (in.get<std::uint32_t>() != ATLAS_MAGIC || in.get<std::uint32_t>() != ATLAS_FORMAT ||
+      in.get<std::uint32_t>() != IMGUI_VERSION_NUM || in.get<std::uint32_t>() != sizeof(ImFontGlyph) ||
+      in.get<std::uint32_t>() != sizeof(ImWchar))
+    return false;
+  ImVector<ImWchar> baked_ranges;
+  in.get_vector(baked_ranges);
+  baked_ranges.push_back(0);
+  if (!in.ok || !same_ranges(baked_ranges.Data, ranges)) return false;
+
+  if (in.get<std::uint32_t>() != sources.size()) return false;
+  for (const FontSource& source : sources) register_source(atlas, source, ranges);
+  for (const ImFontConfig& config : atlas.ConfigData)
+    if (!(in.get<ConfigKey>() == ConfigKey::of(config))) return false;
+
+  if (in.get<std::uint32_t>() != static_cast<std::uint32_t>(atlas.Fonts.Size)) return false;
+  for (ImFont* font : atlas.Fonts) {
+    const auto first = in.get<std::int32_t>();
+    in.get(font->ConfigDataCount);
+    if (first < 0 || font->ConfigDataCount < 1 || first + font->ConfigDataCount > atlas.ConfigData.Size)
+      return false;
+    font->ConfigData = &atlas.ConfigData[first];
+    font->ContainerAtlas = &atlas;
+    in.get(font->FontSize);
+    in.get(font->Ascent);
+    in.get(font->Descent);
+    in.get(font->Scale);
+    in.get(font->FallbackAdvanceX);
+    in.get(font->FallbackChar);
+    in.get(font->EllipsisChar);
+    in.get(font->DotChar);
+    in.get(font->MetricsTotalSurface);
+    in.get(font->Used4kPagesMap);
+    const auto fallback = in.get<std::int32_t>();
+    in.get_vector(font->IndexAdvanceX);
+    in.get_vector(font->IndexLookup);
+    in.get_vector(font->Glyphs);
+    if (fallback >= font->Glyphs.Size) return false;
+    font->FallbackGlyph = fallback < 0 ? nullptr : &font->Glyphs[fallback];
+    font->DirtyLookupTables = false;
+  }
+
+  in.get(atlas.TexWidth);
+  in.get(atlas.TexHeight);
+  in.get(atlas.TexUvScale);
+  in.get(atlas.TexUvWhitePixel);
+  in.get(atlas.TexUvLines);
+  in.get(atlas.TexPixelsUseColors);
+  in.get(atlas.PackIdMouseCursors);
+  in.get(atlas.PackIdLines);
+  atlas.CustomRects.resize(static_cast<int>(in.count(sizeof(ImFontAtlasCustomRect))));
+  for (ImFontAtlasCustomRect& rect : atlas.CustomRects) {
+    in.get(rect.Width);
+    in.get(rect.Height);
+    in.get(rect.X);
+    in.get(rect.Y);
+    in.get(rect.GlyphID);
+    in.get(rect.GlyphAdvanceX);
+    in.get(rect.GlyphOffset);
+    const auto font = in.get<std::int32_t>();
+    if (font >= atlas.Fonts.Size) return false;
+    rect.Font = font < 0 ? nullptr : atlas.Fonts[font];
+  }
+  if (!in.ok || atlas.TexWidth <= 0 || atlas.TexHeight <= 0) return false;
+  const std::size_t pixels = static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
+  if (in.rest.size() != pixels) return false;
+  // The atlas frees its pixels with the toolkit's allocator.
+  atlas.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixels));
+  in.get_bytes(atlas.TexPixelsAlpha8, pixels);
+  atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
+  atlas.TexReady = true;
+  return true;
+}
+
+// Loads the baked atlas into the empty atlas; on a mismatch leaves it empty.
+bool load_atlas(ImFontAtlas& atlas, std::span<const unsigned char> bytes, const std::vector<FontSource>& sources,
+                const ImWchar* ranges) {
+  if (bytes.empty()) return false;
+  ByteReader in{bytes};
+  if (read_atlas(atlas, in, sources, ranges)) return true;
+  atlas.Clear();
+  return false;
+}
+
 std::string_view family_of(const char* config_name) {
   std::string_view name(config_name);
   return name.substr(0, name.find(NAME_SEPARATOR));
@@ -197,31 +409,79 @@ bool install_fonts(ImGuiContext& context) {
   const bool rebuild = !atlas_matches(atlas, sources, ranges);
   if (rebuild) {
     atlas.Clear();
-    for (const FontSource& source : sources) {
-      ImFontConfig config;
-      config.MergeMode = source.merge;
-      config.SizePixels = BAKE_PIXELS;
-      config.OversampleH = 1;
-      config.OversampleV = 1;
-      config.GlyphRanges = ranges;
-      std::snprintf(config.Name, sizeof config.Name, "%s", source.name.c_str());
-      if (source.bytes.empty()) {
-        atlas.AddFontDefault(&config);
-      } else {
-        // ImGui 1.86 copies data it does not own, and frees data it owns:
-        // it may not own our static bytes, so it takes a copy per build.
-        config.FontDataOwnedByAtlas = false;
-        atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(source.bytes.data()),
-                                   static_cast<int>(source.bytes.size()), BAKE_PIXELS, &config, ranges);
-      }
-    }
-    // stb_truetype, unhinted, whatever builder the library defaults to: the
-    // typesetter's widths scale linearly with the size.
-    atlas.FontBuilderIO = ImFontAtlasGetBuilderForStbTruetype();
-    atlas.Build();
+    if (!load_atlas(atlas, baked_font_atlas(), sources, ranges)) rasterise(atlas, sources, ranges);
   }
   ImGui::SetCurrentContext(previous);
   return rebuild;
+}
+
+void rasterise_font_atlas(ImFontAtlas& atlas) {
+  rasterise(atlas, realise(program_font_definitions()), glyph_ranges());
+}
+
+std::string font_atlas_bytes(const ImFontAtlas& atlas) {
+  ByteWriter out;
+  out.put(ATLAS_MAGIC);
+  out.put(ATLAS_FORMAT);
+  out.put(static_cast<std::uint32_t>(IMGUI_VERSION_NUM));
+  out.put(static_cast<std::uint32_t>(sizeof(ImFontGlyph)));
+  out.put(static_cast<std::uint32_t>(sizeof(ImWchar)));
+  const ImWchar* ranges = atlas.ConfigData.empty() ? nullptr : atlas.ConfigData[0].GlyphRanges;
+  ImVector<ImWchar> range_list;
+  for (const ImWchar* r = ranges; r && *r; ++r) range_list.push_back(*r);
+  out.put_vector(range_list);
+  out.put(static_cast<std::uint32_t>(atlas.ConfigData.Size));
+  for (const ImFontConfig& config : atlas.ConfigData) out.put(ConfigKey::of(config));
+
+  out.put(static_cast<std::uint32_t>(atlas.Fonts.Size));
+  for (const ImFont* font : atlas.Fonts) {
+    out.put(static_cast<std::int32_t>(font->ConfigData - atlas.ConfigData.Data));
+    out.put(font->ConfigDataCount);
+    out.put(font->FontSize);
+    out.put(font->Ascent);
+    out.put(font->Descent);
+    out.put(font->Scale);
+    out.put(font->FallbackAdvanceX);
+    out.put(font->FallbackChar);
+    out.put(font->EllipsisChar);
+    out.put(font->DotChar);
+    out.put(font->MetricsTotalSurface);
+    out.put(font->Used4kPagesMap);
+    out.put(static_cast<std::int32_t>(font->FallbackGlyph ? font->FallbackGlyph - font->Glyphs.Data : -1));
+    out.put_vector(font->IndexAdvanceX);
+    out.put_vector(font->IndexLookup);
+    out.put_vector(font->Glyphs);
+  }
+
+  out.put(atlas.TexWidth);
+  out.put(atlas.TexHeight);
+  out.put(atlas.TexUvScale);
+  out.put(atlas.TexUvWhitePixel);
+  out.put(atlas.TexUvLines);
+  out.put(atlas.TexPixelsUseColors);
+  out.put(atlas.PackIdMouseCursors);
+  out.put(atlas.PackIdLines);
+  out.put(static_cast<std::uint32_t>(atlas.CustomRects.Size));
+  for (const ImFontAtlasCustomRect& rect : atlas.CustomRects) {
+    out.put(rect.Width);
+    out.put(rect.Height);
+    out.put(rect.X);
+    out.put(rect.Y);
+    out.put(rect.GlyphID);
+    out.put(rect.GlyphAdvanceX);
+    out.put(rect.GlyphOffset);
+    std::int32_t font = -1;
+    for (int k = 0; k < atlas.Fonts.Size; ++k)
+      if (atlas.Fonts[k] == rect.Font) font = k;
+    out.put(font);
+  }
+  const std::size_t pixels = static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
+  out.put_bytes(atlas.TexPixelsAlpha8, atlas.TexPixelsAlpha8 ? pixels : 0);
+  return std::move(out.bytes);
+}
+
+bool load_font_atlas(ImFontAtlas& atlas, std::span<const unsigned char> bytes) {
+  return load_atlas(atlas, bytes, realise(program_font_definitions()), glyph_ranges());
 }
 
 ImGuiFontSystem::ImGuiFontSystem(ImGuiContext& context) {

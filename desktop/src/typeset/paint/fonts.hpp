@@ -11,6 +11,7 @@
 
 struct ImGuiContext;
 struct ImFont;
+struct ImFontAtlas;
 
 // The six fonts the program carries and the families built from them.
 namespace desktop {
@@ -45,7 +46,20 @@ FontDefinitions program_font_definitions();
 // nothing; gives true when the atlas was rebuilt (a renderer then has to
 // upload the font texture again). The glyphs are the scripts and symbol
 // blocks formulas use and every character of the embedded documents.
+// The atlas comes from the build's baked bytes when they fit, rasterised
+// otherwise.
 bool install_fonts(ImGuiContext& context);
+
+// Builds the program's atlas into an empty one by rasterising its fonts.
+void rasterise_font_atlas(ImFontAtlas& atlas);
+// A built atlas's fonts, glyph tables and pixels as bytes, which
+// load_font_atlas turns back into the same atlas without rasterising.
+std::string font_atlas_bytes(const ImFontAtlas& atlas);
+// Loads the program's atlas from such bytes into an empty one; false, the
+// atlas left empty, when they were made from other fonts, sizes or glyphs.
+bool load_font_atlas(ImFontAtlas& atlas, std::span<const unsigned char> bytes);
+// The atlas baked at build time; empty in the build step that bakes it.
+std::span<const unsigned char> baked_font_atlas();
 
 // Lays text out with the ImFonts of the context's families; an unknown key
 // falls back to the proportional family.
