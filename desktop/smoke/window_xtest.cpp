@@ -109,12 +109,14 @@ class XUser {
 };
 
 // One step of the script: an action sent to the X server, then a condition
-// on the application that must hold within the time given.
+// on the application that must hold within the time given (stretched for a
+// slower build). A step normally takes a few frames: the times only bound a
+// failure, so they leave room for a loaded machine.
 struct Step {
   std::string name;
   std::function<void()> act;
   std::function<bool()> done;
-  double seconds = 10;
+  double seconds = 30;
 };
 
 const desktop::ui::WidgetRecord* drawn(const std::string& label, const std::string& kind = {}) {
@@ -176,7 +178,7 @@ class ScriptedApp final : public desktop::ShellApp {
     Step& step = script_[step_];
     if (!started_) {
       started_ = true;
-      started_at_ = Clock::now();
+      deadline_ = smoke::deadline_in(step.seconds);
       step_frames_ = 0;
       if (step.act) step.act();
       return;
@@ -188,8 +190,8 @@ class ScriptedApp final : public desktop::ShellApp {
       next();
       return;
     }
-    if (Clock::now() - started_at_ > std::chrono::duration<double>(step.seconds)) {
-      check(false, "no result within " + std::to_string(int(step.seconds)) + " s: " + step.name);
+    if (Clock::now() > deadline_) {
+      check(false, "no result within " + std::to_string(int(step.seconds * QV_SMOKE_TIME_SCALE)) + " s: " + step.name);
       script_.resize(step_ + 1);  // the later steps build on this one
       next();
     }
@@ -217,7 +219,7 @@ class ScriptedApp final : public desktop::ShellApp {
             [] { return true; }, 5};
   }
   // Keys held for a few frames, then released, then the check.
-  void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 10) {
+  void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
     script_.push_back({name, [this, symbol, ctrl] { press(symbol, ctrl); }, [] { return true; }, 5});
     script_.push_back(release_step(name));
     script_.push_back({name + ": result", nullptr, std::move(done), seconds});
@@ -239,7 +241,7 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"release on " + label, [this] { user_.button(false); }, [] { return true; }, 5});
   }
   void type_step(const std::string& text, std::function<bool()> done) {
-    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 10});
+    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 30});
   }
   void shot_step(const std::string& name, std::vector<unsigned char>& into) {
     script_.push_back({"screenshot " + name, [this, name, &into] {
@@ -287,7 +289,7 @@ class ScriptedApp final : public desktop::ShellApp {
     key_steps("Enter on the hits", XK_Return, false, [this] {
       auto found = hits();
       return found.size() > 1 && page_is(found[1].key) && page_answered();
-    }, 30);
+    }, 60);
 
     // A search that finds nothing, then Escape.
     key_steps("Ctrl+K again", XK_k, true, [] { return ImGui::GetIO().WantTextInput; });
@@ -303,7 +305,7 @@ class ScriptedApp final : public desktop::ShellApp {
     type_step(QUESTION, [this] { return app().ask == QUESTION; });
     key_steps("Enter on the question", XK_Return, false, [this] {
       return app().ask_reading && page_is("manning_from_chezy") && page_answered();
-    }, 30);
+    }, 60);
     script_.push_back({"the question's answer", [this] {
                          const auto& reading = app().ask_reading;
                          check(reading && reading->capability.key == "manning_from_chezy" && reading->answered,
@@ -344,7 +346,7 @@ class ScriptedApp final : public desktop::ShellApp {
   std::vector<Step> script_;
   std::size_t step_ = 0;
   bool started_ = false;
-  Clock::time_point started_at_;
+  Clock::time_point deadline_;
   int step_frames_ = 0;
   int frames_ = 0;
   std::function<void()> pending_release_;
