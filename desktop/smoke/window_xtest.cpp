@@ -117,7 +117,22 @@ struct Step {
   std::function<void()> act;
   std::function<bool()> done;
   double seconds = 30;
+  int min_frames = 3;  // frames after the action before `done` is asked
 };
+
+// Whether the window holds a GLFW key down, as the events read so far say.
+bool held(int key) { return glfwGetKey(glfwGetCurrentContext(), key) == GLFW_PRESS; }
+
+// The GLFW key of the keys the script presses.
+int glfw_key(KeySym symbol) {
+  if (symbol >= XK_a && symbol <= XK_z) return GLFW_KEY_A + int(symbol - XK_a);
+  switch (symbol) {
+    case XK_Down: return GLFW_KEY_DOWN;
+    case XK_Return: return GLFW_KEY_ENTER;
+    case XK_Escape: return GLFW_KEY_ESCAPE;
+    default: return GLFW_KEY_UNKNOWN;
+  }
+}
 
 const desktop::ui::WidgetRecord* drawn(const std::string& label, const std::string& kind = {}) {
   for (const auto& record : desktop::ui::recorded())
@@ -185,7 +200,7 @@ class ScriptedApp final : public desktop::ShellApp {
     }
     ++step_frames_;
     // A few frames at least: the inputs of the action are all seen.
-    if (step_frames_ < 3) return;
+    if (step_frames_ < step.min_frames) return;
     if (step.done()) {
       next();
       return;
@@ -201,27 +216,27 @@ class ScriptedApp final : public desktop::ShellApp {
     started_ = false;
   }
 
-  // Presses a key (with Ctrl) now and lets it go two frames later: a press
-  // and release in one event batch would never reach the frame as held.
-  void press(KeySym symbol, bool ctrl = false) {
-    if (ctrl) user_.key(XK_Control_L, true);
-    user_.key(symbol, true);
-    pending_release_ = [this, symbol, ctrl] {
-      user_.key(symbol, false);
-      if (ctrl) user_.key(XK_Control_L, false);
-    };
-  }
-  Step release_step(const std::string& name) {
-    return {name + " released", [this] {
-              if (pending_release_) pending_release_();
-              pending_release_ = nullptr;
-            },
-            [] { return true; }, 5};
-  }
-  // Keys held for a few frames, then released, then the check.
+  // A key (with Ctrl) goes down now and up in the first frame that holds it
+  // (GLFW's key state, read before the application may take the press): a
+  // press and release that reach the application in one event batch would
+  // never show in a frame as held, and a key held over slow frames repeats.
+  // The next step waits for a frame that holds it no more.
   void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
-    script_.push_back({name, [this, symbol, ctrl] { press(symbol, ctrl); }, [] { return true; }, 5});
-    script_.push_back(release_step(name));
+    const int key = glfw_key(symbol);
+    script_.push_back({name,
+                       [this, symbol, ctrl] {
+                         if (ctrl) user_.key(XK_Control_L, true);
+                         user_.key(symbol, true);
+                       },
+                       [this, symbol, ctrl, key] {
+                         if (!held(key) || (ctrl && !held(GLFW_KEY_LEFT_CONTROL))) return false;
+                         user_.key(symbol, false);
+                         if (ctrl) user_.key(XK_Control_L, false);
+                         return true;
+                       },
+                       30, 1});
+    script_.push_back(
+        {name + " released", nullptr, [key] { return !held(key) && !held(GLFW_KEY_LEFT_CONTROL); }, 30, 1});
     script_.push_back({name + ": result", nullptr, std::move(done), seconds});
   }
   // The pointer to the middle of a drawn field, a press and a release.
@@ -349,7 +364,6 @@ class ScriptedApp final : public desktop::ShellApp {
   Clock::time_point deadline_;
   int step_frames_ = 0;
   int frames_ = 0;
-  std::function<void()> pending_release_;
 };
 
 }  // namespace
