@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "math_layout.hpp"
+
 namespace docgen {
 
 namespace {
@@ -18,14 +20,7 @@ Json leaf(const char* tag, std::string text) {
   return node;
 }
 
-Json row(std::vector<Json> items) {
-  Json list = Json::array();
-  for (Json& item : items) list.push_back(std::move(item));
-  Json node = Json::array();
-  node.push_back("g");
-  node.push_back(std::move(list));
-  return node;
-}
+Json row(std::vector<Json> items) { return desktop::make_row_node(std::move(items)); }
 
 Json node2(const char* tag, Json a, Json b) {
   Json node = Json::array();

@@ -5,10 +5,12 @@
 // Exit code 0 when everything holds, 1 otherwise, 77 when Xvfb is missing.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,8 +20,8 @@
 #include <vector>
 
 #include "app_state.hpp"
-#include "app_update.hpp"
 #include "ask.hpp"
+#include "model_index.hpp"
 #include "search.hpp"
 #include "search_panel.hpp"
 #include "smoke_process.hpp"
@@ -158,6 +160,21 @@ bool one_colour(const std::vector<unsigned char>& rgb) {
   return true;
 }
 
+// WCAG's relative luminance of an sRGB colour and the contrast of two.
+double luminance(const unsigned char* rgb) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int k = 0; k < 3; ++k) {
+    const double c = rgb[k] / 255.0;
+    sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+double contrast(const unsigned char* a, const unsigned char* b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 const std::string QUESTION = "Manning n from chezy with Chezy C = 35 m^0.5/s and hydraulic radius = 0.4 m.";
 
 // The real application, as the program's window runs it, with the script
@@ -167,12 +184,13 @@ class ScriptedApp final : public desktop::ShellApp {
   ScriptedApp(XUser& user, std::string folder)
       : user_(user),
         folder_(std::move(folder)),
-        app_(desktop::make_desktop_app(desktop::window_app_host(), {})) {
+        // Light at first: the script switches to dark and back.
+        shell_(desktop::create_app({{}, "light", {}})) {
     build_script();
   }
 
   void update() override {
-    desktop::app_update(*app_);
+    shell_->update();
     ++frames_;
     if (frames_ < 5) return;  // windows that fit their content settle first
     advance();
@@ -181,7 +199,7 @@ class ScriptedApp final : public desktop::ShellApp {
   double next_frame_in() const override { return 1.0 / 60.0; }
 
  private:
-  desktop::DesktopApp& app() { return *app_; }
+  desktop::DesktopApp& app() { return desktop::desktop_app_of(*shell_); }
 
   // Between steps the held keys and buttons are released a few frames later.
   void advance() {
@@ -271,6 +289,41 @@ class ScriptedApp final : public desktop::ShellApp {
                        [] { return true; }, 5});
   }
 
+  // A screenshot with About open: its fill follows the theme and its text
+  // stands out from it.
+  void about_shot_step(const std::string& name, bool dark) {
+    script_.push_back({"About in the " + name + " theme", [this, name, dark] {
+                         int width = 0;
+                         int height = 0;
+                         std::vector<unsigned char> rgb = user_.shot(width, height);
+                         const std::string path = folder_ + "/xtest-about-" + name + ".png";
+                         check(!rgb.empty() && stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0,
+                               "screenshot written: " + path);
+                         const ImGuiWindow* about = ImGui::FindWindowByName(("About " + desktop::app_title()).c_str());
+                         const auto* version = drawn("Version 1.2.0");
+                         check(about != nullptr && version != nullptr, "About is open");
+                         if (rgb.empty() || about == nullptr || version == nullptr) return;
+                         int x = 0;
+                         int y = 0;
+                         glfwGetWindowPos(glfwGetCurrentContext(), &x, &y);
+                         auto pixel = [&](float px, float py) {
+                           const int cx = std::clamp(x + int(px), 0, width - 1), cy = std::clamp(y + int(py), 0, height - 1);
+                           return &rgb[(std::size_t(cy) * std::size_t(width) + std::size_t(cx)) * 3];
+                         };
+                         // Below the last line, inside the window's margin.
+                         const unsigned char* fill = pixel(about->Pos.x + about->Size.x * 0.5f, about->Pos.y + about->Size.y - 5);
+                         double best = 1;
+                         for (float py = version->min.y; py < version->max.y; ++py)
+                           for (float px = version->min.x; px < version->max.x; ++px)
+                             best = std::max(best, contrast(pixel(px, py), fill));
+                         check(dark ? luminance(fill) < 0.05 : luminance(fill) > 0.8,
+                               "About's fill is the " + name + " theme's");
+                         check(best >= 4.5, "About's text stands out from its fill in the " + name + " theme (contrast " +
+                                                std::to_string(best) + ")");
+                       },
+                       [] { return true; }, 5});
+  }
+
   std::vector<desktop::SearchEntry> hits() {
     return desktop::search_this_model(app().search, desktop::SEARCH_PANEL_LIMIT);
   }
@@ -351,13 +404,23 @@ class ScriptedApp final : public desktop::ShellApp {
                          }
                        },
                        [] { return true; }, 5});
+
+    // The theme switched with the top bar's button, About open over the page.
+    click_steps("\xE2\x98\xBE Dark", "button");
+    script_.push_back({"the dark theme", nullptr, [this] { return app().dark; }, 5});
+    click_steps("About", "button");
+    script_.push_back({"About opens", nullptr, [this] { return app().about_open && drawn("Version 1.2.0"); }, 5});
+    about_shot_step("dark", true);
+    click_steps("\xE2\x98\x80 Light", "button");
+    script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }, 5});
+    about_shot_step("light", false);
   }
 
   std::vector<unsigned char> before_, hits_shot_, answer_shot_;
 
   XUser& user_;
   std::string folder_;
-  std::unique_ptr<desktop::DesktopApp> app_;
+  std::unique_ptr<desktop::ShellApp> shell_;
   std::vector<Step> script_;
   std::size_t step_ = 0;
   bool started_ = false;

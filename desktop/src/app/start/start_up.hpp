@@ -19,4 +19,9 @@ WindowSettings main_window_settings();
 // GUI context.
 std::unique_ptr<ShellApp> create_app(LaunchOptions options);
 
+struct DesktopApp;
+// The state of an application made by create_app, for tests that drive the
+// real window and judge from the state; throws std::bad_cast for another.
+DesktopApp& desktop_app_of(ShellApp& shell);
+
 }  // namespace desktop

@@ -84,12 +84,68 @@ TEST(GuiTheme, PalettesSelectionAndTextStyles) {
   EXPECT_EQ(desktop::kept_style(true).visuals.Colors[ImGuiCol_WindowBg].x, 0x1D / 255.0f);
 }
 
+TEST(GuiTheme, ButtonSwitchLeavesOnlyTheNewThemesColours) {
+  // The button is pressed inside a frame, with the panels' colours pushed.
+  struct Expected {
+    ImGuiCol colour;
+    std::uint32_t light, dark;
+  };
+  const Expected table[] = {{ImGuiCol_WindowBg, 0xFFFFFF, 0x1D1C25}, {ImGuiCol_Border, 0xE0DEE8, 0x302E3B},
+                            {ImGuiCol_Text, 0x1D1B26, 0xE8E6EF},     {ImGuiCol_FrameBg, 0xFAF9FC, 0x14131A},
+                            {ImGuiCol_Button, 0xE6E6E6, 0x3C3C3C},   {ImGuiCol_PopupBg, 0xFFFFFF, 0x1D1C25}};
+  for (bool start_dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = start_dark ? "dark" : "light";
+    Gui gui(options);
+    gui.frame();
+    for (bool dark : {!start_dark, start_dark}) {
+      ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
+      gui.frame();
+      EXPECT_EQ(gui.app().dark, dark);
+      for (const Expected& e : table) {
+        const ImU32 got = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[e.colour]);
+        const std::uint32_t want = dark ? e.dark : e.light;
+        EXPECT_EQ(desktop::colour_hex(got), desktop::colour_hex(IM_COL32(want >> 16, (want >> 8) & 0xFF, want & 0xFF, 255)))
+            << ImGui::GetStyleColorName(e.colour) << (dark ? " after the switch to dark" : " after the switch to light");
+      }
+    }
+  }
+}
+
 TEST(GuiTheme, SectionHeadingInCapitals) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
   gui.frame();
   EXPECT_TRUE(gui.shows("HOLDS WHEN"));
   EXPECT_EQ(desktop::upper_case("Figures for these inputs \xC3\x9F"), "FIGURES FOR THESE INPUTS SS");
+}
+
+TEST(GuiTheme, SelectedSearchHitIsTheAccentTintOverThePanel) {
+  for (bool dark : {false, true}) {
+    desktop::LaunchOptions options;
+    options.theme = dark ? "dark" : "light";
+    Gui gui(options);
+    gui.app().search = "chezy";
+    gui.frame();
+    ImU32 fill = 0;
+    for (const auto& record : desktop::ui::recorded())
+      if (record.kind == "hit" && record.colour != 0) fill = record.colour;
+    ASSERT_NE(fill, 0u);
+    // As the toolkit blends it over the side panel, against the accent laid
+    // over the panel at 0.10 (light) or 0.22 (dark).
+    const desktop::Palette palette = desktop::palette_for(dark);
+    const float alpha = float(fill >> 24) / 255.0f;
+    const float factor = dark ? 0.22f : 0.10f;
+    float farthest = 0;
+    for (int shift : {0, 8, 16}) {
+      auto channel = [shift](ImU32 colour) { return float((colour >> shift) & 0xFF); };
+      const float panel = channel(palette.panel);
+      const float drawn = channel(fill) * alpha + panel * (1 - alpha);
+      EXPECT_NEAR(drawn, channel(palette.accent) * factor + panel * (1 - factor), 2.0f) << dark << " " << shift;
+      farthest = std::max(farthest, std::abs(drawn - panel));
+    }
+    EXPECT_GE(farthest, 18.0f) << (dark ? "dark" : "light");
+  }
 }
 
 // ---- application state and jobs ------------------------------------------
@@ -257,6 +313,91 @@ TEST(GuiOpen, ApplyingReadings) {
     desktop::open_capability(gui.app(), "civil_engineering", "no_such_thing", true);
     EXPECT_EQ(page(gui).key, "manning_from_chezy");
   }
+}
+
+TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
+  {
+    // The worked question: its reading carries bare SI numbers.
+    Gui gui;
+    gui.app().ask = "Manning n from chezy with Chezy C = 60 m^0.5/s and hydraulic radius = 1.2 m.";
+    desktop::submit_question(gui.app());
+    gui.frame();
+    CapabilityPage& p = page(gui);
+    ASSERT_EQ(p.key, "manning_from_chezy");
+    EXPECT_EQ(input(p, "C").value, "60");
+    EXPECT_EQ(input(p, "C").unit, "m^0.5/s");
+    EXPECT_EQ(input(p, "R").value, "1.2");
+    EXPECT_EQ(input(p, "R").unit, "m");
+    EXPECT_FALSE(gui.shows(desktop::FORM_HINT_PLAIN));
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_QUESTION));
+    ASSERT_TRUE(gui.click("Reset", "button"));
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+  }
+  struct Case {
+    const char* value;
+    const char* unit;
+    const char* form_value;
+    const char* form_unit;
+  };
+  for (const Case& c : {Case{"60.0", "", "60", "m"}, Case{"120", "cm", "120", "cm"}, Case{"2.5e-05", "", "2.5e-5", "m"},
+                        Case{"-1.0E+20", "", "-1e20", "m"}, Case{"0.50", "", "0.50", "m"},
+                        Case{"about 3", "", "about 3", ""}}) {
+    Gui gui;
+    gui.app().ask_reading = reading_of("manning_from_chezy", {{"C", "30", ""}, {"R", c.value, c.unit}});
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "manning_from_chezy");
+    const desktop::FormInput& r = input(page(gui), "R");
+    EXPECT_EQ(r.value, c.form_value) << c.value;
+    EXPECT_EQ(r.unit, c.form_unit) << c.value;
+  }
+}
+
+// ---- wrapped text ----------------------------------------------------------
+
+std::vector<std::string> wrapped(std::string_view text, float width) {
+  std::vector<std::string> lines;
+  for (const auto& line : desktop::ui::wrap_lines(text, width, [](unsigned) { return 1.0f; }))
+    lines.emplace_back(text.substr(line.begin, line.end - line.begin));
+  return lines;
+}
+
+TEST(GuiText, WrapsAtBlanksNeverInsideANumber) {
+  // One unit a character; each width puts the toolkit's break (after the
+  // last "." or "," that fits) inside the number.
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a coefficient of 0.015 here", 19, {"a coefficient of", "0.015 here"}},
+      {"Nc = 37.16 and Nq = 23.18", 8, {"Nc =", "37.16", "and Nq =", "23.18"}},
+      {"slope -0.01687 m/m", 9, {"slope", "-0.01687", "m/m"}},
+      {"a load of 1,800 kN", 12, {"a load of", "1,800 kN"}},
+      {"of 12,500,000 m", 10, {"of", "12,500,000", "m"}},
+      // A list without blanks breaks after a comma between its numbers.
+      {"[3001.0,1500.5,1000.33]", 16, {"[3001.0,1500.5,", "1000.33]"}},
+      {"scale 1.5e-05 s", 11, {"scale", "1.5e-05 s"}},
+      // A word wider than the line breaks before the number it holds...
+      {"x=-0.0123 y", 7, {"x=", "-0.0123", "y"}},
+      // ...and a number wider than the line where it must.
+      {"3.14159265358979", 6, {"3.1415", "926535", "8979"}},
+      {"", 10, {""}},
+      {"  indented first", 10, {"  indented", "first"}},
+      {"two\nlines\n", 100, {"two", "lines"}},
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"no wrap 0.015 at all", 0, {"no wrap 0.015 at all"}},
+      {" = ", 100, {" = "}},
+      {"ab cd  ", 5, {"ab cd"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
+  // Widths are the sums of the characters' advances, blanks at a break left out.
+  const auto lines = desktop::ui::wrap_lines("ab cd", 3, [](unsigned c) { return c == 'a' ? 2.0f : 1.0f; });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].width, 3.0f);
+  EXPECT_EQ(lines[1].width, 2.0f);
+  // Blanks that end the text count where they fit, as between runs.
+  EXPECT_EQ(desktop::ui::wrap_lines("n = ", 10, [](unsigned) { return 1.0f; }).at(0).width, 4.0f);
 }
 
 // ---- compute form ----------------------------------------------------------
@@ -488,6 +629,40 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_TRUE(page(gui).busy);
   gui.frame();
   EXPECT_FALSE(gui.shows("Not read"));
+}
+
+TEST(GuiPage, EveryPageOpensAtItsTop) {
+  Gui gui({}, false, 760, 520);
+  auto scroll_area = [] {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  auto scrolled_down = [&] {
+    ImGui::SetScrollY(scroll_area(), 400);
+    gui.frame();
+    return scroll_area()->Scroll.y;
+  };
+  struct Step {
+    const char* click;
+    const char* kind;
+  };
+  // Home from a capability page, a capability from the home page, Home again.
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  deliver_figures(gui.app(), 2, false);
+  gui.frame();
+  for (const Step& step : {Step{"QUELTA", "button"}, Step{nullptr, "link"}, Step{"QUELTA", "button"}}) {
+    ASSERT_NE(scroll_area(), nullptr);
+    ASSERT_GT(scrolled_down(), 0.0f);
+    std::string label = step.click ? step.click : "";
+    for (const auto& record : desktop::ui::recorded())
+      if (label.empty() && record.kind == "link" && record.min.y > 100 && record.max.y < 500) label = record.label;
+    ASSERT_TRUE(gui.click(label, step.kind));
+    gui.frame();  // a link inside the page acts after the page is drawn
+    EXPECT_EQ(scroll_area()->Scroll.y, 0.0f) << "after " << label;
+    gui.host().run_all();
+    gui.frame();
+  }
 }
 
 // ---- per-frame update ------------------------------------------------------
@@ -736,6 +911,87 @@ TEST(GuiPage, ThreeFiguresFillTwoRows) {
   EXPECT_GT(c->min.y, a->min.y);
   EXPECT_EQ(c->min.x, a->min.x);
   EXPECT_TRUE(gui.shows("FIGURES FOR THESE INPUTS"));
+}
+
+TEST(GuiModel, LinksWrapWithinTheirCardsAndCutRowsHover) {
+  for (float width : {1320.0f, 760.0f}) {
+    Gui gui({}, false, width, 520);
+    gui.frame();
+    int links = 0;
+    const auto& all = desktop::ui::recorded();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].kind != "link" || all[i].label.find("Overview") == 0) continue;
+      // The card a topic's links are in ends after them.
+      std::size_t c = i;
+      while (c < all.size() && all[c].kind != "card") ++c;
+      ASSERT_LT(c, all.size());
+      EXPECT_LE(all[i].max.x, all[c].max.x - 16 + 0.5f) << all[i].label << " at " << width;
+      ++links;
+    }
+    EXPECT_EQ(links, 88);
+  }
+  // The longest capability name, cut in the side panel's overview.
+  Gui gui;
+  const desktop::IndexCapability* longest = nullptr;
+  for (const auto& topic : desktop::find_index_model(desktop::model_index(), "civil_engineering")->topics)
+    for (const auto& cap : topic.caps)
+      if (longest == nullptr || cap.name.size() > longest->name.size()) longest = &cap;
+  desktop::open_capability(gui.app(), "civil_engineering", longest->key, false);
+  gui.frames(2);
+  const auto* row = gui.find(longest->name, "selectable");
+  ASSERT_NE(row, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(row->min.x + 40, (row->min.y + row->max.y) * 0.5f);
+  gui.frames(2);
+  EXPECT_TRUE(gui.shows(longest->name, "hover"));
+}
+
+// Each vertex of each draw list is reached by an index of some command (16-bit
+// indices over the command's vertex offset): nothing laid out is lost.
+bool every_vertex_reached() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    std::vector<bool> reached(std::size_t(list->VtxBuffer.Size), false);
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const std::size_t at = cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + i)];
+        if (at < reached.size()) reached[at] = true;
+      }
+    if (std::find(reached.begin(), reached.end(), false) != reached.end()) return false;
+  }
+  return true;
+}
+
+TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
+  // 3,000 values: far more glyphs than 16-bit indices reach in one call.
+  std::string values;
+  for (int i = 0; i < 3000; ++i) values += (i ? ", " : "") + std::to_string(1000 + i) + ".01687";
+  Gui gui({}, false, 1320, 3000);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  desktop::Computed message;
+  message.outcome.code = "SOLVED";
+  message.outcome.answered = true;
+  message.outcome.lines = {{"x", "", values, values, ""}};
+  message.outcome.explanation = "The maxima are " + values + ".";
+  message.page_serial = page(gui).serial;
+  gui.app().channel->send(std::move(message));
+  gui.frame();
+  const auto* explanation = gui.find("The maxima are " + values + ".");
+  ASSERT_NE(explanation, nullptr);
+  EXPECT_TRUE(every_vertex_reached());
+
+  gui.frame();  // settled
+  const auto* value = gui.find("x = " + desktop::shown_value_text(values));
+  ASSERT_NE(value, nullptr);
+  ImGui::GetIO().MousePos = ImVec2(value->min.x + 20, value->min.y + 5);
+  gui.frames(2);
+  const auto* hover = gui.find(values, "hover");
+  ASSERT_NE(hover, nullptr);
+  EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
+  EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
+  // No taller than half the window, so it fits above or below the pointer.
+  EXPECT_LE(hover->max.y - hover->min.y, 3000.0f / 2);
+  EXPECT_TRUE(every_vertex_reached());
 }
 
 TEST(GuiJobs, LauncherKeepsTheCapAndTheNewestWaitingJob) {

@@ -29,6 +29,7 @@ class DesktopShellApp : public ShellApp {
     if (ImGui::GetIO().WantTextInput) return 0.1;
     return -1;
   }
+  DesktopApp& app() { return *app_; }
 
  private:
   std::unique_ptr<DesktopApp> app_;
@@ -52,5 +53,7 @@ WindowSettings main_window_settings() {
 std::unique_ptr<ShellApp> create_app(LaunchOptions options) {
   return std::make_unique<DesktopShellApp>(make_desktop_app(window_app_host(), std::move(options)));
 }
+
+DesktopApp& desktop_app_of(ShellApp& shell) { return dynamic_cast<DesktopShellApp&>(shell).app(); }
 
 }  // namespace desktop

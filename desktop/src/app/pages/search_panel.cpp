@@ -60,12 +60,14 @@ SearchKeyAction search_keys_action(std::uint64_t& selected, std::size_t hits, co
 
 ImU32 hit_fill(ImU32 accent, bool dark) {
   const float factor = dark ? 0.22f : 0.10f;
-  ImU32 fill = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const float scaled = float((accent >> shift) & 0xFF) * factor + 0.5f;
-    fill |= ImU32(std::clamp(scaled, 0.0f, 255.0f)) << shift;
+  std::uint8_t channels[4];
+  for (int k = 0; k < 4; ++k) {
+    const float scaled = float((accent >> (8 * k)) & 0xFF) * factor + 0.5f;
+    channels[k] = std::uint8_t(std::clamp(scaled, 0.0f, 255.0f));
   }
-  return fill;
+  // The scaled accent is premultiplied; drawn as it is, its alpha would
+  // darken it twice.
+  return ImGui::ColorConvertFloat4ToU32(straight_alpha({channels[0], channels[1], channels[2], channels[3]}));
 }
 
 void search_box_ui(DesktopApp& app, const Palette& palette) {

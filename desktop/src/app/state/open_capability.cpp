@@ -2,27 +2,49 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <variant>
 
+#include "ask.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
-#include "qv/base/unicode.hpp"
 
 namespace desktop {
 
 namespace {
 
-bool is_space(char32_t c) { return qv::is_white_space(c); }
+bool is_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number the reader gives as JSON ("60.0", "2.5e-05") as a user writes it
+// ("60", "2.5e-5"); any other text is left as it is.
+std::optional<std::string> user_number_text(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t e = text.find_first_of("eE");
+  std::string_view whole = text.substr(0, e);
+  std::string_view exponent = e == std::string_view::npos ? std::string_view() : text.substr(e + 1);
+  std::string_view fraction;
+  if (const std::size_t dot = whole.find('.'); dot != std::string_view::npos) {
+    fraction = whole.substr(dot + 1);
+    whole = whole.substr(0, dot);
+    if (!is_digits(fraction)) return std::nullopt;
+  }
+  if (!is_digits(whole)) return std::nullopt;
+  std::string out = (negative ? "-" : "") + std::string(whole);
+  if (fraction.find_first_not_of('0') != std::string_view::npos) out += "." + std::string(fraction);
+  if (e == std::string_view::npos) return out;
+  const bool negative_exponent = !exponent.empty() && exponent[0] == '-';
+  if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+  if (!is_digits(exponent)) return std::nullopt;
+  exponent.remove_prefix(std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+  return out + (negative_exponent ? "e-" : "e") + std::string(exponent);
+}
 
 }  // namespace
-
-std::string trim_unicode(std::string_view text) {
-  std::u32string wide = qv::utf8_decode(text);
-  std::size_t begin = 0, end = wide.size();
-  while (begin < end && is_space(wide[begin])) ++begin;
-  while (end > begin && is_space(wide[end - 1])) --end;
-  return qv::utf8_encode(std::u32string_view(wide).substr(begin, end - begin));
-}
 
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute_now) {
   if (model_id != OWN_MODEL_ID) return;
@@ -100,12 +122,16 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
   for (FormInput& input : form.inputs) {
     if (is_target(input)) continue;
     if (const auto* read = read_value(input.symbol)) {
-      input.value = (*read)[1];
-      if (!input.si_unit.empty() && input.si_unit != "1") input.unit = (*read)[2];
+      const auto& [symbol, value, unit] = *read;
+      // A bare number is in the kind's own unit.
+      const std::optional<std::string> number = unit.empty() ? user_number_text(value) : std::nullopt;
+      input.value = number.value_or(value);
+      if (!input.si_unit.empty() && input.si_unit != "1") input.unit = number ? input.si_unit : unit;
     } else {
       input.value.clear();
     }
   }
+  page->filled_from_question = true;
   std::optional<std::string> missing;
   for (const FormInput& input : form.inputs) {
     if (is_target(input)) continue;
@@ -126,6 +152,22 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     start_compute(app);
   } else {
     app.focus_input = missing;
+  }
+}
+
+void submit_question(DesktopApp& app) {
+  const std::string question = trim_unicode(app.ask);
+  if (question.empty()) return;
+  AskResult result = ask_in_words(question);
+  if (auto* reading = std::get_if<AskReading>(&result)) {
+    app.ask_miss.reset();
+    const std::string model_id = reading->capability.model_id;
+    const std::string key = reading->capability.key;
+    app.ask_reading = std::move(*reading);
+    apply_ask_result(app, model_id, key);
+  } else {
+    app.ask_reading.reset();
+    app.ask_miss = std::move(std::get<AskMiss>(result));
   }
 }
 

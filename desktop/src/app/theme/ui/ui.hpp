@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,19 @@ struct Text {
   std::optional<ImU32> colour{};
   bool italic = false;
 };
+
+// A line of wrapped text: the bytes [begin, end) of the text and their width.
+struct TextLine {
+  std::size_t begin = 0, end = 0;
+  float width = 0;
+};
+// Breaks `text` into lines at most `width` wide, at blanks only, so a number
+// such as 0.015 or 1,800 is never split over two lines. A word wider than a
+// line breaks inside, before a number it holds rather than within it (a
+// number wider than the line itself breaks where it must). Line feeds end
+// lines; a width of 0 or less wraps nothing. `advance` gives the width of
+// one character.
+std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance);
 
 void label(std::string_view text, const Text& style = {});
 // Several runs laid out as one text, wrapping at `wrap` (a value line).

@@ -87,6 +87,8 @@ class Gui {
     io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
     io.KeyMap[ImGuiKey_Escape] = 256;
     io.KeyMap[ImGuiKey_A] = 65;
+    // As the window's OpenGL 3.3 renderer does: draw lists past 64K vertices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     desktop::ui::set_recording(true);
     app_ = desktop::make_desktop_app(host_, std::move(options));
     host_->drop_all();  // the warm-up

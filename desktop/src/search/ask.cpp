@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app_state.hpp"
 #include "civil/ask.hpp"
 #include "civil/model_instance.hpp"
 #include "civil/question_index.hpp"
-#include "open_capability.hpp"
+#include "model_document.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 
@@ -168,22 +167,6 @@ AskResult ask_in_words(std::string_view question) {
   AskSearches searches{[](std::string_view q, std::size_t count) { return civil::search_capabilities(q, count); },
                        [](std::string_view q, std::size_t limit) { return search_this_model(q, limit); }};
   return ask_result_from_answer(trimmed, answer, searches);
-}
-
-void submit_question(DesktopApp& app) {
-  const std::string question = trim_unicode(app.ask);
-  if (question.empty()) return;
-  AskResult result = ask_in_words(question);
-  if (auto* reading = std::get_if<AskReading>(&result)) {
-    app.ask_miss.reset();
-    const std::string model_id = reading->capability.model_id;
-    const std::string key = reading->capability.key;
-    app.ask_reading = std::move(*reading);
-    apply_ask_result(app, model_id, key);
-  } else {
-    app.ask_reading.reset();
-    app.ask_miss = std::move(std::get<AskMiss>(result));
-  }
 }
 
 }  // namespace desktop

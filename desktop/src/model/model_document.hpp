@@ -25,6 +25,8 @@ struct ModelEntry {
 // Static: pages and jobs keep plain references to its records.
 std::span<const ModelEntry> model_entries();
 
+inline constexpr const char* OWN_MODEL_ID = "civil_engineering";
+
 // One piece of an equation as styled text: 1 superscript, 2 subscript,
 // anything else normal.
 struct EqPiece {

@@ -33,7 +33,8 @@ struct SearchKeyAction {
 // Moves the selection within the hits and says what the keys ask for.
 SearchKeyAction search_keys_action(std::uint64_t& selected, std::size_t hits, const SearchKeys& keys);
 
-// The selected row's fill: the accent scaled by 0.22 (dark) or 0.10 (light).
+// The selected row's fill: the accent scaled by 0.22 (dark) or 0.10 (light),
+// alpha included, as straight alpha.
 ImU32 hit_fill(ImU32 accent, bool dark);
 
 void search_box_ui(DesktopApp& app, const Palette& palette);

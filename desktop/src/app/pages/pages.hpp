@@ -34,6 +34,7 @@ std::string about_counts_text(const std::vector<IndexModel>& index);
 std::size_t capability_count(const IndexModel& record);
 
 inline constexpr const char* FORM_HINT_PLAIN = "Fill in the inputs (prefilled with a worked example), then press Compute.";
+inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from your question, then press Compute.";
 inline constexpr const char* FORM_HINT_TARGET =
     "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "command_line.hpp"
@@ -233,7 +234,10 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
                      ImU32 accent) {
   CapabilityForm& form = page.form;
   ui::label("Compute", {BOLD, 17});
-  ui::label(form.choose_target ? FORM_HINT_TARGET : FORM_HINT_PLAIN, {"", 0, weak});
+  const char* hint = form.choose_target          ? FORM_HINT_TARGET
+                     : page.filled_from_question ? FORM_HINT_QUESTION
+                                                 : FORM_HINT_PLAIN;
+  ui::label(hint, {"", 0, weak});
   ui::space(6);
   if (form.choose_target) {
     ui::begin_wrap_row();
@@ -384,7 +388,7 @@ void theme_switch_ui(DesktopApp& app) {
   ImGui::SameLine();
   ui::ButtonOptions theme;
   theme.hover = "Switch theme";
-  if (ui::button(theme_text, theme)) switch_theme(app);
+  if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
 }
 
 void top_panel_ui(ImU32 accent, DesktopApp& app) {
@@ -397,6 +401,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   if (ui::button("QUELTA", home)) {
     app.page = HomePage{};
     app.ask_reading.reset();
+    app.scroll_to_top = true;
   }
   ImGui::SameLine(0, 10);
   const float room = ImGui::GetContentRegionAvail().x;
@@ -604,6 +609,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         input.unit = input.example_unit;
       }
       page->form.target = page->form.default_target;
+      page->filled_from_question = false;
     }
     if (flags.compute || flags.reset) start_compute(app);
     if (alternative) apply_ask_result(app, alternative->first, alternative->second);
@@ -612,11 +618,12 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
 }
 
 void central_panel_ui(DesktopApp& app, const Palette& palette) {
-  ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
+  // Set before the area begins, so a new page's first frame is already at its top.
   if (app.scroll_to_top) {
     app.scroll_to_top = false;
-    ImGui::SetScrollY(0.0f);
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
   }
+  ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
   const float available = ImGui::GetContentRegionAvail().x;
   const PageColumn column = page_column(available);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + column.left);

@@ -20,6 +20,4 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
 // reading. Blanks change nothing.
 void submit_question(DesktopApp& app);
 
-std::string trim_unicode(std::string_view text);
-
 }  // namespace desktop

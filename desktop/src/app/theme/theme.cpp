@@ -50,11 +50,7 @@ bool& dark_in_force() {
 
 void set_visuals(ImGuiStyle& s, bool dark) {
   const std::uint32_t accent = dark ? 0xFF5C93 : 0xE0306F;
-  const Rgba8 selection = selection_fill(dark);
-  // ImGui blends straight alpha: the premultiplied fill divided back out.
-  const ImVec4 selection_straight(selection.r / std::max(1.0f, float(selection.a)),
-                                  selection.g / std::max(1.0f, float(selection.a)),
-                                  selection.b / std::max(1.0f, float(selection.a)), selection.a / 255.0f);
+  const ImVec4 selection_straight = straight_alpha(selection_fill(dark));
   ImVec4* c = s.Colors;
   auto pick = [dark](std::uint32_t light_value, std::uint32_t dark_value) { return dark ? dark_value : light_value; };
   c[ImGuiCol_Text] = col(pick(0x1D1B26, 0xE8E6EF));
@@ -123,6 +119,11 @@ Rgba8 selection_fill(bool dark) {
     return std::uint8_t(std::clamp(v, 0.0, 255.0));
   };
   return {scale((accent >> 16) & 0xFF), scale((accent >> 8) & 0xFF), scale(accent & 0xFF), scale(255)};
+}
+
+ImVec4 straight_alpha(Rgba8 premultiplied) {
+  const float alpha = std::max(1.0f, float(premultiplied.a));
+  return ImVec4(premultiplied.r / alpha, premultiplied.g / alpha, premultiplied.b / alpha, premultiplied.a / 255.0f);
 }
 
 void start_kept_styles() { all_styles().erase(ImGui::GetCurrentContext()); }

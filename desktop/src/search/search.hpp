@@ -51,6 +51,9 @@ class SearchCache {
   std::optional<Stored> stored_;
 };
 
+// The text without the Unicode white space around it.
+std::string trim_unicode(std::string_view text);
+
 // The process's own model searched through the process-wide cache.
 std::vector<SearchEntry> search_this_model(std::string_view query, std::size_t limit);
 

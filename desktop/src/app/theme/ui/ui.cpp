@@ -82,16 +82,171 @@ struct Measured {
   float size;
   ImVec2 extent;
   ImU32 colour;
+  std::vector<TextLine> lines;
 };
+
+std::vector<TextLine> font_lines(const ImFont& font, float size, std::string_view text, float wrap) {
+  const float scale = size / font.FontSize;
+  return wrap_lines(text, wrap, [&font, scale](unsigned c) {
+    return (c <= 0xFFFF ? font.GetCharAdvance(ImWchar(c)) : font.FallbackAdvanceX) * scale;
+  });
+}
+
+ImVec2 lines_extent(const std::vector<TextLine>& lines, float size) {
+  float width = 0;
+  for (const TextLine& line : lines) width = std::max(width, line.width);
+  return ImVec2(width, size * float(std::max<std::size_t>(lines.size(), 1)));
+}
+
+// Line by line: no one call reserves more vertices than 16-bit indices
+// reach, and lines outside the clip rectangle cost nothing.
+void draw_lines(ImDrawList* draw, const Measured& m, ImVec2 at, std::string_view text) {
+  const ImVec4 clip = draw->_ClipRectStack.back();
+  for (std::size_t i = 0; i < m.lines.size(); ++i) {
+    const float y = at.y + m.size * float(i);
+    if (y + m.size < clip.y) continue;
+    if (y > clip.w) break;
+    draw->AddText(m.font, m.size, ImVec2(at.x, y), m.colour, text.data() + m.lines[i].begin,
+                  text.data() + m.lines[i].end);
+  }
+}
 
 Measured measure(std::string_view text, const Text& style, float wrap) {
   std::string family = style.family;
   if (style.italic) family = std::string(FAMILY_MATH_ITALIC);
   ImFont* font = family_font(family.empty() ? FAMILY_PROPORTIONAL : family);
   const float size = style.size > 0 ? style.size : body_size();
-  ImVec2 extent(0, size);
-  if (font) extent = font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
-  return {font, size, extent, style.colour.value_or(default_text_colour())};
+  Measured m{font, size, ImVec2(0, size), style.colour.value_or(default_text_colour()), {}};
+  if (font) {
+    m.lines = font_lines(*font, size, text, wrap);
+    m.extent = lines_extent(m.lines, size);
+  }
+  return m;
+}
+
+bool blank(unsigned c) { return c == ' ' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The comma at `at` separates thousands (1,800 or 12,500,000), not the items
+// of a list (0.5,1.5 or 3001.0,1500.5).
+bool thousands_comma(std::string_view t, std::size_t at) {
+  auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
+  if (!(digit_at(at + 1) && digit_at(at + 2) && digit_at(at + 3)) || digit_at(at + 4)) return false;
+  std::size_t group = at;
+  while (group > 0 && digit(t[group - 1])) --group;
+  return group < at && at - group <= 3 && (group == 0 || t[group - 1] != '.');
+}
+
+// A break before byte `at` would split a number: 0.|015, 1,|800, -|0.5,
+// 1e|-5, 37|.16.
+bool splits_number(std::string_view t, std::size_t at) {
+  if (at == 0 || at >= t.size()) return false;
+  auto digit_at = [&t](std::size_t i) { return i < t.size() && digit(t[i]); };
+  const char before = t[at - 1], next = t[at];
+  if (digit(before) && digit(next)) return true;
+  if (digit(before) && next == '.' && digit_at(at + 1)) return true;
+  if (digit(before) && next == ',') return thousands_comma(t, at);
+  if (before == '.' && digit(next)) return true;
+  if (before == ',' && digit(next)) return thousands_comma(t, at - 1);
+  if ((before == '-' || before == '+') && (digit(next) || next == '.')) return true;
+  if ((before == 'e' || before == 'E') && at >= 2 && digit_at(at - 2) && (digit(next) || next == '-' || next == '+'))
+    return true;
+  if (digit(before) && (next == 'e' || next == 'E'))
+    return digit_at(at + 1) || (at + 2 < t.size() && (t[at + 1] == '-' || t[at + 1] == '+') && digit_at(at + 2));
+  return false;
+}
+
+// The lines of one paragraph (no line feed in [begin, end)).
+void wrap_paragraph(std::string_view text, std::size_t begin, std::size_t end, float width,
+                    const std::function<float(unsigned)>& advance, std::vector<TextLine>& lines) {
+  const bool wraps = width > 0;
+  TextLine line{begin, begin, 0};
+  bool has_word = false;
+  struct Char {
+    std::size_t at;
+    float width;
+  };
+  std::vector<Char> word;
+  std::size_t i = begin;
+  auto next_char = [&](std::size_t at, unsigned& c) {
+    const int n = ImTextCharFromUtf8(&c, text.data() + at, text.data() + end);
+    return at + std::size_t(std::max(n, 1));
+  };
+  while (i < end) {
+    float blanks = 0;
+    unsigned c = 0;
+    while (i < end) {
+      const std::size_t after = next_char(i, c);
+      if (!blank(c)) break;
+      blanks += advance(c);
+      i = after;
+    }
+    if (i >= end) {
+      // Blanks that end the paragraph count, as the toolkit measures them
+      // (" = " between runs), unless the line is full.
+      if ((has_word || line.begin == begin) && (!wraps || line.width + blanks <= width)) {
+        line.width += blanks;
+        line.end = end;
+      }
+      break;
+    }
+    word.clear();
+    float word_width = 0;
+    while (i < end) {
+      const std::size_t after = next_char(i, c);
+      if (blank(c)) break;
+      word.push_back({i, advance(c)});
+      word_width += word.back().width;
+      i = after;
+    }
+    if (has_word) {
+      if (!wraps || line.width + blanks + word_width <= width) {
+        line.width += blanks + word_width;
+        line.end = i;
+        continue;
+      }
+      lines.push_back(line);
+      line = {word.front().at, word.front().at, 0};
+      blanks = 0;
+    } else if (line.begin != begin || blanks == 0) {
+      line.begin = word.front().at;
+      blanks = 0;
+    }
+    // The first word of a line; the paragraph's leading blanks stay with it.
+    if (!wraps || blanks + word_width <= width) {
+      line.width = blanks + word_width;
+      line.end = i;
+      has_word = true;
+      continue;
+    }
+    // Wider than a line: in pieces, each as long as fits (one character at
+    // least), ending before a number rather than inside it.
+    float x = blanks;
+    std::size_t k = 0;
+    while (k < word.size()) {
+      std::size_t stop = k;
+      float piece = x;
+      while (stop < word.size() && (stop == k || piece + word[stop].width <= width)) piece += word[stop++].width;
+      if (stop == word.size()) {
+        line.end = i;
+        line.width = piece;
+        break;
+      }
+      std::size_t back = stop;
+      while (back > k && splits_number(text, word[back].at)) --back;
+      if (back > k) stop = back;
+      piece = x;
+      for (std::size_t j = k; j < stop; ++j) piece += word[j].width;
+      line.end = word[stop].at;
+      line.width = piece;
+      lines.push_back(line);
+      line = {word[stop].at, word[stop].at, 0};
+      x = 0;
+      k = stop;
+    }
+    has_word = true;
+  }
+  lines.push_back(line);
 }
 
 }  // namespace
@@ -101,6 +256,20 @@ ImFont* family_font(std::string_view family) {
   if (context == nullptr) return nullptr;
   ImGuiFontSystem fonts(*context);
   return const_cast<ImFont*>(fonts.font(family));
+}
+
+std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance) {
+  std::vector<TextLine> lines;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    // A final line feed opens no empty line.
+    if (begin < end || end < text.size() || lines.empty()) wrap_paragraph(text, begin, end, width, advance, lines);
+    if (end >= text.size()) break;
+    begin = end + 1;
+  }
+  return lines;
 }
 
 float avail_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f); }
@@ -177,9 +346,7 @@ void label(std::string_view text, const Text& style) {
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::floor((beside - m.extent.y) * 0.5f)));
   }
   ImGui::Dummy(ImVec2(m.extent.x, m.extent.y));
-  if (m.font && ImGui::IsItemVisible())
-    ImGui::GetWindowDrawList()->AddText(m.font, m.size, ImGui::GetItemRectMin(), m.colour, text.data(),
-                                        text.data() + text.size(), wrap);
+  if (m.font && ImGui::IsItemVisible()) draw_lines(ImGui::GetWindowDrawList(), m, ImGui::GetItemRectMin(), text);
   record("label", text, m.colour, true, style.italic ? "italic" : style.family, m.size);
 }
 
@@ -201,14 +368,14 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
     }
     const float room = std::max(wrap - x, 1.0f);
     if (m.extent.x > room) m = measure(run.text, run.style, room);
-    if (m.font)
-      draw->AddText(m.font, m.size, ImVec2(start.x + x, start.y + y + (largest - m.size) * 0.76f), m.colour,
-                    run.text.data(),
-                    run.text.data() + run.text.size(), room);
-    if (m.extent.y > m.size * 1.5f) {  // wrapped over lines
-      y += m.extent.y - m.size;
+    if (m.font) draw_lines(draw, m, ImVec2(start.x + x, start.y + y + (largest - m.size) * 0.76f), run.text);
+    if (m.lines.size() > 1) {  // wrapped over lines: the next run follows the last
+      y += m.size * float(m.lines.size() - 1);
+      width = std::max(width, x + m.extent.x);
+      x += m.lines.back().width;
+    } else {
+      x += m.extent.x;
     }
-    x += m.extent.x;
     line = std::max(line, m.size * 1.2f);
     width = std::max(width, x);
     all += run.text;
@@ -221,18 +388,24 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
 bool link(std::string_view text, const Text& style) {
   Text link_style = style;
   if (!link_style.colour) link_style.colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-  const Measured m = measure(text, link_style, 0);
+  Measured m = measure(text, link_style, 0);
   place(std::min(m.extent.x, avail_width()));
+  // Wraps within its area like a label.
+  const float wrap = avail_width();
+  if (m.extent.x > wrap) m = measure(text, link_style, wrap);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   ImGui::PushID(text.data(), text.data() + text.size());
   const bool clicked = ImGui::InvisibleButton("##link", ImVec2(std::max(m.extent.x, 1.0f), m.extent.y));
   ImGui::PopID();
   if (m.font) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddText(m.font, m.size, pos, m.colour, text.data(), text.data() + text.size());
+    draw_lines(draw, m, pos, text);
     if (ImGui::IsItemHovered()) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      draw->AddLine(ImVec2(pos.x, pos.y + m.extent.y), ImVec2(pos.x + m.extent.x, pos.y + m.extent.y), m.colour);
+      for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        const float under = pos.y + m.size * float(i + 1);
+        draw->AddLine(ImVec2(pos.x, under), ImVec2(pos.x + m.lines[i].width, under), m.colour);
+      }
     }
   }
   record("link", text, m.colour);
@@ -288,14 +461,46 @@ bool button(std::string_view text, const ButtonOptions& options) {
 }
 
 void hover_text(const char* text) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text);
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  // Wrapped at the window's width less the hover box's own margins, and no
+  // taller than half the window, so the toolkit finds room for it above or
+  // below the pointer; a longer text ends in an ellipsis (Copy has it all).
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+  const float margins = 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) + 2;
+  ImGui::BeginTooltip();
+  Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
+  std::string shown = text;
+  m.lines = font_lines(*m.font, m.size, shown, std::max(room.x - margins, 40.0f));
+  const std::size_t most = std::size_t(std::max((room.y * 0.5f - 2 * style.WindowPadding.y - 24) / m.size, 1.0f));
+  if (m.lines.size() > most) {
+    m.lines.resize(most);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    TextLine& last = m.lines.back();
+    // The last line gives up a few characters for the ellipsis.
+    std::size_t end = last.end;
+    for (int k = 0; k < 3 && end > last.begin; ++k)
+      do --end; while (end > last.begin && (shown[end] & 0xC0) == 0x80);
+    shown = shown.substr(0, end) + ellipsis;
+    last.end = shown.size();
+  }
+  m.extent = lines_extent(m.lines, m.size);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(m.extent);
+  draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
+  record("hover", text);
+  ImGui::EndTooltip();
 }
 
 bool selectable(std::string_view text, bool selected, float size) {
   FontScope font({}, size);
   const std::string shown(text);
-  place(ImGui::CalcTextSize(shown.c_str()).x);
+  const float text_width = ImGui::CalcTextSize(shown.c_str()).x;
+  place(text_width);
+  const bool cut = text_width > avail_width();
   const bool clicked = ImGui::Selectable(shown.c_str(), selected);
+  // A row cut at the panel's edge shows its whole text on hover.
+  if (cut) hover_text(shown.c_str());
   record("selectable", text, selected ? 1u : 0u);
   return clicked;
 }

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "app_state.hpp"
 #include "civil/model_instance.hpp"
 #include "civil/question_index.hpp"
+#include "model_document.hpp"
 #include "model_index.hpp"
-#include "open_capability.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -39,6 +38,14 @@ std::string text_or_empty(const qv::Json& object, std::string_view key) {
 }
 
 }  // namespace
+
+std::string trim_unicode(std::string_view text) {
+  std::u32string wide = qv::utf8_decode(text);
+  std::size_t begin = 0, end = wide.size();
+  while (begin < end && qv::is_white_space(wide[begin])) ++begin;
+  while (end > begin && qv::is_white_space(wide[end - 1])) --end;
+  return qv::utf8_encode(std::u32string_view(wide).substr(begin, end - begin));
+}
 
 SearchEntry make_search_entry(std::string_view model_id, std::string_view key, std::string_view name_hint,
                               std::string_view topic_hint, float score) {

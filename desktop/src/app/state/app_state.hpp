@@ -20,8 +20,6 @@
 
 namespace desktop {
 
-inline constexpr const char* OWN_MODEL_ID = "civil_engineering";
-
 struct Computed {
   ComputeOutcome outcome;
   std::vector<RenderedFigure> figures;
@@ -110,6 +108,8 @@ struct CapabilityPage {
   std::uint64_t serial = 0;
   // Which applied result the shown figures came from (0: none).
   std::uint64_t figures_mark = 0;
+  // The form holds a question's values, not the worked example.
+  bool filled_from_question = false;
 };
 
 struct HomePage {};
@@ -136,6 +136,8 @@ struct DesktopApp {
   bool focus_search = false;
   bool about_open = false;
   bool scroll_to_top = false;
+  // The theme button's request, carried out at the start of the next frame.
+  bool switch_theme_requested = false;
 
   std::shared_ptr<AppHost> host;
   std::shared_ptr<ComputeLauncher> launcher;

@@ -63,6 +63,12 @@ void take_results(DesktopApp& app) {
 
 void app_update(DesktopApp& app) {
   ui::reset_frame_state();
+  // The style is replaced only while nothing is pushed on it: the pops of a
+  // panel would write the old theme's colours back.
+  if (app.switch_theme_requested) {
+    app.switch_theme_requested = false;
+    switch_theme(app);
+  }
   take_results(app);
   const Palette palette = palette_for(app.dark);
 

@@ -22,6 +22,9 @@ struct Rgba8 {
   bool operator==(const Rgba8&) const = default;
 };
 Rgba8 selection_fill(bool dark);
+// ImGui blends straight alpha: a premultiplied colour with its alpha divided
+// back out.
+ImVec4 straight_alpha(Rgba8 premultiplied);
 
 struct TextStyle {
   std::string family;
