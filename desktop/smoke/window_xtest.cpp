@@ -407,12 +407,12 @@ class ScriptedApp final : public desktop::ShellApp {
 
     // The theme switched with the top bar's button, About open over the page.
     click_steps("\xE2\x98\xBE Dark", "button");
-    script_.push_back({"the dark theme", nullptr, [this] { return app().dark; }, 5});
+    script_.push_back({"the dark theme", nullptr, [this] { return app().dark; }});
     click_steps("About", "button");
-    script_.push_back({"About opens", nullptr, [this] { return app().about_open && drawn("Version 1.2.0"); }, 5});
+    script_.push_back({"About opens", nullptr, [this] { return app().about_open && drawn("Version 1.2.0"); }});
     about_shot_step("dark", true);
     click_steps("\xE2\x98\x80 Light", "button");
-    script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }, 5});
+    script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }});
     about_shot_step("light", false);
   }
 
