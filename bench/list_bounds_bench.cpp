@@ -49,7 +49,7 @@ void solve_at_bound(benchmark::State& state, const std::string& request) {
 
 // Equal depths: the search for the contributing intervals runs to the last one.
 AT_BOUND(phi_index, request("phi_index", R"("rain": )" + constant(10000, 5) +
-                                             R"(, "dt": "1 h", "R": "49995 m")"));
+                                             R"(, "dt": "1 h", "R": "49.995 m")"));
 AT_BOUND(unit_hydrograph_convolution,
          request("unit_hydrograph_convolution", R"("excess": )" + list(1000, [](int i) { return wobble(i, 1, 1); }) +
                                                     R"(, "uh": )" + list(1000, [](int i) { return wobble(i, 1, 20); })));
