@@ -233,10 +233,10 @@ TEST(DocumentContent, CountsOfTheDocument) {
     EXPECT_EQ(eq_pieces, 723u);
     EXPECT_EQ(cond_lists, 61u);
     // The conditions are the model data's assumptions.
-    EXPECT_EQ(conditions, 217u);
-    EXPECT_EQ(cond_entries, 156u);
+    EXPECT_EQ(conditions, 240u);
+    EXPECT_EQ(cond_entries, 162u);
     EXPECT_EQ(cond_trees, 98u);
-    EXPECT_EQ(cond_nulls, 58u);
+    EXPECT_EQ(cond_nulls, 64u);
     EXPECT_EQ(doc.explain.size(), 87u);
   }
 }

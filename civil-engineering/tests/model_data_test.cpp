@@ -354,6 +354,32 @@ TEST(ModelDataRecords, FixedPartsOfEveryRecord) {
   }
 }
 
+// A list without a bound lets one request make a procedure's work grow
+// without limit. The coercion bounds vectors and edges only, so a matrix
+// input could not be held to a length.
+TEST(ModelDataRecords, EveryListInputHasABound) {
+  int bounded = 0;
+  for (const Json& record : at(document(), "procedures").items()) {
+    const std::string key = text(record, "key");
+    for (const Json& input : at(record, "inputs").items()) {
+      const std::string type = text(input, "type"), where = key + ": " + text(input, "symbol");
+      EXPECT_NE(type, "matrix") << where;
+      if (type != "vector" && type != "edges") continue;
+      const Json& most = at(input, "max_length");
+      ASSERT_TRUE(most.is_number() && most.is_integer_text()) << where;
+      const unsigned long bound = std::stoul(most.number_text());
+      EXPECT_GE(bound, 1u) << where;
+      if (const Json& least = at(input, "min_length"); least.is_number()) {
+        EXPECT_LE(std::stoul(least.number_text()), bound) << where;
+      }
+      ++bounded;
+    }
+  }
+  if (ALL_RECORDS_PRESENT) {
+    EXPECT_EQ(bounded, 54);
+  }
+}
+
 TEST(ModelDataForms, FormsFollowTheQuestionsOfEachRecord) {
   const Json& forms = at(document(), "forms");
   std::size_t next = 0;

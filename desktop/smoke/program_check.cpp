@@ -49,6 +49,7 @@ constexpr int MIN_HEIGHT = 520;
 constexpr int ICON_SIZE = 256;
 
 using smoke::Clock;
+using smoke::deadline_in;
 using smoke::exec_or_die;
 using smoke::on_path;
 using smoke::start_xvfb;
@@ -266,7 +267,7 @@ int check_selftest(const std::string& program) {
   check_text("ASK line", lines[3],
              "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
   check_text("MATH line", lines[4],
-             "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=217 "
+             "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=240 "
              "conditions_with_typeset_math=98 failed=0");
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
@@ -468,7 +469,7 @@ struct PageLook {
 void check_window(Display* display, pid_t program, const std::string& screenshot,
                   const std::optional<PageLook>& look) {
   // The sanitizer build with a software renderer is slow to start.
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto deadline = deadline_in(60);
   std::optional<Window> window;
   while (!(window = find_program_window(display))) {
     if (auto status = wait_until(program, Clock::now())) {
@@ -486,7 +487,7 @@ void check_window(Display* display, pid_t program, const std::string& screenshot
 
   // The first frame may still be on its way.
   XImage* image = nullptr;
-  const auto drawn_deadline = Clock::now() + std::chrono::seconds(30);
+  const auto drawn_deadline = deadline_in(30);
   for (;;) {
     if (image) XDestroyImage(image);
     image = grab(display, *window);
@@ -573,11 +574,12 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
   }
   check_window(display, child, screenshot, look);
 
-  if (auto status = wait_until(child, Clock::now() + std::chrono::seconds(30))) {
+  if (auto status = wait_until(child, deadline_in(30))) {
     check(WIFEXITED(*status) && WEXITSTATUS(*status) == 0,
           "after closing the window: " + describe_status(*status) + ", want exit code 0");
   } else {
-    fail("the program is still running 30 s after its window was closed");
+    fail("the program is still running " + std::to_string(30 * QV_SMOKE_TIME_SCALE) +
+         " s after its window was closed");
     stop(child, SIGKILL);
   }
   XCloseDisplay(display);

@@ -25,6 +25,18 @@ namespace smoke {
 
 using Clock = std::chrono::steady_clock;
 
+// The build's slowness against a plain one: the sanitizer configuration sets
+// it, and every deadline of the checks stretches by it.
+#ifndef QV_SMOKE_TIME_SCALE
+#define QV_SMOKE_TIME_SCALE 1
+#endif
+
+// A deadline `seconds` from now, as long as this build needs.
+inline Clock::time_point deadline_in(double seconds) {
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds * QV_SMOKE_TIME_SCALE));
+}
+
 [[noreturn]] inline void exec_or_die(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
@@ -62,27 +74,31 @@ inline std::optional<int> wait_until(pid_t pid, Clock::time_point deadline) {
 
 inline void stop(pid_t pid, int signal) {
   kill(pid, signal);
-  if (!wait_until(pid, Clock::now() + std::chrono::seconds(5))) {
+  if (!wait_until(pid, deadline_in(5))) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
 }
 
 // Starts a private Xvfb server that picks a free display number itself, so
-// parallel tests never meet. Gives its pid and display name.
+// parallel tests never meet. Gives its pid and display name. On its way to a
+// free number Xvfb logs each one in use ("server already running"); that log
+// is shown only when the server does not start.
 inline std::optional<std::pair<pid_t, std::string>> start_xvfb() {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
+  std::FILE* log = std::tmpfile();
   pid_t server = fork();
   if (server == 0) {
     close(fds[0]);
+    if (log != nullptr) dup2(fileno(log), STDERR_FILENO);
     exec_or_die({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
                  "-nolisten", "tcp"});
   }
   close(fds[1]);
   std::string number;
   pollfd fd{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = deadline_in(20);
   while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
     if (poll(&fd, 1, 100) <= 0) continue;
     char buffer[32];
@@ -91,10 +107,17 @@ inline std::optional<std::pair<pid_t, std::string>> start_xvfb() {
     number.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    stop(server, SIGTERM);
-    return std::nullopt;
+  const bool started = number.find('\n') != std::string::npos;
+  if (!started) stop(server, SIGTERM);
+  if (log != nullptr) {
+    if (!started) {
+      std::rewind(log);
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, log)) > 0;) std::fwrite(buffer, 1, n, stderr);
+    }
+    std::fclose(log);
   }
+  if (!started) return std::nullopt;
   return std::make_pair(server, ":" + number.substr(0, number.find('\n')));
 }
 

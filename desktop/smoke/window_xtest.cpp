@@ -111,13 +111,30 @@ class XUser {
 };
 
 // One step of the script: an action sent to the X server, then a condition
-// on the application that must hold within the time given.
+// on the application that must hold within the time given (stretched for a
+// slower build). A step normally takes a few frames: the times only bound a
+// failure, so they leave room for a loaded machine.
 struct Step {
   std::string name;
   std::function<void()> act;
   std::function<bool()> done;
-  double seconds = 10;
+  double seconds = 30;
+  int min_frames = 3;  // frames after the action before `done` is asked
 };
+
+// Whether the window holds a GLFW key down, as the events read so far say.
+bool held(int key) { return glfwGetKey(glfwGetCurrentContext(), key) == GLFW_PRESS; }
+
+// The GLFW key of the keys the script presses.
+int glfw_key(KeySym symbol) {
+  if (symbol >= XK_a && symbol <= XK_z) return GLFW_KEY_A + int(symbol - XK_a);
+  switch (symbol) {
+    case XK_Down: return GLFW_KEY_DOWN;
+    case XK_Return: return GLFW_KEY_ENTER;
+    case XK_Escape: return GLFW_KEY_ESCAPE;
+    default: return GLFW_KEY_UNKNOWN;
+  }
+}
 
 const desktop::ui::WidgetRecord* drawn(const std::string& label, const std::string& kind = {}) {
   for (const auto& record : desktop::ui::recorded())
@@ -194,20 +211,20 @@ class ScriptedApp final : public desktop::ShellApp {
     Step& step = script_[step_];
     if (!started_) {
       started_ = true;
-      started_at_ = Clock::now();
+      deadline_ = smoke::deadline_in(step.seconds);
       step_frames_ = 0;
       if (step.act) step.act();
       return;
     }
     ++step_frames_;
     // A few frames at least: the inputs of the action are all seen.
-    if (step_frames_ < 3) return;
+    if (step_frames_ < step.min_frames) return;
     if (step.done()) {
       next();
       return;
     }
-    if (Clock::now() - started_at_ > std::chrono::duration<double>(step.seconds)) {
-      check(false, "no result within " + std::to_string(int(step.seconds)) + " s: " + step.name);
+    if (Clock::now() > deadline_) {
+      check(false, "no result within " + std::to_string(int(step.seconds * QV_SMOKE_TIME_SCALE)) + " s: " + step.name);
       script_.resize(step_ + 1);  // the later steps build on this one
       next();
     }
@@ -217,27 +234,27 @@ class ScriptedApp final : public desktop::ShellApp {
     started_ = false;
   }
 
-  // Presses a key (with Ctrl) now and lets it go two frames later: a press
-  // and release in one event batch would never reach the frame as held.
-  void press(KeySym symbol, bool ctrl = false) {
-    if (ctrl) user_.key(XK_Control_L, true);
-    user_.key(symbol, true);
-    pending_release_ = [this, symbol, ctrl] {
-      user_.key(symbol, false);
-      if (ctrl) user_.key(XK_Control_L, false);
-    };
-  }
-  Step release_step(const std::string& name) {
-    return {name + " released", [this] {
-              if (pending_release_) pending_release_();
-              pending_release_ = nullptr;
-            },
-            [] { return true; }, 5};
-  }
-  // Keys held for a few frames, then released, then the check.
-  void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 10) {
-    script_.push_back({name, [this, symbol, ctrl] { press(symbol, ctrl); }, [] { return true; }, 5});
-    script_.push_back(release_step(name));
+  // A key (with Ctrl) goes down now and up in the first frame that holds it
+  // (GLFW's key state, read before the application may take the press): a
+  // press and release that reach the application in one event batch would
+  // never show in a frame as held, and a key held over slow frames repeats.
+  // The next step waits for a frame that holds it no more.
+  void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
+    const int key = glfw_key(symbol);
+    script_.push_back({name,
+                       [this, symbol, ctrl] {
+                         if (ctrl) user_.key(XK_Control_L, true);
+                         user_.key(symbol, true);
+                       },
+                       [this, symbol, ctrl, key] {
+                         if (!held(key) || (ctrl && !held(GLFW_KEY_LEFT_CONTROL))) return false;
+                         user_.key(symbol, false);
+                         if (ctrl) user_.key(XK_Control_L, false);
+                         return true;
+                       },
+                       30, 1});
+    script_.push_back(
+        {name + " released", nullptr, [key] { return !held(key) && !held(GLFW_KEY_LEFT_CONTROL); }, 30, 1});
     script_.push_back({name + ": result", nullptr, std::move(done), seconds});
   }
   // The pointer to the middle of a drawn field, a press and a release.
@@ -257,7 +274,7 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"release on " + label, [this] { user_.button(false); }, [] { return true; }, 5});
   }
   void type_step(const std::string& text, std::function<bool()> done) {
-    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 10});
+    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 30});
   }
   void shot_step(const std::string& name, std::vector<unsigned char>& into) {
     script_.push_back({"screenshot " + name, [this, name, &into] {
@@ -340,7 +357,7 @@ class ScriptedApp final : public desktop::ShellApp {
     key_steps("Enter on the hits", XK_Return, false, [this] {
       auto found = hits();
       return found.size() > 1 && page_is(found[1].key) && page_answered();
-    }, 30);
+    }, 60);
 
     // A search that finds nothing, then Escape.
     key_steps("Ctrl+K again", XK_k, true, [] { return ImGui::GetIO().WantTextInput; });
@@ -356,7 +373,7 @@ class ScriptedApp final : public desktop::ShellApp {
     type_step(QUESTION, [this] { return app().ask == QUESTION; });
     key_steps("Enter on the question", XK_Return, false, [this] {
       return app().ask_reading && page_is("manning_from_chezy") && page_answered();
-    }, 30);
+    }, 60);
     script_.push_back({"the question's answer", [this] {
                          const auto& reading = app().ask_reading;
                          check(reading && reading->capability.key == "manning_from_chezy" && reading->answered,
@@ -390,12 +407,12 @@ class ScriptedApp final : public desktop::ShellApp {
 
     // The theme switched with the top bar's button, About open over the page.
     click_steps("\xE2\x98\xBE Dark", "button");
-    script_.push_back({"the dark theme", nullptr, [this] { return app().dark; }, 5});
+    script_.push_back({"the dark theme", nullptr, [this] { return app().dark; }});
     click_steps("About", "button");
-    script_.push_back({"About opens", nullptr, [this] { return app().about_open && drawn("Version 1.2.0"); }, 5});
+    script_.push_back({"About opens", nullptr, [this] { return app().about_open && drawn("Version 1.2.0"); }});
     about_shot_step("dark", true);
     click_steps("\xE2\x98\x80 Light", "button");
-    script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }, 5});
+    script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }});
     about_shot_step("light", false);
   }
 
@@ -407,10 +424,9 @@ class ScriptedApp final : public desktop::ShellApp {
   std::vector<Step> script_;
   std::size_t step_ = 0;
   bool started_ = false;
-  Clock::time_point started_at_;
+  Clock::time_point deadline_;
   int step_frames_ = 0;
   int frames_ = 0;
-  std::function<void()> pending_release_;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "civil/pv.hpp"
+#include "qv/runtime/py_builtins.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
 
@@ -58,8 +59,13 @@ qv::PyResult phi_index(Pv rain, Pv dt, Pv R_m) {
   QV_TRY(count, n.as_int());
   const Pv largest = ranked[0];
   Pv loss = Pv::none();
+  // The k largest depths as one running sum: after k depths it holds what
+  // summing ranked[0:k] afresh would give, compensation and all.
+  qv::CompensatedSum largest_k(0.0);
   for (int64_t k = 1; k <= count; ++k) {
-    PV_LET(p, (sum(ranked.slice(0, k)) - R) / k);
+    QV_TRY(depth, ranked[k - 1].as_double());
+    largest_k.add(depth);
+    PV_LET(p, (Pv(largest_k.total()) - R) / k);
     QV_TRY(inner, (Pv(k) < n).truth());
     PV_LET(next, inner ? ranked[k] : Pv(0.0));
     // Only the lower bound is relaxed, so a loss equal to a depth up to
