@@ -35,7 +35,7 @@ bool is_comma(const Json& item) { return tag_of(item) == "p" && arg(item, 1).as_
 
 const std::set<std::string>& function_names() {
   static const std::set<std::string> names = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
-                                              "asin", "acos", "atan", "sinh", "cosh", "tanh", "abs"};
+                                              "asin", "acos", "atan", "sinh", "cosh", "tanh", "abs", "atan2"};
   return names;
 }
 const std::set<std::string>& unit_words() {
@@ -121,7 +121,7 @@ class Converter {
         }
         continue;
       }
-      if (tag == "r") {
+      if (tag == "r" && !symbol_of(item)) {
         const std::string& word = arg(item, 1).as_string();
         // A unit word after a number gives it in SI units; a percentage is
         // a fraction.
@@ -134,6 +134,15 @@ class Converter {
           continue;
         }
         function = word;
+        continue;
+      }
+      if (tag == "_" && tag_of(arg(item, 1)) == "r" && !symbol_of(item)) {
+        // log₁₀: a function name with its base as a subscript.
+        if (arg(arg(item, 1), 1).as_string() != "log" || qv::json_write(arg(item, 2)) != R"(["g",[["n","10"]]])") {
+          fault("the function " + qv::json_write(item) + " is not known");
+          ok = false;
+        }
+        function = "log10";
         continue;
       }
       const auto v = value(item, lookup);
@@ -387,6 +396,7 @@ std::map<std::string, Declarations> read_declarations(const std::filesystem::pat
         for (const auto& [name, symbol] : alias->members()) d.alias.emplace(name, symbol.as_string());
       }
       if (const Json* why = content.find("unevaluated")) d.unevaluated = why->as_string();
+      if (const Json* formula = content.find("formula")) d.formula = formula->as_string();
       if (const Json* why = content.find("reason"); why && d.unevaluated.empty()) d.unevaluated = why->as_string();
     }
   }
@@ -498,7 +508,16 @@ std::vector<std::string> name_faults(const Json& tree, const std::set<std::strin
   std::function<void(const Json&)> walk = [&](const Json& n) {
     if (convert.symbol_of(n)) return;
     const std::string& tag = tag_of(n);
-    if (tag == "i" || tag == "_" || tag == "a" || tag == "^_") {
+    if (tag == "a") {
+      // An accent over a name: the mean of a record's series.
+      walk(arg(n, 2));
+      return;
+    }
+    if (tag == "_" && tag_of(arg(n, 1)) == "r" && function_names().count(arg(arg(n, 1), 1).as_string())) return;
+    // Upright names besides functions, units and an integral's "d".
+    const bool word = tag == "r" && !function_names().count(arg(n, 1).as_string()) &&
+                      !unit_words().count(arg(n, 1).as_string()) && arg(n, 1).as_string() != "d";
+    if (word || tag == "i" || tag == "_" || tag == "^_") {
       faults.push_back("the name " + qv::json_write(n) + " is no input, output, constant or declared name");
       return;
     }
@@ -510,6 +529,85 @@ std::vector<std::string> name_faults(const Json& tree, const std::set<std::strin
     for (std::size_t i = first; i < n.size(); ++i) {
       if (arg(n, i).is_array()) walk(arg(n, i));
     }
+  };
+  walk(tree);
+  return faults;
+}
+
+std::vector<std::string> power_faults(const Json& tree, std::string_view notation,
+                                      const std::set<std::string>& symbols, const Declarations& declared) {
+  const auto read = raised_bases(notation);
+  if (!read) return {"the notation cannot be read: " + read.error()};
+  std::vector<std::string> written = *read;
+  const Converter convert(symbols, declared);
+  const auto is_function_word = [](const Json& n) {
+    if (tag_of(n) == "r") return function_names().count(arg(n, 1).as_string()) > 0;
+    return tag_of(n) == "_" && tag_of(arg(n, 1)) == "r" && function_names().count(arg(arg(n, 1), 1).as_string()) > 0;
+  };
+  // The same words for a tree's base: a name drawn with scripts or an
+  // accent (γ′, H_dr, x̄) is still one name.
+  const auto kind = [&](const Json& base) -> std::string {
+    const std::string& tag = tag_of(base);
+    if (convert.symbol_of(base) || tag == "i" || tag == "n" || tag == "_" || tag == "a") return "name";
+    if (tag == "r") return function_names().count(arg(base, 1).as_string()) ? "other" : "name";
+    if (tag == "d") return arg(base, 1).as_string();
+    if (tag == "q") return "call";
+    if (tag == "g" && arg(base, 1).size() == 2 && is_function_word(arg(base, 1).items()[0])) return "call";
+    if (tag == "g" && arg(base, 1).size() >= 1 && tag_of(arg(base, 1).items()[0]) == "L") return "call";
+    return tag == "f" ? "fraction" : "other";
+  };
+  std::vector<std::string> drawn;
+  std::function<void(const Json&)> walk = [&](const Json& n) {
+    if (!n.is_array() || n.size() == 0 || !n.items()[0].is_string()) return;
+    if (convert.symbol_of(n)) return;
+    if (tag_of(n) == "^") drawn.push_back(kind(arg(n, 1)));
+    if (tag_of(n) == "g") {
+      for (const Json& item : arg(n, 1).items()) walk(item);
+      return;
+    }
+    for (std::size_t i = 1; i < n.size(); ++i) walk(arg(n, i));
+  };
+  walk(tree);
+  // Sums and integrals draw their limits before the body: compare as sets.
+  std::sort(written.begin(), written.end());
+  std::sort(drawn.begin(), drawn.end());
+  if (written == drawn) return {};
+  const auto listed = [](const std::vector<std::string>& kinds) {
+    std::string out;
+    for (const std::string& k : kinds) out += (out.empty() ? "" : " ") + k;
+    return "[" + out + "]";
+  };
+  return {"the notation raises " + listed(written) + " but the tree raises " + listed(drawn)};
+}
+
+std::vector<std::string> prose_faults(const Json& tree) {
+  std::vector<std::string> faults;
+  const auto math = [](const Json& n) {
+    const std::string& tag = tag_of(n);
+    return tag != "t" && tag != "o" && tag != "p" && tag != "s";
+  };
+  std::function<void(const Json&)> walk = [&](const Json& n) {
+    if (!n.is_array() || n.size() == 0 || !n.items()[0].is_string()) return;
+    if (tag_of(n) == "g") {
+      const std::vector<Json>& items = arg(n, 1).items();
+      for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        const Json& a = items[i];
+        const Json& b = items[i + 1];
+        // A bracket the prose opens or a mark it ends with sits on the math.
+        if (tag_of(a) == "t" && math(b) && !arg(a, 1).as_string().ends_with("(")) {
+          faults.push_back("the prose \"" + arg(a, 1).as_string() + "\" runs into the symbol after it");
+        }
+        if (math(a) && tag_of(b) == "t") {
+          const std::string& prose = arg(b, 1).as_string();
+          if (prose.empty() || std::string_view("),.:;").find(prose.front()) == std::string_view::npos) {
+            faults.push_back("the prose \"" + prose + "\" runs into the symbol before it");
+          }
+        }
+      }
+      for (const Json& item : items) walk(item);
+      return;
+    }
+    for (std::size_t i = 1; i < n.size(); ++i) walk(arg(n, i));
   };
   walk(tree);
   return faults;

@@ -20,6 +20,7 @@ struct Declarations {
   std::set<std::string> aux;      // names the formula defines
   std::map<std::string, std::string> alias;  // a name the texts use -> the symbol it stands for
   std::string unevaluated;        // why the formula cannot be evaluated
+  std::string formula;            // the notation the equation's tree is made from; empty for a written tree
 };
 
 std::map<std::string, Declarations> read_declarations(const std::filesystem::path& folder);
@@ -43,6 +44,15 @@ std::vector<std::string> name_faults(const qv::Json& tree, const std::set<std::s
 // The faults of a condition tree at one solved form.
 std::vector<std::string> condition_faults(const qv::Json& tree, const std::set<std::string>& symbols,
                                           const Declarations& declared, const Values& values);
+
+// Powers whose base in the tree is not what the notation raises: a
+// bracketed group drawn without its brackets (a lone fraction with the
+// exponent at its corner), or a power moved onto part of a group.
+std::vector<std::string> power_faults(const qv::Json& tree, std::string_view notation,
+                                      const std::set<std::string>& symbols, const Declarations& declared);
+
+// Prose set against a symbol with no blank between ("C_dstated").
+std::vector<std::string> prose_faults(const qv::Json& tree);
 
 // A condition tree read back as text: model symbols, "<=" for "≤", "-" for
 // "−", no blanks.

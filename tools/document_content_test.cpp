@@ -233,10 +233,10 @@ TEST(DocumentContent, CountsOfTheDocument) {
     EXPECT_EQ(eq_pieces, 723u);
     EXPECT_EQ(cond_lists, 61u);
     // The conditions are the model data's assumptions.
-    EXPECT_EQ(conditions, 216u);
-    EXPECT_EQ(cond_entries, 155u);
+    EXPECT_EQ(conditions, 217u);
+    EXPECT_EQ(cond_entries, 156u);
     EXPECT_EQ(cond_trees, 98u);
-    EXPECT_EQ(cond_nulls, 57u);
+    EXPECT_EQ(cond_nulls, 58u);
     EXPECT_EQ(doc.explain.size(), 87u);
   }
 }
@@ -340,6 +340,34 @@ TEST(DocumentContent, ConditionsHoldAndReadAsTheirTexts) {
   }
 }
 
+TEST(DocumentContent, PowersRaiseWhatTheNotationRaisesAndProseKeepsItsBlanks) {
+  const desktop::ModelDocument& doc = document();
+  std::size_t equations = 0, conditions = 0;
+  for (const std::string& key : written()) {
+    const desktop::CapData& cap = doc.caps.at(key);
+    const docgen::Declarations& d = declared(key);
+    if (cap.math) {
+      ++equations;
+      if (!d.formula.empty()) {
+        const auto faults = docgen::power_faults(*cap.math, d.formula, docgen::record_symbols(key), d);
+        EXPECT_TRUE(faults.empty()) << key << ": " << joined(faults);
+      }
+      const auto glued = docgen::prose_faults(*cap.math);
+      EXPECT_TRUE(glued.empty()) << key << ": " << joined(glued);
+    }
+    conditions += cap.conditions.size();
+    for (const auto& tree : cap.cond_math) {
+      if (!tree) continue;
+      const auto glued = docgen::prose_faults(*tree);
+      EXPECT_TRUE(glued.empty()) << key << " (condition): " << joined(glued);
+    }
+  }
+  if (strict()) {
+    EXPECT_EQ(equations, 88u);
+    EXPECT_EQ(conditions, 216u);
+  }
+}
+
 TEST(DocumentContent, ExplanationsNameTheirSymbolsAndRender) {
   const desktop::ModelDocument& doc = document();
   std::size_t explained = 0, questions = 0;
@@ -407,4 +435,33 @@ TEST(DocumentContentFixtures, APlaceholderOutsideTheRecordFails) {
   EXPECT_TRUE(docgen::placeholder_faults("n is {out:n} from {in:C} and {val:R}.", symbols).empty());
   EXPECT_FALSE(docgen::placeholder_faults("The discharge is {out:Q}.", symbols).empty());
   EXPECT_FALSE(docgen::placeholder_faults("{unit:n}", symbols).empty());
+}
+
+TEST(DocumentContentFixtures, AFractionThatLostItsBracketsFailsThePowerCheck) {
+  const std::set<std::string> symbols = {"q", "y_c"};
+  const docgen::Declarations none;
+  const std::string text = "y_c = (q^2/g)^(1/3)";
+  Json tree = *docgen::notation_tree(text);
+  EXPECT_TRUE(docgen::power_faults(tree, text, symbols, none).empty()) << qv::json_write(tree);
+  // The same tree with the raised group drawn as its bare fraction.
+  Json& power = tree.items()[1].items()[2];
+  ASSERT_EQ(power.items()[0], Json("^"));
+  const Json fraction = power.items()[1].items()[3].items()[1].items()[0];
+  power.items()[1] = fraction;
+  EXPECT_FALSE(docgen::power_faults(tree, text, symbols, none).empty()) << qv::json_write(tree);
+  // A power moved onto the last name of its group.
+  EXPECT_FALSE(docgen::power_faults(*docgen::notation_tree("y_c = q + g^2"), "y_c = (q + g)^2", symbols, none).empty());
+}
+
+TEST(DocumentContentFixtures, ProseGluedToASymbolFailsTheProseCheck) {
+  for (const char* condition : {"Cd 'stated'", "'critical depth below' 0.95 D", "'plane wedge (' phi < 90 ')'",
+                                "'positive' L ': section 2 lies downstream'", "0 < z <= 'total thickness'"}) {
+    const auto tree = docgen::notation_tree(condition);
+    ASSERT_TRUE(tree.ok()) << condition;
+    EXPECT_TRUE(docgen::prose_faults(*tree).empty()) << condition << ": " << qv::json_write(*tree);
+  }
+  const auto glued = qv::json_read(R"(["g",[["_",["i","C"],["g",[["i","d"]]]],["t","stated"]]])");
+  EXPECT_FALSE(docgen::prose_faults(*glued).empty());
+  const auto before = qv::json_read(R"(["g",[["t","critical depth below"],["n","0.95"],["s",0.17],["i","D"]]])");
+  EXPECT_FALSE(docgen::prose_faults(*before).empty());
 }

@@ -1,6 +1,8 @@
 #include "document_notation.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,17 +42,53 @@ Json delimited(const std::string& open, const std::string& close, Json body) {
   return node;
 }
 
-Json space() {
+Json space_of(const char* em) {
   Json node = Json::array();
   node.push_back("s");
-  node.push_back(Json::number("0.17"));
+  node.push_back(Json::number(em));
   return node;
+}
+
+Json space() { return space_of("0.17"); }
+
+// Between two equations: wide enough for the formula painter to break the
+// line there.
+Json break_space() { return space_of("1"); }
+
+const std::string& tag_of(const Json& node) { return node.items()[0].as_string(); }
+
+// Prose next to math keeps the blank a sentence has there, except inside
+// its own brackets and before its punctuation: "plane wedge (ϕ + δ < 90)",
+// "positive L: section 2 ...".
+bool blank_between(const Json& left, const Json& right) {
+  const std::string& a = tag_of(left);
+  const std::string& b = tag_of(right);
+  if ((a == "t") == (b == "t")) return false;
+  for (const std::string* tag : {&a, &b}) {
+    if (*tag == "o" || *tag == "p" || *tag == "s") return false;
+  }
+  if (a == "t") {
+    const std::string& prose = left.items()[1].as_string();
+    return prose.empty() || (prose.back() != '(' && prose.back() != '[');
+  }
+  const std::string& prose = right.items()[1].as_string();
+  return prose.empty() || std::string_view(")],.:;").find(prose.front()) == std::string_view::npos;
+}
+
+std::vector<Json> with_prose_blanks(std::vector<Json> items) {
+  std::vector<Json> out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!out.empty() && blank_between(out.back(), items[i])) out.push_back(space_of("0.3"));
+    out.push_back(std::move(items[i]));
+  }
+  return out;
 }
 
 const std::map<std::string, std::string, std::less<>>& greek() {
   static const std::map<std::string, std::string, std::less<>> table = {
       {"alpha", "α"}, {"beta", "β"},   {"gam", "γ"},   {"gamma", "γ"}, {"delta", "δ"}, {"Delta", "Δ"},
-      {"eps", "ε"},   {"zeta", "ζ"},   {"eta", "η"},   {"theta", "θ"}, {"kappa", "κ"}, {"lambda", "λ"},
+      {"eps", "ε"},   {"zeta", "ζ"},   {"eta", "η"},   {"theta", "θ"}, {"kappa", "κ"}, {"lambda", "λ"}, {"lam", "λ"},
       {"mu", "μ"},    {"nu", "ν"},     {"xi", "ξ"},    {"pi", "π"},    {"rho", "ρ"},   {"sigma", "σ"},
       {"tau", "τ"},   {"phi", "ϕ"},    {"chi", "χ"},   {"psi", "ψ"},   {"omega", "ω"}, {"Sigma", "Σ"}};
   return table;
@@ -88,6 +126,8 @@ const std::map<std::string, Json, std::less<>>& special() {
       {"ds", row({leaf("i", "Δ"), leaf("i", "σ")})},
       {"dsigma", row({leaf("i", "Δ"), leaf("i", "σ")})},
       {"dh", row({leaf("i", "Δ"), leaf("i", "h")})},
+      {"dt", row({leaf("i", "Δ"), leaf("i", "t")})},
+      {"gsub", node2("^", leaf("i", "γ"), row({leaf("o", "′")}))},
   };
   return table;
 }
@@ -104,7 +144,10 @@ const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& s
       {"Gs", {"G", "s"}},   {"Sr", {"S", "r"}},   {"tc", {"t", "c"}},   {"Tr", {"T", "r"}},
       {"Qp", {"Q", "p"}},   {"Vc", {"V", "c"}},   {"Fs", {"F", "s"}},   {"FS", {"F", "S"}},
       {"hf", {"h", "f"}},   {"Hmax", {"H", "max"}}, {"emax", {"e", "max"}}, {"emin", {"e", "min"}},
-      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}, {"y_alt", {"y", "alt"}}, {"ep", {"e", "p"}}, {"CI", {"I", "C"}}};
+      {"gam_d", {"γ", "d"}}, {"sigma_v", {"σ", "v"}}, {"y_alt", {"y", "alt"}}, {"ep", {"e", "p"}}, {"CI", {"I", "C"}},
+      {"Hdr", {"H", "dr"}}, {"cv", {"c", "v"}},   {"Df", {"D", "f"}},   {"Ia", {"I", "a"}},   {"Emin", {"E", "min"}},
+      {"Ac", {"A", "c"}},   {"Kv", {"K", "v"}},   {"Kh", {"K", "h"}},   {"fc", {"f", "c"}},   {"qL", {"q", "L"}},
+      {"Sc", {"S", "c"}},   {"Ss", {"S", "s"}},   {"Md", {"M", "d"}},   {"sp", {"s", "p"}},   {"zw", {"z", "w"}}};
   return table;
 }
 
@@ -115,9 +158,12 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
+// A name of several letters with no notation of its own (NSE, elev, PVI) is
+// one upright identifier: in italics it would read as a product.
 Json base_leaf(std::string_view name) {
   const auto g = greek().find(name);
-  return leaf("i", g != greek().end() ? g->second : std::string(name));
+  if (g != greek().end()) return leaf("i", g->second);
+  return leaf(name.size() > 1 ? "r" : "i", std::string(name));
 }
 
 Json subscript_leaf(std::string_view sub) {
@@ -223,7 +269,7 @@ bool is_unit_word(const Token& t) {
 bool is_function(std::string_view name) {
   static const char* const NAMES[] = {"sqrt", "ln", "log", "log10", "exp", "sin", "cos", "tan",
                                       "asin", "acos", "atan", "sinh", "cosh", "tanh", "erf", "erfc",
-                                      "abs", "min", "max", "sum", "integral", "len", "atan2"};
+                                      "abs", "min", "max", "sum", "integral", "len", "atan2", "mean"};
   for (const char* n : NAMES)
     if (name == n) return true;
   return false;
@@ -396,12 +442,16 @@ std::string relation_char(const std::string& op) {
 
 void items_of(const Expr& e, bool script, std::vector<Json>& out);
 
+bool is_equation(const Expr& e) {
+  return e.kind == Expr::Chain && std::all_of(e.ops.begin(), e.ops.end(), [](const std::string& op) { return op == "="; });
+}
+
 // A node on its own: a lone item, or a row.
 Json as_node(const Expr& e, bool script) {
   std::vector<Json> items;
   items_of(e, script, items);
   if (items.size() == 1) return std::move(items[0]);
-  return row(std::move(items));
+  return row(with_prose_blanks(std::move(items)));
 }
 
 // The body of a fraction part, a script or a root: always a row, its
@@ -413,7 +463,7 @@ const Expr& ungrouped(const Expr& e) {
 Json row_of(const Expr& e, bool script) {
   std::vector<Json> items;
   items_of(e, script, items);
-  return row(std::move(items));
+  return row(with_prose_blanks(std::move(items)));
 }
 
 bool ends_with_number(const std::vector<Json>& items) {
@@ -467,13 +517,31 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
       return;
     }
     case Expr::Power: {
-      Json base = as_node(*e.kids[0], script);
+      // A bracketed base keeps its brackets even around a fraction: the
+      // power raises the whole group.
+      const Expr& raised = *e.kids[0];
+      Json base = raised.kind == Expr::Group && raised.text == "("
+                      ? delimited("(", ")", row_of(*raised.kids[0], script))
+                      : as_node(raised, script);
       out.push_back(node2("^", std::move(base), row_of(ungrouped(*e.kids[1]), true)));
       return;
     }
     case Expr::Call: {
       if (e.text == "abs") {
         out.push_back(delimited("|", "|", row_of(*e.kids[0], script)));
+        return;
+      }
+      if (e.text == "mean") {
+        Json accent = Json::array();
+        accent.push_back("a");
+        accent.push_back("bar");
+        accent.push_back(as_node(*e.kids[0], script));
+        out.push_back(std::move(accent));
+        return;
+      }
+      if (e.text == "log10") {
+        out.push_back(node2("_", leaf("r", "log"), row({leaf("n", "10")})));
+        out.push_back(delimited("(", ")", row_of(*e.kids[0], script)));
         return;
       }
       if (e.text == "sum" || e.text == "integral") {
@@ -531,6 +599,7 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
     case Expr::List:
       for (std::size_t i = 0; i < e.kids.size(); ++i) {
         if (i > 0) out.push_back(leaf("p", ","));
+        if (i > 0 && !script && is_equation(*e.kids[i - 1])) out.push_back(break_space());
         items_of(*e.kids[i], script, out);
       }
       return;
@@ -566,7 +635,33 @@ qv::Result<Json, std::string> notation_tree(std::string_view text) {
   if (!expr) return std::move(expr).error();
   std::vector<Json> items;
   items_of(**expr, false, items);
-  return row(std::move(items));
+  return row(with_prose_blanks(std::move(items)));
+}
+
+qv::Result<std::vector<std::string>, std::string> raised_bases(std::string_view text) {
+  auto tokens = tokenize(text);
+  if (!tokens) return std::move(tokens).error();
+  Parser parser(std::move(tokens).value());
+  auto expr = parser.whole();
+  if (!expr) return std::move(expr).error();
+  std::vector<std::string> out;
+  std::function<void(const Expr&)> walk = [&](const Expr& e) {
+    if (e.kind == Expr::Power) {
+      const Expr& base = *e.kids[0];
+      if (base.kind == Expr::Group) {
+        out.push_back(base.text);
+      } else if (base.kind == Expr::Call) {
+        out.push_back(base.text == "abs" ? "|" : base.text == "mean" ? "name" : "call");
+      } else if (base.kind == Expr::Name || base.kind == Expr::Number) {
+        out.push_back("name");
+      } else {
+        out.push_back("other");
+      }
+    }
+    for (const ExprPtr& kid : e.kids) walk(*kid);
+  };
+  walk(**expr);
+  return out;
 }
 
 Json notation_pieces(std::string_view text) {

@@ -4,6 +4,7 @@
 // the equation as styled text pieces and as a math tree.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qv/base/json.hpp"
 #include "qv/base/result.hpp"
@@ -16,6 +17,11 @@ qv::Json display_leaf(std::string_view symbol);
 
 // The math tree of a line of notation, or why it cannot be read.
 qv::Result<qv::Json, std::string> notation_tree(std::string_view text);
+
+// What each power of a line of notation raises, in reading order: "(" or
+// "|" for a bracketed group, "call" for a function's value, "name" for a
+// name or number.
+qv::Result<std::vector<std::string>, std::string> raised_bases(std::string_view text);
 
 // The styled text pieces of a line of notation: the text as written, with
 // "^(...)" or "^x" as a superscript piece (1) and "_x" as a subscript (2).

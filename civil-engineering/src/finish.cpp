@@ -34,16 +34,65 @@ void debug_line(const std::string& text) {
 
 using Check = Pv (*)(const qv::TypedInputs& inputs, Pv outputs);
 
+// Whether a value holds no infinite or NaN Float, in a List or Tuple too.
+bool all_finite(const qv::PyValue& v) {
+  if (v.is(K::Float)) return std::isfinite(v.as_float());
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(v)) {
+    for (const qv::PyValue& item : *items)
+      if (!all_finite(item)) return false;
+  }
+  return true;
+}
+
+// A number far from every engineering scale, whose products or quotients
+// leave the double range.
+bool extreme(double v) { return v != 0.0 && !(1e-100 <= std::fabs(v) && std::fabs(v) <= 1e100); }
+
+bool extreme_input(const qv::CoercedValue& v) {
+  using CK = qv::CoercedValue::Kind;
+  switch (v.kind()) {
+    case CK::Float: return extreme(v.as_float());
+    case CK::Vector:
+      for (const double x : v.as_vector())
+        if (extreme(x)) return true;
+      return false;
+    case CK::Matrix:
+      for (const auto& row : v.as_matrix())
+        for (const double x : row)
+          if (extreme(x)) return true;
+      return false;
+    default: return false;
+  }
+}
+
+// The refusal of an overflow or a division by zero, naming the inputs far
+// outside any engineering scale (in SI units) when there are such.
+std::string out_of_range_sentence(const qv::TypedInputs& inputs) {
+  std::vector<std::string> names;
+  for (const auto& [symbol, value] : inputs) {
+    if (extreme_input(value)) names.emplace_back(symbol);
+  }
+  const std::string tail = "out of the range this calculation can handle: a value overflowed or came out as zero";
+  if (names.empty()) return "these inputs are " + tail;
+  std::string list = names[0];
+  for (std::size_t i = 1; i < names.size(); ++i) list += (i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list + (names.size() == 1 ? " is " : " are ") + tail;
+}
+
 // What every finisher does first: a Value error becomes INVALID_INPUT with
 // its message, any other failure or a result that is not a Dict no answer
 // (nothing returned then, the final result is written); otherwise the
 // outputs as JSON values in the Dict's order, and the Dict.
 std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
-    qv::NativeResult& out, qv::PyResult result) {
+    qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
   if (!result.ok()) {
     qv::PyError error = std::move(result).error();
     if (error.kind == qv::PyErrorKind::Value) {
       out = qv::NativeResult::invalid(std::move(error.message));
+    } else if (error.kind == qv::PyErrorKind::ZeroDivision || error.kind == qv::PyErrorKind::Overflow) {
+      // The procedures' own checks leave only inputs at the ends of the
+      // number range to overflow or divide by zero: the inputs' fault.
+      out = qv::NativeResult::invalid(out_of_range_sentence(inputs));
     } else {
       if (debug_enabled()) debug_line("internal error: " + qv::fmt_py_error_debug(error));
       out = qv::NativeResult::no_answer();
@@ -54,6 +103,16 @@ std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
   if (!dict.is(K::Dict)) {
     out = qv::NativeResult::no_answer();
     return std::nullopt;
+  }
+  // An output that overflowed would come back as null in a solved answer.
+  for (const auto& [key, value] : dict.value().payload<qv::DictObject>().pairs) {
+    if (!all_finite(value)) {
+      out = qv::NativeResult::invalid(
+          (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
+          " comes out beyond the largest number this program can hold with these inputs; check that they lie in a "
+          "sensible range");
+      return std::nullopt;
+    }
   }
   qv::NamedJsonList values = qv::take_spare_named_list();
   {
@@ -101,7 +160,7 @@ void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
 }
 
 void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs, Check check) {
-  auto taken = take_outputs(out, std::move(result));
+  auto taken = take_outputs(out, std::move(result), inputs);
   if (!taken) return;
   auto& [values, dict] = *taken;
   write_checked(out, std::move(values), check(inputs, dict));
@@ -118,8 +177,8 @@ Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
 
 }  // namespace
 
-void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs&) {
-  auto taken = take_outputs(out, std::move(result));
+void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
+  auto taken = take_outputs(out, std::move(result), inputs);
   if (taken) out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
 }
 
@@ -142,7 +201,7 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
     result = std::move(parts.value()[0]).result();
     flows = std::move(parts.value()[1]);
   }
-  auto taken = take_outputs(out, std::move(result));
+  auto taken = take_outputs(out, std::move(result), inputs);
   if (!taken) return;
   write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
 }

@@ -169,7 +169,8 @@ TEST(ModelDispatch, CheckedFinishersOfTwoCapabilities) {
   EXPECT_EQ(out.as_outputs().residual, 0.0);
 }
 
-qv::PyResult failing_fixture(Pv R, Pv S, Pv n) { return R / (S - S) + n; }
+// An error that no input explains: a defect, reported as such.
+qv::PyResult failing_fixture(Pv, Pv, Pv) { return qv::PyError::other("a defect"); }
 
 TEST(ModelDispatch, FailingProcedureIsReportedUnderDebug) {
   civil::ProcedureRegistry r;
@@ -180,7 +181,7 @@ TEST(ModelDispatch, FailingProcedureIsReportedUnderDebug) {
     qv::NativeResult out;
     testing::internal::CaptureStderr();
     civil::dispatch_with(r, out, "manning_velocity", inputs);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "internal error: ZeroDivision\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "internal error: Other(\"a defect\")\n");
     EXPECT_TRUE(out.is_no_answer());
   }
   unsetenv("QV_DEBUG");

@@ -102,18 +102,46 @@ TEST(ModelFinish, GenericFinisher) {
   const std::vector<Case> cases = {
       {qv::PyError::value("Manning's n must lie between 0.005 and 0.2"),
        "invalid: Manning's n must lie between 0.005 and 0.2", ""},
-      {Pv(1) / 0, "no answer", "internal error: ZeroDivision\n"},
+      // A division by zero or an overflow is the inputs' fault.
+      {Pv(1) / 0, "invalid: these inputs are out of the range this calculation can handle: a value overflowed or came "
+                  "out as zero", ""},
       {qv::PyError::type("a \"number\"\tis required"), "no answer",
        "internal error: Type(\"a \\\"number\\\"\\tis required\")\n"},
       {civil::list({1.0}), "no answer", ""},
       {Pv(), "no answer", ""},
+      // An output that overflowed is refused, not written as null.
       {values_dict({{"Q", 0.5}, {"ok", Pv::boolean(true)}, {"xs", civil::list({1, NaN})}, {"bad", INF}}),
-       "Q=0.5 ok=true xs=[1,null] bad=null residual 0", ""},
+       "invalid: xs comes out beyond the largest number this program can hold with these inputs; check that they lie "
+       "in a sensible range", ""},
+      {values_dict({{"Q", 0.5}, {"xs", civil::tuple({1, 2})}}), "Q=0.5 xs=[1,2] residual 0", ""},
   };
   for (const Case& c : cases) {
     const Finished f = run(civil::finish_native_result, c.result);
     EXPECT_EQ(f.result, c.expected);
     EXPECT_EQ(f.printed, c.printed);
+  }
+}
+
+// The refusal of an overflow names the inputs far outside any engineering
+// scale, when there are such.
+TEST(ModelFinish, OverflowNamesTheExtremeInputs) {
+  const struct {
+    qv::TypedInputs inputs;
+    const char* expected;
+  } cases[] = {
+      {{{"T", qv::CoercedValue::real(1e-200)}, {"S", qv::CoercedValue::real(0.1)}, {"t", qv::CoercedValue::real(1e-200)}},
+       "invalid: T and t are out of the range this calculation can handle: a value overflowed or came out as zero"},
+      {{{"H", qv::CoercedValue::vector({5e-324})}, {"A", qv::CoercedValue::real(1.0)}},
+       "invalid: H is out of the range this calculation can handle: a value overflowed or came out as zero"},
+      {{{"a", qv::CoercedValue::real(1e300)}, {"b", qv::CoercedValue::real(0.0)}, {"c", qv::CoercedValue::real(-1e101)}},
+       "invalid: a and c are out of the range this calculation can handle: a value overflowed or came out as zero"},
+      {{{"x", qv::CoercedValue::real(3.0)}},
+       "invalid: these inputs are out of the range this calculation can handle: a value overflowed or came out as "
+       "zero"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(civil::finish_native_result, Pv(1) / 0, c.inputs).result, c.expected);
+    EXPECT_EQ(run(civil::finish_native_result, qv::PyError::overflow(), c.inputs).result, c.expected);
   }
 }
 

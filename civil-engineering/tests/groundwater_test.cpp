@@ -24,7 +24,6 @@ CoercedValue num(double x) { return CoercedValue::real(x); }
 CoercedValue vec(std::vector<double> v) { return CoercedValue::vector(std::move(v)); }
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr const char* INTERNAL = "INTERNAL_ERROR";
 
 double well_function(double u) {
   const civil::Pv w = civil::well_function(u);
@@ -98,7 +97,8 @@ TEST(ProceduresGroundwater, TheisDrawdown) {
                     "Q='0.0289352 m^3/s', T='0.00578704 m^2/s', S=0.0002, r='100 m', t='86400 s')."}}},
       // Underflow at the ends of the float range: (4 T) t rounds to 0, or u
       // does and its logarithm is taken.
-      {"theis_drawdown", R"({"Q": "0.01 m^3/s", "T": "1e-200 m^2/s", "S": 0.1, "r": "100 m", "t": "1e-200 s"})", INTERNAL, {}},
+      {"theis_drawdown", R"({"Q": "0.01 m^3/s", "T": "1e-200 m^2/s", "S": 0.1, "r": "100 m", "t": "1e-200 s"})", "INVALID_INPUT",
+       {{"message", "Theis drawdown around a pumped well: T and t are out of the range this calculation can handle: a value overflowed or came out as zero."}}},
       {"theis_drawdown", R"({"Q": "0.01 m^3/s", "T": "1 m^2/s", "S": 0.5, "r": "1e-200 m", "t": "1 s"})", "INVALID_INPUT",
        {{"message", "Theis drawdown around a pumped well: math domain error."}}},
   };
@@ -218,7 +218,8 @@ TEST(ProceduresGroundwater, ThiemPumpingTests) {
       {"thiem_unconfined_conductivity", R"({"Q": "0.0173611 m^3/s", "r1": "20 m", "r2": "80 m", "h1": "0 m", "h2": "19.6 m"})",
        "INVALID_INPUT", {{"message", "Hydraulic conductivity from steady pumping (unconfined aquifer): h1 must be positive."}}},
       // Thicknesses so small that h2^2 - h1^2 underflows to 0.
-      {"thiem_unconfined_conductivity", R"({"Q": "1 m^3/s", "r1": "1 m", "r2": "2 m", "h1": "1e-200 m", "h2": "2e-200 m"})", INTERNAL, {}},
+      {"thiem_unconfined_conductivity", R"({"Q": "1 m^3/s", "r1": "1 m", "r2": "2 m", "h1": "1e-200 m", "h2": "2e-200 m"})", "INVALID_INPUT",
+       {{"message", "Hydraulic conductivity from steady pumping (unconfined aquifer): h1 and h2 are out of the range this calculation can handle: a value overflowed or came out as zero."}}},
   };
   expect_solves(cases);
 
@@ -268,7 +269,9 @@ TEST(ProceduresGroundwater, CooperJacobAnalysis) {
        {{"message", "times: needs at least 2 entries, got 1."}}},
       // A very flat line: a zero-drawdown time beyond the double range
       // overflows; one below it becomes 0.0.
-      {"cooper_jacob_analysis", R"({"times": [1, 10], "drawdowns": [-400, -399.999], "Q": "0.02 m^3/s", "r": "40 m"})", INTERNAL, {}},
+      {"cooper_jacob_analysis", R"({"times": [1, 10], "drawdowns": [-400, -399.999], "Q": "0.02 m^3/s", "r": "40 m"})", "INVALID_INPUT",
+       {{"message", "Transmissivity and storativity by the Cooper-Jacob straight line: the fitted line reaches zero "
+                    "drawdown at a time too large to compute: check the times and drawdowns."}}},
       {"cooper_jacob_analysis", R"({"times": [1, 10], "drawdowns": [400, 400.001], "Q": "0.02 m^3/s", "r": "40 m"})", "SOLVED",
        {{"S", "0.0"}, {"t0_min", "0.0"}}},
   };
@@ -294,7 +297,7 @@ TEST(ProceduresGroundwater, FallingHeadPermeability) {
       {"falling_head_permeability", R"({"d": "0 m", "D": "0.075 m", "L": "0.15 m", "h1": "1 m", "h2": "0.6 m", "t": "1e999 s"})",
        "INVALID_INPUT", {{"message", "Hydraulic conductivity from a falling-head test: t must be a finite number."}}},
       {"falling_head_permeability", R"({"d": "0.01 m", "D": "1e-200 m", "L": "0.15 m", "h1": "1 m", "h2": "0.6 m", "t": "1e-200 s"})",
-       INTERNAL, {}},
+       "INVALID_INPUT", {{"message", "Hydraulic conductivity from a falling-head test: D and t are out of the range this calculation can handle: a value overflowed or came out as zero."}}},
   };
   expect_solves(cases);
 }
@@ -320,7 +323,8 @@ TEST(ProceduresGroundwater, DarcyFlowThroughLayers) {
       {"darcy_flow_layered_soil", R"({"H": [1.5, 2, 1], "K": [2e-05, 5e-07, 0.0001], "A": "50 m^2", "dh": "0 m"})", "INVALID_INPUT",
        {{"message", "Darcy flow across soil layers in series; equivalent conductivities: the head difference must be positive."}}},
       // H / K underflows to 0 and becomes a divisor.
-      {"darcy_flow_layered_soil", R"({"H": [5e-324], "K": [1e300], "A": "1 m^2", "dh": "1 m"})", INTERNAL, {}},
+      {"darcy_flow_layered_soil", R"({"H": [5e-324], "K": [1e300], "A": "1 m^2", "dh": "1 m"})", "INVALID_INPUT",
+       {{"message", "Darcy flow across soil layers in series; equivalent conductivities: H and K are out of the range this calculation can handle: a value overflowed or came out as zero."}}},
   };
   expect_solves(cases);
 
@@ -344,7 +348,8 @@ TEST(ProceduresGroundwater, DupuitFlowWithRecharge) {
       {"dupuit_flow_with_recharge", R"({"K": "2 m/d", "h1": "8 m", "h2": "8 m", "L": "400 m", "W": "0 mm/yr"})", "INVALID_INPUT",
        {{"message", "Unconfined flow between two water bodies with recharge (Dupuit): W must be positive."}}},
       // (2 W) L underflows to 0.
-      {"dupuit_flow_with_recharge", R"({"K": "1 m/s", "h1": "2 m", "h2": "1 m", "L": "1e-30 m", "W": "1e-300 m/s"})", INTERNAL, {}},
+      {"dupuit_flow_with_recharge", R"({"K": "1 m/s", "h1": "2 m", "h2": "1 m", "L": "1e-30 m", "W": "1e-300 m/s"})", "INVALID_INPUT",
+       {{"message", "Unconfined flow between two water bodies with recharge (Dupuit): W is out of the range this calculation can handle: a value overflowed or came out as zero."}}},
   };
   expect_solves(cases);
 

@@ -46,7 +46,8 @@ const SolveCase FLOOD_FREQUENCY[] = {
      {{"message", "Gumbel (EV1) design flood: the return period must exceed 1 year."}}},
     // T / (T - 1) rounds to 1.0: the outer logarithm is refused.
     {"gumbel_design_flood", inputs_with(GUMBEL, R"({"T": 1e16})"), "INVALID_INPUT",
-     {{"message", "Gumbel (EV1) design flood: math domain error."}}},
+     {{"message", "Gumbel (EV1) design flood: the return period is too large to compute (T must stay below about "
+                  "9e15 years)."}}},
     {"gumbel_design_flood", inputs_with(GUMBEL, R"({"peaks": [300, 300, 300, 300, 300]})"), "INVALID_INPUT",
      {{"message", "Gumbel (EV1) design flood: the annual maxima must not all be equal."}}},
     {"gumbel_design_flood", inputs_with(GUMBEL, R"({"peaks": [420, 380, 0, 290, 640]})"), "INVALID_INPUT",
@@ -82,10 +83,76 @@ const SolveCase FLOOD_FREQUENCY[] = {
     {"log_pearson_iii_design_flood", inputs_with(LOG_PEARSON, R"({"T": 1.00005})"), "INVALID_INPUT",
      {{"message", "Log-Pearson type III design flood: the return period must exceed 1 year."}}},
     {"log_pearson_iii_design_flood", inputs_with(LOG_PEARSON, R"({"T": 1e17})"), "INVALID_INPUT",
-     {{"message", "Log-Pearson type III design flood: p must be in the range 0.0 < p < 1.0."}}},
+     {{"message", "Log-Pearson type III design flood: the return period is too large to compute (T must stay below "
+                  "about 1.8e16 years)."}}},
 };
 
 TEST(ProceduresHydrology, FloodFrequency) { expect_solves(FLOOD_FREQUENCY); }
+
+// The Pearson III frequency factor against 40-digit values (mpmath; for
+// shapes above 1e6 the uniform expansion at 40 digits), by skew and return
+// period, p = 1 - 1/T as the procedure forms it.
+const struct {
+  double g;
+  double T;
+  double K;
+} PEARSON3_FACTORS[] = {
+    {1e-12, 100.0, 2.3263478740415760834},
+    {-1e-12, 100.0, 2.3263478740401054519},
+    {1e-05, 100.0, 2.326355227195660226},
+    {-1e-05, 100.0, 2.3263405208808900787},
+    {1.7e-05, 100.0, 2.3263603744009807102},
+    {-1.7e-05, 100.0, 2.3263353736658715687},
+    {5e-05, 100.0, 2.3263846397636237212},
+    {-5e-05, 100.0, 2.3263111081897770497},
+    {0.001, 100.0, 2.3270831641062649109},
+    {-0.001, 100.0, 2.3256125326631199685},
+    {0.01, 100.0, 2.3336984489194016433},
+    {-0.01, 100.0, 2.3189921680226562835},
+    {0.1, 100.0, 2.3996063914379085337},
+    {-0.1, 100.0, 2.2525771436557364201},
+    {0.5, 100.0, 2.6857214795294199431},
+    {-0.5, 100.0, 1.9547230565417748204},
+    {1, 100.0, 3.0225587574158076876},
+    {-1, 100.0, 1.5883756568273073127},
+    {2, 100.0, 3.6051701859880904799},
+    {-2, 100.0, 0.98994966414649854984},
+    {3, 100.0, 4.0513765800423524174},
+    {-3, 100.0, 0.66663056501722181758},
+    {1e-12, 10000.0, 3.7190164854578469007},
+    {-1e-12, 10000.0, 3.7190164854535698728},
+    {1e-05, 10000.0, 3.7190378706127157383},
+    {-1e-05, 10000.0, 3.718995100333985636},
+    {1.7e-05, 10000.0, 3.7190528402436148973},
+    {-1.7e-05, 10000.0, 3.7189801307697743725},
+    {5e-05, 10000.0, 3.7191234115935790288},
+    {-5e-05, 10000.0, 3.7189095601999527656},
+    {0.001, 10000.0, 3.7211551757142204509},
+    {-0.001, 10000.0, 3.716878148043262302},
+    {0.01, 10000.0, 3.7404191663734497966},
+    {-0.01, 10000.0, 3.6976490897162285946},
+    {0.1, 10000.0, 3.9345339180676518076},
+    {-0.1, 10000.0, 3.5070332822152087384},
+    {0.5, 10000.0, 4.821405946917857025},
+    {-0.5, 10000.0, 2.7083568630695381006},
+    {1, 10000.0, 5.9569070003156466539},
+    {-1, 10000.0, 1.8841015524135943576},
+    {2, 10000.0, 8.2103403719762928702},
+    {-2, 10000.0, 0.99989999499966665268},
+    {3, 10000.0, 10.354181010713886239},
+    {-3, 10000.0, 0.66666666552505129275},
+};
+
+TEST(ProceduresHydrology, Pearson3FrequencyFactorAtEverySkew) {
+  for (const auto& c : PEARSON3_FACTORS) {
+    const Pv K = civil::pearson3_frequency_factor(Pv(c.g), 1 - 1 / Pv(c.T));
+    ASSERT_TRUE(K.ok()) << c.g << " " << c.T;
+    EXPECT_NEAR(*K.as_double(), c.K, 1e-11 * c.K) << c.g << " " << c.T;
+  }
+  // A zero skew takes the normal quantile itself.
+  EXPECT_EQ(repr(civil::pearson3_frequency_factor(Pv(0.0), 1 - 1 / Pv(100.0))),
+            repr(civil::normal_inv_cdf(1 - 1 / Pv(100.0))));
+}
 
 const char* const DESIGN_LIFE_RULE =
     "Risk of exceedance over a design life: the design life must be a whole number of years, 1 to 1000.";
@@ -112,14 +179,16 @@ const SolveCase RISK[] = {
     {"design_return_period_for_risk", R"({"R": 0, "n": 10})", "INVALID_INPUT", {{"message", RISK_RULE}}},
     {"design_return_period_for_risk", R"({"R": 1.5, "n": 10})", "INVALID_INPUT", {{"message", RISK_RULE}}},
     // (1 - R)^(1/n) rounds to 1.0: the division by zero gives no answer.
-    {"design_return_period_for_risk", R"({"R": 1e-14, "n": 1000})", "INTERNAL_ERROR", {}},
+    {"design_return_period_for_risk", R"({"R": 1e-14, "n": 1000})", "INVALID_INPUT",
+     {{"message", "Return period for an acceptable risk over a design life: the acceptable risk is too small for this "
+                  "design life (R must exceed about 1.2e-16 n)."}}},
 };
 
 TEST(ProceduresHydrology, ExceedanceRisk) { expect_solves(RISK); }
 
 const char* const RATIONAL = R"({"C": 0.6, "i": "50 mm/h", "A": "200000 m^2"})";
-const char* const CURVE_NUMBER = R"({"P": "100 m", "CN": 80})";
-const char* const STORM = R"({"rain": [4, 9, 18, 12, 3, 1], "dt": "3600 s", "R": "20 m"})";
+const char* const CURVE_NUMBER = R"({"P": "100 mm", "CN": 80})";
+const char* const STORM = R"({"rain": [4, 9, 18, 12, 3, 1], "dt": "3600 s", "R": "20 mm"})";
 const char* const STORM_RULE =
     "Phi-index of a storm: the runoff depth must be positive and less than the total rainfall.";
 
@@ -141,44 +210,43 @@ const SolveCase RUNOFF[] = {
      {{"message", "Time of concentration by the Kirpich formula: the slope must be at most 1 (m/m)."}}},
     {"kirpich_time_of_concentration", R"({"L": "1500 m", "S": -0.02})", "INVALID_INPUT",
      {{"message", "Time of concentration by the Kirpich formula: S must be positive."}}},
-    // The rainfall number is read as millimetres: '100 m' is 100 mm.
     {"scs_curve_number_runoff", CURVE_NUMBER, "SOLVED",
      {{"Q", "50.5390583554"}, {"S", "63.5"}, {"Ia", "12.7"}, {"C", "0.505390583554"}}},
-    {"scs_curve_number_runoff", R"({"P": "60 m", "CN": 70, "lam": 0.05})", "SOLVED",
+    {"scs_curve_number_runoff", R"({"P": "60 mm", "CN": 70, "lam": 0.05})", "SOLVED",
      {{"Q", "18.2143306733"}, {"S", "108.857142857"}, {"Ia", "5.44285714286"}, {"C", "0.303572177888"}}},
     {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"CN": 100})"), "SOLVED",
      {{"Q", "100.0"}, {"S", "0.0"}, {"Ia", "0.0"}, {"C", "1.0"}}},
-    {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"P": "100 mm"})"), "SOLVED",
-     {{"Q", "0.0"}, {"C", "0.0"}}},
+    // Below the initial abstraction nothing runs off.
+    {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"P": "10 mm"})"), "SOLVED",
+     {{"Q", "0.0"}, {"S", "63.5"}, {"Ia", "12.7"}, {"C", "0.0"}}},
     {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"P": "0 m"})"), "SOLVED", {{"Q", "0.0"}, {"C", "0.0"}}},
     {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"CN": 120})"), "INVALID_INPUT",
      {{"message", "SCS curve-number runoff depth: the curve number must lie between 30 and 100."}}},
     {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"lam": 0.31})"), "INVALID_INPUT",
      {{"message", "SCS curve-number runoff depth: the initial-abstraction ratio must lie between 0 and 0.3."}}},
-    {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"P": "-1 m", "CN": 120})"), "INVALID_INPUT",
+    {"scs_curve_number_runoff", inputs_with(CURVE_NUMBER, R"({"P": "-1 mm", "CN": 120})"), "INVALID_INPUT",
      {{"message", "SCS curve-number runoff depth: the rainfall depth must be zero or positive."}}},
-    // The runoff number enters with the rainfall numbers: '20 m' is 20 mm.
     {"phi_index", STORM, "SOLVED",
      {{"phi", "6.33333333333"},
       {"excess", "[0.0,2.66666666667,11.6666666667,5.66666666667,0.0,0.0]"},
       {"contributing", "3"}}},
-    {"phi_index", inputs_with(STORM, R"({"R": "20 mm"})"), "SOLVED",
+    {"phi_index", inputs_with(STORM, R"({"R": "0.02 mm"})"), "SOLVED",
      {{"phi", "17.98"}, {"excess", "[0.0,0.0,0.02,0.0,0.0,0.0]"}, {"contributing", "1"}}},
-    {"phi_index", R"({"rain": [2.5, 7.5, 12, 5, 1.5], "dt": "1800 s", "R": "9 m"})", "SOLVED",
+    {"phi_index", R"({"rain": [2.5, 7.5, 12, 5, 1.5], "dt": "1800 s", "R": "9 mm"})", "SOLVED",
      {{"phi", "10.5"}, {"excess", "[0.0,2.25,6.75,0.0,0.0]"}, {"contributing", "2"}}},
     // Equal depths: only k = 3 is consistent.
-    {"phi_index", R"({"rain": [10, 10, 10], "dt": "3600 s", "R": "15 m"})", "SOLVED",
+    {"phi_index", R"({"rain": [10, 10, 10], "dt": "3600 s", "R": "15 mm"})", "SOLVED",
      {{"phi", "5.0"}, {"excess", "[5.0,5.0,5.0]"}, {"contributing", "3"}}},
     // The loss equals the third depth, whose excess is exactly zero.
-    {"phi_index", R"({"rain": [6, 6, 2], "dt": "3600 s", "R": "8 m"})", "SOLVED",
+    {"phi_index", R"({"rain": [6, 6, 2], "dt": "3600 s", "R": "8 mm"})", "SOLVED",
      {{"phi", "2.0"}, {"excess", "[4.0,4.0,0.0]"}, {"contributing", "2"}}},
-    {"phi_index", R"({"rain": [0, 0, 7, 0], "dt": "600 s", "R": "3 m"})", "SOLVED",
+    {"phi_index", R"({"rain": [0, 0, 7, 0], "dt": "600 s", "R": "3 mm"})", "SOLVED",
      {{"phi", "24.0"}, {"excess", "[0.0,0.0,3.0,0.0]"}, {"contributing", "1"}}},
     // An excess under the chop threshold leaves no contributing interval.
-    {"phi_index", R"({"rain": [10], "dt": "3600 s", "R": 1e-12})", "SOLVED",
+    {"phi_index", R"({"rain": [10], "dt": "3600 s", "R": "1e-12 mm"})", "SOLVED",
      {{"phi", "10.0"}, {"excess", "[0.0]"}, {"contributing", "0"}}},
-    {"phi_index", inputs_with(STORM, R"({"R": "47 m"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
-    {"phi_index", inputs_with(STORM, R"({"rain": [0, 0], "R": "1 m"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
+    {"phi_index", inputs_with(STORM, R"({"R": "47 mm"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
+    {"phi_index", inputs_with(STORM, R"({"rain": [0, 0], "R": "1 mm"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
     {"phi_index", inputs_with(STORM, R"({"rain": [4, -9]})"), "INVALID_INPUT",
      {{"message", "Phi-index of a storm: every entry of rainfall must be zero or positive."}}},
     {"phi_index", inputs_with(STORM, R"({"dt": "0 s"})"), "INVALID_INPUT",
@@ -186,6 +254,24 @@ const SolveCase RUNOFF[] = {
 };
 
 TEST(ProceduresHydrology, RunoffAndLosses) { expect_solves(RUNOFF); }
+
+// Depths of kind length arrive in metres and are worked in millimetres:
+// every unit of a depth gives the textbook answer.
+const SolveCase DEPTHS_IN_ANY_UNIT[] = {
+    {"scs_curve_number_runoff", R"({"P": "100 mm", "CN": 80})", "SOLVED",
+     {{"Q", "50.5390583554"}, {"S", "63.5"}, {"Ia", "12.7"}, {"C", "0.505390583554"}}},
+    {"scs_curve_number_runoff", R"({"P": "0.1 m", "CN": 80})", "SOLVED", {{"Q", "50.5390583554"}}},
+    {"scs_curve_number_runoff", R"({"P": "10 cm", "CN": 80})", "SOLVED", {{"Q", "50.5390583554"}}},
+    {"scs_curve_number_runoff", R"({"P": 0.1, "CN": 80})", "SOLVED", {{"Q", "50.5390583554"}}},
+    {"phi_index", R"({"rain": [4, 9, 18, 12, 3, 1], "dt": "1 h", "R": "20 mm"})", "SOLVED",
+     {{"phi", "6.33333333333"}, {"contributing", "3"}}},
+    {"phi_index", R"({"rain": [4, 9, 18, 12, 3, 1], "dt": "1 h", "R": "0.02 m"})", "SOLVED",
+     {{"phi", "6.33333333333"}, {"contributing", "3"}}},
+    {"phi_index", R"({"rain": [4, 9, 18, 12, 3, 1], "dt": "1 h", "R": "2 cm"})", "SOLVED",
+     {{"phi", "6.33333333333"}, {"contributing", "3"}}},
+};
+
+TEST(ProceduresHydrology, DepthsInAnyUnit) { expect_solves(DEPTHS_IN_ANY_UNIT); }
 
 const char* const ROUTING =
     R"({"inflow": [10, 30, 68, 50, 40, 31, 23, 15, 10], "K": "43200 s", "X": 0.2, "dt": "21600 s"})";
@@ -294,9 +380,15 @@ const SolveCase INFILTRATION[] = {
     {"horton_infiltration", inputs_with(HORTON, R"({"fc": "-1 mm/h"})"), "INVALID_INPUT", {{"message", HORTON_RULE}}},
     {"horton_infiltration", inputs_with(HORTON, R"({"t": "-1 s"})"), "INVALID_INPUT",
      {{"message", "Horton infiltration rate and cumulative infiltration: the time must be zero or positive."}}},
-    // k has a kind outside the kinds table: only a plain number reaches it.
-    {"horton_infiltration", inputs_with(HORTON, R"({"k": "4 1/h"})"), "INVALID_INPUT",
-     {{"message", "k='4 1/h' is not a number."}}},
+    // k is a rate per time: per hour as readily as per second.
+    {"horton_infiltration", inputs_with(HORTON, R"({"k": "4 1/h"})"), "SOLVED",
+     {{"f_mm_h", "11.1905165278"}, {"F_mm", "25.9523708681"}}},
+    {"horton_infiltration", inputs_with(HORTON, R"({"k": "4 /h"})"), "SOLVED",
+     {{"f_mm_h", "11.1905165278"}, {"F_mm", "25.9523708681"}}},
+    {"horton_infiltration", inputs_with(HORTON, R"({"k": "0.0011111111111111111 1/s"})"), "SOLVED",
+     {{"f_mm_h", "11.1905165278"}, {"F_mm", "25.9523708681"}}},
+    {"horton_infiltration", inputs_with(HORTON, R"({"k": "4 m"})"), "INVALID_INPUT",
+     {{"message", "k is a first order rate constant: its unit must be like 1/s, not 'm'."}}},
     {"green_ampt_infiltration", R"({"K": "3.02778e-06 m/s", "psi": "0.1101 m", "dtheta": 0.247, "t": "3600 s"})",
      "SOLVED",
      {{"F", "0.0320967072936"}, {"f", "5.59313874577e-6"}, {"F_mm", "32.0967072936"}, {"f_mm_h", "20.1352994848"}}},
@@ -368,9 +460,9 @@ const SolveCase MODEL_FIT[] = {
      {{"NSE", "0.966307628265"}, {"RMSE", "0.72702918"}, {"PBIAS", "2.39520958084"}}},
     {"nash_sutcliffe_efficiency", R"({"obs": [1, 2, 3], "sim": [3, 2, 1]})", "SOLVED",
      {{"NSE", "-3.0"}, {"RMSE", "1.63299316186"}, {"PBIAS", "0.0"}}},
-    // The float mean of three 0.1 leaves a tiny positive sst, which passes.
-    {"nash_sutcliffe_efficiency", R"({"obs": [0.1, 0.1, 0.1], "sim": [0.1, 0.1, 0.2]})", "SOLVED",
-     {{"NSE", "-1.73076561951e+31"}, {"PBIAS", "-33.3333333333"}}},
+    // The float mean of three 0.1 leaves a spread of a few ulps: no variation.
+    {"nash_sutcliffe_efficiency", R"({"obs": [0.1, 0.1, 0.1], "sim": [0.1, 0.1, 0.2]})", "INVALID_INPUT",
+     {{"message", "Nash-Sutcliffe efficiency, RMSE and percent bias: the observed series must vary."}}},
     {"nash_sutcliffe_efficiency", R"({"obs": [5, 5, 5], "sim": [5, 6, 5]})", "INVALID_INPUT",
      {{"message", "Nash-Sutcliffe efficiency, RMSE and percent bias: the observed series must vary."}}},
     {"nash_sutcliffe_efficiency", R"({"obs": [-1, 0, 1], "sim": [1, 2, 3]})", "INVALID_INPUT",
@@ -383,7 +475,9 @@ const SolveCase MODEL_FIT[] = {
      {{"KGE", "0.908454547122"}, {"r", "0.986748450849"}, {"alpha", "0.912642896716"}, {"beta", "0.976047904192"}}},
     {"kling_gupta_efficiency", R"({"obs": [1, 2, 3], "sim": [2, 4, 6]})", "SOLVED",
      {{"KGE", "-0.414213562373"}, {"r", "1.0"}, {"alpha", "2.0"}, {"beta", "2.0"}}},
-    {"kling_gupta_efficiency", R"({"obs": [0.1, 0.1, 0.1], "sim": [1, 2, 3]})", "SOLVED", {{"beta", "20.0"}}},
+    // A constant series whose float mean is inexact does not vary.
+    {"kling_gupta_efficiency", R"({"obs": [0.3, 0.3, 0.3], "sim": [1, 2, 3]})", "INVALID_INPUT",
+     {{"message", "Kling-Gupta efficiency: both series must vary."}}},
     {"kling_gupta_efficiency", R"({"obs": [1, 2, 3], "sim": [4, 4, 4]})", "INVALID_INPUT",
      {{"message", "Kling-Gupta efficiency: both series must vary."}}},
     {"kling_gupta_efficiency", R"({"obs": [-1, 0, 1], "sim": [1, 2, 3]})", "INVALID_INPUT",
@@ -391,6 +485,25 @@ const SolveCase MODEL_FIT[] = {
 };
 
 TEST(ProceduresHydrology, ModelFit) { expect_solves(MODEL_FIT); }
+
+// A constant series whose mean is not exact in binary keeps a spread of a
+// few ulps: it does not vary, whichever capability reads it.
+const SolveCase CONSTANT_SERIES[] = {
+    {"nash_sutcliffe_efficiency", R"({"obs": [0.7, 0.7, 0.7], "sim": [1, 2, 3]})", "INVALID_INPUT",
+     {{"message", "Nash-Sutcliffe efficiency, RMSE and percent bias: the observed series must vary."}}},
+    {"kling_gupta_efficiency", R"({"obs": [0.1, 0.1, 0.1], "sim": [1, 2, 3]})", "INVALID_INPUT",
+     {{"message", "Kling-Gupta efficiency: both series must vary."}}},
+    {"kling_gupta_efficiency", R"({"obs": [1, 2, 3], "sim": [0.1, 0.1, 0.1]})", "INVALID_INPUT",
+     {{"message", "Kling-Gupta efficiency: both series must vary."}}},
+    {"gumbel_design_flood", R"({"peaks": [0.7, 0.7, 0.7, 0.7, 0.7, 0.7], "T": 100})", "INVALID_INPUT",
+     {{"message", "Gumbel (EV1) design flood: the annual maxima must not all be equal."}}},
+    {"log_pearson_iii_design_flood", R"({"peaks": [7, 7, 7, 7, 7, 7, 7, 7, 7, 7], "T": 100})", "INVALID_INPUT",
+     {{"message", "Log-Pearson type III design flood: the annual maxima must not all be equal."}}},
+    // A spread in the ninth digit still counts.
+    {"nash_sutcliffe_efficiency", R"({"obs": [1, 1, 1.00000001], "sim": [1, 1, 1]})", "SOLVED", {}},
+};
+
+TEST(ProceduresHydrology, ConstantSeriesDoNotVary) { expect_solves(CONSTANT_SERIES); }
 
 // Through solve the declared minimum length refuses a short list first; the
 // procedures count for themselves too.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <set>
@@ -9,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "civil/constants.hpp"
 #include "civil/dispatch_table.hpp"
 #include "civil/model_data.hpp"
 #include "qv/base/json.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/solver/model_data.hpp"
 
 namespace {
@@ -125,7 +129,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_TRUE(at(doc, "skipped").is_array() && at(doc, "skipped").size() == 0);
 
   const Json& kinds = at(doc, "kinds");
-  EXPECT_EQ(kinds.size(), 60u);
+  EXPECT_EQ(kinds.size(), 61u);
   for (const auto& [name, kind] : kinds.members()) {
     EXPECT_EQ(keys_of(kind), (std::vector<std::string>{"difference", "dim", "unit"})) << name;
     EXPECT_EQ(at(kind, "dim").size(), 8u) << name;
@@ -171,7 +175,7 @@ TEST(ModelDataTables, LoaderAcceptsTheDocument) {
   EXPECT_EQ(model->model, "civil_engineering");
   EXPECT_EQ(model->version, "1.0.3");
   EXPECT_TRUE(model->relations.empty());
-  EXPECT_EQ(model->kinds.size(), 60u);
+  EXPECT_EQ(model->kinds.size(), 61u);
   EXPECT_EQ(model->labels.size(), 317u);
   EXPECT_EQ(model->procedures.size(), at(document(), "procedures").size());
   EXPECT_EQ(model->forms.size(), at(document(), "forms").size());
@@ -544,6 +548,37 @@ TEST(ModelDataTotals, CountsOfTheWholeModel) {
   EXPECT_EQ(outcomes, (std::map<std::string, int>{
                           {"INVALID_INPUT", 39}, {"NEEDS_INPUT", 87}, {"SOLVED", 176}, {"UNRECOGNIZED_FORMAT", 88}}));
   EXPECT_EQ(checks, 929);
+}
+
+}  // namespace
+
+namespace {
+
+// A constant that a method text prints reproduces the procedure's own to
+// 12 digits when a user copies it.
+TEST(ModelDataRecords, MethodConstantsCarryTheProcedureDigits) {
+  const double hazen_williams = *civil::HW_SI_COEFF().as_double();
+  const double euler_gamma = *civil::EULER_GAMMA().as_double();
+  const struct {
+    const char* key;
+    const char* digits;
+    double value;
+  } cases[] = {
+      {"hazen_williams_head_loss", "10.66", hazen_williams},
+      {"hazen_williams_flow", "10.66", hazen_williams},
+      {"parallel_pipes_hazen_williams", "10.66", hazen_williams},
+      {"gumbel_design_flood", "0.577", euler_gamma},
+  };
+  std::map<std::string, const Json*> records;
+  for (const Json& record : at(document(), "procedures").items()) records[text(record, "key")] = &record;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(records.count(c.key)) << c.key;
+    const std::string method = text(*records[c.key], "method");
+    const std::size_t at_digits = method.find(c.digits);
+    ASSERT_NE(at_digits, std::string::npos) << c.key;
+    const double printed = std::strtod(method.c_str() + at_digits, nullptr);
+    EXPECT_NEAR(printed, c.value, 1e-13 * c.value) << c.key << ": " << method;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <span>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "procedure_harness.hpp"
 #include "qv/base/json.hpp"
 #include "qv/figures/figures_entry.hpp"
+#include "qv/solver/solve.hpp"
 
 namespace {
 
@@ -86,6 +88,19 @@ std::optional<Example> read_example(std::string_view text) {
   return example;
 }
 
+qv::FigureRequest figure_request(const Example& example) {
+  const std::string request = R"({"key":")" + example.key + R"(","inputs":)" + example.inputs + "}";
+  return qv::read_figure_request(qv::json_read(request).value());
+}
+
+// The figures of a request on a clock that never moves, so that only the
+// evaluation and work budgets end the sampling.
+std::vector<qv::Figure> still_figures(const qv::FigureRequest& read) {
+  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
+  return qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget, read.ms,
+                           std::nullopt, still);
+}
+
 void expect_solved(const std::string& key, const std::string& inputs) {
   const SolveCase solved{key.c_str(), inputs.c_str(), "SOLVED", {}};
   expect_solves(std::span(&solved, 1));
@@ -124,31 +139,119 @@ TEST(ModelExamples, EveryWorkedFormSolves) {
   EXPECT_EQ(worked, 2 * civil::shared_model().procedures.size());
 }
 
-// The figures of every structured example, on a clock that never moves so
-// that only the evaluation and work budgets end the sampling.
+// The figures of every structured example.
 TEST(ModelExamples, EveryStructuredExampleHasAtMostFourRepeatableFigures) {
-  const qv::MicrosecondClock still = [] { return std::uint64_t{1000}; };
   bool choice_bars = false;
   for (const qv::ProcedureSpec& record : civil::shared_model().procedures) {
     const auto example = read_example(record.structured_example);
     ASSERT_TRUE(example.has_value()) << record.key;
-    const std::string request = R"({"key":")" + example->key + R"(","inputs":)" + example->inputs + "}";
-    const qv::FigureRequest read = qv::read_figure_request(qv::json_read(request).value());
-    const auto figures = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
-                                           read.ms, std::nullopt, still);
+    const qv::FigureRequest read = figure_request(*example);
+    const auto figures = still_figures(read);
     EXPECT_LE(figures.size(), 4u) << record.key;
     for (const qv::Figure& figure : figures) {
       EXPECT_NE(figure.caption.find(" Your inputs: "), std::string::npos) << record.key;
       EXPECT_TRUE(figure.caption.ends_with(".")) << record.key;
       if (record.key == "terzaghi_bearing_capacity")
         choice_bars = choice_bars || figure.title.ends_with("for each choice of footing shape: strip, square or "
-                                                            "circular (defau...");
+                                                            "circular");
     }
-    const auto again = qv::build_figures(civil::shared_model(), read.key, read.inputs, read.target, read.budget,
-                                         read.ms, std::nullopt, still);
+    const auto again = still_figures(read);
     EXPECT_EQ(qv::figures_to_json(again), qv::figures_to_json(figures)) << record.key;
   }
   EXPECT_TRUE(choice_bars);
 }
 
+// What a reader of a figure would trip over, one text per fault: a unit
+// written twice, text drawn past the 520 x 340 document, an axis whose ticks
+// mix plain and exponent forms.
+std::vector<std::string> figure_faults(const qv::Figure& figure) {
+  std::vector<std::string> faults;
+  static const std::regex twice(R"((\([^()]+\)) \1)");
+  for (const std::string* text : {&figure.title, &figure.caption, &figure.svg}) {
+    std::smatch m;
+    if (std::regex_search(*text, m, twice)) faults.push_back("unit twice: " + m.str());
+  }
+  // Width per character of each text class, from its font size (monospace
+  // 0.6 em, proportional type about as wide on average).
+  const auto char_width = [](const std::string& cls, double size) {
+    if (size > 0) return 0.6 * size;
+    if (cls == "qvp-t") return 8.4;
+    if (cls == "qvp-l" || cls == "qvp-mt") return 9.0;
+    return 7.8;
+  };
+  static const std::regex element(R"re(<text class="([a-z0-9-]+)"([^>]*)>([^<]*)</text>)re");
+  static const std::regex number_attr(R"re( (x|y|font-size)="([-0-9.]+)")re");
+  static const std::regex rotated(R"re(translate\(([-0-9.]+),([-0-9.]+)\) rotate\(-90\))re");
+  std::vector<std::string> x_ticks, y_ticks;
+  for (std::sregex_iterator it(figure.svg.begin(), figure.svg.end(), element), end; it != end; ++it) {
+    const std::string cls = (*it)[1];
+    const std::string attrs = (*it)[2];
+    std::string content = std::regex_replace((*it)[3].str(), std::regex("&[a-z]+;"), "&");
+    std::size_t chars = 0;
+    for (unsigned char c : content) chars += (c & 0xC0) != 0x80;
+    double x = 0, y = 0, size = 0;
+    for (std::sregex_iterator a(attrs.begin(), attrs.end(), number_attr), e; a != e; ++a) {
+      const double v = std::stod((*a)[2]);
+      if ((*a)[1] == "x") x = v;
+      if ((*a)[1] == "y") y = v;
+      if ((*a)[1] == "font-size") size = v;
+    }
+    const double w = char_width(cls, size) * static_cast<double>(chars);
+    std::smatch r;
+    if (std::regex_search(attrs, r, rotated)) {
+      const double cy = std::stod(r[2]);
+      if (cy - w / 2 < 0 || cy + w / 2 > 340) faults.push_back("rotated text past the edge: " + content);
+      continue;
+    }
+    const bool middle = attrs.find("\"middle\"") != std::string::npos;
+    const bool end_anchor = attrs.find("\"end\"") != std::string::npos;
+    const double left = middle ? x - w / 2 : end_anchor ? x - w : x;
+    if (left < 0 || left + w > 520 || y > 340 || y < 10) faults.push_back("text past the edge: " + content);
+    if (cls == "qvp-t" && y == 298) x_ticks.push_back(content);
+    if (cls == "qvp-t" && x == 90) y_ticks.push_back(content);
+  }
+  for (const auto* ticks : {&x_ticks, &y_ticks}) {
+    std::size_t exponent = 0, plain = 0;
+    static const std::regex exponent_form(R"(-?[0-9.]+e[-+][0-9]+)");
+    static const std::regex plain_form(R"(-?[0-9]+(\.[0-9]+)?)");
+    for (const std::string& t : *ticks) {
+      if (t == "0") continue;
+      if (std::regex_match(t, exponent_form)) ++exponent;
+      if (std::regex_match(t, plain_form)) ++plain;
+    }
+    if (exponent > 0 && plain > 0) faults.push_back("an axis mixes plain and exponent ticks");
+  }
+  return faults;
+}
+
 }  // namespace
+
+// Every structured example's figures read cleanly, and the first figure of
+// an answer that is a number shows that number.
+TEST(ModelExamples, EveryStructuredExamplesFiguresReadCleanlyAndOpenWithThePrimaryOutput) {
+  std::size_t figure_count = 0;
+  for (const qv::ProcedureSpec& record : civil::shared_model().procedures) {
+    const auto example = read_example(record.structured_example);
+    ASSERT_TRUE(example.has_value()) << record.key;
+    const qv::FigureRequest read = figure_request(*example);
+    const auto figures = still_figures(read);
+    figure_count += figures.size();
+    for (const qv::Figure& figure : figures) {
+      for (const std::string& fault : figure_faults(figure)) ADD_FAILURE() << figure.slug << ": " << fault;
+    }
+    const qv::Solution base = qv::solve(civil::shared_model(), read.key, read.inputs, read.target);
+    bool number = false;
+    for (const qv::SolutionValue& value : base.values) number = number || (value.symbol == record.primary && value.value.is_number());
+    if (!number || figures.empty()) continue;
+    std::string meaning;
+    for (const qv::OutputSpec& output : record.outputs) {
+      if (output.symbol == record.primary) meaning = output.meaning;
+    }
+    if (const std::size_t unit = meaning.rfind(" ("); unit != std::string::npos && meaning.ends_with(")"))
+      meaning.resize(unit);
+    meaning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(meaning[0])));
+    const std::string head = meaning.substr(0, std::min<std::size_t>(meaning.size(), 20));
+    EXPECT_TRUE(figures.front().title.starts_with(head)) << record.key << ": " << figures.front().title;
+  }
+  EXPECT_GT(figure_count, 150u);
+}

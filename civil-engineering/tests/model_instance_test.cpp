@@ -26,14 +26,14 @@ TEST(ModelInstance, Facts) {
   const qv::Model& model = civil::shared_model();
   EXPECT_EQ(model.model, civil::MODEL_ID);
   EXPECT_EQ(model.version, "1.0.3");
-  EXPECT_EQ(model.kinds.size(), 60u);
+  EXPECT_EQ(model.kinds.size(), 61u);
   EXPECT_EQ(model.labels.size(), 317u);
   EXPECT_EQ(model.terms->members().size(), 7u);
   EXPECT_TRUE(model.relations.empty());
   EXPECT_EQ(model.native_hook, &civil::dispatch_native);
-  // Kinds of plain numbers are not in the kinds map.
+  // Kinds of plain numbers are not in the kinds map; a rate per time is.
   EXPECT_EQ(model.kinds.count("number"), 0u);
-  EXPECT_EQ(model.kinds.count("first_order_rate_constant"), 0u);
+  EXPECT_EQ(model.kinds.at("first_order_rate_constant").unit, "1/s");
   for (const qv::ProcedureSpec& p : model.procedures) {
     EXPECT_TRUE(p.native) << p.key;
     EXPECT_LT(civil::capability_index(p.key), civil::CAPABILITY_COUNT) << p.key;

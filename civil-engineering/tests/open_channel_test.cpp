@@ -127,8 +127,9 @@ const SolveCase SECTIONS[] = {
     {"circular_channel_section", R"({"D": 0, "y": 0})", "INVALID_INPUT",
      {{"message", "Part-full circular conduit: area, wetted perimeter, hydraulic radius: D must be positive."}}},
     // A depth this small rounds the wetted arc to nothing and A / P divides by
-    // zero: no answer, as for any internal failure.
-    {"circular_channel_section", R"({"D": 1, "y": 1e-17})", "INTERNAL_ERROR", {}},
+    // zero: the inputs' fault.
+    {"circular_channel_section", R"({"D": 1, "y": 1e-17})", "INVALID_INPUT",
+     {{"message", "Part-full circular conduit: area, wetted perimeter, hydraulic radius: these inputs are out of the range this calculation can handle: a value overflowed or came out as zero."}}},
 };
 
 TEST(ProceduresOpenChannel, ChannelSections) { expect_solves(SECTIONS); }
@@ -345,7 +346,7 @@ TEST(ProceduresOpenChannel, GraduallyVariedFlowKeepsThePrecisionWhenQuadFails) {
   qv::set_working_precision(100);
   EXPECT_TRUE(dispatch("gradually_varied_flow_length",
                        {{"Q", 20}, {"b", 5}, {"S0", 0.0004}, {"n", 0.015}, {"y1", 1e-160}, {"y2", 2e-160}})
-                  .is_no_answer());
+                  .is_invalid());
   EXPECT_EQ(qv::working_precision(), 100u);
   qv::set_working_precision(qv::DEFAULT_WORKING_PRECISION);
 }

@@ -219,6 +219,8 @@ const char* const RING = R"({"pipes": "1-2, 2-3, 3-4, 4-1", "L": [600, 500, 600,
                          R"( "C": [120, 120, 120, 120], "demands": [0, 0.04, 0.05, 0.03]})";
 
 const SolveCase NETWORK_RULES[] = {
+    // The pipe list as a question writes it, in brackets.
+    {"hardy_cross_network", inputs_with(RING, R"({"pipes": "[1-2, 2-3, 3-4, 4-1]"})"), "SOLVED", {{"loops", "1"}}},
     {"hardy_cross_network", inputs_with(RING, R"({"L": [600, 500, 600]})"), "INVALID_INPUT",
      {{"message", "Pipe network flows by the Hardy Cross method (Hazen-Williams): L must have 4 entries."}}},
     {"hardy_cross_network", inputs_with(RING, R"({"D": [300, 250]})"), "INVALID_INPUT",

@@ -42,8 +42,9 @@ const SolveCase CONSOLIDATION_WITH_TIME[] = {
      {{"message", DEGREE "the time factor must lie between 1e-4 and 5."}}},
     {"degree_of_consolidation", R"({"cv": 1, "t": 1, "Hdr": 0})", "INVALID_INPUT",
      {{"message", DEGREE "Hdr must be positive."}}},
-    // Hdr x Hdr underflows to zero: the division fails and no answer comes.
-    {"degree_of_consolidation", R"({"cv": 1, "t": 1, "Hdr": 1e-200})", "INTERNAL_ERROR", {}},
+    // Hdr x Hdr underflows to zero: the division fails, on the input's account.
+    {"degree_of_consolidation", R"({"cv": 1, "t": 1, "Hdr": 1e-200})", "INVALID_INPUT",
+     {{"message", DEGREE "Hdr is out of the range this calculation can handle: a value overflowed or came out as zero."}}},
     // U from 1% to 99%, bounds included.
     {"consolidation_time", R"({"cv": 1e-7, "Hdr": 1, "U": 0.01})", "SOLVED",
      {{"Tv", "0.0000785398163397"}, {"t", "785.398163397"}, {"t_days", "0.0090902565208"}}},
@@ -116,6 +117,8 @@ TEST(ProceduresSoilConsolidation, SeriesAtTheLowerBracketEndRunsToItsBound) {
 }
 
 #define OC "Primary consolidation settlement of an overconsolidated clay: "
+#define NC "Primary consolidation settlement of a normally consolidated clay: "
+#define VOIDS_CLOSED "the load would close every void: the settlement formula does not apply."
 
 const SolveCase SETTLEMENT[] = {
     {"consolidation_settlement_oc",
@@ -142,12 +145,15 @@ const SolveCase SETTLEMENT[] = {
     {"consolidation_settlement_oc",
      R"({"Cc": 0.04, "Cs": 0.06, "e0": 0, "H": "5 m", "s0": "90 kPa", "ds": "150 kPa", "sp": "160 kPa"})",
      "INVALID_INPUT", {{"message", OC "e0 must be positive."}}},
-    // e_final from the unrounded de (the rounded one gives 0.908342635);
-    // below zero it is reported as it comes.
+    // e_final from the unrounded de (the rounded one gives 0.908342635).
     {"consolidation_settlement_nc", R"({"Cc": 0.32, "e0": 0.92, "H": "4 m", "s0": "80 kPa", "ds": "7 kPa"})", "SOLVED",
      {{"de", "0.0116573650005"}, {"e_final", "0.908342634999"}}},
-    {"consolidation_settlement_nc", R"({"Cc": 2, "e0": 0.5, "H": "1 m", "s0": "1 kPa", "ds": "1000 kPa"})", "SOLVED",
-     {{"Sc", "4.00057876997"}, {"de", "6.00086815496"}, {"e_final", "-5.50086815496"}}},
+    // A change of void ratio beyond e0 would leave a negative void ratio.
+    {"consolidation_settlement_nc", R"({"Cc": 2, "e0": 0.5, "H": "1 m", "s0": "1 kPa", "ds": "1000 kPa"})",
+     "INVALID_INPUT", {{"message", NC VOIDS_CLOSED}}},
+    {"consolidation_settlement_oc",
+     R"({"Cc": 2, "Cs": 0.1, "e0": 0.5, "H": "1 m", "s0": "1 kPa", "ds": "1000 kPa", "sp": "2 kPa"})",
+     "INVALID_INPUT", {{"message", OC VOIDS_CLOSED}}},
 };
 
 TEST(ProceduresSoilConsolidation, Settlement) { expect_solves(SETTLEMENT); }

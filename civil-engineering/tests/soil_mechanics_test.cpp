@@ -159,7 +159,7 @@ const SolveCase ATTERBERG_LIMITS[] = {
                   "rises."}}},
     // Equal blow counts meet the straight-line fit's own sentence.
     {"liquid_limit_flow_curve", R"({"blows": [25, 25, 25], "w": [42.1, 40.3, 38.7]})", "INVALID_INPUT",
-     {{"message", "Liquid limit from Casagrande cup tests: the times must not all be equal."}}},
+     {{"message", "Liquid limit from Casagrande cup tests: the blow counts must not all be equal."}}},
     {"liquid_limit_flow_curve", inputs_with(CUP_EXAMPLE, R"({"w": [42.1, 40.3, 38.7]})"), "INVALID_INPUT",
      {{"message", "Liquid limit from Casagrande cup tests: water contents must have 4 entries."}}},
     {"liquid_limit_flow_curve", inputs_with(CUP_EXAMPLE, R"({"blows": [0, 22, 30, 38]})"), "INVALID_INPUT",
@@ -238,7 +238,8 @@ const SolveCase COMPACTION[] = {
     {"proctor_compaction_optimum", R"({"w": [16, 8, 14, 10, 12], "rho_d": [1.76, 1.72, 1.82, 1.8, 1.84], "Gs": 3.0})",
      "SOLVED", {{"w_opt", "12.4117647059"}, {"rho_dmax", "1.83760084034"}, {"rho_zav", "2.18602657523"}}},
     {"proctor_compaction_optimum", R"({"w": [10, 10, 10], "rho_d": [1.7, 1.8, 1.75]})", "INVALID_INPUT",
-     {{"message", "Optimum water content and maximum dry density from a compaction test: singular loop system."}}},
+     {{"message", "Optimum water content and maximum dry density from a compaction test: give at least three "
+                  "different water contents."}}},
     {"proctor_compaction_optimum", inputs_with(PROCTOR_EXAMPLE, R"({"rho_d": [1.72, 1.8, 1.84, 1.82]})"),
      "INVALID_INPUT",
      {{"message", "Optimum water content and maximum dry density from a compaction test: dry densities must have 5 "

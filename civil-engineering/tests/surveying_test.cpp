@@ -162,7 +162,8 @@ TEST(ProceduresSurveying, VerticalParabolicCurve) {
   // Grades a hair apart on an immense curve: the rate underflows to 0.
   const SolveCase underflow[] = {{"vertical_parabolic_curve",
                                   R"({"g1": 0.03, "g2": 0.0300000000001, "L": "1e300 m", "PVI": "0 m", "elev_PVI": "120 m", "x": "0 m"})",
-                                  "INTERNAL_ERROR", {}}};
+                                  "INVALID_INPUT",
+                                  {{"message", "Elevations on a vertical parabolic curve: L is out of the range this calculation can handle: a value overflowed or came out as zero."}}}};
   expect_solves(underflow);
 }
 

@@ -60,7 +60,15 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
   const std::size_t stride = std::max<std::size_t>(ceil_div(n, 14), 1);
   const double baseline = y.log ? PLOT_BOTTOM : y.position(0);
   const bool by_series = series.size() >= 2 || highlighted.empty();
-  const bool with_values = series_count * n <= 16;
+  // Value texts only where each fits over its own bar (bold 13 px type,
+  // about 7.5 px a character): neighbours never run together.
+  std::size_t widest = 0;
+  for (const BarSeries& s : series) {
+    for (const std::optional<double>& a : s.values) {
+      if (a) widest = std::max(widest, format_sig(*a, 4).size());
+    }
+  }
+  const bool with_values = series_count * n <= 16 && 7.5 * static_cast<double>(widest) <= v + 2;
   const std::size_t label_length = n < 9 ? 12 : 6;
   for (std::size_t h = 0; h < n; ++h) {
     const double c = (static_cast<double>(h) + 0.5) * slot + 96;
@@ -76,7 +84,10 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
       open_rect(out, by_series ? bar_class(j) : lit ? "qvp-b" : "qvp-b4", x, top, std::max(v - 1, 1.0), height);
       out += "/>";
       if (with_values) {
-        const double text_y = a >= 0 || y.log ? top - 4 : top + std::fabs(py - baseline) + 13;
+        // Under a negative bar when there is room above the frame, else
+        // just above the zero line.
+        double text_y = a >= 0 || y.log ? top - 4 : top + std::fabs(py - baseline) + 13;
+        if (text_y > PLOT_BOTTOM - 4) text_y = baseline - 4;
         open_text(out, "qvp-bt", x + v / 2, std::max(text_y, VALUE_TEXT_TOP));
         out += " text-anchor=\"middle\"";
         close_text(out, format_sig(a, 4));

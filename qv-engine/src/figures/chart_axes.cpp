@@ -1,5 +1,6 @@
 #include "qv/figures/chart_axes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -52,7 +53,81 @@ std::vector<double> linear_ticks(const AxisScale& axis) {
   return ticks;
 }
 
+// Plain decimals while they stay short, otherwise every tick in exponent
+// form: one axis never mixes "5000" with "1e+04".
+bool plain_ticks(const std::vector<double>& ticks) {
+  for (double v : ticks) {
+    const double a = std::fabs(v);
+    if (a != 0 && (a < 1e-4 || a >= 1e6)) return false;
+  }
+  return true;
+}
+
+// The fewest decimals that give the tick back to a billionth of the
+// axis's largest tick.
+int tick_decimals(double v, double largest) {
+  for (int d = 0; d < 10; ++d) {
+    const double scale = std::pow(10.0, d);
+    if (std::fabs(std::round(v * scale) / scale - v) <= 1e-9 * largest) return d;
+  }
+  return 10;
+}
+
+std::string exponent_text(double v) {
+  if (v == 0) return "0";
+  int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  double mantissa = std::round(v / std::pow(10.0, e) * 1000) / 1000;
+  if (std::fabs(mantissa) >= 10) {
+    mantissa = mantissa / 10;
+    e = e + 1;
+  }
+  std::string out = format_sig(mantissa, 4);
+  out += e < 0 ? "e-" : "e+";
+  if (std::abs(e) < 10) out += '0';
+  out += std::to_string(std::abs(e));
+  return out;
+}
+
+// Character width of the tick font (monospace at 14 px).
+constexpr double TICK_CHAR = 8.5;
+constexpr double DOCUMENT_RIGHT = 520;
+
 }  // namespace
+
+std::vector<std::string> tick_labels(const std::vector<double>& ticks) {
+  std::vector<std::string> out;
+  if (plain_ticks(ticks)) {
+    double largest = 0;
+    for (double v : ticks) largest = std::max(largest, std::fabs(v));
+    for (double v : ticks) out.push_back(fixed_digits(v == 0 ? 0.0 : v, tick_decimals(v, largest)));
+  } else {
+    for (double v : ticks) out.push_back(exponent_text(v));
+  }
+  return out;
+}
+
+std::string fit_title(std::string_view title, std::size_t n) {
+  if (plain_text::code_point_count(title) <= n) return std::string(title);
+  // Keep a short closing unit, "(m^3/s)", and cut the words before it.
+  std::string_view head = title;
+  std::string_view unit;
+  const std::size_t open = title.rfind(" (");
+  if (open != std::string_view::npos && title.ends_with(')') && title.size() - open <= 14) {
+    head = title.substr(0, open);
+    unit = title.substr(open);
+  }
+  const std::size_t unit_count = plain_text::code_point_count(unit);
+  const std::size_t room = n > unit_count + 8 ? n - unit_count - 3 : 5;
+  std::string cut = truncate_text(head, room + 3);
+  if (cut.ends_with("...")) {
+    cut.resize(cut.size() - 3);
+    const std::size_t blank = cut.rfind(' ');
+    if (blank != std::string::npos && blank > cut.size() / 2) cut.resize(blank);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == ',')) cut.pop_back();
+    cut += "...";
+  }
+  return cut + std::string(unit);
+}
 
 double AxisScale::position(double value) const {
   const double t =
@@ -65,21 +140,28 @@ std::vector<double> nice_ticks(const AxisScale& axis) { return axis.log ? log_ti
 void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note) {
   if (x) {
-    for (double v : nice_ticks(*x)) {
-      const double px = x->position(v);
+    const std::vector<double> ticks = nice_ticks(*x);
+    const std::vector<std::string> labels = tick_labels(ticks);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const double px = x->position(ticks[i]);
+      // The last label stays inside the document.
+      const double half = TICK_CHAR * static_cast<double>(plain_text::code_point_count(labels[i])) / 2;
       out += "<line class=\"qvp-g\" x1=\"";
       append_1dec(out, px);
       out += "\" y1=\"44\" x2=\"";
       append_1dec(out, px);
       out += "\" y2=\"278\"/><text class=\"qvp-t\" x=\"";
-      append_1dec(out, px);
+      append_1dec(out, std::min(px, DOCUMENT_RIGHT - 2 - half));
       out += "\" y=\"298\" text-anchor=\"middle\">";
-      append_escaped(out, format_sig(v, 4));
+      append_escaped(out, labels[i]);
       out += "</text>";
     }
   }
   if (y) {
-    for (double v : nice_ticks(*y)) {
+    const std::vector<double> ticks = nice_ticks(*y);
+    const std::vector<std::string> labels = tick_labels(ticks);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const double v = ticks[i];
       const double py = y->position(v);
       out += "<line class=\"qvp-g\" x1=\"96\" y1=\"";
       append_1dec(out, py);
@@ -88,19 +170,19 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
       out += "\"/><text class=\"qvp-t\" x=\"90\" y=\"";
       append_1dec(out, py + 5);
       out += "\" text-anchor=\"end\">";
-      append_escaped(out, format_sig(v, 4));
+      append_escaped(out, labels[i]);
       out += "</text>";
     }
   }
   out += "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
   if (!x_label.empty()) {
     out += "<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    append_escaped(out, truncate_text(x_label, 62));
+    append_escaped(out, fit_title(x_label, X_TITLE_CHARS));
     out += "</text>";
   }
   if (!y_label.empty()) {
     out += "<text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    append_escaped(out, truncate_text(y_label, 34));
+    append_escaped(out, fit_title(y_label, 34));
     out += "</text>";
   }
   write_top_note(out, note);
@@ -136,7 +218,7 @@ void close_text(std::string& out, std::string_view content) {
 void write_top_note(std::string& out, std::string_view note) {
   if (note.empty()) return;
   out += "<text class=\"qvp-mt\" x=\"96\" y=\"20\">";
-  append_escaped(out, note);
+  append_escaped(out, truncate_text(note, NOTE_CHARS));
   out += "</text>";
 }
 

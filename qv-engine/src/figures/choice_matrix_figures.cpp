@@ -63,9 +63,10 @@ std::optional<FigureDraft> choice_bars_figure(SampleBudget& budget, const Figure
     const std::string label = output_label(context.outputs, focus);
     FigureDraft draft;
     draft.body = single_bar_chart(choices, BarSeries{"", values}, highlight,
-                                  capitalize_first(truncate_text(spec->meaning, 50)), label, context.answer_note);
+                                  capitalize_first(truncate_text(meaning_for_axis(spec->meaning), 50)), label,
+                                  context.answer_note);
     draft.title = truncate_text(strip_trailing_parenthetical(label), 60) + " for each choice of " +
-                  lowercase_first_word(truncate_text(spec->meaning, 50));
+                  lowercase_first_word(truncate_text(strip_trailing_parenthetical(spec->meaning), 50));
     draft.caption = capitalize_first(strip_trailing_parenthetical(label)) + " for every choice of " + name +
                     ", every other input as you entered it (highlighted: your choice). " +
                     joined(choice_value_texts(choices, values, 0, choices.size()), "; ") + ".";

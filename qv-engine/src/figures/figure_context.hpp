@@ -50,6 +50,9 @@ struct FigureInputSpec {
 };
 
 struct FigureContext {
+  // The categories of shaded figures in the order they were first drawn:
+  // a category keeps its colour in every figure of the answer.
+  mutable std::vector<std::string> category_colours;
   std::string focus_symbol;
   std::vector<FigureOutput> outputs;
   std::vector<SeriesRef> series;
@@ -90,6 +93,9 @@ struct FigureInput {
   bool log_scale = false;
   bool walk = false;
 };
+
+// The colour number of a category across the figures of one answer.
+std::size_t category_colour(const FigureContext& context, const std::string& category);
 
 // A JSON number whose text reads as a finite double.
 std::optional<double> json_finite_number(const Json& value);

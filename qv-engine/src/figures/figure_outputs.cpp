@@ -5,6 +5,7 @@
 #include "figures/builders.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"
+#include "qv/figures/chart_axes.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/solver/py_boundary.hpp"
@@ -44,6 +45,14 @@ std::string joined(std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+std::size_t category_colour(const FigureContext& context, const std::string& category) {
+  std::vector<std::string>& known = context.category_colours;
+  const auto found = std::find(known.begin(), known.end(), category);
+  if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
+  known.push_back(category);
+  return known.size() - 1;
+}
 
 std::optional<double> json_finite_number(const Json& value) {
   if (!value.is_number()) return std::nullopt;
@@ -137,7 +146,9 @@ std::string output_label(const std::vector<FigureOutput>& outputs, const SeriesR
   const std::string& base = found && !found->meaning.empty() ? found->meaning : ref.symbol;
   std::string label = truncate_text(capitalize_first(base), 48);
   if (ref.index) label += ", entry " + std::to_string(*ref.index + 1);
-  if (found && !found->unit.empty() && found->unit != "1") label += " (" + found->unit + ")";
+  // Most meanings of the model end with their unit already.
+  if (found && !found->unit.empty() && found->unit != "1" && !base.ends_with(" (" + found->unit + ")"))
+    label += " (" + found->unit + ")";
   return label;
 }
 
@@ -228,7 +239,7 @@ std::string answer_note(const std::vector<FigureOutput>& outputs, std::string_vi
       if (output.symbol == answer->symbol) continue;
       std::optional<std::string> c = output_value_text(output);
       if (!c) continue;
-      if (characters(text) <= 34 && characters(text) + characters(*c) <= 55) text = joined(text, *c);
+      if (characters(text) + 3 + characters(*c) <= NOTE_CHARS) text = joined(text, *c);
       return;
     }
   };
@@ -243,13 +254,14 @@ std::string answer_note(const std::vector<FigureOutput>& outputs, std::string_vi
     }
     if (!c) {
       beside_number();
-    } else if (characters(text) + characters(*c) <= 60) {
+    } else if (characters(text) + 3 + characters(*c) <= NOTE_CHARS) {
       text = joined(text, *c);
     } else {
-      text = joined(*c, text);
+      // Both do not fit the note: the number alone.
+      text = *c;
     }
   }
-  return truncate_text(text, 64);
+  return truncate_text(text, NOTE_CHARS);
 }
 
 std::optional<FigureContext> figure_context(const Model& model, std::string_view key, const InputList& inputs,

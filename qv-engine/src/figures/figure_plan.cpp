@@ -47,35 +47,46 @@ std::vector<Figure> run_figure_plan(SampleBudget& budget, const FigureContext& c
   const auto push = [&](std::optional<FigureDraft> draft) { push_figure(note, slug_base, figures, std::move(draft)); };
 
   std::size_t s = 0;
-  if (samples_available(budget) && !inputs.empty()) {
+  const auto main_sweep = [&] {
+    if (!samples_available(budget) || inputs.empty()) return;
     const std::size_t n = std::min(sweep_points(samples_left(budget), 0.4), MAIN_SWEEP_POINTS);
     std::optional<FigureDraft> draft = kinds.sweep(budget, context, inputs[0], n);
     s = draft ? 1 : 0;
     push(std::move(draft));
-  }
+  };
+  // Every one of these is made; only the first two that exist are shown.
+  const auto builders = [&] {
+    std::optional<FigureDraft> held[] = {
+        kinds.graph(context),
+        kinds.plane(context),
+        kinds.roots(budget, context, inputs.empty() ? nullptr : &inputs[0]),
+        kinds.list(context),
+        kinds.matrix_heat_map(context),
+        kinds.object_bars(context, 2),
+        kinds.letter_shift(context),
+    };
+    std::size_t pushed = 0;
+    for (std::optional<FigureDraft>& draft : held) {
+      if (draft && pushed < 2) {
+        push(std::move(draft));
+        ++pushed;
+      }
+    }
+  };
+  // An answer that is a list is shown by the builders (the list plotted,
+  // the network) before a sweep of a number beside it.
+  const bool list_answer = std::any_of(context.outputs.begin(), context.outputs.end(), [&](const FigureOutput& o) {
+    return o.symbol == context.focus_symbol && o.value.is_array();
+  });
+  if (list_answer) builders();
+  main_sweep();
 
   push(kinds.choice_bars(budget, context));
 
   push(kinds.truth_table(budget, context));
   for (FigureDraft& draft : kinds.genotype(budget, context)) push(std::move(draft));
 
-  // Every one of these is made; only the first two that exist are shown.
-  std::optional<FigureDraft> held[] = {
-      kinds.graph(context),
-      kinds.plane(context),
-      kinds.roots(budget, context, inputs.empty() ? nullptr : &inputs[0]),
-      kinds.list(context),
-      kinds.matrix_heat_map(context),
-      kinds.object_bars(context, 2),
-      kinds.letter_shift(context),
-  };
-  std::size_t pushed = 0;
-  for (std::optional<FigureDraft>& draft : held) {
-    if (draft && pushed < 2) {
-      push(std::move(draft));
-      ++pushed;
-    }
-  }
+  if (!list_answer) builders();
 
   if (inputs.size() >= 2 && !inputs[0].entry && !inputs[1].entry && !inputs[0].text_number && !inputs[1].text_number &&
       inputs[0].shade) {

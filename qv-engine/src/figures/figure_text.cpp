@@ -227,6 +227,16 @@ std::string strip_trailing_parenthetical(std::string_view text) {
   return std::string(text.substr(0, open));
 }
 
+std::string meaning_for_axis(std::string_view meaning) {
+  const std::size_t open = meaning.rfind(" (");
+  if (open == std::string_view::npos || !meaning.ends_with(')')) return std::string(meaning);
+  const std::string_view inside = meaning.substr(open + 2, meaning.size() - open - 3);
+  for (std::string_view hint : {"default", "optional", "fraction, or", "stated", "any unit", "half the", "one per"}) {
+    if (inside.starts_with(hint)) return std::string(meaning.substr(0, open));
+  }
+  return std::string(meaning);
+}
+
 std::vector<std::string> choice_value_texts(const std::vector<std::string>& labels,
                                             const std::vector<std::optional<double>>& values, std::size_t first,
                                             std::size_t end) {

@@ -77,6 +77,10 @@ std::string lowercase_first_word(std::string_view text);
 // "Flow rate (per metre)" becomes "Flow rate".
 std::string strip_trailing_parenthetical(std::string_view text);
 
+// An input's meaning as an axis title: hints on how to enter it dropped, a
+// unit kept.
+std::string meaning_for_axis(std::string_view meaning);
+
 // "label: value" for each index in [first, end), "no answer" where the
 // value is missing.
 std::vector<std::string> choice_value_texts(const std::vector<std::string>& labels,

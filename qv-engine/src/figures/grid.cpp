@@ -115,7 +115,7 @@ std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext
     const double r = std::min(px(x1), PLOT_RIGHT);
     const double b = std::min(py(y0), PLOT_BOTTOM);
     if (r > l && b > t) {
-      open_rect(body, bar_class(cell.category), l, t, r - l, b - t);
+      open_rect(body, bar_class(category_colour(context, categories[cell.category])), l, t, r - l, b - t);
       body += "/>";
     }
   }
@@ -134,7 +134,9 @@ std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext
     body += "\"/>";
   }
   std::vector<LegendItem> legend;
-  for (std::size_t i = 0; i < categories.size(); ++i) legend.push_back(LegendItem{categories[i], bar_class(i)});
+  for (const std::string& category : categories) {
+    legend.push_back(LegendItem{category, bar_class(category_colour(context, category))});
+  }
   legend_row(body, legend);
 
   const std::string meaning = output_meaning(context.outputs, *first.shade);

@@ -212,7 +212,17 @@ std::vector<FigureInput> probe_figure_inputs(const InputList& inputs, std::vecto
       break;
     }
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // Inputs that move the answer itself come first, so that the first figure
+  // shows the primary output rather than a side quantity.
+  const auto shows_focus = [&](const FigureInput& input) {
+    return !context.series.empty() && !input.series.empty() && input.series.front() == context.series.front();
+  };
+  std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) {
+    const bool focus_a = shows_focus(a.second);
+    const bool focus_b = shows_focus(b.second);
+    if (focus_a != focus_b) return focus_a;
+    return a.first > b.first;
+  });
   std::vector<FigureInput> out;
   for (auto& [priority, input] : kept) out.push_back(std::move(input));
   return out;

@@ -82,15 +82,32 @@ std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, co
 
 namespace {
 
-void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
+// The band legend's box at the lower left of the plot, for the marker's
+// label to keep clear of.
+struct LegendBox {
+  double right = 0;
+  double top = PLOT_BOTTOM;
+};
+
+LegendBox draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
   std::vector<const std::string*> categories;
-  auto index_of = [&](const std::string& category) {
+  std::vector<std::size_t> colours;
+  auto index_of = [&](const ShadeMark& mark) {
     for (std::size_t k = 0; k < categories.size(); ++k) {
-      if (*categories[k] == category) return k;
+      if (*categories[k] == *mark.category) return k;
     }
-    categories.push_back(&category);
+    categories.push_back(&*mark.category);
+    colours.push_back(mark.colour.value_or(categories.size() - 1));
     return categories.size() - 1;
   };
+  for (const ShadeMark& mark : marks) {
+    if (mark.category) index_of(mark);
+  }
+  const std::size_t m = std::min<std::size_t>(categories.size(), 4);
+  // The bands stop above the legend, so that its swatches lie on the
+  // background and keep their colours.
+  const double legend_top = 270 - 16 * static_cast<double>(m - 1) - 9;
+  const double band_height = legend_top - 4 - PLOT_TOP;
   const std::size_t last = marks.size() - 1;
   for (std::size_t i = 0; i < marks.size();) {
     if (!marks[i].category) {
@@ -100,7 +117,7 @@ void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Axi
     const std::string& category = *marks[i].category;
     std::size_t j = i;
     while (j < last && marks[j + 1].category == category) ++j;
-    const std::size_t k = index_of(category);
+    const std::size_t k = colours[index_of(marks[i])];
     const double left = i == 0 ? marks[i].x : (marks[i - 1].x + marks[i].x) / 2;
     const double right = j == last ? marks[j].x : (marks[j].x + marks[j + 1].x) / 2;
     const double l = std::max(PLOT_LEFT, x.position(left));
@@ -112,43 +129,108 @@ void draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Axi
       append_1dec(out, l);
       out += "\" y=\"44\" width=\"";
       append_1dec(out, r - l);
-      out += "\" height=\"234\"/>";
+      out += "\" height=\"";
+      append_1dec(out, band_height);
+      out += "\"/>";
     }
     i = j + 1;
   }
-  const std::size_t m = std::min<std::size_t>(categories.size(), 4);
+  LegendBox box{PLOT_LEFT, m == 0 ? PLOT_BOTTOM : legend_top};
   for (std::size_t k = 0; k < m; ++k) {
     const double row_y = 270 - 16 * static_cast<double>(m - 1) + 16 * static_cast<double>(k);
+    const std::string name = truncate_text(*categories[k], 40);
+    box.right = std::max(box.right, 120 + 7.2 * static_cast<double>(plain_text::code_point_count(name)));
     out += "<rect class=\"";
-    out += band_class(k);
+    out += band_class(colours[k]);
     out += "\" x=\"104\" y=\"";
     append_1dec(out, row_y - 9);
     out += "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"";
     append_1dec(out, row_y);
     out += "\">";
-    append_escaped(out, truncate_text(*categories[k], 40));
+    append_escaped(out, name);
     out += "</text>";
   }
+  return box;
+}
+
+// How far a label box stays from the drawn curves: the least distance from
+// the box to points along every segment.
+double clearance(double left, double top, double right, double bottom, const std::vector<LineSeries>& series,
+                 const AxisScale& x, const AxisScale& y) {
+  double least = INFINITY;
+  const auto visit = [&](double px, double py) {
+    const double dx = std::max({left - px, 0.0, px - right});
+    const double dy = std::max({top - py, 0.0, py - bottom});
+    least = std::min(least, std::hypot(dx, dy));
+  };
+  for (const LineSeries& s : series) {
+    const ChartPoint* previous = nullptr;
+    for (const ChartPoint& p : s.points) {
+      if (!p.present || (y.log && p.y <= 0) || (x.log && p.x <= 0)) {
+        previous = nullptr;
+        continue;
+      }
+      const double px = x.position(p.x);
+      const double py = std::clamp(y.position(p.y), PLOT_TOP, PLOT_BOTTOM);
+      if (previous) {
+        const double qx = x.position(previous->x);
+        const double qy = std::clamp(y.position(previous->y), PLOT_TOP, PLOT_BOTTOM);
+        for (int k = 1; k < 8; ++k) visit(qx + (px - qx) * k / 8, qy + (py - qy) * k / 8);
+      }
+      visit(px, py);
+      previous = &p;
+    }
+  }
+  return least;
 }
 
 void draw_marker(std::string& out, const ChartPoint& marker, std::string_view marker_label, const AxisScale& x,
-                 const AxisScale& y) {
+                 const AxisScale& y, const std::vector<LineSeries>& series, const LegendBox& legend) {
   const double px = x.position(marker.x);
   const double py = y.position(marker.y);
   const std::string label = truncate_text(marker_label, 40);
   const double w = 9 * static_cast<double>(plain_text::code_point_count(label));
-  double tx = 300;
-  const char* anchor = "middle";
-  if (px + 10 + w <= PLOT_RIGHT) {
-    tx = px + 10;
-    anchor = "start";
-  } else if (px - 10 - w >= PLOT_LEFT) {
-    tx = px - 10;
-    anchor = "end";
-  } else {
-    tx = std::clamp(300.0, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2);
+  // Right or left of the point, above or below it: the place that keeps
+  // farthest from the curves, inside the plot.
+  struct Place {
+    double tx;
+    double ty;
+    const char* anchor;
+  };
+  std::vector<Place> places;
+  const double above = py - 10;
+  const double below = py + 22;
+  // Next to the point first, then stepping away from it when a curve
+  // crosses every nearer place.
+  std::vector<double> heights;
+  for (int step = 0; step < 6; ++step) {
+    heights.push_back(above - 30 * step);
+    heights.push_back(below + 30 * step);
   }
-  const double ty = py < 74 ? py + 22 : py - 10;
+  heights.push_back(PLOT_TOP + 14);
+  heights.push_back(PLOT_BOTTOM - 4);
+  for (const double ty : heights) {
+    if (ty < PLOT_TOP + 14 || ty > PLOT_BOTTOM - 4) continue;
+    if (px + 10 + w <= PLOT_RIGHT) places.push_back({px + 10, ty, "start"});
+    if (px - 10 - w >= PLOT_LEFT) places.push_back({px - 10, ty, "end"});
+    places.push_back({std::clamp(px, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2), ty, "middle"});
+  }
+  if (places.empty()) places.push_back({std::clamp(px, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2), py < 74 ? below : above, "middle"});
+  const Place* best = nullptr;
+  double best_room = -1;
+  for (const Place& place : places) {
+    const double left = place.anchor[0] == 's' ? place.tx : place.anchor[0] == 'e' ? place.tx - w : place.tx - w / 2;
+    if (left < legend.right && place.ty + 3 > legend.top) continue;
+    const double room = std::min(clearance(left, place.ty - 12, left + w, place.ty + 3, series, x, y), 12.0);
+    if (room > best_room) {
+      best = &place;
+      best_room = room;
+    }
+  }
+  if (!best) best = &places.front();
+  const double tx = best->tx;
+  const double ty = best->ty;
+  const char* anchor = best->anchor;
   out += "<circle class=\"qvp-m\" cx=\"";
   append_1dec(out, px);
   out += "\" cy=\"";
@@ -181,7 +263,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   if (marker.present) values.push_back(marker.y);
   const AxisScale x = line_chart_x_axis(x_low, x_high, discrete, log_x);
   const std::optional<AxisScale> y = line_chart_y_axis(values, marker);
-  if (!marks.empty()) draw_bands(out, marks, x);
+  LegendBox legend;
+  if (!marks.empty()) legend = draw_bands(out, marks, x);
   draw_axes(out, x, y, x_label, y_label, note);
   if (!y) return out;
 
@@ -221,7 +304,7 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     for (std::size_t s = 0; s < series.size(); ++s) items.push_back(LegendItem{series[s].label, bar_class(s)});
     legend_row(out, items);
   }
-  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y);
+  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, series, legend);
   return out;
 }
 

@@ -236,7 +236,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
     append_attribute(body, "cx", p.x);
     append_attribute(body, "cy", p.y);
     body += n <= 16 ? " r=\"13\"/>" : " r=\"9\"/>";
-    body += "<text class=\"qvp-bt\"";
+    body += "<text class=\"qvp-nt\"";
     append_attribute(body, "x", p.x);
     append_attribute(body, "y", p.y + 4.5);
     body += " text-anchor=\"middle\">";

@@ -57,10 +57,23 @@ std::uint64_t SampleBudget::work_cap() const {
 
 std::uint64_t SampleBudget::elapsed_microseconds() const { return saturating_sub(clock(), start); }
 
+namespace {
+
+double nominal_time(std::uint64_t work) {
+  return NOMINAL_EVALUATION_MICROSECONDS + static_cast<double>(work) / NOMINAL_WORK_PER_MICROSECOND;
+}
+
+bool time_left(const SampleBudget& budget) {
+  return budget.nominal_microseconds < static_cast<double>(SAMPLE_TIME_MICROSECONDS) &&
+         budget.elapsed_microseconds() < WALL_GUARD_MICROSECONDS;
+}
+
+}  // namespace
+
 bool samples_available(const SampleBudget& budget) {
   if (budget.count >= (budget.timed() ? MAX_SAMPLE_COUNT : budget.budget)) return false;
   if (budget.measured && budget.work_cap() <= budget.work_used) return false;
-  return budget.elapsed_microseconds() < SAMPLE_TIME_MICROSECONDS;
+  return time_left(budget);
 }
 
 std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& inputs) {
@@ -75,6 +88,7 @@ std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& i
     budget.cost = std::max(work_counter_read() - c0, MIN_SAMPLE_COST);
     budget.measured = true;
     budget.work_used = budget.cost;
+    budget.nominal_microseconds += nominal_time(budget.cost);
   } else {
     const std::uint64_t cap = budget.work_cap();
     const std::uint64_t remaining = saturating_sub(cap, budget.work_used);
@@ -91,6 +105,7 @@ std::optional<Solution> evaluate_sample(SampleBudget& budget, const InputList& i
     budget.work_used = saturating_add(budget.work_used, used);
     budget.sample_work = saturating_add(budget.sample_work, used);
     budget.limited_count += 1;
+    budget.nominal_microseconds += nominal_time(used);
     if (budget.limit_hit) return std::nullopt;
   }
   if (!is_solved(*solution)) return std::nullopt;
@@ -104,11 +119,13 @@ std::uint64_t samples_left(const SampleBudget& budget) {
         budget.limited_count == 0 ? budget.cost : std::max<std::uint64_t>(budget.sample_work / budget.limited_count, 1);
     left = std::min(left, saturating_sub(budget.work_cap(), budget.work_used) / mean);
   }
-  const std::uint64_t elapsed = budget.elapsed_microseconds();
-  if (elapsed >= SAMPLE_TIME_MICROSECONDS) return 0;
-  if (budget.count == 0) return left;
-  const std::uint64_t mean_time = std::max<std::uint64_t>(elapsed / budget.count, 1);
-  return std::min(left, (SAMPLE_TIME_MICROSECONDS - elapsed) / mean_time);
+  // Sized by counts and work alone, so that the same request gives the same
+  // figures on a busy machine.
+  if (!time_left(budget)) return 0;
+  const double mean_time = nominal_time(
+      budget.limited_count == 0 ? budget.cost : std::max<std::uint64_t>(budget.sample_work / budget.limited_count, 1));
+  const double room = (static_cast<double>(SAMPLE_TIME_MICROSECONDS) - budget.nominal_microseconds) / mean_time;
+  return std::min<std::uint64_t>(left, static_cast<std::uint64_t>(room));
 }
 
 std::optional<FigureBase> figure_base(const Model& model, std::string_view key, const InputList& inputs,

@@ -18,6 +18,13 @@ namespace qv {
 inline constexpr std::uint64_t MAX_SAMPLE_COUNT = 400;
 inline constexpr std::uint64_t MIN_SAMPLE_COST = 2000;
 inline constexpr std::uint64_t SAMPLE_TIME_MICROSECONDS = 250000;
+// The time of an evaluation as planned from its work, not from the clock, so
+// that a busy machine gets the same figures: a fixed part for the solve
+// around the procedure and a rate for its counted work.
+inline constexpr double NOMINAL_EVALUATION_MICROSECONDS = 50;
+inline constexpr double NOMINAL_WORK_PER_MICROSECOND = 200;
+// The clock still stops a request that runs this long.
+inline constexpr std::uint64_t WALL_GUARD_MICROSECONDS = 4 * SAMPLE_TIME_MICROSECONDS;
 
 struct SampleBudget {
   bool ms_given = false;
@@ -35,6 +42,7 @@ struct SampleBudget {
   std::uint64_t limited_count = 0;
   std::uint64_t work_used = 0;
   bool limit_hit = false;
+  double nominal_microseconds = 0;  // planned time of the evaluations made
 
   // With ms given and a costly evaluation, the count limit is 400 whatever
   // the budget.

@@ -222,7 +222,11 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
   }
   std::vector<ShadeMark> marks;
   if (shaded) {
-    for (const SweepPoint& point : points) marks.push_back(ShadeMark{point.x, point.category});
+    for (const SweepPoint& point : points) {
+      std::optional<std::size_t> colour;
+      if (point.category) colour = category_colour(context, *point.category);
+      marks.push_back(ShadeMark{point.x, point.category, colour});
+    }
   }
 
   const std::string short_name = input_short_name(input);
@@ -246,7 +250,7 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
   }
   const std::string trimmed = strip_trailing_parenthetical(subject);
   draft.title = capitalize_first(truncate_text(trimmed, 60)) + " as " +
-                lowercase_first_word(truncate_text(input.label, 50)) + " varies";
+                lowercase_first_word(truncate_text(strip_trailing_parenthetical(input.label), 50)) + " varies";
 
   const std::string unit = input.unit.empty() || input.unit == "1" ? std::string() : " " + input.unit;
   std::string caption = capitalize_first(trimmed) + " as " + short_name + " runs from " + format_sig(first_x, 4) +

@@ -79,7 +79,7 @@ std::vector<std::size_t> coarse_to_fine_order(std::size_t count) {
 }
 
 std::string input_axis_label(const FigureInput& input) {
-  std::string out = truncate_text(capitalize_first(input.label), 52);
+  std::string out = truncate_text(capitalize_first(meaning_for_axis(input.label)), 52);
   if (!input.unit.empty() && input.unit != "1") out += " (" + input.unit + ")";
   return out;
 }

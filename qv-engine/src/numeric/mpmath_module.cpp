@@ -285,46 +285,6 @@ Result<double, PyError> mp_zeta(double s) {
   return r;
 }
 
-std::pair<double, double> incomplete_gamma_pq(double a, double x) {
-  if (x <= 0.0) return {0.0, 1.0};
-  if (x >= std::numeric_limits<double>::infinity()) return {1.0, 0.0};
-  const KernelResult lg = lgamma_kernel(a);
-  const double* g = std::get_if<double>(&lg);
-  const double front = std::exp(a * std::log(x) - x - (g ? *g : std::numeric_limits<double>::infinity()));
-  if (x < a + 1.0) {
-    double term = 1.0 / a;
-    double sum = term;
-    double ap = a;
-    for (int n = 0; n < 100000; ++n) {
-      ap = ap + 1.0;
-      term = (x / ap) * term;
-      sum = sum + term;
-      if (std::fabs(sum) * 1e-17 > std::fabs(term)) break;
-    }
-    const double p = front * sum;
-    return {p, 1.0 - p};
-  }
-  constexpr double FLOOR = 1e-300;
-  double b = x + 1.0 - a;
-  double c = 1.0 / FLOOR;
-  double d = 1.0 / b;
-  double h = d;
-  for (int i = 1; i <= 99999; ++i) {
-    const double an = -i * (i - a);
-    b = b + 2.0;
-    d = an * d + b;
-    if (std::fabs(d) < FLOOR) d = FLOOR;
-    d = 1.0 / d;
-    c = b + an / c;
-    if (std::fabs(c) < FLOOR) c = FLOOR;
-    const double del = d * c;
-    h = h * del;
-    if (std::fabs(del - 1.0) < 1e-17) break;
-  }
-  const double q = front * h;
-  return {1.0 - q, q};
-}
-
 Result<double, PyError> mp_gammainc(double s, double a, double b, bool regularized) {
   if (!(s > 0.0)) return unsupported("gammainc of an order <= 0");
   const auto [pa, qa] = incomplete_gamma_pq(s, a);

@@ -394,6 +394,8 @@ std::optional<TextEdge> read_space_edge(std::string_view piece) {
 Result<std::vector<TextEdge>, CoerceFailure> edges_from_text(const InputSpec& spec, std::string_view text) {
   std::vector<TextEdge> edges;
   text = plain_text::trim(text);
+  // "[1-2, 2-3]", as a question writes the list.
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = plain_text::trim(text.substr(1, text.size() - 2));
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t cut = text.find_first_of(";,", start);

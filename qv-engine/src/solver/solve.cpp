@@ -111,6 +111,7 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
   if (std::string_view(spec.kind) != "number") kind = model.kinds.find(spec.kind);
   if (kind == model.kinds.end()) {
     auto number = read_plain_number(value);
+    if (!number) number = read_number_in_meaning_unit(spec.meaning, value);
     if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
     state.record_quantity(name, nullptr, *number, may_repeat);
     return std::nullopt;

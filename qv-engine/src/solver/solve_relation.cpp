@@ -159,12 +159,13 @@ std::string_view failure_code(FormOutcome::Kind kind) {
   }
 }
 
-Solution failure(const Model& model, const RelationSpec& relation, const FormOutcome& outcome,
-                 const RelationInputs& state) {
+Solution failure(const Model& model, const RelationSpec& relation, const RelationSymbol& target,
+                 const FormOutcome& outcome, const RelationInputs& state) {
   std::string message = check_conditions(relation.symbols, model, outcome, state.text_map);
   if (message.empty()) message = short_text(relation, outcome);
   Solution solution = error_solution(failure_code(outcome.kind), relation.name + ": " + message);
-  solution.solved_for = outcome.symbol;
+  // The quantity asked for, also when an input's sign broke the formula.
+  solution.solved_for = target.name;
   solution.si = state.si_list();
   return solution;
 }
@@ -322,7 +323,7 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
 
   const RelationSymbol& goal = *symbol_named(relation, *chosen);
   const FormOutcome outcome = evaluate_form(relation, goal.name, state.si_map);
-  if (outcome.kind != FormOutcome::Kind::Solved) return failure(model, relation, outcome, state);
+  if (outcome.kind != FormOutcome::Kind::Solved) return failure(model, relation, goal, outcome, state);
 
   const double x = outcome.value;
   SymbolEnv at_x = state.si_map;
@@ -332,7 +333,7 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
     FormOutcome none;
     none.kind = FormOutcome::Kind::NoRealValue;
     none.symbol = goal.name;
-    return failure(model, relation, none, state);
+    return failure(model, relation, goal, none, state);
   }
   const bool holds = residual->first <= 1e-9 || residual->first <= 4.0 * residual->second;
   const double relative = x == 0.0 ? 0.0 : outcome.uncertainty / std::fabs(x);

@@ -46,6 +46,8 @@ constexpr UnitRow UNIT_TABLE[] = {
     // The model's own questions give flows per day ("1500 m^3/d"). No
     // prefixes, so "md" and "dm" stay unknown.
     {"d", {0, 0, 1, 0, 0, 0, 0, 0}, 86400, false},
+    // Catchment areas ("20 ha"), as the model's questions give them.
+    {"ha", {0, 2, 0, 0, 0, 0, 0, 0}, 10000, false},
     {"kg", {1, 0, 0, 0, 0, 0, 0, 0}, 1, false},
     {"cd", {0, 0, 0, 0, 0, 0, 1, 0}, 1, false},
     {"hr", {0, 0, 1, 0, 0, 0, 0, 0}, 3600, false},
@@ -356,6 +358,8 @@ Result<ParsedUnit, std::string> parse_unit_uncached(std::string_view text) {
   normalized = plain_text::replace_all(normalized, "**", "^");
   std::u32string trimmed = utf8_decode(plain_text::trim(normalized));
   if (trimmed.empty() || trimmed.size() > MAX_UNIT_CHARS) return std::string("empty or oversized unit");
+  // "/h" as in "4 /h" is 1/h.
+  if (trimmed.front() == U'/') trimmed.insert(trimmed.begin(), U'1');
   return UnitParser(text).run(trimmed);
 }
 
@@ -502,6 +506,25 @@ std::optional<double> read_plain_number(const InputValue& value) {
     if (c != U'e' && c != U'E' && is_alphabetic(c)) return std::nullopt;
   }
   return plain_text::read_decimal_float(text);
+}
+
+std::optional<double> read_number_in_meaning_unit(std::string_view meaning, const InputValue& value) {
+  if (!value.is_text()) return std::nullopt;
+  auto read = read_quantity_view(value, "");
+  if (!read || read->second.empty()) return std::nullopt;
+  const auto [number, unit] = *read;
+  if (meaning.find("degrees") != std::string_view::npos) {
+    if (unit == "\u00B0" || unit == "deg" || unit == "degree" || unit == "degrees") return number;
+    const auto& angle = parse_unit_cached(unit);
+    ParsedUnit radian;
+    radian.dim.exponents[ANGLE] = SmallRational{1, 1};
+    if (!angle.ok() || !(angle.value().dim == radian.dim)) return std::nullopt;
+    return number * angle.value().factor * (180.0 / 3.141592653589793);
+  }
+  if (meaning.find('%') != std::string_view::npos && unit == "%") {
+    return meaning.find("fraction") != std::string_view::npos ? number / 100.0 : number;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qv

@@ -131,8 +131,8 @@ TEST(FiguresAxes, DrawAxesWritesGridFrameTitlesAndNote) {
 
   out.clear();
   qv::draw_axes(out, qv::x_axis(1, 1e5, true), std::nullopt, std::string(63, 'x'), std::string(34, 'y'), "");
-  EXPECT_NE(out.find(">1e+04</text>"), std::string::npos);
-  EXPECT_NE(out.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  EXPECT_NE(out.find(">10000</text>"), std::string::npos);
+  EXPECT_NE(out.find(">" + std::string(43, 'x') + "...</text>"), std::string::npos);
   EXPECT_NE(out.find(">" + std::string(34, 'y') + "</text>"), std::string::npos);
   out.clear();
   qv::draw_axes(out, std::nullopt, std::nullopt, "", std::string(35, 'y'), "");

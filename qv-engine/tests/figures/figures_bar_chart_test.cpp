@@ -30,13 +30,13 @@ TEST(FiguresBarChart, TwoBarsGolden) {
   std::string expected;
   qv::draw_axes(expected, std::nullopt, qv::y_axis(-1 - 3 * 0.06, 2 + 3 * 0.06), "", "kN", "");
   // The value of the tall bar would stand above y 55; the negative one's
-  // stands 13 below its lower end.
+  // would stand on the frame below it, so it stands above the zero line.
   expected +=
       "<rect class=\"qvp-b\" x=\"168.0\" y=\"56.5\" width=\"59.0\" height=\"139.3\"/>"
       "<text class=\"qvp-bt\" x=\"198.0\" y=\"55.0\" text-anchor=\"middle\">2</text>"
       "<text class=\"qvp-t\" x=\"198.0\" y=\"298\" text-anchor=\"middle\">a</text>"
       "<rect class=\"qvp-b\" x=\"372.0\" y=\"195.8\" width=\"59.0\" height=\"69.6\"/>"
-      "<text class=\"qvp-bt\" x=\"402.0\" y=\"278.5\" text-anchor=\"middle\">-1</text>"
+      "<text class=\"qvp-bt\" x=\"402.0\" y=\"191.8\" text-anchor=\"middle\">-1</text>"
       "<text class=\"qvp-t\" x=\"402.0\" y=\"298\" text-anchor=\"middle\">b</text>";
   EXPECT_EQ(out, expected);
 }

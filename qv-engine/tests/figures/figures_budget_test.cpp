@@ -218,20 +218,18 @@ TEST(FiguresBudget, WorkCapStopsSamplingAndSizesWhatIsLeft) {
   EXPECT_EQ(qv::samples_left(mean.budget), 20u);
 }
 
-TEST(FiguresBudget, TimeRunsOutAt250000Microseconds) {
+TEST(FiguresBudget, TheClockOnlyGuardsAgainstARunawayRequest) {
   const FakeClock clock;
   qv::FigureBase start = base(std::nullopt, std::nullopt, cached(2000), clock);
-  clock.at(200000);
-  // Before any evaluation the time estimate is not used.
+  clock.at(900000);
   EXPECT_EQ(qv::samples_left(start.budget), 400u);
   ASSERT_TRUE(qv::evaluate_sample(start.budget, echo_inputs(1)));
-  // One evaluation took 200000 us on average; 50000 us are left.
-  EXPECT_EQ(qv::samples_left(start.budget), 0u);
-  clock.at(225000);
-  EXPECT_EQ(qv::samples_left(start.budget), 0u);
-  clock.at(249999);
+  // A slow machine (900000 us for one evaluation) plans as many samples as
+  // a fast one.
+  EXPECT_EQ(qv::samples_left(start.budget), 399u);
+  clock.at(999999);
   EXPECT_TRUE(qv::evaluate_sample(start.budget, echo_inputs(1)));
-  clock.at(250000);
+  clock.at(1000000);
   EXPECT_FALSE(qv::evaluate_sample(start.budget, echo_inputs(1)));
   EXPECT_EQ(start.budget.count, 2u);
   EXPECT_EQ(qv::samples_left(start.budget), 0u);
@@ -239,6 +237,18 @@ TEST(FiguresBudget, TimeRunsOutAt250000Microseconds) {
   clock.at(0);
   *clock.now -= 5;
   EXPECT_EQ(start.budget.elapsed_microseconds(), 0u);
+}
+
+TEST(FiguresBudget, CostlyEvaluationsFillThe250000MicrosecondsAsPlannedFromTheirWork) {
+  const FakeClock clock;
+  // 400000 work units plan 50 + 400000 / 200 = 2050 us each: 121 fit.
+  qv::FigureBase costly = base(std::nullopt, std::nullopt, cached(400000), clock);
+  EXPECT_EQ(qv::samples_left(costly.budget), 121u);
+  costly.budget.nominal_microseconds = 249999;
+  EXPECT_TRUE(qv::samples_available(costly.budget));
+  costly.budget.nominal_microseconds = 250000;
+  EXPECT_FALSE(qv::samples_available(costly.budget));
+  EXPECT_EQ(qv::samples_left(costly.budget), 0u);
 }
 
 TEST(FiguresBudget, TheCountStopsAtTheBudget) {

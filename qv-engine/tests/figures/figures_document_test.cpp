@@ -11,9 +11,9 @@ qv::FigureDraft draft(std::string title, std::string body = "", std::string capt
   return qv::FigureDraft{std::move(title), std::move(body), std::move(caption)};
 }
 
-TEST(FiguresDocument, StylesheetIsThirtyRules) {
-  EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1230u);
-  EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 30);
+TEST(FiguresDocument, StylesheetIsThirtyOneRules) {
+  EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1282u);
+  EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 31);
   EXPECT_TRUE(qv::FIGURE_STYLESHEET.starts_with(".qvp-g{stroke:#8a879455;stroke-width:1}.qvp-f{"));
   EXPECT_TRUE(
       qv::FIGURE_STYLESHEET.ends_with(".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));

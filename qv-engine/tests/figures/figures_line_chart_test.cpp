@@ -103,7 +103,7 @@ TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
   const std::string out = qv::line_chart({LineSeries{"a", {ChartPoint{}, ChartPoint{}}}, LineSeries{"b", {}}}, marks, 0,
                                          10, "x", "y", NO_MARKER, "here", "note", false, false);
   std::string expected =
-      "<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"408.0\" height=\"234\"/>"
+      "<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"408.0\" height=\"213.0\"/>"
       "<rect class=\"qvp-s\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
       "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">wet</text>";
   qv::draw_axes(expected, qv::x_axis(0, 10), std::nullopt, "x", "y", "note");
@@ -114,19 +114,20 @@ TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
   const std::vector<ShadeMark> marks{{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}, {4, "A"}, {6, "A"}};
   const std::string out = qv::line_chart({}, marks, 1, 5, "", "", NO_MARKER, "", "", false, false);
   EXPECT_TRUE(
-      out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"51.0\" height=\"234\"/>"
-                      "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44\" width=\"102.0\" height=\"234\"/>"
-                      "<rect class=\"qvp-s\" x=\"351.0\" y=\"44\" width=\"153.0\" height=\"234\"/>"
+      out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"51.0\" height=\"197.0\"/>"
+                      "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44\" width=\"102.0\" height=\"197.0\"/>"
+                      "<rect class=\"qvp-s\" x=\"351.0\" y=\"44\" width=\"153.0\" height=\"197.0\"/>"
                       "<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
                       "<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">A</text>"
                       "<rect class=\"qvp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
                       "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">B</text><line "))
       << out;
 
-  // Zero width draws no band; the legend still names the category, at most four.
+  // Zero width draws no band; the legend still names the category, at most
+  // four; the bands stop above the legend.
   const std::vector<ShadeMark> many{{1, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}};
   const std::string five = qv::line_chart({}, many, 0, 5, "", "", NO_MARKER, "", "", false, false);
-  EXPECT_EQ(count(five, "height=\"234\"/>"), 5u);  // B, C, D, E and the frame
+  EXPECT_EQ(count(five, "height=\"165.0\"/>"), 4u);  // B, C, D, E
   EXPECT_EQ(count(five, "<text class=\"qvp-lt\""), 4u);
   EXPECT_EQ(five.find(">E</text>"), std::string::npos);
   EXPECT_NE(five.find("y=\"222.0\">A</text>"), std::string::npos);
@@ -204,7 +205,12 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
        "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\">peak</text>"},
       {at(380, 117), "peak", "<text class=\"qvp-mt\" x=\"466.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
       {at(200, 117), forty,
-       "<text class=\"qvp-mt\" x=\"300.0\" y=\"151.0\" text-anchor=\"middle\">" + forty + "</text>"},
+       // Too wide for either side of the point, centred over it and raised
+       // clear of the line it would cross.
+       "<text class=\"qvp-mt\" x=\"296.0\" y=\"61.0\" text-anchor=\"middle\">" + forty + "</text>"},
+      // On the rising line the place above and to the right would cross
+      // it: the label goes to the side away from the curve.
+      {at(204, 117), "peak", "<text class=\"qvp-mt\" x=\"290.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
       {at(100, 234), "top", "<text class=\"qvp-mt\" x=\"206.0\" y=\"78.5\" text-anchor=\"start\">top</text>"},
       {at(100, 117), forty + "xy", ">" + std::string(37, 'w') + "...</text>"},
       {at(100, 117), "", "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\"></text>"},

@@ -41,7 +41,7 @@ TEST(FiguresNetworkGraph, APipeNetworkOnACircleWithItsHeadsUnderTheNodes) {
   EXPECT_EQ(draft->title, "The network of net (4 nodes, 5 edges)");
   EXPECT_EQ(draft->caption, "The 5 edges as given, drawn with the nodes on a circle. Under each node: its head_loss.");
   EXPECT_NE(draft->body.find(R"(<circle class="qvp-d4" cx="300.0" cy="56.0" r="13"/>)"
-                             R"(<text class="qvp-bt" x="300.0" y="60.5" text-anchor="middle">1</text>)"
+                             R"(<text class="qvp-nt" x="300.0" y="60.5" text-anchor="middle">1</text>)"
                              R"(<text class="qvp-vt" x="300.0" y="84.0" text-anchor="middle">0</text>)"),
             std::string::npos);
   EXPECT_NE(draft->body.find(R"(<line class="qvp-k" x1="300.0" y1="56.0" x2="436.2" y2="165.0"/>)"), std::string::npos);

@@ -71,15 +71,15 @@ TEST(FiguresSeries, AnswerNoteJoinsAShortSecondTextOrPutsTheNumberFirst) {
   const std::vector<FigureOutput> long_focus = {out("Q", num("2.5"), unit27), out("V", num("0.75"), "m/s")};
   EXPECT_EQ(qv::answer_note(long_focus, "Q", {}), "Q = 2.5 " + unit27);
 
-  // A list focus: the two texts side by side up to 60 characters, else the
-  // number first.
+  // A list focus: the two texts side by side when they fit the note, else
+  // the number alone.
   const Json five = list_of({"1", "2", "3", "4", "5"});
   const std::vector<FigureOutput> short_list = {out("L", five, "m"), out("Q", num("2"), "m")};
   EXPECT_EQ(qv::answer_note(short_list, "L", {}), "L = [1, 2, 3, 4, ...] m;  Q = 2 m");
   const std::string unit32(32, 'v');
   const std::vector<FigureOutput> long_list = {out("regime", Json("a")), out("L", five, "m"),
                                                out("Q", num("2"), unit32)};
-  EXPECT_EQ(qv::answer_note(long_list, "L", {}), "Q = 2 " + unit32 + ";  L = [1, 2, 3, 4, ...] m");
+  EXPECT_EQ(qv::answer_note(long_list, "L", {}), "Q = 2 " + unit32);
   // No other number: the text output takes its neighbour as a number would.
   EXPECT_EQ(qv::answer_note({out("regime", Json("laminar")), out("case", Json("b"))}, "regime", {}),
             "regime = laminar;  case = b");

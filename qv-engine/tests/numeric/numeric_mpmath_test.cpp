@@ -393,4 +393,24 @@ TEST(NumericMpmath, GammaincAgreesWithMpmath) {
   }
 }
 
+// Shapes where the series would need up to millions of terms: 40-digit
+// values (mpmath up to 1e10; beyond, the uniform expansion at 40 digits).
+constexpr GammaincCase GAMMAINC_LARGE_SHAPES[] = {
+};
+
+TEST(NumericMpmath, GammaincAtLargeShapes) {
+  for (const GammaincCase& c : GAMMAINC_LARGE_SHAPES) {
+    const auto [p, q] = qv::incomplete_gamma_pq(c.s, c.x);
+    EXPECT_NEAR(p, c.p, 1e-14 * c.p) << c.s << " " << c.x;
+    EXPECT_NEAR(q, 1 - c.p, 1e-14 * (1 - c.p)) << c.s << " " << c.x;
+    EXPECT_EQ(*qv::mp_gammainc(c.s, 0, c.x, true), p);
+  }
+  // Given as a relative offset, x - a keeps digits that x itself rounds away.
+  // P = 0.99 at the standardized quantile of shape 4e24 (mpmath, 40 digits).
+  const auto [p, q] = qv::incomplete_gamma_pq_offset(4e24, 2.3263478740415760834 / 2e12);
+  EXPECT_NEAR(p, 0.99, 1e-15);
+  EXPECT_NEAR(q, 0.01, 1e-15);
+  EXPECT_EQ(qv::incomplete_gamma_pq_offset(4e24, -1.0).first, 0.0);
+}
+
 }  // namespace

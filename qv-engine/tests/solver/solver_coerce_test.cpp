@@ -207,6 +207,10 @@ TEST(SolverCoerce, EdgesFromText) {
       {"1-2 1e", {{"1-2", "1e", {}}}},  // not a weight, so the space form reads it
       {"-B 2", {{"-B", "2", {}}}},
       {"", {}},
+      // Surrounding brackets, as a question writes the list.
+      {"[1-2, 2-3, 3-4, 4-1, 2-4]", {{"1", "2", {}}, {"2", "3", {}}, {"3", "4", {}}, {"4", "1", {}}, {"2", "4", {}}}},
+      {" [ 1-2 0.5; 2-3 0.7 ] ", {{"1", "2", 0.5}, {"2", "3", 0.7}}},
+      {"[]", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(accepted(spec, text(c.text)), CoercedValue::edges(c.edges)) << c.text;
   struct Refusal {

@@ -135,6 +135,29 @@ TEST(SolverRelationSolve, FullSolution) {
   EXPECT_EQ(failed.si.size(), 2U);
 }
 
+// A failed answer names the quantity asked for, not the input whose sign
+// broke the formula.
+TEST(SolverRelationSolve, FailureNamesTheTarget) {
+  const struct {
+    InputList given;
+    const char* outcome;
+    const char* solved_for;
+  } cases[] = {
+      {inputs({{"E", "-24 J"}, {"m", "3 kg"}}), "INVALID_INPUT", "v"},
+      {inputs({{"E", "24 J"}, {"m", "-3 kg"}}), "INVALID_INPUT", "v"},
+      {inputs({{"m", "-3 kg"}, {"v", "4 m/s"}}), "INVALID_INPUT", "E"},
+      {inputs({{"E", "24 J"}, {"v", "0 m/s"}}), nullptr, "m"},
+  };
+  for (const auto& c : cases) {
+    const Solution s = solve("kinetic_energy", c.given);
+    if (c.outcome != nullptr) {
+      EXPECT_EQ(s.outcome, c.outcome) << c.solved_for;
+    }
+    EXPECT_NE(s.outcome, "SOLVED");
+    EXPECT_EQ(s.solved_for, c.solved_for);
+  }
+}
+
 TEST(SolverRelationSolve, RefusedRequests) {
   const std::string takes = ". It takes: E (energy/kinetic, J), m (mass, kg), v (speed, m/s).";
   const Case cases[] = {

@@ -136,6 +136,19 @@ TEST(SolverUnits, CelsiusKeepsItsOffsetOnlyAlone) {
   EXPECT_EQ(20 * qv::parse_unit("\u00B0C").value().factor + 273.15, 293.15);
 }
 
+// Units the model's own questions write: a catchment in hectares, a rate
+// per hour with the 1 left out.
+TEST(SolverUnits, HectaresAndBareReciprocals) {
+  EXPECT_EQ(20 * qv::parse_unit("ha").value().factor, 200000.0);
+  EXPECT_TRUE(qv::parse_unit("ha").value().dim == qv::parse_unit("m^2").value().dim);
+  EXPECT_FALSE(qv::parse_unit("kha").ok());
+  for (const char* text : {"/h", " /h", "/ h"}) {
+    ASSERT_TRUE(qv::parse_unit(text).ok()) << text;
+    EXPECT_EQ(qv::parse_unit(text).value().factor, qv::parse_unit("1/h").value().factor) << text;
+    EXPECT_TRUE(qv::parse_unit(text).value().dim == qv::parse_unit("1/s").value().dim) << text;
+  }
+}
+
 TEST(SolverUnits, RefusalsCarryTheirMessages) {
   struct Case {
     const char* text;
@@ -167,7 +180,6 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
       {"(m,", "not a unit: (m,"},
       {"kNm", "unknown unit: kNm"},
       {"hPa", "unknown unit: hPa"},
-      {"ha", "unknown unit: ha"},
       {"lb", "unknown unit: lb"},
       {"psi", "unknown unit: psi"},
       {"md", "unknown unit: md"},
@@ -283,11 +295,11 @@ TEST(SolverUnits, TableHasItsEntriesAndNoMore) {
   for (const char* name : {"%", "A", "C", "F", "H", "J", "K", "L", "N", "S", "T", "V", "W", "g", "h", "m", "s",
                            "t", "d", "kg", "cd", "hr", "Pa", "Hz", "\u03A9", "Wb", "eV", "Wh", "Nm", "ft", "mi",
                            "yd", "hp", "yr", "VA", "mol", "rad", "min", "day", "atm", "bar", "ohm", "mph", "cal",
-                           "Cal", "rpm", "var", "VAr", "mho", "mmHg"}) {
+                           "Cal", "rpm", "var", "VAr", "mho", "mmHg", "ha"}) {
     found += qv::unit_lookup(name).has_value();
   }
-  EXPECT_EQ(found, 50);
-  for (const char* name : {"deg", "rev", "\u00B0", "\u00B0C", "degC", "\u00B5", "mm", "ha", "lb", ""}) {
+  EXPECT_EQ(found, 51);
+  for (const char* name : {"deg", "rev", "\u00B0", "\u00B0C", "degC", "\u00B5", "mm", "lb", ""}) {
     EXPECT_FALSE(qv::unit_lookup(name).has_value()) << name;
   }
   EXPECT_TRUE(qv::unit_lookup("m")->takes_prefix);

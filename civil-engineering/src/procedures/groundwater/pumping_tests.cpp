@@ -55,7 +55,13 @@ Pv cooper_jacob_analysis(Pv times, Pv drawdowns, Pv Q, Pv r) {
   PV_TRY(require(0 < slope, "the drawdown must increase with time"));
   // 2.303 as the method states it, not ln 10.
   PV_LET(T, (2.303 * Q) / ((Pv(4) * PI) * slope));
-  PV_LET(t0, pow(10, (-intercept) / slope));
+  PV_LET(e0, (-intercept) / slope);
+  QV_TRY(decades, e0.as_double());
+  if (!(decades < 308.25)) {
+    return qv::PyError::value(
+        "the fitted line reaches zero drawdown at a time too large to compute: check the times and drawdowns");
+  }
+  PV_LET(t0, pow(10, e0));
   PV_LET(t0s, t0 * 60);
   PV_LET(S, ((2.25 * T) * t0s) / (r * r));
   return dict({{"T", clean(T)},

@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include "civil/constants.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
+#include "qv/numeric/mpmath_module.hpp"
 
 namespace civil {
 
@@ -31,10 +34,20 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
   PV_TRY(require(5 <= n, "give at least five annual maxima"));
   PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1 < T, "the return period must exceed 1 year"));
-  QV_TRY(moments, unpack(mean_std(x), 2));
+  Pv fitted = mean_std(x);
+  if (!fitted.ok() && fitted.error().kind == qv::PyErrorKind::Overflow) {
+    return qv::PyError::value("the annual maxima are too large: their spread overflows (keep them below about 1e150)");
+  }
+  QV_TRY(moments, unpack(fitted, 2));
   const Pv& mean = moments[0];
   const Pv& s = moments[1];
-  PV_TRY(require(0 < s, "the annual maxima must not all be equal"));
+  PV_TRY(require(spread_beyond_noise(s, mean), "the annual maxima must not all be equal"));
+  // From about 9e15 years T/(T - 1) rounds to 1 and its double logarithm
+  // fails. Tested in C++, so the work count of an answer stays as it was.
+  QV_TRY(years, T.as_double());
+  if (!(1.0 < years / (years - 1.0))) {
+    return qv::PyError::value("the return period is too large to compute (T must stay below about 9e15 years)");
+  }
   PV_LET(K, (-sqrt(Pv(6)) / PI) * (EULER_GAMMA() + log(log(T / (T - 1)))));
   PV_LET(Q, mean + K * s);
   return dict({{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean", clean(mean)}, {"std", clean(s)}});
@@ -50,28 +63,62 @@ qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   QV_TRY(moments, unpack(mean_std(y), 2));
   const Pv& m = moments[0];
   const Pv& s = moments[1];
-  PV_TRY(require(0 < s, "the annual maxima must not all be equal"));
+  PV_TRY(require(spread_beyond_noise(s, m), "the annual maxima must not all be equal"));
   PV_LET(S3, sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); })));
   PV_LET(g, (n * S3) / (((n - 1) * (n - 2)) * pow(s, 3)));
   PV_LET(p, 1 - 1 / T);
-  Pv K;
-  QV_TRY(near_zero, (abs(g) < 1.6e-05).truth());
-  if (near_zero) {
-    K = normal_inv_cdf(p);
-  } else {
-    PV_LET(k, 4 / (g * g));
-    QV_TRY(positive, (g > 0).truth());
-    // A negative skew takes the lower tail of the reflected gamma; the sign
-    // of g turns K round.
-    PV_LET(w, positive ? gamma_quantile(k, p) : gamma_quantile(k, 1 - p));
-    K = ((w - k) * g) / 2;
+  QV_TRY(non_exceedance, p.as_double());
+  if (!(non_exceedance < 1.0)) {
+    return qv::PyError::value("the return period is too large to compute (T must stay below about 1.8e16 years)");
   }
+  PV_LET(K, pearson3_frequency_factor(g, p));
   PV_LET(Q, pow(10, m + K * s));
   return dict(
       {{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean_log", clean(m)}, {"std_log", clean(s)}, {"skew", clean(g)}});
 }
 
+// The standardized gamma quantile t = (w - k)/sqrt(k) of a shape k =
+// 4/g^2 so large that w - k would lose K's digits to the rounding of w:
+// Newton on t itself, with P at x = k (1 + t/sqrt(k)) from the offset form
+// of the incomplete gamma and the normal density as slope, which is off by
+// a factor near 1 + g t^3/6 and so still settles in a few rounds.
+Pv standardized_gamma_quantile(const Pv& g, const Pv& p) {
+  QV_TRY(skew, g.as_double());
+  QV_TRY(prob, p.as_double());
+  QV_TRY(start, normal_inv_cdf(p).as_double());
+  const double half = std::fabs(skew) / 2.0;  // 1/sqrt(k)
+  const double k = 1.0 / (half * half);
+  double t = start;
+  for (int round = 0; round < 200; ++round) {
+    const double below = qv::incomplete_gamma_pq_offset(k, t * half).first;
+    const double density = std::exp(-0.5 * (t * t)) / std::sqrt(2.0 * PI);
+    const double step = (below - prob) / density;
+    if (!std::isfinite(step)) break;
+    t -= step;
+    if (std::fabs(step) <= 1e-16 * std::fmax(1.0, std::fabs(t))) break;
+  }
+  return Pv(t);
+}
+
 }  // namespace
+
+Pv pearson3_frequency_factor(const Pv& g, const Pv& p) {
+  // Below 1e-16 the skew's term (z^2 - 1) g/6 is under the normal
+  // quantile's last digit.
+  QV_TRY(near_zero, (abs(g) < 1e-16).truth());
+  if (near_zero) return normal_inv_cdf(p);
+  QV_TRY(positive, (g > 0).truth());
+  QV_TRY(small, (abs(g) < 1e-3).truth());
+  if (small) {
+    PV_LET(t, positive ? standardized_gamma_quantile(g, p) : standardized_gamma_quantile(g, 1 - p));
+    return positive ? t : -t;
+  }
+  PV_LET(k, 4 / (g * g));
+  // A negative skew takes the lower tail of the reflected gamma; the sign
+  // of g turns K round.
+  PV_LET(w, positive ? gamma_quantile(k, p) : gamma_quantile(k, 1 - p));
+  return ((w - k) * g) / 2;
+}
 
 Pv gamma_quantile(const Pv& k, const Pv& p) {
   // gammainc_residual: P(k, x) - p.

@@ -2,7 +2,8 @@
 
 // The hydrology topic: flood frequency and risk, runoff and losses, unit
 // hydrographs and routing, infiltration, areal rainfall and goodness of fit.
-// Depths of rain and runoff are millimetres as the numbers arrive.
+// Depths of rain given as plain numbers are millimetres; a depth of kind
+// length arrives in metres and is converted.
 
 #include <cstdint>
 #include <utility>
@@ -41,6 +42,10 @@ Pv collect_range(int64_t start, int64_t stop, F f) {
 // The w with P(k, w) = p for a gamma shape k > 0 and 0 < p < 1: Newton from
 // the Wilson-Hilferty start, bisection when 60 rounds do not settle.
 Pv gamma_quantile(const Pv& k, const Pv& p);
+// The Pearson III frequency factor of skew g at non-exceedance probability
+// p: the normal quantile for a zero skew, else the gamma quantile of shape
+// 4/g^2, standardized.
+Pv pearson3_frequency_factor(const Pv& g, const Pv& p);
 
 // Plane geometry of catchment polygons; points index as (x, y), polygons are
 // Lists of points closed implicitly. Every comparison is exact.
@@ -52,6 +57,11 @@ Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4);
 Pv is_simple_polygon(const Pv& points);
 // The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.
 Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);
+
+// Whether a spread (a standard deviation) is more than the rounding noise
+// of its mean, as a Bool: a constant series whose mean is not exact in
+// binary keeps a spread of a few ulps, which must count as none.
+Pv spread_beyond_noise(const Pv& spread, const Pv& mean);
 
 // The Tuple (observed, simulated) of Float Lists of one length, at least 3.
 Pv paired_series(const Pv& obs, const Pv& sim);

@@ -30,6 +30,8 @@ qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {
   // The residual is positive at hi: the bracket always holds the root.
   PV_LET(hi, (K * t + 2 * sqrt(((2 * K) * pd) * t)) + pd);
   PV_LET(F, bisect(green_ampt_residual(pd, K, t), 0.0, hi, 300));
+  QV_TRY(depth, F.as_double());
+  if (!(0.0 < depth)) return qv::PyError::value("K t is too small: the cumulative infiltration comes out as zero");
   PV_LET(f, K * (1 + pd / F));
   return dict({{"F", clean(F)}, {"f", clean(f)}, {"F_mm", clean(F * 1000.0)}, {"f_mm_h", clean(f * 3600000.0)}});
 }

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -22,9 +24,10 @@ qv::PyResult nash_sutcliffe_efficiency(Pv obs, Pv sim) {
   const Pv o = series[0], s = series[1];
   PV_LET(n, len(o));
   PV_LET(mean, sum(o) / n);
-  // The computed sst decides, not the equality of the values.
   PV_LET(sst, squared_deviations(o, mean));
-  PV_TRY(require(0 < sst, "the observed series must vary"));
+  QV_TRY(sst_value, sst.as_double());
+  QV_TRY(count, n.as_double());
+  PV_TRY(require(spread_beyond_noise(Pv(std::sqrt(sst_value / count)), mean), "the observed series must vary"));
   PV_TRY(require(not_(sum(o) == 0), "the observed total must not be zero"));
   PV_LET(sse, sum_pairs(o, s, [](const Pv& a, const Pv& b) { return pow(a - b, 2); }));
   PV_LET(d, sum_pairs(o, s, [](const Pv& a, const Pv& b) { return a - b; }));
@@ -40,7 +43,8 @@ qv::PyResult kling_gupta_efficiency(Pv obs, Pv sim) {
   // Population standard deviations (divisor n).
   PV_LET(sd_o, sqrt(squared_deviations(o, mean_o) / n));
   PV_LET(sd_s, sqrt(squared_deviations(s, mean_s) / n));
-  PV_TRY(require(and_(0 < sd_o, [&] { return 0 < sd_s; }), "both series must vary"));
+  PV_TRY(require(and_(spread_beyond_noise(sd_o, mean_o), [&] { return spread_beyond_noise(sd_s, mean_s); }),
+                 "both series must vary"));
   PV_TRY(require(not_(sum(o) == 0), "the observed total must not be zero"));
   PV_LET(cov, sum_pairs(o, s, [&](const Pv& x, const Pv& y) { return (x - mean_o) * (y - mean_s); }));
   PV_LET(r, cov / ((n * sd_o) * sd_s));
@@ -60,6 +64,13 @@ Pv paired_series(const Pv& obs, const Pv& sim) {
   PV_LET(s, numbers("simulated", sim, len(o), no, no));
   PV_TRY(require(3 <= len(o), "give at least three pairs"));
   return tuple({o, s});
+}
+
+Pv spread_beyond_noise(const Pv& spread, const Pv& mean) {
+  // In C++: the test adds nothing to the work count of an answer.
+  QV_TRY(s, spread.as_double());
+  QV_TRY(m, mean.as_double());
+  return Pv::boolean(1e-12 * std::fabs(m) < s);
 }
 
 void add_model_fit_procedures(ProcedureRegistry& registry) {

@@ -28,8 +28,13 @@ qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
   PV_TRY(require_finite({{"R", R}}));
   PV_TRY(require(and_(0 < R, [&] { return R < 1; }), "the acceptable risk must be a fraction between 0 and 1"));
   PV_TRY(require_design_life(n));
-  // A risk too small to move (1 - R)^(1/n) off 1.0 divides by zero: no answer.
-  PV_LET(T, 1.0 / (1 - pow(1 - R, 1.0 / n)));
+  // A risk too small to move (1 - R)^(1/n) off 1.0 would divide by zero.
+  PV_LET(p_none, pow(1 - R, 1.0 / n));
+  QV_TRY(none_exceeds, p_none.as_double());
+  if (!(none_exceeds < 1.0)) {
+    return qv::PyError::value("the acceptable risk is too small for this design life (R must exceed about 1.2e-16 n)");
+  }
+  PV_LET(T, 1.0 / (1 - p_none));
   return dict({{"T", clean(T)}, {"p_annual", clean(1 / T)}});
 }
 

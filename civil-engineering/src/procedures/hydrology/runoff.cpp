@@ -26,9 +26,10 @@ qv::PyResult kirpich_time_of_concentration(Pv L, Pv S) {
   return dict({{"tc", clean(tc_min * 60)}, {"tc_min", clean(tc_min)}, {"tc_h", clean(tc_min / 60)}});
 }
 
-// P is taken as millimetres whatever unit it arrived in.
-qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
-  PV_TRY(require_finite({{"P", P}, {"CN", CN}, {"lam", lam}}));
+// P arrives in metres; the formula's constants are in millimetres.
+qv::PyResult scs_curve_number_runoff(Pv P_m, Pv CN, Pv lam) {
+  PV_TRY(require_finite({{"P", P_m}, {"CN", CN}, {"lam", lam}}));
+  PV_LET(P, P_m * 1000.0);
   PV_TRY(require(0 <= P, "the rainfall depth must be zero or positive"));
   PV_TRY(require(and_(30 <= CN, [&] { return CN <= 100; }), "the curve number must lie between 30 and 100"));
   PV_TRY(
@@ -44,11 +45,12 @@ qv::PyResult scs_curve_number_runoff(Pv P, Pv CN, Pv lam) {
 
 // The smallest k for which the k largest depths, less R, spread as one loss
 // per interval, leave the (k+1)-th largest depth at or under that loss.
-// R is taken in the unit of the rainfall numbers, as it arrives.
-qv::PyResult phi_index(Pv rain, Pv dt, Pv R) {
+// R arrives in metres and is taken in millimetres, the rainfall's unit.
+qv::PyResult phi_index(Pv rain, Pv dt, Pv R_m) {
   PV_LET(x, numbers("rainfall", rain, Pv::none(), Pv::boolean(false), Pv::boolean(true)));
   PV_TRY(require_positive({{"dt", dt}}));
-  PV_TRY(require_finite({{"R", R}}));
+  PV_TRY(require_finite({{"R", R_m}}));
+  PV_LET(R, R_m * 1000.0);
   PV_TRY(require(and_(0 < R, [&] { return R < sum(x); }),
                  "the runoff depth must be positive and less than the total rainfall"));
   PV_LET(ranked, sorted(x, true));

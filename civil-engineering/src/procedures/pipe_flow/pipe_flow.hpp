@@ -1,9 +1,10 @@
 #pragma once
 
 // The pipe-flow topic, by the Hazen-Williams formula in SI units: the pipe
-// coefficient k = 10.6668 L / (C^1.852 D^4.871) with the head loss
-// k |Q|^1.852 and the pipe checks (hazen_williams.cpp); the network reader,
-// loop finder, balance and loop check of the Hardy Cross procedure
+// coefficient k = 10.666829500036 L / (C^1.852 D^4.871) with the head loss
+// k |Q|^1.852 and the pipe checks (hazen_williams.cpp); the Hardy Cross
+// procedure's network reader (network_reader.cpp), loop finder
+// (loop_finder.cpp), balance (hardy_cross_balance.cpp) and loop check
 // (hardy_cross.cpp); and the list of the sources' registrations.
 
 #include <cstdint>

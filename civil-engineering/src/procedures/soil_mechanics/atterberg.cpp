@@ -38,7 +38,15 @@ Pv liquid_limit_flow_curve(Pv blows, Pv w, Pv PL) {
     PV_LET(x, log10(n));
     logs.push_back(std::move(x).value());
   }
-  // Equal blow counts meet the fit's own refusal, passed on as it stands.
+  // Equal blow counts would meet the fit's refusal, worded for times;
+  // compared in C++, so the work count of an answer stays as it was.
+  bool all_equal = true;
+  for (const Pv& n : counts) {
+    QV_TRY(a, n.as_double());
+    QV_TRY(b, counts.front().as_double());
+    all_equal = all_equal && a == b;
+  }
+  if (all_equal) return qv::PyError::value("the blow counts must not all be equal");
   QV_TRY(line, unpack(linear_fit(list(std::move(logs)), W), 2));
   const Pv& b = line[0];
   const Pv& a = line[1];

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 // The optimum of a compaction test: the vertex of the least-squares parabola
 // through water content (%) against dry density (Mg/m^3).
 
@@ -28,6 +30,15 @@ Pv proctor_compaction_optimum(Pv w, Pv rho_d, Pv Gs) {
   PV_LET(R, numbers("dry densities", rho_d, len(W), Pv::boolean(true), Pv::boolean(false)));
   PV_TRY(require(3 <= len(W), "give at least three compaction points"));
   QV_TRY(ws, iterate(W));
+  // A parabola needs three different water contents; fewer would meet the
+  // linear solver's refusal, worded for pipe loops. Compared in C++, so the
+  // work count of an answer stays as it was.
+  std::vector<double> distinct;
+  for (const Pv& wk : ws) {
+    QV_TRY(v, wk.as_double());
+    if (std::find(distinct.begin(), distinct.end(), v) == distinct.end()) distinct.push_back(v);
+  }
+  if (distinct.size() < 3) return qv::PyError::value("give at least three different water contents");
   QV_TRY(pairs, iterate(zip(W, R)));
   // Normal equations of rho_d = c0 + c1 w + c2 w^2 on the unscaled percents.
   std::vector<qv::PyValue> A;

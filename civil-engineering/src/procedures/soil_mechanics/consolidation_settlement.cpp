@@ -6,13 +6,25 @@ namespace civil {
 
 namespace {
 
+// A change of void ratio as large as e0 leaves no void to close.
+const char* const VOIDS_CLOSED = "the load would close every void: the settlement formula does not apply";
+
+// None, or the refusal when de leaves no void; in C++, so the work count of
+// an answer stays as it was.
+Pv require_voids_left(const Pv& e0, const Pv& de) {
+  QV_TRY(e, e0.as_double());
+  QV_TRY(d, de.as_double());
+  if (!(0.0 < e - d)) return qv::PyError::value(VOIDS_CLOSED);
+  return Pv::none();
+}
+
 Pv consolidation_settlement_nc(Pv Cc, Pv e0, Pv H, Pv s0, Pv ds) {
   PV_TRY(require_positive({{"Cc", Cc}, {"e0", e0}, {"H", H}, {"s0", s0}, {"ds", ds}}));
   PV_LET(de, Cc * log10((s0 + ds) / s0));
+  PV_TRY(require_voids_left(e0, de));
   PV_LET(Sc, (H * de) / (1 + e0));
   PV_LET(cSc, clean(Sc));
   PV_LET(cde, clean(de));
-  // A stress increase large enough makes this negative; it is reported so.
   PV_LET(ce_final, clean(e0 - de));
   return dict({{"Sc", cSc}, {"de", cde}, {"e_final", ce_final}});
 }
@@ -33,6 +45,7 @@ Pv consolidation_settlement_oc(Pv Cc, Pv Cs, Pv e0, Pv H, Pv s0, Pv ds, Pv sp) {
     de = swelling + Cc * log10(s1 / sp);
     which = "passes the preconsolidation stress";
   }
+  PV_TRY(require_voids_left(e0, de));
   PV_LET(Sc, (H * de) / (1 + e0));
   PV_LET(cSc, clean(Sc));
   PV_LET(cde, clean(de));

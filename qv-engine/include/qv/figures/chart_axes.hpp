@@ -42,6 +42,20 @@ inline AxisScale y_axis(double low, double high, bool log = false) {
 // Tick values in increasing order; never empty.
 std::vector<double> nice_ticks(const AxisScale& axis);
 
+// The labels of one axis's ticks, all in one form: plain decimals, or all
+// in exponent form when a tick is below 1e-4
+// or from 1e6 up.
+std::vector<std::string> tick_labels(const std::vector<double>& ticks);
+
+// Characters that fit: the x axis title centred under the plot, and the top
+// note from x 96 to the document's right edge (bold 15 px type).
+inline constexpr std::size_t X_TITLE_CHARS = 46;
+inline constexpr std::size_t NOTE_CHARS = 46;
+
+// A title of at most n characters, cut at a word, keeping a closing unit
+// such as " (m^3/s)".
+std::string fit_title(std::string_view title, std::size_t n);
+
 // Grid lines with tick labels, the frame, the axis titles and the top note.
 void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note);

@@ -24,10 +24,13 @@ struct LineSeries {
   std::vector<ChartPoint> points;
 };
 
-// Consecutive marks with one category shade one band.
+// Consecutive marks with one category shade one band. A colour given to a
+// category keeps it across the figures of one answer; without one the
+// categories take the colours in the order they appear.
 struct ShadeMark {
   double x = 0.0;
   std::optional<std::string> category;
+  std::optional<std::size_t> colour;
 };
 
 struct LegendItem {

@@ -26,9 +26,13 @@ std::optional<PyResult> mpf_fsum(std::span<const PyValue> values);
 Result<double, PyError> mp_zeta(double s);
 // The incomplete gamma integral of order s from a to b.
 Result<double, PyError> mp_gammainc(double s, double a, double b, bool regularized);
-// The regularized pair (P(a, x), Q(a, x)), by series below x = a + 1 and
-// by continued fraction above.
+// The regularized pair (P(a, x), Q(a, x)): by series below x = a + 1 and
+// by continued fraction above, from a shape of 1000 by Temme's uniform
+// expansion.
 std::pair<double, double> incomplete_gamma_pq(double a, double x);
+// The pair at x = a (1 + mu), with mu given exactly: near the mean of a
+// large shape, x itself would round away the digits of x - a.
+std::pair<double, double> incomplete_gamma_pq_offset(double a, double mu);
 // T_n(x), or P_n(x) when legendre, in exact rationals; NaN when the value
 // has no double.
 double orthogonal_poly_value(bool legendre, uint64_t n, const Rational& x);

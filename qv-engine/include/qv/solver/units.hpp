@@ -54,4 +54,10 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
 // text is a quotient, and JSON true and false read as 1 and 0.
 std::optional<double> read_plain_number(const InputValue& value);
 
+// A plain-number input written with the unit its meaning names: where the
+// meaning says degrees, "30°", "30 deg" or "30 degrees" (30) and any other
+// angle such as "0.5 rad" (converted to degrees); where it says %, "18 %"
+// (18, or 0.18 when the meaning says "fraction, or %"). Nothing otherwise.
+std::optional<double> read_number_in_meaning_unit(std::string_view meaning, const InputValue& value);
+
 }  // namespace qv

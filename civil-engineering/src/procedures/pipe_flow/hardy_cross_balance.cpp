@@ -1,0 +1,378 @@
+// The Hardy Cross balance: loop corrections sweep by sweep, then Newton
+// steps on all loops together.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "civil/toolkit.hpp"
+#include "procedures/pipe_flow/network_parts.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/runtime/py_builtins.hpp"
+#include "qv/runtime/py_compare.hpp"
+#include "qv/runtime/work_limit.hpp"
+
+namespace civil {
+
+namespace {
+
+// sum(term(N, es) for es in items) as the runtime sums a List, on machine
+// numbers first (N is Num, then Pv).
+template <class Term>
+Pv loop_sum(const std::vector<Unpacked>& items, Term term) {
+  return machine_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    std::vector<N> terms;
+    terms.reserve(items.size());
+    for (const Unpacked& es : items) {
+      PV_LET_ANY(t, term(type, es));
+      terms.push_back(std::move(t));
+    }
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list_of(std::move(terms)));
+    } else {
+      return sum(std::span<const Num>(terms));
+    }
+  });
+}
+
+// The net head loss around a loop: sum of s * hw_signed_loss(ks[e], Q[e]).
+Pv loop_head_loss(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q) {
+  return loop_sum(items, [&](auto type, const Unpacked& es) {
+    using N = typename decltype(type)::type;
+    return N(es[1]) * hw_signed_loss(N(ks[es[0]]), N(Q[es[0]]));
+  });
+}
+
+// The loop's slope dF/dQ: sum of 1.852 ks[e] max(|Q[e]|, 1e-12 scale)^0.852.
+Pv loop_slope(const std::vector<Unpacked>& items, const Pv& ks, const Pv& Q, const Pv& scale) {
+  return loop_sum(items, [&](auto type, const Unpacked& es) {
+    using N = typename decltype(type)::type;
+    return (1.852 * N(ks[es[0]])) * pow(max(abs(N(Q[es[0]])), 1e-12 * N(scale)), 0.852);
+  });
+}
+
+// One entry of the loops' Newton matrix: how loop a's head loss changes
+// with loop b's correction.
+Pv newton_entry(const std::vector<Unpacked>& a_items, const Pv& b, const Pv& ks, const Pv& Q) {
+  return loop_sum(a_items, [&](auto type, const Unpacked& es) {
+    using N = typename decltype(type)::type;
+    return (((N(es[1]) * N(b.method("get", es[0], 0))) * 1.852) * N(ks[es[0]])) * pow(abs(N(Q[es[0]])), 0.852);
+  });
+}
+
+// Q[e] = Q[e] + s * dQ for each (e, s) of a loop.
+Pv correct(const std::vector<Unpacked>& items, const Pv& Q, const Pv& dQ) {
+  for (const Unpacked& es : items) PV_TRY(Q.set(es[0], Q[es[0]] + es[1] * dQ));
+  return Pv::none();
+}
+
+// One (pipe, sign) pair of a loop, read once for the machine run.
+struct Term {
+  std::size_t pipe;
+  Num sign;
+};
+
+// Loop a's net head loss on machine numbers, as loop_head_loss.
+Num machine_head_loss(const std::vector<Term>& loop, const std::vector<Num>& ks, const std::vector<Num>& Q,
+                      std::vector<Num>& terms) {
+  terms.clear();
+  for (const Term& t : loop) terms.push_back(t.sign * hw_signed_loss(ks[t.pipe], Q[t.pipe]));
+  return sum(std::span<const Num>(terms));
+}
+
+// Q[e] = Q[e] + s * dQ around a loop, as correct; lost when a flow is.
+Num machine_correct(const std::vector<Term>& loop, std::vector<Num>& Q, Num dQ) {
+  for (const Term& t : loop) {
+    Q[t.pipe] = Q[t.pipe] + t.sign * dQ;
+    if (!Q[t.pipe].ok()) return Q[t.pipe];
+  }
+  return 0;
+}
+
+// solve_linear on machine numbers, counting its units in its order: the
+// rows it joins to b, the pivot search, the elimination, the List of
+// zeros and the back substitution. A singular system is lost (the general
+// run reports it).
+Num machine_solve(std::vector<std::vector<Num>>& M, std::vector<Num>& x) {
+  const std::size_t n = M.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!detail::count_unit()) return Num::lost();  // row[:] + [b[r]]
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    Num best = abs(M[k][k]);
+    for (std::size_t r = k + 1; r < n; ++r) {
+      const Num key = abs(M[r][k]);
+      QV_TRY(better, (best < key).truth());
+      if (better) {
+        p = r;
+        best = key;
+      }
+    }
+    QV_TRY(nonsingular, (Num(1e-300) < abs(M[p][k])).truth());
+    if (!nonsingular) return Num::lost();
+    std::swap(M[k], M[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const Num f = M[i][k] / M[k][k];
+      QV_TRY(nonzero, f.truth());
+      if (!nonzero) continue;
+      for (std::size_t j = k; j <= n; ++j) M[i][j] = M[i][j] - f * M[k][j];
+    }
+  }
+  if (!detail::count_unit()) return Num::lost();  // [0.0] * n
+  x.assign(n, Num(0.0));
+  std::vector<Num> products;
+  for (std::size_t i = n; i-- > 0;) {
+    products.clear();
+    for (std::size_t j = i + 1; j < n; ++j) products.push_back(M[i][j] * x[j]);
+    // sum() of no items is the Int 0.
+    const Num s = products.empty() ? Num(0) : sum(std::span<const Num>(products));
+    x[i] = (M[i][n] - s) / M[i][i];
+    if (!x[i].ok()) return x[i];
+  }
+  return 0;
+}
+
+// The sweeps and the Newton finish of hardy_cross_balance on machine
+// numbers, with the same operations in the same order. On success Q is a
+// new List of the balanced flows and it the sweeps made; otherwise nothing
+// changed, the work count included, and the general run takes over.
+bool machine_balance(const std::vector<std::vector<Unpacked>>& loop_pairs, const Pv& ks_list, const Pv& scale_value,
+                     int64_t sweeps, int64_t newton_steps, Pv& Q_list, int64_t& it_out) {
+  if (!network_fast_paths) return false;
+  const std::vector<qv::PyValue>* q_items = Q_list.ok() ? Pv::sequence_items(Q_list.value()) : nullptr;
+  const std::vector<qv::PyValue>* k_items = ks_list.ok() ? Pv::sequence_items(ks_list.value()) : nullptr;
+  if (q_items == nullptr || k_items == nullptr) return false;
+  std::vector<Num> Q;
+  Q.reserve(q_items->size());
+  for (const qv::PyValue& q : *q_items) Q.emplace_back(q);
+  std::vector<Num> ks;
+  ks.reserve(k_items->size());
+  for (const qv::PyValue& k : *k_items) ks.emplace_back(k);
+  const Num scale(scale_value);
+  if (!scale.ok()) return false;
+  for (const Num& v : Q)
+    if (!v.ok()) return false;
+  for (const Num& v : ks)
+    if (!v.ok()) return false;
+
+  // Each (pipe, sign) pair with its pipe an index into both Lists; the
+  // Newton matrix reads loop b's sign of a pipe as b.get(pipe, 0).
+  const std::size_t pipes = std::min(Q.size(), ks.size());
+  std::vector<std::vector<Term>> loops;
+  loops.reserve(loop_pairs.size());
+  std::vector<std::vector<Num>> signs(loop_pairs.size(), std::vector<Num>(pipes, Num(0)));
+  for (std::size_t b = 0; b < loop_pairs.size(); ++b) {
+    std::vector<Term> loop;
+    loop.reserve(loop_pairs[b].size());
+    for (const Unpacked& es : loop_pairs[b]) {
+      if (!es[0].is(qv::PyValueKind::Int)) return false;
+      const int64_t e = es[0].value().as_int();
+      const Num sign(es[1]);
+      if (e < 0 || static_cast<std::size_t>(e) >= pipes || !sign.ok()) return false;
+      loop.push_back({static_cast<std::size_t>(e), sign});
+      signs[b][static_cast<std::size_t>(e)] = sign;
+    }
+    loops.push_back(std::move(loop));
+  }
+
+  int64_t it = 0;
+  const Num balanced = machine_run([&]() -> Num {
+    std::vector<Num> terms;
+    for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
+      it = sweep;
+      Num worst = 0.0;
+      for (const std::vector<Term>& loop : loops) {
+        const Num F = machine_head_loss(loop, ks, Q, terms);
+        terms.clear();
+        for (const Term& t : loop) {
+          terms.push_back((1.852 * ks[t.pipe]) * pow(max(abs(Q[t.pipe]), 1e-12 * scale), 0.852));
+        }
+        const Num G = sum(std::span<const Num>(terms));
+        const Num dQ = (-F) / G;
+        if (!dQ.ok()) return dQ;
+        PV_TRY(machine_correct(loop, Q, dQ));
+        worst = max(worst, abs(dQ));
+      }
+      QV_TRY(settled, (worst < 1e-6 * scale).truth());
+      if (settled) break;
+    }
+    if (loops.empty()) return 0;
+
+    // The Newton matrix with -F as its last column, as solve_linear joins them.
+    const std::size_t n = loops.size();
+    std::vector<std::vector<Num>> M(n, std::vector<Num>(n + 1));
+    std::vector<Num> dq;
+    std::vector<Num> powers;
+    for (int64_t step = 0; step < newton_steps; ++step) {
+      for (std::size_t a = 0; a < n; ++a) M[a][n] = -machine_head_loss(loops[a], ks, Q, terms);
+      for (std::size_t a = 0; a < n; ++a) {
+        // A power counts nothing: each is taken once for the whole row.
+        powers.clear();
+        for (const Term& t : loops[a]) powers.push_back(pow(abs(Q[t.pipe]), 0.852));
+        for (std::size_t b = 0; b < n; ++b) {
+          terms.clear();
+          for (std::size_t i = 0; i < loops[a].size(); ++i) {
+            const Term& t = loops[a][i];
+            terms.push_back((((t.sign * signs[b][t.pipe]) * 1.852) * ks[t.pipe]) * powers[i]);
+          }
+          M[a][b] = sum(std::span<const Num>(terms));
+        }
+      }
+      for (const std::vector<Num>& row : M)
+        for (const Num& v : row)
+          if (!v.ok()) return Num::lost();
+      PV_TRY(machine_solve(M, dq));
+      for (std::size_t a = 0; a < n; ++a) PV_TRY(machine_correct(loops[a], Q, dq[a]));
+      // max() of the sizes: the first of equal ones.
+      Num largest = abs(dq[0]);
+      for (std::size_t a = 1; a < n; ++a) {
+        const Num size = abs(dq[a]);
+        QV_TRY(larger, (largest < size).truth());
+        if (larger) largest = size;
+      }
+      QV_TRY(done, (largest <= 1e-15 * scale).truth());
+      if (done) break;
+    }
+    return 0;
+  });
+  if (!balanced.ok()) return false;
+  std::vector<qv::PyValue> flows;
+  flows.reserve(Q.size());
+  for (const Num& v : Q) flows.push_back(v.value());
+  Q_list = list(std::move(flows));
+  it_out = it;
+  return true;
+}
+
+}  // namespace
+
+Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
+                       int64_t sweeps, int64_t newton_steps) {
+  const uint64_t work_before_reading = qv::work_counter_read();
+  PV_LET(network, parse_network(pipes, L, D, C, demands));
+  QV_TRY(net, unpack(network, 4));
+  const Pv& edges = net[0];
+  const Pv& ks = net[1];
+  const Pv& ds = net[2];
+  const Pv& N = net[3];
+  PV_LET(search, find_loops(edges, N));
+  const uint64_t reading_work = qv::work_counter_read() - work_before_reading;
+  QV_TRY(found, unpack(search, 3));
+  const Pv& parent = found[0];
+  const Pv& order = found[1];
+  const Pv& loops = found[2];
+
+  PV_LET(m, len(edges));
+  PV_LET(Q, list({0.0}) * m);
+  QV_TRY(n, N.as_int());
+  std::vector<std::pair<qv::PyValue, qv::PyValue>> need_values;
+  for (const qv::PyValue& v : range_list(1, n + 1, 1)) {
+    PV_LET(d, ds[Pv(v) - 1]);
+    need_values.emplace_back(v, std::move(d).value());
+  }
+  const Pv need = qv::py_new_dict(std::move(need_values));
+
+  // Each tree pipe carries the whole demand beyond it; the others start empty.
+  QV_TRY(beyond_source, iterate(order.slice(1, std::nullopt)));
+  for (auto v = beyond_source.rbegin(); v != beyond_source.rend(); ++v) {
+    QV_TRY(pes, unpack(parent[*v], 3));
+    PV_TRY(Q.set(pes[1], pes[2] * need[*v]));
+    PV_TRY(need.set(pes[0], need[pes[0]] + need[*v]));
+  }
+  PV_LET(scale, sum(ds));
+
+  QV_TRY(loop_list, iterate(loops));
+  std::vector<std::vector<Unpacked>> loop_pairs;
+  loop_pairs.reserve(loop_list.size());
+  for (const Pv& loop : loop_list) {
+    QV_TRY(items, loop_items(loop));
+    loop_pairs.push_back(std::move(items));
+  }
+  if (network_fast_paths) {
+    remember_network({&pipes, &L, &D, &C, &demands}, {edges, ks, loop_pairs}, reading_work);
+  }
+
+  int64_t it = 0;
+  // The sweeps and the Newton finish on machine numbers when they can; the
+  // general run below otherwise, from the same flows and work count.
+  if (!machine_balance(loop_pairs, ks, scale, sweeps, newton_steps, Q, it)) {
+    for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
+      it = sweep;
+      Pv worst = 0.0;
+      for (const std::vector<Unpacked>& items : loop_pairs) {
+        PV_LET(F, loop_head_loss(items, ks, Q));
+        PV_LET(G, loop_slope(items, ks, Q, scale));
+        PV_LET(dQ, (-F) / G);
+        PV_TRY(correct(items, Q, dQ));
+        PV_LET(w, max(worst, abs(dQ)));
+        worst = w;
+      }
+      QV_TRY(settled, (worst < 1e-6 * scale).truth());
+      if (settled) break;
+    }
+
+    // The Newton finish on all loops together: the sweeps slow down near the balance.
+    if (!loop_pairs.empty()) {
+      for (int64_t step = 0; step < newton_steps; ++step) {
+        std::vector<Pv> minus_F;
+        minus_F.reserve(loop_pairs.size());
+        for (const std::vector<Unpacked>& items : loop_pairs) {
+          PV_LET(F, loop_head_loss(items, ks, Q));
+          minus_F.push_back(-F);
+        }
+        std::vector<Pv> rows;
+        rows.reserve(loop_pairs.size());
+        for (const std::vector<Unpacked>& a_items : loop_pairs) {
+          std::vector<Pv> row;
+          row.reserve(loop_list.size());
+          for (const Pv& b : loop_list) {
+            PV_LET(entry, newton_entry(a_items, b, ks, Q));
+            row.push_back(std::move(entry));
+          }
+          PV_LET(row_list, list_of(std::move(row)));
+          rows.push_back(std::move(row_list));
+        }
+        PV_LET(dq, solve_linear(list_of(std::move(rows)), list_of(std::move(minus_F))));
+        QV_TRY(dq_items, iterate(dq));
+        std::vector<Pv> sizes;
+        sizes.reserve(dq_items.size());
+        for (std::size_t a = 0; a < loop_pairs.size() && a < dq_items.size(); ++a) {
+          PV_TRY(correct(loop_pairs[a], Q, dq_items[a]));
+        }
+        for (const Pv& d : dq_items) sizes.push_back(abs(d));
+        PV_LET(size_list, list_of(std::move(sizes)));
+        PV_LET(largest, Pv(qv::py_min_max(std::span<const qv::PyValue>(&size_list.value(), 1), true)));
+        QV_TRY(done, (largest <= 1e-15 * scale).truth());
+        if (done) break;
+      }
+    }
+  }
+
+  const Pv H = dict({{1, 0.0}});
+  for (const Pv& v : beyond_source) {
+    QV_TRY(pes, unpack(parent[v], 3));
+    PV_TRY(H.set(v, H[pes[0]] - pes[2] * hw_signed_loss(ks[pes[1]], Q[pes[1]])));
+  }
+  QV_TRY(q_items, iterate(Q));
+  std::vector<Pv> flows;
+  flows.reserve(q_items.size());
+  for (const Pv& q : q_items) flows.push_back(chop(q, scale));
+  std::vector<Pv> head_loss;
+  head_loss.reserve(static_cast<std::size_t>(n));
+  for (const qv::PyValue& v : range_list(1, n + 1, 1)) head_loss.push_back(chop(-H[Pv(v)], 1.0));
+  PV_LET(flows_out, clean(list_of(std::move(flows))));
+  PV_LET(head_loss_out, clean(list_of(std::move(head_loss))));
+  PV_LET(outputs, dict({{"flows", flows_out},
+                        {"head_loss", head_loss_out},
+                        {"loops", len(loops)},
+                        {"iterations", it}}));
+  return tuple({outputs, Q});
+}
+
+}  // namespace civil
