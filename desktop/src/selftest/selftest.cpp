@@ -45,19 +45,26 @@ std::string percent(std::uint64_t count, std::uint64_t of, int decimals) {
   return fixed(static_cast<double>(count) * 100.0 / static_cast<double>(of == 0 ? 1 : of), decimals);
 }
 
-// One capability's worked example with its figures, into the record.
-void run_capability(const SelftestServices& services, bool verbose, std::string_view model_id,
-                    const std::string& key, SelftestRecord& record) {
+// One line on the error stream; workers write whole lines under the lock.
+void write_error(const SelftestServices& services, SelftestShared& shared, const std::string& line) {
+  std::lock_guard<std::mutex> lock(shared.err_lock);
+  *services.err << line << '\n';
+}
+
+// One capability's worked example with its figures, into the item's record.
+void run_capability(const SelftestServices& services, SelftestShared& shared, SelftestItem& item) {
+  const std::string_view model_id = SELFTEST_MODELS[item.model];
+  SelftestRecord& record = item.record;
   ++record.capabilities;
-  const std::string label = std::string(model_id) + "/" + key;
-  const Instant start = services.clock();
+  const std::string label = std::string(model_id) + "/" + item.key;
+  item.start = services.clock();
 
   bool in_data = true;
   bool crashed = false;
   std::optional<ComputeOutcome> outcome;
   std::vector<RenderedFigure> figures;
   try {
-    std::optional<CapabilityForm> form = services.form(key);
+    std::optional<CapabilityForm> form = services.form(item.key);
     if (!form) {
       in_data = false;
     } else {
@@ -67,17 +74,15 @@ void run_capability(const SelftestServices& services, bool verbose, std::string_
     }
   } catch (const std::exception& e) {
     crashed = true;
-    if (verbose) *services.err << label << ": " << e.what() << '\n';
+    if (shared.verbose) write_error(services, shared, label + ": " + e.what());
   } catch (...) {
     crashed = true;
-    if (verbose) *services.err << label << ": an exception of unknown type\n";
+    if (shared.verbose) write_error(services, shared, label + ": an exception of unknown type");
   }
 
-  const double ms = ms_between(start, services.clock());
-  if (ms > record.slowest_ms) {
-    record.slowest_ms = ms;
-    record.slowest = label;
-  }
+  item.end = services.clock();
+  record.slowest_ms = ms_between(item.start, item.end);
+  record.slowest = label;
 
   if (crashed) {
     record.crashed.push_back(label);
@@ -98,6 +103,58 @@ void run_capability(const SelftestServices& services, bool verbose, std::string_
     ++record.figures;
     if (!figure.image) record.figure_not_drawn.push_back(label + "#" + figure.slug);
   }
+}
+
+// Adds a later record to the sums and lists of an earlier one; of two equal
+// times the earlier stays the slowest.
+void add_record(SelftestRecord& into, const SelftestRecord& from) {
+  into.capabilities += from.capabilities;
+  into.solved += from.solved;
+  into.figures += from.figures;
+  into.capabilities_with_figures += from.capabilities_with_figures;
+  into.explained += from.explained;
+  into.not_answered.insert(into.not_answered.end(), from.not_answered.begin(), from.not_answered.end());
+  into.crashed.insert(into.crashed.end(), from.crashed.begin(), from.crashed.end());
+  into.figure_not_drawn.insert(into.figure_not_drawn.end(), from.figure_not_drawn.begin(),
+                               from.figure_not_drawn.end());
+  if (from.slowest_ms > into.slowest_ms) {
+    into.slowest_ms = from.slowest_ms;
+    into.slowest = from.slowest;
+  }
+}
+
+// Every capability of every model in index order. A model without
+// capabilities has no item to announce it, so it is announced here.
+std::vector<SelftestItem> selftest_items(const SelftestServices& services, bool verbose) {
+  std::vector<SelftestItem> items;
+  for (std::size_t i = 0; i < SELFTEST_MODEL_COUNT; ++i) {
+    const std::size_t first = items.size();
+    if (const IndexModel* model = services.index_model(SELFTEST_MODELS[i])) {
+      for (const IndexTopic& topic : model->topics) {
+        for (const IndexCapability& cap : topic.caps) items.push_back({i, cap.key, items.size() == first, {}, {}, {}});
+      }
+    }
+    if (items.size() == first && verbose) *services.err << "start " << SELFTEST_MODELS[i] << '\n';
+  }
+  return items;
+}
+
+// One record per model: its items added up in order; its time runs from the
+// start of its first item to the end of its last, whichever workers ran them.
+std::vector<SelftestRecord> model_records(const std::vector<SelftestItem>& items) {
+  std::vector<SelftestRecord> records(SELFTEST_MODEL_COUNT);
+  std::vector<std::optional<std::pair<Instant, Instant>>> spans(SELFTEST_MODEL_COUNT);
+  for (const SelftestItem& item : items) {
+    add_record(records[item.model], item.record);
+    auto& span = spans[item.model];
+    if (!span) span.emplace(item.start, item.end);
+    span->first = std::min(span->first, item.start);
+    span->second = std::max(span->second, item.end);
+  }
+  for (std::size_t i = 0; i < SELFTEST_MODEL_COUNT; ++i) {
+    if (spans[i]) records[i].ms = ms_between(spans[i]->first, spans[i]->second);
+  }
+  return records;
 }
 
 [[noreturn]] void quiet_terminate() { std::abort(); }
@@ -129,19 +186,12 @@ std::vector<std::pair<std::string_view, const ModelDocument*>> checked_documents
 }  // namespace
 
 void selftest_worker(const SelftestServices& services, SelftestShared& shared) {
-  for (std::size_t i = shared.next.fetch_add(1); i < SELFTEST_MODEL_COUNT; i = shared.next.fetch_add(1)) {
-    const std::string_view model_id = SELFTEST_MODELS[i];
-    if (shared.verbose) *services.err << "start " << model_id << '\n';
-    SelftestRecord record;
-    const Instant start = services.clock();
-    if (const IndexModel* model = services.index_model(model_id)) {
-      for (const IndexTopic& topic : model->topics) {
-        for (const IndexCapability& cap : topic.caps) run_capability(services, shared.verbose, model_id, cap.key, record);
-      }
-      record.ms = ms_between(start, services.clock());
+  for (std::size_t i = shared.next.fetch_add(1); i < shared.items.size(); i = shared.next.fetch_add(1)) {
+    SelftestItem& item = shared.items[i];
+    if (shared.verbose && item.first_of_model) {
+      write_error(services, shared, "start " + std::string(SELFTEST_MODELS[item.model]));
     }
-    std::lock_guard<std::mutex> lock(shared.results_lock);
-    shared.results.emplace_back(i, std::move(record));
+    run_capability(services, shared, item);
   }
 }
 
@@ -162,11 +212,16 @@ int run_selftest(const SelftestServices& services) {
   SelftestShared shared;
   shared.verbose = verbose;
   {
+    std::exception_ptr failure;
+    try {
+      shared.items = selftest_items(services, verbose);
+    } catch (...) {
+      failure = std::current_exception();
+    }
     std::vector<std::exception_ptr> escaped(threads);
     std::vector<qv::StackThread> workers;
     workers.reserve(threads);
-    std::exception_ptr failure;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (unsigned t = 0; t < threads && !failure; ++t) {
       std::optional<qv::StackThread> worker = qv::start_thread(qv::WORKER_STACK_BYTES, [&services, &shared, &escaped, t] {
         try {
           selftest_worker(services, shared);
@@ -188,29 +243,17 @@ int run_selftest(const SelftestServices& services) {
   }
   if (!verbose) std::set_terminate(previous);
 
-  std::stable_sort(shared.results.begin(), shared.results.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::vector<SelftestRecord> records = model_records(shared.items);
 
   out << left("model", 26) << ' ' << right("caps", 5) << ' ' << right("solved", 7) << ' ' << right("figures", 8)
       << ' ' << right("explain", 8) << ' ' << right("ms", 9) << '\n';
   SelftestRecord totals;
-  for (const auto& [index, record] : shared.results) {
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const SelftestRecord& record = records[index];
     out << left(SELFTEST_MODELS[index], 26) << ' ' << right(record.capabilities, 5) << ' '
         << right(record.solved, 7) << ' ' << right(record.figures, 8) << ' ' << right(record.explained, 8) << ' '
         << right(fixed(record.ms, 0), 9) << '\n';
-    totals.capabilities += record.capabilities;
-    totals.solved += record.solved;
-    totals.figures += record.figures;
-    totals.capabilities_with_figures += record.capabilities_with_figures;
-    totals.explained += record.explained;
-    totals.not_answered.insert(totals.not_answered.end(), record.not_answered.begin(), record.not_answered.end());
-    totals.crashed.insert(totals.crashed.end(), record.crashed.begin(), record.crashed.end());
-    totals.figure_not_drawn.insert(totals.figure_not_drawn.end(), record.figure_not_drawn.begin(),
-                                   record.figure_not_drawn.end());
-    if (record.slowest_ms > totals.slowest_ms) {
-      totals.slowest_ms = record.slowest_ms;
-      totals.slowest = record.slowest;
-    }
+    add_record(totals, record);
   }
 
   for (std::size_t i = 0; i < totals.not_answered.size() && i < LISTED_PROBLEMS; ++i) {

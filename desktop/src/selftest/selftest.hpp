@@ -35,8 +35,9 @@ struct SelftestReading {
 };
 
 // Everything the self-test asks of the program, so a test can lend it fakes.
-// The workers call index_model, form, compute, figures, clock and err from
-// their threads; every other service runs on the caller's thread.
+// The workers call form, compute, figures, clock and err from their threads,
+// several capabilities at once; every other service runs on the caller's
+// thread.
 struct SelftestServices {
   std::string title;
   // The index record with this model id: its topics' [key, name, kind] triples.
@@ -74,15 +75,28 @@ struct SelftestRecord {
   double ms = 0;
 };
 
-// Lent by the run to every worker for the life of the threads.
-struct SelftestShared {
-  std::atomic<std::size_t> next{0};
-  bool verbose = false;
-  std::mutex results_lock;
-  std::vector<std::pair<std::size_t, SelftestRecord>> results;
+// One capability of the run and, once a worker has run it, what it came to.
+struct SelftestItem {
+  std::size_t model = 0;  // its place in SELFTEST_MODELS
+  std::string key;
+  bool first_of_model = false;
+  // Written only by the worker that takes the item, read after the workers end.
+  SelftestRecord record;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point end;
 };
 
-// Runs models, one record each, until none is left.
+// Lent by the run to every worker for the life of the threads. The
+// capabilities of every model are shared out one at a time, so the items of
+// one model run in parallel; their records are added up in item order after.
+struct SelftestShared {
+  std::vector<SelftestItem> items;  // fixed before the workers start
+  std::atomic<std::size_t> next{0};
+  bool verbose = false;
+  std::mutex err_lock;
+};
+
+// Runs items until none is left.
 void selftest_worker(const SelftestServices& services, SelftestShared& shared);
 
 // Number of worker threads for what the system reports.

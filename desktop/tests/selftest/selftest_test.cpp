@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,7 @@ struct FakeCap {
   std::vector<std::pair<std::string, bool>> figures;  // slug, drawn
   bool explained = true;
   int ms = 1;  // the time its computation takes on the fake clock
+  std::string waits_for;  // a capability whose work must begin before this one's computation ends
 };
 
 FakeCap solves(std::string key) {
@@ -49,6 +52,10 @@ struct FakeProgram {
 
   std::atomic<long long> now_ms{0};
   std::atomic<int> figure_calls{0};
+  std::mutex begun_lock;
+  std::condition_variable begun_changed;
+  std::set<std::string> begun;
+  bool waited_in_vain = false;
   std::ostringstream out;
   std::ostringstream err;
 
@@ -78,6 +85,11 @@ struct FakeProgram {
     };
     s.document = [this](std::string_view id) { return id == index.id ? &document : nullptr; };
     s.form = [this](std::string_view key) -> std::optional<desktop::CapabilityForm> {
+      {
+        std::lock_guard<std::mutex> lock(begun_lock);
+        begun.insert(std::string(key));
+      }
+      begun_changed.notify_all();
       if (cap(key).does == FakeCap::Does::Missing) return std::nullopt;
       desktop::CapabilityForm form;
       form.key = std::string(key);
@@ -86,6 +98,12 @@ struct FakeProgram {
     s.compute = [this](std::string_view model_id, const desktop::CapabilityForm& form) {
       EXPECT_EQ(model_id, "civil_engineering");
       const FakeCap& c = cap(form.key);
+      if (!c.waits_for.empty()) {
+        std::unique_lock<std::mutex> lock(begun_lock);
+        if (!begun_changed.wait_for(lock, std::chrono::seconds(30), [&] { return begun.count(c.waits_for) > 0; })) {
+          waited_in_vain = true;
+        }
+      }
       now_ms += c.ms;
       if (c.does == FakeCap::Does::Crash) throw std::runtime_error("boom in " + c.key);
       ComputeOutcome outcome;
@@ -176,7 +194,8 @@ TEST(Selftest, ReportOfAPassingRun) {
   FakeCap tied = solves("weir_flow");
   tied.ms = 2400;
   FakeProgram program({drawn, slow, tied});
-  program.processors = 4;
+  // One worker: the fake clock is shared, so only a run in turn gives these times.
+  program.processors = 1;
   program.document.caps["manning_velocity"] = formula(true, qv::Json("tree"), 2, {qv::Json("tree"), std::nullopt});
   program.document.caps["manning_velocity"].question = "Manning velocity?";
   program.readings["Manning velocity?"] = SelftestReading{"civil_engineering", "manning_velocity", {}};
@@ -191,7 +210,7 @@ TEST(Selftest, ReportOfAPassingRun) {
             "failed=0\n"
             "SUMMARY models=1 capabilities=3 solved=3 not_answered=0 crashed=0 figures=2 (capabilities with "
             "figures 1) figures_not_drawn=0 explained=2 slowest=2400ms (civil_engineering/chezy_velocity) "
-            "total=6.0s threads=4 => PASS\n");
+            "total=6.0s threads=1 => PASS\n");
   EXPECT_EQ(program.err.str(), "");
 }
 
@@ -335,9 +354,50 @@ TEST(Selftest, ThreadsFollowTheProcessorsUpToEight) {
     EXPECT_EQ(program.run(), 0);
     const std::string threads = processors == 0 ? "2" : "8";
     EXPECT_NE(program.summary().find(" threads=" + threads + " => PASS"), std::string::npos) << program.summary();
-    // The one model is run by one worker only.
+    // One row for the one model, however many workers shared it.
     EXPECT_EQ(program.lines_starting("civil_engineering ").size(), 1u);
   }
+}
+
+// The first capability ends only after the last has begun, so the
+// run finishes only when the workers share the one model; the report is the
+// one a single worker gives.
+TEST(Selftest, TheWorkersShareOneModelAndReportInItsOrder) {
+  std::vector<FakeCap> caps;
+  for (int i = 0; i < 40; ++i) {
+    FakeCap cap = solves("k" + std::to_string(100 + i));
+    cap.ms = 0;
+    switch (i % 4) {
+      case 0:
+        cap.figures = {{"a", true}, {"b", i % 8 == 0}};
+        break;
+      case 1:
+        cap.does = FakeCap::Does::Answer;
+        cap.code = "NEEDS_INPUT";
+        cap.message = "Give " + std::to_string(i) + ".";
+        break;
+      case 2:
+        cap.does = FakeCap::Does::Crash;
+        break;
+      default:
+        cap.does = FakeCap::Does::Missing;
+        cap.explained = false;
+    }
+    caps.push_back(cap);
+  }
+  FakeProgram alone(caps);
+  caps.front().waits_for = caps.back().key;
+  FakeProgram shared(caps);
+  shared.processors = 8;
+
+  EXPECT_EQ(alone.run(), 1);
+  EXPECT_EQ(shared.run(), 1);
+  EXPECT_FALSE(shared.waited_in_vain);
+  std::string report = alone.out.str();
+  report.replace(report.find(" threads=1 "), 11, " threads=8 ");
+  EXPECT_EQ(shared.out.str(), report);
+  EXPECT_EQ(shared.lines_starting("  crashed: ").size(), 10u);
+  EXPECT_EQ(shared.lines_starting("  not answered: ")[1], "  not answered: civil_engineering/k103: not in the model's data");
 }
 
 TEST(Selftest, AnEmptyVerboseValueCounts) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -125,8 +126,17 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
   image.width = pixel_side(width, scale);
   image.height = pixel_side(height, scale);
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width),
-                                                        static_cast<int>(image.height));
+  // Cairo draws straight into the image's own zeroed pixels (ARGB32 rows
+  // are 4-byte words, so the stride is the width in bytes), which are then
+  // turned into straight RGBA in place: no second buffer to fill and copy.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width));
+  if (stride != static_cast<int>(image.width) * 4) {
+    g_object_unref(handle);
+    return std::nullopt;
+  }
+  image.pixels.resize(std::size_t(image.width) * image.height * 4);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      image.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height), stride);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, width, height};
@@ -134,39 +144,34 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
   if (error != nullptr) g_error_free(error);
   cairo_destroy(cr);
   g_object_unref(handle);
-  if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
+  const bool complete = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_flush(surface);
-
-  // Cairo's ARGB32 is premultiplied, one native-endian word per pixel.
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  image.pixels.resize(std::size_t(image.width) * image.height * 4);
-  std::uint8_t* out = image.pixels.data();
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
-      const std::uint32_t word = row[x];
-      const std::uint32_t a = word >> 24;
-      const std::uint32_t rgb[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
-      if (a == 0) {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) {
-        if (a == 255) {
-          out[c] = static_cast<std::uint8_t>(rgb[c]);
-        } else {
-          const float straight = static_cast<float>(rgb[c]) / (static_cast<float>(a) / 255.0f) + 0.5f;
-          out[c] = static_cast<std::uint8_t>(std::clamp(straight, 0.0f, 255.0f));
-        }
-      }
-      out[3] = static_cast<std::uint8_t>(a);
-    }
-  }
   cairo_surface_destroy(surface);
+  if (!complete) return std::nullopt;
+
+  // Cairo's ARGB32 is premultiplied, one native-endian word per pixel; each
+  // word is read whole before its bytes are written over.
+  std::uint8_t* out = image.pixels.data();
+  const std::uint8_t* const end = out + image.pixels.size();
+  for (; out != end; out += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, out, sizeof word);
+    const std::uint32_t a = word >> 24;
+    const std::uint32_t rgb[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
+    if (a == 0) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      if (a == 255) {
+        out[c] = static_cast<std::uint8_t>(rgb[c]);
+      } else {
+        const float straight = static_cast<float>(rgb[c]) / (static_cast<float>(a) / 255.0f) + 0.5f;
+        out[c] = static_cast<std::uint8_t>(std::clamp(straight, 0.0f, 255.0f));
+      }
+    }
+    out[3] = static_cast<std::uint8_t>(a);
+  }
   return image;
 }
 
