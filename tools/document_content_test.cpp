@@ -364,7 +364,7 @@ TEST(DocumentContent, PowersRaiseWhatTheNotationRaisesAndProseKeepsItsBlanks) {
   }
   if (strict()) {
     EXPECT_EQ(equations, 88u);
-    EXPECT_EQ(conditions, 217u);
+    EXPECT_EQ(conditions, 240u);
   }
 }
 
