@@ -24,3 +24,8 @@ if(QV_SANITIZE)
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
   target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
 endif()
+
+# Debug information compressed in objects and programs: two builds with
+# sanitizers otherwise take over 12 GB, more than a small machine has free.
+target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo,Debug>>:-gz>)
+target_link_options(qv_flags INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
