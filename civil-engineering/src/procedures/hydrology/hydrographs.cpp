@@ -59,7 +59,7 @@ qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
 // overflowing square, the work limit); the general run then gives its own
 // answer.
 bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols, int64_t periods, Pv& u, Pv& rms) {
-  if (!hydrograph_fast_paths) return false;
+  if (!hydrology_fast_paths) return false;
   const std::vector<qv::PyValue>& q = *Pv::sequence_items(Q.value());
   const std::vector<qv::PyValue>& p = *Pv::sequence_items(P.value());
   for (const std::vector<qv::PyValue>* items : {&q, &p}) {

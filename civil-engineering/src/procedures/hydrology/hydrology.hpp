@@ -14,9 +14,10 @@
 
 namespace civil {
 
-// The least squares of the unit hydrograph derivation runs on Floats; off,
-// it runs on runtime values alone (the tests compare the two).
-inline thread_local bool hydrograph_fast_paths = true;
+// The least squares of the unit hydrograph derivation and the Thiessen cells
+// run on Floats; off, they run on runtime values alone (the tests compare
+// the two).
+inline thread_local bool hydrology_fast_paths = true;
 
 // [f(item) for item in iterable] as a new List; the first failure is the result.
 template <class F>
