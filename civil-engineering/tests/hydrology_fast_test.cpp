@@ -73,6 +73,10 @@ TEST(ProceduresHydrologyFastPaths, ThiessenCellsAgreeWithTheirPvRun) {
       {"collinear gauges", {1, 5, 9}, {5, 5, 5}, {10, 20, 30}, {0, 10, 10, 0}, {0, 0, 10, 10}},
       {"concave boundary", {1.5, 7.25, 3, 8.5, 4.4}, {1, 2.5, 6.75, 8, 4.1}, {12.5, 30, 7.25, 40, 22},
        {0, 10, 10, 5, 0}, {0, 0, 10, 4, 10}},
+      {"crossing boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 0, 10}, {0, 10, 10, 0}},
+      // A corner touching the edge it faces; and edges that run back along each other.
+      {"touching boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 5, 0}, {0, 0, 10, 0, 10}},
+      {"folded boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 4, 4, 6, 0}, {0, 0, 10, 10, 5, 5, 10}},
       // Products overflow to inf and the clipping runs into NaN.
       {"overflow", {1e300, -1e300}, {1e300, 1e300}, {1, 2}, {0, 1e300, 1e300, 0}, {0, 0, 1e300, 1e300}},
   };

@@ -10,24 +10,6 @@ namespace civil {
 
 namespace {
 
-struct Corner {
-  Fl x, y;
-};
-
-// The corners of a List or Tuple of (x, y) Float pairs; false for anything else.
-bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out) {
-  out.clear();
-  for (const qv::PyValue& point : points) {
-    const std::vector<qv::PyValue>* xy = Pv::sequence_items(point);
-    if (xy == nullptr || xy->size() != 2 || !(*xy)[0].is(qv::PyValueKind::Float) ||
-        !(*xy)[1].is(qv::PyValueKind::Float)) {
-      return false;
-    }
-    out.push_back({(*xy)[0].as_float(), (*xy)[1].as_float()});
-  }
-  return true;
-}
-
 // clip_half_plane on Floats, unit for unit.
 Fl machine_clip(const std::vector<Corner>& polygon, const Fl& a, const Fl& b, const Fl& c, std::vector<Corner>& out) {
   out.clear();
