@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "qv/question/index_image.hpp"
 #include "question/index_cache_seam.hpp"
 #include "question/siphash.hpp"
 
@@ -19,10 +20,16 @@ struct CacheEntry {
   std::shared_ptr<const CapabilityIndex> index;
 };
 
+struct IndexImage {
+  const Model* model = nullptr;
+  std::span<const unsigned char> bytes;
+};
+
 struct IndexCache {
   std::mutex lock;
   bool poisoned = false;
   std::vector<CacheEntry> entries;  // oldest first
+  std::vector<IndexImage> images;
   std::function<void()> lookup_fault;
 };
 
@@ -82,6 +89,7 @@ std::uint64_t model_fingerprint(const Model& model) {
 std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {
   const std::uint64_t fingerprint = model_fingerprint(model);
   IndexCache& cache = index_cache_init();
+  std::span<const unsigned char> image;
   {
     CacheLock held(cache);
     if (!cache.poisoned) {
@@ -89,14 +97,31 @@ std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {
       for (const CacheEntry& entry : cache.entries) {
         if (entry.model == &model && entry.fingerprint == fingerprint) return entry.index;
       }
+      for (const IndexImage& registered : cache.images) {
+        if (registered.model == &model) image = registered.bytes;
+      }
     }
   }
-  auto built = std::make_shared<const CapabilityIndex>(build_capability_index(model));
+  std::optional<CapabilityIndex> loaded;
+  if (!image.empty()) loaded = read_index_image(image, fingerprint);
+  auto built = std::make_shared<const CapabilityIndex>(loaded ? std::move(*loaded) : build_capability_index(model));
   CacheLock held(cache);
   if (cache.poisoned) return built;
   if (cache.entries.size() >= CACHE_CAPACITY) cache.entries.erase(cache.entries.begin());
   cache.entries.push_back({&model, fingerprint, built});
   return built;
+}
+
+void register_index_image(const Model& model, std::span<const unsigned char> image) {
+  IndexCache& cache = index_cache_init();
+  CacheLock held(cache);
+  for (IndexImage& registered : cache.images) {
+    if (registered.model == &model) {
+      registered.bytes = image;
+      return;
+    }
+  }
+  cache.images.push_back({&model, image});
 }
 
 void set_index_cache_lookup_fault(std::function<void()> fault) {
@@ -121,6 +146,7 @@ void reset_index_cache() {
   IndexCache& cache = index_cache_init();
   CacheLock held(cache);
   cache.entries.clear();
+  cache.images.clear();
   cache.poisoned = false;
 }
 
