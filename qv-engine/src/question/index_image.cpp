@@ -197,18 +197,8 @@ class ImageReader {
     if (!take(1)) return 0;
     return bytes_[at_ - 1];
   }
-  std::uint32_t u32() {
-    if (!take(4)) return 0;
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[at_ - 4 + static_cast<std::size_t>(i)];
-    return v;
-  }
-  std::uint64_t u64() {
-    if (!take(8)) return 0;
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | bytes_[at_ - 8 + static_cast<std::size_t>(i)];
-    return v;
-  }
+  std::uint32_t u32() { return little_endian<std::uint32_t>(); }
+  std::uint64_t u64() { return little_endian<std::uint64_t>(); }
   std::string_view text() {
     const std::uint32_t n = u32();
     if (!take(n)) return {};
@@ -292,6 +282,19 @@ class ImageReader {
   }
 
  private:
+  template <class U>
+  U little_endian() {
+    if (!take(sizeof(U))) return 0;
+    const unsigned char* at = bytes_.data() + at_ - sizeof(U);
+    U v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, at, sizeof(U));
+    } else {
+      for (std::size_t i = sizeof(U); i-- > 0;) v = static_cast<U>((v << 8) | at[i]);
+    }
+    return v;
+  }
+
   bool take(std::size_t n) {
     if (!ok_ || n > bytes_.size() - at_) {
       ok_ = false;
