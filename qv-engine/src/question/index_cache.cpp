@@ -34,10 +34,12 @@ struct IndexCache {
 };
 
 // Created on first use, once per process; function-local statics make
-// concurrent first callers wait for the one creation.
+// concurrent first callers wait for the one creation. Never destroyed, like
+// the model it indexes: a thread may still search while the process exits,
+// and freeing every word of an index at exit is work for nothing.
 IndexCache& index_cache_init() {
-  static IndexCache cache;
-  return cache;
+  static IndexCache* const cache = new IndexCache;
+  return *cache;
 }
 
 // Holds the cache lock; a region left by an exception that was not already
