@@ -130,7 +130,7 @@ class ImageWriter {
       json(v);
     } else if constexpr (is_vector<T>::value) {
       u32(static_cast<std::uint32_t>(v.size()));
-      for (const auto& e : v) put(static_cast<const typename T::value_type&>(e));
+      for (const auto& e : v) put(e);
     } else if constexpr (is_set<T>::value || is_map<T>::value) {
       // Key order, not the hash order of this process.
       std::vector<const typename T::value_type*> sorted;
@@ -153,9 +153,9 @@ class ImageWriter {
       if (v) put(*v);
     } else if constexpr (is_variant<T>::value) {
       u8(static_cast<unsigned>(v.index()));
-      std::visit([this](const auto& alternative) { put(alternative); }, v);
+      std::visit([this](const auto& alternative) { this->put(alternative); }, v);
     } else {
-      std::apply([this](const auto&... member) { (put(member), ...); }, fields(v));
+      std::apply([this](const auto&... member) { (this->put(member), ...); }, fields(v));
     }
   }
 
@@ -277,7 +277,7 @@ class ImageReader {
     } else if constexpr (is_variant<T>::value) {
       get_alternative(v, u8(), std::make_index_sequence<std::variant_size_v<T>>{});
     } else {
-      std::apply([this](auto&... member) { (get(member), ...); }, fields(v));
+      std::apply([this](auto&... member) { (this->get(member), ...); }, fields(v));
     }
   }
 
