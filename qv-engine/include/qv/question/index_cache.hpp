@@ -14,8 +14,9 @@ std::shared_ptr<const CapabilityIndex> capability_index(const Model& model);
 
 // The image of `model`'s index made at build time (write_index_image): the
 // first capability_index call for `model` loads it instead of building the
-// index, unless it is not an image of this Model. The bytes must outlive
-// every such call.
+// index, unless it is not an image of this Model. The image is found by the
+// Model's address, so it suits a Model that lives as long as the process;
+// the bytes must live as long.
 void register_index_image(const Model& model, std::span<const unsigned char> image);
 
 // SipHash-1-3 with zero keys over the Model's id, version, form count,
