@@ -1,11 +1,16 @@
-// The question index over the embedded model: the one build, the cached
-// lookup, searches as the user types, and one question against every
-// documented-question template.
+// The question index over the embedded model: the one build beside loading
+// the image the build embedded, the cached lookup, searches as the user
+// types, and one question against every documented-question template.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
+#include "civil/model_data.hpp"
 #include "civil/model_instance.hpp"
+#include "civil/question_index.hpp"
 #include "qv/question/index_cache.hpp"
+#include "qv/question/index_image.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search.hpp"
 #include "qv/question/search_words.hpp"
@@ -22,6 +27,28 @@ void BM_QuestionIndexBuild(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qv::build_capability_index(model));
 }
 BENCHMARK(BM_QuestionIndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_QuestionIndexLoad(benchmark::State& state) {
+  const std::uint64_t fingerprint = qv::model_fingerprint(loaded_model());
+  const std::span<const unsigned char> image = civil::question_index_image();
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_index_image(image, fingerprint));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_QuestionIndexLoad)->Unit(benchmark::kMillisecond);
+
+// What the first lookup of a one-shot process pays: the fingerprint, whose
+// form count reads the deferred forms of a fresh model, and the load.
+void BM_QuestionIndexFirstLookup(benchmark::State& state) {
+  const std::span<const unsigned char> image = civil::question_index_image();
+  std::optional<qv::Model> model;
+  for (auto _ : state) {
+    state.PauseTiming();
+    model.emplace(civil::load_model_data(civil::model_data_json()));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(qv::read_index_image(image, qv::model_fingerprint(*model)));
+  }
+}
+BENCHMARK(BM_QuestionIndexFirstLookup)->Unit(benchmark::kMillisecond);
 
 void BM_QuestionIndexCacheHit(benchmark::State& state) {
   const qv::Model& model = loaded_model();

@@ -6,6 +6,8 @@
 
 #include "civil/dispatch.hpp"
 #include "civil/model_data.hpp"
+#include "civil/question_index.hpp"
+#include "qv/question/index_cache.hpp"
 
 namespace civil {
 
@@ -38,7 +40,11 @@ qv::Model load_model_data(std::string_view text) {
 // std::call_once lets one caller run the load and makes the others wait; a
 // load that throws leaves the flag unset, so the next call tries again.
 void ensure_model_loaded() {
-  std::call_once(model_once, [] { model_slot = new qv::Model(load_model_data(model_data_json())); });
+  std::call_once(model_once, [] {
+    model_slot = new qv::Model(load_model_data(model_data_json()));
+    // Its question index was built with the model data; loading it is far cheaper.
+    qv::register_index_image(*model_slot, question_index_image());
+  });
 }
 
 const qv::Model& shared_model() {

@@ -1,6 +1,7 @@
 #include "civil/question_index.hpp"
 
 #include "civil/model_instance.hpp"
+#include "qv/base/embedded.hpp"
 #include "qv/question/index_cache.hpp"
 #include "qv/question/search.hpp"
 
@@ -20,5 +21,7 @@ std::optional<qv::FormTemplate> form_template(const qv::Json& form) {
   ensure_model_loaded();
   return qv::form_template(shared_model(), form);
 }
+
+std::span<const unsigned char> question_index_image() { return QV_EMBEDDED(civil_question_index); }
 
 }  // namespace civil

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "civil/model_instance.hpp"
+#include "qv/question/index_cache.hpp"
+#include "qv/question/index_image.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 
@@ -43,6 +45,18 @@ TEST(ModelQuestionsIndex, ItemsAndVocabulary) {
   }
   EXPECT_EQ(index->vocabulary, std::vector<std::string>(words.begin(), words.end()));
   EXPECT_EQ(civil::capability_index(), index);
+}
+
+// The embedded index is the one the build made from the same model data:
+// byte for byte what this process builds, and what the process shares.
+TEST(ModelQuestionsIndex, EmbeddedIndexIsTheBuiltOne) {
+  const qv::Model& model = civil::shared_model();
+  const std::uint64_t fingerprint = qv::model_fingerprint(model);
+  const std::span<const unsigned char> embedded = civil::question_index_image();
+  const std::string image(reinterpret_cast<const char*>(embedded.data()), embedded.size());
+  ASSERT_TRUE(qv::read_index_image(embedded, fingerprint));
+  EXPECT_TRUE(qv::write_index_image(qv::build_capability_index(model), fingerprint) == image);
+  EXPECT_TRUE(qv::write_index_image(*civil::capability_index(), fingerprint) == image);
 }
 
 TEST(ModelQuestionsIndex, EveryFormReadsItsOwnQuestions) {

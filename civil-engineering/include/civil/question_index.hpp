@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ namespace civil {
 std::shared_ptr<const qv::CapabilityIndex> capability_index();
 std::string search_capabilities(std::string_view query, std::size_t count);
 std::optional<qv::FormTemplate> form_template(const qv::Json& form);
+
+// The image of the model's index, built with the model data at build time.
+std::span<const unsigned char> question_index_image();
 
 }  // namespace civil

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "qv/question/index_image.hpp"
 #include "question/index_cache_seam.hpp"
 #include "question/siphash.hpp"
 
@@ -19,18 +21,26 @@ struct CacheEntry {
   std::shared_ptr<const CapabilityIndex> index;
 };
 
+struct IndexImage {
+  const Model* model = nullptr;
+  std::span<const unsigned char> bytes;
+};
+
 struct IndexCache {
   std::mutex lock;
   bool poisoned = false;
   std::vector<CacheEntry> entries;  // oldest first
+  std::vector<IndexImage> images;
   std::function<void()> lookup_fault;
 };
 
 // Created on first use, once per process; function-local statics make
-// concurrent first callers wait for the one creation.
+// concurrent first callers wait for the one creation. Never destroyed, like
+// the model it indexes: a thread may still search while the process exits,
+// and freeing every word of an index at exit is work for nothing.
 IndexCache& index_cache_init() {
-  static IndexCache cache;
-  return cache;
+  static IndexCache* const cache = new IndexCache;
+  return *cache;
 }
 
 // Holds the cache lock; a region left by an exception that was not already
@@ -82,6 +92,7 @@ std::uint64_t model_fingerprint(const Model& model) {
 std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {
   const std::uint64_t fingerprint = model_fingerprint(model);
   IndexCache& cache = index_cache_init();
+  std::span<const unsigned char> image;
   {
     CacheLock held(cache);
     if (!cache.poisoned) {
@@ -89,14 +100,31 @@ std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {
       for (const CacheEntry& entry : cache.entries) {
         if (entry.model == &model && entry.fingerprint == fingerprint) return entry.index;
       }
+      for (const IndexImage& registered : cache.images) {
+        if (registered.model == &model) image = registered.bytes;
+      }
     }
   }
-  auto built = std::make_shared<const CapabilityIndex>(build_capability_index(model));
+  std::optional<CapabilityIndex> loaded;
+  if (!image.empty()) loaded = read_index_image(image, fingerprint);
+  auto built = std::make_shared<const CapabilityIndex>(loaded ? std::move(*loaded) : build_capability_index(model));
   CacheLock held(cache);
   if (cache.poisoned) return built;
   if (cache.entries.size() >= CACHE_CAPACITY) cache.entries.erase(cache.entries.begin());
   cache.entries.push_back({&model, fingerprint, built});
   return built;
+}
+
+void register_index_image(const Model& model, std::span<const unsigned char> image) {
+  IndexCache& cache = index_cache_init();
+  CacheLock held(cache);
+  for (IndexImage& registered : cache.images) {
+    if (registered.model == &model) {
+      registered.bytes = image;
+      return;
+    }
+  }
+  cache.images.push_back({&model, image});
 }
 
 void set_index_cache_lookup_fault(std::function<void()> fault) {
@@ -121,6 +149,7 @@ void reset_index_cache() {
   IndexCache& cache = index_cache_init();
   CacheLock held(cache);
   cache.entries.clear();
+  cache.images.clear();
   cache.poisoned = false;
 }
 

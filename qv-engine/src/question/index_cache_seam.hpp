@@ -11,8 +11,8 @@ namespace qv {
 void set_index_cache_lookup_fault(std::function<void()> fault);
 std::size_t index_cache_entry_count();
 bool index_cache_poisoned();
-// Empties the cache and clears the poisoned flag, so that one test process
-// can run the cache tests in any order.
+// Empties the cache, forgets the registered images and clears the poisoned
+// flag, so that one test process can run the cache tests in any order.
 void reset_index_cache();
 
 }  // namespace qv

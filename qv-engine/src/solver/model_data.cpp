@@ -358,6 +358,17 @@ const Json& DeferredJson::operator*() const {
   return state_->value;
 }
 
+std::size_t DeferredJson::array_size() const {
+  if (!state_) return 0;
+  if (state_->text.empty()) return state_->value.is_array() ? state_->value.items().size() : 0;
+  std::call_once(state_->counted, [state = state_.get()] {
+    // The text is one valid JSON value: the items found by matching
+    // brackets are the items the reading would make.
+    state->count = json_array_item_texts(state->text).size();
+  });
+  return state_->count;
+}
+
 FormList::FormList(std::vector<Json> forms) {
   Json list = Json::array();
   list.items() = std::move(forms);

@@ -262,3 +262,28 @@ TEST(SolverModelData, FormsAreReadWhenFirstUsed) {
   EXPECT_EQ(load_error(R"({"kinds": {}, "relations": [], "forms": [{"q": 1},]})"),
             "trailing comma at line 1 column 51");
 }
+
+// The form count comes from the text, before the forms are read; it must be
+// the count the reading gives, whatever the forms' texts hold.
+TEST(SolverModelData, FormsAreCountedWithoutReadingThem) {
+  const char* const lists[] = {
+      "[]",
+      " [ ] ",
+      R"([{"q": "a ] b, [c", "inputs": {"x": [1, [2, {"y": "]"}]]}}])",
+      R"([1, "two, \"three\"", [4, 5], {"q": "\\"}, null, true, -0.5e3])",
+      "[\n  {\"q\": \"?\"} ,\n  {\"q\": \"??\"}\n]",
+  };
+  for (const char* list : lists) {
+    const std::string text = std::string(R"({"kinds": {}, "relations": [], "forms": )") + list + "}";
+    for (const qv::PackText source : {qv::PackText::Transient, qv::PackText::Embedded}) {
+      auto loaded = qv::load_pack(text, source);
+      ASSERT_TRUE(loaded.ok()) << list;
+      const qv::FormList& forms = loaded.value().forms;
+      const std::size_t counted = forms.size();
+      EXPECT_EQ(counted, static_cast<std::size_t>(std::distance(forms.begin(), forms.end()))) << list;
+      EXPECT_EQ(forms.size(), counted) << list;
+    }
+  }
+  EXPECT_EQ(qv::FormList({qv::Json("a"), qv::Json()}).size(), 2u);
+  EXPECT_EQ(qv::FormList().size(), 0u);
+}

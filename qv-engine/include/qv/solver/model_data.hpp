@@ -137,6 +137,9 @@ class DeferredJson {
 
   const Json& operator*() const;
   const Json* operator->() const { return &**this; }
+  // The number of items of an array (0 for any other value), counted
+  // without building it: the question index's fingerprint needs only this.
+  std::size_t array_size() const;
 
  private:
   struct State {
@@ -144,6 +147,8 @@ class DeferredJson {
     std::shared_ptr<const std::string> owner;
     std::once_flag built;
     Json value;
+    std::once_flag counted;
+    std::size_t count = 0;
   };
   std::shared_ptr<State> state_;
 };
@@ -157,7 +162,7 @@ class FormList {
   // A list read from its text on first use.
   explicit FormList(DeferredJson list) : list_(std::move(list)) {}
 
-  std::size_t size() const { return items().size(); }
+  std::size_t size() const { return list_.array_size(); }
   bool empty() const { return items().empty(); }
   const Json& operator[](std::size_t index) const { return items()[index]; }
   std::vector<Json>::const_iterator begin() const { return items().begin(); }
