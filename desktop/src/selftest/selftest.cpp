@@ -192,26 +192,30 @@ struct QuestionCheck {
   std::uint64_t own_in_top6 = 0;
 };
 
+// Calls f(model id, key, capability) for every capability of the documents.
+template <typename F>
+void for_each_capability(const CheckedDocuments& documents, F f) {
+  for (const auto& [model_id, document] : documents) {
+    for (const auto* entry : caps_in_order(*document)) f(model_id, entry->first, entry->second);
+  }
+}
+
 QuestionCheck check_questions(const SelftestServices& services, const CheckedDocuments& documents) {
   QuestionCheck check;
-  for (const auto& [model_id, document] : documents) {
-    for (const auto* entry : caps_in_order(*document)) {
-      const std::string& key = entry->first;
-      const CapData& cap = entry->second;
-      if (cap.question.empty()) continue;
-      ++check.questions;
-      const std::optional<SelftestReading> reading = services.ask(cap.question);
-      if (!reading) continue;
-      if (reading->model_id == model_id && reading->key == key) {
-        ++check.read_as_own;
-        ++check.own_in_top6;
-      } else if (std::any_of(reading->alternatives.begin(), reading->alternatives.end(), [&](const auto& other) {
-                   return other.first == model_id && other.second == key;
-                 })) {
-        ++check.own_in_top6;
-      }
+  for_each_capability(documents, [&](std::string_view model_id, const std::string& key, const CapData& cap) {
+    if (cap.question.empty()) return;
+    ++check.questions;
+    const std::optional<SelftestReading> reading = services.ask(cap.question);
+    if (!reading) return;
+    if (reading->model_id == model_id && reading->key == key) {
+      ++check.read_as_own;
+      ++check.own_in_top6;
+    } else if (std::any_of(reading->alternatives.begin(), reading->alternatives.end(), [&](const auto& other) {
+                 return other.first == model_id && other.second == key;
+               })) {
+      ++check.own_in_top6;
     }
-  }
+  });
   return check;
 }
 
@@ -226,30 +230,26 @@ struct FormulaCheck {
 
 FormulaCheck check_formulas(const SelftestServices& services, const CheckedDocuments& documents) {
   FormulaCheck check;
-  for (const auto& [model_id, document] : documents) {
-    for (const auto* entry : caps_in_order(*document)) {
-      const std::string& key = entry->first;
-      const CapData& cap = entry->second;
-      const bool has_math = cap.math && !cap.math->is_null();
-      if (!cap.eq.empty() || has_math) ++check.formulas;
-      if (has_math) {
-        if (auto error = services.typeset(*cap.math, FORMULA_SIZE)) {
-          check.failures.push_back(std::string(model_id) + "/" + key + ": " + *error);
-        } else {
-          ++check.typeset;
-        }
-      }
-      check.conditions += cap.conditions.size();
-      for (const std::optional<qv::Json>& tree : cap.cond_math) {
-        if (!tree || tree->is_null()) continue;
-        if (auto error = services.typeset(*tree, CONDITION_SIZE)) {
-          check.failures.push_back(std::string(model_id) + "/" + key + " (condition): " + *error);
-        } else {
-          ++check.conditions_typeset;
-        }
+  for_each_capability(documents, [&](std::string_view model_id, const std::string& key, const CapData& cap) {
+    const bool has_math = cap.math && !cap.math->is_null();
+    if (!cap.eq.empty() || has_math) ++check.formulas;
+    if (has_math) {
+      if (auto error = services.typeset(*cap.math, FORMULA_SIZE)) {
+        check.failures.push_back(std::string(model_id) + "/" + key + ": " + *error);
+      } else {
+        ++check.typeset;
       }
     }
-  }
+    check.conditions += cap.conditions.size();
+    for (const std::optional<qv::Json>& tree : cap.cond_math) {
+      if (!tree || tree->is_null()) continue;
+      if (auto error = services.typeset(*tree, CONDITION_SIZE)) {
+        check.failures.push_back(std::string(model_id) + "/" + key + " (condition): " + *error);
+      } else {
+        ++check.conditions_typeset;
+      }
+    }
+  });
   return check;
 }
 
