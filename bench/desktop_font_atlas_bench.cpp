@@ -30,19 +30,25 @@ void BM_FontAtlasLoadBaked(benchmark::State& state) {
 BENCHMARK(BM_FontAtlasLoadBaked)->Unit(benchmark::kMillisecond);
 
 // The whole install in a fresh context (the glyph ranges read from the
-// documents, then the load) and the texture the renderer uploads.
-void BM_FontAtlasInstallAndTexture(benchmark::State& state) {
+// documents, then the load) and the pixels the window uploads: the atlas's
+// own coverage, one byte a pixel, or the RGBA copy the toolkit's backend
+// would make of it.
+void BM_FontAtlasInstallAndTexture(benchmark::State& state, bool rgba) {
   for (auto _ : state) {
     ImGuiContext* context = ImGui::CreateContext();
     desktop::install_fonts(*context);
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (rgba)
+      ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    else
+      ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     benchmark::DoNotOptimize(pixels);
     ImGui::DestroyContext(context);
   }
 }
-BENCHMARK(BM_FontAtlasInstallAndTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FontAtlasInstallAndTexture, coverage, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FontAtlasInstallAndTexture, rgba, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

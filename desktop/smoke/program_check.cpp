@@ -458,6 +458,24 @@ void save_png(XImage* image, const std::string& path) {
   }
 }
 
+// The share of the pixels of a colour's bounding box that have the colour.
+double share_in_its_box(XImage* image, unsigned rgb) {
+  int left = image->width, top = image->height, right = -1, bottom = -1;
+  long count = 0;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if (pixel_rgb(image, x, y) != rgb) continue;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (count == 0) return 0;
+  return double(count) / (double(right - left + 1) * double(bottom - top + 1));
+}
+
 // What a computed page must show: the colour that tells the answer is in,
 // and the others that must be on screen with it.
 struct PageLook {
@@ -501,6 +519,11 @@ void check_window(Display* display, pid_t program, const std::string& screenshot
     check(!is_uniform(image), "the window shows one colour only");
     if (look) {
       check(has_colour(image, look->answered), "no answered page appeared");
+      // The answer's heading is the only text in its colour: drawn from the
+      // font atlas's coverage it shows letter shapes, not the solid quads
+      // the glyphs are drawn on (those would fill most of its box).
+      const double ink = share_in_its_box(image, look->answered);
+      check(ink < 0.4, "the answer's heading fills " + std::to_string(ink) + " of its box: glyphs drawn as blocks");
       for (unsigned colour : look->colours) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "#%06x", colour);

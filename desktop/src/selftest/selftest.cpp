@@ -173,14 +173,84 @@ std::vector<const std::pair<const std::string, CapData>*> caps_in_order(const Mo
   return caps;
 }
 
+using CheckedDocuments = std::vector<std::pair<std::string_view, const ModelDocument*>>;
+
 // The documents of the models of the index that the program runs.
-std::vector<std::pair<std::string_view, const ModelDocument*>> checked_documents(const SelftestServices& services) {
-  std::vector<std::pair<std::string_view, const ModelDocument*>> documents;
+CheckedDocuments checked_documents(const SelftestServices& services) {
+  CheckedDocuments documents;
   for (std::string_view model_id : SELFTEST_MODELS) {
     if (services.index_model(model_id) == nullptr) continue;
     if (const ModelDocument* document = services.document(model_id)) documents.emplace_back(model_id, document);
   }
   return documents;
+}
+
+// How the worked questions were read.
+struct QuestionCheck {
+  std::uint64_t questions = 0;
+  std::uint64_t read_as_own = 0;
+  std::uint64_t own_in_top6 = 0;
+};
+
+// Calls f(model id, key, capability) for every capability of the documents.
+template <typename F>
+void for_each_capability(const CheckedDocuments& documents, F f) {
+  for (const auto& [model_id, document] : documents) {
+    for (const auto* entry : caps_in_order(*document)) f(model_id, entry->first, entry->second);
+  }
+}
+
+QuestionCheck check_questions(const SelftestServices& services, const CheckedDocuments& documents) {
+  QuestionCheck check;
+  for_each_capability(documents, [&](std::string_view model_id, const std::string& key, const CapData& cap) {
+    if (cap.question.empty()) return;
+    ++check.questions;
+    const std::optional<SelftestReading> reading = services.ask(cap.question);
+    if (!reading) return;
+    if (reading->model_id == model_id && reading->key == key) {
+      ++check.read_as_own;
+      ++check.own_in_top6;
+    } else if (std::any_of(reading->alternatives.begin(), reading->alternatives.end(), [&](const auto& other) {
+                 return other.first == model_id && other.second == key;
+               })) {
+      ++check.own_in_top6;
+    }
+  });
+  return check;
+}
+
+// How the formulas and the conditions' math typeset.
+struct FormulaCheck {
+  std::uint64_t formulas = 0;
+  std::uint64_t typeset = 0;
+  std::uint64_t conditions = 0;
+  std::uint64_t conditions_typeset = 0;
+  std::vector<std::string> failures;
+};
+
+FormulaCheck check_formulas(const SelftestServices& services, const CheckedDocuments& documents) {
+  FormulaCheck check;
+  for_each_capability(documents, [&](std::string_view model_id, const std::string& key, const CapData& cap) {
+    const bool has_math = cap.math && !cap.math->is_null();
+    if (!cap.eq.empty() || has_math) ++check.formulas;
+    if (has_math) {
+      if (auto error = services.typeset(*cap.math, FORMULA_SIZE)) {
+        check.failures.push_back(std::string(model_id) + "/" + key + ": " + *error);
+      } else {
+        ++check.typeset;
+      }
+    }
+    check.conditions += cap.conditions.size();
+    for (const std::optional<qv::Json>& tree : cap.cond_math) {
+      if (!tree || tree->is_null()) continue;
+      if (auto error = services.typeset(*tree, CONDITION_SIZE)) {
+        check.failures.push_back(std::string(model_id) + "/" + key + " (condition): " + *error);
+      } else {
+        ++check.conditions_typeset;
+      }
+    }
+  });
+  return check;
 }
 
 }  // namespace
@@ -211,6 +281,8 @@ int run_selftest(const SelftestServices& services) {
 
   SelftestShared shared;
   shared.verbose = verbose;
+  QuestionCheck questions;
+  FormulaCheck formulas;
   {
     std::exception_ptr failure;
     try {
@@ -235,10 +307,22 @@ int run_selftest(const SelftestServices& services) {
       }
       workers.push_back(std::move(*worker));
     }
+    // The caller's own checks run while the workers compute, on its thread.
+    std::exception_ptr own_failure;
+    if (!failure) {
+      try {
+        const auto documents = checked_documents(services);
+        questions = check_questions(services, documents);
+        formulas = check_formulas(services, documents);
+      } catch (...) {
+        own_failure = std::current_exception();
+      }
+    }
     for (qv::StackThread& worker : workers) worker.join();
     for (const std::exception_ptr& thrown : escaped) {
       if (thrown && !failure) failure = thrown;
     }
+    if (!failure) failure = own_failure;
     if (failure) end_run(failure);
   }
   if (!verbose) std::set_terminate(previous);
@@ -264,66 +348,20 @@ int run_selftest(const SelftestServices& services) {
     out << "  figure not drawn: " << totals.figure_not_drawn[i] << '\n';
   }
 
-  const auto documents = checked_documents(services);
+  out << "ASK example_questions=" << questions.questions << " read_as_own_capability=" << questions.read_as_own
+      << " (" << percent(questions.read_as_own, questions.questions, 1) << "%) own_in_top6=" << questions.own_in_top6
+      << " (" << percent(questions.own_in_top6, questions.questions, 1) << "%)\n";
 
-  std::uint64_t questions = 0, read_as_own = 0, own_in_top6 = 0;
-  for (const auto& [model_id, document] : documents) {
-    for (const auto* entry : caps_in_order(*document)) {
-      const std::string& key = entry->first;
-      const CapData& cap = entry->second;
-      if (cap.question.empty()) continue;
-      ++questions;
-      const std::optional<SelftestReading> reading = services.ask(cap.question);
-      if (!reading) continue;
-      if (reading->model_id == model_id && reading->key == key) {
-        ++read_as_own;
-        ++own_in_top6;
-      } else if (std::any_of(reading->alternatives.begin(), reading->alternatives.end(), [&](const auto& other) {
-                   return other.first == model_id && other.second == key;
-                 })) {
-        ++own_in_top6;
-      }
-    }
+  for (std::size_t i = 0; i < formulas.failures.size() && i < LISTED_FORMULA_FAILURES; ++i) {
+    out << "  formula not typeset: " << formulas.failures[i] << '\n';
   }
-  out << "ASK example_questions=" << questions << " read_as_own_capability=" << read_as_own << " ("
-      << percent(read_as_own, questions, 1) << "%) own_in_top6=" << own_in_top6 << " ("
-      << percent(own_in_top6, questions, 1) << "%)\n";
-
-  std::uint64_t formulas = 0, typeset = 0, conditions = 0, conditions_typeset = 0;
-  std::vector<std::string> formula_failures;
-  for (const auto& [model_id, document] : documents) {
-    for (const auto* entry : caps_in_order(*document)) {
-      const std::string& key = entry->first;
-      const CapData& cap = entry->second;
-      const bool has_math = cap.math && !cap.math->is_null();
-      if (!cap.eq.empty() || has_math) ++formulas;
-      if (has_math) {
-        if (auto error = services.typeset(*cap.math, FORMULA_SIZE)) {
-          formula_failures.push_back(std::string(model_id) + "/" + key + ": " + *error);
-        } else {
-          ++typeset;
-        }
-      }
-      conditions += cap.conditions.size();
-      for (const std::optional<qv::Json>& tree : cap.cond_math) {
-        if (!tree || tree->is_null()) continue;
-        if (auto error = services.typeset(*tree, CONDITION_SIZE)) {
-          formula_failures.push_back(std::string(model_id) + "/" + key + " (condition): " + *error);
-        } else {
-          ++conditions_typeset;
-        }
-      }
-    }
-  }
-  for (std::size_t i = 0; i < formula_failures.size() && i < LISTED_FORMULA_FAILURES; ++i) {
-    out << "  formula not typeset: " << formula_failures[i] << '\n';
-  }
-  out << "MATH formulas=" << formulas << " typeset=" << typeset << " (" << percent(typeset, formulas, 2)
-      << "%) shown_as_text=" << formulas - typeset << " conditions=" << conditions
-      << " conditions_with_typeset_math=" << conditions_typeset << " failed=" << formula_failures.size() << '\n';
+  out << "MATH formulas=" << formulas.formulas << " typeset=" << formulas.typeset << " ("
+      << percent(formulas.typeset, formulas.formulas, 2) << "%) shown_as_text=" << formulas.formulas - formulas.typeset
+      << " conditions=" << formulas.conditions << " conditions_with_typeset_math=" << formulas.conditions_typeset
+      << " failed=" << formulas.failures.size() << '\n';
 
   const bool pass = totals.solved == totals.capabilities && totals.crashed.empty() &&
-                    totals.figure_not_drawn.empty() && formula_failures.empty();
+                    totals.figure_not_drawn.empty() && formulas.failures.empty();
   const double total_s = std::chrono::duration<double>(services.clock() - start).count();
   out << "SUMMARY models=" << SELFTEST_MODEL_COUNT << " capabilities=" << totals.capabilities
       << " solved=" << totals.solved << " not_answered=" << totals.not_answered.size()

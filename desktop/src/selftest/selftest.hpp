@@ -37,7 +37,7 @@ struct SelftestReading {
 // Everything the self-test asks of the program, so a test can lend it fakes.
 // The workers call form, compute, figures, clock and err from their threads,
 // several capabilities at once; every other service runs on the caller's
-// thread.
+// thread, document, ask and typeset while the workers run.
 struct SelftestServices {
   std::string title;
   // The index record with this model id: its topics' [key, name, kind] triples.

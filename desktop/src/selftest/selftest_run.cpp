@@ -1,12 +1,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <variant>
 
 #include "ask.hpp"
 #include "civil/model_instance.hpp"
+#include "qv/base/thread.hpp"
 #include "selftest.hpp"
 #include "typeset_check.hpp"
 
@@ -53,7 +55,18 @@ int run_selftest() {
   };
   services.out = &std::cout;
   services.err = &std::cerr;
-  return run_selftest(services);
+  // The figure renderer's libraries and fonts load beside the model, not
+  // after it in the first figures every worker waits for.
+  std::optional<qv::StackThread> renderer = qv::start_thread(qv::WORKER_STACK_BYTES, [] {
+    try {
+      figure_render_options();
+    } catch (...) {
+      // The first figure tries again and counts what fails.
+    }
+  });
+  const int code = run_selftest(services);
+  if (renderer) renderer->join();
+  return code;
 }
 
 }  // namespace desktop

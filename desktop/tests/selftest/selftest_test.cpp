@@ -30,7 +30,7 @@ struct FakeCap {
   std::vector<std::pair<std::string, bool>> figures;  // slug, drawn
   bool explained = true;
   int ms = 1;  // the time its computation takes on the fake clock
-  std::string waits_for;  // a capability whose work must begin before this one's computation ends
+  std::string waits_for;  // a capability (or "ask", "typeset") whose work must begin before this one's computation ends
 };
 
 FakeCap solves(std::string key) {
@@ -76,6 +76,14 @@ struct FakeProgram {
     throw std::logic_error("no fake capability");
   }
 
+  void note_begun(std::string_view work) {
+    {
+      std::lock_guard<std::mutex> lock(begun_lock);
+      begun.insert(std::string(work));
+    }
+    begun_changed.notify_all();
+  }
+
   desktop::SelftestServices services() {
     desktop::SelftestServices s;
     s.title = "Quelta Civil Engineering";
@@ -85,11 +93,7 @@ struct FakeProgram {
     };
     s.document = [this](std::string_view id) { return id == index.id ? &document : nullptr; };
     s.form = [this](std::string_view key) -> std::optional<desktop::CapabilityForm> {
-      {
-        std::lock_guard<std::mutex> lock(begun_lock);
-        begun.insert(std::string(key));
-      }
-      begun_changed.notify_all();
+      note_begun(key);
       if (cap(key).does == FakeCap::Does::Missing) return std::nullopt;
       desktop::CapabilityForm form;
       form.key = std::string(key);
@@ -125,10 +129,12 @@ struct FakeProgram {
       return figures;
     };
     s.ask = [this](std::string_view question) -> std::optional<SelftestReading> {
+      note_begun("ask");
       auto found = readings.find(std::string(question));
       return found == readings.end() ? std::nullopt : found->second;
     };
-    s.typeset = [](const desktop::MathNode& tree, float size) -> std::optional<std::string> {
+    s.typeset = [this](const desktop::MathNode& tree, float size) -> std::optional<std::string> {
+      note_begun("typeset");
       if (tree.is_string() && tree.as_string() == "bad") return "not a node: bad at " + std::to_string(int(size));
       return std::nullopt;
     };
@@ -398,6 +404,25 @@ TEST(Selftest, TheWorkersShareOneModelAndReportInItsOrder) {
   EXPECT_EQ(shared.out.str(), report);
   EXPECT_EQ(shared.lines_starting("  crashed: ").size(), 10u);
   EXPECT_EQ(shared.lines_starting("  not answered: ")[1], "  not answered: civil_engineering/k103: not in the model's data");
+}
+
+// The worked questions and the formulas are checked on the caller's thread
+// while the workers compute: the only capability ends its computation only
+// after the formula check has begun, and the report is the usual one.
+TEST(Selftest, TheCallerChecksQuestionsAndFormulasWhileTheWorkersRun) {
+  FakeCap waits = solves("k");
+  waits.waits_for = "typeset";
+  FakeProgram program({waits});
+  program.document.caps["k"] = formula(true, qv::Json("x"));
+  program.document.caps["k"].question = "q k";
+  program.readings["q k"] = SelftestReading{"civil_engineering", "k", {}};
+  EXPECT_EQ(program.run(), 0);
+  EXPECT_FALSE(program.waited_in_vain);
+  EXPECT_EQ(program.lines_starting("ASK "), std::vector<std::string>{"ASK example_questions=1 read_as_own_capability=1 "
+                                                                      "(100.0%) own_in_top6=1 (100.0%)"});
+  EXPECT_EQ(program.lines_starting("MATH "),
+            std::vector<std::string>{"MATH formulas=1 typeset=1 (100.00%) shown_as_text=0 conditions=0 "
+                                     "conditions_with_typeset_math=0 failed=0"});
 }
 
 TEST(Selftest, AnEmptyVerboseValueCounts) {

@@ -1,6 +1,7 @@
 #include "figure_render.hpp"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <sys/mman.h>
@@ -40,6 +41,70 @@ constexpr const char* FONT_RULES = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// librsvg, cairo and fontconfig with GLib beneath them are some thirty
+// shared libraries that the window's first frame does not need: they are
+// loaded when the first figure is drawn, and stay for the life of the
+// process.
+struct SvgLibrary {
+  decltype(&FcConfigCreate) config_create = nullptr;
+  decltype(&FcConfigParseAndLoadFromMemory) config_parse_and_load_from_memory = nullptr;
+  decltype(&FcConfigAppFontAddFile) config_app_font_add_file = nullptr;
+  decltype(&FcConfigBuildFonts) config_build_fonts = nullptr;
+  decltype(&FcConfigSetCurrent) config_set_current = nullptr;
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&rsvg_handle_new_from_data) handle_new_from_data = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) handle_get_intrinsic_size_in_pixels = nullptr;
+  decltype(&rsvg_handle_render_document) handle_render_document = nullptr;
+  decltype(&cairo_format_stride_for_width) format_stride_for_width = nullptr;
+  decltype(&cairo_image_surface_create_for_data) image_surface_create_for_data = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_scale) scale = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_surface_status) surface_status = nullptr;
+  decltype(&cairo_surface_flush) surface_flush = nullptr;
+  decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  bool loaded = false;
+};
+
+template <typename F>
+bool find_function(void* library, const char* name, F& function) {
+  function = library != nullptr ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+  return function != nullptr;
+}
+
+SvgLibrary load_svg_library() {
+  SvgLibrary l;
+  void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+  void* glib = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+  void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+  void* cairo = dlopen("libcairo.so.2", RTLD_LAZY | RTLD_LOCAL);
+  void* rsvg = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_LOCAL);
+  l.loaded = find_function(fontconfig, "FcConfigCreate", l.config_create) &&
+             find_function(fontconfig, "FcConfigParseAndLoadFromMemory", l.config_parse_and_load_from_memory) &&
+             find_function(fontconfig, "FcConfigAppFontAddFile", l.config_app_font_add_file) &&
+             find_function(fontconfig, "FcConfigBuildFonts", l.config_build_fonts) &&
+             find_function(fontconfig, "FcConfigSetCurrent", l.config_set_current) &&
+             find_function(glib, "g_error_free", l.error_free) &&
+             find_function(gobject, "g_object_unref", l.object_unref) &&
+             find_function(rsvg, "rsvg_handle_new_from_data", l.handle_new_from_data) &&
+             find_function(rsvg, "rsvg_handle_get_intrinsic_size_in_pixels", l.handle_get_intrinsic_size_in_pixels) &&
+             find_function(rsvg, "rsvg_handle_render_document", l.handle_render_document) &&
+             find_function(cairo, "cairo_format_stride_for_width", l.format_stride_for_width) &&
+             find_function(cairo, "cairo_image_surface_create_for_data", l.image_surface_create_for_data) &&
+             find_function(cairo, "cairo_create", l.create) && find_function(cairo, "cairo_scale", l.scale) &&
+             find_function(cairo, "cairo_destroy", l.destroy) &&
+             find_function(cairo, "cairo_surface_status", l.surface_status) &&
+             find_function(cairo, "cairo_surface_flush", l.surface_flush) &&
+             find_function(cairo, "cairo_surface_destroy", l.surface_destroy);
+  return l;
+}
+
+const SvgLibrary& svg_library() {
+  static const SvgLibrary library = load_svg_library();
+  return library;
+}
+
 // A memory file holding the font, or -1.
 int font_file(const EmbeddedFont& font) {
   const std::string name(font.file_name);
@@ -60,18 +125,20 @@ int font_file(const EmbeddedFont& font) {
 FigureRenderOptions make_render_options() {
   FigureRenderOptions options;
   options.default_family = "DejaVu Sans";
+  const SvgLibrary& lib = svg_library();
+  if (!lib.loaded) return options;
   // A fresh configuration: no system files, no cache directories.
-  FcConfig* config = FcConfigCreate();
-  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(FONT_RULES), FcTrue);
+  FcConfig* config = lib.config_create();
+  lib.config_parse_and_load_from_memory(config, reinterpret_cast<const FcChar8*>(FONT_RULES), FcTrue);
   for (const EmbeddedFont& font : {dejavu_sans(), dejavu_sans_bold(), dejavu_sans_mono()}) {
     const int fd = font_file(font);
     if (fd < 0) continue;
     options.font_descriptors.push_back(fd);
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()));
+    lib.config_app_font_add_file(config, reinterpret_cast<const FcChar8*>(path.c_str()));
   }
-  FcConfigBuildFonts(config);
-  FcConfigSetCurrent(config);  // kept for the life of the process
+  lib.config_build_fonts(config);
+  lib.config_set_current(config);  // kept for the life of the process
   return options;
 }
 
@@ -109,17 +176,19 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
   std::string text = clamp_svg_geometry(svg);
   if (dark) text = swap_to_dark_palette(std::move(text));
   figure_render_options();
+  const SvgLibrary& lib = svg_library();
+  if (!lib.loaded) return std::nullopt;
 
   GError* error = nullptr;
   RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+      lib.handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
   if (handle == nullptr) {
-    if (error != nullptr) g_error_free(error);
+    if (error != nullptr) lib.error_free(error);
     return std::nullopt;
   }
   gdouble width = 0, height = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
-    g_object_unref(handle);
+  if (!lib.handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    lib.object_unref(handle);
     return std::nullopt;
   }
   FigureImage image;
@@ -129,24 +198,24 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
   // Cairo draws straight into the image's own zeroed pixels (ARGB32 rows
   // are 4-byte words, so the stride is the width in bytes), which are then
   // turned into straight RGBA in place: no second buffer to fill and copy.
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width));
+  const int stride = lib.format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width));
   if (stride != static_cast<int>(image.width) * 4) {
-    g_object_unref(handle);
+    lib.object_unref(handle);
     return std::nullopt;
   }
   image.pixels.resize(std::size_t(image.width) * image.height * 4);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+  cairo_surface_t* surface = lib.image_surface_create_for_data(
       image.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height), stride);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
+  cairo_t* cr = lib.create(surface);
+  lib.scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, width, height};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-  if (error != nullptr) g_error_free(error);
-  cairo_destroy(cr);
-  g_object_unref(handle);
-  const bool complete = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  const bool drawn = lib.handle_render_document(handle, cr, &viewport, &error);
+  if (error != nullptr) lib.error_free(error);
+  lib.destroy(cr);
+  lib.object_unref(handle);
+  const bool complete = drawn && lib.surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  lib.surface_flush(surface);
+  lib.surface_destroy(surface);
   if (!complete) return std::nullopt;
 
   // Cairo's ARGB32 is premultiplied, one native-endian word per pixel; each

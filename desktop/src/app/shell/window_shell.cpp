@@ -1,10 +1,13 @@
 #include "window_shell.hpp"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -68,6 +71,51 @@ void pin_loaded_libraries() {
     dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 #endif
+
+// The backend would expand the atlas's one byte of coverage per pixel to
+// white RGBA: four times the bytes to convert and upload. Its other device
+// objects are made here with a one-pixel stand-in for the atlas, whose
+// texture goes at once; the atlas goes up as one channel that the sampler
+// reads as white with the coverage as alpha, the same values as the
+// backend's texture. Returns the texture, 0 when the backend made its own.
+GLuint upload_font_texture() {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* atlas = io.Fonts;
+  unsigned char* coverage = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas->GetTexDataAsAlpha8(&coverage, &width, &height);
+  if (coverage == nullptr || atlas->TexPixelsUseColors) return 0;
+
+  ImFontAtlas stand_in;
+  stand_in.TexWidth = 1;
+  stand_in.TexHeight = 1;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in.TexPixelsRGBA32 = 0xFFFFFFFFu;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = atlas;
+
+  GLint bound = 0;
+  GLint alignment = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint white_with_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)));
+  return texture;
+}
 
 void draw_frame(GLFWwindow* window, ShellApp& app) {
   ImGui_ImplOpenGL3_NewFrame();
@@ -141,6 +189,10 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   // The application may hold GUI textures: it goes before the backends. It
   // installs its fonts before the first frame uploads the font texture.
   std::unique_ptr<ShellApp> app = create_app();
+  const GLuint font_texture = upload_font_texture();
+  OnExit delete_font_texture([font_texture] {
+    if (font_texture != 0) glDeleteTextures(1, &font_texture);
+  });
   glfwShowWindow(window);
 
   // ImGui settles hover and focus one frame after the input that changed
