@@ -109,8 +109,15 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
     } else if (input.type != "choice") {
+      // A word the capability also uses for its name, its results or its
+      // other inputs ("strip" of a strip load) says nothing of this input.
+      WordSet elsewhere = word_set_from_list(search_words(procedure.name));
+      for (const InputSpec& other : procedure.inputs) {
+        if (&other != &input) extend(elsewhere, other.meaning);
+      }
+      for (const OutputSpec& output : procedure.outputs) extend(elsewhere, output.meaning);
       for (const std::string& w : search_words(input.meaning)) {
-        if (is_generic_asked_word(w)) continue;
+        if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
         if (question_words.contains(w) && telling(index, w, threshold)) {
           state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {w, input.symbol}));
           break;
@@ -351,6 +358,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   collect_inputs(procedure, index, question_words, threshold, state, reading);
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
+  reading.unknown_units = std::move(state.unknown_units);
   reading.doubts = std::move(state.doubts);
 
   check_target_wording(tokens, procedure, question_words, reading);
