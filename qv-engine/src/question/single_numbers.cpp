@@ -371,6 +371,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (const InputSpec& input : procedure.inputs) {
     for (const std::string& w : input_words(input)) any_input.insert(w);
   }
+  // Nor do the words a question asks with: "What is the critical depth for
+  // 5 m^3/s?" does not give the critical depth.
+  if (question_asks(tokens)) {
+    for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
+  }
   std::vector<WordSet> result_words;
   for (const OutputSpec& output : procedure.outputs) {
     WordSet set = output_words(output);
