@@ -262,4 +262,13 @@ TEST(AskModel, RefusalQuotesValues) {
                                                       "'furlongs/s' is not a unit this reader knows)"),
             std::string::npos)
       << unknown.find("message")->as_string();
+
+  // Values of another capability's symbols keep their units; a word is
+  // quoted whole, not as its normal form ("stresse").
+  const std::string other = qv::ask(words_model(), "What are the stresses of the strip footing with q = 100 kPa, "
+                                                   "B = 2 m and z = 3 m?")
+                                .find("message")
+                                ->as_string();
+  EXPECT_NE(other.find("'q = 100 kPa', 'z = 3 m' could not be placed"), std::string::npos) << other;
+  EXPECT_NE(other.find("the asked 'stresses' is not a word of this capability"), std::string::npos) << other;
 }
