@@ -25,7 +25,14 @@ if(QV_SANITIZE)
   target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
 endif()
 
-# Debug information compressed in objects and programs: two builds with
-# sanitizers otherwise take over 12 GB, more than a small machine has free.
-target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo,Debug>>:-gz>)
-target_link_options(qv_flags INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
+# The test builds need line tables only (sanitizer reports, backtraces):
+# full debug information costs a third of the compile time. Full
+# information is compressed: two builds with sanitizers otherwise take over
+# 12 GB, more than a small machine has free.
+option(QV_DEBUG_LINES_ONLY "Debug information: line tables only" OFF)
+if(QV_DEBUG_LINES_ONLY)
+  target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo,Debug>>:-g1>)
+else()
+  target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo,Debug>>:-gz>)
+  target_link_options(qv_flags INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
+endif()

@@ -12,7 +12,8 @@ BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 configure_and_build() {
   local dir=$1 type=$2 sanitize=$3
   shift 3
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" \
+    -DQV_DEBUG_LINES_ONLY=ON >/dev/null
   if [[ $# -gt 0 ]]; then
     cmake --build "$dir" --target "$@"
   else

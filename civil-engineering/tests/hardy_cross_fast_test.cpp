@@ -14,6 +14,7 @@
 
 #include "civil/dispatch.hpp"
 #include "civil/pv.hpp"
+#include "fast_path_runs.hpp"
 #include "network_grid.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/base/json.hpp"
@@ -32,38 +33,8 @@ struct FastPaths {
   ~FastPaths() { civil::set_hardy_cross_fast_paths(true); }
 };
 
-// What a run gave and counted: its text, the units and whether it hit the
-// work limit (`limit` units after the start; none when unlimited).
-using Outcome = std::tuple<std::string, uint64_t, bool>;
-
-Outcome measured(const std::function<std::string()>& run, uint64_t limit) {
-  const uint64_t before = qv::work_counter_read();
-  qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : before + limit);
-  const std::string text = run();
-  qv::work_limit_set(qv::WORK_UNLIMITED);
-  const bool hit = qv::work_limit_hit_take();
-  return {text, qv::work_counter_read() - before, hit};
-}
-
-// The run with the fast paths on agrees with the run on Pv alone without a
-// limit and with the limit at every `stride`-th unit of the whole run.
 void expect_same_runs(const std::function<std::string()>& run, uint64_t stride, const std::string& name) {
-  const auto both = [&](uint64_t limit) {
-    Outcome general;
-    {
-      FastPaths off(false);
-      general = measured(run, limit);
-    }
-    return std::pair(general, measured(run, limit));
-  };
-  const auto [general, fast] = both(qv::WORK_UNLIMITED);
-  ASSERT_EQ(fast, general) << name;
-  const uint64_t total = std::get<1>(general);
-  for (uint64_t limit = 0; limit < total; limit += stride) {
-    const auto [g, f] = both(limit);
-    ASSERT_EQ(f, g) << name << ", work limit " << limit << " of " << total;
-    ASSERT_TRUE(std::get<2>(g)) << name << ", work limit " << limit << " of " << total;
-  }
+  ::expect_same_runs(run, stride, name, civil::set_hardy_cross_fast_paths);
 }
 
 std::string repr(const Pv& v) { return v.ok() ? qv::py_repr(v.value()) : "error: " + v.error().message; }

@@ -27,6 +27,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "civil/pv.hpp"
 #include "qv/numeric/math_module.hpp"
@@ -647,6 +648,71 @@ Pv machine_function(F f, C... captures) {
 template <class F, class... C>
 Pv float_machine_function(F f, C... captures) {
   return Pv(qv::py_new_function(new detail::MachineFunction<true, F, C...>(std::move(f), std::move(captures)...)));
+}
+
+// sum() of Fls: the runtime's compensated float phase from 0.0.
+inline Fl sum(std::span<const Fl> items) {
+  qv::CompensatedSum total(0.0);
+  for (const Fl& x : items) {
+    if (!x.ok()) return Fl::lost();
+    total.add(x.as_float());
+  }
+  return total.total();
+}
+
+// solve_linear on Num or Fl, counting its units in its order: the rows it
+// joins to b, the pivot search, the elimination, the List of zeros and the
+// back substitution. M holds the rows with b as their last column. A
+// singular system is lost (the general run reports it).
+template <class N>
+N machine_solve_linear(std::vector<std::vector<N>>& M, std::vector<N>& x) {
+  // One unit the runtime counts outside the arithmetic; an Fl looks at the
+  // limit once at the end of its run.
+  const auto count = [] {
+    if constexpr (std::is_same_v<N, Fl>) {
+      detail::count_unit_unchecked();
+      return true;
+    } else {
+      return detail::count_unit();
+    }
+  };
+  const std::size_t n = M.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!count()) return N::lost();  // row[:] + [b[r]]
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    N best = abs(M[k][k]);
+    for (std::size_t r = k + 1; r < n; ++r) {
+      const N key = abs(M[r][k]);
+      QV_TRY(better, (best < key).truth());
+      if (better) {
+        p = r;
+        best = key;
+      }
+    }
+    QV_TRY(nonsingular, (N(1e-300) < abs(M[p][k])).truth());
+    if (!nonsingular) return N::lost();
+    std::swap(M[k], M[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const N f = M[i][k] / M[k][k];
+      QV_TRY(nonzero, (f != N(0.0)).truth());
+      if (!nonzero) continue;
+      for (std::size_t j = k; j <= n; ++j) M[i][j] = M[i][j] - f * M[k][j];
+    }
+  }
+  if (!count()) return N::lost();  // [0.0] * n
+  x.assign(n, N(0.0));
+  std::vector<N> products;
+  for (std::size_t i = n; i-- > 0;) {
+    products.clear();
+    for (std::size_t j = i + 1; j < n; ++j) products.push_back(M[i][j] * x[j]);
+    // sum() of no items is the Int 0.
+    const N s = products.empty() ? N(0) : sum(std::span<const N>(products));
+    x[i] = (M[i][n] - s) / M[i][i];
+    if (!x[i].ok()) return x[i];
+  }
+  return N(0);
 }
 
 // body(std::type_identity<N>) run on Num, and when that is lost, with the

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <span>
 #include <vector>
 
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -51,6 +53,57 @@ qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   return dict({{"DRO", clean(DRO)}, {"total", clean(total)}, {"peak", clean(total[j])}, {"peak_period", j + 1}});
 }
 
+// The least squares of unit_hydrograph_derivation on Floats, unit for unit:
+// the normal equations, their solution and the rms misfit. False with the
+// work count as it was where the runtime would stop (a singular system, an
+// overflowing square, the work limit); the general run then gives its own
+// answer.
+bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols, int64_t periods, Pv& u, Pv& rms) {
+  if (!hydrology_fast_paths) return false;
+  const std::vector<qv::PyValue>& q = *Pv::sequence_items(Q.value());
+  const std::vector<qv::PyValue>& p = *Pv::sequence_items(P.value());
+  for (const std::vector<qv::PyValue>* items : {&q, &p}) {
+    for (const qv::PyValue& v : *items)
+      if (!v.is(qv::PyValueKind::Float)) return false;
+  }
+  const auto a = [&](int64_t r, int64_t j) { return 0 <= r - j && r - j < periods ? Fl(p[r - j].as_float()) : Fl(0.0); };
+  // sum(term(i) for i in range(count)) of Floats, from 0.0 as sum() takes them.
+  const auto sum_of = [](int64_t count, auto term) {
+    qv::CompensatedSum total(0.0);
+    bool ok = true;
+    for (int64_t i = 0; i < count; ++i) {
+      const Fl t = term(i);
+      ok = ok && t.ok();
+      total.add(t.as_float());
+    }
+    return Fl(total.total(), ok);
+  };
+  const std::size_t n = static_cast<std::size_t>(cols);
+  std::vector<Fl> x;
+  const Fl root = machine_run_fl([&]() -> Fl {
+    std::vector<std::vector<Fl>> M(n, std::vector<Fl>(n + 1));
+    for (int64_t j = 0; j < cols; ++j) {
+      for (int64_t k = 0; k < cols; ++k) M[j][k] = sum_of(rows, [&](int64_t r) { return a(r, j) * a(r, k); });
+      M[j][n] = sum_of(rows, [&](int64_t r) { return a(r, j) * Fl(q[r].as_float()); });
+    }
+    PV_TRY(machine_solve_linear(M, x));
+    std::vector<Fl> squares;
+    squares.reserve(static_cast<std::size_t>(rows));
+    for (int64_t r = 0; r < rows; ++r) {
+      const Fl fitted = sum_of(cols, [&](int64_t j) { return a(r, j) * x[j]; });
+      squares.push_back(pow(fitted - Fl(q[r].as_float()), 2));
+    }
+    return sqrt(sum(std::span<const Fl>(squares)) / rows);
+  });
+  if (!root.ok()) return false;
+  std::vector<qv::PyValue> ordinates;
+  ordinates.reserve(n);
+  for (const Fl& v : x) ordinates.push_back(qv::PyValue::floating(v.as_float()));
+  u = list(std::move(ordinates));
+  rms = Pv(root.as_float());
+  return true;
+}
+
 // Least squares on the convolution system, (A^T A) u = A^T Q. Negative
 // ordinates of the solution are kept: no clipping, no scaling to unit volume.
 qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
@@ -64,35 +117,40 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
   QV_TRY(periods, n.as_int());
   QV_TRY(rows, N.as_int());
   QV_TRY(cols, m.as_int());
-  std::vector<std::vector<Pv>> A(static_cast<std::size_t>(rows));
-  for (int64_t r = 0; r < rows; ++r) {
+  Pv u, rms;
+  if (!machine_least_squares(Q, P, rows, cols, periods, u, rms)) {
+    std::vector<std::vector<Pv>> A(static_cast<std::size_t>(rows));
+    for (int64_t r = 0; r < rows; ++r) {
+      for (int64_t j = 0; j < cols; ++j) {
+        const bool inside = 0 <= r - j && r - j < periods;
+        A[r].push_back(inside ? P[r - j] : Pv(0.0));
+        PV_TRY(A[r].back());
+      }
+    }
+    // The normal equations, every sum in ascending r.
+    std::vector<qv::PyValue> M_rows, v_items;
     for (int64_t j = 0; j < cols; ++j) {
-      const bool inside = 0 <= r - j && r - j < periods;
-      A[r].push_back(inside ? P[r - j] : Pv(0.0));
-      PV_TRY(A[r].back());
+      std::vector<qv::PyValue> row;
+      for (int64_t k = 0; k < cols; ++k) {
+        PV_LET(entry, sum_of(0, rows, [&](int64_t r) { return A[r][j] * A[r][k]; }));
+        row.push_back(std::move(entry).value());
+      }
+      M_rows.push_back(list(std::move(row)).value());
+      PV_LET(vj, sum_of(0, rows, [&](int64_t r) { return A[r][j] * Q[r]; }));
+      v_items.push_back(std::move(vj).value());
     }
-  }
-  // The normal equations, every sum in ascending r.
-  std::vector<qv::PyValue> M_rows, v_items;
-  for (int64_t j = 0; j < cols; ++j) {
-    std::vector<qv::PyValue> row;
-    for (int64_t k = 0; k < cols; ++k) {
-      PV_LET(entry, sum_of(0, rows, [&](int64_t r) { return A[r][j] * A[r][k]; }));
-      row.push_back(std::move(entry).value());
+    u = solve_linear(list(std::move(M_rows)), list(std::move(v_items)));
+    PV_TRY(u);
+    std::vector<qv::PyValue> squares;
+    for (int64_t r = 0; r < rows; ++r) {
+      PV_LET(fitted, sum_of(0, cols, [&](int64_t j) { return A[r][j] * u[j]; }));
+      PV_LET(square, pow(fitted - Q[r], 2));
+      squares.push_back(std::move(square).value());
     }
-    M_rows.push_back(list(std::move(row)).value());
-    PV_LET(vj, sum_of(0, rows, [&](int64_t r) { return A[r][j] * Q[r]; }));
-    v_items.push_back(std::move(vj).value());
+    PV_LET(misfit, sum(list(std::move(squares))));
+    rms = sqrt(misfit / N);
+    PV_TRY(rms);
   }
-  PV_LET(u, solve_linear(list(std::move(M_rows)), list(std::move(v_items))));
-  std::vector<qv::PyValue> squares;
-  for (int64_t r = 0; r < rows; ++r) {
-    PV_LET(fitted, sum_of(0, cols, [&](int64_t j) { return A[r][j] * u[j]; }));
-    PV_LET(square, pow(fitted - Q[r], 2));
-    squares.push_back(std::move(square).value());
-  }
-  PV_LET(misfit, sum(list(std::move(squares))));
-  PV_LET(rms, sqrt(misfit / N));
   PV_LET(scale, max_of(collect(Q, [](const Pv& q) { return abs(q); })));
   // Residues below 1e-12 of the largest runoff become 0.0; the peak is the
   // raw largest ordinate.

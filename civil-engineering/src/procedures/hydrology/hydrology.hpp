@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "civil/dispatch.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 
 namespace civil {
+
+// The least squares of the unit hydrograph derivation and the Thiessen cells
+// run on Floats; off, they run on runtime values alone (the tests compare
+// the two).
+inline thread_local bool hydrology_fast_paths = true;
 
 // [f(item) for item in iterable] as a new List; the first failure is the result.
 template <class F>
@@ -54,6 +60,13 @@ Pv orientation(const Pv& o, const Pv& a, const Pv& b);
 // Whether the closed segments p1p2 and p3p4 share a point, as a Bool.
 Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4);
 // No repeated vertex and no two non-adjacent edges that meet, as a Bool.
+// A corner of a polygon on Floats, for the machine runs of its geometry.
+struct Corner {
+  Fl x, y;
+};
+// The corners of (x, y) Float pairs; false for anything else.
+bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out);
+
 Pv is_simple_polygon(const Pv& points);
 // The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.
 Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);

@@ -1,3 +1,7 @@
+#include <utility>
+#include <vector>
+
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -5,6 +9,92 @@
 namespace civil {
 
 namespace {
+
+// clip_half_plane on Floats, unit for unit.
+Fl machine_clip(const std::vector<Corner>& polygon, const Fl& a, const Fl& b, const Fl& c, std::vector<Corner>& out) {
+  out.clear();
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Corner& P = polygon[i];
+    const Corner& Q = polygon[(i + 1) % n];
+    const Fl sP = (a * P.x + b * P.y) - c;
+    const Fl sQ = (a * Q.x + b * Q.y) - c;
+    QV_TRY(kept, (sP <= 0).truth());
+    if (kept) out.push_back(P);
+    // (sP < 0 and 0 < sQ) or (sQ < 0 and 0 < sP), as far as it is read.
+    bool crosses = false;
+    QV_TRY(falls, (sP < 0).truth());
+    if (falls) {
+      QV_TRY(rises, (0 < sQ).truth());
+      crosses = rises;
+    }
+    if (!crosses) {
+      QV_TRY(below, (sQ < 0).truth());
+      if (below) {
+        QV_TRY(above, (0 < sP).truth());
+        crosses = above;
+      }
+    }
+    if (crosses) {
+      const Fl t = sP / (sP - sQ);
+      out.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y)});
+    }
+  }
+  return 0.0;
+}
+
+// polygon_area on Floats, unit for unit.
+Fl machine_area(const std::vector<Corner>& points) {
+  detail::count_unit_unchecked();  // 3 <= len(pts)
+  if (points.size() < 3) return 0.0;
+  qv::CompensatedSum total(0.0);
+  bool ok = true;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    detail::count_unit_unchecked();  // i + 1
+    const Corner& p = points[i];
+    const Corner& q = points[(i + 1) % points.size()];
+    const Fl term = p.x * q.y - q.x * p.y;
+    ok = ok && term.ok();
+    total.add(term.as_float());
+  }
+  return 0.5 * Fl(total.total(), ok);
+}
+
+// The areas of the gauges' cells on Floats, unit for unit as the loop in
+// thiessen_polygon_rainfall counts them. False, with the work count as it
+// was, where the runtime would stop or a coordinate is not a Float.
+bool machine_cell_areas(const std::vector<Pv>& stations, const Pv& boundary, std::vector<qv::PyValue>& areas) {
+  if (!hydrology_fast_paths) return false;
+  std::vector<Corner> gauges, corners;
+  std::vector<qv::PyValue> station_values;
+  for (const Pv& station : stations) station_values.push_back(station.value());
+  const std::vector<qv::PyValue>* boundary_items = Pv::sequence_items(boundary.value());
+  if (boundary_items == nullptr || !corners_of(station_values, gauges) || !corners_of(*boundary_items, corners)) {
+    return false;
+  }
+  std::vector<double> found;
+  const Fl done = machine_run_fl([&]() -> Fl {
+    std::vector<Corner> cell, clipped;
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+      const Fl xi = gauges[i].x, yi = gauges[i].y;
+      cell = corners;
+      for (std::size_t j = 0; j < gauges.size(); ++j) {
+        if (i == j || cell.empty()) continue;
+        const Fl xj = gauges[j].x, yj = gauges[j].y;
+        PV_TRY(machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped));
+        std::swap(cell, clipped);
+      }
+      const Fl area = abs(machine_area(cell));
+      if (!area.ok()) return area;
+      found.push_back(area.as_float());
+    }
+    return 0.0;
+  });
+  if (!done.ok()) return false;
+  areas.clear();
+  for (double a : found) areas.push_back(qv::PyValue::floating(a));
+  return true;
+}
 
 // Each gauge's cell is the catchment clipped by the bisector half-planes
 // against every other gauge; points on a bisector belong to both cells.
@@ -34,19 +124,21 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   }
   QV_TRY(stations, iterate(gauges));
   std::vector<qv::PyValue> cell_areas;
-  for (std::size_t i = 0; i < stations.size(); ++i) {
-    const Pv xi = stations[i][0], yi = stations[i][1];
-    Pv cell = boundary;
-    for (std::size_t j = 0; j < stations.size(); ++j) {
-      if (i == j) continue;
-      // Once a cell is empty the remaining gauges pass it over.
-      QV_TRY(open, cell.truth());
-      if (!open) continue;
-      const Pv xj = stations[j][0], yj = stations[j][1];
-      cell = clip_half_plane(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi);
+  if (!machine_cell_areas(stations, boundary, cell_areas)) {
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+      const Pv xi = stations[i][0], yi = stations[i][1];
+      Pv cell = boundary;
+      for (std::size_t j = 0; j < stations.size(); ++j) {
+        if (i == j) continue;
+        // Once a cell is empty the remaining gauges pass it over.
+        QV_TRY(open, cell.truth());
+        if (!open) continue;
+        const Pv xj = stations[j][0], yj = stations[j][1];
+        cell = clip_half_plane(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi);
+      }
+      PV_LET(area, abs(polygon_area(cell)));
+      cell_areas.push_back(std::move(area).value());
     }
-    PV_LET(area, abs(polygon_area(cell)));
-    cell_areas.push_back(std::move(area).value());
   }
   PV_LET(areas, collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); }));
   // By the catchment area, not the sum of the cells: the weights need not

@@ -94,50 +94,6 @@ Num machine_correct(const std::vector<Term>& loop, std::vector<Num>& Q, Num dQ) 
   return 0;
 }
 
-// solve_linear on machine numbers, counting its units in its order: the
-// rows it joins to b, the pivot search, the elimination, the List of
-// zeros and the back substitution. A singular system is lost (the general
-// run reports it).
-Num machine_solve(std::vector<std::vector<Num>>& M, std::vector<Num>& x) {
-  const std::size_t n = M.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    if (!detail::count_unit()) return Num::lost();  // row[:] + [b[r]]
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t p = k;
-    Num best = abs(M[k][k]);
-    for (std::size_t r = k + 1; r < n; ++r) {
-      const Num key = abs(M[r][k]);
-      QV_TRY(better, (best < key).truth());
-      if (better) {
-        p = r;
-        best = key;
-      }
-    }
-    QV_TRY(nonsingular, (Num(1e-300) < abs(M[p][k])).truth());
-    if (!nonsingular) return Num::lost();
-    std::swap(M[k], M[p]);
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const Num f = M[i][k] / M[k][k];
-      QV_TRY(nonzero, f.truth());
-      if (!nonzero) continue;
-      for (std::size_t j = k; j <= n; ++j) M[i][j] = M[i][j] - f * M[k][j];
-    }
-  }
-  if (!detail::count_unit()) return Num::lost();  // [0.0] * n
-  x.assign(n, Num(0.0));
-  std::vector<Num> products;
-  for (std::size_t i = n; i-- > 0;) {
-    products.clear();
-    for (std::size_t j = i + 1; j < n; ++j) products.push_back(M[i][j] * x[j]);
-    // sum() of no items is the Int 0.
-    const Num s = products.empty() ? Num(0) : sum(std::span<const Num>(products));
-    x[i] = (M[i][n] - s) / M[i][i];
-    if (!x[i].ok()) return x[i];
-  }
-  return 0;
-}
-
 // The sweeps and the Newton finish of hardy_cross_balance on machine
 // numbers, with the same operations in the same order. On success Q is a
 // new List of the balanced flows and it the sweeps made; otherwise nothing
@@ -227,7 +183,7 @@ bool machine_balance(const std::vector<std::vector<Unpacked>>& loop_pairs, const
       for (const std::vector<Num>& row : M)
         for (const Num& v : row)
           if (!v.ok()) return Num::lost();
-      PV_TRY(machine_solve(M, dq));
+      PV_TRY(machine_solve_linear(M, dq));
       for (std::size_t a = 0; a < n; ++a) PV_TRY(machine_correct(loops[a], Q, dq[a]));
       // max() of the sizes: the first of equal ones.
       Num largest = abs(dq[0]);
