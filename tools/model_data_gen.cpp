@@ -455,6 +455,8 @@ Json assemble(const Model& model, Record& record, Json& forms) {
     out.set("symbol", info.symbol);
     out.set("kind", info.kind);
     out.set("meaning", need_text(in, "meaning", where + ", " + info.symbol));
+    // The question reader places a value written next to the phrase.
+    out.set("phrase", info.phrase);
     out.set("type", info.type);
     out.set("required", info.required);
     if (info.type == "choice") {

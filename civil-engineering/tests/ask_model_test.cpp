@@ -198,6 +198,36 @@ TEST(AskModel, TypedQuestions) {
       // T = R tan(Delta / 2).
       {"Horizontal curve: R = 300 m, deflection angle Delta = 40. Tangent length?", "SOLVED",
        "horizontal_circular_curve", R"({"R":"300 m","Delta":40.0})", "T", "109.19107028"},
+      // Values named by the inputs' own phrases: "dry unit weight" before
+      // 16.5 tells it from the minimum and the maximum.
+      {"Relative density with dry unit weight 16.5 kN/m^3, minimum 14.8 kN/m^3 and maximum 18.2 kN/m^3?", "SOLVED",
+       "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m^3","gd_min":"14.8 kN/m^3","gd_max":"18.2 kN/m^3"})",
+       "Dr", "0.551515151515"},
+      // "800 m long" is the length, so the 250 mm pipe is the diameter.
+      {"What flow does a 250 mm pipe 800 m long carry with C = 120 and a head loss of 5 m?", "SOLVED",
+       "hazen_williams_flow", R"({"hf":"5 m","D":"250 mm","L":"800 m","C":120.0})", "Q", "0.0562938802103"},
+      // "flow length of 1500 m" names the input, not the result "time of concentration".
+      {"Kirpich time of concentration for a flow length of 1500 m and a slope of 0.01?", "SOLVED",
+       "kirpich_time_of_concentration", R"({"L":"1500 m","S":0.01})", "tc", "1919.3076808"},
+      // f = fc + (f0 - fc) exp(-k t), "4 per hour" read as 4 1/h.
+      {"Horton: initial rate 75 mm/h, final rate 10 mm/h, decay constant 4 per hour, time 30 min. Infiltration rate?",
+       "SOLVED", "horton_infiltration", R"({"f0":"75 mm/h","fc":"10 mm/h","k":"4 1/h","t":"30 min"})", "f",
+       "5.22133150288e-6"},
+      // A rectangular channel is no rival: it cannot take a pipe diameter.
+      {"Critical depth in a 1.2 m diameter pipe carrying 0.8 m^3/s?", "SOLVED", "critical_depth_circular",
+       R"({"Q":"0.8 m^3/s","D":"1.2 m"})", "yc", "0.482161371621"},
+      // "slip" is also a word of the slip depth, no sign of the optional water-table ratio.
+      {"Infinite slope with c = 5 kPa, phi = 28 degrees, unit weight 19 kN/m^3, slip depth 3 m and slope angle 25 "
+       "degrees. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":28.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0})", "FS", "1.36927337859"},
+      // The asked words before a value do not make it the asked result.
+      {"What is the vertical stress 3 m below the centre of a 2 m wide strip footing carrying 150 kPa?", "SOLVED",
+       "stress_below_strip_load", R"({"q":"150 kPa","B":"2 m","z":"3 m"})", "dsigma", "59372.8044614"},
+      {"Theis drawdown 100 m from a well pumping 0.02 m^3/s after 12 h, transmissivity 0.005 m^2/s, storativity "
+       "0.0003?",
+       "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
+       "1.61994713729"},
   };
   for (const Case& c : cases) {
     const qv::Json answer = qv::ask(words_model(), c.question);
@@ -222,4 +252,23 @@ TEST(AskModel, RefusalQuotesValues) {
   const std::string message = answer.find("message")->as_string();
   EXPECT_NE(message.find("'19 kN/m^3' could not be placed"), std::string::npos) << message;
   EXPECT_NE(message.find("it needs: wet (moist) mass of the sample (M), "), std::string::npos) << message;
+
+  // A unit the unit table does not know is quoted with its value, and the
+  // value goes nowhere.
+  const qv::Json unknown =
+      qv::ask(words_model(), "A rectangular channel 4 m wide carries 10 furlongs/s. What is the critical depth?");
+  EXPECT_EQ(qv::json_write(*unknown.find("inputs")), R"({"b":"4 m"})");
+  EXPECT_NE(unknown.find("message")->as_string().find("(it needs: discharge (Q); '10 furlongs/s' could not be placed; "
+                                                      "'furlongs/s' is not a unit this reader knows)"),
+            std::string::npos)
+      << unknown.find("message")->as_string();
+
+  // Values of another capability's symbols keep their units; a word is
+  // quoted whole, not as its normal form ("stresse").
+  const std::string other = qv::ask(words_model(), "What are the stresses of the strip footing with q = 100 kPa, "
+                                                   "B = 2 m and z = 3 m?")
+                                .find("message")
+                                ->as_string();
+  EXPECT_NE(other.find("'q = 100 kPa', 'z = 3 m' could not be placed"), std::string::npos) << other;
+  EXPECT_NE(other.find("the asked 'stresses' is not a word of this capability"), std::string::npos) << other;
 }

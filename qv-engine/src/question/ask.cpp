@@ -184,6 +184,48 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
+constexpr std::string_view SIBLING_MARK = "', which tells this capability from ";
+
+// Words of a capability's inputs that neither the name nor the inputs of
+// the sibling hold ("pipe", "diameter" beside a channel's "width").
+bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling, const WordSet& question) {
+  WordSet theirs = word_set_from_list(search_words(sibling.name));
+  for (const InputSpec& input : sibling.inputs) word_set_extend(theirs, search_words(input.meaning));
+  for (const InputSpec& input : own.inputs) {
+    for (const std::string& w : search_words(input.meaning)) {
+      if (!theirs.contains(w) && !is_generic_asked_word(w) && question.contains(w)) return true;
+    }
+  }
+  return false;
+}
+
+// A word that tells a capability from a sibling matters only when the
+// sibling could take the question: a sibling that was read and lacks an
+// input or leaves a value unplaced, while the question says a word of the
+// capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
+// diameter pipe" is no rectangular channel).
+void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model,
+                                       std::span<const Token> tokens) {
+  const WordSet question = question_word_set(tokens);
+  std::vector<std::pair<Reading*, std::string>> dropped;
+  for (Reading& reading : readings) {
+    for (const std::string& d : reading.doubts) {
+      const std::size_t mark = d.find(SIBLING_MARK);
+      if (!d.starts_with("the question does not say '") || mark == std::string::npos) continue;
+      const std::string_view name = std::string_view(d).substr(mark + SIBLING_MARK.size());
+      const auto sibling = std::find_if(model.procedures.begin(), model.procedures.end(),
+                                        [&](const ProcedureSpec& p) { return p.name == name; });
+      if (sibling == model.procedures.end()) continue;
+      const auto read = std::find_if(readings.begin(), readings.end(),
+                                     [&](const Reading& r) { return r.key == sibling->key; });
+      if (read == readings.end() || (read->needs.empty() && read->unread == 0)) continue;
+      const ProcedureSpec* own = find_capability(model.procedures, reading.key);
+      if (own != nullptr && says_own_input_word(*own, *sibling, question)) dropped.emplace_back(&reading, d);
+    }
+  }
+  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
+}
+
 }  // namespace
 
 std::vector<std::string> question_words(std::span<const Token> tokens) {
@@ -287,6 +329,7 @@ Json ask(const Model& model, std::string_view question) {
     }
     readings.push_back(std::move(reading));
   }
+  drop_sibling_doubts_without_rival(readings, model, tokens);
   drop_doubts_without_rival(readings, index, tokens);
   if (readings.size() >= 2) sort_readings_by_score(readings);
 

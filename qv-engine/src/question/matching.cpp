@@ -272,10 +272,36 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
   return result;
 }
 
+std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position) {
+  if (std::optional<UnitReading> unit = unit_after_number(tokens, position)) return unit;
+  if (position + 2 >= tokens.size()) return std::nullopt;
+  const Token& mark = tokens[position + 1];
+  const Token& name = tokens[position + 2];
+  if (name.kind != TokenKind::Word) return std::nullopt;
+  std::string per;
+  if (mark.text == "/" && !name.after_space) {
+    per = name.text;
+  } else if (mark.lower == "per") {
+    // The names of the time units as words; a unit's own symbol reads as is.
+    constexpr std::pair<std::string_view, std::string_view> TIME_NAMES[] = {
+        {"second", "s"}, {"minute", "min"}, {"hour", "h"}, {"day", "day"}, {"year", "yr"}};
+    per = name.text;
+    for (const auto& [word, symbol] : TIME_NAMES) {
+      if (name.lower == word) per = symbol;
+    }
+  } else {
+    return std::nullopt;
+  }
+  const std::string text = "1/" + per;
+  auto parsed = parse_unit(text);
+  if (!parsed) return std::nullopt;
+  return UnitReading{text, 2, parsed.value()};
+}
+
 void mark_unit_tokens(std::span<Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
-    const std::optional<UnitReading> unit = unit_after_number(tokens, i);
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
     if (!unit) continue;
     for (std::size_t k = i + 1; k <= i + unit->count && k < tokens.size(); ++k) tokens[k].unit = true;
     i += unit->count;

@@ -63,6 +63,22 @@ std::vector<std::string> meaning_head_words(std::string_view meaning) {
 
 void extend(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
 
+// A normalised word as the tokens write it ("stresses", not "stresse"), so
+// that a doubt quotes no fragment of a word.
+std::string written_word(std::span<const Token> tokens, const std::string& normal) {
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (piece.normal == normal) return piece.bare;
+    }
+  }
+  return normal;
+}
+
+std::string written_word(std::string_view text, const std::string& normal) {
+  return written_word(tokenize_question(text), normal);
+}
+
 std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
   for (std::size_t i = 0; i < index.items.size(); ++i) {
     if (index.items[i].key == key) return i;
@@ -100,8 +116,8 @@ void read_choices(const ProcedureSpec& procedure, const std::vector<std::string>
   }
 }
 
-void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index, const WordSet& question_words,
-                    float threshold, ReadingState& state, Reading& reading) {
+void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index, std::span<const Token> tokens,
+                    const WordSet& question_words, float threshold, ReadingState& state, Reading& reading) {
   for (const InputSpec& input : procedure.inputs) {
     std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
     if (value) {
@@ -109,10 +125,17 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
     } else if (input.type != "choice") {
+      // A word the capability also uses for its name, its results or its
+      // other inputs ("strip" of a strip load) says nothing of this input.
+      WordSet elsewhere = word_set_from_list(search_words(procedure.name));
+      for (const InputSpec& other : procedure.inputs) {
+        if (&other != &input) extend(elsewhere, other.meaning);
+      }
+      for (const OutputSpec& output : procedure.outputs) extend(elsewhere, output.meaning);
       for (const std::string& w : search_words(input.meaning)) {
-        if (is_generic_asked_word(w)) continue;
+        if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
         if (question_words.contains(w) && telling(index, w, threshold)) {
-          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {w, input.symbol}));
+          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {written_word(tokens, w), input.symbol}));
           break;
         }
       }
@@ -171,7 +194,7 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   std::size_t position = 0;
   if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
     if (shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) {
-      reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {*unsaid}));
+      reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
     }
   }
 }
@@ -236,7 +259,10 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     sort_texts_small(differing);
     const bool said = std::any_of(differing.begin(), differing.end(),
                                   [&](std::string_view w) { return question_words.contains(std::string(w)); });
-    if (!said) doubts.push_back(fill_doubt(doubt::SIBLING_WORD, {differing.front(), sibling->name}));
+    if (!said) {
+      doubts.push_back(fill_doubt(doubt::SIBLING_WORD,
+                                  {written_word(procedure.name, std::string(differing.front())), sibling->name}));
+    }
   }
 }
 
@@ -303,7 +329,7 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
       });
       if (known) continue;
     }
-    reading.doubts.push_back(fill_doubt(doubt::ASKED_NOT_WORD, {word}));
+    reading.doubts.push_back(fill_doubt(doubt::ASKED_NOT_WORD, {t->word.bare}));
     break;
   }
 
@@ -324,7 +350,7 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
       const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
       if (!named.contains(piece)) {
-        reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {piece}));
+        reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {form.bare}));
         return;
       }
     }
@@ -348,9 +374,10 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);
   read_choices(procedure, pieces, state);
-  collect_inputs(procedure, index, question_words, threshold, state, reading);
+  collect_inputs(procedure, index, tokens, question_words, threshold, state, reading);
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
+  reading.unknown_units = std::move(state.unknown_units);
   reading.doubts = std::move(state.doubts);
 
   check_target_wording(tokens, procedure, question_words, reading);

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "qv/question/matching.hpp"
 #include "qv/question/reader_word_sets.hpp"
@@ -16,6 +19,7 @@ struct StatedNumber {
   std::size_t token = 0;
   bool percent = false;
   std::optional<UnitReading> unit;
+  std::string unknown_unit;  // a unit the unit table does not know, as written
   Window window;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
@@ -29,6 +33,125 @@ bool meaning_names_nothing(std::string_view meaning) {
     if (!is_generic_asked_word(w) && char_count(w) > 1) return false;
   }
   return true;
+}
+
+// "600 m long" names a length as "600 m length" would.
+std::string_view measured_noun(std::string_view word) {
+  constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
+      {"long", "length"}, {"wide", "width"}, {"deep", "depth"}, {"high", "height"}, {"tall", "height"},
+      {"thick", "thickness"}};
+  for (const auto& [adjective, noun] : MEASURES) {
+    if (word == adjective) return noun;
+  }
+  return word;
+}
+
+// A word right after a number that no capability uses and that is no
+// unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
+// the number's unit, which no input can take. A lone word after a number
+// ("use 7 here") is no unit.
+std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+  if (at + 1 >= tokens.size()) return {};
+  const Token& t = tokens[at + 1];
+  if (t.kind != TokenKind::Word || t.unit) return {};
+  const std::string& word = t.word.normal;
+  if (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
+      measured_noun(word) != word) {
+    return {};
+  }
+  std::string text = t.text;
+  for (std::size_t i = at + 2; i < tokens.size() && !tokens[i].after_space; ++i) {
+    const Token& next = tokens[i];
+    const bool joins = next.kind == TokenKind::Word || next.text == "/" || next.text == "^" || next.text == "*" ||
+                       (next.kind == TokenKind::Number && tokens[i - 1].text == "^");
+    if (!joins) break;
+    text += next.text;
+  }
+  const bool unit_shaped = !t.after_space || text.find_first_of("/^*") != std::string::npos;
+  return unit_shaped ? text : std::string();
+}
+
+// The normal forms of the word pieces of a text, in order.
+std::vector<std::string> piece_forms(std::string_view text) {
+  std::vector<std::string> out;
+  for (const Token& t : tokenize_question(text)) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!piece.bare.empty()) out.push_back(piece.normal);
+    }
+  }
+  return out;
+}
+
+// The word pieces right before a value, nearest last, stepping back over
+// "=", ":", "of" and "is" between the words and the value ("hydraulic
+// radius of 0.6 m", "unit weight 19 kN/m^3").
+std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
+  std::size_t i = at;
+  while (i > 0) {
+    const Token& t = tokens[i - 1];
+    if (t.text == "=" || t.text == ":" || t.lower == "of" || t.lower == "is") {
+      --i;
+    } else {
+      break;
+    }
+  }
+  std::vector<std::string> out;
+  for (; i > 0 && out.size() < most; --i) {
+    const Token& t = tokens[i - 1];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    const auto pieces = word_pieces(t);
+    for (auto p = pieces.rbegin(); p != pieces.rend() && out.size() < most; ++p) out.push_back(p->normal);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The word pieces right after a value and its unit ("0.25 m head", "300 mm
+// diameter", "4 m wide").
+std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < tokens.size() && out.size() < most; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (out.size() == most) break;
+      out.emplace_back(out.empty() ? measured_noun(piece.normal) : std::string_view(piece.normal));
+    }
+  }
+  return out;
+}
+
+// The input whose own phrase is written right before or right after the
+// value: the longest phrase that matches, when no other input's phrase of
+// that length matches too and the two sides do not name different inputs.
+std::optional<std::size_t> phrase_named_input(const std::vector<std::vector<std::string>>& phrases,
+                                              const std::vector<std::string>& before,
+                                              const std::vector<std::string>& after) {
+  const auto best = [&](bool at_end) -> std::optional<std::size_t> {
+    const std::vector<std::string>& words = at_end ? before : after;
+    std::optional<std::size_t> found;
+    std::size_t longest = 0;
+    bool tied = false;
+    for (std::size_t c = 0; c < phrases.size(); ++c) {
+      const std::vector<std::string>& phrase = phrases[c];
+      if (phrase.empty() || phrase.size() > words.size() || phrase.size() < longest) continue;
+      const auto start = at_end ? words.end() - static_cast<std::ptrdiff_t>(phrase.size()) : words.begin();
+      if (!std::equal(phrase.begin(), phrase.end(), start)) continue;
+      if (phrase.size() == longest) {
+        tied = true;
+      } else {
+        tied = false;
+        longest = phrase.size();
+        found = c;
+      }
+    }
+    return tied ? std::nullopt : found;
+  };
+  const std::optional<std::size_t> left = best(true);
+  const std::optional<std::size_t> right = best(false);
+  if (left && right && *left != *right) return std::nullopt;
+  return left ? left : right;
 }
 
 }  // namespace
@@ -52,7 +175,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     StatedNumber number;
     number.token = i;
     number.percent = i + 1 < n && tokens[i + 1].text == "%";
-    number.unit = unit_after_number(tokens, i);
+    number.unit = stated_unit(tokens, i);
+    if (!number.unit && !number.percent) number.unknown_unit = unknown_unit_after(tokens, i, index);
     const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
@@ -65,14 +189,18 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     dims.push_back(dimensioned_kind(kinds, input->kind));
   }
 
+  // A number whose unit is unknown fits no input.
+  const auto compatible = [&](std::size_t r, std::size_t c) {
+    const StatedNumber& number = numbers[r];
+    if (!number.unknown_unit.empty()) return false;
+    const bool fits = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
+    if (inputs[c]->type != "integer") return fits;
+    return fits && whole(tokens[number.token].number) && !number.percent;
+  };
   ScoreMatrix matrix(numbers.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < numbers.size(); ++r) {
-    const StatedNumber& number = numbers[r];
-    const double x = tokens[number.token].number;
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      bool compatible = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
-      if (inputs[c]->type == "integer") compatible = compatible && whole(x) && !number.percent;
-      if (compatible) matrix[r][c] = window_score(number.window, words[c], index.idf);
+      if (compatible(r, c)) matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
     }
   }
 
@@ -129,6 +257,37 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!other) matrix[r][only] += 1.0f;
   }
 
+  // A value written right next to an input's own phrase goes to that input:
+  // its row keeps only that input, and the input keeps only the values its
+  // phrase names.
+  std::vector<std::vector<std::string>> phrases;
+  std::size_t longest = 0;
+  for (const InputSpec* input : inputs) {
+    phrases.push_back(piece_forms(input->phrase));
+    longest = std::max(longest, phrases.back().size());
+  }
+  std::vector<std::optional<std::size_t>> named(numbers.size());
+  for (std::size_t r = 0; r < numbers.size() && longest > 0; ++r) {
+    const StatedNumber& number = numbers[r];
+    const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
+    const std::optional<std::size_t> c =
+        phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
+                           pieces_after(tokens, number.token + extra + 1, longest));
+    if (c && compatible(r, *c)) {
+      named[r] = c;
+      matrix[r][*c] = std::max(matrix[r][*c], 1.0f);
+    }
+  }
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    if (!named[r]) continue;
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (c != *named[r]) matrix[r][c] = 0.0f;
+    }
+    for (std::size_t other = 0; other < numbers.size(); ++other) {
+      if (named[other] != named[r]) matrix[other][*named[r]] = 0.0f;
+    }
+  }
+
   Assignment assignment = assign_values(matrix, 1.5f);
 
   // One number and one required input left over, the number scoring nowhere:
@@ -150,7 +309,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const InputSpec& input = *inputs[lone_input];
     const double x = tokens[number.token].number;
     bool possible = all_zero && dims[lone_input] == nullptr && (input.type != "integer" || whole(x)) &&
-                    number.unitless() && meaning_names_nothing(input.meaning);
+                    number.unitless() && number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
     if (possible) {
       for (const OutputSpec& output : procedure.outputs) {
         if (window_score(number.window, word_set_from_list(search_words(output.meaning)), index.idf) > 0.0f) {
@@ -212,6 +371,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (const InputSpec& input : procedure.inputs) {
     for (const std::string& w : input_words(input)) any_input.insert(w);
   }
+  // Nor do the words a question asks with: "What is the critical depth for
+  // 5 m^3/s?" does not give the critical depth.
+  if (question_asks(tokens)) {
+    for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
+  }
   std::vector<WordSet> result_words;
   for (const OutputSpec& output : procedure.outputs) {
     WordSet set = output_words(output);
@@ -219,6 +383,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     result_words.push_back(std::move(set));
   }
   for (const auto& [r, c] : assignment.pairs) {
+    if (named[r] == c) continue;  // its own phrase says what it is
     const Window& window = numbers[r].window;
     const float s = window_score(window, words[c], index.idf);
     for (const WordSet& set : result_words) {
@@ -251,6 +416,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       text += " %";
     } else if (number.unit) {
       text += " " + number.unit->unit_text;
+    } else if (!number.unknown_unit.empty()) {
+      text += " " + number.unknown_unit;
+      state.unknown_units.push_back(number.unknown_unit);
     }
     state.unplaced.push_back(std::move(text));
   }

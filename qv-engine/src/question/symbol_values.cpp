@@ -41,7 +41,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
           (value_token.kind == TokenKind::Number || value_token.kind == TokenKind::List)) {
         state.claimed[i + 2] = true;
         ++state.unread;
-        state.unplaced.push_back(name.text + " = " + value_token.text);
+        std::string written = name.text + " = " + value_token.text;
+        if (value_token.kind == TokenKind::Number) {
+          if (const std::optional<UnitReading> unit = stated_unit(tokens, i + 2)) written += " " + unit->unit_text;
+        }
+        state.unplaced.push_back(std::move(written));
       }
       continue;
     }
@@ -50,7 +54,7 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     switch (value_token.kind) {
       case TokenKind::Number: {
         if (!is_numeric_type(input->type)) break;
-        const std::optional<UnitReading> unit = unit_after_number(tokens, i + 2);
+        const std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
         if (kind_dim != nullptr) {
           if (unit && unit->parsed.dim == *kind_dim) {
             for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;

@@ -261,6 +261,7 @@ void read_input(const View& object, InputSpec& input) {
   input.meaning = string_or_empty(fields["meaning"]);
   input.min = read_bound(fields["min"]);
   input.min_length = read_count(fields["min_length"]);
+  input.phrase = string_or_empty(fields["phrase"]);
   input.required = bool_or(fields["required"], true);
   input.symbol = string_or_empty(fields["symbol"]);
   input.type = string_or_empty(fields["type"]);

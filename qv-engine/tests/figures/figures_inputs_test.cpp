@@ -40,7 +40,7 @@ std::vector<qv::FigureInputSpec> many_numbers(int count) {
   qv::FigureInputSpec vector;
   vector.symbol = "v";
   vector.type = "vector";
-  vector.input_spec = qv::InputSpec{"v", "number", "values", false, "vector", {}, {}, {}, {}, {}};
+  vector.input_spec = qv::InputSpec{"v", "number", "values", false, "vector", {}, {}, {}, {}, {}, {}};
   out.push_back(vector);
   return out;
 }

@@ -174,6 +174,64 @@ TEST(AskSingleNumbers, LoneNumberRule) {
   EXPECT_EQ(run(two_required, "use 7 here").state.unread, 1u);
 }
 
+// A value right before or after an input's own phrase goes to that input;
+// the longest phrase wins ("wall friction angle" over "friction angle").
+TEST(AskSingleNumbers, PlacedByPhrase) {
+  qv::ProcedureSpec wall = reader_fixture::procedure("pile_mix");
+  wall.inputs = {reader_fixture::typed("phi", "friction angle of the backfill", "number"),
+                 reader_fixture::typed("delta", "wall friction angle", "number"),
+                 question_fixture::input("H", "length", "wall height"),
+                 question_fixture::input("B", "length", "base width")};
+  wall.inputs[0].phrase = "friction angle";
+  wall.inputs[1].phrase = "wall friction angle";
+  wall.inputs[2].phrase = "height";
+  wall.inputs[3].phrase = "width";
+  wall.outputs = {question_fixture::output("P", "thrust on the wall")};
+  struct Case {
+    const char* question;
+    const char* values;
+    std::uint64_t unread;
+  };
+  const Case cases[] = {
+      {"wall friction angle 20 and friction angle 30", "delta=20.0 phi=30.0", 0},
+      {"friction angle of 30, wall friction angle: 20", "delta=20.0 phi=30.0", 0},
+      {"a 6 m high wall on a base 2 m wide", "B=\"2 m\" H=\"6 m\"", 0},
+      {"thrust on a wall of height 6 m", "H=\"6 m\"", 0},
+      // Two values named by one phrase: neither is placed.
+      {"height 6 m, height 7 m", "", 2},
+      // A unit the table does not know fits no input.
+      {"height 6 furlongs/s", "", 1},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = qv::tokenize_question(c.question);
+    qv::ReadingState state(tokens.size());
+    qv::place_single_numbers(tokens, wall, reader_fixture::index(), reader_fixture::model().kinds, state);
+    EXPECT_EQ(placed(state), c.values) << c.question;
+    EXPECT_EQ(state.unread, c.unread) << c.question;
+    EXPECT_EQ(state.doubts, Words{}) << c.question;
+  }
+  const auto tokens = qv::tokenize_question("height 6 furlongs/s");
+  qv::ReadingState state(tokens.size());
+  qv::place_single_numbers(tokens, wall, reader_fixture::index(), reader_fixture::model().kinds, state);
+  EXPECT_EQ(state.unplaced, Words{"6 furlongs/s"});
+  EXPECT_EQ(state.unknown_units, Words{"furlongs/s"});
+}
+
+// Rates written "/h" or "per hour" carry the reciprocal unit.
+TEST(AskSingleNumbers, RatesPerUnit) {
+  struct Case {
+    const char* question;
+    const char* unit;  // "" for none
+  };
+  const Case cases[] = {{"k = 4 per hour", "1/h"}, {"k = 4 /h", "1/h"}, {"k = 4/day", "1/day"},
+                        {"k = 4 per week", ""},    {"k = 4 / 2", ""},   {"k = 4 m/s", "m/s"}};
+  for (const Case& c : cases) {
+    const auto tokens = qv::tokenize_question(c.question);
+    const std::optional<qv::UnitReading> unit = qv::stated_unit(tokens, 2);
+    EXPECT_EQ(unit ? unit->unit_text : "", c.unit) << c.question;
+  }
+}
+
 TEST(AskSingleNumbers, ResultWordsDoubt) {
   const reader_fixture::Passes p = read_values("channel_flow", "the mean velocity is 2 m");
   EXPECT_EQ(p.state.doubts, Words{});

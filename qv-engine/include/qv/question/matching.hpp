@@ -28,6 +28,9 @@ struct UnitReading {
 
 // The longest unit written right after the number token at `position`.
 std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position);
+// The unit of a value in a question: the unit written after the number, or
+// a rate written "/h" or "per hour" (read as "1/h").
+std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position);
 // Marks the tokens of every unit written after a number.
 void mark_unit_tokens(std::span<Token> tokens);
 

@@ -19,6 +19,7 @@ struct Reading {
   std::optional<std::string> target;
   std::uint64_t unread = 0;  // stated values placed in no input
   std::vector<std::string> unplaced;  // those values as written, when known
+  std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   float score = 0.0f;
   float fit = 0.0f;
 };

@@ -20,6 +20,7 @@ struct ReadingState {
   InputMap inputs;
   std::uint64_t unread = 0;
   std::vector<std::string> unplaced;  // the values counted in `unread`, as written
+  std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::vector<std::string> doubts;
   // Every procedure of the model, when the reader has them: their inputs
   // tell which words name a quantity of a kind.

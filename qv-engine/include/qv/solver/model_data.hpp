@@ -42,6 +42,7 @@ struct InputSpec {
   std::optional<Bound> max;
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
+  std::string phrase;  // how a question names it ("unit weight"); may be empty
 };
 
 struct OutputSpec {
