@@ -59,7 +59,6 @@ Pv pearson3_frequency_factor(const Pv& g, const Pv& p);
 Pv orientation(const Pv& o, const Pv& a, const Pv& b);
 // Whether the closed segments p1p2 and p3p4 share a point, as a Bool.
 Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4);
-// No repeated vertex and no two non-adjacent edges that meet, as a Bool.
 // A corner of a polygon on Floats, for the machine runs of its geometry.
 struct Corner {
   Fl x, y;
@@ -67,6 +66,7 @@ struct Corner {
 // The corners of (x, y) Float pairs; false for anything else.
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out);
 
+// No repeated vertex and no two non-adjacent edges that meet, as a Bool.
 Pv is_simple_polygon(const Pv& points);
 // The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.
 Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);
