@@ -1,7 +1,10 @@
 #include "qv/base/memory.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -82,6 +85,26 @@ namespace {
 const bool heap_kept = [] {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  return true;
+}();
+
+// A short-lived tool spends most of its time faulting in the heap page by
+// page (loading the model and the question index touches some megabytes).
+// The heap therefore grows in steps of 16 MB, and the first step asks for
+// transparent huge pages: a few faults instead of hundreds. Where the kernel
+// offers none the advice does nothing.
+const bool heap_on_huge_pages = [] {
+  constexpr std::size_t step = 16 * 1024 * 1024;
+  mallopt(M_TOP_PAD, static_cast<int>(step));
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // Larger than what is left of the first heap: this makes the heap grow.
+  // (volatile, or the compiler drops the pair.)
+  void* volatile grow = std::malloc(512 * 1024);
+  std::free(grow);
+  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t start = (before + page - 1) / page * page;
+  if (after > start) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
   return true;
 }();
 

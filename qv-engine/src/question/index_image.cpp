@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '1'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '2'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -28,8 +28,8 @@ template <class T>
 auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
-    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures] = v;
-    return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures);
+    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words] = v;
+    return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words);
   } else if constexpr (std::is_same_v<U, IndexItem>) {
     auto& [key, name, topic, word_fields, snippets, method, kind] = v;
     return std::tie(key, name, topic, word_fields, snippets, method, kind);

@@ -210,25 +210,13 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (const InputSpec& input : procedure.inputs) other_words.push_back(input_words(input));
   for (const OutputSpec& output : procedure.outputs) other_words.push_back(output_words(output));
   // The words with which any capability names a quantity of a dimension
-  // ("diameter", "thickness" for a length), made when first needed.
-  std::vector<std::pair<Dimension, WordSet>> quantity_words;
+  // ("diameter", "thickness" for a length).
   const auto names_quantity = [&](const Window& next, const Dimension& dim, const InputSpec& own) {
     if (state.procedures == nullptr) return false;
-    if (quantity_words.empty()) {
-      for (const ProcedureSpec& p : *state.procedures) {
-        for (const InputSpec& input : p.inputs) {
-          const Dimension* d = dimensioned_kind(kinds, input.kind);
-          if (d == nullptr) continue;
-          auto it = std::find_if(quantity_words.begin(), quantity_words.end(),
-                                 [&](const auto& entry) { return entry.first == *d; });
-          if (it == quantity_words.end()) it = quantity_words.insert(quantity_words.end(), {*d, WordSet{}});
-          word_set_extend(it->second, search_words(input.meaning));
-        }
-      }
-    }
     const WordSet own_words = input_words(own);
-    for (const auto& [d, words] : quantity_words) {
-      if (!(d == dim)) continue;
+    for (const auto& [kind, words] : index.kind_words) {
+      const Dimension* d = dimensioned_kind(kinds, kind);
+      if (d == nullptr || !(*d == dim)) continue;
       for (const WindowWord& w : next) {
         if (words.contains(w.word) && !own_words.contains(w.word) && !is_generic_asked_word(w.word)) return true;
       }

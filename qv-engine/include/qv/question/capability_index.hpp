@@ -52,6 +52,8 @@ struct CapabilityIndex {
   std::unordered_map<std::string, float> idf;
   WordSet symbols;  // lower case
   std::unordered_map<InputSignature, std::vector<std::string>, InputSignatureHash> signatures;
+  // The words of the meanings of every procedure's inputs of each kind.
+  std::unordered_map<std::string, WordSet> kind_words;
 };
 
 CapabilityIndex build_capability_index(const Model& model);
