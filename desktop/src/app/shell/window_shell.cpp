@@ -155,8 +155,17 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   // Shown only once the icon and the size limits are in place.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 
+  // EGL first: choosing a GLX config reads every attribute of every config
+  // the server offers, and each read asks the kernel for the process id;
+  // on a software X server that is some 23,000 system calls before the
+  // first frame. GLX stays for systems without EGL.
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
   GLFWwindow* window =
       glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+    window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  }
   if (window == nullptr) return last_glfw_error();
   OnExit destroy_window([window] { glfwDestroyWindow(window); });
 
