@@ -164,6 +164,7 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
   if (!taken) return;
   auto& [values, dict] = *taken;
   write_checked(out, std::move(values), check(inputs, dict));
+  recycle_dict(std::move(dict).value());
 }
 
 // The input as the procedure got it; one that was not given fails as
@@ -179,7 +180,9 @@ Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
 
 void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
   auto taken = take_outputs(out, std::move(result), inputs);
-  if (taken) out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
+  if (!taken) return;
+  out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
+  recycle_dict(std::move(taken->second).value());
 }
 
 void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {

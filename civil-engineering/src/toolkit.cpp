@@ -525,10 +525,13 @@ Pv mean_std(Pv x) {
 Pv polygon_area(Pv pts) {
   QV_TRY(enough, (3 <= len(pts)).truth());
   if (!enough) return Pv(0.0);
-  QV_TRY(count, len(pts).as_int());
+  // len() counts no work and the list does not change: it is read once.
+  const Pv size = len(pts);
+  QV_TRY(count, size.as_int());
   std::vector<qv::PyValue> terms;
+  terms.reserve(static_cast<std::size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
-    const Pv j = (Pv(i) + 1) % len(pts);
+    const Pv j = (Pv(i) + 1) % size;
     PV_LET(term, pts[i][0] * pts[j][1] - pts[j][0] * pts[i][1]);
     terms.push_back(std::move(term).value());
   }
