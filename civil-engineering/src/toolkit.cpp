@@ -224,10 +224,8 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-namespace {
-
 // format(f, ".12g") read back by float(), without the text.
-Pv clean_float(double f) {
+Pv detail::clean_float(double f) {
   if (f == 0.0) return Pv(0.0);
   if (!std::isfinite(f)) return Pv(f);
   const double rounded = qv::round_significant(f, 12);
@@ -236,10 +234,7 @@ Pv clean_float(double f) {
   return Pv(qv::PyValue::floating(rounded + 0.0));
 }
 
-}  // namespace
-
-Pv clean(const Pv& x) {
-  if (x.is(K::Float)) [[likely]] return clean_float(x.value().as_float());
+Pv detail::clean_other(const Pv& x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
     const qv::PyValue& sequence = x.value();
@@ -249,13 +244,13 @@ Pv clean(const Pv& x) {
     std::vector<qv::PyValue> out;
     out.reserve(items.size());
     for (const qv::PyValue& item : items) {
-      PV_LET(c, clean(Pv(item)));
+      PV_LET(c, item.is(K::Float) ? detail::clean_float(item.as_float()) : clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
     return list(std::move(out));
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) return clean_float(v.value().as_float());
+  if (v.is(K::Float)) return detail::clean_float(v.value().as_float());
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());

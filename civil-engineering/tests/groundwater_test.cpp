@@ -8,11 +8,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "procedure_harness.hpp"
+#include "civil/constants.hpp"
 #include "procedures/groundwater/groundwater.hpp"
+#include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "solve_answer.hpp"
 
@@ -72,6 +75,44 @@ TEST(ProceduresGroundwater, WellFunctionSwitchesMethodAboveOneAndCapsBothLoops) 
   // switch, the three set-up steps and the final product.
   EXPECT_TRUE(std::isnan(well_function(NAN)));
   EXPECT_EQ(well_function_work(NAN), 499u * 11 + 1 + 3 + 1);
+}
+
+// The series below u = 1 as plain runtime steps, for the machine run of
+// the well function to be held against.
+civil::Pv series_on_pv(const civil::Pv& u) {
+  using civil::Pv;
+  QV_TRY(series, (u <= 1.0).truth());
+  if (!series) return qv::PyError::other("not the series");
+  Pv total = 0.0;
+  Pv term = 1.0;
+  for (Pv k = 1;; k = k + 1) {
+    term = term * ((-u) / k);
+    PV_LET(c, (-term) / k);
+    total = total + c;
+    QV_TRY(stop, civil::or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
+    if (stop) break;
+  }
+  return ((-civil::EULER_GAMMA()) - log(u)) + total;
+}
+
+TEST(ProceduresGroundwater, WellSeriesCountsAndStopsAsItsRuntimeSteps) {
+  for (const double u : {5e-324, 1e-10, 0.001, 0.37, 1.0}) {
+    const uint64_t work = well_function_work(u);
+    // Every limit inside the run and just past it: the same value or error,
+    // the same work and the same limit hit.
+    for (uint64_t limit = 0; limit <= work + 1; ++limit) {
+      auto run = [&](auto f) {
+        qv::work_limit_set(qv::work_counter_read() + limit);
+        const uint64_t before = qv::work_counter_read();
+        const civil::Pv r = f(civil::Pv(u));
+        const uint64_t counted = qv::work_counter_read() - before;
+        qv::work_limit_set(qv::WORK_UNLIMITED);
+        const std::string text = r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message;
+        return std::tuple(text, counted, qv::work_limit_hit_take());
+      };
+      EXPECT_EQ(run(civil::well_function), run(series_on_pv)) << "u = " << u << ", limit " << limit;
+    }
+  }
 }
 
 TEST(ProceduresGroundwater, TheisDrawdown) {

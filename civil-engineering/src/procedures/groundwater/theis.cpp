@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/groundwater/groundwater.hpp"
@@ -17,16 +18,25 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv well_series(const Pv& u) {
-  Pv total = 0.0;
-  Pv term = 1.0;
-  // At most 201 terms: the stop test sees k = 201 before giving up.
-  for (Pv k = 1;; k = k + 1) {
-    term = term * ((-u) / k);
-    PV_LET(c, (-term) / k);
-    total = total + c;
-    QV_TRY(stop, or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
-    if (stop) break;
-  }
+  // The terms on machine numbers first: a call sums a dozen or more.
+  PV_LET(total, machine_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           const N x(u);
+           N total = 0.0;
+           N term = 1.0;
+           // At most 201 terms: the stop test sees k = 201 before giving up.
+           for (N k = 1;; k = k + 1) {
+             term = term * ((-x) / k);
+             PV_LET_ANY(c, (-term) / k);
+             total = total + c;
+             // abs(c) < 1e-17 * abs(total) or k > 200
+             QV_TRY(small, (abs(c) < 1e-17 * abs(total)).truth());
+             if (small) break;
+             QV_TRY(last, (k > 200).truth());
+             if (last) break;
+           }
+           return total;
+         }));
   return ((-EULER_GAMMA()) - log(u)) + total;
 }
 
