@@ -207,6 +207,7 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
   auto taken = take_outputs(out, std::move(result), inputs);
   if (!taken) return;
   write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
+  recycle_dict(std::move(taken->second).value());
 }
 
 Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {

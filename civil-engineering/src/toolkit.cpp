@@ -86,6 +86,18 @@ Pv require_positive(Pv d) {
 
 namespace {
 
+// Counts n units of the thread's work at once; false when that passes the
+// limit, which the n checks one by one would have met: the counter is then
+// left where the failing check leaves it.
+[[gnu::always_inline]] inline bool count_units(uint64_t n) {
+  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
+  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
+    qv::detail::work_counter += n;
+    return true;
+  }
+  return false;
+}
+
 // dict() would have stopped at the first failed value.
 const Pv* first_failed(std::initializer_list<Named> checks) {
   for (const Named& check : checks) {
@@ -116,6 +128,17 @@ Pv require_finite(std::initializer_list<Named> checks) {
 }
 
 Pv require_positive(std::initializer_list<Named> checks) {
+  // Finite positive Floats, the usual inputs, in one pass; their
+  // comparisons with 0 count their units together.
+  bool usual = true;
+  for (const Named& check : checks) {
+    if (!check.value.is(K::Float) || !(std::isfinite(check.value.value().as_float()) &&
+                                       check.value.value().as_float() > 0.0)) {
+      usual = false;
+      break;
+    }
+  }
+  if (usual && count_units(checks.size())) [[likely]] return Pv::none();
   if (const Pv* failed = first_failed(checks)) return *failed;
   PV_TRY(finite_in_place(checks));
   for (const Named& check : checks) {
@@ -279,18 +302,6 @@ std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step) {
 }
 
 namespace {
-
-// Counts n units of the thread's work at once; false when that passes the
-// limit, which the n checks one by one would have met: the counter is then
-// left where the failing check leaves it.
-[[gnu::always_inline]] inline bool count_units(uint64_t n) {
-  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
-  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
-    qv::detail::work_counter += n;
-    return true;
-  }
-  return false;
-}
 
 // The error of n checks one by one when count_units(n) failed: the first
 // failure ends them, unless every check is made before any result is used.
