@@ -123,6 +123,15 @@ Pv finite_in_place(std::initializer_list<Named> checks) {
 }  // namespace
 
 Pv require_finite(std::initializer_list<Named> checks) {
+  // Finite Floats, the usual inputs, in one pass.
+  bool usual = true;
+  for (const Named& check : checks) {
+    if (!check.value.is(K::Float) || !std::isfinite(check.value.value().as_float())) {
+      usual = false;
+      break;
+    }
+  }
+  if (usual) [[likely]] return Pv::none();
   if (const Pv* failed = first_failed(checks)) return *failed;
   return finite_in_place(checks);
 }
