@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -77,26 +78,42 @@ TEST(ProceduresGroundwater, WellFunctionSwitchesMethodAboveOneAndCapsBothLoops) 
   EXPECT_EQ(well_function_work(NAN), 499u * 11 + 1 + 3 + 1);
 }
 
-// The series below u = 1 as plain runtime steps, for the machine run of
-// the well function to be held against.
-civil::Pv series_on_pv(const civil::Pv& u) {
+// The well function as plain runtime steps (the series below u = 1, the
+// continued fraction above), for its machine runs to be held against.
+civil::Pv well_function_on_pv(const civil::Pv& u) {
   using civil::Pv;
   QV_TRY(series, (u <= 1.0).truth());
-  if (!series) return qv::PyError::other("not the series");
-  Pv total = 0.0;
-  Pv term = 1.0;
-  for (Pv k = 1;; k = k + 1) {
-    term = term * ((-u) / k);
-    PV_LET(c, (-term) / k);
-    total = total + c;
-    QV_TRY(stop, civil::or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
-    if (stop) break;
+  if (series) {
+    Pv total = 0.0;
+    Pv term = 1.0;
+    for (Pv k = 1;; k = k + 1) {
+      term = term * ((-u) / k);
+      PV_LET(c, (-term) / k);
+      total = total + c;
+      QV_TRY(stop, civil::or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
+      if (stop) break;
+    }
+    return ((-civil::EULER_GAMMA()) - log(u)) + total;
   }
-  return ((-civil::EULER_GAMMA()) - log(u)) + total;
+  Pv b = u + 1.0;
+  Pv c = Pv(1.0) / 1e-300;
+  Pv d = Pv(1.0) / b;
+  Pv h = d;
+  for (int64_t i = 1; i < 500; ++i) {
+    const Pv a = Pv(-i) * i;
+    b = b + 2.0;
+    d = Pv(1.0) / (a * d + b);
+    c = b + a / c;
+    PV_LET(delta, c * d);
+    h = h * delta;
+    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
+    if (converged) break;
+  }
+  return h * exp(-u);
 }
 
-TEST(ProceduresGroundwater, WellSeriesCountsAndStopsAsItsRuntimeSteps) {
-  for (const double u : {5e-324, 1e-10, 0.001, 0.37, 1.0}) {
+TEST(ProceduresGroundwater, WellFunctionCountsAndStopsAsItsRuntimeSteps) {
+  for (const double u : {5e-324, 1e-10, 0.001, 0.37, 1.0, 1.0000000000000002, 1.5, 5.0, 50.0}) {
     const uint64_t work = well_function_work(u);
     // Every limit inside the run and just past it: the same value or error,
     // the same work and the same limit hit.
@@ -110,9 +127,11 @@ TEST(ProceduresGroundwater, WellSeriesCountsAndStopsAsItsRuntimeSteps) {
         const std::string text = r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message;
         return std::tuple(text, counted, qv::work_limit_hit_take());
       };
-      EXPECT_EQ(run(civil::well_function), run(series_on_pv)) << "u = " << u << ", limit " << limit;
+      EXPECT_EQ(run(civil::well_function), run(well_function_on_pv)) << "u = " << u << ", limit " << limit;
     }
   }
+  // NaN never converges: the whole fraction, unlimited.
+  EXPECT_EQ(qv::py_repr(well_function_on_pv(NAN).value()), qv::py_repr(civil::well_function(NAN).value()));
 }
 
 TEST(ProceduresGroundwater, TheisDrawdown) {

@@ -42,20 +42,26 @@ Pv well_series(const Pv& u) {
 
 // E1 by the modified Lentz method; an unconverged fraction keeps its last h.
 Pv well_fraction(const Pv& u) {
-  Pv b = u + 1.0;
-  Pv c = Pv(1.0) / 1e-300;
-  Pv d = Pv(1.0) / b;
-  Pv h = d;
-  for (int64_t i = 1; i < 500; ++i) {
-    const Pv a = Pv(-i) * i;
-    b = b + 2.0;
-    d = Pv(1.0) / (a * d + b);
-    c = b + a / c;
-    PV_LET(delta, c * d);
-    h = h * delta;
-    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
-    if (converged) break;
-  }
+  // On machine numbers first, as the series.
+  PV_LET(h, machine_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           const N x(u);
+           N b = x + 1.0;
+           N c = N(1.0) / 1e-300;
+           N d = N(1.0) / b;
+           N h = d;
+           for (int64_t i = 1; i < 500; ++i) {
+             const N a = N(-i) * i;
+             b = b + 2.0;
+             d = N(1.0) / (a * d + b);
+             c = b + a / c;
+             PV_LET_ANY(delta, c * d);
+             h = h * delta;
+             QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
+             if (converged) break;
+           }
+           return h;
+         }));
   return h * exp(-u);
 }
 
