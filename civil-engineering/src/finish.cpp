@@ -155,7 +155,8 @@ void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
   } else if (debug_enabled()) {
     debug_line("check error: " + qv::fmt_py_error_debug(r.error()));
   }
-  if (debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual " + plain_decimal(residual));
+  // The environment is read only for a failed check: it is a scan of every variable.
+  if (!(residual <= 1e-9) && debug_enabled()) debug_line("check failed: residual " + plain_decimal(residual));
   out = qv::NativeResult::outputs(std::move(values), residual);
 }
 
