@@ -12,21 +12,25 @@
 namespace qv {
 
 std::string solve_json(const Model& model, std::string_view request_text) {
-  // A document of views: the request's texts and numbers are read in place,
-  // into the thread's spare storage, which a small request does not outgrow.
-  SpareJsonDocument parsed;
-  if (auto error = json_read_document_into(*parsed, request_text)) {
-    Json answer = Json::object();
-    answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
-    answer.set("message", Json("not a JSON request: " + error->text()));
-    return json_write(answer);
-  }
-  const JsonView& request = parsed->root();
   // The thread's request storage is reused; it is taken out while in use,
   // so a solve_json called from inside this one gets storage of its own.
   thread_local SolveRequest spare_request;
   SolveRequest read = std::exchange(spare_request, {});
-  read_solve_request_into(request, read);
+  if (!read_plain_solve_request_into(request_text, read)) {
+    // A document of views: the request's texts and numbers are read in
+    // place, into the thread's spare storage, which a small request does
+    // not outgrow.
+    SpareJsonDocument parsed;
+    if (auto error = json_read_document_into(*parsed, request_text)) {
+      read.inputs.clear();
+      spare_request = std::move(read);
+      Json answer = Json::object();
+      answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
+      answer.set("message", Json("not a JSON request: " + error->text()));
+      return json_write(answer);
+    }
+    read_solve_request_into(parsed->root(), read);
+  }
 
   // The slot's answer is replaced whatever the outcome, so its storage takes
   // the new one in place: re-solving a capability then allocates little and
