@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/json_bytes.hpp"
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
 
@@ -199,7 +200,11 @@ class PlainRequestReader {
   static constexpr std::size_t MOST_INPUTS = 16;
 
   void skip_blanks() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    // Most bytes met here are no blank: one test tells them.
+    while (p_ != end_ && static_cast<unsigned char>(*p_) <= ' ' &&
+           (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+      ++p_;
+    }
   }
   bool take(char c) {
     skip_blanks();
@@ -215,12 +220,11 @@ class PlainRequestReader {
   std::optional<std::string_view> string() {
     if (!take('"')) return std::nullopt;
     const char* const start = p_;
-    for (; p_ != end_; ++p_) {
-      const auto b = static_cast<unsigned char>(*p_);
-      if (b == '"') return std::string_view(start, static_cast<std::size_t>(p_++ - start));
-      if (b == '\\' || b < 0x20 || b > 0x7F) return std::nullopt;
-    }
-    return std::nullopt;
+    bool non_ascii = false;
+    const char* const stop = plain_run_end(start, end_, non_ascii);
+    if (stop == end_ || *stop != '"' || non_ascii) return std::nullopt;
+    p_ = stop + 1;
+    return std::string_view(start, static_cast<std::size_t>(stop - start));
   }
 
   // The text of the JSON number at p_, with p_ after it.
