@@ -97,15 +97,20 @@ InputValue input_value_of(const Value& value) {
 }
 
 // An input's value made where the list keeps it, not made and then moved.
-template <class Value>
+template <class Make>
 struct InPlace {
-  const Value* value;
-  operator InputValue() const { return value != nullptr ? input_value_of(*value) : InputValue::json(Json()); }
+  const Make& make;
+  operator InputValue() const { return make(); }
 };
+
+template <class Make>
+void add_input_made(InputList& out, std::string_view name, const Make& make) {
+  out.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(InPlace<Make>{make}));
+}
 
 template <class Value>
 void add_input(InputList& out, std::string_view name, const Value* value) {
-  out.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(InPlace<Value>{value}));
+  add_input_made(out, name, [value] { return value != nullptr ? input_value_of(*value) : InputValue::json(Json()); });
 }
 
 template <class Value>
@@ -283,15 +288,15 @@ class PlainRequestReader {
       if (at('"')) {
         const auto text = string();
         if (!text) return false;
-        list.emplace_back(*name, InputValue::text(std::string(*text)));
+        add_input_made(list, *name, [&] { return InputValue::text(std::string(*text)); });
       } else if (take('[')) {
         Json array;
         if (!number_array(array)) return false;
-        list.emplace_back(*name, InputValue::json(std::move(array)));
+        add_input_made(list, *name, [&] { return InputValue::json(std::move(array)); });
       } else {
         const auto text = number();
         if (!text) return false;
-        list.emplace_back(*name, number_input_value(*text));
+        add_input_made(list, *name, [&] { return number_input_value(*text); });
       }
     } while (take(','));
     return take('}');
