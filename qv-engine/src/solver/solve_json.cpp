@@ -1,6 +1,5 @@
 #include "qv/solver/solve_json.hpp"
 
-
 #include "qv/base/thread.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "qv/solver/last_solution.hpp"
