@@ -68,17 +68,23 @@ void JsonWriter::raw(std::string_view text) {
 }
 
 void JsonWriter::string(std::string_view text) {
-  const char* s = text.data();
-  const char* const end = s + text.size();
+  const std::size_t n = text.size();
+  if (has_escape(text.data(), n)) return escaped_string(text);
+  // Most strings need no escape: the quotes and one copy, kept apart from
+  // the escaping loop (and the copy last) so that this path stays short.
+  char* p = room(n + 2);
+  advance(p + n + 2);
+  p[0] = '"';
+  p[n + 1] = '"';
+  copy_bytes(p + 1, text.data(), n);
+}
+
+void JsonWriter::escaped_string(std::string_view text) {
   // The quotes and the text as it stands; each escape asks for its own room.
   char* p = room(text.size() + 2);
+  const char* s = text.data();
+  const char* const end = s + text.size();
   *p++ = '"';
-  if (!has_escape(s, text.size())) {
-    // Most strings need no escape: one copy.
-    copy_bytes(p, s, text.size());
-    p += text.size();
-    s = end;
-  }
   // Plain bytes are copied as they are scanned, eight at a time where they
   // can be.
   while (s != end) {
