@@ -345,13 +345,40 @@ std::optional<double> exact_product(uint64_t n, int scale) {
 
 }  // namespace
 
+// What exact_rounding gives for 1 to 15 digits, from one floating-point
+// product, where that product settles it. Below 10^15 < 2^50 the product is
+// within 2^-4 of the exact scaled value, so a fraction more than 1/8 away
+// from one half rounds to the integer the exact value rounds to. False for
+// the rest, which take the exact arithmetic.
+bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  // floor(e2 * log10(2)): the decimal exponent, or one below it.
+  k = ((biased - 1023) * 78913) >> 18;
+  for (int step = 0; step < 2; ++step, ++k) {
+    const int scale = significant - 1 - k;
+    if (scale < -22 || scale > 22) return false;
+    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+    // Below 10^16 here: truncation is the floor, and the fraction exact.
+    const auto whole = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) <= 0.125) return false;
+    n = whole + (fraction > 0.5 ? 1 : 0);
+    if (n < POWERS_OF_TEN[significant]) return true;
+  }
+  return false;
+}
+
 double round_significant(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
   if (finite_value == 0) return finite_value;
   const auto signed_like = [&](double magnitude) { return std::signbit(finite_value) ? -magnitude : magnitude; };
   uint64_t n = 0;
   int k = 0;
-  if (significant <= 15 && exact_rounding(std::fabs(finite_value), significant, n, k)) {
+  if (significant <= 15 && (float_rounding(std::fabs(finite_value), significant, n, k) ||
+                            exact_rounding(std::fabs(finite_value), significant, n, k))) {
     if (std::optional<double> r = exact_product(n, k - (significant - 1))) return signed_like(*r);
   }
   DigitBuffer d;
