@@ -346,10 +346,10 @@ std::optional<double> exact_product(uint64_t n, int scale) {
 }  // namespace
 
 // What exact_rounding gives for 1 to 15 digits, from one floating-point
-// product, where that product settles it. Below 10^15 < 2^50 the product is
-// within 2^-4 of the exact scaled value, so a fraction more than 1/8 away
-// from one half rounds to the integer the exact value rounds to. False for
-// the rest, which take the exact arithmetic.
+// product where that product settles it: the product is within half a unit
+// in its last place (at most 2^-53 of it) of the exact scaled value, so a
+// fraction farther than twice that from one half rounds to the integer the
+// exact value rounds to. False for the rest, which take the exact arithmetic.
 bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
   uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
@@ -361,10 +361,11 @@ bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
     const int scale = significant - 1 - k;
     if (scale < -22 || scale > 22) return false;
     const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
-    // Below 10^16 here: truncation is the floor, and the fraction exact.
+    // Below 10^16: truncation is the floor, and the fraction exact.
     const auto whole = static_cast<uint64_t>(scaled);
+    if (whole >= POWERS_OF_TEN[significant]) continue;  // the estimate was one low
     const double fraction = scaled - static_cast<double>(whole);
-    if (std::fabs(fraction - 0.5) <= 0.125) return false;
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-52) return false;
     n = whole + (fraction > 0.5 ? 1 : 0);
     if (n < POWERS_OF_TEN[significant]) return true;
   }
