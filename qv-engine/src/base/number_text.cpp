@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/plain_text.hpp"
+#include "base/small_copy.hpp"
 
 namespace qv {
 
@@ -135,9 +136,41 @@ void write_digit_block(char* out, uint32_t v, int count) {
   if (i == 1) out[0] = static_cast<char>('0' + v);
 }
 
-// n < 10^count (count <= 18) as exactly `count` digits. Two independent
-// halves of at most 9 digits each keep the divisions short.
+// v < 10^8 as exactly eight digits, all at once: the value is split into
+// halves, quarters and single digits side by side in the lanes of one word
+// (4-digit halves in 32-bit lanes, then 2-digit quarters in 16-bit lanes,
+// then digits in bytes), each split a multiplication by a reciprocal that
+// is exact over its lane's range (x * 10486 >> 20 is x / 100 below 43699,
+// x * 103 >> 10 is x / 10 below 179). The first digit ends in the lowest
+// byte. Always inlined: a call would cost about as much as the work.
+[[gnu::always_inline]] inline void write_eight_digits(char* out, uint32_t v) {
+  const uint64_t halves = (v / 10000) | static_cast<uint64_t>(v % 10000) << 32;
+  const uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007F0000007Full;
+  const uint64_t quarters = hundreds | (halves - 100 * hundreds) << 16;
+  const uint64_t tens = (quarters * 103) >> 10 & 0x000F000F000F000Full;
+  const uint64_t digits = tens | (quarters - 10 * tens) << 8;
+  const uint64_t text = digits + 0x3030303030303030ull;
+  std::memcpy(out, &text, 8);
+}
+
+// n < 10^count (count <= 18) as exactly `count` digits. Up to 16 digits
+// (all that a double's shortest or 15-digit rounding needs) go as one or
+// two blocks of eight; longer ones in two halves of at most 9 digits each,
+// which keep the divisions short.
 void write_digits_of(char* out, uint64_t n, int count) {
+  if (count <= 8) {
+    char block[8];
+    write_eight_digits(block, static_cast<uint32_t>(n));
+    copy_small(out, block + 8 - count, static_cast<std::size_t>(count));
+    return;
+  }
+  if (count <= 16) {
+    char block[16];
+    write_eight_digits(block, static_cast<uint32_t>(n / 100000000));
+    write_eight_digits(block + 8, static_cast<uint32_t>(n % 100000000));
+    copy_small(out, block + 16 - count, static_cast<std::size_t>(count));
+    return;
+  }
   if (count > 9) {
     write_digit_block(out + count - 9, static_cast<uint32_t>(n % 1000000000), 9);
     write_digit_block(out, static_cast<uint32_t>(n / 1000000000), count - 9);
@@ -450,12 +483,16 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   }
   // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
   int count = 15;
-  for (const auto& [power, digits] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
+  auto drop_zeros = [&](uint64_t power, int digits) {
     if (n % power == 0) {
       n /= power;
       count -= digits;
     }
-  }
+  };
+  drop_zeros(100000000, 8);
+  drop_zeros(10000, 4);
+  drop_zeros(100, 2);
+  drop_zeros(10, 1);
   write_digits_of(out.digits, n, count);
   out.count = count;
   out.exponent = k;
