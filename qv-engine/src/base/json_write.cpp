@@ -63,15 +63,30 @@ void JsonWriter::finish() {
 
 void JsonWriter::raw(std::string_view text) {
   char* p = room(text.size());
-  std::memcpy(p, text.data(), text.size());
   advance(p + text.size());
+  // Mostly a number's text: short, copied without a call.
+  copy_bytes(p, text.data(), text.size());
 }
 
 void JsonWriter::string(std::string_view text) {
   const std::size_t n = text.size();
+  // Most strings are short with nothing to escape and room at hand: the
+  // quotes and one copy, on a path that calls nothing.
+  if (n > 16 || static_cast<std::size_t>(end_ - next_) < n + 2 || has_escape(text.data(), n)) {
+    return any_string(text);
+  }
+  char* p = next_;
+  next_ = p + n + 2;
+  p[0] = '"';
+  p[n + 1] = '"';
+  copy_small(p + 1, text.data(), n);
+}
+
+void JsonWriter::any_string(std::string_view text) {
+  const std::size_t n = text.size();
   if (has_escape(text.data(), n)) return escaped_string(text);
-  // Most strings need no escape: the quotes and one copy, kept apart from
-  // the escaping loop (and the copy last) so that this path stays short.
+  // No escape: the quotes and one copy, kept apart from the escaping loop
+  // (and the copy last) so that this path stays short.
   char* p = room(n + 2);
   advance(p + n + 2);
   p[0] = '"';

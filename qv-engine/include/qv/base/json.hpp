@@ -284,7 +284,8 @@ class JsonWriter {
 
  private:
   void grow(std::size_t n);
-  // string() for a text with a byte to escape.
+  // string() for any text, and for a text with a byte to escape.
+  [[gnu::noinline]] void any_string(std::string_view text);
   [[gnu::noinline]] void escaped_string(std::string_view text);
 
   std::string& out_;
