@@ -376,7 +376,21 @@ std::optional<double> exact_product(uint64_t n, int scale) {
   return scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
 }
 
-}  // namespace
+// floor(e2 * log10(2)) of a normal magnitude: its decimal exponent, or one
+// below it. False for a subnormal one.
+bool exponent_estimate(double magnitude, int& k) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;
+  k = ((biased - 1023) * 78913) >> 18;
+  return true;
+}
+
+// magnitude * 10^scale with one rounding, |scale| <= 22.
+double scaled_by(double magnitude, int scale) {
+  return scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+}
 
 // What exact_rounding gives for 1 to 15 digits, from one floating-point
 // product where that product settles it: the product is within half a unit
@@ -384,16 +398,11 @@ std::optional<double> exact_product(uint64_t n, int scale) {
 // fraction farther than twice that from one half rounds to the integer the
 // exact value rounds to. False for the rest, which take the exact arithmetic.
 bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0) return false;  // subnormal
-  // floor(e2 * log10(2)): the decimal exponent, or one below it.
-  k = ((biased - 1023) * 78913) >> 18;
+  if (!exponent_estimate(magnitude, k)) return false;
   for (int step = 0; step < 2; ++step, ++k) {
     const int scale = significant - 1 - k;
     if (scale < -22 || scale > 22) return false;
-    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+    const double scaled = scaled_by(magnitude, scale);
     // Below 10^16: truncation is the floor, and the fraction exact.
     const auto whole = static_cast<uint64_t>(scaled);
     if (whole >= POWERS_OF_TEN[significant]) continue;  // the estimate was one low
@@ -404,6 +413,8 @@ bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
   }
   return false;
 }
+
+}  // namespace
 
 double round_significant(double finite_value, int significant) {
   assert(std::isfinite(finite_value) && significant >= 1 && significant <= DigitBuffer::MAX_SIGNIFICANT);
@@ -447,17 +458,11 @@ namespace {
 // the magnitude, and then it is the one decimal of 15 digits that does.
 // Several times cheaper than exact_rounding.
 bool nearby_rounding(double magnitude, uint64_t& n, int& k) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0) return false;  // subnormal
-  // floor(e2 * log10(2)): the decimal exponent, or one below it.
-  k = ((biased - 1023) * 78913) >> 18;
+  if (!exponent_estimate(magnitude, k)) return false;
   for (int step = 0; step < 2; ++step, ++k) {
     const int scale = 14 - k;
     if (scale < -22 || scale > 22) return false;
-    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
-    n = static_cast<uint64_t>(scaled + 0.5);
+    n = static_cast<uint64_t>(scaled_by(magnitude, scale) + 0.5);
     if (n < POWERS_OF_TEN[15]) return true;
   }
   return false;
