@@ -1,5 +1,6 @@
 // solve_json on long lists: Muskingum routing of n inflow ordinates and a
-// closed traverse of n legs. The time per entry should stay flat as n grows.
+// closed traverse of n legs. The time per entry should stay flat as n grows,
+// up to the longest list each input takes (10,000 ordinates, 1,000 legs).
 
 #include <benchmark/benchmark.h>
 
@@ -42,9 +43,9 @@ void run(benchmark::State& state, const std::string& request) {
 }
 
 void BM_MuskingumLong(benchmark::State& state) { run(state, muskingum_request(state.range(0))); }
-BENCHMARK(BM_MuskingumLong)->RangeMultiplier(10)->Range(100, 100000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuskingumLong)->RangeMultiplier(10)->Range(100, 10000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_TraverseLong(benchmark::State& state) { run(state, traverse_request(state.range(0))); }
-BENCHMARK(BM_TraverseLong)->RangeMultiplier(10)->Range(100, 100000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraverseLong)->RangeMultiplier(10)->Range(10, 1000)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

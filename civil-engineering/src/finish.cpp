@@ -155,7 +155,8 @@ void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
   } else if (debug_enabled()) {
     debug_line("check error: " + qv::fmt_py_error_debug(r.error()));
   }
-  if (debug_enabled() && !(residual <= 1e-9)) debug_line("check failed: residual " + plain_decimal(residual));
+  // The environment is read only for a failed check: it is a scan of every variable.
+  if (!(residual <= 1e-9) && debug_enabled()) debug_line("check failed: residual " + plain_decimal(residual));
   out = qv::NativeResult::outputs(std::move(values), residual);
 }
 
@@ -164,6 +165,7 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
   if (!taken) return;
   auto& [values, dict] = *taken;
   write_checked(out, std::move(values), check(inputs, dict));
+  recycle_dict(std::move(dict).value());
 }
 
 // The input as the procedure got it; one that was not given fails as
@@ -179,7 +181,9 @@ Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
 
 void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
   auto taken = take_outputs(out, std::move(result), inputs);
-  if (taken) out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
+  if (!taken) return;
+  out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
+  recycle_dict(std::move(taken->second).value());
 }
 
 void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
@@ -204,6 +208,7 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
   auto taken = take_outputs(out, std::move(result), inputs);
   if (!taken) return;
   write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
+  recycle_dict(std::move(taken->second).value());
 }
 
 Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {

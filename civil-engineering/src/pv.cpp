@@ -180,15 +180,38 @@ Pv list(std::initializer_list<Pv> items) { return items_of(items, false); }
 Pv list(std::vector<qv::PyValue> items) { return qv::py_new_list(std::move(items)); }
 Pv tuple(std::initializer_list<Pv> items) { return items_of(items, true); }
 
+namespace {
+
+// An emptied Dict that only this slot holds, or None. Values stay with their
+// thread (reference counts are plain), so the slot is per thread.
+thread_local qv::PyValue spare_dict;
+
+// A Dict kept for reuse keeps its storage; one grown past the size of any
+// procedure's outputs is let go.
+constexpr std::size_t SPARE_DICT_CAPACITY = 32;
+
+}  // namespace
+
 Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs) {
-  std::vector<std::pair<qv::PyValue, qv::PyValue>> values;
-  values.reserve(pairs.size());
   for (const auto& [key, item] : pairs) {
     if (!key.ok()) return key;
     if (!item.ok()) return item;
-    values.emplace_back(key.value(), item.value());
   }
-  return qv::py_new_dict(std::move(values));
+  qv::PyValue made = std::move(spare_dict);
+  if (!made.is(qv::PyValueKind::Dict)) made = qv::py_new_dict({});
+  std::vector<std::pair<qv::PyValue, qv::PyValue>>& values = made.payload<qv::DictObject>().pairs;
+  values.reserve(pairs.size());
+  for (const auto& [key, item] : pairs) values.emplace_back(key.value(), item.value());
+  return made;
+}
+
+void recycle_dict(qv::PyValue&& d) {
+  qv::PyValue held(std::move(d));
+  if (!held.is(qv::PyValueKind::Dict) || spare_dict.is(qv::PyValueKind::Dict)) return;
+  qv::DictObject& object = held.payload<qv::DictObject>();
+  if (object.refs != 1 || object.borrow != 0 || object.pairs.capacity() > SPARE_DICT_CAPACITY) return;
+  object.pairs.clear();
+  spare_dict = std::move(held);
 }
 
 Pv len(const Pv& x) { return unary(x, qv::py_len); }

@@ -86,6 +86,18 @@ Pv require_positive(Pv d) {
 
 namespace {
 
+// Counts n units of the thread's work at once; false when that passes the
+// limit, which the n checks one by one would have met: the counter is then
+// left where the failing check leaves it.
+[[gnu::always_inline]] inline bool count_units(uint64_t n) {
+  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
+  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
+    qv::detail::work_counter += n;
+    return true;
+  }
+  return false;
+}
+
 // dict() would have stopped at the first failed value.
 const Pv* first_failed(std::initializer_list<Named> checks) {
   for (const Named& check : checks) {
@@ -111,11 +123,31 @@ Pv finite_in_place(std::initializer_list<Named> checks) {
 }  // namespace
 
 Pv require_finite(std::initializer_list<Named> checks) {
+  // Finite Floats, the usual inputs, in one pass.
+  bool usual = true;
+  for (const Named& check : checks) {
+    if (!check.value.is(K::Float) || !std::isfinite(check.value.value().as_float())) {
+      usual = false;
+      break;
+    }
+  }
+  if (usual) [[likely]] return Pv::none();
   if (const Pv* failed = first_failed(checks)) return *failed;
   return finite_in_place(checks);
 }
 
 Pv require_positive(std::initializer_list<Named> checks) {
+  // Finite positive Floats, the usual inputs, in one pass; their
+  // comparisons with 0 count their units together.
+  bool usual = true;
+  for (const Named& check : checks) {
+    if (!check.value.is(K::Float) || !(std::isfinite(check.value.value().as_float()) &&
+                                       check.value.value().as_float() > 0.0)) {
+      usual = false;
+      break;
+    }
+  }
+  if (usual && count_units(checks.size())) [[likely]] return Pv::none();
   if (const Pv* failed = first_failed(checks)) return *failed;
   PV_TRY(finite_in_place(checks));
   for (const Named& check : checks) {
@@ -224,10 +256,8 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-namespace {
-
 // format(f, ".12g") read back by float(), without the text.
-Pv clean_float(double f) {
+Pv detail::clean_float(double f) {
   if (f == 0.0) return Pv(0.0);
   if (!std::isfinite(f)) return Pv(f);
   const double rounded = qv::round_significant(f, 12);
@@ -236,10 +266,7 @@ Pv clean_float(double f) {
   return Pv(qv::PyValue::floating(rounded + 0.0));
 }
 
-}  // namespace
-
-Pv clean(const Pv& x) {
-  if (x.is(K::Float)) [[likely]] return clean_float(x.value().as_float());
+Pv detail::clean_other(const Pv& x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
     const qv::PyValue& sequence = x.value();
@@ -249,13 +276,13 @@ Pv clean(const Pv& x) {
     std::vector<qv::PyValue> out;
     out.reserve(items.size());
     for (const qv::PyValue& item : items) {
-      PV_LET(c, clean(Pv(item)));
+      PV_LET(c, item.is(K::Float) ? detail::clean_float(item.as_float()) : clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
     return list(std::move(out));
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) return clean_float(v.value().as_float());
+  if (v.is(K::Float)) return detail::clean_float(v.value().as_float());
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());
@@ -284,18 +311,6 @@ std::vector<qv::PyValue> range_list(int64_t start, int64_t stop, int64_t step) {
 }
 
 namespace {
-
-// Counts n units of the thread's work at once; false when that passes the
-// limit, which the n checks one by one would have met: the counter is then
-// left where the failing check leaves it.
-[[gnu::always_inline]] inline bool count_units(uint64_t n) {
-  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
-  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
-    qv::detail::work_counter += n;
-    return true;
-  }
-  return false;
-}
 
 // The error of n checks one by one when count_units(n) failed: the first
 // failure ends them, unless every check is made before any result is used.
@@ -525,10 +540,13 @@ Pv mean_std(Pv x) {
 Pv polygon_area(Pv pts) {
   QV_TRY(enough, (3 <= len(pts)).truth());
   if (!enough) return Pv(0.0);
-  QV_TRY(count, len(pts).as_int());
+  // len() counts no work and the list does not change: it is read once.
+  const Pv size = len(pts);
+  QV_TRY(count, size.as_int());
   std::vector<qv::PyValue> terms;
+  terms.reserve(static_cast<std::size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
-    const Pv j = (Pv(i) + 1) % len(pts);
+    const Pv j = (Pv(i) + 1) % size;
     PV_LET(term, pts[i][0] * pts[j][1] - pts[j][0] * pts[i][1]);
     terms.push_back(std::move(term).value());
   }

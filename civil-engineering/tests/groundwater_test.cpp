@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "procedure_harness.hpp"
+#include "civil/constants.hpp"
 #include "procedures/groundwater/groundwater.hpp"
+#include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
 #include "solve_answer.hpp"
 
@@ -72,6 +76,62 @@ TEST(ProceduresGroundwater, WellFunctionSwitchesMethodAboveOneAndCapsBothLoops) 
   // switch, the three set-up steps and the final product.
   EXPECT_TRUE(std::isnan(well_function(NAN)));
   EXPECT_EQ(well_function_work(NAN), 499u * 11 + 1 + 3 + 1);
+}
+
+// The well function as plain runtime steps (the series below u = 1, the
+// continued fraction above), for its machine runs to be held against.
+civil::Pv well_function_on_pv(const civil::Pv& u) {
+  using civil::Pv;
+  QV_TRY(series, (u <= 1.0).truth());
+  if (series) {
+    Pv total = 0.0;
+    Pv term = 1.0;
+    for (Pv k = 1;; k = k + 1) {
+      term = term * ((-u) / k);
+      PV_LET(c, (-term) / k);
+      total = total + c;
+      QV_TRY(stop, civil::or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
+      if (stop) break;
+    }
+    return ((-civil::EULER_GAMMA()) - log(u)) + total;
+  }
+  Pv b = u + 1.0;
+  Pv c = Pv(1.0) / 1e-300;
+  Pv d = Pv(1.0) / b;
+  Pv h = d;
+  for (int64_t i = 1; i < 500; ++i) {
+    const Pv a = Pv(-i) * i;
+    b = b + 2.0;
+    d = Pv(1.0) / (a * d + b);
+    c = b + a / c;
+    PV_LET(delta, c * d);
+    h = h * delta;
+    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
+    if (converged) break;
+  }
+  return h * exp(-u);
+}
+
+TEST(ProceduresGroundwater, WellFunctionCountsAndStopsAsItsRuntimeSteps) {
+  for (const double u : {5e-324, 1e-10, 0.001, 0.37, 1.0, 1.0000000000000002, 1.5, 5.0, 50.0}) {
+    const uint64_t work = well_function_work(u);
+    // Every limit inside the run and just past it: the same value or error,
+    // the same work and the same limit hit.
+    for (uint64_t limit = 0; limit <= work + 1; ++limit) {
+      auto run = [&](auto f) {
+        qv::work_limit_set(qv::work_counter_read() + limit);
+        const uint64_t before = qv::work_counter_read();
+        const civil::Pv r = f(civil::Pv(u));
+        const uint64_t counted = qv::work_counter_read() - before;
+        qv::work_limit_set(qv::WORK_UNLIMITED);
+        const std::string text = r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message;
+        return std::tuple(text, counted, qv::work_limit_hit_take());
+      };
+      EXPECT_EQ(run(civil::well_function), run(well_function_on_pv)) << "u = " << u << ", limit " << limit;
+    }
+  }
+  // NaN never converges: the whole fraction, unlimited.
+  EXPECT_EQ(qv::py_repr(well_function_on_pv(NAN).value()), qv::py_repr(civil::well_function(NAN).value()));
 }
 
 TEST(ProceduresGroundwater, TheisDrawdown) {

@@ -201,17 +201,22 @@ TEST(ModelToolkit, RequireFiniteAndPositive) {
     EXPECT_EQ(repr(listed.ok() ? listed : Pv(listed.error().message)),
               repr(from_dict.ok() ? from_dict : Pv(from_dict.error().message)));
   }
-  // The work limit stops both forms at the same value.
-  for (uint64_t limit = 0; limit < 3; ++limit) {
-    auto run = [&](bool listed) {
-      qv::work_limit_set(qv::work_counter_read() + limit);
-      const Pv a = 2.0, b = 3;
-      const Pv r = listed ? civil::require_positive({{"a", a}, {"b", b}})
-                          : civil::require_positive(check_dict({{"a", a}, {"b", b}}));
-      qv::work_limit_set(qv::WORK_UNLIMITED);
-      return std::pair(repr(r.ok() ? r : Pv(r.error().message)), qv::work_limit_hit_take());
-    };
-    EXPECT_EQ(run(true), run(false)) << "limit " << limit;
+  // The work limit stops both forms at the same value and count (all
+  // Floats take a path of their own).
+  for (const Pv& b : {Pv(3), Pv(3.5)}) {
+    for (uint64_t limit = 0; limit < 3; ++limit) {
+      auto run = [&](bool listed) {
+        qv::work_limit_set(qv::work_counter_read() + limit);
+        const uint64_t start = qv::work_counter_read();
+        const Pv a = 2.0;
+        const Pv r = listed ? civil::require_positive({{"a", a}, {"b", b}})
+                            : civil::require_positive(check_dict({{"a", a}, {"b", b}}));
+        const uint64_t counted = qv::work_counter_read() - start;
+        qv::work_limit_set(qv::WORK_UNLIMITED);
+        return std::tuple(repr(r.ok() ? r : Pv(r.error().message)), counted, qv::work_limit_hit_take());
+      };
+      EXPECT_EQ(run(true), run(false)) << "limit " << limit << ", b = " << repr(b);
+    }
   }
   // A failed value is the answer before any check, as dict() would give it.
   EXPECT_EQ(civil::require_positive({{"a", -1.0}, {"b", Pv(1) / 0}}).error().kind, PyErrorKind::ZeroDivision);

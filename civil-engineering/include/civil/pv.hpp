@@ -355,6 +355,10 @@ Pv list(std::vector<qv::PyValue> items);
 Pv tuple(std::initializer_list<Pv> items);
 // Keys distinct, in the order written.
 Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs);
+// Gives the thread a Dict back for the next dict() to fill, emptied, when
+// nothing else holds it: a procedure's Dict of outputs lives only until the
+// finisher has read it, and each call would otherwise allocate one anew.
+void recycle_dict(qv::PyValue&& d);
 
 // Builtins.
 Pv len(const Pv& x);

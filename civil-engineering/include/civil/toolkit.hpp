@@ -50,7 +50,15 @@ Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& pos
 // Str and Bool unchanged; Lists and Tuples item by item into Lists; any
 // other number a Float rounded to 12 significant digits (zeros as +0.0,
 // infinities and NaN unchanged).
-Pv clean(const Pv& x);
+namespace detail {
+Pv clean_float(double f);
+Pv clean_other(const Pv& x);
+}  // namespace detail
+// A Float, the usual output, goes straight to its rounding.
+[[gnu::always_inline]] inline Pv clean(const Pv& x) {
+  if (x.is(qv::PyValueKind::Float)) [[likely]] return detail::clean_float(x.value().as_float());
+  return detail::clean_other(x);
+}
 // The Float 0.0 when |x| <= 1e-12 |scale|, else x itself.
 Pv chop(Pv x, Pv scale);
 // start, start + step, ... before stop, as Int values.

@@ -38,6 +38,34 @@ inline __m128i string_stops(__m128i bytes) {
 }
 #endif
 
+// The end of the run from `p` that a string holds as it stands: the first
+// '"', '\' or control byte, or `end`. Sets `non_ascii` when the run has a
+// byte above 0x7F. Sixteen bytes at a time where SSE2 is there.
+inline const char* plain_run_end(const char* p, const char* end, bool& non_ascii) {
+  unsigned high = 0;
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(string_stops(bytes)));
+    const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stop_mask != 0) {
+      const int stop = __builtin_ctz(stop_mask);
+      non_ascii = high != 0 || (high_mask & ((1u << stop) - 1)) != 0;
+      return p + stop;
+    }
+    high |= high_mask;
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    high |= b & 0x80u;
+  }
+  non_ascii = high != 0;
+  return p;
+}
+
 inline std::uint64_t load8(const char* p) {
   std::uint64_t word;
   std::memcpy(&word, p, 8);

@@ -1,6 +1,5 @@
 #include "qv/solver/solve_json.hpp"
 
-#include <utility>
 
 #include "qv/base/thread.hpp"
 #include "qv/runtime/work_limit.hpp"
@@ -12,21 +11,27 @@
 namespace qv {
 
 std::string solve_json(const Model& model, std::string_view request_text) {
-  // A document of views: the request's texts and numbers are read in place,
-  // into the thread's spare storage, which a small request does not outgrow.
-  SpareJsonDocument parsed;
-  if (auto error = json_read_document_into(*parsed, request_text)) {
-    Json answer = Json::object();
-    answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
-    answer.set("message", Json("not a JSON request: " + error->text()));
-    return json_write(answer);
-  }
-  const JsonView& request = parsed->root();
-  // The thread's request storage is reused; it is taken out while in use,
-  // so a solve_json called from inside this one gets storage of its own.
+  // The thread's request storage is reused; a solve_json called from inside
+  // this one reads into storage of its own.
   thread_local SolveRequest spare_request;
-  SolveRequest read = std::exchange(spare_request, {});
-  read_solve_request_into(request, read);
+  thread_local bool request_in_use = false;
+  const SpareClaim request_claim(request_in_use);
+  SolveRequest own_request;
+  SolveRequest& read = request_claim.taken() ? spare_request : own_request;
+  if (!read_plain_solve_request_into(request_text, read)) {
+    // A document of views: the request's texts and numbers are read in
+    // place, into the thread's spare storage, which a small request does
+    // not outgrow.
+    SpareJsonDocument parsed;
+    if (auto error = json_read_document_into(*parsed, request_text)) {
+      read.inputs.clear();
+      Json answer = Json::object();
+      answer.set("outcome", Json(OUTCOME_UNRECOGNIZED_FORMAT));
+      answer.set("message", Json("not a JSON request: " + error->text()));
+      return json_write(answer);
+    }
+    read_solve_request_into(parsed->root(), read);
+  }
 
   // The slot's answer is replaced whatever the outcome, so its storage takes
   // the new one in place: re-solving a capability then allocates little and
@@ -56,7 +61,6 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     slot.reset();
   }
   read.inputs.clear();
-  spare_request = std::move(read);
   return text;
 }
 

@@ -92,6 +92,57 @@ TEST(SolverRequest, DocumentViewsReadAsTheTree) {
   }
 }
 
+TEST(SolverRequest, PlainTextReadsAsTheDocument) {
+  struct Case {
+    const char* text;
+    bool plain;  // read straight from the text; otherwise left to the document
+  };
+  const Case cases[] = {
+      {R"({"key": "rectangular_weir_discharge", "inputs": {"Cd": 0.62, "b": "2 m", "H": "0.35 m"}})", true},
+      {" {\"inputs\":{\"L\":[ 800 ,1200 ],\"x\":[],\"n\":-0.013e+2,\"k\":1E5},\n\t\"target\":\"Q\",\"key\":\"k\"}\r\n",
+       true},
+      {R"({"key": "k", "inputs": {}})", true},
+      {R"({})", true},
+      {R"({"inputs": {"b": 1, "b": 2}})", false},
+      {R"({"key": "a", "key": "b"})", false},
+      {R"({"key": "k", "other": 1})", false},
+      {R"({"key": 5})", false},
+      {R"({"target": null})", false},
+      {R"({"inputs": [["b", 2]]})", false},
+      {R"({"inputs": {"b": true}})", false},
+      {R"({"inputs": {"b": [1, "2"]}})", false},
+      {R"({"inputs": {"b": [[1]]}})", false},
+      {R"({"inputs": {"T": "20 \u00b0C"}})", false},
+      {"{\"inputs\": {\"T\": \"20 \xC2\xB0C\"}}", false},
+      {R"({"inputs": {"b": 01}})", false},
+      {R"({"inputs": {"b": 1.}})", false},
+      {R"({"inputs": {"b": [1,]}})", false},
+      {R"({"inputs": {"b": 1,}})", false},
+      {R"({"key": "k"} x)", false},
+      {R"({"key": "k")", false},
+      {R"([1])", false},
+  };
+  for (const Case& c : cases) {
+    qv::SolveRequest plain;
+    plain.key = "earlier";
+    EXPECT_EQ(qv::read_plain_solve_request_into(c.text, plain), c.plain) << c.text;
+    if (!c.plain) continue;
+    auto document = qv::json_read_document(c.text);
+    ASSERT_TRUE(document.ok()) << c.text;
+    qv::SolveRequest from_document;
+    qv::read_solve_request_into(document->root(), from_document);
+    EXPECT_EQ(plain.key, from_document.key) << c.text;
+    EXPECT_EQ(plain.inputs, from_document.inputs) << c.text;
+    EXPECT_EQ(plain.target, from_document.target) << c.text;
+  }
+  // Past the inputs whose names are searched for repeats.
+  std::string many = R"({"inputs": {)";
+  for (int i = 0; i < 17; ++i) many += (i ? ", \"x" : "\"x") + std::to_string(i) + "\": 1";
+  many += "}}";
+  qv::SolveRequest out;
+  EXPECT_FALSE(qv::read_plain_solve_request_into(many, out));
+}
+
 TEST(SolverRequest, ReadsKeyInputsAndTarget) {
   auto request = qv::read_solve_request(
       parse(R"({"key": "chezy_velocity", "inputs": {"C": 55, "R": "1.1 m", "S": 0.0004}})"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/groundwater/groundwater.hpp"
@@ -17,35 +18,50 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv well_series(const Pv& u) {
-  Pv total = 0.0;
-  Pv term = 1.0;
-  // At most 201 terms: the stop test sees k = 201 before giving up.
-  for (Pv k = 1;; k = k + 1) {
-    term = term * ((-u) / k);
-    PV_LET(c, (-term) / k);
-    total = total + c;
-    QV_TRY(stop, or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
-    if (stop) break;
-  }
+  // The terms on machine numbers first: a call sums a dozen or more.
+  PV_LET(total, machine_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           const N x(u);
+           N total = 0.0;
+           N term = 1.0;
+           // At most 201 terms: the stop test sees k = 201 before giving up.
+           for (N k = 1;; k = k + 1) {
+             term = term * ((-x) / k);
+             PV_LET_ANY(c, (-term) / k);
+             total = total + c;
+             // abs(c) < 1e-17 * abs(total) or k > 200
+             QV_TRY(small, (abs(c) < 1e-17 * abs(total)).truth());
+             if (small) break;
+             QV_TRY(last, (k > 200).truth());
+             if (last) break;
+           }
+           return total;
+         }));
   return ((-EULER_GAMMA()) - log(u)) + total;
 }
 
 // E1 by the modified Lentz method; an unconverged fraction keeps its last h.
 Pv well_fraction(const Pv& u) {
-  Pv b = u + 1.0;
-  Pv c = Pv(1.0) / 1e-300;
-  Pv d = Pv(1.0) / b;
-  Pv h = d;
-  for (int64_t i = 1; i < 500; ++i) {
-    const Pv a = Pv(-i) * i;
-    b = b + 2.0;
-    d = Pv(1.0) / (a * d + b);
-    c = b + a / c;
-    PV_LET(delta, c * d);
-    h = h * delta;
-    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
-    if (converged) break;
-  }
+  // On machine numbers first, as the series.
+  PV_LET(h, machine_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           const N x(u);
+           N b = x + 1.0;
+           N c = N(1.0) / 1e-300;
+           N d = N(1.0) / b;
+           N h = d;
+           for (int64_t i = 1; i < 500; ++i) {
+             const N a = N(-i) * i;
+             b = b + 2.0;
+             d = N(1.0) / (a * d + b);
+             c = b + a / c;
+             PV_LET_ANY(delta, c * d);
+             h = h * delta;
+             QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
+             if (converged) break;
+           }
+           return h;
+         }));
   return h * exp(-u);
 }
 

@@ -27,6 +27,8 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
                    "azimuths are whole-circle bearings from 0 to 360 degrees"));
   }
   std::vector<qv::PyValue> dep_items, lat_items;
+  dep_items.reserve(a.size());
+  lat_items.reserve(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     PV_LET(x, legs[i] * sin(radians(a[i])));
     dep_items.push_back(std::move(x).value());
@@ -42,8 +44,12 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(P, sum(lengths));
   PV_LET(lin, hypot(eE, eN));
   // The corrections use the raw misclosures, not the chopped outputs.
-  std::vector<qv::PyValue> E{E0.value()}, N{N0.value()};
+  std::vector<qv::PyValue> E, N;
   QV_TRY(last_leg, (n - 1).as_int());
+  E.reserve(static_cast<std::size_t>(last_leg) + 1);
+  N.reserve(static_cast<std::size_t>(last_leg) + 1);
+  E.push_back(E0.value());
+  N.push_back(N0.value());
   for (std::size_t i = 0; i < static_cast<std::size_t>(last_leg); ++i) {
     PV_LET(e, (Pv(E.back()) + dep[i]) - ((eE * legs[i]) / P));
     E.push_back(std::move(e).value());
@@ -51,6 +57,7 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
     N.push_back(std::move(north).value());
   }
   std::vector<qv::PyValue> points;
+  points.reserve(E.size());
   for (std::size_t k = 0; k < E.size(); ++k) {
     PV_LET(point, tuple({E[k], N[k]}));
     points.push_back(std::move(point).value());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -62,5 +63,8 @@ SolveRequest read_solve_request(const Json& request);
 // The same into `out`, keeping its storage.
 void read_solve_request_into(const Json& request, SolveRequest& out);
 void read_solve_request_into(const JsonView& request, SolveRequest& out);
+// The same straight from a request's text, for the usual plain shape only:
+// false for any other text, leaving `out` to be read from its document.
+bool read_plain_solve_request_into(std::string_view text, SolveRequest& out);
 
 }  // namespace qv
