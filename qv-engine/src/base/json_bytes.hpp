@@ -78,29 +78,37 @@ inline std::uint64_t load4(const char* p) {
   return word;
 }
 
+#if defined(__SSE2__)
+inline bool has_string_stop(__m128i bytes) { return _mm_movemask_epi8(string_stops(bytes)) != 0; }
+
+// has_escape for a text of more than 16 bytes, sixteen at a time, the last
+// block overlapping the one before.
+[[gnu::noinline]] inline bool long_text_has_escape(const char* p, std::size_t n) {
+  const char* const last = p + n - 16;
+  for (; p < last; p += 16) {
+    if (has_string_stop(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) return true;
+  }
+  return has_string_stop(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last)));
+}
+#endif
+
 // Whether one of the n bytes at `p` is one has_string_stop looks for. Short
 // texts are read as two words that overlap, so no byte is looked at alone.
 inline bool has_escape(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-  if (n >= 16) {
-    auto stops = [](const char* at) {
-      return _mm_movemask_epi8(string_stops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))) != 0;
-    };
-    const char* const last = p + n - 16;
-    for (; p < last; p += 16) {
-      if (stops(p)) return true;
-    }
-    return stops(last);
-  }
-#endif
+  std::uint64_t word;
   if (n >= 8) {
+#if defined(__SSE2__)
+    if (n > 16) return long_text_has_escape(p, n);
+    return has_string_stop(
+        _mm_set_epi64x(static_cast<long long>(load8(p + n - 8)), static_cast<long long>(load8(p))));
+#else
     const char* const last = p + n - 8;
     for (; p < last; p += 8) {
       if (has_string_stop(load8(p))) return true;
     }
     return has_string_stop(load8(last));
+#endif
   }
-  std::uint64_t word;
   if (n >= 4) {
     word = load4(p) | load4(p + n - 4) << 32;
   } else {
@@ -110,7 +118,12 @@ inline bool has_escape(const char* p, std::size_t n) {
                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
   }
+#if defined(__SSE2__)
+  // In a vector the test needs none of the word test's constants in registers.
+  return has_string_stop(_mm_set1_epi64x(static_cast<long long>(word)));
+#else
   return has_string_stop(word);
+#endif
 }
 
 // memcpy, with short texts (most keys and texts of a solution) copied

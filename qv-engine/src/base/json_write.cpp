@@ -63,22 +63,43 @@ void JsonWriter::finish() {
 
 void JsonWriter::raw(std::string_view text) {
   char* p = room(text.size());
-  std::memcpy(p, text.data(), text.size());
   advance(p + text.size());
+  // Mostly a number's text: short, copied without a call.
+  copy_bytes(p, text.data(), text.size());
 }
 
 void JsonWriter::string(std::string_view text) {
-  const char* s = text.data();
-  const char* const end = s + text.size();
+  const std::size_t n = text.size();
+  // Most strings are short with nothing to escape and room at hand: the
+  // quotes and one copy, on a path that calls nothing.
+  if (n > 16 || static_cast<std::size_t>(end_ - next_) < n + 2 || has_escape(text.data(), n)) {
+    return any_string(text);
+  }
+  char* p = next_;
+  next_ = p + n + 2;
+  p[0] = '"';
+  p[n + 1] = '"';
+  copy_small(p + 1, text.data(), n);
+}
+
+void JsonWriter::any_string(std::string_view text) {
+  const std::size_t n = text.size();
+  if (has_escape(text.data(), n)) return escaped_string(text);
+  // No escape: the quotes and one copy, kept apart from the escaping loop
+  // (and the copy last) so that this path stays short.
+  char* p = room(n + 2);
+  advance(p + n + 2);
+  p[0] = '"';
+  p[n + 1] = '"';
+  copy_bytes(p + 1, text.data(), n);
+}
+
+void JsonWriter::escaped_string(std::string_view text) {
   // The quotes and the text as it stands; each escape asks for its own room.
   char* p = room(text.size() + 2);
+  const char* s = text.data();
+  const char* const end = s + text.size();
   *p++ = '"';
-  if (!has_escape(s, text.size())) {
-    // Most strings need no escape: one copy.
-    copy_bytes(p, s, text.size());
-    p += text.size();
-    s = end;
-  }
   // Plain bytes are copied as they are scanned, eight at a time where they
   // can be.
   while (s != end) {

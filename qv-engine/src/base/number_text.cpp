@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/plain_text.hpp"
+#include "base/small_copy.hpp"
 
 namespace qv {
 
@@ -135,9 +136,41 @@ void write_digit_block(char* out, uint32_t v, int count) {
   if (i == 1) out[0] = static_cast<char>('0' + v);
 }
 
-// n < 10^count (count <= 18) as exactly `count` digits. Two independent
-// halves of at most 9 digits each keep the divisions short.
+// v < 10^8 as exactly eight digits, all at once: the value is split into
+// halves, quarters and single digits side by side in the lanes of one word
+// (4-digit halves in 32-bit lanes, then 2-digit quarters in 16-bit lanes,
+// then digits in bytes), each split a multiplication by a reciprocal that
+// is exact over its lane's range (x * 10486 >> 20 is x / 100 below 43699,
+// x * 103 >> 10 is x / 10 below 179). The first digit ends in the lowest
+// byte. Always inlined: a call would cost about as much as the work.
+[[gnu::always_inline]] inline void write_eight_digits(char* out, uint32_t v) {
+  const uint64_t halves = (v / 10000) | static_cast<uint64_t>(v % 10000) << 32;
+  const uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007F0000007Full;
+  const uint64_t quarters = hundreds | (halves - 100 * hundreds) << 16;
+  const uint64_t tens = (quarters * 103) >> 10 & 0x000F000F000F000Full;
+  const uint64_t digits = tens | (quarters - 10 * tens) << 8;
+  const uint64_t text = digits + 0x3030303030303030ull;
+  std::memcpy(out, &text, 8);
+}
+
+// n < 10^count (count <= 18) as exactly `count` digits. Up to 16 digits
+// (all that a double's shortest or 15-digit rounding needs) go as one or
+// two blocks of eight; longer ones in two halves of at most 9 digits each,
+// which keep the divisions short.
 void write_digits_of(char* out, uint64_t n, int count) {
+  if (count <= 8) {
+    char block[8];
+    write_eight_digits(block, static_cast<uint32_t>(n));
+    copy_small(out, block + 8 - count, static_cast<std::size_t>(count));
+    return;
+  }
+  if (count <= 16) {
+    char block[16];
+    write_eight_digits(block, static_cast<uint32_t>(n / 100000000));
+    write_eight_digits(block + 8, static_cast<uint32_t>(n % 100000000));
+    copy_small(out, block + 16 - count, static_cast<std::size_t>(count));
+    return;
+  }
   if (count > 9) {
     write_digit_block(out + count - 9, static_cast<uint32_t>(n % 1000000000), 9);
     write_digit_block(out, static_cast<uint32_t>(n / 1000000000), count - 9);
@@ -343,6 +376,44 @@ std::optional<double> exact_product(uint64_t n, int scale) {
   return scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
 }
 
+// floor(e2 * log10(2)) of a normal magnitude: its decimal exponent, or one
+// below it. False for a subnormal one.
+bool exponent_estimate(double magnitude, int& k) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;
+  k = ((biased - 1023) * 78913) >> 18;
+  return true;
+}
+
+// magnitude * 10^scale with one rounding, |scale| <= 22.
+double scaled_by(double magnitude, int scale) {
+  return scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
+}
+
+// What exact_rounding gives for 1 to 15 digits, from one floating-point
+// product where that product settles it: the product is within half a unit
+// in its last place (at most 2^-53 of it) of the exact scaled value, so a
+// fraction farther than twice that from one half rounds to the integer the
+// exact value rounds to. False for the rest, which take the exact arithmetic.
+bool float_rounding(double magnitude, int significant, uint64_t& n, int& k) {
+  if (!exponent_estimate(magnitude, k)) return false;
+  for (int step = 0; step < 2; ++step, ++k) {
+    const int scale = significant - 1 - k;
+    if (scale < -22 || scale > 22) return false;
+    const double scaled = scaled_by(magnitude, scale);
+    // Below 10^16: truncation is the floor, and the fraction exact.
+    const auto whole = static_cast<uint64_t>(scaled);
+    if (whole >= POWERS_OF_TEN[significant]) continue;  // the estimate was one low
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-52) return false;
+    n = whole + (fraction > 0.5 ? 1 : 0);
+    if (n < POWERS_OF_TEN[significant]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 double round_significant(double finite_value, int significant) {
@@ -351,7 +422,8 @@ double round_significant(double finite_value, int significant) {
   const auto signed_like = [&](double magnitude) { return std::signbit(finite_value) ? -magnitude : magnitude; };
   uint64_t n = 0;
   int k = 0;
-  if (significant <= 15 && exact_rounding(std::fabs(finite_value), significant, n, k)) {
+  if (significant <= 15 && (float_rounding(std::fabs(finite_value), significant, n, k) ||
+                            exact_rounding(std::fabs(finite_value), significant, n, k))) {
     if (std::optional<double> r = exact_product(n, k - (significant - 1))) return signed_like(*r);
   }
   DigitBuffer d;
@@ -386,17 +458,11 @@ namespace {
 // the magnitude, and then it is the one decimal of 15 digits that does.
 // Several times cheaper than exact_rounding.
 bool nearby_rounding(double magnitude, uint64_t& n, int& k) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0) return false;  // subnormal
-  // floor(e2 * log10(2)): the decimal exponent, or one below it.
-  k = ((biased - 1023) * 78913) >> 18;
+  if (!exponent_estimate(magnitude, k)) return false;
   for (int step = 0; step < 2; ++step, ++k) {
     const int scale = 14 - k;
     if (scale < -22 || scale > 22) return false;
-    const double scaled = scale >= 0 ? magnitude * POW10[scale] : magnitude / POW10[-scale];
-    n = static_cast<uint64_t>(scaled + 0.5);
+    n = static_cast<uint64_t>(scaled_by(magnitude, scale) + 0.5);
     if (n < POWERS_OF_TEN[15]) return true;
   }
   return false;
@@ -422,12 +488,16 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   }
   // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
   int count = 15;
-  for (const auto& [power, digits] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
+  auto drop_zeros = [&](uint64_t power, int digits) {
     if (n % power == 0) {
       n /= power;
       count -= digits;
     }
-  }
+  };
+  drop_zeros(100000000, 8);
+  drop_zeros(10000, 4);
+  drop_zeros(100, 2);
+  drop_zeros(10, 1);
   write_digits_of(out.digits, n, count);
   out.count = count;
   out.exponent = k;

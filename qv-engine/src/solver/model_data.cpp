@@ -7,6 +7,7 @@
 
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/solver/solution.hpp"
 
 namespace qv {
 
@@ -420,6 +421,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   for (std::string_view element : procedures) {
     if (auto error = json_read_document_into(*procedure, element, {}, true, options)) return error->text();
     if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
+    for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/small_copy.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
@@ -75,16 +76,31 @@ std::string kind_unit(const Model& model, std::string_view kind) {
   return unit ? *unit : std::string();
 }
 
+namespace {
+
+// The SI unit text of a declared output (null for none): as the model found
+// it at load, or looked up for a spec made by hand.
+const std::string* output_unit(const Model& model, const OutputSpec* output) {
+  static const std::string NO_KIND;
+  if (output == nullptr) return kind_unit_text(model, NO_KIND);
+  if (output->unit) return &*output->unit;
+  return kind_unit_text(model, output->kind);
+}
+
+}  // namespace
+
 // The values an earlier answer left are refilled in place, and the list of
 // outputs goes back to the thread for the next procedure result.
 void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, const ProcedureSpec& capability,
                          const Model& model, std::vector<SolutionValue>& values) {
-  static const std::string NO_KIND;
   values.resize(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     auto& [symbol, value] = outputs[i];
-    const OutputSpec* declared = declared_output(capability, symbol);
-    const std::string* unit = kind_unit_text(model, declared ? declared->kind : NO_KIND);
+    // A procedure mostly gives its outputs in their declared order.
+    const OutputSpec* declared = i < capability.outputs.size() && same_symbol(capability.outputs[i].symbol, symbol)
+                                     ? &capability.outputs[i]
+                                     : declared_output(capability, symbol);
+    const std::string* unit = output_unit(model, declared);
     SolutionValue& slot = values[i];
     slot.symbol = std::move(symbol);
     // An array's storage is traded, for the next result's list; anything
@@ -106,16 +122,47 @@ std::vector<SolutionValue> native_outputs_to_values(std::vector<std::pair<std::s
 
 namespace {
 
+// A solve mostly fills a Solution that an answer of the same capability
+// left: a text of the same size is copied over in place, without the
+// general replace.
+void copy_text(std::string& to, std::string_view from) {
+  if (to.size() != from.size()) {
+    to.assign(from);
+  } else if (from.size() <= 24) {
+    copy_small(to.data(), from.data(), from.size());
+  } else {
+    std::memcpy(to.data(), from.data(), from.size());
+  }
+}
+
 void set_text(std::optional<std::string>& field, std::string_view text) {
-  if (field) field->assign(text);
+  if (field) copy_text(*field, text);
   else field.emplace(text);
+}
+
+void copy_texts(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  if (to.size() != from.size()) {
+    to = from;
+    return;
+  }
+  for (std::size_t i = 0; i < from.size(); ++i) copy_text(to[i], from[i]);
+}
+
+void copy_si(SiList& to, const SiList& from) {
+  if (to.size() != from.size()) {
+    to = from;
+    return;
+  }
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    copy_text(to[i].first, from[i].first);
+    to[i].second = from[i].second;
+  }
 }
 
 }  // namespace
 
 void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
                             const Model& model) {
-  static const std::string NO_KIND;
   const OutputSpec* primary_output = declared_output(capability, capability.primary);
 
   std::optional<double> primary_value;
@@ -132,7 +179,7 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
 
   // The threshold is inclusive; a NaN residual fails.
   if (residual <= 1e-9) {
-    out.outcome.assign(OUTCOME_SOLVED);
+    copy_text(out.outcome, OUTCOME_SOLVED);
     out.message.clear();
     out.value = primary_value;
   } else {
@@ -141,15 +188,15 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
     out.value.reset();
     out.values.clear();
   }
-  const std::string* unit = kind_unit_text(model, primary_output ? primary_output->kind : NO_KIND);
+  const std::string* unit = output_unit(model, primary_output);
   set_text(out.unit, unit ? std::string_view(*unit) : std::string_view());
   set_text(out.solved_for, capability.primary);
   set_text(out.target, capability.primary);
-  out.si = si;
-  out.phrase.assign(capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning));
-  out.name.assign(capability.name);
-  out.equation.assign(capability.method);
-  out.assumptions = capability.assumptions;
+  copy_si(out.si, si);
+  copy_text(out.phrase, capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning));
+  copy_text(out.name, capability.name);
+  copy_text(out.equation, capability.method);
+  copy_texts(out.assumptions, capability.assumptions);
 }
 
 void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "qv/solver/model_data.hpp"
 
@@ -191,6 +193,20 @@ TEST(SolverModelData, ProceduresAndTheirInputs) {
 
   EXPECT_EQ(model.procedures[1].key, "");
   EXPECT_FALSE(model.procedures[1].native);
+}
+
+// Each output carries its kind's SI unit from the load on: none for
+// "number", for a kind the model lacks, or for an output without a kind.
+TEST(SolverModelData, OutputsCarryTheirUnits) {
+  qv::Model model = load(R"({
+    "kinds": {"flow_rate": {"dim": ["0", "3", "-1"], "unit": "m^3/s"}, "number": {"dim": [], "unit": "1"}},
+    "relations": [],
+    "procedures": [{"key": "p", "outputs": [{"symbol": "Q", "kind": "flow_rate"}, {"symbol": "n", "kind": "number"},
+                                            {"symbol": "x", "kind": "unknown"}, {"symbol": "w"}]}]})");
+  ASSERT_EQ(model.procedures.size(), 1u);
+  std::vector<std::optional<std::string>> units;
+  for (const qv::OutputSpec& output : model.procedures[0].outputs) units.push_back(output.unit);
+  EXPECT_EQ(units, (std::vector<std::optional<std::string>>{"m^3/s", "", "", ""}));
 }
 
 TEST(SolverModelData, Relations) {

@@ -284,6 +284,9 @@ class JsonWriter {
 
  private:
   void grow(std::size_t n);
+  // string() for any text, and for a text with a byte to escape.
+  [[gnu::noinline]] void any_string(std::string_view text);
+  [[gnu::noinline]] void escaped_string(std::string_view text);
 
   std::string& out_;
   char* next_;

@@ -50,6 +50,10 @@ struct OutputSpec {
   std::string kind;
   std::string meaning;
   std::optional<ExprTree> expr;
+  // The SI unit text of its kind ("" for "number" and unknown kinds), found
+  // once when the model loads: every answer carries it. A spec made by hand
+  // has none, and its unit is looked up.
+  std::optional<std::string> unit;
 };
 
 struct ConditionSpec {
