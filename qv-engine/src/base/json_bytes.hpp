@@ -126,13 +126,6 @@ inline bool has_escape(const char* p, std::size_t n) {
 #endif
 }
 
-// memcpy, with short texts (most keys and texts of a solution) copied
-// without a call.
-inline void copy_bytes(char* to, const char* from, std::size_t n) {
-  if (n > 24) std::memcpy(to, from, n);
-  else copy_small(to, from, n);
-}
-
 // Keys mostly differ in length or first byte: those are tested before the
 // bytes are compared.
 inline bool same_text(std::string_view a, std::string_view b) {

@@ -30,4 +30,11 @@ inline void copy_small(char* to, const char* from, std::size_t n) {
   }
 }
 
+// memcpy, with short texts (most keys and texts of a solution) copied
+// without a call.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 24) std::memcpy(to, from, n);
+  else copy_small(to, from, n);
+}
+
 }  // namespace qv

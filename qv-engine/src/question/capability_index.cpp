@@ -145,8 +145,6 @@ CapabilityIndex build_capability_index(const Model& model) {
     InputSignature all = input_type_kinds(procedure.inputs, false);
     all.emplace_back("*", "all");
     add_signature(index, std::move(all), procedure.key);
-  }
-  for (const ProcedureSpec& procedure : model.procedures) {
     for (const InputSpec& input : procedure.inputs) word_set_extend(index.kind_words[input.kind], search_words(input.meaning));
   }
   return index;

@@ -210,7 +210,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (const InputSpec& input : procedure.inputs) other_words.push_back(input_words(input));
   for (const OutputSpec& output : procedure.outputs) other_words.push_back(output_words(output));
   // The words with which any capability names a quantity of a dimension
-  // ("diameter", "thickness" for a length).
+  // ("diameter", "thickness" for a length), as the index keeps them; a
+  // reading without the model's procedures knows of no other capability.
   const auto names_quantity = [&](const Window& next, const Dimension& dim, const InputSpec& own) {
     if (state.procedures == nullptr) return false;
     const WordSet own_words = input_words(own);

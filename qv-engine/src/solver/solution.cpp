@@ -126,13 +126,8 @@ namespace {
 // left: a text of the same size is copied over in place, without the
 // general replace.
 void copy_text(std::string& to, std::string_view from) {
-  if (to.size() != from.size()) {
-    to.assign(from);
-  } else if (from.size() <= 24) {
-    copy_small(to.data(), from.data(), from.size());
-  } else {
-    std::memcpy(to.data(), from.data(), from.size());
-  }
+  if (to.size() != from.size()) to.assign(from);
+  else copy_bytes(to.data(), from.data(), from.size());
 }
 
 void set_text(std::optional<std::string>& field, std::string_view text) {
