@@ -107,28 +107,40 @@ struct ReadInputs {
 // Reads one quantity input into `state`; a refusal is the failing Solution.
 std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec, const std::string& name,
                                       const InputValue& value, bool may_repeat, ReadInputs& state) {
-  auto kind = model.kinds.end();
-  if (std::string_view(spec.kind) != "number") kind = model.kinds.find(spec.kind);
-  if (kind == model.kinds.end()) {
+  // A loaded model found the kind and read its unit once; a spec made by
+  // hand is looked up here.
+  const QuantityKind* quantity_kind = nullptr;
+  const ParsedUnit* si_unit = nullptr;
+  if (spec.quantity) {
+    if (spec.quantity->kind) quantity_kind = &*spec.quantity->kind;
+    if (spec.quantity->si_unit) si_unit = &*spec.quantity->si_unit;
+  } else if (std::string_view(spec.kind) != "number") {
+    if (auto kind = model.kinds.find(spec.kind); kind != model.kinds.end()) quantity_kind = &kind->second;
+  }
+  if (quantity_kind == nullptr) {
     auto number = read_plain_number(value);
     if (!number) number = read_number_in_meaning_unit(spec.meaning, value);
     if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
     state.record_quantity(name, nullptr, *number, may_repeat);
     return std::nullopt;
   }
-  const QuantityKind& quantity_kind = kind->second;
-  auto quantity = read_quantity_view(value, quantity_kind.unit);
-  if (!quantity) return unreadable_quantity_solution(name, value, quantity_kind);
+  auto quantity = read_quantity_view(value, quantity_kind->unit);
+  if (!quantity) return unreadable_quantity_solution(name, value, *quantity_kind);
   const auto& [number, unit_text] = *quantity;
-  const auto& unit = parse_unit_cached(unit_text);
-  if (!unit.ok()) return unreadable_quantity_solution(name, value, quantity_kind);
-  if (!(unit.value().dim == quantity_kind.dim)) {
-    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind.name) +
-                                                     ": its unit must be like " + quantity_kind.unit + ", not '" +
+  // Most values come in the kind's own unit, or without one.
+  const ParsedUnit* unit = si_unit != nullptr && unit_text == quantity_kind->unit ? si_unit : nullptr;
+  if (unit == nullptr) {
+    const auto& parsed = parse_unit_cached(unit_text);
+    if (!parsed.ok()) return unreadable_quantity_solution(name, value, *quantity_kind);
+    unit = &parsed.value();
+  }
+  if (!(unit->dim == quantity_kind->dim)) {
+    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind->name) +
+                                                     ": its unit must be like " + quantity_kind->unit + ", not '" +
                                                      std::string(unit_text) + "'.");
   }
-  const double offset = quantity_kind.difference ? 0.0 : unit.value().offset;
-  state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset, may_repeat);
+  const double offset = quantity_kind->difference ? 0.0 : unit->offset;
+  state.record_quantity(name, &quantity_kind->unit, number * unit->factor + offset, may_repeat);
   return std::nullopt;
 }
 
