@@ -278,7 +278,8 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
     }
     const bool may_repeat = state.mark_given(static_cast<std::size_t>(spec - capability.inputs.data()));
     const std::string_view type = spec->type;
-    if (type.empty() || type == "number") {
+    // A loaded model marked its quantity inputs.
+    if (spec->quantity || type.empty() || type == "number") {
       if (auto refused = read_quantity(model, *spec, name, value, may_repeat, state)) return refused;
     } else if (type == "choice" || capability.native) {
       if (auto refused = read_coerced(*spec, name, value, may_repeat, state)) return refused;
