@@ -148,6 +148,10 @@ class PlainRequestReader {
   }
 
  private:
+  // A byte compare the compiler keeps inline: names are short, and each is
+  // compared with those before it.
+  static bool same_byte(char a, char b) { return a == b; }
+
   // Beyond this many inputs the reader's indexed check for names given
   // twice beats the search here.
   static constexpr std::size_t MOST_INPUTS = 16;
@@ -231,7 +235,9 @@ class PlainRequestReader {
       if (!name || !take(':') || list.size() == MOST_INPUTS) return false;
       // The reader keeps a name's later value in the place of its first.
       for (const auto& [known, value] : list) {
-        if (known == *name) return false;
+        if (known.size() == name->size() && std::equal(name->begin(), name->end(), known.begin(), same_byte)) {
+          return false;
+        }
       }
       if (at('"')) {
         const auto text = string();
