@@ -164,6 +164,11 @@ class PlainRequestReader {
     }
   }
   bool take(char c) {
+    // Commas, colons and closing brackets mostly follow their value at once.
+    if (p_ != end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
     skip_blanks();
     if (p_ == end_ || *p_ != c) return false;
     ++p_;
