@@ -175,8 +175,8 @@ void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double r
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
     GivenText& text = out.texts[i];
-    text.symbol.assign(state.si[i].first);
-    text.unit.assign(unit ? *unit : NO_UNIT);
+    copy_text(text.symbol, state.si[i].first);
+    copy_text(text.unit, unit ? *unit : NO_UNIT);
     text.value = state.si[i].second;
     text.text.clear();
   }

@@ -9,6 +9,23 @@
 
 namespace qv {
 
+namespace {
+
+// solve_into answers a key of a procedure from that procedure, and fills a
+// SOLVED answer's capability members from its spec: their text is the one
+// the model prepared.
+std::string answer_text(const Model& model, std::string_view key, const Solution& solution) {
+  if (solution.outcome == OUTCOME_SOLVED) {
+    const ProcedureSpec* capability = find_capability(model.procedures, key);
+    if (capability != nullptr && capability->solved_answer) {
+      return solved_answer_to_json(solution, *capability->solved_answer);
+    }
+  }
+  return solution_to_json(solution);
+}
+
+}  // namespace
+
 std::string solve_json(const Model& model, std::string_view request_text) {
   // The thread's request storage is reused; a solve_json called from inside
   // this one reads into storage of its own.
@@ -49,7 +66,7 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   solve_into(last.solution, model, read.key, read.inputs, read.target);
   const std::uint64_t work = work_counter_read() - before;
 
-  std::string text = solution_to_json(last.solution);
+  std::string text = answer_text(model, read.key, last.solution);
   if (last.solution.outcome == OUTCOME_SOLVED) {
     last.work = work;
     // One from inside another leaves the slot to the outer one, which is
