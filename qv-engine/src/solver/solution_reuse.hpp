@@ -17,9 +17,10 @@
 // same capability again allocates little.
 namespace qv {
 
-// As solve.
-void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
-                const std::optional<std::string>& target);
+// As solve; gives the procedure that filled `out` (null when no procedure
+// has that key).
+const ProcedureSpec* solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                                const std::optional<std::string>& target);
 
 // The SI unit text of a quantity kind; null for "number" and unknown kinds.
 const std::string* kind_unit_text(const Model& model, const std::string& kind);

@@ -372,15 +372,18 @@ const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilitie
   return find_first(capabilities, key);
 }
 
-void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
-                const std::optional<std::string>& target) {
+const ProcedureSpec* solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                                const std::optional<std::string>& target) {
   if (const ProcedureSpec* capability = find_capability(model.procedures, key)) {
     if (auto refused = procedure_into(out, model, *capability, inputs)) out = std::move(*refused);
-  } else if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    return capability;
+  }
+  if (const RelationSpec* relation = find_capability(model.relations, key)) {
     out = solve_relation(model, *relation, key, inputs, target);
   } else {
     out = unknown_capability(key);
   }
+  return nullptr;
 }
 
 Solution solve(const Model& model, std::string_view key, const InputList& inputs,
