@@ -235,6 +235,23 @@ void put_value(JsonWriter& w, const std::optional<double>& value) {
   else put_number(w, *value);
 }
 
+// An output value as json_write writes it. Numbers, alone or in a list (the
+// most common outputs), are written as their texts without the general
+// writer's dispatch on every item.
+void put_output(JsonWriter& w, const Json& value) {
+  if (value.is_number()) return w.raw(value.number_text());
+  if (!value.is_array()) return w.value(value);
+  w.raw('[');
+  bool first = true;
+  for (const Json& item : value.items()) {
+    if (!first) w.raw(',');
+    first = false;
+    if (item.is_number()) w.raw(item.number_text());
+    else w.value(item);
+  }
+  w.raw(']');
+}
+
 // The "si" and "values" members, each only when it has items.
 void put_si_and_values(JsonWriter& w, const Solution& solution) {
   if (!solution.si.empty()) {
@@ -257,9 +274,7 @@ void put_si_and_values(JsonWriter& w, const Solution& solution) {
       w.raw('[');
       w.string(v.symbol);
       w.raw(',');
-      // A number is written as its text.
-      if (v.value.is_number()) w.raw(v.value.number_text());
-      else w.value(v.value);
+      put_output(w, v.value);
       w.raw(',');
       w.string(v.unit);
       w.raw(']');
