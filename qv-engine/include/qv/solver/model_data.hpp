@@ -87,7 +87,8 @@ struct ProcedureSpec {
   // The JSON members of a SOLVED answer that depend on the capability
   // alone, escaped once when the model loads: every answer of the
   // capability carries them. A spec made by hand has none, and its answer
-  // is written member by member.
+  // is written member by member; one whose texts are changed after loading
+  // must drop them.
   struct SolvedAnswerText {
     std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
     std::string from_target;          // ,"target":... to the closing brace
