@@ -9,6 +9,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/solver/solution.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -439,6 +440,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
     for (InputSpec& input : model.procedures.back().inputs) prepare_input(model, input);
+    prepare_solved_answer(model.procedures.back(), model);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {
