@@ -581,9 +581,7 @@ class MachineCallable : public qv::PyFunction {
   // The same on Floats, lost where a capture is not a Float.
   virtual Fl call_fl(Fl x) const = 0;
   // Bisection steps on call_fl (see FloatBisection).
-  virtual void bisect_fl(FloatBisection& s) const {
-    detail::float_bisection_steps(s, [this](double m) { return call_fl(Fl(m)); });
-  }
+  virtual void bisect_fl(FloatBisection& s) const = 0;
 };
 
 // The machine side of a Function value, if it has one.
@@ -748,7 +746,8 @@ class MachineFunction final : public MachineCallable {
         return;
       }
     }
-    MachineCallable::bisect_fl(s);
+    // Named, so that it is inlined rather than called through the table.
+    detail::float_bisection_steps(s, [this](double m) { return MachineFunction::call_fl(Fl(m)); });
   }
 
  private:
