@@ -456,6 +456,12 @@ inline Fl exp(const Fl& x) {
   return Fl(r, ok);
 }
 inline Num log1p(Num x) { return math(qv::MathFn::Log1p, x); }
+inline Num sin(Num x) { return math(qv::MathFn::Sin, x); }
+inline Fl sin(const Fl& x) { return math(qv::MathFn::Sin, x); }
+inline Num cos(Num x) { return math(qv::MathFn::Cos, x); }
+inline Fl cos(const Fl& x) { return math(qv::MathFn::Cos, x); }
+inline Num radians(Num x) { return math(qv::MathFn::Radians, x); }
+inline Fl radians(const Fl& x) { return math(qv::MathFn::Radians, x); }
 inline Fl log1p(const Fl& x) {
   double r = 0.0;
   const bool ok = x.ok() && detail::math_log1p(x.as_float(), r);

@@ -7,8 +7,8 @@
 
 namespace civil {
 
-// The traverse's enclosed area runs on Floats; off, on runtime values alone
-// (the tests compare the two).
+// The traverse's legs and enclosed area run on Floats; off, on runtime
+// values alone (the tests compare the two).
 inline thread_local bool surveying_fast_paths = true;
 
 // Each runs once, when the registry is made: cold keeps them together,

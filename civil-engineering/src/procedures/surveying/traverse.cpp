@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,21 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   std::vector<qv::PyValue> dep_items, lat_items;
   dep_items.reserve(a.size());
   lat_items.reserve(a.size());
+  // Each leg's departure and latitude, on doubles first.
+  const auto component = [&](std::size_t i, bool east) -> Pv {
+    const auto body = [&](auto type) -> typename decltype(type)::type {
+      using N = typename decltype(type)::type;
+      return N(legs[i]) * (east ? sin(radians(N(a[i]))) : cos(radians(N(a[i]))));
+    };
+    if (!surveying_fast_paths) return body(std::type_identity<Pv>());
+    return float_first(body);
+  };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(x, legs[i] * sin(radians(a[i])));
+    PV_LET(x, component(i, true));
     dep_items.push_back(std::move(x).value());
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(y, legs[i] * cos(radians(a[i])));
+    PV_LET(y, component(i, false));
     lat_items.push_back(std::move(y).value());
   }
   const Pv dep = list(std::move(dep_items));
