@@ -377,7 +377,8 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   const MachineCallable* machine = machine_callable(f);
   if (machine != nullptr && is_float(lo) && is_float(hi) && is_float(flo)) {
     using Stop = FloatBisection::Stop;
-    FloatBisection s{.a = lo.value().as_float(), .b = hi.value().as_float(), .fa = flo.value().as_float(), .i = 0, .n = n};
+    FloatBisection s{
+        .a = lo.value().as_float(), .b = hi.value().as_float(), .fa = flo.value().as_float(), .i = 0, .n = n};
     bool handed_over = false;
     while (!handed_over) {
       machine->bisect_fl(s);

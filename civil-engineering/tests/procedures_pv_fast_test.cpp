@@ -289,7 +289,8 @@ TEST(ProceduresPvFastPaths, MathOnFloatsAgreesWithTheMathModule) {
       ASSERT_EQ(inline_value.ok(), module.ok()) << "x = " << x << ", function " << static_cast<int>(fn);
       if (!module.ok()) continue;
       const double want = module.value().as_float();
-      EXPECT_EQ(std::memcmp(&want, &inline_value, sizeof want), 0) << "x = " << x << ", function " << static_cast<int>(fn);
+      const double got = inline_value.as_float();
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "x = " << x << ", function " << static_cast<int>(fn);
     }
   }
   EXPECT_FALSE(civil::log1p(civil::Fl::lost()).ok());

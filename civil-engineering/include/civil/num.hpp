@@ -757,8 +757,6 @@ class MachineFunction final : public MachineCallable {
   }
 
  private:
-
-
   template <class... M>
   [[gnu::always_inline]] Fl run_fl(Fl x, const M&... m) const {
     if (!(usable(m) && ...)) return Fl::lost();
