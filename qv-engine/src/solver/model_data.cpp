@@ -8,6 +8,7 @@
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/solution.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -422,6 +423,7 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     if (auto error = json_read_document_into(*procedure, element, {}, true, options)) return error->text();
     if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
+    prepare_solved_answer(model.procedures.back(), model);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {

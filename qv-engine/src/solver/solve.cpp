@@ -175,8 +175,8 @@ void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double r
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
     GivenText& text = out.texts[i];
-    text.symbol.assign(state.si[i].first);
-    text.unit.assign(unit ? *unit : NO_UNIT);
+    copy_text(text.symbol, state.si[i].first);
+    copy_text(text.unit, unit ? *unit : NO_UNIT);
     text.value = state.si[i].second;
     text.text.clear();
   }
@@ -372,15 +372,18 @@ const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilitie
   return find_first(capabilities, key);
 }
 
-void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
-                const std::optional<std::string>& target) {
+const ProcedureSpec* solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                                const std::optional<std::string>& target) {
   if (const ProcedureSpec* capability = find_capability(model.procedures, key)) {
     if (auto refused = procedure_into(out, model, *capability, inputs)) out = std::move(*refused);
-  } else if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    return capability;
+  }
+  if (const RelationSpec* relation = find_capability(model.relations, key)) {
     out = solve_relation(model, *relation, key, inputs, target);
   } else {
     out = unknown_capability(key);
   }
+  return nullptr;
 }
 
 Solution solve(const Model& model, std::string_view key, const InputList& inputs,

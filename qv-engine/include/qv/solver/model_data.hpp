@@ -83,6 +83,17 @@ struct ProcedureSpec {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   bool native = false;
+
+  // The JSON members of a SOLVED answer that depend on the capability
+  // alone, escaped once when the model loads: every answer of the
+  // capability carries them. A spec made by hand has none, and its answer
+  // is written member by member; one whose texts are changed after loading
+  // must drop them.
+  struct SolvedAnswerText {
+    std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
+    std::string from_target;          // ,"target":... to the closing brace
+  };
+  std::optional<SolvedAnswerText> solved_answer;
 };
 
 struct SymbolDefault {
