@@ -86,17 +86,7 @@ Pv require_positive(Pv d) {
 
 namespace {
 
-// Counts n units of the thread's work at once; false when that passes the
-// limit, which the n checks one by one would have met: the counter is then
-// left where the failing check leaves it.
-[[gnu::always_inline]] inline bool count_units(uint64_t n) {
-  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
-  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
-    qv::detail::work_counter += n;
-    return true;
-  }
-  return false;
-}
+using detail::count_units;
 
 // dict() would have stopped at the first failed value.
 const Pv* first_failed(std::initializer_list<Named> checks) {
@@ -386,47 +376,47 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   // closure gives something else; that step then ends on runtime values.
   const MachineCallable* machine = machine_callable(f);
   if (machine != nullptr && is_float(lo) && is_float(hi) && is_float(flo)) {
-    double a = lo.value().as_float();
-    double b = hi.value().as_float();
-    double fa = flo.value().as_float();
+    using Stop = FloatBisection::Stop;
+    FloatBisection s{
+        .a = lo.value().as_float(), .b = hi.value().as_float(), .fa = flo.value().as_float(), .i = 0, .n = n};
     bool handed_over = false;
-    for (; i < n && !handed_over; ++i) {
-      // 0.5 * (a + b), and below (v < 0) == (fa < 0), two units each.
-      if (!count_units(2)) [[unlikely]] return units_failed(2, false);
-      const double m = 0.5 * (a + b);
-      if (m == a || m == b) break;
-      // The run on Floats directly; when lost, the machine run decides.
-      const Fl on_floats = machine->call_fl(m);
-      double v = on_floats.as_float();
-      if (!on_floats.ok()) [[unlikely]] {
-        const Num r = machine->call_num(m);
-        if (!r.ok() || !r.is_float()) {
-          lo = Pv(a);
-          hi = Pv(b);
-          flo = Pv(fa);
-          const Pv mid(m);
-          PV_LET(fm, r.ok() ? Pv(r.value()) : evaluate(mid));
-          QV_TRY(root, narrow(mid, fm));
-          if (root) return mid;
-          handed_over = true;
-          continue;
-        }
-        v = r.as_float();
-      }
-      if (v == 0) return Pv(m);
-      if (!count_units(2)) [[unlikely]] return units_failed(2, true);
-      if ((v < 0) == (fa < 0)) {
-        a = m;
-        fa = v;
+    while (!handed_over) {
+      machine->bisect_fl(s);
+      if (s.stop == Stop::MidpointLimit) [[unlikely]] return units_failed(2, false);
+      if (s.stop == Stop::SideLimit) [[unlikely]] return units_failed(2, true);
+      if (s.stop == Stop::Root) return Pv(s.m);
+      if (s.stop != Stop::Lost) break;
+      // The run on Floats was lost at m: the machine run decides the step.
+      const double m = s.m;
+      const Num r = machine->call_num(m);
+      if (!r.ok() || !r.is_float()) {
+        lo = Pv(s.a);
+        hi = Pv(s.b);
+        flo = Pv(s.fa);
+        const Pv mid(m);
+        PV_LET(fm, r.ok() ? Pv(r.value()) : evaluate(mid));
+        QV_TRY(root, narrow(mid, fm));
+        if (root) return mid;
+        handed_over = true;
       } else {
-        b = m;
+        const double v = r.as_float();
+        if (v == 0) return Pv(m);
+        if (!count_units(2)) [[unlikely]] return units_failed(2, true);
+        if ((v < 0) == (s.fa < 0)) {
+          s.a = m;
+          s.fa = v;
+        } else {
+          s.b = m;
+        }
       }
+      ++s.i;
     }
     if (!handed_over) {
-      lo = Pv(a);
-      hi = Pv(b);
+      lo = Pv(s.a);
+      hi = Pv(s.b);
       return 0.5 * (lo + hi);
     }
+    i = s.i;
   }
   for (; i < n; ++i) {
     Pv mid;

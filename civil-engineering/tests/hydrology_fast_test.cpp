@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,25 @@ TEST(ProceduresHydrologyFastPaths, ThiessenCellsAgreeWithTheirPvRun) {
       return run_procedure("thiessen_polygon_rainfall",
                            {floats(c.gx), floats(c.gy), floats(c.rain), floats(c.bx), floats(c.by)});
     };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, MuskingumPeaksAgreeWithTheirPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<Pv> inputs;  // inflow, K, X, dt, O1
+  };
+  const Case CASES[] = {
+      {"example", {floats({10, 30, 68, 50, 40, 31, 23, 15, 10}), 43200.0, 0.2, 21600.0, Pv::none()}},
+      {"a start outflow", {floats({5, 12.5, 20, 15, 9}), 7200.0, 0.1, 3600.0, 4.0}},
+      // Equal peaks: the first stays; a NaN ordinate compares false.
+      {"equal peaks", {floats({1, 3, 1, 3, 1}), 3600.0, 0.25, 3600.0, Pv::none()}},
+      {"a NaN ordinate", {floats({1, NAN, 4, 2}), 3600.0, 0.25, 3600.0, Pv::none()}},
+      {"Int inflow", {civil::list({10, 30, 20, 10}), 43200.0, 0.2, 21600.0, Pv::none()}},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("muskingum_routing", c.inputs); };
     expect_same_runs(run, 1, c.name, set_fast);
   }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -275,23 +276,71 @@ TEST(ProceduresPvFastPaths, FloatClosuresAgreeWithTheirPvRun) {
             civil::machine_callable(civil::machine_function(body, Pv(2.0)))->call_num(3.0).as_double());
 }
 
-// Bisection on a closure of Floats counts each step's units in one go; the
-// work limit must still stop it where it stops the runtime's operations.
-TEST(ProceduresPvFastPaths, BisectionMeetsTheWorkLimitWhereTheRuntimeDoes) {
-  auto body = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> { return x * x - c; };
-  const Pv machine = civil::float_machine_function(body, Pv(2.0));
-  const Pv general = civil::function([body](const Pv& x) { return body(x, Pv(2.0)); });
-  for (uint64_t limit = 0; limit < 60; ++limit) {
-    auto run = [&](const Pv& f) {
-      qv::work_limit_set(qv::work_counter_read() + limit);
-      const auto r = measured([&] { return civil::bisect(f, 0.0, 2.0, 300).result(); });
-      qv::work_limit_set(qv::WORK_UNLIMITED);
-      return std::tuple(r.first, r.second, qv::work_limit_hit_take());
-    };
-    EXPECT_EQ(run(machine), run(general)) << "limit " << limit;
+// exp and log1p on Floats inline: the math module's values, bit for bit,
+// and lost exactly where it fails.
+TEST(ProceduresPvFastPaths, MathOnFloatsAgreesWithTheMathModule) {
+  const double DENORMAL = std::numeric_limits<double>::denorm_min();
+  for (double x : {0.0, -0.0, 1e-300, DENORMAL, -DENORMAL, 0.5, -0.5, -1.0, std::nextafter(-1.0, 0.0), -1.5, 1.0, 7.25,
+                   -745.2, -746.0, 709.78, 709.79, 1e300, -1e300, INF, -INF, NaN}) {
+    const std::pair<qv::MathFn, civil::Fl> cases[] = {{qv::MathFn::Exp, civil::exp(civil::Fl(x))},
+                                                       {qv::MathFn::Log1p, civil::log1p(civil::Fl(x))}};
+    for (const auto& [fn, inline_value] : cases) {
+      const qv::PyResult module = qv::math_call(fn, PyValue::floating(x));
+      ASSERT_EQ(inline_value.ok(), module.ok()) << "x = " << x << ", function " << static_cast<int>(fn);
+      if (!module.ok()) continue;
+      const double want = module.value().as_float();
+      const double got = inline_value.as_float();
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "x = " << x << ", function " << static_cast<int>(fn);
+    }
   }
-  EXPECT_EQ(measured([&] { return civil::bisect(machine, 0.0, 2.0, 300).result(); }),
-            measured([&] { return civil::bisect(general, 0.0, 2.0, 300).result(); }));
+  EXPECT_FALSE(civil::log1p(civil::Fl::lost()).ok());
+  EXPECT_FALSE(civil::exp(civil::Fl::lost()).ok());
+}
+
+// Bisection on a closure of Floats runs its steps with the body inline and
+// counts each step's units in one go; the work limit must still stop it
+// where it stops the runtime's operations. The captures: Floats (the
+// inline run), a small Int (as its double), an Int too large for it, a
+// NaN; the bodies: a power, and a log1p whose domain ends inside the
+// bracket (the step there falls to the runtime and its error).
+TEST(ProceduresPvFastPaths, BisectionMeetsTheWorkLimitWhereTheRuntimeDoes) {
+  auto square = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> { return x * x - c; };
+  // log1p's domain ends where (x - 1)^2 <= 0.2.
+  auto logarithm = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> {
+    return x - c * log1p((x - 1.0) * (x - 1.0) - 1.2);
+  };
+  struct Case {
+    const char* name;
+    Pv machine, general;
+    double lo, hi;
+  };
+  const auto both = [](auto body, const Pv& c, const char* name, double lo, double hi) {
+    return Case{name, civil::float_machine_function(body, c),
+                civil::function([body, c](const Pv& x) { return body(x, c); }), lo, hi};
+  };
+  const Case CASES[] = {
+      both(square, Pv(2.0), "square, Float capture", 0.0, 2.0),
+      both(square, Pv(2), "square, small Int capture", 0.0, 2.0),
+      both(square, Pv(int64_t{1} << 40), "square, large Int capture", 0.0, 2e6),
+      both(square, Pv(NaN), "square, NaN capture", 0.0, 2.0),
+      both(logarithm, Pv(2.0), "log1p", -1.0, 0.0),
+      both(logarithm, Pv(2), "log1p, small Int capture", -1.0, 0.0),
+      both(logarithm, Pv(2.0), "log1p, domain ends inside", -1.0, 3.0),
+  };
+  for (const Case& c : CASES) {
+    for (uint64_t limit = 0; limit < 60; ++limit) {
+      auto run = [&](const Pv& f) {
+        qv::work_limit_set(qv::work_counter_read() + limit);
+        const auto r = measured([&] { return civil::bisect(f, c.lo, c.hi, 300).result(); });
+        qv::work_limit_set(qv::WORK_UNLIMITED);
+        return std::tuple(r.first, r.second, qv::work_limit_hit_take());
+      };
+      EXPECT_EQ(run(c.machine), run(c.general)) << c.name << ", limit " << limit;
+    }
+    EXPECT_EQ(measured([&] { return civil::bisect(c.machine, c.lo, c.hi, 300).result(); }),
+              measured([&] { return civil::bisect(c.general, c.lo, c.hi, 300).result(); }))
+        << c.name;
+  }
 }
 
 TEST(ProceduresPvFastPaths, WorkLimitStopsTheInlineOperations) {

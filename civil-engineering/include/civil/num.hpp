@@ -429,10 +429,44 @@ inline Fl math(qv::MathFn fn, const Fl& x) {
   if (!x.ok() || !qv::math_float(fn, x.as_float(), r)) return Fl::lost();
   return r;
 }
+
+namespace detail {
+
+// exp and log1p as qv::math_float computes them (the same libm call, the
+// same faults), inline: the solvers' closures call them once per step.
+[[gnu::always_inline]] inline bool math_exp(double x, double& out) {
+  const double r = std::exp(x);
+  // From a finite x, NaN is a domain error and an infinity an overflow.
+  if (std::isfinite(x) && !std::isfinite(r)) return false;
+  out = r;
+  return true;
+}
+[[gnu::always_inline]] inline bool math_log1p(double x, double& out) {
+  if (x <= -1.0) return false;
+  out = std::log1p(x);
+  return true;
+}
+
+}  // namespace detail
+
 inline Num exp(Num x) { return math(qv::MathFn::Exp, x); }
-inline Fl exp(const Fl& x) { return math(qv::MathFn::Exp, x); }
+inline Fl exp(const Fl& x) {
+  double r = 0.0;
+  const bool ok = x.ok() && detail::math_exp(x.as_float(), r);
+  return Fl(r, ok);
+}
 inline Num log1p(Num x) { return math(qv::MathFn::Log1p, x); }
-inline Fl log1p(const Fl& x) { return math(qv::MathFn::Log1p, x); }
+inline Num sin(Num x) { return math(qv::MathFn::Sin, x); }
+inline Fl sin(const Fl& x) { return math(qv::MathFn::Sin, x); }
+inline Num cos(Num x) { return math(qv::MathFn::Cos, x); }
+inline Fl cos(const Fl& x) { return math(qv::MathFn::Cos, x); }
+inline Num radians(Num x) { return math(qv::MathFn::Radians, x); }
+inline Fl radians(const Fl& x) { return math(qv::MathFn::Radians, x); }
+inline Fl log1p(const Fl& x) {
+  double r = 0.0;
+  const bool ok = x.ok() && detail::math_log1p(x.as_float(), r);
+  return Fl(r, ok);
+}
 
 // run() on machine numbers; when that is lost, the thread's work count is
 // put back to where it was, for the general run that follows.
@@ -457,6 +491,93 @@ template <class F>
   return r;
 }
 
+namespace detail {
+
+// Counts n units of the thread's work at once; false when that passes the
+// limit, which the n checks one by one would have met: the counter is then
+// left where the failing check leaves it.
+[[gnu::always_inline]] inline bool count_units(uint64_t n) {
+  const uint64_t room = qv::detail::work_limit - qv::detail::work_counter;
+  if (qv::detail::work_counter <= qv::detail::work_limit && room >= n) [[likely]] {
+    qv::detail::work_counter += n;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+// bisect's halving steps on doubles, run by the closure itself so that its
+// body is inlined into the loop: one virtual call per bisection, not one
+// per step. The steps stop at `stop`, which bisect then finishes.
+struct FloatBisection {
+  enum class Stop : uint8_t {
+    Steps,          // all n steps taken
+    Ends,           // the midpoint m fell on an end of the bracket
+    Root,           // f(m) == 0
+    Lost,           // f(m) on Floats was lost: bisect runs it on Num or Pv
+    MidpointLimit,  // the work limit at 0.5 * (a + b)
+    SideLimit,      // the work limit at (f(m) < 0) == (f(a) < 0)
+  };
+  double a, b, fa;  // the bracket and f(a)
+  int64_t i, n;     // steps taken, of n
+  double m = 0.0;   // the last midpoint
+  Stop stop = Stop::Steps;
+};
+
+namespace detail {
+
+// The steps, each counted as its runtime operations are: 0.5 * (a + b) two
+// units, then the closure's own, then the two comparisons of the sides.
+// call(m) is the closure's Fl run (work count put back when lost).
+template <class Call>
+[[gnu::always_inline]] inline void float_bisection_steps(FloatBisection& s, Call call) {
+  using Stop = FloatBisection::Stop;
+  // The bracket in locals, which the closure's libm calls cannot touch.
+  double a = s.a, b = s.b, fa = s.fa, m = s.m;
+  int64_t i = s.i;
+  Stop stop = Stop::Steps;
+  for (; i < s.n; ++i) {
+    if (!count_units(2)) [[unlikely]] {
+      stop = Stop::MidpointLimit;
+      break;
+    }
+    m = 0.5 * (a + b);
+    if (m == a || m == b) {
+      stop = Stop::Ends;
+      break;
+    }
+    const Fl fm = call(m);
+    if (!fm.ok()) [[unlikely]] {
+      stop = Stop::Lost;
+      break;
+    }
+    const double v = fm.as_float();
+    if (v == 0) {
+      stop = Stop::Root;
+      break;
+    }
+    if (!count_units(2)) [[unlikely]] {
+      stop = Stop::SideLimit;
+      break;
+    }
+    if ((v < 0) == (fa < 0)) {
+      a = m;
+      fa = v;
+    } else {
+      b = m;
+    }
+  }
+  s.a = a;
+  s.b = b;
+  s.fa = fa;
+  s.m = m;
+  s.i = i;
+  s.stop = stop;
+}
+
+}  // namespace detail
+
 // A runtime Function of one argument that can also run on machine numbers.
 class MachineCallable : public qv::PyFunction {
  public:
@@ -465,6 +586,8 @@ class MachineCallable : public qv::PyFunction {
   virtual Num call_num(Num x) const = 0;
   // The same on Floats, lost where a capture is not a Float.
   virtual Fl call_fl(Fl x) const = 0;
+  // Bisection steps on call_fl (see FloatBisection).
+  virtual void bisect_fl(FloatBisection& s) const = 0;
 };
 
 // The machine side of a Function value, if it has one.
@@ -573,6 +696,8 @@ bool usable(const std::array<Num, Count>& items) {
 
 template <bool FloatRun, class F, class... C>
 class MachineFunction final : public MachineCallable {
+  using PreparedFl = std::tuple<decltype(prepare_fl(std::declval<const C&>()))...>;
+
  public:
   // Held on the heap and never moved, so a prepared capture may point into
   // captures_.
@@ -612,6 +737,25 @@ class MachineFunction final : public MachineCallable {
     });
   }
 
+  void bisect_fl(FloatBisection& s) const override {
+    if constexpr (FloatRun && (std::is_same_v<C, Pv> && ...)) {
+      // Float captures, the usual ones, go in as doubles: Fl values the
+      // compiler knows are not lost, kept in registers across the steps.
+      if (std::apply([](const auto&... p) { return (p.ok() && ...); }, prepared_fl_)) {
+        std::apply(
+            [&](const auto&... p) {
+              detail::float_bisection_steps(s, [&, ... v = p.as_float()](double m) {
+                return machine_run_fl([&] { return Fl(f_(Fl(m), Fl(v)...)); });
+              });
+            },
+            prepared_fl_);
+        return;
+      }
+    }
+    // Named, so that it is inlined rather than called through the table.
+    detail::float_bisection_steps(s, [this](double m) { return MachineFunction::call_fl(Fl(m)); });
+  }
+
  private:
   template <class... M>
   [[gnu::always_inline]] Fl run_fl(Fl x, const M&... m) const {
@@ -628,7 +772,7 @@ class MachineFunction final : public MachineCallable {
   F f_;
   std::tuple<C...> captures_;
   std::tuple<decltype(prepare(std::declval<const C&>()))...> prepared_;
-  std::tuple<decltype(prepare_fl(std::declval<const C&>()))...> prepared_fl_;
+  PreparedFl prepared_fl_;
 };
 
 }  // namespace detail

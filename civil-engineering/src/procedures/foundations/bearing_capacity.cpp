@@ -2,6 +2,10 @@
 // factors for a strip, square or circular footing, and a strip footing with
 // the factors computed from the friction angle (Ngamma in Vesic's form).
 
+#include <string>
+#include <vector>
+
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/foundations/foundations.hpp"
@@ -12,6 +16,21 @@ namespace {
 
 const double PI = 3.141592653589793;
 
+// The two items of factors[shape] for a Str shape, read in place (the Dict
+// is the thread's own and never written; a Str key equals a Str by its
+// text, as == decides); nothing for any other shape or entry, which takes
+// the Dict's own lookup, its error and the unpacking.
+const std::vector<qv::PyValue>* shape_factors(const Pv& factors, const Pv& shape) {
+  if (!factors.is(qv::PyValueKind::Dict) || !shape.is(qv::PyValueKind::Str)) return nullptr;
+  const std::string& text = shape.value().payload<qv::StrObject>().text;
+  for (const auto& [key, value] : factors.value().payload<qv::DictObject>().pairs) {
+    if (!key.is(qv::PyValueKind::Str) || key.payload<qv::StrObject>().text != text) continue;
+    const std::vector<qv::PyValue>* items = Pv::sequence_items(value);
+    return items != nullptr && items->size() == 2 ? items : nullptr;
+  }
+  return nullptr;
+}
+
 Pv terzaghi_bearing_capacity(Pv c, Pv gam, Pv B, Pv Df, Pv Nc, Pv Nq, Pv Ngamma, Pv shape, Pv FS) {
   PV_TRY(require_finite({{"c", c}, {"Df", Df}, {"Nc", Nc}, {"Nq", Nq}, {"Ngamma", Ngamma}}));
   PV_TRY(require_positive({{"gam", gam}, {"B", B}, {"FS", FS}}));
@@ -19,13 +38,25 @@ Pv terzaghi_bearing_capacity(Pv c, Pv gam, Pv B, Pv Df, Pv Nc, Pv Nq, Pv Ngamma,
   PV_TRY(require(and_(5.14 <= Nc, [&] { return and_(1 <= Nq, [&] { return 0 <= Ngamma; }); }),
                  "the bearing capacity factors must satisfy Nc >= 5.14, Nq >= 1, Ngamma >= 0"));
   const Pv factors = TERZAGHI_SHAPE_FACTORS();
-  PV_TRY(require(in_(shape, factors), "the footing must be strip, square or circular"));
-  QV_TRY(shape_factors, unpack(factors[shape], 2));
-  const Pv& s_c = shape_factors[0];
-  const Pv& s_gamma = shape_factors[1];
+  Pv s_c, s_gamma;
+  if (const std::vector<qv::PyValue>* entry = shape_factors(factors, shape)) {
+    s_c = Pv((*entry)[0]);
+    s_gamma = Pv((*entry)[1]);
+  } else {
+    PV_TRY(require(in_(shape, factors), "the footing must be strip, square or circular"));
+    QV_TRY(pair, unpack(factors[shape], 2));
+    s_c = pair[0];
+    s_gamma = pair[1];
+  }
   // The overburden pressure at the footing base.
-  PV_LET(q, gam * Df);
-  PV_LET(qu, (((s_c * c) * Nc) + (q * Nq)) + (((s_gamma * gam) * B) * Ngamma));
+  PV_LET(q, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return N(gam) * N(Df);
+         }));
+  PV_LET(qu, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return (((N(s_c) * N(c)) * N(Nc)) + (N(q) * N(Nq))) + (((N(s_gamma) * N(gam)) * N(B)) * N(Ngamma));
+         }));
   return dict({{"qu", clean(qu)}, {"qa", clean(qu / FS)}, {"q_net", clean(qu - q)}});
 }
 

@@ -33,6 +33,23 @@ Pv sum_of(int64_t start, int64_t stop, F term) {
   return total.total();
 }
 
+// max() of a List or Tuple of Floats read in place, its n - 1 comparisons
+// (a unit each) counted at once; max_of for any other sequence, or where
+// the work limit would stop the comparisons.
+Pv max_of_floats_first(const Pv& sequence) {
+  const std::vector<qv::PyValue>* items =
+      hydrology_fast_paths && sequence.ok() ? Pv::sequence_items(sequence.value()) : nullptr;
+  const bool floats = items != nullptr && !items->empty() &&
+                      std::all_of(items->begin(), items->end(),
+                                  [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
+  if (!floats || !detail::count_units(items->size() - 1)) return max_of(sequence);
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < items->size(); ++i) {
+    if ((*items)[best].as_float() < (*items)[i].as_float()) best = i;
+  }
+  return Pv((*items)[best]);
+}
+
 // Excess depths (cm) and ordinates (m^3/s per cm) share one period.
 qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
@@ -174,20 +191,22 @@ qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
                  "a routing coefficient is negative: choose 2 K X <= dt <= 2 K (1 - X)"));
   QV_TRY(absent, is_(O1, Pv::none()).truth());
   PV_LET(first, absent ? I[0] : float_(O1));
-  std::vector<qv::PyValue> out{first.value()};
   QV_TRY(steps, count.as_int());
+  std::vector<qv::PyValue> out;
+  out.reserve(static_cast<std::size_t>(steps));
+  out.push_back(first.value());
   for (int64_t k = 1; k < steps; ++k) {
     PV_LET(next, (C0 * I[k] + C1 * I[k - 1]) + C2 * Pv(out.back()));
     out.push_back(std::move(next).value());
   }
   PV_LET(outflow, list(std::move(out)));
-  PV_LET(peak, max_of(outflow));
+  PV_LET(peak, max_of_floats_first(outflow));
   return dict({{"outflow", clean(outflow)},
                {"C0", clean(C0)},
                {"C1", clean(C1)},
                {"C2", clean(C2)},
                {"peak_outflow", clean(peak)},
-               {"attenuation", clean(max_of(I) - peak)}});
+               {"attenuation", clean(max_of_floats_first(I) - peak)}});
 }
 
 }  // namespace

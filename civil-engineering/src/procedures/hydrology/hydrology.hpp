@@ -15,9 +15,9 @@
 
 namespace civil {
 
-// The least squares of the unit hydrograph derivation and the Thiessen cells
-// run on Floats; off, they run on runtime values alone (the tests compare
-// the two).
+// The least squares of the unit hydrograph derivation, the Thiessen cells
+// and weighted rainfall and the routed peaks run on Floats or in place; off,
+// they run on runtime values alone (the tests compare the two).
 inline thread_local bool hydrology_fast_paths = true;
 
 // [f(item) for item in iterable] as a new List; the first failure is the result.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,24 @@ bool machine_cell_areas(const std::vector<Pv>& stations, const Pv& boundary, std
   return true;
 }
 
+// [w * r for w, r in zip(weights, rainfall)]; two Lists are read in place,
+// without the pairs.
+Pv weighted_rainfall(const Pv& weights, const Pv& rainfall) {
+  const std::vector<qv::PyValue>* w = Pv::sequence_items(weights.value());
+  const std::vector<qv::PyValue>* r = Pv::sequence_items(rainfall.value());
+  if (!hydrology_fast_paths || w == nullptr || r == nullptr) {
+    return collect(zip(weights, rainfall), [](const Pv& pair) { return pair[0] * pair[1]; });
+  }
+  const std::size_t n = std::min(w->size(), r->size());
+  std::vector<qv::PyValue> products;
+  products.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PV_LET(product, Pv((*w)[i]) * Pv((*r)[i]));
+    products.push_back(std::move(product).value());
+  }
+  return list(std::move(products));
+}
+
 // Each gauge's cell is the catchment clipped by the bisector half-planes
 // against every other gauge; points on a bisector belong to both cells.
 // Coordinates in km, rainfall in mm, as they arrive.
@@ -144,7 +163,7 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   // By the catchment area, not the sum of the cells: the weights need not
   // add up to exactly 1.
   PV_LET(weights, collect(areas, [&](const Pv& a) { return a / A; }));
-  PV_LET(mean, sum(collect(zip(weights, rainfall), [](const Pv& pair) { return pair[0] * pair[1]; })));
+  PV_LET(mean, sum(weighted_rainfall(weights, rainfall)));
   return dict({{"mean", clean(mean)},
                {"areas", clean(areas)},
                {"weights", clean(weights)},

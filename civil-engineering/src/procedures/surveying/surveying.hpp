@@ -7,6 +7,10 @@
 
 namespace civil {
 
+// The traverse's legs and enclosed area run on Floats; off, on runtime
+// values alone (the tests compare the two).
+inline thread_local bool surveying_fast_paths = true;
+
 // Each runs once, when the registry is made: cold keeps them together,
 // away from the procedures' own pages.
 [[gnu::cold]] void add_levelling_procedures(ProcedureRegistry& registry);

@@ -1,11 +1,15 @@
 // A closed loop traverse: misclosure, compass-rule (Bowditch) adjustment of
 // the stations and the area they enclose.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/surveying/surveying.hpp"
@@ -13,6 +17,27 @@
 namespace civil {
 
 namespace {
+
+// abs(polygon_area(...)) of the stations (E[k], N[k]) on doubles, when they
+// are all Floats and the work limit has room for the whole of it; nothing
+// otherwise, for polygon_area itself. polygon_area counts 3 <= len(pts),
+// then for each corner the + of (i + 1) % n (% counts nothing) and the
+// three operations of its cross term, and 0.5 * the sum; abs() and a sum
+// of Floats count nothing.
+std::optional<Pv> float_station_area(const std::vector<qv::PyValue>& E, const std::vector<qv::PyValue>& N) {
+  const std::size_t n = E.size();
+  if (!surveying_fast_paths || n < 3 || N.size() != n) return std::nullopt;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!E[k].is(qv::PyValueKind::Float) || !N[k].is(qv::PyValueKind::Float)) return std::nullopt;
+  }
+  if (!detail::count_units(4 * n + 2)) return std::nullopt;
+  qv::CompensatedSum total(0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    total.add(E[i].as_float() * N[j].as_float() - E[j].as_float() * N[i].as_float());
+  }
+  return Pv(std::fabs(0.5 * total.total()));
+}
 
 Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(azimuths, numbers("azimuths", az, Pv::none(), Pv::boolean(false), Pv::boolean(false)));
@@ -29,12 +54,21 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   std::vector<qv::PyValue> dep_items, lat_items;
   dep_items.reserve(a.size());
   lat_items.reserve(a.size());
+  // Each leg's departure and latitude, on doubles first.
+  const auto component = [&](std::size_t i, bool east) -> Pv {
+    const auto body = [&](auto type) -> typename decltype(type)::type {
+      using N = typename decltype(type)::type;
+      return N(legs[i]) * (east ? sin(radians(N(a[i]))) : cos(radians(N(a[i]))));
+    };
+    if (!surveying_fast_paths) return body(std::type_identity<Pv>());
+    return float_first(body);
+  };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(x, legs[i] * sin(radians(a[i])));
+    PV_LET(x, component(i, true));
     dep_items.push_back(std::move(x).value());
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(y, legs[i] * cos(radians(a[i])));
+    PV_LET(y, component(i, false));
     lat_items.push_back(std::move(y).value());
   }
   const Pv dep = list(std::move(dep_items));
@@ -56,13 +90,17 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
     PV_LET(north, (Pv(N.back()) + lat[i]) - ((eN * legs[i]) / P));
     N.push_back(std::move(north).value());
   }
-  std::vector<qv::PyValue> points;
-  points.reserve(E.size());
-  for (std::size_t k = 0; k < E.size(); ++k) {
-    PV_LET(point, tuple({E[k], N[k]}));
-    points.push_back(std::move(point).value());
+  std::optional<Pv> float_area = float_station_area(E, N);
+  if (!float_area) {
+    std::vector<qv::PyValue> points;
+    points.reserve(E.size());
+    for (std::size_t k = 0; k < E.size(); ++k) {
+      PV_LET(point, tuple({E[k], N[k]}));
+      points.push_back(std::move(point).value());
+    }
+    float_area = abs(polygon_area(list(std::move(points))));
   }
-  PV_LET(area, abs(polygon_area(list(std::move(points)))));
+  PV_LET(area, *std::move(float_area));
   QV_TRY(open, (1e-12 * P < lin).truth());
   PV_LET(precision, open ? P / lin : Pv(0.0));
   return dict({{"misclosure_E", clean(chop(eE, P))},
