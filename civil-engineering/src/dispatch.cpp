@@ -40,18 +40,40 @@ constexpr std::size_t MOST_INPUTS = [] {
   return most;
 }();
 
+// Where each declared input stood among the typed inputs at the thread's
+// last call of a procedure: requests for one capability mostly give their
+// inputs in one order (often not the declared one). Only a hint, checked
+// before use.
+struct InputPlaces {
+  std::size_t capability = CAPABILITY_COUNT;
+  std::array<std::size_t, MOST_INPUTS> place{};
+};
+thread_local InputPlaces last_places;
+
 // The given input of each declared one in declared order, null for one
 // that takes its default; false when a required one is missing.
-bool find_inputs(const DispatchEntry& entry, const qv::TypedInputs& inputs, const qv::CoercedValue** given) {
+bool find_inputs(std::size_t index, const qv::TypedInputs& inputs, const qv::CoercedValue** given) {
+  const DispatchEntry& entry = DISPATCH_TABLE[index];
+  InputPlaces& last = last_places;
+  if (last.capability != index) {
+    // Inputs usually come in their declared order when no request came before.
+    for (std::size_t place = 0; place < entry.count; ++place) last.place[place] = place;
+    last.capability = index;
+  }
   for (std::size_t place = 0; place < entry.count; ++place) {
     const DispatchInput& input = DISPATCH_INPUTS[entry.first + place];
-    // Inputs usually come in their declared order: that place is tried first.
-    auto found = place < inputs.size() && qv::same_symbol(inputs.begin()[place].first, input.symbol)
-                     ? inputs.begin() + static_cast<std::ptrdiff_t>(place)
+    const std::size_t guess = last.place[place];
+    auto found = guess < inputs.size() && qv::same_symbol(inputs.begin()[guess].first, input.symbol)
+                     ? inputs.begin() + static_cast<std::ptrdiff_t>(guess)
                      : inputs.find(input.symbol);
-    if (found != inputs.end()) given[place] = &found->second;
-    else if (input.default_kind != InputDefault::Required) given[place] = nullptr;
-    else return false;
+    if (found != inputs.end()) {
+      given[place] = &found->second;
+      last.place[place] = static_cast<std::size_t>(found - inputs.begin());
+    } else if (input.default_kind != InputDefault::Required) {
+      given[place] = nullptr;
+    } else {
+      return false;
+    }
   }
   return true;
 }
@@ -153,7 +175,7 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
   }
   const DispatchEntry& entry = DISPATCH_TABLE[index];
   std::array<const qv::CoercedValue*, MOST_INPUTS> given;
-  if (!find_inputs(entry, inputs, given.data())) {
+  if (!find_inputs(index, inputs, given.data())) {
     out = qv::NativeResult::no_answer();
     return;
   }

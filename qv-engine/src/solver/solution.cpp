@@ -87,6 +87,8 @@ const std::string* output_unit(const Model& model, const OutputSpec* output) {
   return kind_unit_text(model, output->kind);
 }
 
+void copy_text(std::string& to, std::string_view from);
+
 }  // namespace
 
 // The values an earlier answer left are refilled in place, and the list of
@@ -105,11 +107,11 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
     // Short texts are copied, so that both the slot and the list keep their
     // storage for the next result: a symbol and a number's text; an array's
     // storage is traded; anything else moves.
-    slot.symbol.assign(symbol);
+    copy_text(slot.symbol, symbol);
     if (value.is_number()) slot.value.assign_number(value.number_text());
     else if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
     else slot.value = std::move(value);
-    if (unit) slot.unit.assign(*unit);
+    if (unit) copy_text(slot.unit, *unit);
     else slot.unit.clear();
   }
   give_back_named_list(outputs);

@@ -50,10 +50,7 @@ class Json {
   static Json number(std::string text);
   // As *this = number(text); a number held already keeps its storage, so a
   // value rewritten for every answer allocates nothing.
-  void assign_number(std::string_view text) {
-    if (NumberText* held = std::get_if<NumberText>(&data_)) held->text.assign(text);
-    else *this = number(std::string(text));
-  }
+  void assign_number(std::string_view text);
   static Json integer(long long value);
   static Json array();
   static Json object();
