@@ -10,6 +10,7 @@
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/solver/value_text.hpp"
+#include "solver/short_number.hpp"
 
 namespace qv {
 
@@ -76,10 +77,34 @@ Result<CoercedValue, CoerceFailure> coerce_boolean(const InputSpec& spec, const 
   return refuse(spec.symbol + ": expected true or false, got " + input_value_text(value));
 }
 
+// A text of printable ASCII with no blank at either end: trimmed as it
+// stands, and lowered byte by byte.
+bool is_plain_word(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+}
+
+// `word` (a plain word) lowered equals `lowered`.
+bool lowered_equal(std::string_view word, std::string_view lowered) {
+  if (word.size() != lowered.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+    if (c != lowered[i]) return false;
+  }
+  return true;
+}
+
 Result<CoercedValue, CoerceFailure> coerce_choice(const InputSpec& spec, const InputValue& value) {
-  std::string word = lower_trimmed_plain_text(value);
-  for (const std::string& choice : spec.choices) {
-    if (to_lower_full(choice) == word) return CoercedValue::text(choice);
+  // A loaded model lowered its choices once; the usual word needs no copy.
+  if (spec.lowered_choices.size() == spec.choices.size() && value.is_text() && is_plain_word(value.as_text())) {
+    for (std::size_t i = 0; i < spec.choices.size(); ++i) {
+      if (lowered_equal(value.as_text(), spec.lowered_choices[i])) return CoercedValue::text(spec.choices[i]);
+    }
+  } else {
+    std::string word = lower_trimmed_plain_text(value);
+    for (const std::string& choice : spec.choices) {
+      if (to_lower_full(choice) == word) return CoercedValue::text(choice);
+    }
   }
   std::string listed;
   for (std::size_t i = 0; i < spec.choices.size(); ++i) {
@@ -156,6 +181,9 @@ Result<std::vector<double>, CoerceFailure> read_numbers(const std::vector<InputV
 std::optional<double> json_entry_number(const Json& entry) {
   if (!entry.is_number()) return std::nullopt;
   const std::string_view text = entry.number_text();
+  const ShortNumber quick = short_number(text);
+  if (quick.kind == ShortNumber::Kind::Int) return static_cast<double>(quick.whole);
+  if (quick.kind == ShortNumber::Kind::Float) return quick.real;
   if (auto whole = plain_text::read_i64(text, /*allow_plus=*/false)) return static_cast<double>(*whole);
   auto read = parse_double(text);
   if (read && std::isfinite(*read)) return *read;

@@ -7,7 +7,9 @@
 
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/solver/solution.hpp"
+#include "solver/solution_reuse.hpp"
 
 namespace qv {
 
@@ -268,6 +270,21 @@ void read_input(const View& object, InputSpec& input) {
   input.type = string_or_empty(fields["type"]);
 }
 
+// What each solve would otherwise work out again from the input's kind and
+// choices, as solve reads them.
+void prepare_input(const Model& model, InputSpec& input) {
+  if (input.type.empty() || input.type == "number") {
+    InputQuantity& quantity = input.quantity.emplace();
+    auto kind = input.kind == "number" ? model.kinds.end() : model.kinds.find(input.kind);
+    if (kind != model.kinds.end()) {
+      quantity.kind = kind->second;
+      if (const auto& unit = parse_unit_cached(kind->second.unit); unit.ok()) quantity.si_unit = unit.value();
+    }
+  }
+  input.lowered_choices.reserve(input.choices.size());
+  for (const std::string& choice : input.choices) input.lowered_choices.push_back(to_lower_full(choice));
+}
+
 Result<OutputSpec, LoadError> read_output(const View& object) {
   Fields fields(object);
   OutputSpec output;
@@ -422,6 +439,8 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     if (auto error = json_read_document_into(*procedure, element, {}, true, options)) return error->text();
     if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
+    for (InputSpec& input : model.procedures.back().inputs) prepare_input(model, input);
+    prepare_solved_answer(model.procedures.back(), model);
   }
 
   if (const View& labels = member(document, "labels"); labels.is_object()) {

@@ -126,14 +126,6 @@ std::vector<SolutionValue> native_outputs_to_values(std::vector<std::pair<std::s
 
 namespace {
 
-// A solve mostly fills a Solution that an answer of the same capability
-// left: a text of the same size is copied over in place, without the
-// general replace.
-void copy_text(std::string& to, std::string_view from) {
-  if (to.size() != from.size()) to.assign(from);
-  else copy_bytes(to.data(), from.data(), from.size());
-}
-
 void set_text(std::optional<std::string>& field, std::string_view text) {
   if (field) copy_text(*field, text);
   else field.emplace(text);
@@ -230,43 +222,42 @@ void put(JsonWriter& w, const char (&text)[N]) {
   w.advance(p + N - 1);
 }
 
-}  // namespace
-
-// Written straight into the text (the same bytes json_write gives for the
-// object in this member order): an answer builds no Json tree.
-std::string solution_to_json(const Solution& solution) {
-  std::string out;
-  JsonWriter w(out, 1024);
-  auto number = [&w](double x) {
-    if (std::isfinite(x)) {
-      char* p = w.room(JSON_DOUBLE_CHARS);
-      w.advance(p + json_double_into(x, p));
-    } else {
-      put(w, "null");
-    }
-  };
-  // The keys need no escapes. The first member is always there, so every
-  // later key carries its comma.
-  put(w, R"({"outcome":)");
-  w.string(solution.outcome);
-  put(w, R"(,"message":)");
-  w.string(solution.message);
-  put(w, R"(,"value":)");
-  if (solution.value) {
-    // The value is most often a result just converted: its text is at hand.
+void put_number(JsonWriter& w, double x) {
+  if (std::isfinite(x)) {
     char* p = w.room(JSON_DOUBLE_CHARS);
-    if (std::size_t size = recent_json_text(*solution.value, p)) w.advance(p + size);
-    else number(*solution.value);
+    w.advance(p + json_double_into(x, p));
   } else {
     put(w, "null");
   }
-  put(w, R"(,"unit":)");
-  if (solution.unit) w.string(*solution.unit);
-  else put(w, "null");
-  if (solution.solved_for) {
-    put(w, R"(,"solved_for":)");
-    w.string(*solution.solved_for);
+}
+
+void put_value(JsonWriter& w, const std::optional<double>& value) {
+  if (!value) return put(w, "null");
+  // The value is most often a result just converted: its text is at hand.
+  char* p = w.room(JSON_DOUBLE_CHARS);
+  if (std::size_t size = recent_json_text(*value, p)) w.advance(p + size);
+  else put_number(w, *value);
+}
+
+// An output value as json_write writes it. Numbers, alone or in a list (the
+// most common outputs), are written as their texts without the general
+// writer's dispatch on every item.
+void put_output(JsonWriter& w, const Json& value) {
+  if (value.is_number()) return w.raw(value.number_text());
+  if (!value.is_array()) return w.value(value);
+  w.raw('[');
+  bool first = true;
+  for (const Json& item : value.items()) {
+    if (!first) w.raw(',');
+    first = false;
+    if (item.is_number()) w.raw(item.number_text());
+    else w.value(item);
   }
+  w.raw(']');
+}
+
+// The "si" and "values" members, each only when it has items.
+void put_si_and_values(JsonWriter& w, const Solution& solution) {
   if (!solution.si.empty()) {
     put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
@@ -274,7 +265,7 @@ std::string solution_to_json(const Solution& solution) {
       w.raw('[');
       w.string(solution.si[i].first);
       w.raw(',');
-      number(solution.si[i].second);
+      put_number(w, solution.si[i].second);
       w.raw(']');
     }
     w.raw(']');
@@ -287,40 +278,107 @@ std::string solution_to_json(const Solution& solution) {
       w.raw('[');
       w.string(v.symbol);
       w.raw(',');
-      // A number is written as its text.
-      if (v.value.is_number()) w.raw(v.value.number_text());
-      else w.value(v.value);
+      put_output(w, v.value);
       w.raw(',');
       w.string(v.unit);
       w.raw(']');
     }
     w.raw(']');
   }
-  if (solution.target) {
+}
+
+// The members from "target" on, closing brace included.
+void put_from_target(JsonWriter& w, const std::optional<std::string>& target, std::string_view phrase,
+                     const std::vector<std::string>& assumptions, std::string_view name, std::string_view equation) {
+  if (target) {
     put(w, R"(,"target":)");
-    w.string(*solution.target);
+    w.string(*target);
   }
-  if (!solution.phrase.empty()) {
+  if (!phrase.empty()) {
     put(w, R"(,"phrase":)");
-    w.string(solution.phrase);
+    w.string(phrase);
   }
-  if (!solution.assumptions.empty()) {
+  if (!assumptions.empty()) {
     put(w, R"(,"assumptions":[)");
-    for (std::size_t i = 0; i < solution.assumptions.size(); ++i) {
+    for (std::size_t i = 0; i < assumptions.size(); ++i) {
       if (i > 0) w.raw(',');
-      w.string(solution.assumptions[i]);
+      w.string(assumptions[i]);
     }
     w.raw(']');
   }
-  if (!solution.name.empty()) {
+  if (!name.empty()) {
     put(w, R"(,"name":)");
-    w.string(solution.name);
+    w.string(name);
   }
-  if (!solution.equation.empty()) {
+  if (!equation.empty()) {
     put(w, R"(,"equation":)");
-    w.string(solution.equation);
+    w.string(equation);
   }
   w.raw('}');
+}
+
+void put_text(JsonWriter& w, const std::string& text) {
+  char* p = w.room(text.size());
+  copy_bytes(p, text.data(), text.size());
+  w.advance(p + text.size());
+}
+
+}  // namespace
+
+// Written straight into the text (the same bytes json_write gives for the
+// object in this member order): an answer builds no Json tree.
+std::string solution_to_json(const Solution& solution) {
+  std::string out;
+  JsonWriter w(out, 1024);
+  // The keys need no escapes. The first member is always there, so every
+  // later key carries its comma.
+  put(w, R"({"outcome":)");
+  w.string(solution.outcome);
+  put(w, R"(,"message":)");
+  w.string(solution.message);
+  put(w, R"(,"value":)");
+  put_value(w, solution.value);
+  put(w, R"(,"unit":)");
+  if (solution.unit) w.string(*solution.unit);
+  else put(w, "null");
+  if (solution.solved_for) {
+    put(w, R"(,"solved_for":)");
+    w.string(*solution.solved_for);
+  }
+  put_si_and_values(w, solution);
+  put_from_target(w, solution.target, solution.phrase, solution.assumptions, solution.name, solution.equation);
+  w.finish();
+  return out;
+}
+
+void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
+  // As finish_solution_fields fills a SOLVED answer.
+  ProcedureSpec::SolvedAnswerText text;
+  const std::string* unit = output_unit(model, declared_output(capability, capability.primary));
+  JsonWriter middle(text.unit_and_solved_for);
+  put(middle, R"(,"unit":)");
+  middle.string(unit ? std::string_view(*unit) : std::string_view());
+  put(middle, R"(,"solved_for":)");
+  middle.string(capability.primary);
+  middle.finish();
+  JsonWriter rest(text.from_target);
+  put_from_target(rest, capability.primary,
+                  capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning),
+                  capability.assumptions, capability.name, capability.method);
+  rest.finish();
+  capability.solved_answer = std::move(text);
+}
+
+std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec::SolvedAnswerText& capability) {
+  std::string out;
+  // Room for the whole answer but for long lists, so that it seldom grows.
+  JsonWriter w(out, 96 + capability.unit_and_solved_for.size() + capability.from_target.size() +
+                        48 * (solution.si.size() + solution.values.size()));
+  put(w, R"({"outcome":"SOLVED","message":"","value":)");
+  put_value(w, solution.value);
+  put_text(w, capability.unit_and_solved_for);
+  put_si_and_values(w, solution);
+  put_text(w, capability.from_target);
   w.finish();
   return out;
 }

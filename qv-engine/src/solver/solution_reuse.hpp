@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/small_copy.hpp"
 #include "qv/solver/last_solution.hpp"
 #include "qv/solver/model_data.hpp"
 #include "qv/solver/solution.hpp"
@@ -16,9 +17,10 @@
 // same capability again allocates little.
 namespace qv {
 
-// As solve.
-void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
-                const std::optional<std::string>& target);
+// As solve; gives the procedure that filled `out` (null when no procedure
+// has that key).
+const ProcedureSpec* solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                                const std::optional<std::string>& target);
 
 // The SI unit text of a quantity kind; null for "number" and unknown kinds.
 const std::string* kind_unit_text(const Model& model, const std::string& kind);
@@ -31,6 +33,22 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
 // are left to the caller.
 void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
                             const Model& model);
+
+// Makes capability.solved_answer from its fields, once the model's kinds
+// are known.
+void prepare_solved_answer(ProcedureSpec& capability, const Model& model);
+
+// As solution_to_json, for a SOLVED answer that `capability` made (its
+// capability's members are then the spec's own): those are copied as the
+// text the model prepared.
+std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec::SolvedAnswerText& capability);
+
+// A text replaced in place when it keeps its size, as a solve that fills
+// the answer of the same capability again mostly finds.
+inline void copy_text(std::string& to, std::string_view from) {
+  if (to.size() != from.size()) to.assign(from);
+  else copy_bytes(to.data(), from.data(), from.size());
+}
 
 // One text per text-valued input, after the quantities' texts.
 void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map);

@@ -22,9 +22,19 @@ Solution unknown_capability(std::string_view key) {
   return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + std::string(key) + "'");
 }
 
+// same_symbol without a call to compare: a symbol is a character or a few,
+// and each input's name is compared with several.
+bool is_symbol(std::string_view symbol, std::string_view name) {
+  if (symbol.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (symbol[i] != name[i]) return false;
+  }
+  return true;
+}
+
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
   for (const InputSpec& input : capability.inputs) {
-    if (same_symbol(input.symbol, symbol)) return &input;
+    if (is_symbol(input.symbol, symbol)) return &input;
   }
   return nullptr;
 }
@@ -83,7 +93,7 @@ struct ReadInputs {
 
   double* quantity(std::string_view name) {
     for (auto& [symbol, value] : si) {
-      if (symbol == name) return &value;
+      if (is_symbol(symbol, name)) return &value;
     }
     return nullptr;
   }
@@ -107,28 +117,40 @@ struct ReadInputs {
 // Reads one quantity input into `state`; a refusal is the failing Solution.
 std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec, const std::string& name,
                                       const InputValue& value, bool may_repeat, ReadInputs& state) {
-  auto kind = model.kinds.end();
-  if (std::string_view(spec.kind) != "number") kind = model.kinds.find(spec.kind);
-  if (kind == model.kinds.end()) {
+  // A loaded model found the kind and read its unit once; a spec made by
+  // hand is looked up here.
+  const QuantityKind* quantity_kind = nullptr;
+  const ParsedUnit* si_unit = nullptr;
+  if (spec.quantity) {
+    if (spec.quantity->kind) quantity_kind = &*spec.quantity->kind;
+    if (spec.quantity->si_unit) si_unit = &*spec.quantity->si_unit;
+  } else if (std::string_view(spec.kind) != "number") {
+    if (auto kind = model.kinds.find(spec.kind); kind != model.kinds.end()) quantity_kind = &kind->second;
+  }
+  if (quantity_kind == nullptr) {
     auto number = read_plain_number(value);
     if (!number) number = read_number_in_meaning_unit(spec.meaning, value);
     if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
     state.record_quantity(name, nullptr, *number, may_repeat);
     return std::nullopt;
   }
-  const QuantityKind& quantity_kind = kind->second;
-  auto quantity = read_quantity_view(value, quantity_kind.unit);
-  if (!quantity) return unreadable_quantity_solution(name, value, quantity_kind);
+  auto quantity = read_quantity_view(value, quantity_kind->unit);
+  if (!quantity) return unreadable_quantity_solution(name, value, *quantity_kind);
   const auto& [number, unit_text] = *quantity;
-  const auto& unit = parse_unit_cached(unit_text);
-  if (!unit.ok()) return unreadable_quantity_solution(name, value, quantity_kind);
-  if (!(unit.value().dim == quantity_kind.dim)) {
-    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind.name) +
-                                                     ": its unit must be like " + quantity_kind.unit + ", not '" +
+  // Most values come in the kind's own unit, or without one.
+  const ParsedUnit* unit = si_unit != nullptr && unit_text == quantity_kind->unit ? si_unit : nullptr;
+  if (unit == nullptr) {
+    const auto& parsed = parse_unit_cached(unit_text);
+    if (!parsed.ok()) return unreadable_quantity_solution(name, value, *quantity_kind);
+    unit = &parsed.value();
+  }
+  if (!(unit->dim == quantity_kind->dim)) {
+    return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind->name) +
+                                                     ": its unit must be like " + quantity_kind->unit + ", not '" +
                                                      std::string(unit_text) + "'.");
   }
-  const double offset = quantity_kind.difference ? 0.0 : unit.value().offset;
-  state.record_quantity(name, &quantity_kind.unit, number * unit.value().factor + offset, may_repeat);
+  const double offset = quantity_kind->difference ? 0.0 : unit->offset;
+  state.record_quantity(name, &quantity_kind->unit, number * unit->factor + offset, may_repeat);
   return std::nullopt;
 }
 
@@ -175,8 +197,8 @@ void finish_from_inputs(Solution& out, const ProcedureSpec& capability, double r
   for (std::size_t i = 0; i < state.si.size(); ++i) {
     const std::string* unit = state.si_units[i];
     GivenText& text = out.texts[i];
-    text.symbol.assign(state.si[i].first);
-    text.unit.assign(unit ? *unit : NO_UNIT);
+    copy_text(text.symbol, state.si[i].first);
+    copy_text(text.unit, unit ? *unit : NO_UNIT);
     text.value = state.si[i].second;
     text.text.clear();
   }
@@ -266,7 +288,8 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
     }
     const bool may_repeat = state.mark_given(static_cast<std::size_t>(spec - capability.inputs.data()));
     const std::string_view type = spec->type;
-    if (type.empty() || type == "number") {
+    // A loaded model marked its quantity inputs.
+    if (spec->quantity || type.empty() || type == "number") {
       if (auto refused = read_quantity(model, *spec, name, value, may_repeat, state)) return refused;
     } else if (type == "choice" || capability.native) {
       if (auto refused = read_coerced(*spec, name, value, may_repeat, state)) return refused;
@@ -372,15 +395,18 @@ const RelationSpec* find_capability(const std::vector<RelationSpec>& capabilitie
   return find_first(capabilities, key);
 }
 
-void solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
-                const std::optional<std::string>& target) {
+const ProcedureSpec* solve_into(Solution& out, const Model& model, std::string_view key, const InputList& inputs,
+                                const std::optional<std::string>& target) {
   if (const ProcedureSpec* capability = find_capability(model.procedures, key)) {
     if (auto refused = procedure_into(out, model, *capability, inputs)) out = std::move(*refused);
-  } else if (const RelationSpec* relation = find_capability(model.relations, key)) {
+    return capability;
+  }
+  if (const RelationSpec* relation = find_capability(model.relations, key)) {
     out = solve_relation(model, *relation, key, inputs, target);
   } else {
     out = unknown_capability(key);
   }
+  return nullptr;
 }
 
 Solution solve(const Model& model, std::string_view key, const InputList& inputs,

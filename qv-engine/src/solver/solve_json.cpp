@@ -9,6 +9,19 @@
 
 namespace qv {
 
+namespace {
+
+// A SOLVED answer of a procedure has its capability's members from the spec,
+// whose text the model prepared.
+std::string answer_text(const ProcedureSpec* solved_by, const Solution& solution) {
+  if (solution.outcome == OUTCOME_SOLVED && solved_by != nullptr && solved_by->solved_answer) {
+    return solved_answer_to_json(solution, *solved_by->solved_answer);
+  }
+  return solution_to_json(solution);
+}
+
+}  // namespace
+
 std::string solve_json(const Model& model, std::string_view request_text) {
   // The thread's request storage is reused; a solve_json called from inside
   // this one reads into storage of its own.
@@ -46,10 +59,10 @@ std::string solve_json(const Model& model, std::string_view request_text) {
   last.cache_key.clear();
 
   const std::uint64_t before = work_counter_read();
-  solve_into(last.solution, model, read.key, read.inputs, read.target);
+  const ProcedureSpec* solved_by = solve_into(last.solution, model, read.key, read.inputs, read.target);
   const std::uint64_t work = work_counter_read() - before;
 
-  std::string text = solution_to_json(last.solution);
+  std::string text = answer_text(solved_by, last.solution);
   if (last.solution.outcome == OUTCOME_SOLVED) {
     last.work = work;
     // One from inside another leaves the slot to the outer one, which is

@@ -10,6 +10,7 @@
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
+#include "solver/short_number.hpp"
 
 namespace qv {
 
@@ -422,6 +423,15 @@ std::string_view trim_unit_text(std::string_view text) {
   return plain_text::trim(text);
 }
 
+// An unsigned number with a whole part, as parse_double reads it; the short
+// ones, nearly all, without its general path.
+std::optional<double> unsigned_number(std::string_view text) {
+  const ShortNumber quick = short_number(text);
+  if (quick.kind == ShortNumber::Kind::Int) return static_cast<double>(quick.whole);
+  if (quick.kind == ShortNumber::Kind::Float) return quick.real;
+  return parse_double(text);
+}
+
 }  // namespace
 
 std::optional<std::pair<double, std::string_view>> read_quantity_view(const InputValue& value,
@@ -472,7 +482,7 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
   // Unsigned with a whole part, the usual form, it is already the one shape
   // read_decimal_float passes to parse_double.
   const std::string_view number_text = text.substr(start, end - start);
-  auto number = start == i && mantissa_whole_end > i ? parse_double(number_text)
+  auto number = start == i && mantissa_whole_end > i ? unsigned_number(number_text)
                                                      : plain_text::read_decimal_float(number_text);
   if (!number) return std::nullopt;
   std::string_view unit = trim_unit_text(text.substr(end));

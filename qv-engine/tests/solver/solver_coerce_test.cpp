@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qv/base/json.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/coerce.hpp"
 
@@ -153,6 +154,21 @@ TEST(SolverCoerce, Vectors) {
   EXPECT_EQ(failure(spec, json("[1, true]")), "x: expected a number, got True");
   EXPECT_EQ(failure(spec, json("[[1, 2]]")), "x: [1, 2] is not a number");
   EXPECT_EQ(failure(spec, json("[1, 1e999]")), "x: nan is not a finite number");
+  // Short entries take a quicker path; on both sides of its limits they read as parse_double reads them.
+  const char* const entries[] = {"0.1", "135.01", "-0.0", "1e22", "1e23", "3e-22", "3e-23", "0.1234567890123456",
+                                 "123456789012345678", "1234567890123456789", "9007199254740993", "-12.5E+2"};
+  std::string list = "[";
+  std::vector<double> expected;
+  for (const char* entry : entries) {
+    list += std::string(list.size() > 1 ? ", " : "") + entry;
+    expected.push_back(qv::parse_double(entry).value());
+  }
+  const CoercedValue read = accepted(spec, json(list + "]"));
+  ASSERT_EQ(read.kind(), CoercedValue::Kind::Vector);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(read.as_vector()[i], expected[i]) << entries[i];
+    EXPECT_EQ(std::signbit(read.as_vector()[i]), std::signbit(expected[i])) << entries[i];
+  }
   for (const InputValue& shapeless : {InputValue::integer(5), InputValue::real(1.5), json("null"), json("true")}) {
     EXPECT_EQ(failure(spec, shapeless), "<none>");
   }

@@ -209,6 +209,38 @@ TEST(SolverModelData, OutputsCarryTheirUnits) {
   EXPECT_EQ(units, (std::vector<std::optional<std::string>>{"m^3/s", "", "", ""}));
 }
 
+// Each quantity input carries its kind and that kind's unit read, and each
+// choice input its choices lowered, from the load on.
+TEST(SolverModelData, InputsCarryTheirKindsAndLoweredChoices) {
+  qv::Model model = load(R"({
+    "kinds": {"length": {"dim": ["0", "1"], "unit": "m"}, "odd": {"dim": ["0", "1"], "unit": "furlong"},
+              "number": {"dim": [], "unit": "1"}},
+    "relations": [],
+    "procedures": [{"key": "p", "inputs": [
+      {"symbol": "L", "kind": "length"}, {"symbol": "F", "kind": "odd", "type": "number"},
+      {"symbol": "n", "kind": "number"}, {"symbol": "x", "kind": "unknown"},
+      {"symbol": "c", "type": "choice", "choices": ["Strip", "\u00C9TOILE"]},
+      {"symbol": "v", "kind": "length", "type": "vector"}]}]})");
+  ASSERT_EQ(model.procedures.size(), 1u);
+  const std::vector<qv::InputSpec>& inputs = model.procedures[0].inputs;
+  ASSERT_EQ(inputs.size(), 6u);
+  const auto& length = inputs[0].quantity;
+  ASSERT_TRUE(length && length->kind && length->si_unit);
+  EXPECT_EQ(length->kind->unit, "m");
+  EXPECT_TRUE(length->si_unit->dim == model.kinds.at("length").dim);
+  EXPECT_EQ(length->si_unit->factor, 1.0);
+  // A unit that does not read is read again, for its error, at each solve.
+  ASSERT_TRUE(inputs[1].quantity && inputs[1].quantity->kind);
+  EXPECT_FALSE(inputs[1].quantity->si_unit);
+  for (std::size_t plain : {2, 3}) {
+    ASSERT_TRUE(inputs[plain].quantity) << plain;
+    EXPECT_FALSE(inputs[plain].quantity->kind) << plain;
+  }
+  EXPECT_FALSE(inputs[4].quantity);
+  EXPECT_EQ(inputs[4].lowered_choices, (std::vector<std::string>{"strip", "\u00E9toile"}));
+  EXPECT_FALSE(inputs[5].quantity);
+}
+
 TEST(SolverModelData, Relations) {
   qv::Model model = load(R"({"kinds": {}, "relations": [{
       "key": "r1", "name": "R", "equation": "F = m a", "lhs": "F", "family": "mech",

@@ -6,6 +6,7 @@
 
 #include "qv/base/json.hpp"
 #include "qv/solver/last_solution.hpp"
+#include "qv/solver/model_data.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "qv/solver/solve_request.hpp"
@@ -111,6 +112,42 @@ TEST(SolverSolveJson, AnswersInheritNothingFromEarlierOnes) {
       }
     }
   }
+}
+
+// A solved answer copies its capability's members as text made when the
+// model loads: the same bytes as writing them member by member, escapes,
+// empty members and a unitless primary included.
+TEST(SolverSolveJson, CapabilityTextsAsTheWriterGivesThem) {
+  const char* const model_text = R"json({
+    "model": "texts", "relations": [],
+    "kinds": {"length": {"unit": "m", "dim": ["0", "1", "0", "0", "0", "0", "0", "0"]}},
+    "procedures": [
+      {"key": "quoted", "name": "A \"quoted\" name \\ caf\u00e9", "method": "x = a\tb", "primary": "x",
+       "assumptions": ["line\nbreak", "", "\u0001 control and a long enough text to pass sixteen bytes"],
+       "structured_example": "solve('quoted', a=2)",
+       "inputs": [{"symbol": "a", "kind": "length", "meaning": "length"}],
+       "outputs": [{"symbol": "x", "kind": "length", "meaning": "twice \"a\"", "expr": {"*": [{"n": 2}, {"s": "a"}]}}]},
+      {"key": "bare", "name": "", "method": "", "primary": "y",
+       "structured_example": "solve('bare', a=2)",
+       "inputs": [{"symbol": "a", "kind": "number", "meaning": "number"}],
+       "outputs": [{"symbol": "y", "kind": "number", "meaning": "", "expr": {"s": "a"}}]},
+      {"key": "undeclared", "name": "Primary not an output", "method": "z = a", "primary": "q",
+       "structured_example": "solve('undeclared', a=2)",
+       "inputs": [{"symbol": "a", "kind": "length", "meaning": "length"}],
+       "outputs": [{"symbol": "z", "kind": "length", "meaning": "copy", "expr": {"s": "a"}}]}
+    ]
+  })json";
+  const qv::Model model = qv::load_pack(model_text).value();
+  for (const char* request : {R"({"key": "quoted", "inputs": {"a": "3 m"}})", R"({"key": "bare", "inputs": {"a": 0.5}})",
+                              R"({"key": "undeclared", "inputs": {"a": "1 m"}})"}) {
+    const qv::SolveRequest read = qv::read_solve_request(qv::json_read(request).value());
+    const qv::Solution fresh = qv::solve(model, read.key, read.inputs, read.target);
+    ASSERT_EQ(fresh.outcome, "SOLVED") << request;
+    EXPECT_EQ(qv::solve_json(model, request), qv::solution_to_json(fresh)) << request;
+  }
+  EXPECT_EQ(qv::solve_json(model, R"({"key": "bare", "inputs": {"a": 0.5}})"),
+            R"({"outcome":"SOLVED","message":"","value":0.5,"unit":"","solved_for":"y","si":[["a",0.5]],)"
+            R"("values":[["y",0.5,""]],"target":"y"})");
 }
 
 TEST(SolverSolveJson, SlotIsPerThread) {

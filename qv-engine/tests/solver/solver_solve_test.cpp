@@ -132,6 +132,36 @@ TEST(SolverSolve, QuantitiesWithUnits) {
             "dT is a temperature difference: its unit must be like K, not 'm'.");
 }
 
+// A loaded model keeps each input's kind, SI unit and lowered choices; a
+// spec made by hand has none of them and answers the same.
+TEST(SolverSolve, HandMadeSpecsAnswerAsLoadedOnes) {
+  qv::Model hand_made = solve_fixture::model();
+  for (qv::ProcedureSpec& procedure : hand_made.procedures) {
+    for (qv::InputSpec& input : procedure.inputs) {
+      input.quantity.reset();
+      input.lowered_choices.clear();
+    }
+  }
+  const std::pair<const char*, InputList> requests[] = {
+      {"channel_flow", {{"b", text("2 m")}, {"y", text(" 0.5m ")}, {"v", text("1 m/s")}, {"c", text("0.5")}}},
+      {"channel_flow", {{"b", text("250 mm")}, {"y", InputValue::integer(3)}, {"v", text("36 km/h")}}},
+      {"channel_flow", {{"b", text("3 kg")}, {"y", text("1 m")}, {"v", text("1 m/s")}}},
+      {"channel_flow", {{"b", text("3 furlongs")}, {"y", text("1 m")}, {"v", text("1 m/s")}}},
+      {"channel_flow", {{"b", text("2 m")}, {"y", text("1 m")}, {"v", text("1 m/s")}, {"c", text("3 m")}}},
+      {"typed_echo", echo_inputs({{"dT", text("5 degC")}, {"T", text("5 degC")}, {"method", text("EXACT")}})},
+      {"typed_echo", echo_inputs({{"T", text("5 K")}, {"method", text(" Fast\t")}})},
+      {"typed_echo", echo_inputs({{"method", text("fast ")}})},
+      {"typed_echo", echo_inputs({{"method", text("f\u00E1st")}})},
+      {"typed_echo", echo_inputs({{"method", InputValue::integer(1)}})},
+      {"typed_echo", echo_inputs({{"method", text("")}})},
+  };
+  for (const auto& [key, request] : requests) {
+    EXPECT_EQ(qv::solution_to_json(qv::solve(hand_made, key, request, std::nullopt)),
+              qv::solution_to_json(qv::solve(solve_fixture::model(), key, request, std::nullopt)))
+        << key << " " << qv::input_value_text(request.back().second);
+  }
+}
+
 TEST(SolverSolve, FirstFaultyInputDecides) {
   Solution s = solve("channel_flow", {{"b", text("3 kg")}, {"y", text("six")}, {"Z", text("1")}});
   EXPECT_EQ(s.message, "b is a length: its unit must be like m, not 'kg'.");

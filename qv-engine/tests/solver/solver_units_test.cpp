@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/base/number_text.hpp"
 #include "qv/solver/dimension.hpp"
 #include "qv/solver/units.hpp"
 
@@ -347,6 +348,18 @@ TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
   EXPECT_EQ(real->first, 0.25);
   EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json(true)), "m").has_value());
   EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json()), "m").has_value());
+}
+
+// Short numbers take a quicker path than parse_double: on both sides of its
+// limits (digits, exponent, exactness) they read as parse_double reads them.
+TEST(SolverUnits, QuantityNumbersReadAsParseDoubleReadsThem) {
+  for (const char* number : {"0.1", "0.35", "007.50", "123456789012345", "0.123456789012345", "0.1234567890123456",
+                             "999999999999999999", "1234567890123456789", "9007199254740993", "1.5e22", "1.5e23",
+                             "3e-22", "3e-23", "2.5E+3", "1e0400"}) {
+    auto read = qv::read_quantity_view(InputValue::text(std::string(number) + " m"), "");
+    ASSERT_TRUE(read.has_value()) << number;
+    EXPECT_EQ(read->first, qv::parse_double(number).value()) << number;
+  }
 }
 
 TEST(SolverUnits, DayFlowsConvertAsTheWorkedQuestionsNeed) {

@@ -15,6 +15,7 @@
 #include "qv/solver/dimension.hpp"
 #include "qv/solver/expr_tree.hpp"
 #include "qv/solver/native_hook.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -31,6 +32,13 @@ struct Bound {
   std::string text;
 };
 
+// What a quantity input reads as, found once when the model loads: every
+// solve needs it.
+struct InputQuantity {
+  std::optional<QuantityKind> kind;   // none for "number" and kinds the model lacks: a plain number
+  std::optional<ParsedUnit> si_unit;  // the kind's unit text read, when it reads
+};
+
 struct InputSpec {
   std::string symbol;
   std::string kind;
@@ -43,6 +51,12 @@ struct InputSpec {
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
   std::string phrase;  // how a question names it ("unit weight"); may be empty
+  // Found when the model loads, for a quantity input (type "" or "number");
+  // a spec made by hand has none, and its kind is looked up at each solve.
+  std::optional<InputQuantity> quantity;
+  // The choices lowered as a choice input compares them, made when the model
+  // loads; empty for a spec made by hand, whose choices are lowered at each solve.
+  std::vector<std::string> lowered_choices;
 };
 
 struct OutputSpec {
@@ -83,6 +97,17 @@ struct ProcedureSpec {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   bool native = false;
+
+  // The JSON members of a SOLVED answer that depend on the capability
+  // alone, escaped once when the model loads: every answer of the
+  // capability carries them. A spec made by hand has none, and its answer
+  // is written member by member; one whose texts are changed after loading
+  // must drop them.
+  struct SolvedAnswerText {
+    std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
+    std::string from_target;          // ,"target":... to the closing brace
+  };
+  std::optional<SolvedAnswerText> solved_answer;
 };
 
 struct SymbolDefault {
