@@ -87,8 +87,6 @@ const std::string* output_unit(const Model& model, const OutputSpec* output) {
   return kind_unit_text(model, output->kind);
 }
 
-void copy_text(std::string& to, std::string_view from);
-
 }  // namespace
 
 // The values an earlier answer left are refilled in place, and the list of
