@@ -34,7 +34,73 @@ struct KeysByLength {
 
 constexpr KeysByLength KEYS_BY_LENGTH;
 
-qv::PyValue default_value(const DispatchInput& input) {
+constexpr std::size_t MOST_INPUTS = [] {
+  std::size_t most = 0;
+  for (const DispatchEntry& e : DISPATCH_TABLE) most = e.count > most ? e.count : most;
+  return most;
+}();
+
+// Where each declared input stood among the typed inputs at the thread's
+// last call of a procedure: requests for one capability mostly give their
+// inputs in one order (often not the declared one). Only a hint, checked
+// before use.
+struct InputPlaces {
+  std::size_t capability = CAPABILITY_COUNT;
+  std::array<std::size_t, MOST_INPUTS> place{};
+};
+thread_local InputPlaces last_places;
+
+// The given input of each declared one in declared order, null for one
+// that takes its default; false when a required one is missing.
+bool find_inputs(std::size_t index, const qv::TypedInputs& inputs, const qv::CoercedValue** given) {
+  const DispatchEntry& entry = DISPATCH_TABLE[index];
+  InputPlaces& last = last_places;
+  if (last.capability != index) {
+    // Inputs usually come in their declared order when no request came before.
+    for (std::size_t place = 0; place < entry.count; ++place) last.place[place] = place;
+    last.capability = index;
+  }
+  for (std::size_t place = 0; place < entry.count; ++place) {
+    const DispatchInput& input = DISPATCH_INPUTS[entry.first + place];
+    const std::size_t guess = last.place[place];
+    auto found = guess < inputs.size() && qv::same_symbol(inputs.begin()[guess].first, input.symbol)
+                     ? inputs.begin() + static_cast<std::ptrdiff_t>(guess)
+                     : inputs.find(input.symbol);
+    if (found != inputs.end()) {
+      given[place] = &found->second;
+      last.place[place] = static_cast<std::size_t>(found - inputs.begin());
+    } else if (input.default_kind != InputDefault::Required) {
+      given[place] = nullptr;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The result of a procedure registered without a direct form: its arguments
+// go through the thread's list of values.
+qv::PyResult call_through_list(ProcedureCall call, const DispatchEntry& entry, const qv::CoercedValue* const* given) {
+  // The list is reused from call to call; a procedure that solves again gets
+  // a list of its own.
+  thread_local std::vector<qv::PyValue> spare_args;
+  thread_local bool spare_in_use = false;
+  const qv::SpareClaim claim(spare_in_use);
+  std::vector<qv::PyValue> own_args;
+  std::vector<qv::PyValue>& args = claim.taken() ? spare_args : own_args;
+  args.clear();
+  for (std::size_t place = 0; place < entry.count; ++place) {
+    args.push_back(detail::argument(given[place], DISPATCH_INPUTS[entry.first + place]).value());
+  }
+  qv::PyResult result = call(args);
+  // The arguments go with the call, not with the next one.
+  args.clear();
+  return result;
+}
+
+}  // namespace
+
+qv::PyValue detail::default_value(const DispatchInput& input) {
   switch (input.default_kind) {
     case InputDefault::Float: return qv::PyValue::floating(input.default_number);
     case InputDefault::Int: return qv::PyValue::integer(static_cast<int64_t>(input.default_number));
@@ -44,34 +110,6 @@ qv::PyValue default_value(const DispatchInput& input) {
   }
   return qv::PyValue::none();
 }
-
-// The procedure's arguments from the inputs, in its parameters' order;
-// false when a required one is missing.
-bool fill_args(const DispatchEntry& entry, const qv::TypedInputs& inputs, std::vector<qv::PyValue>& args) {
-  args.clear();
-  args.reserve(entry.count);
-  for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
-    const DispatchInput& input = DISPATCH_INPUTS[k];
-    // Inputs usually come in their declared order: that place is tried first.
-    const std::size_t place = k - entry.first;
-    auto found = place < inputs.size() && qv::same_symbol(inputs.begin()[place].first, input.symbol)
-                     ? inputs.begin() + static_cast<std::ptrdiff_t>(place)
-                     : inputs.find(input.symbol);
-    if (found != inputs.end()) {
-      // Quantities, the usual inputs, are Floats.
-      const qv::CoercedValue& value = found->second;
-      args.push_back(value.kind() == qv::CoercedValue::Kind::Float ? qv::PyValue::floating(value.as_float())
-                                                                    : qv::py_from_input(value));
-    } else if (input.default_kind != InputDefault::Required) {
-      args.push_back(default_value(input));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 std::size_t capability_index(std::string_view key) {
   // Figures and re-solves ask for one key many times over.
@@ -98,7 +136,7 @@ ProcedureRegistry::ProcedureRegistry() {
   }
 }
 
-void ProcedureRegistry::add_call(std::string_view key, ProcedureCall call, std::size_t parameters) {
+void ProcedureRegistry::add_call(std::string_view key, ProcedureCall call, std::size_t parameters, DirectCall direct) {
   const std::size_t i = capability_index(key);
   if (i == CAPABILITY_COUNT) {
     faults_.push_back(std::string(key) + ": not a capability key");
@@ -109,6 +147,7 @@ void ProcedureRegistry::add_call(std::string_view key, ProcedureCall call, std::
                       std::to_string(DISPATCH_TABLE[i].count) + " inputs");
   } else {
     procedures_[i] = call;
+    direct_[i] = direct;
   }
 }
 
@@ -135,21 +174,14 @@ void dispatch_with(const ProcedureRegistry& registry, qv::NativeResult& out, std
     return;
   }
   const DispatchEntry& entry = DISPATCH_TABLE[index];
-  // The thread's argument list is reused from call to call; a procedure
-  // that solves again gets a list of its own.
-  thread_local std::vector<qv::PyValue> spare_args;
-  thread_local bool spare_in_use = false;
-  const qv::SpareClaim claim(spare_in_use);
-  std::vector<qv::PyValue> own_args;
-  std::vector<qv::PyValue>& args = claim.taken() ? spare_args : own_args;
-  if (!fill_args(entry, inputs, args)) {
-    args.clear();
+  std::array<const qv::CoercedValue*, MOST_INPUTS> given;
+  if (!find_inputs(index, inputs, given.data())) {
     out = qv::NativeResult::no_answer();
     return;
   }
-  qv::PyResult result = registry.procedure(index)(args);
-  // The arguments go with the call, not with the next one.
-  args.clear();
+  const DirectCall direct = registry.direct(index);
+  qv::PyResult result = direct ? direct(given.data(), &DISPATCH_INPUTS[entry.first])
+                               : call_through_list(registry.procedure(index), entry, given.data());
   registry.finisher(index)(out, std::move(result), inputs);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,10 +82,10 @@ std::string out_of_range_sentence(const qv::TypedInputs& inputs) {
 
 // What every finisher does first: a Value error becomes INVALID_INPUT with
 // its message, any other failure or a result that is not a Dict no answer
-// (nothing returned then, the final result is written); otherwise the
-// outputs as JSON values in the Dict's order, and the Dict.
-std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
-    qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
+// (nothing returned then, the final result is written); otherwise `out`
+// holds the outputs as JSON values in the Dict's order with no residual,
+// and the Dict is returned for a check and to be recycled.
+std::optional<qv::PyValue> take_outputs(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
   if (!result.ok()) {
     qv::PyError error = std::move(result).error();
     if (error.kind == qv::PyErrorKind::Value) {
@@ -99,13 +100,14 @@ std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
     }
     return std::nullopt;
   }
-  Pv dict = std::move(result).value();
+  qv::PyValue dict = std::move(result).value();
   if (!dict.is(K::Dict)) {
     out = qv::NativeResult::no_answer();
     return std::nullopt;
   }
+  const auto& pairs = dict.payload<qv::DictObject>().pairs;
   // An output that overflowed would come back as null in a solved answer.
-  for (const auto& [key, value] : dict.value().payload<qv::DictObject>().pairs) {
+  for (const auto& [key, value] : pairs) {
     if (!all_finite(value)) {
       out = qv::NativeResult::invalid(
           (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
@@ -114,27 +116,28 @@ std::optional<std::pair<qv::NamedJsonList, Pv>> take_outputs(
       return std::nullopt;
     }
   }
-  qv::NamedJsonList values = qv::take_spare_named_list();
-  {
-    auto reading = qv::borrow_shared(dict.value());
-    if (!reading.ok()) {
-      // Nothing else holds the Dict now; a refused borrow is an internal fault.
-      if (debug_enabled()) debug_line("internal error: " + qv::fmt_py_error_debug(reading.error()));
-      out = qv::NativeResult::no_answer();
-      return std::nullopt;
-    }
-    // Written over the entries an earlier result left in the list.
-    const auto& pairs = dict.value().payload<qv::DictObject>().pairs;
-    values.resize(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const auto& [key, value] = pairs[i];
-      auto& [name, json] = values[i];
-      if (key.is(K::Str)) name.assign(key.payload<qv::StrObject>().text);
-      else name = qv::py_str(key);
-      qv::py_to_json_into(value, json);
-    }
+  auto reading = qv::borrow_shared(dict);
+  if (!reading.ok()) {
+    // Nothing else holds the Dict now; a refused borrow is an internal fault.
+    if (debug_enabled()) debug_line("internal error: " + qv::fmt_py_error_debug(reading.error()));
+    out = qv::NativeResult::no_answer();
+    return std::nullopt;
   }
-  return std::make_pair(std::move(values), std::move(dict));
+  // Written over the entries an earlier result left in the thread's list.
+  qv::NamedJsonList& values = out.set_outputs(qv::take_spare_named_list(), 0.0).values;
+  values.resize(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto& [key, value] = pairs[i];
+    auto& [name, json] = values[i];
+    if (!key.is(K::Str)) {
+      name = qv::py_str(key);
+    } else if (const std::string& text = key.payload<qv::StrObject>().text; name != text) {
+      // The names are mostly those the last result of the thread left.
+      name.assign(text);
+    }
+    qv::py_to_json_into(value, json);
+  }
+  return dict;
 }
 
 Pv check_environment(const qv::TypedInputs& inputs) {
@@ -144,10 +147,9 @@ Pv check_environment(const qv::TypedInputs& inputs) {
   return qv::py_new_dict(std::move(pairs));
 }
 
-// The outputs with the residual of the finisher's check: 1.0 when the check
-// gave no number.
-void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
-                   const Pv& residual_value) {
+// The residual of the finisher's check on the outputs in `out`: 1.0 when
+// the check gave no number.
+void write_checked(qv::NativeResult& out, const Pv& residual_value) {
   double residual = 1.0;
   qv::Result<double, qv::PyError> r = residual_value.as_double();
   if (r.ok()) {
@@ -157,15 +159,14 @@ void write_checked(qv::NativeResult& out, qv::NamedJsonList values,
   }
   // The environment is read only for a failed check: it is a scan of every variable.
   if (!(residual <= 1e-9) && debug_enabled()) debug_line("check failed: residual " + plain_decimal(residual));
-  out = qv::NativeResult::outputs(std::move(values), residual);
+  out.as_outputs().residual = residual;
 }
 
 void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs, Check check) {
-  auto taken = take_outputs(out, std::move(result), inputs);
-  if (!taken) return;
-  auto& [values, dict] = *taken;
-  write_checked(out, std::move(values), check(inputs, dict));
-  recycle_dict(std::move(dict).value());
+  std::optional<qv::PyValue> dict = take_outputs(out, std::move(result), inputs);
+  if (!dict) return;
+  write_checked(out, check(inputs, Pv(*dict)));
+  recycle_dict(std::move(*dict));
 }
 
 // The input as the procedure got it; one that was not given fails as
@@ -180,10 +181,8 @@ Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
 }  // namespace
 
 void finish_native_result(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
-  auto taken = take_outputs(out, std::move(result), inputs);
-  if (!taken) return;
-  out = qv::NativeResult::outputs(std::move(taken->first), 0.0);
-  recycle_dict(std::move(taken->second).value());
+  std::optional<qv::PyValue> dict = take_outputs(out, std::move(result), inputs);
+  if (dict) recycle_dict(std::move(*dict));
 }
 
 void finish_with_manning_check(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs) {
@@ -205,10 +204,10 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
     result = std::move(parts.value()[0]).result();
     flows = std::move(parts.value()[1]);
   }
-  auto taken = take_outputs(out, std::move(result), inputs);
-  if (!taken) return;
-  write_checked(out, std::move(taken->first), check_hardy_cross_network(check_environment(inputs), flows));
-  recycle_dict(std::move(taken->second).value());
+  std::optional<qv::PyValue> dict = take_outputs(out, std::move(result), inputs);
+  if (!dict) return;
+  write_checked(out, check_hardy_cross_network(check_environment(inputs), flows));
+  recycle_dict(std::move(*dict));
 }
 
 Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {

@@ -151,6 +151,33 @@ TEST(ModelDispatch, DeclaredOrderAndDefaults) {
   EXPECT_EQ(d.calls, 0);
 }
 
+TEST(ModelDispatch, InputOrderChangesFromCallToCall) {
+  // Each call finds its own inputs, whatever order the call before had.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(dispatch("manning_velocity", reals({{"n", 0.02}, {"S", 0.001}, {"R", 1.0}})).args, "[1.0, 0.001, 0.02]");
+    EXPECT_EQ(dispatch("manning_velocity", reals({{"R", 2.0}, {"S", 0.004}, {"n", 0.01}})).args, "[2.0, 0.004, 0.01]");
+    EXPECT_EQ(dispatch("manning_velocity", reals({{"S", 0.009}, {"n", 0.03}})).result, "no answer");
+    EXPECT_EQ(dispatch("manning_velocity", reals({{"S", 0.009}, {"n", 0.03}, {"R", 3.0}})).args, "[3.0, 0.009, 0.03]");
+  }
+  qv::TypedInputs weir = reals({{"H", 0.4}, {"b", 1.5}, {"Cd", 0.6}});
+  weir.emplace("contractions", qv::CoercedValue::integer(2));
+  EXPECT_EQ(dispatch("rectangular_weir_discharge", weir).args, "[0.6, 1.5, 0.4, 2]");
+  weir.erase("contractions");
+  EXPECT_EQ(dispatch("rectangular_weir_discharge", weir).args, "[0.6, 1.5, 0.4, 0]");
+}
+
+TEST(ModelDispatch, ProcedureWithoutDirectFormTakesAList) {
+  civil::ProcedureRegistry r;
+  r.add_call("manning_velocity", &civil::detail::call_procedure<manning_fixture>, 3);
+  EXPECT_EQ(r.direct(civil::capability_index("manning_velocity")), nullptr);
+  qv::NativeResult out;
+  seen.clear();
+  civil::dispatch_with(r, out, "manning_velocity", reals({{"n", 0.015}, {"S", 0.0005}, {"R", 0.75}}));
+  EXPECT_EQ(seen, "[0.75, 0.0005, 0.015]");
+  ASSERT_TRUE(out.is_outputs());
+  EXPECT_EQ(qv::json_write(out.as_outputs().values.at(0).second), "50.0");
+}
+
 qv::PyResult normal_depth_fixture(Pv, Pv, Pv, Pv) { return civil::dict({{"yn", 1.75441668808}}); }
 qv::PyResult critical_depth_fixture(Pv, Pv, Pv) { return civil::dict({{"yc", 1.0}, {"Ac", 1.0}}); }
 

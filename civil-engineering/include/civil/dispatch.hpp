@@ -25,6 +25,7 @@
 #include "civil/dispatch_table.hpp"
 #include "civil/pv.hpp"
 #include "qv/solver/native_hook.hpp"
+#include "qv/solver/py_boundary.hpp"
 
 namespace civil {
 
@@ -32,6 +33,9 @@ inline constexpr std::size_t CAPABILITY_COUNT = std::size(DISPATCH_TABLE);
 
 // The runtime values of one call, in declared order; the procedure takes them.
 using ProcedureCall = qv::PyResult (*)(std::vector<qv::PyValue>& args);
+// The same call made straight from the inputs: given[i] is the input of the
+// declared input declared[i], or null for one that takes its default.
+using DirectCall = qv::PyResult (*)(const qv::CoercedValue* const* given, const DispatchInput* declared);
 using Finisher = void (*)(qv::NativeResult& out, qv::PyResult result, const qv::TypedInputs& inputs);
 
 namespace detail {
@@ -51,6 +55,29 @@ qv::PyResult call_procedure(std::vector<qv::PyValue>& args) {
   return call_procedure<F>(args, std::make_index_sequence<parameter_count(F)>());
 }
 
+// The value of an absent input that is not required.
+qv::PyValue default_value(const DispatchInput& input);
+
+// One argument of a direct call; quantities, the usual inputs, are Floats.
+inline Pv argument(const qv::CoercedValue* given, const DispatchInput& declared) {
+  if (given == nullptr) return Pv(default_value(declared));
+  if (given->kind() == qv::CoercedValue::Kind::Float) return Pv(qv::PyValue::floating(given->as_float()));
+  return Pv(qv::py_from_input(*given));
+}
+
+template <auto F, std::size_t... I>
+qv::PyResult call_direct(const qv::CoercedValue* const* given, const DispatchInput* declared,
+                         std::index_sequence<I...>) {
+  return qv::PyResult(F(argument(given[I], declared[I])...));
+}
+
+// Each argument is made in the parameter it goes to: no list of values in
+// between.
+template <auto F>
+qv::PyResult call_direct(const qv::CoercedValue* const* given, const DispatchInput* declared) {
+  return call_direct<F>(given, declared, std::make_index_sequence<parameter_count(F)>());
+}
+
 }  // namespace detail
 
 // The index of a key in DISPATCH_TABLE, by exact bytes; CAPABILITY_COUNT when
@@ -65,11 +92,13 @@ class ProcedureRegistry {
   // input, returning a PyResult or a Pv.
   template <auto F>
   void add(std::string_view key) {
-    add_call(key, &detail::call_procedure<F>, detail::parameter_count(F));
+    add_call(key, &detail::call_procedure<F>, detail::parameter_count(F), &detail::call_direct<F>);
   }
-  void add_call(std::string_view key, ProcedureCall call, std::size_t parameters);
+  // A call without a direct form goes through a list of values.
+  void add_call(std::string_view key, ProcedureCall call, std::size_t parameters, DirectCall direct = nullptr);
 
   ProcedureCall procedure(std::size_t index) const { return procedures_[index]; }
+  DirectCall direct(std::size_t index) const { return direct_[index]; }
   Finisher finisher(std::size_t index) const { return finishers_[index]; }
   std::size_t registered() const;
   // Registrations that named an unknown key, a key twice, or the wrong
@@ -78,6 +107,7 @@ class ProcedureRegistry {
 
  private:
   std::array<ProcedureCall, CAPABILITY_COUNT> procedures_{};
+  std::array<DirectCall, CAPABILITY_COUNT> direct_{};
   std::array<Finisher, CAPABILITY_COUNT> finishers_{};
   std::vector<std::string> faults_;
 };

@@ -5,6 +5,8 @@
 
 #include "qv/base/json.hpp"
 
+#include "base/small_copy.hpp"
+
 namespace qv {
 
 // Growing vectors of values must move them, not copy whole subtrees.
@@ -135,6 +137,14 @@ Json Json::number(std::string text) {
   Json out;
   out.data_ = NumberText{std::move(text)};
   return out;
+}
+
+void Json::assign_number(std::string_view text) {
+  assert(is_number_text(text));
+  NumberText* held = std::get_if<NumberText>(&data_);
+  if (held == nullptr) *this = number(std::string(text));
+  else if (held->text.size() == text.size()) copy_bytes(held->text.data(), text.data(), text.size());
+  else held->text.assign(text);
 }
 
 Json Json::integer(long long value) { return number(std::to_string(value)); }

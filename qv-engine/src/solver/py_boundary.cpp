@@ -158,13 +158,16 @@ void to_json_into(const PyValue& v, JsonStack& stack, Json& out) {
   stack.pop();
 }
 
-// A top-level number, remembered with its text.
-Json recent_number_json(double x) {
-  if (!std::isfinite(x)) return Json();
+// A top-level number, remembered with its text, written over `out`.
+void recent_number_into(double x, Json& out) {
+  if (!std::isfinite(x)) {
+    out = Json();
+    return;
+  }
   RecentNumber& slot = recent_numbers.items[recent_numbers.next++ % RECENT_NUMBERS];
   slot.size = static_cast<std::uint8_t>(json_double_into(x, slot.text));
   slot.value = x + 0.0;
-  return Json::number(std::string(slot.text, slot.size));
+  out.assign_number(std::string_view(slot.text, slot.size));
 }
 
 }  // namespace
@@ -261,14 +264,19 @@ PyValue py_from_input(const CoercedValue& input) {
 }
 
 Json py_to_json(const PyValue& v) {
-  if (v.kind() == PyValueKind::Float) return recent_number_json(v.as_float());
+  if (v.kind() == PyValueKind::Float) {
+    Json out;
+    recent_number_into(v.as_float(), out);
+    return out;
+  }
   JsonStack stack;
   return to_json(v, stack);
 }
 
 void py_to_json_into(const PyValue& v, Json& out) {
+  // The usual output: a number written over the one an earlier result left.
   if (v.kind() == PyValueKind::Float) {
-    out = recent_number_json(v.as_float());
+    recent_number_into(v.as_float(), out);
     return;
   }
   JsonStack stack;

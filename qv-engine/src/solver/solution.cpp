@@ -102,12 +102,14 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
                                      : declared_output(capability, symbol);
     const std::string* unit = output_unit(model, declared);
     SolutionValue& slot = values[i];
-    slot.symbol = std::move(symbol);
-    // An array's storage is traded, for the next result's list; anything
-    // else moves.
-    if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
+    // Short texts are copied, so that both the slot and the list keep their
+    // storage for the next result: a symbol and a number's text; an array's
+    // storage is traded; anything else moves.
+    copy_text(slot.symbol, symbol);
+    if (value.is_number()) slot.value.assign_number(value.number_text());
+    else if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
     else slot.value = std::move(value);
-    if (unit) slot.unit.assign(*unit);
+    if (unit) copy_text(slot.unit, *unit);
     else slot.unit.clear();
   }
   give_back_named_list(outputs);

@@ -210,6 +210,17 @@ TEST(FoundationJson, BuildsValues) {
   EXPECT_EQ(*qv::json_read("{\"a\":[1,\"x\"]}"), *qv::json_read(" { \"a\" : [ 1 , \"x\" ] } "));
   EXPECT_NE(*qv::json_read("{\"a\":1,\"b\":2}"), *qv::json_read("{\"b\":2,\"a\":1}"));
 
+  // A number written over any value, of the same size or not.
+  qv::Json over = *qv::json_read("[[1,[2]],{\"k\":3}]");
+  for (const char* text : {"0.758196882083", "2.0", "1e+300", "3.5", "-0.125"}) {
+    over.assign_number(text);
+    EXPECT_EQ(qv::json_write(over), text);
+    EXPECT_EQ(over, qv::Json::number(text));
+  }
+  over = qv::Json("a text of no number");
+  over.assign_number("12");
+  EXPECT_EQ(over, qv::Json::number("12"));
+
   // A bare number converts to neither a boolean nor a string.
   static_assert(!std::is_constructible_v<qv::Json, int>);
   static_assert(!std::is_constructible_v<qv::Json, double>);

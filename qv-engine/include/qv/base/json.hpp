@@ -48,6 +48,9 @@ class Json {
 
   // `text` must be a JSON number; it is written back unchanged.
   static Json number(std::string text);
+  // As *this = number(text); a number held already keeps its storage, so a
+  // value rewritten for every answer allocates nothing.
+  void assign_number(std::string_view text);
   static Json integer(long long value);
   static Json array();
   static Json object();

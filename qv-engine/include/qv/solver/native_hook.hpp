@@ -118,6 +118,10 @@ class NativeResult {
   static NativeResult outputs(std::vector<std::pair<std::string, Json>> values, double residual) {
     return NativeResult(Outputs{std::move(values), residual});
   }
+  // As *this = outputs(values, residual), made in place.
+  Outputs& set_outputs(std::vector<std::pair<std::string, Json>> values, double residual) {
+    return value_.emplace<Outputs>(Outputs{std::move(values), residual});
+  }
 
   bool is_no_answer() const { return std::holds_alternative<NoAnswer>(value_); }
   bool is_invalid() const { return std::holds_alternative<Invalid>(value_); }
