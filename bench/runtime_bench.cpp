@@ -20,8 +20,10 @@ namespace {
 
 using qv::PyValue;
 
+// A loop of a nanosecond or two runs faster or slower with where the linker
+// happens to place it; a fixed alignment keeps the figure comparable between builds.
 template <qv::PyResult (*Op)(const PyValue&, const PyValue&)>
-void run_binary(benchmark::State& state, PyValue a, PyValue b) {
+[[gnu::aligned(64)]] void run_binary(benchmark::State& state, PyValue a, PyValue b) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(b);
