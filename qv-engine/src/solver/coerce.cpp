@@ -181,9 +181,7 @@ Result<std::vector<double>, CoerceFailure> read_numbers(const std::vector<InputV
 std::optional<double> json_entry_number(const Json& entry) {
   if (!entry.is_number()) return std::nullopt;
   const std::string_view text = entry.number_text();
-  const ShortNumber quick = short_number(text);
-  if (quick.kind == ShortNumber::Kind::Int) return static_cast<double>(quick.whole);
-  if (quick.kind == ShortNumber::Kind::Float) return quick.real;
+  if (auto quick = short_number_double(text)) return quick;
   if (auto whole = plain_text::read_i64(text, /*allow_plus=*/false)) return static_cast<double>(*whole);
   auto read = parse_double(text);
   if (read && std::isfinite(*read)) return *read;

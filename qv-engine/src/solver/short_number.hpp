@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qv {
@@ -56,6 +57,15 @@ inline ShortNumber short_number(std::string_view text) {
   out.kind = ShortNumber::Kind::Float;
   out.real = negative ? -value : value;
   return out;
+}
+
+// A short number as a double, as the general readers give it; none for the
+// texts they are left to.
+inline std::optional<double> short_number_double(std::string_view text) {
+  const ShortNumber quick = short_number(text);
+  if (quick.kind == ShortNumber::Kind::Int) return static_cast<double>(quick.whole);
+  if (quick.kind == ShortNumber::Kind::Float) return quick.real;
+  return std::nullopt;
 }
 
 }  // namespace qv

@@ -22,19 +22,9 @@ Solution unknown_capability(std::string_view key) {
   return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + std::string(key) + "'");
 }
 
-// same_symbol without a call to compare: a symbol is a character or a few,
-// and each input's name is compared with several.
-bool is_symbol(std::string_view symbol, std::string_view name) {
-  if (symbol.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (symbol[i] != name[i]) return false;
-  }
-  return true;
-}
-
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
   for (const InputSpec& input : capability.inputs) {
-    if (is_symbol(input.symbol, symbol)) return &input;
+    if (same_symbol(input.symbol, symbol)) return &input;
   }
   return nullptr;
 }
@@ -93,7 +83,7 @@ struct ReadInputs {
 
   double* quantity(std::string_view name) {
     for (auto& [symbol, value] : si) {
-      if (is_symbol(symbol, name)) return &value;
+      if (same_symbol(symbol, name)) return &value;
     }
     return nullptr;
   }

@@ -426,9 +426,7 @@ std::string_view trim_unit_text(std::string_view text) {
 // An unsigned number with a whole part, as parse_double reads it; the short
 // ones, nearly all, without its general path.
 std::optional<double> unsigned_number(std::string_view text) {
-  const ShortNumber quick = short_number(text);
-  if (quick.kind == ShortNumber::Kind::Int) return static_cast<double>(quick.whole);
-  if (quick.kind == ShortNumber::Kind::Float) return quick.real;
+  if (auto quick = short_number_double(text)) return quick;
   return parse_double(text);
 }
 

@@ -40,7 +40,12 @@ std::vector<qv::FigureInputSpec> many_numbers(int count) {
   qv::FigureInputSpec vector;
   vector.symbol = "v";
   vector.type = "vector";
-  vector.input_spec = qv::InputSpec{"v", "number", "values", false, "vector", {}, {}, {}, {}, {}, {}};
+  qv::InputSpec& input = vector.input_spec.emplace();
+  input.symbol = "v";
+  input.kind = "number";
+  input.meaning = "values";
+  input.required = false;
+  input.type = "vector";
   out.push_back(vector);
   return out;
 }

@@ -13,10 +13,14 @@
 
 namespace qv {
 
-// Symbols are a character or two: most others differ in length or in the
-// first character, told without a call to compare.
+// Symbols are a character or a few: compared byte by byte in place, without
+// a call to compare.
 inline bool same_symbol(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // Every input the caller gave, under its declared symbol, converted to its
