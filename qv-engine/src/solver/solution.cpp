@@ -315,12 +315,6 @@ void put_from_target(JsonWriter& w, const std::optional<std::string>& target, st
   w.raw('}');
 }
 
-void put_text(JsonWriter& w, const std::string& text) {
-  char* p = w.room(text.size());
-  copy_bytes(p, text.data(), text.size());
-  w.advance(p + text.size());
-}
-
 }  // namespace
 
 // Written straight into the text (the same bytes json_write gives for the
@@ -374,9 +368,9 @@ std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec:
                         48 * (solution.si.size() + solution.values.size()));
   put(w, R"({"outcome":"SOLVED","message":"","value":)");
   put_value(w, solution.value);
-  put_text(w, capability.unit_and_solved_for);
+  w.raw(capability.unit_and_solved_for);
   put_si_and_values(w, solution);
-  put_text(w, capability.from_target);
+  w.raw(capability.from_target);
   w.finish();
   return out;
 }
