@@ -486,20 +486,21 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   if (!(nearby_rounding(magnitude, n, k) && reads_back())) {
     if (!exact_rounding(magnitude, 15, n, k) || !reads_back()) return false;
   }
-  // At most 14 trailing zeros: taken off 8, 4, 2 and 1 at a time.
-  int count = 15;
-  auto drop_zeros = [&](uint64_t power, int digits) {
-    if (n % power == 0) {
-      n /= power;
-      count -= digits;
-    }
-  };
-  drop_zeros(100000000, 8);
-  drop_zeros(10000, 4);
-  drop_zeros(100, 2);
-  drop_zeros(10, 1);
-  write_digits_of(out.digits, n, count);
-  out.count = count;
+  // Fifteen digits with no leading zero, or the general conversion.
+  if (n < POWERS_OF_TEN[14]) return false;
+  // The digits and a zero after them, as two blocks of eight; the digits
+  // end at the last non-zero byte of the blocks less '0', which a count of
+  // leading zero bits finds (the first digit is in the lowest byte).
+  const uint64_t tenfold = n * 10;
+  write_eight_digits(out.digits, static_cast<uint32_t>(tenfold / 100000000));
+  write_eight_digits(out.digits + 8, static_cast<uint32_t>(tenfold % 100000000));
+  uint64_t first = 0;
+  uint64_t last = 0;
+  std::memcpy(&first, out.digits, 8);
+  std::memcpy(&last, out.digits + 8, 8);
+  first -= 0x3030303030303030ULL;
+  last -= 0x3030303030303030ULL;
+  out.count = last != 0 ? 16 - __builtin_clzll(last) / 8 : 8 - __builtin_clzll(first) / 8;
   out.exponent = k;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "qv/solver/solution.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -237,31 +238,86 @@ void put_value(JsonWriter& w, const std::optional<double>& value) {
   else put_number(w, *value);
 }
 
+// A piece copied as it stands, without a call for a short one.
+void put_raw(JsonWriter& w, std::string_view text) {
+  char* p = w.room(text.size());
+  copy_bytes(p, text.data(), text.size());
+  w.advance(p + text.size());
+}
+
+// A text known to need no escapes, quoted.
+void put_plain(JsonWriter& w, std::string_view text) {
+  const std::size_t n = text.size();
+  char* p = w.room(n + 2);
+  p[0] = '"';
+  copy_bytes(p + 1, text.data(), n);
+  p[n + 1] = '"';
+  w.advance(p + n + 2);
+}
+
 // An output value as json_write writes it. Numbers, alone or in a list (the
 // most common outputs), are written as their texts without the general
-// writer's dispatch on every item.
+// writer's dispatch on every item; a number in a list goes in with the
+// bracket or comma before it.
 void put_output(JsonWriter& w, const Json& value) {
-  if (value.is_number()) return w.raw(value.number_text());
+  if (value.is_number()) return put_raw(w, value.number_text());
   if (!value.is_array()) return w.value(value);
-  w.raw('[');
-  bool first = true;
+  char before = '[';
   for (const Json& item : value.items()) {
-    if (!first) w.raw(',');
-    first = false;
-    if (item.is_number()) w.raw(item.number_text());
-    else w.value(item);
+    if (item.is_number()) {
+      const std::string& text = item.number_text();
+      char* p = w.room(text.size() + 1);
+      p[0] = before;
+      copy_bytes(p + 1, text.data(), text.size());
+      w.advance(p + 1 + text.size());
+    } else {
+      w.raw(before);
+      w.value(item);
+    }
+    before = ',';
   }
+  if (before == '[') w.raw('[');  // an empty list
   w.raw(']');
 }
 
-// The "si" and "values" members, each only when it has items.
-void put_si_and_values(JsonWriter& w, const Solution& solution) {
+// Whether `text` is the piece less its two characters at each end: the
+// symbol of ["symbol", or the unit of ,"unit"]. Symbols and units are
+// short: up to 16 bytes are compared as two words that may overlap.
+bool is_inside(std::string_view text, const std::string& piece) {
+  const std::size_t n = text.size();
+  if (n + 4 != piece.size()) return false;
+  const char* a = text.data();
+  const char* b = piece.data() + 2;
+  auto same_words = [&](auto word, std::size_t size) {
+    decltype(word) head_a, head_b, tail_a, tail_b;
+    std::memcpy(&head_a, a, size);
+    std::memcpy(&head_b, b, size);
+    std::memcpy(&tail_a, a + n - size, size);
+    std::memcpy(&tail_b, b + n - size, size);
+    return ((head_a ^ head_b) | (tail_a ^ tail_b)) == 0;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same_words(std::uint64_t{}, 8);
+  if (n >= 4) return same_words(std::uint32_t{}, 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The "si" and "values" members, each only when it has items. With the
+// capability's prepared texts, the input symbols go in without a look for
+// escapes, and an entry of "values" that is a declared output in its place
+// (its symbol and unit those of the spec) is copied around its value.
+void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureSpec::SolvedAnswerText* prepared) {
   if (!solution.si.empty()) {
+    const bool plain_names = prepared != nullptr && prepared->plain_input_symbols;
     put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       if (i > 0) w.raw(',');
       w.raw('[');
-      w.string(solution.si[i].first);
+      if (plain_names) put_plain(w, solution.si[i].first);
+      else w.string(solution.si[i].first);
       w.raw(',');
       put_number(w, solution.si[i].second);
       w.raw(']');
@@ -269,10 +325,20 @@ void put_si_and_values(JsonWriter& w, const Solution& solution) {
     w.raw(']');
   }
   if (!solution.values.empty()) {
+    const std::size_t prepared_entries = prepared != nullptr ? prepared->value_entries.size() : 0;
     put(w, R"(,"values":[)");
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
       if (i > 0) w.raw(',');
+      if (i < prepared_entries) {
+        const auto& [head, tail] = prepared->value_entries[i];
+        if (!head.empty() && is_inside(v.symbol, head) && is_inside(v.unit, tail)) {
+          put_raw(w, head);
+          put_output(w, v.value);
+          put_raw(w, tail);
+          continue;
+        }
+      }
       w.raw('[');
       w.string(v.symbol);
       w.raw(',');
@@ -337,11 +403,21 @@ std::string solution_to_json(const Solution& solution) {
     put(w, R"(,"solved_for":)");
     w.string(*solution.solved_for);
   }
-  put_si_and_values(w, solution);
+  put_si_and_values(w, solution, nullptr);
   put_from_target(w, solution.target, solution.phrase, solution.assumptions, solution.name, solution.equation);
   w.finish();
   return out;
 }
+
+namespace {
+
+bool needs_no_escape(std::string_view text) {
+  std::string quoted;
+  json_write_string(text, quoted);
+  return quoted.size() == text.size() + 2;
+}
+
+}  // namespace
 
 void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
   // As finish_solution_fields fills a SOLVED answer.
@@ -358,6 +434,17 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
                   capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning),
                   capability.assumptions, capability.name, capability.method);
   rest.finish();
+  for (const OutputSpec& output : capability.outputs) {
+    const std::string* output_unit_text = output_unit(model, &output);
+    const std::string_view unit_text = output_unit_text ? std::string_view(*output_unit_text) : std::string_view();
+    auto& [head, tail] = text.value_entries.emplace_back();
+    if (needs_no_escape(output.symbol) && needs_no_escape(unit_text)) {
+      head = "[\"" + output.symbol + "\",";
+      tail = ",\"" + std::string(unit_text) + "\"]";
+    }
+  }
+  text.plain_input_symbols = std::all_of(capability.inputs.begin(), capability.inputs.end(),
+                                         [](const InputSpec& input) { return needs_no_escape(input.symbol); });
   capability.solved_answer = std::move(text);
 }
 
@@ -369,7 +456,7 @@ std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec:
   put(w, R"({"outcome":"SOLVED","message":"","value":)");
   put_value(w, solution.value);
   w.raw(capability.unit_and_solved_for);
-  put_si_and_values(w, solution);
+  put_si_and_values(w, solution, &capability);
   w.raw(capability.from_target);
   w.finish();
   return out;

@@ -285,7 +285,10 @@ TEST(FoundationJson, LongStringsStopAtEveryOffset) {
 TEST(FoundationJson, WriterGrowsAroundEveryPiece) {
   const std::string escapes = std::string("\"\\\b\f\n\r\t\x1f", 8) + '\0';
   const std::string escaped = R"("\"\\\b\f\n\r\t\u001f\u0000")";
-  for (std::size_t room : {0, 1, 7, 64}) {
+  // Rooms on the stack and in the text; the longest piece outgrows either.
+  const std::string longest(qv::JsonWriter::LOCAL + 100, 'y');
+  for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}, qv::JsonWriter::LOCAL,
+                           qv::JsonWriter::LOCAL + 1}) {
     std::string out = "head:";
     qv::JsonWriter writer(out, room);
     writer.raw('[');
@@ -294,9 +297,12 @@ TEST(FoundationJson, WriterGrowsAroundEveryPiece) {
     writer.string(std::string(40, 'x'));
     writer.raw(',');
     writer.value(qv::json_read(R"({"a":[1e999,true,null],"b":"\u00e9"})").value());
+    writer.raw(',');
+    writer.raw(longest);
     writer.raw("]");
     writer.finish();
-    EXPECT_EQ(out, "head:[" + escaped + ",\"" + std::string(40, 'x') + "\",{\"a\":[1e999,true,null],\"b\":\"\xC3\xA9\"}]")
+    EXPECT_EQ(out, "head:[" + escaped + ",\"" + std::string(40, 'x') + "\",{\"a\":[1e999,true,null],\"b\":\"\xC3\xA9\"}," +
+                       longest + "]")
         << room;
   }
   std::string out = "x";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qv/base/number_text.hpp"
@@ -142,6 +143,54 @@ TEST(FoundationNumberTextFast, ShortDecimalsHaveTheirShortestDigits) {
       if (!answered) continue;
       ASSERT_EQ(std::string(fast.digits, fast.count), std::string(general.digits, general.count)) << qv::float_repr(v);
       ASSERT_EQ(fast.exponent, general.exponent) << qv::float_repr(v);
+    }
+  }
+}
+
+struct TrickyDouble {
+  double x;
+  const char* repr;
+  double rounded12;
+};
+
+const TrickyDouble TRICKY_DOUBLES[] = {
+#include "number_text_tricky_doubles.inc"
+};
+
+// The digits and decimal exponent of a positive repr text: "0.00125" gives
+// "125" and -3, "1.5e+18" "15" and 18, "43200.0" "432" and 4.
+std::pair<std::string, int> repr_digits(const std::string& repr) {
+  const std::size_t e = repr.find('e');
+  const std::string mantissa = repr.substr(0, e);
+  int exponent = e == std::string::npos ? 0 : std::stoi(repr.substr(e + 1));
+  const std::size_t point = mantissa.find('.');
+  std::string digits = mantissa.substr(0, point) + (point == std::string::npos ? "" : mantissa.substr(point + 1));
+  exponent += static_cast<int>(point == std::string::npos ? mantissa.size() : point) - 1;
+  const std::size_t first = digits.find_first_not_of('0');
+  exponent -= static_cast<int>(first);
+  digits = digits.substr(first);
+  digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+  return {digits, exponent};
+}
+
+// The short path against Python's texts: it gives the shortest digits when
+// it answers, and answers for every decimal of up to 15 digits from 1e-4 to
+// 1e18; the writers and the 12-digit rounding agree too.
+TEST(FoundationNumberTextFast, TrickyDoublesMatchPython) {
+  for (const TrickyDouble& c : TRICKY_DOUBLES) {
+    const auto [digits, exponent] = repr_digits(c.repr);
+    for (double sign : {1.0, -1.0}) {
+      const double x = sign * c.x;
+      EXPECT_EQ(qv::float_repr(x), (sign < 0 ? "-" : "") + std::string(c.repr));
+      EXPECT_EQ(qv::round_significant(x, 12), sign * c.rounded12) << c.repr;
+      qv::DigitBuffer fast;
+      const bool answered = qv::short_digits_into(x, fast);
+      if (digits.size() <= 15 && c.x >= 1e-4 && c.x < 1e18) {
+        EXPECT_TRUE(answered) << c.repr;
+      }
+      if (!answered) continue;
+      EXPECT_EQ(std::string(fast.digits, static_cast<std::size_t>(fast.count)), digits) << c.repr;
+      EXPECT_EQ(fast.exponent, exponent) << c.repr;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qv/base/json.hpp"
@@ -106,6 +107,12 @@ struct ProcedureSpec {
   struct SolvedAnswerText {
     std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
     std::string from_target;          // ,"target":... to the closing brace
+    // Per declared output, in order: the entry of "values" around its
+    // value, ["symbol", and ,"unit"]; both empty where a text needs escapes.
+    std::vector<std::pair<std::string, std::string>> value_entries;
+    // Whether every input symbol is written as it stands (no escapes): the
+    // names of "si" are input symbols.
+    bool plain_input_symbols = false;
   };
   std::optional<SolvedAnswerText> solved_answer;
 };
