@@ -488,19 +488,19 @@ bool short_digits_into(double finite_value, DigitBuffer& out) {
   }
   // Fifteen digits with no leading zero, or the general conversion.
   if (n < POWERS_OF_TEN[14]) return false;
-  // The digits and a zero after them, as two blocks of eight; the digits
-  // end at the last non-zero byte of the blocks less '0', which a count of
-  // leading zero bits finds (the first digit is in the lowest byte).
+  // The digits and a zero after them, as two blocks of eight (the second
+  // only when it has a digit other than zero, as most inputs do not); the
+  // digits end at the last non-zero byte of a block less '0', which a count
+  // of leading zero bits finds (the first digit is in the lowest byte).
   const uint64_t tenfold = n * 10;
+  const auto low = static_cast<uint32_t>(tenfold % 100000000);
+  const int block = low == 0 ? 0 : 8;
   write_eight_digits(out.digits, static_cast<uint32_t>(tenfold / 100000000));
-  write_eight_digits(out.digits + 8, static_cast<uint32_t>(tenfold % 100000000));
-  uint64_t first = 0;
+  if (low != 0) write_eight_digits(out.digits + 8, low);
   uint64_t last = 0;
-  std::memcpy(&first, out.digits, 8);
-  std::memcpy(&last, out.digits + 8, 8);
-  first -= 0x3030303030303030ULL;
+  std::memcpy(&last, out.digits + block, 8);
   last -= 0x3030303030303030ULL;
-  out.count = last != 0 ? 16 - __builtin_clzll(last) / 8 : 8 - __builtin_clzll(first) / 8;
+  out.count = block + 8 - __builtin_clzll(last) / 8;
   out.exponent = k;
   return true;
 }

@@ -153,7 +153,6 @@ void copy_si(SiList& to, const SiList& from) {
 
 void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
                             const Model& model) {
-  const OutputSpec* primary_output = declared_output(capability, capability.primary);
 
   std::optional<double> primary_value;
   for (const SolutionValue& v : out.values) {
@@ -178,8 +177,13 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
     out.value.reset();
     out.values.clear();
   }
-  const std::string* unit = output_unit(model, primary_output);
-  set_text(out.unit, unit ? std::string_view(*unit) : std::string_view());
+  // A loaded model found the unit once.
+  if (capability.solved_answer) {
+    set_text(out.unit, capability.solved_answer->primary_unit);
+  } else {
+    const std::string* unit = output_unit(model, declared_output(capability, capability.primary));
+    set_text(out.unit, unit ? std::string_view(*unit) : std::string_view());
+  }
   set_text(out.solved_for, capability.primary);
   set_text(out.target, capability.primary);
   copy_si(out.si, si);
@@ -238,15 +242,16 @@ void put_value(JsonWriter& w, const std::optional<double>& value) {
   else put_number(w, *value);
 }
 
-// A piece copied as it stands, without a call for a short one.
-void put_raw(JsonWriter& w, std::string_view text) {
+// A piece copied as it stands, without a call for a short one (inlined:
+// the call would cost about as much as the copy).
+[[gnu::always_inline]] inline void put_raw(JsonWriter& w, std::string_view text) {
   char* p = w.room(text.size());
   copy_bytes(p, text.data(), text.size());
   w.advance(p + text.size());
 }
 
 // A text known to need no escapes, quoted.
-void put_plain(JsonWriter& w, std::string_view text) {
+[[gnu::always_inline]] inline void put_plain(JsonWriter& w, std::string_view text) {
   const std::size_t n = text.size();
   char* p = w.room(n + 2);
   p[0] = '"';
@@ -423,9 +428,10 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
   // As finish_solution_fields fills a SOLVED answer.
   ProcedureSpec::SolvedAnswerText text;
   const std::string* unit = output_unit(model, declared_output(capability, capability.primary));
+  text.primary_unit = unit ? *unit : std::string();
   JsonWriter middle(text.unit_and_solved_for);
   put(middle, R"(,"unit":)");
-  middle.string(unit ? std::string_view(*unit) : std::string_view());
+  middle.string(text.primary_unit);
   put(middle, R"(,"solved_for":)");
   middle.string(capability.primary);
   middle.finish();

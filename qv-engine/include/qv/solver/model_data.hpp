@@ -107,6 +107,7 @@ struct ProcedureSpec {
   struct SolvedAnswerText {
     std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
     std::string from_target;          // ,"target":... to the closing brace
+    std::string primary_unit;         // the unit of the answer, as it stands
     // Per declared output, in order: the entry of "values" around its
     // value, ["symbol", and ,"unit"]; both empty where a text needs escapes.
     std::vector<std::pair<std::string, std::string>> value_entries;
