@@ -250,16 +250,6 @@ void put_value(JsonWriter& w, const std::optional<double>& value) {
   w.advance(p + text.size());
 }
 
-// A text known to need no escapes, quoted.
-[[gnu::always_inline]] inline void put_plain(JsonWriter& w, std::string_view text) {
-  const std::size_t n = text.size();
-  char* p = w.room(n + 2);
-  p[0] = '"';
-  copy_bytes(p + 1, text.data(), n);
-  p[n + 1] = '"';
-  w.advance(p + n + 2);
-}
-
 // An output value as json_write writes it. Numbers, alone or in a list (the
 // most common outputs), are written as their texts without the general
 // writer's dispatch on every item; a number in a list goes in with the
@@ -319,12 +309,27 @@ void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureS
     const bool plain_names = prepared != nullptr && prepared->plain_input_symbols;
     put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
+      const auto& [name, value] = solution.si[i];
+      if (plain_names && std::isfinite(value)) {
+        // The whole entry in the room made for it, comma included.
+        char* p = w.room(name.size() + 6 + JSON_DOUBLE_CHARS);
+        if (i > 0) *p++ = ',';
+        p[0] = '[';
+        p[1] = '"';
+        copy_bytes(p + 2, name.data(), name.size());
+        p += 2 + name.size();
+        p[0] = '"';
+        p[1] = ',';
+        p += 2 + json_double_into(value, p + 2);
+        *p++ = ']';
+        w.advance(p);
+        continue;
+      }
       if (i > 0) w.raw(',');
       w.raw('[');
-      if (plain_names) put_plain(w, solution.si[i].first);
-      else w.string(solution.si[i].first);
+      w.string(name);
       w.raw(',');
-      put_number(w, solution.si[i].second);
+      put_number(w, value);
       w.raw(']');
     }
     w.raw(']');
