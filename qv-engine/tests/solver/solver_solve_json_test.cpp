@@ -115,8 +115,9 @@ TEST(SolverSolveJson, AnswersInheritNothingFromEarlierOnes) {
 }
 
 // A solved answer copies its capability's members as text made when the
-// model loads: the same bytes as writing them member by member, escapes,
-// empty members and a unitless primary included.
+// model loads: the same bytes as writing them member by member, escapes
+// (in names, texts and symbols), empty members and a unitless primary
+// included.
 TEST(SolverSolveJson, CapabilityTextsAsTheWriterGivesThem) {
   const char* const model_text = R"json({
     "model": "texts", "relations": [],
@@ -134,12 +135,19 @@ TEST(SolverSolveJson, CapabilityTextsAsTheWriterGivesThem) {
       {"key": "undeclared", "name": "Primary not an output", "method": "z = a", "primary": "q",
        "structured_example": "solve('undeclared', a=2)",
        "inputs": [{"symbol": "a", "kind": "length", "meaning": "length"}],
-       "outputs": [{"symbol": "z", "kind": "length", "meaning": "copy", "expr": {"s": "a"}}]}
+       "outputs": [{"symbol": "z", "kind": "length", "meaning": "copy", "expr": {"s": "a"}}]},
+      {"key": "escaped", "name": "Symbols with escapes", "method": "x = a", "primary": "x\\",
+       "structured_example": "solve('escaped', a=2)",
+       "inputs": [{"symbol": "a\"", "kind": "length", "meaning": "length"},
+                  {"symbol": "k", "kind": "number", "meaning": "number"}],
+       "outputs": [{"symbol": "x\\", "kind": "length", "meaning": "copy", "expr": {"s": "a\""}},
+                   {"symbol": "n", "kind": "number", "meaning": "ratio", "expr": {"s": "k"}}]}
     ]
   })json";
   const qv::Model model = qv::load_pack(model_text).value();
   for (const char* request : {R"({"key": "quoted", "inputs": {"a": "3 m"}})", R"({"key": "bare", "inputs": {"a": 0.5}})",
-                              R"({"key": "undeclared", "inputs": {"a": "1 m"}})"}) {
+                              R"({"key": "undeclared", "inputs": {"a": "1 m"}})",
+                              R"({"key": "escaped", "inputs": {"k": 0.25, "a\"": "2 m"}})"}) {
     const qv::SolveRequest read = qv::read_solve_request(qv::json_read(request).value());
     const qv::Solution fresh = qv::solve(model, read.key, read.inputs, read.target);
     ASSERT_EQ(fresh.outcome, "SOLVED") << request;
