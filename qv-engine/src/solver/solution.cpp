@@ -153,7 +153,6 @@ void copy_si(SiList& to, const SiList& from) {
 
 void finish_solution_fields(Solution& out, const ProcedureSpec& capability, double residual, const SiList& si,
                             const Model& model) {
-
   std::optional<double> primary_value;
   for (const SolutionValue& v : out.values) {
     if (!same_symbol(v.symbol, capability.primary)) continue;

@@ -300,8 +300,7 @@ class JsonWriter {
   char* next_;
   char* end_;
   // Whether the pieces are still in local_, not yet in out_. The buffer is
-  // left uninitialised: zero-filling room that is written over at once is
-  // what the text's own spare room costs.
+  // left uninitialised: no byte of it is read before it is written.
   bool local_in_use_;
   char local_[LOCAL];
 };
