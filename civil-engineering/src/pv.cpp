@@ -216,6 +216,15 @@ void recycle_dict(qv::PyValue&& d) {
 
 Pv len(const Pv& x) { return unary(x, qv::py_len); }
 Pv sum(const Pv& iterable) {
+  // Floats, the usual items, in place: the runtime's compensated float
+  // phase from 0.0, which counts no work.
+  if (const std::vector<qv::PyValue>* items = iterable.ok() ? Pv::sequence_items(iterable.value()) : nullptr;
+      items != nullptr && !items->empty() &&
+      std::all_of(items->begin(), items->end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); })) {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : *items) total.add(v.as_float());
+    return Pv(total.total());
+  }
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_sum(v, std::nullopt); });
 }
 Pv detail::abs_slow(const Pv& x) { return unary(x, qv::py_abs); }
@@ -315,6 +324,12 @@ Pv normal_inv_cdf(const Pv& p) { return unary(p, qv::normal_inv_cdf); }
 Pv gammainc_regularized(const Pv& a, const Pv& x) {
   if (!a.ok()) return a;
   if (!x.ok()) return x;
+  // Floats, the usual arguments, go straight to the function mpmath.gammainc
+  // reaches: no lookup by name, no keyword list.
+  if (a.is(qv::PyValueKind::Float) && x.is(qv::PyValueKind::Float)) {
+    QV_TRY(p, qv::mp_gammainc(a.value().as_float(), 0.0, x.value().as_float(), true));
+    return Pv(p);
+  }
   const qv::PyValue args[3] = {a.value(), qv::PyValue::integer(0), x.value()};
   const std::pair<std::string, qv::PyValue> regularized[1] = {{"regularized", qv::PyValue::boolean(true)}};
   return qv::mpmath_call("gammainc", args, regularized);

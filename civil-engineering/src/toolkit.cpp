@@ -157,9 +157,41 @@ Pv require_positive(std::initializer_list<Named> checks) {
   return Pv::none();
 }
 
+namespace {
+
+// number_items of a readable List or Tuple of finite Floats that passes
+// every check, with a Bool for each test and None or an Int for the length:
+// the entries copied and the units of its comparisons (the length with 0,
+// then each entry with 0 for each test asked) counted at once. False,
+// counting nothing, for anything else, a failed check (its error comes from
+// the general steps) or where the work limit would stop the steps.
+bool usual_number_items(const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
+                        std::vector<qv::PyValue>& out) {
+  if (!value.ok() || !positive.is(K::Bool) || !nonneg.is(K::Bool)) return false;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(value.value());
+  if (items == nullptr || items->empty()) return false;
+  if (!length.is(K::None) && !(length.is(K::Int) && static_cast<int64_t>(items->size()) == length.value().as_int())) {
+    return false;
+  }
+  const bool want_positive = positive.value().as_bool();
+  const bool want_nonneg = nonneg.value().as_bool();
+  for (const qv::PyValue& item : *items) {
+    if (!item.is(K::Float)) return false;
+    const double d = item.as_float();
+    if (!std::isfinite(d) || (want_positive && !(0 < d)) || (want_nonneg && !(0 <= d))) return false;
+  }
+  const uint64_t tests = uint64_t{want_positive} + uint64_t{want_nonneg};
+  if (!count_units(1 + tests * items->size())) return false;
+  out.assign(items->begin(), items->end());
+  return true;
+}
+
+}  // namespace
+
 Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
                 std::vector<qv::PyValue>& out) {
   out.clear();
+  if (usual_number_items(value, length, positive, nonneg, out)) [[likely]] return Pv::none();
   auto fail = [&](const char* before, const char* after) -> Pv {
     return value_error(fstr(before, name, after));
   };
@@ -514,7 +546,45 @@ Pv linear_fit(Pv x, Pv y) {
   return tuple({slope, my - slope * mx});
 }
 
+namespace {
+
+// mean_std of a List or Tuple of two or more Floats on doubles: the same
+// sums and the same n + 3 counted units (the mean's division, each
+// deviation, n - 1 and the variance's division). Nothing, with the count as
+// it was, for any other sequence, an overflowing square or the work limit.
+std::optional<Pv> float_mean_std(const Pv& x) {
+  const std::vector<qv::PyValue>* items = x.ok() ? Pv::sequence_items(x.value()) : nullptr;
+  if (items == nullptr || items->size() < 2) return std::nullopt;
+  for (const qv::PyValue& v : *items) {
+    if (!v.is(K::Float)) return std::nullopt;
+  }
+  const double n = static_cast<double>(items->size());
+  double mean = 0.0;
+  const Fl variance = machine_run_fl([&] {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : *items) total.add(v.as_float());
+    const Fl m = Fl(total.total()) / n;
+    mean = m.as_float();
+    qv::CompensatedSum squares(0.0);
+    bool ok = true;
+    for (const qv::PyValue& v : *items) {
+      const Fl square = pow(Fl(v.as_float()) - m, 2.0);
+      ok = ok && square.ok();
+      squares.add(square.as_float());
+    }
+    detail::count_unit_unchecked();  // n - 1, of Ints
+    const Fl var = Fl(squares.total(), ok) / (n - 1.0);
+    // A NaN takes math.sqrt's own path.
+    return var.ok() && var.as_float() >= 0.0 ? var : Fl::lost();
+  });
+  if (!variance.ok()) return std::nullopt;
+  return tuple({Pv(mean), Pv(std::sqrt(variance.as_float()))});
+}
+
+}  // namespace
+
 Pv mean_std(Pv x) {
+  if (std::optional<Pv> fast = float_mean_std(x)) return *fast;
   const Pv n = len(x);
   PV_LET(m, sum(x) / n);
   QV_TRY(xs, iterate(x));
