@@ -265,6 +265,16 @@ Pv in_(const Pv& item, const Pv& container) {
 }
 
 Pv zip(const Pv& a, const Pv& b) {
+  // Two readable sequences, the usual pair, are read in place.
+  const std::vector<qv::PyValue>* x = a.ok() ? Pv::sequence_items(a.value()) : nullptr;
+  const std::vector<qv::PyValue>* y = b.ok() ? Pv::sequence_items(b.value()) : nullptr;
+  if (x != nullptr && y != nullptr) {
+    const std::size_t rows = std::min(x->size(), y->size());
+    std::vector<qv::PyValue> out;
+    out.reserve(rows);
+    for (std::size_t r = 0; r < rows; ++r) out.push_back(qv::py_new_tuple({(*x)[r], (*y)[r]}));
+    return qv::py_new_list(std::move(out));
+  }
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
     const qv::PyValue both[2] = {x, y};
     return qv::py_zip(both);

@@ -167,7 +167,7 @@ namespace {
 // the general steps) or where the work limit would stop the steps.
 bool usual_number_items(const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
                         std::vector<qv::PyValue>& out) {
-  if (!value.ok() || !positive.is(K::Bool) || !nonneg.is(K::Bool)) return false;
+  if (!toolkit_fast_paths || !value.ok() || !positive.is(K::Bool) || !nonneg.is(K::Bool)) return false;
   const std::vector<qv::PyValue>* items = Pv::sequence_items(value.value());
   if (items == nullptr || items->empty()) return false;
   if (!length.is(K::None) && !(length.is(K::Int) && static_cast<int64_t>(items->size()) == length.value().as_int())) {
@@ -553,7 +553,7 @@ namespace {
 // deviation, n - 1 and the variance's division). Nothing, with the count as
 // it was, for any other sequence, an overflowing square or the work limit.
 std::optional<Pv> float_mean_std(const Pv& x) {
-  const std::vector<qv::PyValue>* items = x.ok() ? Pv::sequence_items(x.value()) : nullptr;
+  const std::vector<qv::PyValue>* items = toolkit_fast_paths && x.ok() ? Pv::sequence_items(x.value()) : nullptr;
   if (items == nullptr || items->size() < 2) return std::nullopt;
   for (const qv::PyValue& v : *items) {
     if (!v.is(K::Float)) return std::nullopt;
@@ -597,7 +597,38 @@ Pv mean_std(Pv x) {
   return tuple({m, s});
 }
 
+namespace {
+
+// polygon_area of three or more (x, y) pairs of Floats on doubles: the same
+// sum, with its 4 n + 2 units (3 <= len(pts), then for each corner the +
+// of (i + 1) % n and the three operations of its cross term, then 0.5 *
+// the sum) counted at once. Nothing, counting nothing, for any other points
+// or where the work limit would stop the steps.
+std::optional<Pv> float_polygon_area(const Pv& pts) {
+  const std::vector<qv::PyValue>* items = toolkit_fast_paths && pts.ok() ? Pv::sequence_items(pts.value()) : nullptr;
+  if (items == nullptr || items->size() < 3) return std::nullopt;
+  const std::size_t n = items->size();
+  std::vector<std::pair<double, double>> corners;
+  corners.reserve(n);
+  for (const qv::PyValue& point : *items) {
+    const std::vector<qv::PyValue>* xy = Pv::sequence_items(point);
+    if (xy == nullptr || xy->size() != 2 || !(*xy)[0].is(K::Float) || !(*xy)[1].is(K::Float)) return std::nullopt;
+    corners.emplace_back((*xy)[0].as_float(), (*xy)[1].as_float());
+  }
+  if (!count_units(4 * n + 2)) return std::nullopt;
+  qv::CompensatedSum total(0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& [xi, yi] = corners[i];
+    const auto& [xj, yj] = corners[(i + 1) % n];
+    total.add(xi * yj - xj * yi);
+  }
+  return Pv(0.5 * total.total());
+}
+
+}  // namespace
+
 Pv polygon_area(Pv pts) {
+  if (std::optional<Pv> fast = float_polygon_area(pts)) return *fast;
   QV_TRY(enough, (3 <= len(pts)).truth());
   if (!enough) return Pv(0.0);
   // len() counts no work and the list does not change: it is read once.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -100,6 +101,22 @@ bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out
   return true;
 }
 
+std::optional<bool> float_points_repeat(const Pv& points) {
+  const std::vector<qv::PyValue>* items =
+      hydrology_fast_paths && points.ok() ? Pv::sequence_items(points.value()) : nullptr;
+  std::vector<Corner> p;
+  if (items == nullptr || !corners_of(*items, p)) return std::nullopt;
+  for (const Corner& c : p) {
+    if (std::isnan(c.x.as_float()) || std::isnan(c.y.as_float())) return std::nullopt;
+  }
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (p[i].x.as_float() == p[j].x.as_float() && p[i].y.as_float() == p[j].y.as_float()) return true;
+    }
+  }
+  return false;
+}
+
 Pv orientation(const Pv& o, const Pv& a, const Pv& b) {
   return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
@@ -125,8 +142,12 @@ Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4) {
 Pv is_simple_polygon(const Pv& points) {
   PV_LET(size, len(points));
   // Any repeated vertex, the first repeated at the end included.
-  QV_TRY(repeated, (len(set_(points)) != size).truth());
-  if (repeated) return Pv::boolean(false);
+  std::optional<bool> repeated = float_points_repeat(points);
+  if (!repeated) {
+    QV_TRY(any, (len(set_(points)) != size).truth());
+    repeated = any;
+  }
+  if (*repeated) return Pv::boolean(false);
   QV_TRY(n, size.as_int());
   if (const std::optional<bool> simple = machine_simple(points, n)) return Pv::boolean(*simple);
   // Adjacent edges share a vertex and are never tested against each other.

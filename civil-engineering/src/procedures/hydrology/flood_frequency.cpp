@@ -1,6 +1,8 @@
 #include <cmath>
+#include <optional>
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -120,7 +122,56 @@ Pv pearson3_frequency_factor(const Pv& g, const Pv& p) {
   return ((w - k) * g) / 2;
 }
 
+namespace {
+
+// gamma_quantile's Newton rounds for a Float shape and probability on
+// doubles, unit for unit: the start (8 units), then per round the residual
+// (1), the density (4), the step (2), the test for the positive axis (1,
+// and 1 more when it halves) and the test for settling (3). Nothing, with
+// the work count as it was, where a round fails on doubles, where 60 rounds
+// do not settle (bisection then takes over) or where the work limit would
+// stop the rounds.
+std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
+  if (!hydrology_fast_paths || !k_in.is(qv::PyValueKind::Float) || !p_in.is(qv::PyValueKind::Float)) {
+    return std::nullopt;
+  }
+  const qv::PyResult normal = qv::normal_inv_cdf(p_in.value());
+  if (!normal.ok() || !normal.value().is(qv::PyValueKind::Float)) return std::nullopt;
+  const Fl k(k_in.value().as_float()), p(p_in.value().as_float()), z(normal.value().as_float());
+  const auto residual = [&](const Fl& x) -> Fl {
+    if (!x.ok()) return x;
+    const auto P = qv::mp_gammainc(k.as_float(), 0.0, x.as_float(), true);
+    if (!P.ok()) return Fl::lost();
+    return Fl(*P) - p;
+  };
+  const Fl root = machine_run_fl([&]() -> Fl {
+    const Fl lg = math(qv::MathFn::Lgamma, k);
+    const Fl c = 1 / (9 * k);
+    const Fl start = k * pow((1 - c) + z * sqrt(c), 3);
+    const Fl bottom = 0.001 * k;
+    // max(start, bottom): bottom when start < bottom.
+    const FlBool lower = start < bottom;
+    Fl x = Fl((lower.as_bool() ? bottom : start).as_float(), lower.ok() && lg.ok());
+    for (int round = 0; round < 60; ++round) {
+      PV_LET_ANY(fx, residual(x));
+      PV_LET_ANY(density, exp((((k - 1) * math(qv::MathFn::Log, x)) - x) - lg));
+      Fl xn = x - fx / density;
+      QV_TRY(off_axis, (xn <= 0).truth());
+      if (off_axis) xn = x / 2;
+      QV_TRY(settled, (abs(xn - x) <= 1e-15 * x).truth());
+      if (settled) return xn;
+      x = xn;
+    }
+    return Fl::lost();
+  });
+  if (!root.ok()) return std::nullopt;
+  return Pv(root.as_float());
+}
+
+}  // namespace
+
 Pv gamma_quantile(const Pv& k, const Pv& p) {
+  if (std::optional<Pv> w = float_gamma_quantile(k, p)) return *w;
   // gammainc_residual: P(k, x) - p.
   const Pv f = function([k, p](const Pv& x) { return float_(gammainc_regularized(k, x) - p); });
   PV_LET(lg, lgamma(k));

@@ -6,6 +6,7 @@
 // length arrives in metres and is converted.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct Corner {
 // The corners of (x, y) Float pairs; false for anything else.
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out);
 
+// Whether two of the (x, y) Float pairs are equal, as len(set_(points)) !=
+// len(points) decides it without counting work; nothing for other points.
+std::optional<bool> float_points_repeat(const Pv& points);
 // No repeated vertex and no two non-adjacent edges that meet, as a Bool.
 Pv is_simple_polygon(const Pv& points);
 // The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -128,7 +129,10 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   PV_TRY(require(2 <= len(gauge_x), "give at least two gauges"));
   PV_TRY(require(3 <= len(boundary_x), "the catchment boundary needs at least three vertices"));
   PV_LET(gauges, zip(gauge_x, gauge_y));
-  PV_TRY(require(len(set_(gauges)) == len(gauges), "two gauges share a location"));
+  const std::optional<bool> shared = float_points_repeat(gauges);
+  if (shared != std::optional<bool>(false)) {
+    PV_TRY(require(len(set_(gauges)) == len(gauges), "two gauges share a location"));
+  }
   PV_LET(boundary, zip(boundary_x, boundary_y));
   PV_TRY(require(is_simple_polygon(boundary),
                  "the catchment boundary must be a simple polygon (no crossing or repeated vertices)"));
