@@ -1,6 +1,7 @@
-// The unit hydrograph derivation solves its least squares on Floats, the
-// convolution and the Muskingum routing run on Floats and the Thiessen cells
-// are clipped on Floats; each is held here to the same work on Pv alone.
+// The unit hydrograph derivation solves its least squares on Floats; the
+// convolution, the Muskingum routing and the gamma quantile of the log
+// Pearson III flood run on Floats; the Thiessen cells are clipped on Floats.
+// Each is held here to the same work on Pv alone.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,24 @@ TEST(ProceduresHydrologyFastPaths, ConvolutionAgreesWithItsPvRun) {
   };
   for (const Case& c : CASES) {
     const auto run = [&] { return run_procedure("unit_hydrograph_convolution", c.inputs); };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, LogPearsonQuantileAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<double> peaks;
+    double T;
+  };
+  const Case CASES[] = {
+      {"example", {420, 380, 510, 290, 640, 455, 370, 520, 600, 330, 880, 410}, 100},
+      // A negative skew takes the reflected tail.
+      {"negative skew", {1000, 900, 800, 700, 650, 600, 590, 580, 570, 560}, 2},
+      {"strong skew", {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 50000}, 1000},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("log_pearson_iii_design_flood", {floats(c.peaks), c.T}); };
     expect_same_runs(run, 1, c.name, set_fast);
   }
 }
