@@ -1,5 +1,6 @@
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "civil/constants.hpp"
 #include "civil/num.hpp"
@@ -55,18 +56,56 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
   return dict({{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean", clean(mean)}, {"std", clean(s)}});
 }
 
+// [log10(q) for q in x] of Floats read in place (log10 counts no work);
+// nothing for other items or a logarithm that fails.
+std::optional<Pv> float_logs(const Pv& x) {
+  const std::vector<qv::PyValue>* items = hydrology_fast_paths ? Pv::sequence_items(x.value()) : nullptr;
+  if (items == nullptr) return std::nullopt;
+  std::vector<qv::PyValue> out;
+  out.reserve(items->size());
+  for (const qv::PyValue& q : *items) {
+    double r;
+    if (!q.is(qv::PyValueKind::Float) || !qv::math_float(qv::MathFn::Log10, q.as_float(), r)) return std::nullopt;
+    out.push_back(qv::PyValue::floating(r));
+  }
+  return list(std::move(out));
+}
+
+// sum((v - m) ** 3 for v in y) of Floats on doubles, the subtractions'
+// units counted at once (powers count none). Nothing, counting nothing, for
+// other kinds, an empty y, a cube that overflows or where the work limit
+// would stop the steps.
+std::optional<Pv> float_cubed_deviations(const Pv& y, const Pv& m) {
+  const std::vector<qv::PyValue>* items =
+      hydrology_fast_paths && m.is(qv::PyValueKind::Float) ? Pv::sequence_items(y.value()) : nullptr;
+  if (items == nullptr || items->empty()) return std::nullopt;
+  const double mean = m.value().as_float();
+  qv::CompensatedSum total(0.0);
+  for (const qv::PyValue& v : *items) {
+    double cube;
+    if (!v.is(qv::PyValueKind::Float) || !detail::float_power(v.as_float() - mean, 3.0, cube)) return std::nullopt;
+    total.add(cube);
+  }
+  if (!detail::count_units(items->size())) return std::nullopt;
+  return Pv(total.total());
+}
+
 qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   PV_LET(x, numbers("peaks", peaks, Pv::none(), yes(), no()));
   PV_TRY(require(10 <= len(x), "give at least ten annual maxima"));
   PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1.0001 < T, "the return period must exceed 1 year"));
-  PV_LET(y, collect(x, [](const Pv& q) { return log10(q); }));
+  std::optional<Pv> logs = float_logs(x);
+  if (!logs) logs = collect(x, [](const Pv& q) { return log10(q); });
+  PV_LET(y, *std::move(logs));
   PV_LET(n, len(y));
   QV_TRY(moments, unpack(mean_std(y), 2));
   const Pv& m = moments[0];
   const Pv& s = moments[1];
   PV_TRY(require(spread_beyond_noise(s, m), "the annual maxima must not all be equal"));
-  PV_LET(S3, sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); })));
+  std::optional<Pv> cubes = float_cubed_deviations(y, m);
+  if (!cubes) cubes = sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); }));
+  PV_LET(S3, *std::move(cubes));
   PV_LET(g, (n * S3) / (((n - 1) * (n - 2)) * pow(s, 3)));
   PV_LET(p, 1 - 1 / T);
   QV_TRY(non_exceedance, p.as_double());

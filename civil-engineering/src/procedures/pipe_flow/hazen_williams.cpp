@@ -186,6 +186,14 @@ Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
+  // Floats that pass, the usual inputs: the 6 comparisons counted at once.
+  if (L.is(qv::PyValueKind::Float) && D.is(qv::PyValueKind::Float) && C.is(qv::PyValueKind::Float)) {
+    const double length = L.value().as_float(), diameter = D.value().as_float(), c = C.value().as_float();
+    if (std::isfinite(length) && std::isfinite(diameter) && std::isfinite(c) && 0 < length && 0 < diameter &&
+        40 <= c && c <= 160 && diameter <= 5 && detail::count_units(6)) {
+      return Pv::none();
+    }
+  }
   PV_TRY(require_positive({{"L", L}, {"D", D}, {"C", C}}));
   PV_TRY(require(and_(40 <= C, [&] { return C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
   PV_TRY(require(D <= 5, "the diameter must not exceed 5 m"));

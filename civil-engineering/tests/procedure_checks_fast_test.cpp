@@ -1,0 +1,94 @@
+// The checks of Manning's slope and roughness, of a trapezoid's width and
+// side slope and of a Hazen-Williams pipe decide Floats on doubles; they are
+// held here to the same result and work as their steps on Pv alone, at every
+// work limit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "civil/pv.hpp"
+#include "civil/toolkit.hpp"
+#include "fast_path_runs.hpp"
+#include "procedures/open_channel/open_channel.hpp"
+#include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/runtime/py_text.hpp"
+
+namespace {
+
+using civil::Pv;
+
+std::string text_of(const Pv& r) { return r.ok() ? qv::py_repr(r.value()) : "error: " + r.error().message; }
+
+void expect_same_at_every_limit(const std::function<std::string()>& fast, const std::function<std::string()>& general,
+                                const std::string& name) {
+  const RunOutcome unlimited = measured_run(general, qv::WORK_UNLIMITED);
+  ASSERT_EQ(measured_run(fast, qv::WORK_UNLIMITED), unlimited) << name;
+  for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {
+    ASSERT_EQ(measured_run(fast, limit), measured_run(general, limit)) << name << ", work limit " << limit;
+  }
+}
+
+TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
+  using civil::and_;
+  using civil::require;
+  const std::pair<Pv, Pv> MANNING[] = {
+      {0.0005, 0.015}, {0.0, 0.015},  {-1e-9, 0.015},   {1.0, 0.015}, {0.0005, 0.004}, {0.0005, 0.2},
+      {0.0005, 0.21},  {NAN, 0.015},  {0.0005, INFINITY}, {1, 0.015},  {0.0005, 0},     {0.5, 0.005},
+  };
+  for (const auto& [S, n] : MANNING) {
+    const auto general = [&] {
+      const auto steps = [&]() -> Pv {
+        PV_TRY(civil::require_positive({{"S", S}, {"n", n}}));
+        PV_TRY(require(S < 1, "the slope S is a fraction (m/m) below 1"));
+        PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "Manning's n must lie between 0.005 and 0.2"));
+        return Pv::none();
+      };
+      return text_of(steps());
+    };
+    expect_same_at_every_limit([&] { return text_of(civil::check_manning(S, n)); }, general,
+                               "Manning " + text_of(S) + ", " + text_of(n));
+  }
+  const std::pair<Pv, Pv> TRAPEZOIDS[] = {
+      {4.0, 2.0}, {4.0, 2},     {0.0, 1.5},  {0.0, 0},        {0.0, 0.0}, {-1.0, 2.0},
+      {4.0, -2},  {4.0, -0.5},  {NAN, 2.0},  {4.0, INFINITY}, {4.0, int64_t{1} << 40}, {3, 1.0},
+  };
+  for (const auto& [b, z] : TRAPEZOIDS) {
+    const auto general = [&] {
+      const auto steps = [&]() -> Pv {
+        PV_TRY(civil::require_finite({{"b", b}, {"z", z}}));
+        return require(and_(0 <= b, [&] { return and_(0 <= z, [&] { return 0 < b + z; }); }),
+                       "need b >= 0, z >= 0 and not both zero");
+      };
+      return text_of(steps());
+    };
+    expect_same_at_every_limit([&] { return text_of(civil::check_trapezoid(b, z)); }, general,
+                               "trapezoid " + text_of(b) + ", " + text_of(z));
+  }
+  struct Pipe {
+    Pv L, D, C;
+  };
+  const Pipe PIPES[] = {
+      {1000.0, 0.3, 120.0}, {1000.0, 5.0, 40.0}, {1000.0, 5.01, 160.0}, {0.0, 0.3, 120.0},
+      {1000.0, -0.3, 120.0}, {1000.0, 0.3, 39.9}, {1000.0, 0.3, 160.5}, {INFINITY, 0.3, 120.0},
+      {1000.0, 0.3, NAN},   {1000, 0.3, 120},     {1000.0, 0.3, 120},
+  };
+  for (const Pipe& p : PIPES) {
+    const auto general = [&] {
+      const auto steps = [&]() -> Pv {
+        PV_TRY(civil::require_positive({{"L", p.L}, {"D", p.D}, {"C", p.C}}));
+        PV_TRY(require(and_(40 <= p.C, [&] { return p.C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
+        PV_TRY(require(p.D <= 5, "the diameter must not exceed 5 m"));
+        return Pv::none();
+      };
+      return text_of(steps());
+    };
+    expect_same_at_every_limit([&] { return text_of(civil::check_hazen_williams(p.L, p.D, p.C)); }, general,
+                               "pipe " + text_of(p.L) + ", " + text_of(p.D) + ", " + text_of(p.C));
+  }
+}
+
+}  // namespace
