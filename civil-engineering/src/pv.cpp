@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "civil/num.hpp"
 #include "qv/numeric/math_module.hpp"
 #include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_arith.hpp"
@@ -247,10 +249,35 @@ Pv max(const Pv& a, const Pv& b) {
   });
 }
 Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+namespace {
+
+// max() or min() of a readable sequence of Floats in place, its n - 1
+// comparisons (a unit each) counted at once; nothing, counting nothing, for
+// any other sequence or where the work limit would stop the comparisons.
+std::optional<Pv> float_extreme(const Pv& iterable, bool maximum) {
+  const std::vector<qv::PyValue>* items = iterable.ok() ? Pv::sequence_items(iterable.value()) : nullptr;
+  if (items == nullptr || items->empty() ||
+      !std::all_of(items->begin(), items->end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); }) ||
+      !detail::count_units(items->size() - 1)) {
+    return std::nullopt;
+  }
+  // The first of equal values wins; a NaN compares false.
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < items->size(); ++i) {
+    const double x = (*items)[i].as_float(), b = (*items)[best].as_float();
+    if (maximum ? b < x : x < b) best = i;
+  }
+  return Pv((*items)[best]);
+}
+
+}  // namespace
+
 Pv max_of(const Pv& iterable) {
+  if (std::optional<Pv> fast = float_extreme(iterable, true)) return *fast;
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), true); });
 }
 Pv min_of(const Pv& iterable) {
+  if (std::optional<Pv> fast = float_extreme(iterable, false)) return *fast;
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), false); });
 }
 Pv sorted(const Pv& iterable, bool reverse) {

@@ -1,12 +1,13 @@
 // numbers, mean_std and polygon_area read Float sequences on doubles; each
 // is held here to the same result and work as its steps on Pv alone, at
-// every work limit. sum, zip and the regularised incomplete gamma read
-// Floats in place and count no work: they are held to the runtime's own.
+// every work limit. sum, zip, max, min and the regularised incomplete gamma
+// read Floats in place: they are held to the runtime's own.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fast_path_runs.hpp"
 #include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_builtins.hpp"
+#include "qv/runtime/py_compare.hpp"
 #include "qv/runtime/py_text.hpp"
 
 namespace {
@@ -99,10 +101,11 @@ TEST(ModelToolkitFastPaths, MeanStdAndPolygonAreaAgreeWithTheirPvRuns) {
   }
 }
 
-TEST(ModelToolkitFastPaths, SumZipAndGammaincMatchTheRuntime) {
+TEST(ModelToolkitFastPaths, SumZipExtremesAndGammaincMatchTheRuntime) {
   const Pv SEQUENCES[] = {
       floats({0.1, 0.2, 0.3}),  floats({1e16, 1, -1e16}), floats({INF, 1}), floats({INF, -INF}),
-      floats({NaN, 2}),         floats({-0.0, -0.0}),     civil::list({1, 2.5}), civil::tuple({0.5, 0.25}),
+      floats({NaN, 2}),         floats({-0.0, 0.0}),      civil::list({1, 2.5}), civil::tuple({0.5, 0.25}),
+      floats({3, NaN, 3, 5, 5}), floats({2, -1, -1, 0.5}),
       civil::list(std::vector<qv::PyValue>{}),
   };
   for (const Pv& s : SEQUENCES) {
@@ -111,6 +114,18 @@ TEST(ModelToolkitFastPaths, SumZipAndGammaincMatchTheRuntime) {
     for (const Pv& t : SEQUENCES) {
       const qv::PyValue both[2] = {s.value(), t.value()};
       EXPECT_EQ(text_of(civil::zip(s, t)), qv::py_repr(qv::py_zip(both).value()));
+    }
+  }
+  // max() and min() count a unit per comparison: the runtime's own at every limit.
+  for (const Pv& s : SEQUENCES) {
+    for (const bool maximum : {true, false}) {
+      const auto fast = [&] { return text_of(maximum ? civil::max_of(s) : civil::min_of(s)); };
+      const auto runtime = [&] { return text_of(qv::py_min_max(std::span<const qv::PyValue>(&s.value(), 1), maximum)); };
+      const RunOutcome unlimited = measured_run(runtime, qv::WORK_UNLIMITED);
+      ASSERT_EQ(measured_run(fast, qv::WORK_UNLIMITED), unlimited) << qv::py_repr(s.value());
+      for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {
+        ASSERT_EQ(measured_run(fast, limit), measured_run(runtime, limit)) << qv::py_repr(s.value()) << ", " << limit;
+      }
     }
   }
   const std::pair<double, double> GAMMAS[] = {{0.5, 0.1}, {2.5, 2.5}, {40, 55.5}, {1500, 1490}, {3, 0.0}, {-1, 2}};

@@ -694,13 +694,6 @@ bool usable(const std::array<Num, Count>& items) {
   return items[0].ok();
 }
 
-// A usable capture of a run on Floats as the bisection steps hold it: a
-// Float as its double, a Function as its machine side.
-inline double in_registers(const Fl& n) { return n.as_float(); }
-inline NumCallee in_registers(const NumCallee& f) { return f; }
-inline Fl from_registers(double x) { return Fl(x); }
-inline const NumCallee& from_registers(const NumCallee& f) { return f; }
-
 template <bool FloatRun, class F, class... C>
 class MachineFunction final : public MachineCallable {
   using PreparedFl = std::tuple<decltype(prepare_fl(std::declval<const C&>()))...>;
@@ -745,15 +738,14 @@ class MachineFunction final : public MachineCallable {
   }
 
   void bisect_fl(FloatBisection& s) const override {
-    if constexpr (FloatRun && ((std::is_same_v<C, Pv> || std::is_same_v<C, Callee>) && ...)) {
+    if constexpr (FloatRun && (std::is_same_v<C, Pv> && ...)) {
       // Float captures, the usual ones, go in as doubles: Fl values the
-      // compiler knows are not lost, kept in registers across the steps;
-      // a Function goes in as its machine side.
-      if (std::apply([](const auto&... p) { return (usable(p) && ...); }, prepared_fl_)) {
+      // compiler knows are not lost, kept in registers across the steps.
+      if (std::apply([](const auto&... p) { return (p.ok() && ...); }, prepared_fl_)) {
         std::apply(
             [&](const auto&... p) {
-              detail::float_bisection_steps(s, [&, ... v = in_registers(p)](double m) {
-                return machine_run_fl([&] { return Fl(f_(Fl(m), from_registers(v)...)); });
+              detail::float_bisection_steps(s, [&, ... v = p.as_float()](double m) {
+                return machine_run_fl([&] { return Fl(f_(Fl(m), Fl(v)...)); });
               });
             },
             prepared_fl_);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -31,23 +32,6 @@ Pv sum_of(int64_t start, int64_t stop, F term) {
   qv::CompensatedSum total(0.0);
   for (const qv::PyValue& x : terms) total.add(x.as_float());
   return total.total();
-}
-
-// max() of a List or Tuple of Floats read in place, its n - 1 comparisons
-// (a unit each) counted at once; max_of for any other sequence, or where
-// the work limit would stop the comparisons.
-Pv max_of_floats_first(const Pv& sequence) {
-  const std::vector<qv::PyValue>* items =
-      hydrology_fast_paths && sequence.ok() ? Pv::sequence_items(sequence.value()) : nullptr;
-  const bool floats = items != nullptr && !items->empty() &&
-                      std::all_of(items->begin(), items->end(),
-                                  [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
-  if (!floats || !detail::count_units(items->size() - 1)) return max_of(sequence);
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < items->size(); ++i) {
-    if ((*items)[best].as_float() < (*items)[i].as_float()) best = i;
-  }
-  return Pv((*items)[best]);
 }
 
 // The convolution's ordinates, the flows with the base flow added and the
@@ -161,6 +145,36 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
   return true;
 }
 
+// The largest runoff's size and the ordinates chopped against it, from
+// Float runoffs and ordinates on doubles: the comparisons of the largest
+// (one per runoff after the first) and each chop's two units counted at
+// once. False, counting nothing, for other kinds or where the work limit
+// would stop the steps.
+bool float_chopped_ordinates(const Pv& Q, const Pv& u, Pv& scale, Pv& ordinates) {
+  const std::vector<qv::PyValue>* q = hydrology_fast_paths ? Pv::sequence_items(Q.value()) : nullptr;
+  const std::vector<qv::PyValue>* x = hydrology_fast_paths && u.ok() ? Pv::sequence_items(u.value()) : nullptr;
+  if (q == nullptr || x == nullptr || q->empty()) return false;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
+  };
+  if (!floats(*q) || !floats(*x) || !detail::count_units((q->size() - 1) + 2 * x->size())) return false;
+  // max() keeps the first of equal sizes; a NaN compares false.
+  double largest = std::fabs((*q)[0].as_float());
+  for (std::size_t i = 1; i < q->size(); ++i) {
+    const double size = std::fabs((*q)[i].as_float());
+    if (largest < size) largest = size;
+  }
+  const double bound = 1e-12 * std::fabs(largest);
+  std::vector<qv::PyValue> out;
+  out.reserve(x->size());
+  for (const qv::PyValue& v : *x) {
+    out.push_back(std::fabs(v.as_float()) <= bound ? qv::PyValue::floating(0.0) : v);
+  }
+  scale = Pv(largest);
+  ordinates = list(std::move(out));
+  return true;
+}
+
 // Least squares on the convolution system, (A^T A) u = A^T Q. Negative
 // ordinates of the solution are kept: no clipping, no scaling to unit volume.
 qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
@@ -208,10 +222,15 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
     rms = sqrt(misfit / N);
     PV_TRY(rms);
   }
-  PV_LET(scale, max_of(collect(Q, [](const Pv& q) { return abs(q); })));
   // Residues below 1e-12 of the largest runoff become 0.0; the peak is the
   // raw largest ordinate.
-  PV_LET(ordinates, collect(u, [&](const Pv& x) { return chop(x, scale); }));
+  Pv scale, ordinates;
+  if (!float_chopped_ordinates(Q, u, scale, ordinates)) {
+    scale = max_of(collect(Q, [](const Pv& q) { return abs(q); }));
+    PV_TRY(scale);
+    ordinates = collect(u, [&](const Pv& x) { return chop(x, scale); });
+    PV_TRY(ordinates);
+  }
   return dict({{"uh", clean(ordinates)}, {"rms_residual", clean(chop(rms, scale))}, {"peak", clean(max_of(u))}});
 }
 
@@ -297,13 +316,13 @@ qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
     }
   }
   PV_LET(outflow, list(std::move(out)));
-  PV_LET(peak, max_of_floats_first(outflow));
+  PV_LET(peak, max_of(outflow));
   return dict({{"outflow", clean(outflow)},
                {"C0", clean(C0)},
                {"C1", clean(C1)},
                {"C2", clean(C2)},
                {"peak_outflow", clean(peak)},
-               {"attenuation", clean(max_of_floats_first(I) - peak)}});
+               {"attenuation", clean(max_of(I) - peak)}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "civil/num.hpp"
 #include "civil/toolkit.hpp"
+#include "procedures/pipe_flow/network_parts.hpp"
 #include "qv/runtime/py_compare.hpp"
 
 namespace civil {
@@ -104,25 +105,58 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
   return dict({{"Q", Q_out}, {"V", V_out}});
 }
 
+// The common head loss and the pipes' flows from a Float discharge and
+// Float coefficients on doubles, with the same powers: each pipe's exponent
+// (1 unit) and flow (2), and Q / S (1), counted at once. False, counting
+// nothing, for other kinds, a power the runtime refuses or where the work
+// limit would stop the steps.
+bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& hf, std::vector<qv::PyValue>& flows) {
+  if (!network_fast_paths || !Q.is(qv::PyValueKind::Float) || ks.empty()) return false;
+  qv::CompensatedSum S(0.0);
+  for (const qv::PyValue& k : ks) {
+    double p;
+    // A zero coefficient divides by zero below.
+    if (!k.is(qv::PyValueKind::Float) || k.as_float() == 0.0 || !detail::float_power(k.as_float(), -1 / 1.852, p)) {
+      return false;
+    }
+    S.add(p);
+  }
+  double loss;
+  if (S.total() == 0.0 || !detail::float_power(Q.value().as_float() / S.total(), 1.852, loss)) return false;
+  std::vector<double> q(ks.size());
+  for (std::size_t i = 0; i < ks.size(); ++i) {
+    if (!detail::float_power(loss / ks[i].as_float(), 1 / 1.852, q[i])) return false;
+  }
+  if (!detail::count_units(3 * ks.size() + 1)) return false;
+  hf = Pv(loss);
+  flows.reserve(ks.size());
+  for (double x : q) flows.push_back(qv::PyValue::floating(x));
+  return true;
+}
+
 Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
   PV_TRY(require_positive({{"Q", Q}}));
   PV_LET(n, len(L));
   PV_TRY(require(2 <= n, "give at least two pipes"));
   std::vector<qv::PyValue> ks;
   PV_TRY(pipe_coefficients(L, D, C, Pv::none(), n, ks));
-  std::vector<qv::PyValue> powers;
-  powers.reserve(ks.size());
-  for (const qv::PyValue& k : ks) {
-    PV_LET(p, pow(Pv(k), -Pv(1) / 1.852));
-    powers.push_back(std::move(p).value());
-  }
-  PV_LET(S, sum(list(std::move(powers))));
-  PV_LET(hf, pow(Q / S, 1.852));
+  Pv hf;
   std::vector<qv::PyValue> flows;
-  flows.reserve(ks.size());
-  for (const qv::PyValue& k : ks) {
-    PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
-    flows.push_back(std::move(q).value());
+  if (!float_parallel_flows(Q, ks, hf, flows)) {
+    std::vector<qv::PyValue> powers;
+    powers.reserve(ks.size());
+    for (const qv::PyValue& k : ks) {
+      PV_LET(p, pow(Pv(k), -Pv(1) / 1.852));
+      powers.push_back(std::move(p).value());
+    }
+    PV_LET(S, sum(list(std::move(powers))));
+    hf = pow(Q / S, 1.852);
+    PV_TRY(hf);
+    flows.reserve(ks.size());
+    for (const qv::PyValue& k : ks) {
+      PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
+      flows.push_back(std::move(q).value());
+    }
   }
   PV_LET(hf_out, clean(hf));
   // clean() of the List of flows, without the List: item by item.
