@@ -1,5 +1,6 @@
 #include "civil/toolkit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -515,7 +516,49 @@ Pv solve_linear(Pv A, Pv b) {
   return x;
 }
 
+namespace {
+
+// linear_fit of two readable sequences of n >= 2 Floats on doubles: the
+// same sums, with their 4 n + 6 units (the two means, each deviation's
+// square, 0 < sxx, each cross product's three operations, the slope and the
+// intercept's two) counted at once. Nothing, counting nothing, for other
+// sequences, equal times (their error comes from the general steps), an
+// overflowing square or where the work limit would stop the steps.
+std::optional<Pv> float_linear_fit(const Pv& x, const Pv& y) {
+  const std::vector<qv::PyValue>* xs = toolkit_fast_paths && x.ok() ? Pv::sequence_items(x.value()) : nullptr;
+  const std::vector<qv::PyValue>* ys = toolkit_fast_paths && y.ok() ? Pv::sequence_items(y.value()) : nullptr;
+  if (xs == nullptr || ys == nullptr || xs->size() < 2 || ys->size() != xs->size()) return std::nullopt;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(K::Float); });
+  };
+  if (!floats(*xs) || !floats(*ys)) return std::nullopt;
+  const std::size_t n = xs->size();
+  const auto mean = [n](const std::vector<qv::PyValue>& items) {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : items) total.add(v.as_float());
+    return total.total() / static_cast<double>(n);
+  };
+  const double mx = mean(*xs), my = mean(*ys);
+  qv::CompensatedSum squares(0.0);
+  bool all_equal = true;
+  for (const qv::PyValue& v : *xs) {
+    double square;
+    if (!detail::float_power(v.as_float() - mx, 2.0, square)) return std::nullopt;
+    squares.add(square);
+    all_equal = all_equal && v.as_float() == xs->front().as_float();
+  }
+  const double sxx = squares.total();
+  if (!(0 < sxx) || all_equal || !count_units(4 * n + 6)) return std::nullopt;
+  qv::CompensatedSum cross(0.0);
+  for (std::size_t i = 0; i < n; ++i) cross.add(((*xs)[i].as_float() - mx) * ((*ys)[i].as_float() - my));
+  const double slope = cross.total() / sxx;
+  return tuple({slope, my - slope * mx});
+}
+
+}  // namespace
+
 Pv linear_fit(Pv x, Pv y) {
+  if (std::optional<Pv> fast = float_linear_fit(x, y)) return *fast;
   const Pv n = len(x);
   PV_LET(mx, sum(x) / n);
   PV_LET(my, sum(y) / n);

@@ -1,7 +1,7 @@
 // The checks of Manning's slope and roughness, of a trapezoid's width and
-// side slope and of a Hazen-Williams pipe decide Floats on doubles; they are
-// held here to the same result and work as their steps on Pv alone, at every
-// work limit.
+// side slope, of a Hazen-Williams pipe and of a rectangular weir decide
+// Floats on doubles; they are held here to the same result and work as their
+// steps on Pv alone, at every work limit.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "civil/constants.hpp"
+#include "civil/dispatch.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "fast_path_runs.hpp"
@@ -88,6 +91,42 @@ TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
     };
     expect_same_at_every_limit([&] { return text_of(civil::check_hazen_williams(p.L, p.D, p.C)); }, general,
                                "pipe " + text_of(p.L) + ", " + text_of(p.D) + ", " + text_of(p.C));
+  }
+}
+
+// The rectangular weir checks its Floats on doubles.
+TEST(ProcedureChecksFastPaths, WeirAgreesWithItsPvSteps) {
+  using civil::and_;
+  using civil::require;
+  const auto on_pv = [](Pv Cd, Pv b, Pv H, Pv contractions) -> Pv {
+    PV_TRY(civil::require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
+    PV_TRY(require(Cd <= 1.0, "the discharge coefficient must not exceed 1"));
+    PV_TRY(require(civil::or_(contractions == 0,
+                              [&] { return civil::or_(contractions == 1, [&] { return contractions == 2; }); }),
+                   "the number of end contractions is 0, 1 or 2"));
+    PV_LET(L_eff, b - ((0.1 * contractions) * H));
+    PV_TRY(require(0 < L_eff, "the effective crest length b - 0.1 n H must be positive"));
+    PV_LET(Q, Pv(2.0) / 3.0 * Cd * L_eff * sqrt(2 * civil::G()) * pow(H, 1.5));
+    PV_LET(cQ, civil::clean(Q));
+    PV_LET(cL, civil::clean(L_eff));
+    return civil::dict({{"Q", cQ}, {"L_eff", cL}});
+  };
+  struct Case {
+    const char* name;
+    Pv Cd, b, H, contractions;
+  };
+  const Case CASES[] = {
+      {"example", 0.62, 2.0, 0.35, 0},      {"two contractions", 0.62, 2.0, 0.35, 2}, {"three contractions", 0.62, 2.0, 0.35, 3},
+      {"a Float count", 0.62, 2.0, 0.35, 1.0}, {"Cd above 1", 1.01, 2.0, 0.35, 0},     {"Cd of 1", 1.0, 2.0, 0.35, 1},
+      {"a zero head", 0.62, 2.0, 0.0, 0},   {"a crest too short", 0.62, 0.05, 0.35, 2}, {"an infinite width", 0.62, INFINITY, 0.35, 0},
+  };
+  const auto procedure = civil::procedure_registry().procedure(civil::capability_index("rectangular_weir_discharge"));
+  for (const Case& c : CASES) {
+    const auto fast = [&] {
+      std::vector<qv::PyValue> args = {c.Cd.value(), c.b.value(), c.H.value(), c.contractions.value()};
+      return text_of(Pv(procedure(args)));
+    };
+    expect_same_at_every_limit(fast, [&] { return text_of(on_pv(c.Cd, c.b, c.H, c.contractions)); }, c.name);
   }
 }
 

@@ -1,7 +1,7 @@
-// numbers, mean_std and polygon_area read Float sequences on doubles; each
-// is held here to the same result and work as its steps on Pv alone, at
-// every work limit. sum, zip, max, min and the regularised incomplete gamma
-// read Floats in place: they are held to the runtime's own.
+// numbers, mean_std, linear_fit and polygon_area read Float sequences on
+// doubles; each is held here to the same result and work as its steps on Pv
+// alone, at every work limit. sum, zip, max, min and the regularised
+// incomplete gamma read Floats in place: they are held to the runtime's own.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(ModelToolkitFastPaths, NumbersAgreeWithTheirPvRun) {
   }
 }
 
-TEST(ModelToolkitFastPaths, MeanStdAndPolygonAreaAgreeWithTheirPvRuns) {
+TEST(ModelToolkitFastPaths, MeanStdLinearFitAndPolygonAreaAgreeWithTheirPvRuns) {
   struct Case {
     const char* name;
     Pv values;
@@ -82,6 +82,21 @@ TEST(ModelToolkitFastPaths, MeanStdAndPolygonAreaAgreeWithTheirPvRuns) {
   };
   for (const Case& c : SPREADS) {
     expect_same_runs([&] { return text_of(civil::mean_std(c.values)); }, 1, c.name, set_fast);
+  }
+  struct Fit {
+    const char* name;
+    Pv x, y;
+  };
+  const Fit FITS[] = {
+      {"readings", floats({1, 1.30103, 1.69897, 2, 2.30103, 2.69897}), floats({0.62, 0.79, 1.02, 1.19, 1.36, 1.59})},
+      {"equal times", floats({2, 2, 2}), floats({1, 2, 3})},
+      {"times equal but inexact", floats({0.1, 0.1, 0.1}), floats({1, 2, 3})},
+      {"a square overflows", floats({1e200, -1e200}), floats({1, 2})},
+      {"more times than drawdowns", floats({1, 2, 3}), floats({1, 2})},
+      {"Int times", civil::list({1, 2, 4}), floats({1, 2, 3})},
+  };
+  for (const Fit& c : FITS) {
+    expect_same_runs([&] { return text_of(civil::linear_fit(c.x, c.y)); }, 1, c.name, set_fast);
   }
   const auto points = [](const std::vector<std::pair<double, double>>& xy) {
     std::vector<qv::PyValue> out;

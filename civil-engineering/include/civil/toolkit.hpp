@@ -13,8 +13,9 @@
 
 namespace civil {
 
-// numbers, mean_std and polygon_area read Float sequences on doubles; off,
-// they take the runtime's steps alone (the tests compare the two).
+// numbers, mean_std, linear_fit and polygon_area read Float sequences on
+// doubles; off, they take the runtime's steps alone (the tests compare the
+// two).
 inline thread_local bool toolkit_fast_paths = true;
 
 // Input checks. Each gives None or a Value error.
