@@ -68,6 +68,13 @@ std::optional<bool> machine_simple(const Pv& points, int64_t n) {
   const std::vector<qv::PyValue>* items = Pv::sequence_items(points.value());
   std::vector<Corner> p;
   if (items == nullptr || !corners_of(*items, p) || static_cast<int64_t>(p.size()) != n) return std::nullopt;
+  return machine_edges_apart(p);
+}
+
+}  // namespace
+
+std::optional<bool> machine_edges_apart(const std::vector<Corner>& p) {
+  const auto n = static_cast<int64_t>(p.size());
   bool simple = true;
   const Fl done = machine_run_fl([&]() -> Fl {
     for (int64_t i = 0; i < n; ++i) {
@@ -85,8 +92,6 @@ std::optional<bool> machine_simple(const Pv& points, int64_t n) {
   if (!done.ok()) return std::nullopt;
   return simple;
 }
-
-}  // namespace
 
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out) {
   out.clear();
@@ -109,6 +114,10 @@ std::optional<bool> float_points_repeat(const Pv& points) {
   for (const Corner& c : p) {
     if (std::isnan(c.x.as_float()) || std::isnan(c.y.as_float())) return std::nullopt;
   }
+  return corners_repeat(p);
+}
+
+bool corners_repeat(const std::vector<Corner>& p) {
   for (std::size_t i = 0; i < p.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (p[i].x.as_float() == p[j].x.as_float() && p[i].y.as_float() == p[j].y.as_float()) return true;

@@ -66,6 +66,12 @@ struct Corner {
 };
 // The corners of (x, y) Float pairs; false for anything else.
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out);
+// The edge tests of is_simple_polygon on Float corners, unit for unit:
+// whether no two edges that are not neighbours meet. Nothing, with the work
+// count as it was, where they do not run on Floats.
+std::optional<bool> machine_edges_apart(const std::vector<Corner>& corners);
+// Whether two of the corners are equal (no coordinate NaN).
+bool corners_repeat(const std::vector<Corner>& corners);
 
 // Whether two of the (x, y) Float pairs are equal, as len(set_(points)) !=
 // len(points) decides it without counting work; nothing for other points.

@@ -89,6 +89,35 @@ bool float_stations(const Pv& dep, const Pv& lat, const std::vector<Pv>& legs, c
   return true;
 }
 
+// Each leg's departure and latitude, length * sin(radians(bearing)) and
+// length * cos(radians(bearing)), from Float bearings and lengths on
+// doubles with the math module's own functions: the 2 products per leg
+// counted at once. False, counting nothing, for other kinds, a function
+// that fails or where the work limit would stop the steps.
+bool float_components(const std::vector<Pv>& bearings, const std::vector<Pv>& lengths, std::vector<qv::PyValue>& dep,
+                      std::vector<qv::PyValue>& lat) {
+  if (!surveying_fast_paths || !all_floats(bearings) || !all_floats(lengths) || lengths.size() < bearings.size()) {
+    return false;
+  }
+  std::vector<std::pair<double, double>> parts;
+  parts.reserve(bearings.size());
+  for (std::size_t i = 0; i < bearings.size(); ++i) {
+    double angle, east, north;
+    if (!qv::math_float(qv::MathFn::Radians, bearings[i].value().as_float(), angle) ||
+        !qv::math_float(qv::MathFn::Sin, angle, east) || !qv::math_float(qv::MathFn::Cos, angle, north)) {
+      return false;
+    }
+    const double leg = lengths[i].value().as_float();
+    parts.emplace_back(leg * east, leg * north);
+  }
+  if (!detail::count_units(2 * bearings.size())) return false;
+  for (const auto& [x, y] : parts) {
+    dep.push_back(qv::PyValue::floating(x));
+    lat.push_back(qv::PyValue::floating(y));
+  }
+  return true;
+}
+
 Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(azimuths, numbers("azimuths", az, Pv::none(), Pv::boolean(false), Pv::boolean(false)));
   PV_LET(n, len(azimuths));
@@ -115,13 +144,17 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
     if (!surveying_fast_paths) return body(std::type_identity<Pv>());
     return float_first(body);
   };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(x, component(i, true));
-    dep_items.push_back(std::move(x).value());
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(y, component(i, false));
-    lat_items.push_back(std::move(y).value());
+  if (!float_components(a, legs, dep_items, lat_items)) {
+    dep_items.clear();
+    lat_items.clear();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      PV_LET(x, component(i, true));
+      dep_items.push_back(std::move(x).value());
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      PV_LET(y, component(i, false));
+      lat_items.push_back(std::move(y).value());
+    }
   }
   const Pv dep = list(std::move(dep_items));
   const Pv lat = list(std::move(lat_items));
