@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fast_path_runs.hpp"
 #include "procedure_harness.hpp"
 #include "civil/constants.hpp"
 #include "civil/dispatch.hpp"
@@ -172,18 +173,7 @@ TEST(ProceduresGroundwater, TheisDrawdownCountsAndStopsAsItsRuntimeSteps) {
       const std::vector<Pv>& v = c.inputs;
       return text(on_pv(v[0], v[1], v[2], v[3], v[4]));
     };
-    const auto run = [](const auto& f, uint64_t limit) {
-      const uint64_t before = qv::work_counter_read();
-      qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : before + limit);
-      const std::string out = f();
-      qv::work_limit_set(qv::WORK_UNLIMITED);
-      return std::tuple(out, qv::work_counter_read() - before, qv::work_limit_hit_take());
-    };
-    const auto unlimited = run(general, qv::WORK_UNLIMITED);
-    ASSERT_EQ(run(fast, qv::WORK_UNLIMITED), unlimited) << c.name;
-    for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {
-      ASSERT_EQ(run(fast, limit), run(general, limit)) << c.name << ", limit " << limit;
-    }
+    expect_same_at_every_limit(fast, general, c.name);
   }
 }
 

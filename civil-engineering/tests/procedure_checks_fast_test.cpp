@@ -26,15 +26,6 @@ using civil::Pv;
 
 std::string text_of(const Pv& r) { return r.ok() ? qv::py_repr(r.value()) : "error: " + r.error().message; }
 
-void expect_same_at_every_limit(const std::function<std::string()>& fast, const std::function<std::string()>& general,
-                                const std::string& name) {
-  const RunOutcome unlimited = measured_run(general, qv::WORK_UNLIMITED);
-  ASSERT_EQ(measured_run(fast, qv::WORK_UNLIMITED), unlimited) << name;
-  for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {
-    ASSERT_EQ(measured_run(fast, limit), measured_run(general, limit)) << name << ", work limit " << limit;
-  }
-}
-
 TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
   using civil::and_;
   using civil::require;

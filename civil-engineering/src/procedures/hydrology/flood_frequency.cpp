@@ -163,13 +163,37 @@ Pv pearson3_frequency_factor(const Pv& g, const Pv& p) {
 
 namespace {
 
-// gamma_quantile's Newton rounds for a Float shape and probability on
-// doubles, unit for unit: the start (8 units), then per round the residual
-// (1), the density (4), the step (2), the test for the positive axis (1,
-// and 1 more when it halves) and the test for settling (3). Nothing, with
-// the work count as it was, where a round fails on doubles, where 60 rounds
-// do not settle (bisection then takes over) or where the work limit would
-// stop the rounds.
+Fl log(const Fl& x) { return math(qv::MathFn::Log, x); }
+
+// gamma_quantile's Newton rounds from x, on Pv or on Fl: the settled root
+// or the error (for Fl: lost), nothing when 60 rounds do not settle.
+// residual(x) is P(k, x) - p.
+template <class N, class F>
+std::optional<N> newton_rounds(N x, const N& k, const N& lg, const F& residual) {
+  for (int round = 0; round < 60; ++round) {
+    const N fx = residual(x);
+    if (!fx.ok()) return fx;
+    const N density = exp((k - 1) * log(x) - x - lg);
+    if (!density.ok()) return density;
+    N xn = x - fx / density;
+    const auto off_axis = (xn <= 0).truth();
+    if (!off_axis.ok()) return N(off_axis.error());
+    if (*off_axis) xn = x / 2;
+    const auto settled = (abs(xn - x) <= 1e-15 * x).truth();
+    if (!settled.ok()) return N(settled.error());
+    if (*settled) return xn;
+    x = xn;
+  }
+  return std::nullopt;
+}
+
+// gamma_quantile's start and Newton rounds for a Float shape and
+// probability on doubles, unit for unit: the start (8 units), then per round
+// the residual (1), the density (4), the step (2), the test for the positive
+// axis (1, and 1 more when it halves) and the test for settling (3).
+// Nothing, with the work count as it was, where a round fails on doubles,
+// where 60 rounds do not settle (bisection then takes over) or where the
+// work limit would stop the rounds.
 std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
   if (!hydrology_fast_paths || !k_in.is(qv::PyValueKind::Float) || !p_in.is(qv::PyValueKind::Float)) {
     return std::nullopt;
@@ -190,18 +214,8 @@ std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
     const Fl bottom = 0.001 * k;
     // max(start, bottom): bottom when start < bottom.
     const FlBool lower = start < bottom;
-    Fl x = Fl((lower.as_bool() ? bottom : start).as_float(), lower.ok() && lg.ok());
-    for (int round = 0; round < 60; ++round) {
-      PV_LET_ANY(fx, residual(x));
-      PV_LET_ANY(density, exp((((k - 1) * math(qv::MathFn::Log, x)) - x) - lg));
-      Fl xn = x - fx / density;
-      QV_TRY(off_axis, (xn <= 0).truth());
-      if (off_axis) xn = x / 2;
-      QV_TRY(settled, (abs(xn - x) <= 1e-15 * x).truth());
-      if (settled) return xn;
-      x = xn;
-    }
-    return Fl::lost();
+    const Fl x = Fl((lower.as_bool() ? bottom : start).as_float(), lower.ok() && lg.ok());
+    return newton_rounds(x, k, lg, residual).value_or(Fl::lost());
   });
   if (!root.ok()) return std::nullopt;
   return Pv(root.as_float());
@@ -220,16 +234,7 @@ Pv gamma_quantile(const Pv& k, const Pv& p) {
   // The cube can be negative: keep the start on the positive axis.
   Pv x = max(start, 0.001 * k);
   PV_TRY(x);
-  for (int round = 0; round < 60; ++round) {
-    PV_LET(fx, f(x));
-    PV_LET(density, exp((k - 1) * log(x) - x - lg));
-    Pv xn = x - fx / density;
-    QV_TRY(off_axis, (xn <= 0).truth());
-    if (off_axis) xn = x / 2;
-    QV_TRY(settled, (abs(xn - x) <= 1e-15 * x).truth());
-    if (settled) return xn;
-    x = xn;
-  }
+  if (std::optional<Pv> w = newton_rounds(x, k, lg, [&f](const Pv& y) { return f(y); })) return *w;
   Pv hi = k + 10 * sqrt(k) + 50;
   while (true) {
     QV_TRY(below, (f(hi) < 0).truth());
