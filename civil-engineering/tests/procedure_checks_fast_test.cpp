@@ -74,7 +74,8 @@ TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
     const auto general = [&] {
       const auto steps = [&]() -> Pv {
         PV_TRY(civil::require_positive({{"L", p.L}, {"D", p.D}, {"C", p.C}}));
-        PV_TRY(require(and_(40 <= p.C, [&] { return p.C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
+        PV_TRY(require(and_(40 <= p.C, [&] { return p.C <= 160; }),
+                       "the Hazen-Williams C must lie between 40 and 160"));
         PV_TRY(require(p.D <= 5, "the diameter must not exceed 5 m"));
         return Pv::none();
       };
@@ -107,9 +108,15 @@ TEST(ProcedureChecksFastPaths, WeirAgreesWithItsPvSteps) {
     Pv Cd, b, H, contractions;
   };
   const Case CASES[] = {
-      {"example", 0.62, 2.0, 0.35, 0},      {"two contractions", 0.62, 2.0, 0.35, 2}, {"three contractions", 0.62, 2.0, 0.35, 3},
-      {"a Float count", 0.62, 2.0, 0.35, 1.0}, {"Cd above 1", 1.01, 2.0, 0.35, 0},     {"Cd of 1", 1.0, 2.0, 0.35, 1},
-      {"a zero head", 0.62, 2.0, 0.0, 0},   {"a crest too short", 0.62, 0.05, 0.35, 2}, {"an infinite width", 0.62, INFINITY, 0.35, 0},
+      {"example", 0.62, 2.0, 0.35, 0},
+      {"two contractions", 0.62, 2.0, 0.35, 2},
+      {"three contractions", 0.62, 2.0, 0.35, 3},
+      {"a Float count", 0.62, 2.0, 0.35, 1.0},
+      {"Cd above 1", 1.01, 2.0, 0.35, 0},
+      {"Cd of 1", 1.0, 2.0, 0.35, 1},
+      {"a zero head", 0.62, 2.0, 0.0, 0},
+      {"a crest too short", 0.62, 0.05, 0.35, 2},
+      {"an infinite width", 0.62, INFINITY, 0.35, 0},
   };
   const auto procedure = civil::procedure_registry().procedure(civil::capability_index("rectangular_weir_discharge"));
   for (const Case& c : CASES) {

@@ -109,7 +109,8 @@ TEST(ModelToolkitFastPaths, MeanStdLinearFitAndPolygonAreaAgreeWithTheirPvRuns) 
       {"two points", points({{0, 0}, {1, 1}})},
       {"products overflow", points({{1e300, 0}, {0, 1e300}, {-1e300, -1e300}})},
       {"an Int corner", civil::list({civil::tuple({0, 0}), civil::tuple({4.0, 0.0}), civil::tuple({4.0, 3.0})})},
-      {"a corner of three", civil::list({civil::tuple({0.0, 0.0, 1.0}), civil::tuple({4.0, 0.0}), civil::tuple({4.0, 3.0})})},
+      {"a corner of three",
+       civil::list({civil::tuple({0.0, 0.0, 1.0}), civil::tuple({4.0, 0.0}), civil::tuple({4.0, 3.0})})},
   };
   for (const Case& c : POLYGONS) {
     expect_same_runs([&] { return text_of(civil::polygon_area(c.values)); }, 1, c.name, set_fast);
@@ -135,7 +136,9 @@ TEST(ModelToolkitFastPaths, SumZipExtremesAndGammaincMatchTheRuntime) {
   for (const Pv& s : SEQUENCES) {
     for (const bool maximum : {true, false}) {
       const auto fast = [&] { return text_of(maximum ? civil::max_of(s) : civil::min_of(s)); };
-      const auto runtime = [&] { return text_of(qv::py_min_max(std::span<const qv::PyValue>(&s.value(), 1), maximum)); };
+      const auto runtime = [&] {
+        return text_of(qv::py_min_max(std::span<const qv::PyValue>(&s.value(), 1), maximum));
+      };
       const RunOutcome unlimited = measured_run(runtime, qv::WORK_UNLIMITED);
       ASSERT_EQ(measured_run(fast, qv::WORK_UNLIMITED), unlimited) << qv::py_repr(s.value());
       for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {

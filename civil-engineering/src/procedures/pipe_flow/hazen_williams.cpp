@@ -10,7 +10,6 @@
 #include "civil/num.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/pipe_flow/network_parts.hpp"
-#include "qv/runtime/py_compare.hpp"
 
 namespace civil {
 
@@ -19,10 +18,7 @@ namespace {
 const Pv PI = 3.141592653589793;
 
 // max(x) or min(x) over the items of one iterable.
-Pv extreme(const Pv& x, bool maximum) {
-  if (!x.ok()) return x;
-  return qv::py_min_max(std::span<const qv::PyValue>(&x.value(), 1), maximum);
-}
+Pv extreme(const Pv& x, bool maximum) { return maximum ? max_of(x) : min_of(x); }
 
 // The flow from reservoir level zi through a pipe of coefficient k to a
 // junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
@@ -180,7 +176,11 @@ Pv three_reservoir_problem(Pv z, Pv L, Pv D, Pv C) {
   std::vector<qv::PyValue> flows;
   flows.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    PV_LET(q, reservoir_flow(zs[i], ks[i], h));
+    const auto flow = [&](auto type) -> typename decltype(type)::type {
+      using N = typename decltype(type)::type;
+      return reservoir_flow<N>(N(zs[i]), N(ks[i]), N(h));
+    };
+    PV_LET(q, network_fast_paths ? float_first(flow) : flow(std::type_identity<Pv>()));
     flows.push_back(std::move(q).value());
   }
   std::vector<qv::PyValue> sizes;
