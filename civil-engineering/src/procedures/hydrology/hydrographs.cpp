@@ -122,7 +122,10 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
   const std::size_t n = static_cast<std::size_t>(cols);
   std::vector<Fl> x;
   const Fl root = machine_run_fl([&]() -> Fl {
-    std::vector<std::vector<Fl>> M(n, std::vector<Fl>(n + 1));
+    // The thread's rows are refilled from call to call: their storage stays.
+    thread_local std::vector<std::vector<Fl>> M;
+    M.resize(n);
+    for (std::vector<Fl>& row : M) row.assign(n + 1, Fl());
     for (int64_t j = 0; j < cols; ++j) {
       for (int64_t k = 0; k < cols; ++k) M[j][k] = sum_of(rows, [&](int64_t r) { return a(r, j) * a(r, k); });
       M[j][n] = sum_of(rows, [&](int64_t r) { return a(r, j) * Fl(q[r].as_float()); });
