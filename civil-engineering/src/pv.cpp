@@ -216,7 +216,16 @@ void recycle_dict(qv::PyValue&& d) {
   spare_dict = std::move(held);
 }
 
-Pv len(const Pv& x) { return unary(x, qv::py_len); }
+Pv len(const Pv& x) {
+  // A List or Tuple, the usual argument, is measured in place.
+  if (x.is(qv::PyValueKind::List) || x.is(qv::PyValueKind::Tuple)) {
+    const qv::PyValue& v = x.value();
+    const std::size_t n =
+        v.is(qv::PyValueKind::List) ? v.payload<qv::ListObject>().items.size() : v.payload<qv::TupleObject>().items.size();
+    return Pv(qv::PyValue::integer(static_cast<int64_t>(n)));
+  }
+  return unary(x, qv::py_len);
+}
 Pv sum(const Pv& iterable) {
   // Floats, the usual items, in place: the runtime's compensated float
   // phase from 0.0, which counts no work.

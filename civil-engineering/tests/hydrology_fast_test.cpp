@@ -1,6 +1,7 @@
 // The unit hydrograph derivation solves its least squares on Floats; the
-// convolution, the Muskingum routing and the gamma quantile of the log
-// Pearson III flood run on Floats; the Thiessen cells are clipped on Floats.
+// convolution, the Muskingum routing, the gamma quantile of the log Pearson
+// III flood and the start of the Green-Ampt search run on Floats; the
+// Thiessen cells are clipped on Floats.
 // Each is held here to the same work on Pv alone.
 
 #include <gtest/gtest.h>
@@ -127,6 +128,23 @@ TEST(ProceduresHydrologyFastPaths, LogPearsonQuantileAgreesWithItsPvRun) {
   };
   for (const Case& c : CASES) {
     const auto run = [&] { return run_procedure("log_pearson_iii_design_flood", {floats(c.peaks), c.T}); };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, GreenAmptStartAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<Pv> inputs;  // K, psi, dtheta, t
+  };
+  const Case CASES[] = {
+      {"example", {3.02778e-06, 0.1101, 0.247, 3600.0}},
+      {"a deficit of 1", {3.02778e-06, 0.1101, 1.0, 3600.0}},
+      {"a zero time", {3.02778e-06, 0.1101, 0.247, 0.0}},
+      {"an Int time", {3.02778e-06, 0.1101, 0.247, 3600}},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("green_ampt_infiltration", c.inputs); };
     expect_same_runs(run, 1, c.name, set_fast);
   }
 }
