@@ -188,10 +188,21 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
   copy_texts(out.assumptions, capability.assumptions);
 }
 
-void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) {
-  for (const auto& [symbol, text] : text_map) {
+namespace {
+
+template <class Texts>
+void append_texts(std::vector<GivenText>& texts, const Texts& text_inputs) {
+  for (const auto& [symbol, text] : text_inputs) {
     texts.push_back(GivenText{symbol, {}, std::numeric_limits<double>::quiet_NaN(), text});
   }
+}
+
+}  // namespace
+
+void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) { append_texts(texts, text_map); }
+
+void append_text_inputs(std::vector<GivenText>& texts, const TextInputs& text_inputs) {
+  append_texts(texts, text_inputs);
 }
 
 Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionValue> values, double residual,

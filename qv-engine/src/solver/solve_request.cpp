@@ -227,7 +227,7 @@ class PlainRequestReader {
     do {
       const auto text = number();
       if (!text) return false;
-      items.push_back(Json::number(std::string(*text)));
+      items.emplace_back().assign_number(*text);
     } while (take(','));
     return take(']');
   }
