@@ -19,8 +19,9 @@ struct ShortNumber {
 // exponent that scale by an exact power of ten, the one correctly rounded
 // operation parse_double also makes of them. On success p is after the
 // number; a point or an exponent without digits gives None, as does any
-// other form, which is left to the general readers.
-inline ShortNumber short_number_prefix(const char*& p, const char* const end) {
+// other form, which is left to the general readers. Always inlined: it
+// runs once per number read, and a call would keep p in memory.
+[[gnu::always_inline]] inline ShortNumber short_number_prefix(const char*& p, const char* const end) {
   static constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   ShortNumber out;
