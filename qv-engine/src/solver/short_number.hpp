@@ -28,11 +28,12 @@ struct ShortNumber {
   const char* q = p;
   const bool negative = q != end && *q == '-';
   if (negative) ++q;
-  auto is_digit = [&] { return q != end && static_cast<unsigned>(*q - '0') < 10; };
+  // Takes the place by value, so that q stays in a register.
+  auto digit_at = [end](const char* at) { return at != end && static_cast<unsigned>(*at - '0') < 10; };
   std::uint64_t mantissa = 0;
   int digits = 0, scale = 0;
-  if (!is_digit()) return out;
-  for (; is_digit(); ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  if (!digit_at(q)) return out;
+  for (; digit_at(q); ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
   const bool whole = q == end || (*q != '.' && *q != 'e' && *q != 'E');
   if (whole) {
     if (digits > 18) return out;
@@ -44,17 +45,17 @@ struct ShortNumber {
   }
   if (*q == '.') {
     ++q;
-    if (!is_digit()) return out;
-    for (; is_digit(); ++q, ++digits, --scale) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    if (!digit_at(q)) return out;
+    for (; digit_at(q); ++q, ++digits, --scale) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
   }
   if (q != end && (*q == 'e' || *q == 'E')) {
     ++q;
     const bool exponent_negative = q != end && *q == '-';
     if (q != end && (*q == '-' || *q == '+')) ++q;
-    if (!is_digit()) return out;
+    if (!digit_at(q)) return out;
     int exponent = 0;
-    for (; is_digit() && exponent < 1000; ++q) exponent = exponent * 10 + (*q - '0');
-    if (is_digit()) return out;
+    for (; digit_at(q) && exponent < 1000; ++q) exponent = exponent * 10 + (*q - '0');
+    if (digit_at(q)) return out;
     scale += exponent_negative ? -exponent : exponent;
   }
   if (digits > 15 || scale < -22 || scale > 22) return out;
@@ -68,7 +69,7 @@ struct ShortNumber {
 
 // A whole text as short_number_prefix reads it; None when anything follows
 // the number.
-inline ShortNumber short_number(std::string_view text) {
+[[gnu::always_inline]] inline ShortNumber short_number(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const ShortNumber out = short_number_prefix(p, end);

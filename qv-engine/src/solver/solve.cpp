@@ -77,7 +77,7 @@ struct ReadInputs {
     } else {
       si.emplace_back(name, si_value);
       si_units.push_back(unit);
-      typed.append(name, CoercedValue::real(si_value));
+      typed.append_real(name, si_value);
     }
   }
 
