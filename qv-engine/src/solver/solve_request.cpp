@@ -217,9 +217,9 @@ class PlainRequestReader {
     return std::string_view(start, static_cast<std::size_t>(p_ - start));
   }
 
-  // An array of numbers, its items made at once: numbers hold no ',' or ']'.
+  // An array of numbers into the empty array `out`, its items made at once:
+  // numbers hold no ',' or ']'.
   bool number_array(Json& out) {
-    out = Json::array();
     std::vector<Json>& items = out.items();
     if (take(']')) return true;
     const char* const close = std::find(p_, end_, ']');
@@ -249,7 +249,7 @@ class PlainRequestReader {
         if (!text) return false;
         add_input_made(list, *name, [&] { return InputValue::text(std::string(*text)); });
       } else if (take('[')) {
-        Json array;
+        Json array = Json::array();
         if (!number_array(array)) return false;
         add_input_made(list, *name, [&] { return InputValue::json(std::move(array)); });
       } else {
