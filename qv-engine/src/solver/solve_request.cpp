@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -128,7 +129,13 @@ class PlainRequestReader {
           key = true;
           const auto value = string();
           if (!value) return false;
-          out.key.assign(*value);
+          // The thread's request mostly held this same key before: the
+          // bytes are copied over it.
+          if (out.key.size() == value->size()) {
+            std::memcpy(out.key.data(), value->data(), value->size());
+          } else {
+            out.key.assign(*value);
+          }
         } else if (*name == "target" && !target) {
           target = true;
           const auto value = string();
@@ -143,6 +150,7 @@ class PlainRequestReader {
       } while (take(','));
       if (!take('}')) return false;
     }
+    if (!key) out.key.clear();
     skip_blanks();
     return p_ == end_;
   }
@@ -268,7 +276,7 @@ class PlainRequestReader {
 }  // namespace
 
 bool read_plain_solve_request_into(std::string_view text, SolveRequest& out) {
-  out.key.clear();
+  // The key is written over, or cleared when the request has none.
   out.inputs.clear();
   out.target.reset();
   return PlainRequestReader(text).read(out);

@@ -137,6 +137,13 @@ TEST(SolverRequest, PlainTextReadsAsTheDocument) {
     EXPECT_EQ(plain.inputs, from_document.inputs) << c.text;
     EXPECT_EQ(plain.target, from_document.target) << c.text;
   }
+  // A key read over an earlier one of its size, and no key over one.
+  qv::SolveRequest again;
+  again.key = "abc";
+  ASSERT_TRUE(qv::read_plain_solve_request_into(R"({"key": "xyz"})", again));
+  EXPECT_EQ(again.key, "xyz");
+  ASSERT_TRUE(qv::read_plain_solve_request_into(R"({"inputs": {}})", again));
+  EXPECT_EQ(again.key, "");
   // A long array, read by either reader into the same numbers.
   std::string long_array = R"({"inputs": {"v": [)";
   for (int i = 0; i < 5000; ++i) long_array += (i ? ", " : "") + std::to_string(i * 7919 % 10007) + (i % 3 ? ".5" : "");
