@@ -246,14 +246,32 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-// format(f, ".12g") read back by float(), without the text.
-Pv detail::clean_float(double f) {
-  if (f == 0.0) return Pv(0.0);
-  if (!std::isfinite(f)) return Pv(f);
+namespace {
+
+// format(f, ".12g") read back by float(), without the text; the error of
+// the work limit, which the counted addition can meet.
+[[gnu::always_inline]] inline std::optional<qv::PyError> clean_double(double f, double& out) {
+  if (f == 0.0) {
+    out = 0.0;
+    return std::nullopt;
+  }
+  if (!std::isfinite(f)) {
+    out = f;
+    return std::nullopt;
+  }
   const double rounded = qv::round_significant(f, 12);
   // rounded + 0.0, the runtime's counted Float addition.
-  if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
-  return Pv(qv::PyValue::floating(rounded + 0.0));
+  if (auto e = qv::work_limit_check()) [[unlikely]] return e;
+  out = rounded + 0.0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Pv detail::clean_float(double f) {
+  double cleaned = 0.0;
+  if (auto e = clean_double(f, cleaned)) [[unlikely]] return std::move(*e);
+  return Pv(qv::PyValue::floating(cleaned));
 }
 
 Pv detail::clean_other(const Pv& x) {
@@ -266,7 +284,14 @@ Pv detail::clean_other(const Pv& x) {
     std::vector<qv::PyValue> out;
     out.reserve(items.size());
     for (const qv::PyValue& item : items) {
-      PV_LET(c, item.is(K::Float) ? detail::clean_float(item.as_float()) : clean_other(Pv(item)));
+      // Floats, the usual items, without a Pv each.
+      if (item.is(K::Float)) {
+        double cleaned = 0.0;
+        if (auto e = clean_double(item.as_float(), cleaned)) [[unlikely]] return std::move(*e);
+        out.push_back(qv::PyValue::floating(cleaned));
+        continue;
+      }
+      PV_LET(c, clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
     return list(std::move(out));

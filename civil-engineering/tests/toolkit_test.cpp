@@ -292,6 +292,39 @@ TEST(ModelToolkit, Clean) {
   EXPECT_EQ(civil::clean(civil::list({1.0, Pv()})).error(), qv::PyError::type("a number is required"));
 }
 
+// A list is cleaned item by item as clean() cleans each item alone: the
+// same values, the same work, and under a work limit the same stop.
+TEST(ModelToolkit, CleanListMatchesItsItems) {
+  const std::vector<Pv> items = {0.1 + 0.2,  -0.0, 0.0,   INF,      -INF, NaN, 1e-310, -1.7976931348623157e308,
+                                 2.0 / 3.0, 5,    1e300, -2.5e-7, Pv::boolean(false), "s", civil::tuple({1.0 / 3.0})};
+  std::vector<qv::PyValue> values;
+  for (const Pv& item : items) values.push_back(item.value());
+  const Pv sequences[] = {civil::list(values), Pv(qv::py_new_tuple(values))};
+  for (const Pv& sequence : sequences) {
+    std::string each = "[";
+    uint64_t each_units = 0;
+    for (const Pv& item : items) {
+      const uint64_t before = qv::work_counter_read();
+      each += (each.size() > 1 ? ", " : "") + repr(civil::clean(item));
+      each_units += qv::work_counter_read() - before;
+    }
+    each += "]";
+    const uint64_t before = qv::work_counter_read();
+    EXPECT_EQ(repr(civil::clean(sequence)), each);
+    EXPECT_EQ(qv::work_counter_read() - before, each_units);
+    for (uint64_t room = 0; room < each_units; ++room) {
+      qv::work_limit_set(qv::work_counter_read() + room);
+      const uint64_t start = qv::work_counter_read();
+      const Pv stopped = civil::clean(sequence);
+      const uint64_t counted = qv::work_counter_read() - start;
+      qv::work_limit_set(qv::WORK_UNLIMITED);
+      EXPECT_TRUE(qv::work_limit_hit_take());
+      EXPECT_EQ(repr(stopped), "error " + qv::fmt_py_error_debug(qv::PyError::unsupported("work limit"))) << room;
+      EXPECT_EQ(counted, room + 1) << room;
+    }
+  }
+}
+
 TEST(ModelToolkit, ChopAndRangeList) {
   struct Case {
     Pv x, scale;
