@@ -77,6 +77,15 @@ Pv::LiteralSlot& Pv::literal_slot(const char* text) {
   return slots[hash >> 55];
 }
 
+qv::PyValue Pv::literal(const char* text, std::size_t capacity) {
+  LiteralSlot& slot = literal_slot(text);
+  if (slot.address == text) {
+    const std::string& held = slot.value.payload<qv::StrObject>().text;
+    if (held.size() + 1 == capacity && std::memcmp(held.data(), text, capacity) == 0) return slot.value;
+  }
+  return literal_fill(slot, text, capacity);
+}
+
 qv::PyValue Pv::literal_fill(LiteralSlot& slot, const char* text, std::size_t capacity) {
   slot.address = text;
   slot.value = qv::py_new_str(std::string_view(text, strnlen(text, capacity)));
@@ -192,16 +201,34 @@ constexpr std::size_t SPARE_DICT_CAPACITY = 32;
 
 }  // namespace
 
-Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs) {
-  for (const auto& [key, item] : pairs) {
-    if (!key.ok()) return key;
-    if (!item.ok()) return item;
+namespace {
+
+// The text of a Str key is that of a literal array (its zero last).
+bool same_text(const qv::PyValue& key, const char* literal, std::size_t capacity) {
+  if (!key.is(qv::PyValueKind::Str)) return false;
+  const std::string& text = key.payload<qv::StrObject>().text;
+  return text.size() + 1 == capacity && std::memcmp(text.data(), literal, capacity - 1) == 0;
+}
+
+}  // namespace
+
+Pv dict(std::initializer_list<DictEntry> entries) {
+  for (const DictEntry& entry : entries) {
+    if (entry.literal() == nullptr && !entry.key().ok()) return entry.key();
+    if (!entry.value().ok()) return entry.value();
   }
   qv::PyValue made = std::move(spare_dict);
   if (!made.is(qv::PyValueKind::Dict)) made = qv::py_new_dict({});
-  std::vector<std::pair<qv::PyValue, qv::PyValue>>& values = made.payload<qv::DictObject>().pairs;
-  values.reserve(pairs.size());
-  for (const auto& [key, item] : pairs) values.emplace_back(key.value(), item.value());
+  std::vector<std::pair<qv::PyValue, qv::PyValue>>& pairs = made.payload<qv::DictObject>().pairs;
+  // The spare's keys are those of the last call, mostly the same.
+  pairs.resize(entries.size());
+  std::size_t i = 0;
+  for (const DictEntry& entry : entries) {
+    auto& [key, value] = pairs[i++];
+    if (entry.literal() == nullptr) key = entry.key().value();
+    else if (!same_text(key, entry.literal(), entry.literal_size())) key = Pv::literal(entry.literal(), entry.literal_size());
+    value = entry.value().value();
+  }
   return made;
 }
 
@@ -210,7 +237,7 @@ void recycle_dict(qv::PyValue&& d) {
   if (!held.is(qv::PyValueKind::Dict) || spare_dict.is(qv::PyValueKind::Dict)) return;
   qv::DictObject& object = held.payload<qv::DictObject>();
   if (object.refs != 1 || object.borrow != 0 || object.pairs.capacity() > SPARE_DICT_CAPACITY) return;
-  object.pairs.clear();
+  for (auto& pair : object.pairs) pair.second = qv::PyValue();
   spare_dict = std::move(held);
 }
 

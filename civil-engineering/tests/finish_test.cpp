@@ -50,7 +50,7 @@ Finished run(void (*finisher)(qv::NativeResult&, qv::PyResult, const qv::TypedIn
   return {describe(out), printed};
 }
 
-Pv values_dict(std::initializer_list<std::pair<Pv, Pv>> pairs) { return civil::dict(pairs); }
+Pv values_dict(std::initializer_list<civil::DictEntry> pairs) { return civil::dict(pairs); }
 
 TEST(ModelFinish, RelativeResidual) {
   struct Case {

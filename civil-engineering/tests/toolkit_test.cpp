@@ -40,7 +40,7 @@ Pv floats(std::initializer_list<double> xs) {
   return civil::list(std::move(items));
 }
 
-Pv check_dict(std::initializer_list<std::pair<Pv, Pv>> pairs) { return civil::dict(pairs); }
+Pv check_dict(std::initializer_list<civil::DictEntry> pairs) { return civil::dict(pairs); }
 
 // The layer keeps Python's number kinds and counts exactly the runtime's
 // counted operations (+ - * / < <=).
@@ -92,6 +92,36 @@ TEST(ModelPv, ErrorsPropagateLeftFirstWithoutRunningTheRuntime) {
   EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}}).error().kind, PyErrorKind::ZeroDivision);
   EXPECT_EQ(civil::list({1, bad})[0].error().kind, PyErrorKind::ZeroDivision);
   EXPECT_EQ(Pv(1.0)[0].error().kind, PyErrorKind::Type);
+}
+
+// dict() refills the Dict the thread got back, whose keys were another
+// call's: whatever those were, the Dict holds exactly the keys written.
+TEST(ModelPv, DictRefilledAfterAnotherHoldsItsOwnKeys) {
+  char name[] = "ab";
+  auto make = [&](int shape) -> Pv {
+    switch (shape) {
+      case 0: return civil::dict({{"Q", 1.5}, {"L_eff", civil::list({2.0})}});
+      case 1: return civil::dict({{"Q", 2.5}});
+      case 2: return civil::dict({{"L_eff", 1}, {"Q", 2}, {"extra", "x"}});
+      case 3: return civil::dict({{name, 1.0}, {Pv(7), Pv::none()}});
+      default: return civil::dict({{"ab", Pv::boolean(true)}, {"Q", 0.5}});
+    }
+  };
+  const char* const expected[] = {"{'Q': 1.5, 'L_eff': [2.0]}", "{'Q': 2.5}", "{'L_eff': 1, 'Q': 2, 'extra': 'x'}",
+                                  "{'ab': 1.0, 7: None}", "{'ab': True, 'Q': 0.5}"};
+  for (int before = 0; before < 5; ++before) {
+    for (int shape = 0; shape < 5; ++shape) {
+      civil::recycle_dict(make(before).value());
+      if (shape == 3) name[1] = before % 2 == 0 ? 'b' : 'c';
+      std::string want = expected[shape];
+      if (shape == 3 && name[1] == 'c') want = "{'ac': 1.0, 7: None}";
+      EXPECT_EQ(repr(make(shape)), want) << before << " then " << shape;
+    }
+  }
+  // The Dict of a failed value is never made: the value is the result.
+  const Pv bad = Pv(1) / 0;
+  EXPECT_EQ(civil::dict({{Pv(1) / 0, 1}, {"y", 2}}).error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}, {Pv("a") - 1, 2}}).error().kind, PyErrorKind::ZeroDivision);
 }
 
 qv::PyResult early_return(Pv x) {
