@@ -199,6 +199,20 @@ thread_local qv::PyValue spare_dict;
 // procedure's outputs is let go.
 constexpr std::size_t SPARE_DICT_CAPACITY = 32;
 
+// The same for a List among the outputs, mostly a cleaned list of numbers,
+// for the next new_list(); kept only up to a size outputs commonly have.
+thread_local qv::PyValue spare_list;
+constexpr std::size_t SPARE_LIST_CAPACITY = 1024;
+
+// Keeps `v` as the spare List when it is a List only `v` holds.
+void keep_spare_list(qv::PyValue& v) {
+  if (!v.is(qv::PyValueKind::List) || spare_list.is(qv::PyValueKind::List)) return;
+  qv::ListObject& object = v.payload<qv::ListObject>();
+  if (object.refs != 1 || object.borrow != 0 || object.items.capacity() > SPARE_LIST_CAPACITY) return;
+  object.items.clear();
+  spare_list = std::move(v);
+}
+
 }  // namespace
 
 namespace {
@@ -237,8 +251,18 @@ void recycle_dict(qv::PyValue&& d) {
   if (!held.is(qv::PyValueKind::Dict) || spare_dict.is(qv::PyValueKind::Dict)) return;
   qv::DictObject& object = held.payload<qv::DictObject>();
   if (object.refs != 1 || object.borrow != 0 || object.pairs.capacity() > SPARE_DICT_CAPACITY) return;
-  for (auto& pair : object.pairs) pair.second = qv::PyValue();
+  for (auto& pair : object.pairs) {
+    keep_spare_list(pair.second);
+    pair.second = qv::PyValue();
+  }
   spare_dict = std::move(held);
+}
+
+qv::PyValue new_list(std::size_t capacity) {
+  qv::PyValue made = std::move(spare_list);
+  if (!made.is(qv::PyValueKind::List)) made = qv::py_new_list({});
+  made.payload<qv::ListObject>().items.reserve(capacity);
+  return made;
 }
 
 Pv len(const Pv& x) { return unary(x, qv::py_len); }

@@ -281,8 +281,8 @@ Pv detail::clean_other(const Pv& x) {
     QV_TRY(reading, qv::borrow_shared(sequence));
     const std::vector<qv::PyValue>& items =
         sequence.is(K::List) ? sequence.payload<qv::ListObject>().items : sequence.payload<qv::TupleObject>().items;
-    std::vector<qv::PyValue> out;
-    out.reserve(items.size());
+    qv::PyValue made = new_list(items.size());
+    std::vector<qv::PyValue>& out = made.payload<qv::ListObject>().items;
     for (const qv::PyValue& item : items) {
       // Floats, the usual items, without a Pv each.
       if (item.is(K::Float)) {
@@ -294,7 +294,7 @@ Pv detail::clean_other(const Pv& x) {
       PV_LET(c, clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
-    return list(std::move(out));
+    return made;
   }
   PV_LET(v, float_(x));
   if (v.is(K::Float)) return detail::clean_float(v.value().as_float());

@@ -124,6 +124,28 @@ TEST(ModelPv, DictRefilledAfterAnotherHoldsItsOwnKeys) {
   EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}, {Pv("a") - 1, 2}}).error().kind, PyErrorKind::ZeroDivision);
 }
 
+// A cleaned List that only the recycled Dict held is refilled by the next
+// clean; one held elsewhere too keeps its items.
+TEST(ModelPv, ListOutputsRefilledOnlyWhenNothingElseHoldsThem) {
+  const Pv held = civil::clean(floats({1.0, 2.0}));
+  civil::recycle_dict(civil::dict({{"xs", held}}).value());
+  const Pv first = civil::clean(floats({3.0, 1.0 / 3.0, 5.0}));
+  EXPECT_EQ(repr(held), "[1.0, 2.0]");
+  EXPECT_EQ(repr(first), "[3.0, 0.333333333333, 5.0]");
+  const qv::PyObject* first_list = first.value().object();
+  civil::recycle_dict(civil::dict({{"xs", first}, {"n", 1}}).value());
+  EXPECT_EQ(repr(first), "[3.0, 0.333333333333, 5.0]");
+
+  EXPECT_NE(civil::clean(floats({6.0})).value().object(), first_list);
+
+  Pv made = civil::dict({{"xs", civil::clean(floats({4.0}))}});
+  const qv::PyObject* alone = made.value().payload<qv::DictObject>().pairs[0].second.object();
+  civil::recycle_dict(std::move(made).value());
+  const Pv refilled = civil::clean(civil::tuple({7, civil::list({8.0})}));
+  EXPECT_EQ(repr(refilled), "[7.0, [8.0]]");
+  EXPECT_EQ(refilled.value().object(), alone);
+}
+
 qv::PyResult early_return(Pv x) {
   PV_TRY(civil::require(x > 0, "x must be positive"));
   PV_LET(half, x / 2);

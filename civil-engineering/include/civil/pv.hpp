@@ -385,6 +385,10 @@ Pv dict(std::initializer_list<DictEntry> entries);
 // read it, and each call would otherwise allocate one anew. Its values go;
 // its keys stay, since the next call mostly writes the same ones.
 void recycle_dict(qv::PyValue&& d);
+// An empty List with room for `capacity` items, to be filled in place: a
+// List that recycle_dict found among the values and nothing else held, or a
+// new one.
+qv::PyValue new_list(std::size_t capacity);
 
 // Builtins.
 Pv len(const Pv& x);

@@ -103,11 +103,11 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
     const std::string* unit = output_unit(model, declared);
     SolutionValue& slot = values[i];
     // Short texts are copied, so that both the slot and the list keep their
-    // storage for the next result: a symbol and a number's text; an array's
-    // storage is traded; anything else moves.
+    // storage for the next result: a symbol and a number's text; the items
+    // of arrays are traded; anything else moves.
     copy_text(slot.symbol, symbol);
     if (value.is_number()) slot.value.assign_number(value.number_text());
-    else if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
+    else if (value.is_array() && slot.value.is_array()) slot.value.items().swap(value.items());
     else slot.value = std::move(value);
     if (unit) copy_text(slot.unit, *unit);
     else slot.unit.clear();
