@@ -100,7 +100,8 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
     const OutputSpec* declared = i < capability.outputs.size() && same_symbol(capability.outputs[i].symbol, symbol)
                                      ? &capability.outputs[i]
                                      : declared_output(capability, symbol);
-    const std::string* unit = output_unit(model, declared);
+    // The unit the model found at load, the usual case, without a call.
+    const std::string* unit = declared != nullptr && declared->unit ? &*declared->unit : output_unit(model, declared);
     SolutionValue& slot = values[i];
     // Short texts are copied, so that both the slot and the list keep their
     // storage for the next result: a symbol and a number's text; the items
