@@ -109,7 +109,7 @@ std::optional<qv::PyValue> take_outputs(qv::NativeResult& out, qv::PyResult resu
   const auto& pairs = dict.payload<qv::DictObject>().pairs;
   // An output that overflowed would come back as null in a solved answer.
   for (const auto& [key, value] : pairs) {
-    if (!all_finite(value)) {
+    if (value.is(K::Float) ? !std::isfinite(value.as_float()) : !all_finite(value)) {
       out = qv::NativeResult::invalid(
           (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
           " comes out beyond the largest number this program can hold with these inputs; check that they lie in a "
@@ -175,6 +175,10 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
 template <std::size_t N>
 Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
   const auto found = inputs.find(std::string_view(symbol, N - 1));
+  // A Float, the usual input, without the general conversion's call.
+  if (found != inputs.end() && found->second.kind() == qv::CoercedValue::Kind::Float) {
+    return Pv(qv::PyValue::floating(found->second.as_float()));
+  }
   if (found != inputs.end()) return qv::py_from_input(found->second);
   return check_environment(inputs)[symbol];
 }
