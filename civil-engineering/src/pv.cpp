@@ -213,10 +213,6 @@ void keep_spare_list(qv::PyValue& v) {
   spare_list = std::move(v);
 }
 
-}  // namespace
-
-namespace {
-
 // The text of a Str key is that of a literal array (its zero last).
 bool same_text(const qv::PyValue& key, const char* literal, std::size_t capacity) {
   if (!key.is(qv::PyValueKind::Str)) return false;

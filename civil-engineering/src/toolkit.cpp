@@ -246,34 +246,6 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-namespace {
-
-// format(f, ".12g") read back by float(), without the text; the error of
-// the work limit, which the counted addition can meet.
-[[gnu::always_inline]] inline std::optional<qv::PyError> clean_double(double f, double& out) {
-  if (f == 0.0) {
-    out = 0.0;
-    return std::nullopt;
-  }
-  if (!std::isfinite(f)) {
-    out = f;
-    return std::nullopt;
-  }
-  const double rounded = qv::round_significant(f, 12);
-  // rounded + 0.0, the runtime's counted Float addition.
-  if (auto e = qv::work_limit_check()) [[unlikely]] return e;
-  out = rounded + 0.0;
-  return std::nullopt;
-}
-
-}  // namespace
-
-Pv detail::clean_float(double f) {
-  double cleaned = 0.0;
-  if (auto e = clean_double(f, cleaned)) [[unlikely]] return std::move(*e);
-  return Pv(qv::PyValue::floating(cleaned));
-}
-
 Pv detail::clean_other(const Pv& x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
@@ -287,7 +259,7 @@ Pv detail::clean_other(const Pv& x) {
       // Floats, the usual items, without a Pv each.
       if (item.is(K::Float)) {
         double cleaned = 0.0;
-        if (auto e = clean_double(item.as_float(), cleaned)) [[unlikely]] return std::move(*e);
+        if (auto e = detail::clean_double(item.as_float(), cleaned)) [[unlikely]] return std::move(*e);
         out.push_back(qv::PyValue::floating(cleaned));
         continue;
       }
@@ -297,7 +269,7 @@ Pv detail::clean_other(const Pv& x) {
     return made;
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) return detail::clean_float(v.value().as_float());
+  if (v.is(K::Float)) return clean(v);
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());
