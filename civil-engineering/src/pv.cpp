@@ -79,6 +79,15 @@ Pv::LiteralSlot& Pv::literal_slot(const char* text) {
   return slots[hash >> 55];
 }
 
+qv::PyValue Pv::literal(const char* text, std::size_t capacity) {
+  LiteralSlot& slot = literal_slot(text);
+  if (slot.address == text) {
+    const std::string& held = slot.value.payload<qv::StrObject>().text;
+    if (held.size() + 1 == capacity && std::memcmp(held.data(), text, capacity) == 0) return slot.value;
+  }
+  return literal_fill(slot, text, capacity);
+}
+
 qv::PyValue Pv::literal_fill(LiteralSlot& slot, const char* text, std::size_t capacity) {
   slot.address = text;
   slot.value = qv::py_new_str(std::string_view(text, strnlen(text, capacity)));
@@ -192,18 +201,46 @@ thread_local qv::PyValue spare_dict;
 // procedure's outputs is let go.
 constexpr std::size_t SPARE_DICT_CAPACITY = 32;
 
+// The same for a List among the outputs, mostly a cleaned list of numbers,
+// for the next new_list(); kept only up to a size outputs commonly have.
+thread_local qv::PyValue spare_list;
+constexpr std::size_t SPARE_LIST_CAPACITY = 1024;
+
+// Keeps `v` as the spare List when it is a List only `v` holds.
+void keep_spare_list(qv::PyValue& v) {
+  if (!v.is(qv::PyValueKind::List) || spare_list.is(qv::PyValueKind::List)) return;
+  qv::ListObject& object = v.payload<qv::ListObject>();
+  if (object.refs != 1 || object.borrow != 0 || object.items.capacity() > SPARE_LIST_CAPACITY) return;
+  object.items.clear();
+  spare_list = std::move(v);
+}
+
+// The text of a Str key is that of a literal array (its zero last).
+bool same_text(const qv::PyValue& key, const char* literal, std::size_t capacity) {
+  if (!key.is(qv::PyValueKind::Str)) return false;
+  const std::string& text = key.payload<qv::StrObject>().text;
+  return text.size() + 1 == capacity && std::memcmp(text.data(), literal, capacity - 1) == 0;
+}
+
 }  // namespace
 
-Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs) {
-  for (const auto& [key, item] : pairs) {
-    if (!key.ok()) return key;
-    if (!item.ok()) return item;
+Pv dict(std::initializer_list<DictEntry> entries) {
+  for (const DictEntry& entry : entries) {
+    if (entry.literal() == nullptr && !entry.key().ok()) return entry.key();
+    if (!entry.value().ok()) return entry.value();
   }
   qv::PyValue made = std::move(spare_dict);
   if (!made.is(qv::PyValueKind::Dict)) made = qv::py_new_dict({});
-  std::vector<std::pair<qv::PyValue, qv::PyValue>>& values = made.payload<qv::DictObject>().pairs;
-  values.reserve(pairs.size());
-  for (const auto& [key, item] : pairs) values.emplace_back(key.value(), item.value());
+  std::vector<std::pair<qv::PyValue, qv::PyValue>>& pairs = made.payload<qv::DictObject>().pairs;
+  // The spare's keys are those of the last call, mostly the same.
+  pairs.resize(entries.size());
+  std::size_t i = 0;
+  for (const DictEntry& entry : entries) {
+    auto& [key, value] = pairs[i++];
+    if (entry.literal() == nullptr) key = entry.key().value();
+    else if (!same_text(key, entry.literal(), entry.literal_size())) key = Pv::literal(entry.literal(), entry.literal_size());
+    value = entry.value().value();
+  }
   return made;
 }
 
@@ -212,8 +249,18 @@ void recycle_dict(qv::PyValue&& d) {
   if (!held.is(qv::PyValueKind::Dict) || spare_dict.is(qv::PyValueKind::Dict)) return;
   qv::DictObject& object = held.payload<qv::DictObject>();
   if (object.refs != 1 || object.borrow != 0 || object.pairs.capacity() > SPARE_DICT_CAPACITY) return;
-  object.pairs.clear();
+  for (auto& pair : object.pairs) {
+    keep_spare_list(pair.second);
+    pair.second = qv::PyValue();
+  }
   spare_dict = std::move(held);
+}
+
+qv::PyValue new_list(std::size_t capacity) {
+  qv::PyValue made = std::move(spare_list);
+  if (!made.is(qv::PyValueKind::List)) made = qv::py_new_list({});
+  made.payload<qv::ListObject>().items.reserve(capacity);
+  return made;
 }
 
 Pv len(const Pv& x) {

@@ -279,16 +279,6 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-// format(f, ".12g") read back by float(), without the text.
-Pv detail::clean_float(double f) {
-  if (f == 0.0) return Pv(0.0);
-  if (!std::isfinite(f)) return Pv(f);
-  const double rounded = qv::round_significant(f, 12);
-  // rounded + 0.0, the runtime's counted Float addition.
-  if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
-  return Pv(qv::PyValue::floating(rounded + 0.0));
-}
-
 Pv detail::clean_other(const Pv& x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
@@ -296,16 +286,23 @@ Pv detail::clean_other(const Pv& x) {
     QV_TRY(reading, qv::borrow_shared(sequence));
     const std::vector<qv::PyValue>& items =
         sequence.is(K::List) ? sequence.payload<qv::ListObject>().items : sequence.payload<qv::TupleObject>().items;
-    std::vector<qv::PyValue> out;
-    out.reserve(items.size());
+    qv::PyValue made = new_list(items.size());
+    std::vector<qv::PyValue>& out = made.payload<qv::ListObject>().items;
     for (const qv::PyValue& item : items) {
-      PV_LET(c, item.is(K::Float) ? detail::clean_float(item.as_float()) : clean_other(Pv(item)));
+      // Floats, the usual items, without a Pv each.
+      if (item.is(K::Float)) {
+        double cleaned = 0.0;
+        if (auto e = detail::clean_double(item.as_float(), cleaned)) [[unlikely]] return std::move(*e);
+        out.push_back(qv::PyValue::floating(cleaned));
+        continue;
+      }
+      PV_LET(c, clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
-    return list(std::move(out));
+    return made;
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) return detail::clean_float(v.value().as_float());
+  if (v.is(K::Float)) return clean(v);
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());
