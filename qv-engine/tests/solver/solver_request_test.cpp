@@ -115,7 +115,7 @@ TEST(SolverRequest, PlainTextReadsAsTheDocument) {
       {R"({"inputs": {"b": [1, "2"]}})", false},
       {R"({"inputs": {"b": [[1]]}})", false},
       {R"({"inputs": {"T": "20 \u00b0C"}})", false},
-      {"{\"inputs\": {\"T\": \"20 \xC2\xB0C\"}}", false},
+      {"{\"inputs\": {\"T\": \"20 \xC2\xB0" "C\"}}", false},
       {R"({"inputs": {"b": 01}})", false},
       {R"({"inputs": {"b": 1.}})", false},
       {R"({"inputs": {"b": [1,]}})", false},
