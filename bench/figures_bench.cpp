@@ -24,7 +24,10 @@ void BM_LineChartThreeSeries(benchmark::State& state) {
     series.push_back(std::move(line));
   }
   std::vector<qv::ShadeMark> marks;
-  for (int i = 0; i <= 40; ++i) marks.push_back(qv::ShadeMark{0.5 + 0.25 * i, i < 20 ? "laminar" : "turbulent"});
+  for (int i = 0; i <= 40; ++i) {
+    marks.push_back(
+        qv::ShadeMark{.x = 0.5 + 0.25 * i, .category = i < 20 ? "laminar" : "turbulent", .colour = std::nullopt});
+  }
   const qv::ChartPoint marker{true, 3.0, std::sin(3.0) + 0.9};
   for (auto _ : state) {
     benchmark::DoNotOptimize(qv::line_chart(series, marks, 0.5, 10.5, "Flow depth (m)", "Discharge (m^3/s)", marker,

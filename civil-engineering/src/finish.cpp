@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,7 +109,7 @@ std::optional<qv::PyValue> take_outputs(qv::NativeResult& out, qv::PyResult resu
   const auto& pairs = dict.payload<qv::DictObject>().pairs;
   // An output that overflowed would come back as null in a solved answer.
   for (const auto& [key, value] : pairs) {
-    if (!all_finite(value)) {
+    if (value.is(K::Float) ? !std::isfinite(value.as_float()) : !all_finite(value)) {
       out = qv::NativeResult::invalid(
           (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
           " comes out beyond the largest number this program can hold with these inputs; check that they lie in a "
@@ -174,8 +175,32 @@ void finish_checked(qv::NativeResult& out, qv::PyResult result, const qv::TypedI
 template <std::size_t N>
 Pv given(const qv::TypedInputs& inputs, const char (&symbol)[N]) {
   const auto found = inputs.find(std::string_view(symbol, N - 1));
+  // A Float, the usual input, without the general conversion's call.
+  if (found != inputs.end() && found->second.kind() == qv::CoercedValue::Kind::Float) {
+    return Pv(qv::PyValue::floating(found->second.as_float()));
+  }
   if (found != inputs.end()) return qv::py_from_input(found->second);
   return check_environment(inputs)[symbol];
+}
+
+// The value of `symbol` in a Dict whose keys before it are Str values, as
+// the procedures write them (only a Str equals a Str), read in place; null
+// for any other case.
+const qv::PyValue* output_in_place(const Pv& outputs, std::string_view symbol) {
+  if (!outputs.is(K::Dict) || outputs.value().payload<qv::DictObject>().borrow < 0) return nullptr;
+  for (const auto& [key, value] : outputs.value().payload<qv::DictObject>().pairs) {
+    if (!key.is(K::Str)) return nullptr;
+    const std::string& text = key.payload<qv::StrObject>().text;
+    if (text.size() == symbol.size() && std::memcmp(text.data(), symbol.data(), symbol.size()) == 0) return &value;
+  }
+  return nullptr;
+}
+
+// outputs[symbol]; a missing symbol fails as the runtime's lookup fails.
+template <std::size_t N>
+Pv output(const Pv& outputs, const char (&symbol)[N]) {
+  if (const qv::PyValue* found = output_in_place(outputs, std::string_view(symbol, N - 1))) return Pv(*found);
+  return outputs[symbol];
 }
 
 }  // namespace
@@ -215,7 +240,7 @@ Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {
   const Pv b = given(inputs, "b");
   const Pv S = given(inputs, "S");
   const Pv n = given(inputs, "n");
-  const Pv yn = outputs["yn"];
+  const Pv yn = output(outputs, "yn");
   PV_LET(A, b * yn);
   PV_LET(P, b + 2 * yn);
   PV_LET(R, A / P);
@@ -228,8 +253,8 @@ Pv check_critical_depth_trapezoidal(const qv::TypedInputs& inputs, Pv outputs) {
   const Pv Q = given(inputs, "Q");
   const Pv b = given(inputs, "b");
   const Pv z = given(inputs, "z");
-  const Pv yc = outputs["yc"];
-  const Pv Ac = outputs["Ac"];
+  const Pv yc = output(outputs, "yc");
+  const Pv Ac = output(outputs, "Ac");
   PV_LET(Q2, pow(Q, 2));
   PV_LET(T, b + (2 * z) * yc);
   PV_LET(left, Q2 * T);

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "civil/num.hpp"
 #include "qv/numeric/math_module.hpp"
 #include "qv/numeric/mpmath_module.hpp"
 #include "qv/runtime/py_arith.hpp"
@@ -75,6 +77,15 @@ Pv::LiteralSlot& Pv::literal_slot(const char* text) {
   thread_local std::array<LiteralSlot, SLOTS> slots;
   const uint64_t hash = reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15u;
   return slots[hash >> 55];
+}
+
+qv::PyValue Pv::literal(const char* text, std::size_t capacity) {
+  LiteralSlot& slot = literal_slot(text);
+  if (slot.address == text) {
+    const std::string& held = slot.value.payload<qv::StrObject>().text;
+    if (held.size() + 1 == capacity && std::memcmp(held.data(), text, capacity) == 0) return slot.value;
+  }
+  return literal_fill(slot, text, capacity);
 }
 
 qv::PyValue Pv::literal_fill(LiteralSlot& slot, const char* text, std::size_t capacity) {
@@ -190,18 +201,46 @@ thread_local qv::PyValue spare_dict;
 // procedure's outputs is let go.
 constexpr std::size_t SPARE_DICT_CAPACITY = 32;
 
+// The same for a List among the outputs, mostly a cleaned list of numbers,
+// for the next new_list(); kept only up to a size outputs commonly have.
+thread_local qv::PyValue spare_list;
+constexpr std::size_t SPARE_LIST_CAPACITY = 1024;
+
+// Keeps `v` as the spare List when it is a List only `v` holds.
+void keep_spare_list(qv::PyValue& v) {
+  if (!v.is(qv::PyValueKind::List) || spare_list.is(qv::PyValueKind::List)) return;
+  qv::ListObject& object = v.payload<qv::ListObject>();
+  if (object.refs != 1 || object.borrow != 0 || object.items.capacity() > SPARE_LIST_CAPACITY) return;
+  object.items.clear();
+  spare_list = std::move(v);
+}
+
+// The text of a Str key is that of a literal array (its zero last).
+bool same_text(const qv::PyValue& key, const char* literal, std::size_t capacity) {
+  if (!key.is(qv::PyValueKind::Str)) return false;
+  const std::string& text = key.payload<qv::StrObject>().text;
+  return text.size() + 1 == capacity && std::memcmp(text.data(), literal, capacity - 1) == 0;
+}
+
 }  // namespace
 
-Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs) {
-  for (const auto& [key, item] : pairs) {
-    if (!key.ok()) return key;
-    if (!item.ok()) return item;
+Pv dict(std::initializer_list<DictEntry> entries) {
+  for (const DictEntry& entry : entries) {
+    if (entry.literal() == nullptr && !entry.key().ok()) return entry.key();
+    if (!entry.value().ok()) return entry.value();
   }
   qv::PyValue made = std::move(spare_dict);
   if (!made.is(qv::PyValueKind::Dict)) made = qv::py_new_dict({});
-  std::vector<std::pair<qv::PyValue, qv::PyValue>>& values = made.payload<qv::DictObject>().pairs;
-  values.reserve(pairs.size());
-  for (const auto& [key, item] : pairs) values.emplace_back(key.value(), item.value());
+  std::vector<std::pair<qv::PyValue, qv::PyValue>>& pairs = made.payload<qv::DictObject>().pairs;
+  // The spare's keys are those of the last call, mostly the same.
+  pairs.resize(entries.size());
+  std::size_t i = 0;
+  for (const DictEntry& entry : entries) {
+    auto& [key, value] = pairs[i++];
+    if (entry.literal() == nullptr) key = entry.key().value();
+    else if (!same_text(key, entry.literal(), entry.literal_size())) key = Pv::literal(entry.literal(), entry.literal_size());
+    value = entry.value().value();
+  }
   return made;
 }
 
@@ -210,12 +249,40 @@ void recycle_dict(qv::PyValue&& d) {
   if (!held.is(qv::PyValueKind::Dict) || spare_dict.is(qv::PyValueKind::Dict)) return;
   qv::DictObject& object = held.payload<qv::DictObject>();
   if (object.refs != 1 || object.borrow != 0 || object.pairs.capacity() > SPARE_DICT_CAPACITY) return;
-  object.pairs.clear();
+  for (auto& pair : object.pairs) {
+    keep_spare_list(pair.second);
+    pair.second = qv::PyValue();
+  }
   spare_dict = std::move(held);
 }
 
-Pv len(const Pv& x) { return unary(x, qv::py_len); }
+qv::PyValue new_list(std::size_t capacity) {
+  qv::PyValue made = std::move(spare_list);
+  if (!made.is(qv::PyValueKind::List)) made = qv::py_new_list({});
+  made.payload<qv::ListObject>().items.reserve(capacity);
+  return made;
+}
+
+Pv len(const Pv& x) {
+  // A List or Tuple, the usual argument, is measured in place.
+  if (x.is(qv::PyValueKind::List) || x.is(qv::PyValueKind::Tuple)) {
+    const qv::PyValue& v = x.value();
+    const std::size_t n =
+        v.is(qv::PyValueKind::List) ? v.payload<qv::ListObject>().items.size() : v.payload<qv::TupleObject>().items.size();
+    return Pv(qv::PyValue::integer(static_cast<int64_t>(n)));
+  }
+  return unary(x, qv::py_len);
+}
 Pv sum(const Pv& iterable) {
+  // Floats, the usual items, in place: the runtime's compensated float
+  // phase from 0.0, which counts no work.
+  if (const std::vector<qv::PyValue>* items = iterable.ok() ? Pv::sequence_items(iterable.value()) : nullptr;
+      items != nullptr && !items->empty() &&
+      std::all_of(items->begin(), items->end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); })) {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : *items) total.add(v.as_float());
+    return Pv(total.total());
+  }
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_sum(v, std::nullopt); });
 }
 Pv detail::abs_slow(const Pv& x) { return unary(x, qv::py_abs); }
@@ -238,10 +305,35 @@ Pv max(const Pv& a, const Pv& b) {
   });
 }
 Pv max_by(const Pv& iterable, const Pv& key) { return binary(iterable, key, qv::py_min_max_key); }
+namespace {
+
+// max() or min() of a readable sequence of Floats in place, its n - 1
+// comparisons (a unit each) counted at once; nothing, counting nothing, for
+// any other sequence or where the work limit would stop the comparisons.
+std::optional<Pv> float_extreme(const Pv& iterable, bool maximum) {
+  const std::vector<qv::PyValue>* items = iterable.ok() ? Pv::sequence_items(iterable.value()) : nullptr;
+  if (items == nullptr || items->empty() ||
+      !std::all_of(items->begin(), items->end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); }) ||
+      !detail::count_units(items->size() - 1)) {
+    return std::nullopt;
+  }
+  // The first of equal values wins; a NaN compares false.
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < items->size(); ++i) {
+    const double x = (*items)[i].as_float(), b = (*items)[best].as_float();
+    if (maximum ? b < x : x < b) best = i;
+  }
+  return Pv((*items)[best]);
+}
+
+}  // namespace
+
 Pv max_of(const Pv& iterable) {
+  if (std::optional<Pv> fast = float_extreme(iterable, true)) return *fast;
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), true); });
 }
 Pv min_of(const Pv& iterable) {
+  if (std::optional<Pv> fast = float_extreme(iterable, false)) return *fast;
   return unary(iterable, [](const qv::PyValue& v) { return qv::py_min_max(std::span<const qv::PyValue>(&v, 1), false); });
 }
 Pv sorted(const Pv& iterable, bool reverse) {
@@ -256,6 +348,16 @@ Pv in_(const Pv& item, const Pv& container) {
 }
 
 Pv zip(const Pv& a, const Pv& b) {
+  // Two readable sequences, the usual pair, are read in place.
+  const std::vector<qv::PyValue>* x = a.ok() ? Pv::sequence_items(a.value()) : nullptr;
+  const std::vector<qv::PyValue>* y = b.ok() ? Pv::sequence_items(b.value()) : nullptr;
+  if (x != nullptr && y != nullptr) {
+    const std::size_t rows = std::min(x->size(), y->size());
+    std::vector<qv::PyValue> out;
+    out.reserve(rows);
+    for (std::size_t r = 0; r < rows; ++r) out.push_back(qv::py_new_tuple({(*x)[r], (*y)[r]}));
+    return qv::py_new_list(std::move(out));
+  }
   return binary(a, b, [](const qv::PyValue& x, const qv::PyValue& y) {
     const qv::PyValue both[2] = {x, y};
     return qv::py_zip(both);
@@ -315,6 +417,12 @@ Pv normal_inv_cdf(const Pv& p) { return unary(p, qv::normal_inv_cdf); }
 Pv gammainc_regularized(const Pv& a, const Pv& x) {
   if (!a.ok()) return a;
   if (!x.ok()) return x;
+  // Floats, the usual arguments, go straight to the function mpmath.gammainc
+  // reaches: no lookup by name, no keyword list.
+  if (a.is(qv::PyValueKind::Float) && x.is(qv::PyValueKind::Float)) {
+    QV_TRY(p, qv::mp_gammainc(a.value().as_float(), 0.0, x.value().as_float(), true));
+    return Pv(p);
+  }
   const qv::PyValue args[3] = {a.value(), qv::PyValue::integer(0), x.value()};
   const std::pair<std::string, qv::PyValue> regularized[1] = {{"regularized", qv::PyValue::boolean(true)}};
   return qv::mpmath_call("gammainc", args, regularized);

@@ -1,5 +1,6 @@
 #include "civil/toolkit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -157,9 +158,41 @@ Pv require_positive(std::initializer_list<Named> checks) {
   return Pv::none();
 }
 
+namespace {
+
+// number_items of a readable List or Tuple of finite Floats that passes
+// every check, with a Bool for each test and None or an Int for the length:
+// the entries copied and the units of its comparisons (the length with 0,
+// then each entry with 0 for each test asked) counted at once. False,
+// counting nothing, for anything else, a failed check (its error comes from
+// the general steps) or where the work limit would stop the steps.
+bool usual_number_items(const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
+                        std::vector<qv::PyValue>& out) {
+  if (!toolkit_fast_paths || !value.ok() || !positive.is(K::Bool) || !nonneg.is(K::Bool)) return false;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(value.value());
+  if (items == nullptr || items->empty()) return false;
+  if (!length.is(K::None) && !(length.is(K::Int) && static_cast<int64_t>(items->size()) == length.value().as_int())) {
+    return false;
+  }
+  const bool want_positive = positive.value().as_bool();
+  const bool want_nonneg = nonneg.value().as_bool();
+  for (const qv::PyValue& item : *items) {
+    if (!item.is(K::Float)) return false;
+    const double d = item.as_float();
+    if (!std::isfinite(d) || (want_positive && !(0 < d)) || (want_nonneg && !(0 <= d))) return false;
+  }
+  const uint64_t tests = uint64_t{want_positive} + uint64_t{want_nonneg};
+  if (!count_units(1 + tests * items->size())) return false;
+  out.assign(items->begin(), items->end());
+  return true;
+}
+
+}  // namespace
+
 Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
                 std::vector<qv::PyValue>& out) {
   out.clear();
+  if (usual_number_items(value, length, positive, nonneg, out)) [[likely]] return Pv::none();
   auto fail = [&](const char* before, const char* after) -> Pv {
     return value_error(fstr(before, name, after));
   };
@@ -246,16 +279,6 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
   return list(std::move(out));
 }
 
-// format(f, ".12g") read back by float(), without the text.
-Pv detail::clean_float(double f) {
-  if (f == 0.0) return Pv(0.0);
-  if (!std::isfinite(f)) return Pv(f);
-  const double rounded = qv::round_significant(f, 12);
-  // rounded + 0.0, the runtime's counted Float addition.
-  if (auto e = qv::work_limit_check()) [[unlikely]] return std::move(*e);
-  return Pv(qv::PyValue::floating(rounded + 0.0));
-}
-
 Pv detail::clean_other(const Pv& x) {
   if (!x.ok() || x.is(K::Str) || x.is(K::Bool)) return x;
   if (x.is(K::List) || x.is(K::Tuple)) {
@@ -263,16 +286,23 @@ Pv detail::clean_other(const Pv& x) {
     QV_TRY(reading, qv::borrow_shared(sequence));
     const std::vector<qv::PyValue>& items =
         sequence.is(K::List) ? sequence.payload<qv::ListObject>().items : sequence.payload<qv::TupleObject>().items;
-    std::vector<qv::PyValue> out;
-    out.reserve(items.size());
+    qv::PyValue made = new_list(items.size());
+    std::vector<qv::PyValue>& out = made.payload<qv::ListObject>().items;
     for (const qv::PyValue& item : items) {
-      PV_LET(c, item.is(K::Float) ? detail::clean_float(item.as_float()) : clean_other(Pv(item)));
+      // Floats, the usual items, without a Pv each.
+      if (item.is(K::Float)) {
+        double cleaned = 0.0;
+        if (auto e = detail::clean_double(item.as_float(), cleaned)) [[unlikely]] return std::move(*e);
+        out.push_back(qv::PyValue::floating(cleaned));
+        continue;
+      }
+      PV_LET(c, clean_other(Pv(item)));
       out.push_back(std::move(c).value());
     }
-    return list(std::move(out));
+    return made;
   }
   PV_LET(v, float_(x));
-  if (v.is(K::Float)) return detail::clean_float(v.value().as_float());
+  if (v.is(K::Float)) return clean(v);
   QV_TRY(zero, (v == 0.0).truth());
   if (!zero) {
     QV_TRY(finite, isfinite(v).truth());
@@ -483,7 +513,49 @@ Pv solve_linear(Pv A, Pv b) {
   return x;
 }
 
+namespace {
+
+// linear_fit of two readable sequences of n >= 2 Floats on doubles: the
+// same sums, with their 4 n + 6 units (the two means, each deviation's
+// square, 0 < sxx, each cross product's three operations, the slope and the
+// intercept's two) counted at once. Nothing, counting nothing, for other
+// sequences, equal times (their error comes from the general steps), an
+// overflowing square or where the work limit would stop the steps.
+std::optional<Pv> float_linear_fit(const Pv& x, const Pv& y) {
+  const std::vector<qv::PyValue>* xs = toolkit_fast_paths && x.ok() ? Pv::sequence_items(x.value()) : nullptr;
+  const std::vector<qv::PyValue>* ys = toolkit_fast_paths && y.ok() ? Pv::sequence_items(y.value()) : nullptr;
+  if (xs == nullptr || ys == nullptr || xs->size() < 2 || ys->size() != xs->size()) return std::nullopt;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(K::Float); });
+  };
+  if (!floats(*xs) || !floats(*ys)) return std::nullopt;
+  const std::size_t n = xs->size();
+  const auto mean = [n](const std::vector<qv::PyValue>& items) {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : items) total.add(v.as_float());
+    return total.total() / static_cast<double>(n);
+  };
+  const double mx = mean(*xs), my = mean(*ys);
+  qv::CompensatedSum squares(0.0);
+  bool all_equal = true;
+  for (const qv::PyValue& v : *xs) {
+    double square;
+    if (!detail::float_power(v.as_float() - mx, 2.0, square)) return std::nullopt;
+    squares.add(square);
+    all_equal = all_equal && v.as_float() == xs->front().as_float();
+  }
+  const double sxx = squares.total();
+  if (!(0 < sxx) || all_equal || !count_units(4 * n + 6)) return std::nullopt;
+  qv::CompensatedSum cross(0.0);
+  for (std::size_t i = 0; i < n; ++i) cross.add(((*xs)[i].as_float() - mx) * ((*ys)[i].as_float() - my));
+  const double slope = cross.total() / sxx;
+  return tuple({slope, my - slope * mx});
+}
+
+}  // namespace
+
 Pv linear_fit(Pv x, Pv y) {
+  if (std::optional<Pv> fast = float_linear_fit(x, y)) return *fast;
   const Pv n = len(x);
   PV_LET(mx, sum(x) / n);
   PV_LET(my, sum(y) / n);
@@ -514,7 +586,45 @@ Pv linear_fit(Pv x, Pv y) {
   return tuple({slope, my - slope * mx});
 }
 
+namespace {
+
+// mean_std of a List or Tuple of two or more Floats on doubles: the same
+// sums and the same n + 3 counted units (the mean's division, each
+// deviation, n - 1 and the variance's division). Nothing, with the count as
+// it was, for any other sequence, an overflowing square or the work limit.
+std::optional<Pv> float_mean_std(const Pv& x) {
+  const std::vector<qv::PyValue>* items = toolkit_fast_paths && x.ok() ? Pv::sequence_items(x.value()) : nullptr;
+  if (items == nullptr || items->size() < 2) return std::nullopt;
+  for (const qv::PyValue& v : *items) {
+    if (!v.is(K::Float)) return std::nullopt;
+  }
+  const double n = static_cast<double>(items->size());
+  double mean = 0.0;
+  const Fl variance = machine_run_fl([&] {
+    qv::CompensatedSum total(0.0);
+    for (const qv::PyValue& v : *items) total.add(v.as_float());
+    const Fl m = Fl(total.total()) / n;
+    mean = m.as_float();
+    qv::CompensatedSum squares(0.0);
+    bool ok = true;
+    for (const qv::PyValue& v : *items) {
+      const Fl square = pow(Fl(v.as_float()) - m, 2.0);
+      ok = ok && square.ok();
+      squares.add(square.as_float());
+    }
+    detail::count_unit_unchecked();  // n - 1, of Ints
+    const Fl var = Fl(squares.total(), ok) / (n - 1.0);
+    // A NaN takes math.sqrt's own path.
+    return var.ok() && var.as_float() >= 0.0 ? var : Fl::lost();
+  });
+  if (!variance.ok()) return std::nullopt;
+  return tuple({Pv(mean), Pv(std::sqrt(variance.as_float()))});
+}
+
+}  // namespace
+
 Pv mean_std(Pv x) {
+  if (std::optional<Pv> fast = float_mean_std(x)) return *fast;
   const Pv n = len(x);
   PV_LET(m, sum(x) / n);
   QV_TRY(xs, iterate(x));
@@ -527,7 +637,38 @@ Pv mean_std(Pv x) {
   return tuple({m, s});
 }
 
+namespace {
+
+// polygon_area of three or more (x, y) pairs of Floats on doubles: the same
+// sum, with its 4 n + 2 units (3 <= len(pts), then for each corner the +
+// of (i + 1) % n and the three operations of its cross term, then 0.5 *
+// the sum) counted at once. Nothing, counting nothing, for any other points
+// or where the work limit would stop the steps.
+std::optional<Pv> float_polygon_area(const Pv& pts) {
+  const std::vector<qv::PyValue>* items = toolkit_fast_paths && pts.ok() ? Pv::sequence_items(pts.value()) : nullptr;
+  if (items == nullptr || items->size() < 3) return std::nullopt;
+  const std::size_t n = items->size();
+  std::vector<std::pair<double, double>> corners;
+  corners.reserve(n);
+  for (const qv::PyValue& point : *items) {
+    const std::vector<qv::PyValue>* xy = Pv::sequence_items(point);
+    if (xy == nullptr || xy->size() != 2 || !(*xy)[0].is(K::Float) || !(*xy)[1].is(K::Float)) return std::nullopt;
+    corners.emplace_back((*xy)[0].as_float(), (*xy)[1].as_float());
+  }
+  if (!count_units(4 * n + 2)) return std::nullopt;
+  qv::CompensatedSum total(0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& [xi, yi] = corners[i];
+    const auto& [xj, yj] = corners[(i + 1) % n];
+    total.add(xi * yj - xj * yi);
+  }
+  return Pv(0.5 * total.total());
+}
+
+}  // namespace
+
 Pv polygon_area(Pv pts) {
+  if (std::optional<Pv> fast = float_polygon_area(pts)) return *fast;
   QV_TRY(enough, (3 <= len(pts)).truth());
   if (!enough) return Pv(0.0);
   // len() counts no work and the list does not change: it is read once.

@@ -53,3 +53,14 @@ inline void expect_same_runs(const std::function<std::string()>& run, uint64_t s
     ASSERT_TRUE(std::get<2>(g)) << name << ", work limit " << limit << " of " << total;
   }
 }
+
+// A fast path held to steps written on Pv alone in the test: the same
+// outcome without a limit and with the limit at every unit of the run.
+inline void expect_same_at_every_limit(const std::function<std::string()>& fast,
+                                       const std::function<std::string()>& general, const std::string& name) {
+  const RunOutcome unlimited = measured_run(general, qv::WORK_UNLIMITED);
+  ASSERT_EQ(measured_run(fast, qv::WORK_UNLIMITED), unlimited) << name;
+  for (uint64_t limit = 0; limit < std::get<1>(unlimited); ++limit) {
+    ASSERT_EQ(measured_run(fast, limit), measured_run(general, limit)) << name << ", work limit " << limit;
+  }
+}

@@ -50,7 +50,7 @@ Finished run(void (*finisher)(qv::NativeResult&, qv::PyResult, const qv::TypedIn
   return {describe(out), printed};
 }
 
-Pv values_dict(std::initializer_list<std::pair<Pv, Pv>> pairs) { return civil::dict(pairs); }
+Pv values_dict(std::initializer_list<civil::DictEntry> pairs) { return civil::dict(pairs); }
 
 TEST(ModelFinish, RelativeResidual) {
   struct Case {
@@ -173,6 +173,12 @@ TEST(ModelFinish, ManningCheck) {
   f = run(civil::finish_with_manning_check, values_dict({{"yn", 2.0}}), normal_depth_inputs());
   EXPECT_EQ(f.result, "yn=2.0 residual 0.16147450843757885");
   EXPECT_EQ(f.printed, "check failed: residual 0.16147450843757885\n");
+
+  // "yn" is found after other keys, of any kind.
+  f = run(civil::finish_with_manning_check, values_dict({{"V", 1.0}, {"yn", 2.0}}), normal_depth_inputs());
+  EXPECT_EQ(f.result, "V=1.0 yn=2.0 residual 0.16147450843757885");
+  f = run(civil::finish_with_manning_check, values_dict({{1, 0.5}, {"yn", 2.0}}), normal_depth_inputs());
+  EXPECT_EQ(f.result, "1=0.5 yn=2.0 residual 0.16147450843757885");
 
   // Without "yn" the check fails: the outputs stay, the residual is 1.
   f = run(civil::finish_with_manning_check, values_dict({{"V", 1.0}}), normal_depth_inputs());

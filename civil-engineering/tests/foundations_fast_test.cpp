@@ -1,9 +1,10 @@
-// Terzaghi's bearing capacity reads its shape factors in place and runs its
-// formula on doubles first; it is held here to the same result and work as
-// the same steps on Pv alone, at every work limit.
+// Terzaghi's bearing capacity checks its inputs, reads its shape factors and
+// runs its formula on doubles first; it is held here to the same result and
+// work as the same steps on Pv alone, at every work limit.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ TEST(ProceduresFoundationsFastPaths, TerzaghiAgreesWithItsPvRun) {
       {"a shape in capitals", {20000.0, 18000.0, 2.0, 1.5, 37.16, 22.46, 19.13, "Square", 3.0}},
       {"a shape that is no text", {20000.0, 18000.0, 2.0, 1.5, 37.16, 22.46, 19.13, 1, 3.0}},
       {"an overflow", {1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "square", 1e-300}},
+      // Each check fails on Floats.
+      {"a negative depth", {20000.0, 18000.0, 2.0, -1.5, 37.16, 22.46, 19.13, "square", 3.0}},
+      {"Nc below 5.14", {20000.0, 18000.0, 2.0, 1.5, 5.0, 22.46, 19.13, "square", 3.0}},
+      {"Ngamma below 0", {20000.0, 18000.0, 2.0, 1.5, 37.16, 22.46, -0.5, "strip", 3.0}},
+      {"a zero width", {20000.0, 18000.0, 0.0, 1.5, 37.16, 22.46, 19.13, "strip", 3.0}},
+      {"an infinite Nq", {20000.0, 18000.0, 2.0, 1.5, 37.16, INFINITY, 19.13, "circular", 3.0}},
   };
   const auto& procedure =
       civil::procedure_registry().procedure(civil::capability_index("terzaghi_bearing_capacity"));

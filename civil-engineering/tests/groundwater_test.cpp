@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "fast_path_runs.hpp"
 #include "procedure_harness.hpp"
 #include "civil/constants.hpp"
+#include "civil/dispatch.hpp"
+#include "civil/toolkit.hpp"
 #include "procedures/groundwater/groundwater.hpp"
 #include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
@@ -132,6 +135,46 @@ TEST(ProceduresGroundwater, WellFunctionCountsAndStopsAsItsRuntimeSteps) {
   }
   // NaN never converges: the whole fraction, unlimited.
   EXPECT_EQ(qv::py_repr(well_function_on_pv(NAN).value()), qv::py_repr(civil::well_function(NAN).value()));
+}
+
+// The drawdown runs u and its own formula on doubles first: held to its
+// runtime steps at every limit.
+TEST(ProceduresGroundwater, TheisDrawdownCountsAndStopsAsItsRuntimeSteps) {
+  using civil::Pv;
+  const auto on_pv = [](Pv Q, Pv T, Pv S, Pv r, Pv t) -> Pv {
+    PV_TRY(civil::require_positive({{"Q", Q}, {"T", T}, {"S", S}, {"r", r}, {"t", t}}));
+    PV_TRY(civil::require(S < 1, "the storativity is a fraction below 1"));
+    PV_LET(u, ((r * r) * S) / ((4 * T) * t));
+    PV_TRY(civil::require(u <= 50, "u exceeds 50: the drawdown is negligible (below 1e-23 of Q/(4 pi T))"));
+    PV_LET(W, well_function_on_pv(u));
+    PV_LET(s, (Q / ((Pv(4) * 3.141592653589793) * T)) * W);
+    return civil::dict({{"s", civil::clean(s)}, {"u", civil::clean(u)}, {"W", civil::clean(W)}});
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pv> inputs;  // Q, T, S, r, t
+  };
+  const Case CASES[] = {
+      {"example", {0.0289352, 0.00578704, 0.0002, 100.0, 86400.0}},
+      {"Int distance and time", {0.0289352, 0.00578704, 0.0002, 100, 86400}},
+      {"Ints beyond the exact range", {0.0289352, 0.00578704, 0.0002, int64_t{1} << 40, int64_t{1} << 41}},
+      {"u above 50", {0.0289352, 0.00578704, 0.2, 1000.0, 60.0}},
+      {"u above 1", {0.0289352, 0.00578704, 0.2, 10.0, 600.0}},
+  };
+  const auto procedure = civil::procedure_registry().procedure(civil::capability_index("theis_drawdown"));
+  for (const Case& c : CASES) {
+    const auto text = [](const Pv& r) { return r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message; };
+    const auto fast = [&] {
+      std::vector<qv::PyValue> args;
+      for (const Pv& v : c.inputs) args.push_back(v.value());
+      return text(Pv(procedure(args)));
+    };
+    const auto general = [&] {
+      const std::vector<Pv>& v = c.inputs;
+      return text(on_pv(v[0], v[1], v[2], v[3], v[4]));
+    };
+    expect_same_at_every_limit(fast, general, c.name);
+  }
 }
 
 TEST(ProceduresGroundwater, TheisDrawdown) {

@@ -1,7 +1,8 @@
 // The Hardy Cross balance runs its sweeps and Newton finish on machine
-// numbers, and the loop check takes the network the balance read. Each is
-// held here to the same work on Pv alone: the result, the error, the work
-// count and the work limit falling anywhere inside.
+// numbers, the loop check takes the network the balance read, the parallel
+// pipes share their flow on doubles and the three reservoirs' flows run on
+// doubles first. Each is held here to the same work on Pv alone: the result,
+// the error, the work count and the work limit falling anywhere inside.
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,52 @@ TEST(ProceduresHardyCrossFastPaths, CheckReadsANetworkTheBalanceDidNot) {
     const auto run = [&] { return repr(civil::check_hardy_cross_network(env, flows)); };
     EXPECT_EQ(run(), general) << read.name;
     expect_same_runs(run, 1, read.name);
+  }
+}
+
+// The parallel pipes share their flow on doubles.
+TEST(ProceduresHardyCrossFastPaths, ParallelPipesAgreeWithTheirPvRun) {
+  struct Case {
+    const char* name;
+    double Q;
+    std::vector<double> L, D, C;
+  };
+  const Case CASES[] = {
+      {"two pipes", 0.3, {800, 1200}, {300, 400}, {120, 110}},
+      {"three pipes", 0.05, {500, 750, 1000}, {150, 200, 250}, {100, 130, 140}},
+      {"a tiny flow", 1e-300, {800, 1200}, {300, 400}, {120, 110}},
+      {"a huge flow", 1e300, {800, 1200}, {300, 400}, {120, 110}},
+  };
+  const auto procedure =
+      civil::procedure_registry().procedure(civil::capability_index("parallel_pipes_hazen_williams"));
+  for (const Case& c : CASES) {
+    const auto run = [&] {
+      std::vector<qv::PyValue> args = {qv::PyValue::floating(c.Q), floats(c.L).value(), floats(c.D).value(),
+                                       floats(c.C).value()};
+      return repr(Pv(procedure(args)));
+    };
+    expect_same_runs(run, 1, c.name);
+  }
+}
+
+// The three reservoirs' flows at the junction run on doubles first.
+TEST(ProceduresHardyCrossFastPaths, ThreeReservoirsAgreeWithTheirPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<double> z, L, D, C;
+  };
+  const Case CASES[] = {
+      {"example", {120, 90, 40}, {2000, 1500, 2500}, {400, 300, 350}, {120, 120, 120}},
+      {"equal pipes", {100, 60, 20}, {1000, 1000, 1000}, {300, 300, 300}, {100, 100, 100}},
+  };
+  const auto procedure = civil::procedure_registry().procedure(civil::capability_index("three_reservoir_problem"));
+  for (const Case& c : CASES) {
+    const auto run = [&] {
+      std::vector<qv::PyValue> args = {floats(c.z).value(), floats(c.L).value(), floats(c.D).value(),
+                                       floats(c.C).value()};
+      return repr(Pv(procedure(args)));
+    };
+    expect_same_runs(run, 7, c.name);
   }
 }
 

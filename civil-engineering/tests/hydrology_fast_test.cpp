@@ -1,6 +1,8 @@
-// The unit hydrograph derivation solves its least squares on Floats and the
-// Thiessen cells are clipped on Floats; each is held here to the same work
-// on Pv alone.
+// The unit hydrograph derivation solves its least squares on Floats; the
+// convolution, the Muskingum routing, the gamma quantile of the log Pearson
+// III flood and the start of the Green-Ampt search run on Floats; the
+// Thiessen cells are clipped on Floats.
+// Each is held here to the same work on Pv alone.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,8 @@ TEST(ProceduresHydrologyFastPaths, ThiessenCellsAgreeWithTheirPvRun) {
       // A corner touching the edge it faces; and edges that run back along each other.
       {"touching boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 5, 0}, {0, 0, 10, 0, 10}},
       {"folded boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 4, 4, 6, 0}, {0, 0, 10, 10, 5, 5, 10}},
+      {"two gauges at one place", {2, 8, 2}, {2, 3, 2}, {45, 60, 38}, {0, 10, 10, 0}, {0, 0, 10, 10}},
+      {"a repeated corner", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 10, 0}, {0, 0, 10, 10, 10}},
       // Products overflow to inf and the clipping runs into NaN.
       {"overflow", {1e300, -1e300}, {1e300, 1e300}, {1, 2}, {0, 1e300, 1e300, 0}, {0, 0, 1e300, 1e300}},
   };
@@ -86,6 +90,61 @@ TEST(ProceduresHydrologyFastPaths, ThiessenCellsAgreeWithTheirPvRun) {
       return run_procedure("thiessen_polygon_rainfall",
                            {floats(c.gx), floats(c.gy), floats(c.rain), floats(c.bx), floats(c.by)});
     };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, ConvolutionAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<Pv> inputs;  // excess, uh, baseflow
+  };
+  const Case CASES[] = {
+      {"example", {floats({1.5, 2.5, 1.0}), floats({0, 10, 30, 22, 12, 5, 0}), 0.0}},
+      {"a base flow", {floats({1.5, 2.5, 1.0}), floats({0, 10, 30, 22, 12, 5, 0}), 2.5}},
+      {"an Int base flow", {floats({1.5, 2.5}), floats({0, 10, 3}), 4}},
+      {"one ordinate each", {floats({2}), floats({7}), 0.0}},
+      // Equal peaks: the first stays.
+      {"equal peaks", {floats({1, 1}), floats({3, 3, 1, 3}), 0.0}},
+      {"products overflow", {floats({1e300, 1e300}), floats({1e300, 3}), 0.0}},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("unit_hydrograph_convolution", c.inputs); };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, LogPearsonQuantileAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<double> peaks;
+    double T;
+  };
+  const Case CASES[] = {
+      {"example", {420, 380, 510, 290, 640, 455, 370, 520, 600, 330, 880, 410}, 100},
+      // A negative skew takes the reflected tail.
+      {"negative skew", {1000, 900, 800, 700, 650, 600, 590, 580, 570, 560}, 2},
+      {"strong skew", {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 50000}, 1000},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("log_pearson_iii_design_flood", {floats(c.peaks), c.T}); };
+    expect_same_runs(run, 1, c.name, set_fast);
+  }
+}
+
+TEST(ProceduresHydrologyFastPaths, GreenAmptStartAgreesWithItsPvRun) {
+  struct Case {
+    const char* name;
+    std::vector<Pv> inputs;  // K, psi, dtheta, t
+  };
+  const Case CASES[] = {
+      {"example", {3.02778e-06, 0.1101, 0.247, 3600.0}},
+      {"a deficit of 1", {3.02778e-06, 0.1101, 1.0, 3600.0}},
+      {"a zero time", {3.02778e-06, 0.1101, 0.247, 0.0}},
+      {"an Int time", {3.02778e-06, 0.1101, 0.247, 3600}},
+  };
+  for (const Case& c : CASES) {
+    const auto run = [&] { return run_procedure("green_ampt_infiltration", c.inputs); };
     expect_same_runs(run, 1, c.name, set_fast);
   }
 }
@@ -102,6 +161,9 @@ TEST(ProceduresHydrologyFastPaths, MuskingumPeaksAgreeWithTheirPvRun) {
       {"equal peaks", {floats({1, 3, 1, 3, 1}), 3600.0, 0.25, 3600.0, Pv::none()}},
       {"a NaN ordinate", {floats({1, NAN, 4, 2}), 3600.0, 0.25, 3600.0, Pv::none()}},
       {"Int inflow", {civil::list({10, 30, 20, 10}), 43200.0, 0.2, 21600.0, Pv::none()}},
+      // dt above 2 K (1 - X): C2 is negative.
+      {"a negative coefficient", {floats({1, 2, 3}), 3600.0, 0.45, 36000.0, Pv::none()}},
+      {"Int K and X", {floats({10, 30, 20, 10}), 43200, 0, 21600.0, Pv::none()}},
   };
   for (const Case& c : CASES) {
     const auto run = [&] { return run_procedure("muskingum_routing", c.inputs); };

@@ -1,5 +1,6 @@
-// The traverse's enclosed area is summed on Floats; it is held here to the
-// same result and work as its run on Pv alone.
+// The traverse's bearings are checked, its stations adjusted and its
+// enclosed area summed on Floats; it is held here to the same result and
+// work as its run on Pv alone.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ TEST(ProceduresSurveyingFastPaths, TraverseAreaAgreesWithItsPvRun) {
       // Int start coordinates: the first station is no Float.
       {"Int start", {0, 90, 180, 270}, {10, 10, 10, 10}, 5, 7},
       {"huge legs", {0, 120, 240}, {1e300, 1e300, 1e300}, 0.0, 0.0},
+      // The bearings' check fails at its first or its second comparison.
+      {"a bearing of 360", {45, 360.0, 225}, {100, 100, 100}, 0.0, 0.0},
+      {"a negative bearing", {45, 135, -0.5}, {100, 100, 100}, 0.0, 0.0},
   };
   for (const Case& c : CASES) {
     const auto run = [&] {

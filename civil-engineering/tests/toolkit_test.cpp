@@ -40,7 +40,7 @@ Pv floats(std::initializer_list<double> xs) {
   return civil::list(std::move(items));
 }
 
-Pv check_dict(std::initializer_list<std::pair<Pv, Pv>> pairs) { return civil::dict(pairs); }
+Pv check_dict(std::initializer_list<civil::DictEntry> pairs) { return civil::dict(pairs); }
 
 // The layer keeps Python's number kinds and counts exactly the runtime's
 // counted operations (+ - * / < <=).
@@ -92,6 +92,58 @@ TEST(ModelPv, ErrorsPropagateLeftFirstWithoutRunningTheRuntime) {
   EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}}).error().kind, PyErrorKind::ZeroDivision);
   EXPECT_EQ(civil::list({1, bad})[0].error().kind, PyErrorKind::ZeroDivision);
   EXPECT_EQ(Pv(1.0)[0].error().kind, PyErrorKind::Type);
+}
+
+// dict() refills the Dict the thread got back, whose keys were another
+// call's: whatever those were, the Dict holds exactly the keys written.
+TEST(ModelPv, DictRefilledAfterAnotherHoldsItsOwnKeys) {
+  char name[] = "ab";
+  auto make = [&](int shape) -> Pv {
+    switch (shape) {
+      case 0: return civil::dict({{"Q", 1.5}, {"L_eff", civil::list({2.0})}});
+      case 1: return civil::dict({{"Q", 2.5}});
+      case 2: return civil::dict({{"L_eff", 1}, {"Q", 2}, {"extra", "x"}});
+      case 3: return civil::dict({{name, 1.0}, {Pv(7), Pv::none()}});
+      default: return civil::dict({{"ab", Pv::boolean(true)}, {"Q", 0.5}});
+    }
+  };
+  const char* const expected[] = {"{'Q': 1.5, 'L_eff': [2.0]}", "{'Q': 2.5}", "{'L_eff': 1, 'Q': 2, 'extra': 'x'}",
+                                  "{'ab': 1.0, 7: None}", "{'ab': True, 'Q': 0.5}"};
+  for (int before = 0; before < 5; ++before) {
+    for (int shape = 0; shape < 5; ++shape) {
+      civil::recycle_dict(make(before).value());
+      if (shape == 3) name[1] = before % 2 == 0 ? 'b' : 'c';
+      std::string want = expected[shape];
+      if (shape == 3 && name[1] == 'c') want = "{'ac': 1.0, 7: None}";
+      EXPECT_EQ(repr(make(shape)), want) << before << " then " << shape;
+    }
+  }
+  // The Dict of a failed value is never made: the value is the result.
+  const Pv bad = Pv(1) / 0;
+  EXPECT_EQ(civil::dict({{Pv(1) / 0, 1}, {"y", 2}}).error().kind, PyErrorKind::ZeroDivision);
+  EXPECT_EQ(civil::dict({{"x", 1}, {"y", bad}, {Pv("a") - 1, 2}}).error().kind, PyErrorKind::ZeroDivision);
+}
+
+// A cleaned List that only the recycled Dict held is refilled by the next
+// clean; one held elsewhere too keeps its items.
+TEST(ModelPv, ListOutputsRefilledOnlyWhenNothingElseHoldsThem) {
+  const Pv held = civil::clean(floats({1.0, 2.0}));
+  civil::recycle_dict(civil::dict({{"xs", held}}).value());
+  const Pv first = civil::clean(floats({3.0, 1.0 / 3.0, 5.0}));
+  EXPECT_EQ(repr(held), "[1.0, 2.0]");
+  EXPECT_EQ(repr(first), "[3.0, 0.333333333333, 5.0]");
+  const qv::PyObject* first_list = first.value().object();
+  civil::recycle_dict(civil::dict({{"xs", first}, {"n", 1}}).value());
+  EXPECT_EQ(repr(first), "[3.0, 0.333333333333, 5.0]");
+
+  EXPECT_NE(civil::clean(floats({6.0})).value().object(), first_list);
+
+  Pv made = civil::dict({{"xs", civil::clean(floats({4.0}))}});
+  const qv::PyObject* alone = made.value().payload<qv::DictObject>().pairs[0].second.object();
+  civil::recycle_dict(std::move(made).value());
+  const Pv refilled = civil::clean(civil::tuple({7, civil::list({8.0})}));
+  EXPECT_EQ(repr(refilled), "[7.0, [8.0]]");
+  EXPECT_EQ(refilled.value().object(), alone);
 }
 
 qv::PyResult early_return(Pv x) {
@@ -290,6 +342,39 @@ TEST(ModelToolkit, Clean) {
   EXPECT_EQ(civil::clean(Pv()).error(), qv::PyError::type("a number is required"));
   EXPECT_EQ(civil::clean(check_dict({{"a", 1}})).error(), qv::PyError::type("a number is required"));
   EXPECT_EQ(civil::clean(civil::list({1.0, Pv()})).error(), qv::PyError::type("a number is required"));
+}
+
+// A list is cleaned item by item as clean() cleans each item alone: the
+// same values, the same work, and under a work limit the same stop.
+TEST(ModelToolkit, CleanListMatchesItsItems) {
+  const std::vector<Pv> items = {0.1 + 0.2,  -0.0, 0.0,   INF,      -INF, NaN, 1e-310, -1.7976931348623157e308,
+                                 2.0 / 3.0, 5,    1e300, -2.5e-7, Pv::boolean(false), "s", civil::tuple({1.0 / 3.0})};
+  std::vector<qv::PyValue> values;
+  for (const Pv& item : items) values.push_back(item.value());
+  const Pv sequences[] = {civil::list(values), Pv(qv::py_new_tuple(values))};
+  for (const Pv& sequence : sequences) {
+    std::string each = "[";
+    uint64_t each_units = 0;
+    for (const Pv& item : items) {
+      const uint64_t before = qv::work_counter_read();
+      each += (each.size() > 1 ? ", " : "") + repr(civil::clean(item));
+      each_units += qv::work_counter_read() - before;
+    }
+    each += "]";
+    const uint64_t before = qv::work_counter_read();
+    EXPECT_EQ(repr(civil::clean(sequence)), each);
+    EXPECT_EQ(qv::work_counter_read() - before, each_units);
+    for (uint64_t room = 0; room < each_units; ++room) {
+      qv::work_limit_set(qv::work_counter_read() + room);
+      const uint64_t start = qv::work_counter_read();
+      const Pv stopped = civil::clean(sequence);
+      const uint64_t counted = qv::work_counter_read() - start;
+      qv::work_limit_set(qv::WORK_UNLIMITED);
+      EXPECT_TRUE(qv::work_limit_hit_take());
+      EXPECT_EQ(repr(stopped), "error " + qv::fmt_py_error_debug(qv::PyError::unsupported("work limit"))) << room;
+      EXPECT_EQ(counted, room + 1) << room;
+    }
+  }
 }
 
 TEST(ModelToolkit, ChopAndRangeList) {

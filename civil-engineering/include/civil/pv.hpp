@@ -80,6 +80,9 @@ class Pv {
   [[gnu::always_inline]] ~Pv() = default;
 
   static Pv none() { return Pv(); }
+  // The thread's Str of a literal array of `capacity` chars, the last its
+  // zero, as Pv(literal) holds it.
+  static qv::PyValue literal(const char* text, std::size_t capacity);
   static Pv boolean(bool b) { return Pv(qv::PyValue::boolean(b)); }
 
   bool ok() const { return r_.ok(); }
@@ -353,12 +356,39 @@ Pv is_(const Pv& a, const Pv& b);
 Pv list(std::initializer_list<Pv> items);
 Pv list(std::vector<qv::PyValue> items);
 Pv tuple(std::initializer_list<Pv> items);
+// An entry of dict(). It refers to its key and value, as Named does: it is
+// made only in the braces of a dict() call. A literal key stays its text
+// until dict() finds it among the keys of the Dict it refills.
+class DictEntry {
+ public:
+  template <std::size_t N>
+  [[gnu::always_inline]] DictEntry(const char (&key)[N], const Pv& value) : literal_(key), size_(N), value_(value) {}
+  [[gnu::always_inline]] DictEntry(const Pv& key, const Pv& value) : key_(&key), value_(value) {}
+
+  // The literal's array (text and its zero) and its size; null for a key
+  // given as a Pv.
+  const char* literal() const { return literal_; }
+  std::size_t literal_size() const { return size_; }
+  const Pv& key() const { return *key_; }
+  const Pv& value() const { return value_; }
+
+ private:
+  const char* literal_ = nullptr;
+  std::size_t size_ = 0;
+  const Pv* key_ = nullptr;
+  const Pv& value_;
+};
 // Keys distinct, in the order written.
-Pv dict(std::initializer_list<std::pair<Pv, Pv>> pairs);
-// Gives the thread a Dict back for the next dict() to fill, emptied, when
-// nothing else holds it: a procedure's Dict of outputs lives only until the
-// finisher has read it, and each call would otherwise allocate one anew.
+Pv dict(std::initializer_list<DictEntry> entries);
+// Gives the thread a Dict back for the next dict() to fill when nothing else
+// holds it: a procedure's Dict of outputs lives only until the finisher has
+// read it, and each call would otherwise allocate one anew. Its values go;
+// its keys stay, since the next call mostly writes the same ones.
 void recycle_dict(qv::PyValue&& d);
+// An empty List with room for `capacity` items, to be filled in place: a
+// List that recycle_dict found among the values and nothing else held, or a
+// new one.
+qv::PyValue new_list(std::size_t capacity);
 
 // Builtins.
 Pv len(const Pv& x);

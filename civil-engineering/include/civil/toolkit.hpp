@@ -4,14 +4,22 @@
 // written with Pv like the procedures themselves. A broken rule is a Value
 // error with one sentence, which the finisher turns into invalid input.
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "civil/pv.hpp"
+#include "qv/base/number_text.hpp"
 
 namespace civil {
+
+// numbers, mean_std, linear_fit and polygon_area read Float sequences on
+// doubles; off, they take the runtime's steps alone (the tests compare the
+// two).
+inline thread_local bool toolkit_fast_paths = true;
 
 // Input checks. Each gives None or a Value error.
 // A Value error carrying str(message) when condition is falsy.
@@ -51,12 +59,32 @@ Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& pos
 // other number a Float rounded to 12 significant digits (zeros as +0.0,
 // infinities and NaN unchanged).
 namespace detail {
-Pv clean_float(double f);
+// format(f, ".12g") read back by float(), without the text; the error of
+// the work limit, which the counted addition can meet.
+[[gnu::always_inline]] inline std::optional<qv::PyError> clean_double(double f, double& out) {
+  if (f == 0.0) {
+    out = 0.0;
+    return std::nullopt;
+  }
+  if (!std::isfinite(f)) {
+    out = f;
+    return std::nullopt;
+  }
+  const double rounded = qv::round_significant(f, 12);
+  // rounded + 0.0, the runtime's counted Float addition.
+  if (auto e = qv::work_limit_check()) [[unlikely]] return e;
+  out = rounded + 0.0;
+  return std::nullopt;
+}
 Pv clean_other(const Pv& x);
 }  // namespace detail
-// A Float, the usual output, goes straight to its rounding.
+// A Float, the usual output, is rounded in place.
 [[gnu::always_inline]] inline Pv clean(const Pv& x) {
-  if (x.is(qv::PyValueKind::Float)) [[likely]] return detail::clean_float(x.value().as_float());
+  if (x.is(qv::PyValueKind::Float)) [[likely]] {
+    double cleaned = 0.0;
+    if (auto e = detail::clean_double(x.value().as_float(), cleaned)) [[unlikely]] return std::move(*e);
+    return Pv(qv::PyValue::floating(cleaned));
+  }
   return detail::clean_other(x);
 }
 // The Float 0.0 when |x| <= 1e-12 |scale|, else x itself.

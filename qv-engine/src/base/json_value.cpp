@@ -142,9 +142,16 @@ Json Json::number(std::string text) {
 void Json::assign_number(std::string_view text) {
   assert(is_number_text(text));
   NumberText* held = std::get_if<NumberText>(&data_);
-  if (held == nullptr) *this = number(std::string(text));
-  else if (held->text.size() == text.size()) copy_bytes(held->text.data(), text.data(), text.size());
-  else held->text.assign(text);
+  if (held == nullptr) {
+    // A null frees nothing that `text` could lie in: the number is made in
+    // place, not made first and moved in.
+    if (is_null()) data_.emplace<NumberText>().text.assign(text);
+    else *this = number(std::string(text));
+  } else if (held->text.size() == text.size()) {
+    copy_bytes(held->text.data(), text.data(), text.size());
+  } else {
+    held->text.assign(text);
+  }
 }
 
 Json Json::integer(long long value) { return number(std::to_string(value)); }

@@ -134,12 +134,31 @@ Json to_json(const PyValue& v, JsonStack& stack) {
   return Json();
 }
 
+// A number written over `out`: a number there keeps its storage.
+void number_into(double x, Json& out) {
+  if (!std::isfinite(x)) {
+    out = Json();
+    return;
+  }
+  char text[JSON_DOUBLE_CHARS];
+  out.assign_number(std::string_view(text, json_double_into(x, text)));
+}
+
 // As to_json, into `out`: an array there keeps its storage, and so do its
-// items.
+// items. Floats and Ints, the usual items, are written in place.
 void to_json_into(const PyValue& v, JsonStack& stack, Json& out) {
   const PyValueKind kind = v.kind();
+  if (kind == PyValueKind::Float) {
+    number_into(v.as_float(), out);
+    return;
+  }
+  if (kind == PyValueKind::Int) {
+    char text[24];
+    out.assign_number(std::string_view(text, std::to_chars(text, text + sizeof text, v.as_int()).ptr - text));
+    return;
+  }
   const bool sequence = kind == PyValueKind::List || kind == PyValueKind::Tuple || kind == PyValueKind::Set;
-  if (!sequence || !out.is_array() || stack.contains(v.object())) {
+  if (!sequence || stack.contains(v.object())) {
     out = to_json(v, stack);
     return;
   }
@@ -151,6 +170,7 @@ void to_json_into(const PyValue& v, JsonStack& stack, Json& out) {
   const std::vector<PyValue>& items = kind == PyValueKind::List    ? v.payload<ListObject>().items
                                       : kind == PyValueKind::Tuple ? v.payload<TupleObject>().items
                                                                    : v.payload<SetObject>().items;
+  if (!out.is_array()) out = Json::array();
   stack.push(v.object());
   std::vector<Json>& list = out.items();
   list.resize(items.size());

@@ -101,14 +101,15 @@ void native_outputs_into(std::vector<std::pair<std::string, Json>>& outputs, con
     const OutputSpec* declared = i < capability.outputs.size() && same_symbol(capability.outputs[i].symbol, symbol)
                                      ? &capability.outputs[i]
                                      : declared_output(capability, symbol);
-    const std::string* unit = output_unit(model, declared);
+    // The unit the model found at load, the usual case, without a call.
+    const std::string* unit = declared != nullptr && declared->unit ? &*declared->unit : output_unit(model, declared);
     SolutionValue& slot = values[i];
     // Short texts are copied, so that both the slot and the list keep their
-    // storage for the next result: a symbol and a number's text; an array's
-    // storage is traded; anything else moves.
+    // storage for the next result: a symbol and a number's text; the items
+    // of arrays are traded; anything else moves.
     copy_text(slot.symbol, symbol);
     if (value.is_number()) slot.value.assign_number(value.number_text());
-    else if (value.is_array() && slot.value.is_array()) std::swap(slot.value, value);
+    else if (value.is_array() && slot.value.is_array()) slot.value.items().swap(value.items());
     else slot.value = std::move(value);
     if (unit) copy_text(slot.unit, *unit);
     else slot.unit.clear();
@@ -192,10 +193,21 @@ void finish_solution_fields(Solution& out, const ProcedureSpec& capability, doub
   copy_texts(out.assumptions, capability.assumptions);
 }
 
-void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) {
-  for (const auto& [symbol, text] : text_map) {
+namespace {
+
+template <class Texts>
+void append_texts(std::vector<GivenText>& texts, const Texts& text_inputs) {
+  for (const auto& [symbol, text] : text_inputs) {
     texts.push_back(GivenText{symbol, {}, std::numeric_limits<double>::quiet_NaN(), text});
   }
+}
+
+}  // namespace
+
+void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map) { append_texts(texts, text_map); }
+
+void append_text_inputs(std::vector<GivenText>& texts, const TextInputs& text_inputs) {
+  append_texts(texts, text_inputs);
 }
 
 Solution finish_solution(const ProcedureSpec& capability, std::vector<SolutionValue> values, double residual,

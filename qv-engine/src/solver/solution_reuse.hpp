@@ -50,8 +50,13 @@ inline void copy_text(std::string& to, std::string_view from) {
   else copy_bytes(to.data(), from.data(), from.size());
 }
 
+// Text-valued inputs by name, in the order first given: a capability has
+// one or two, too few to be worth hashing.
+using TextInputs = std::vector<std::pair<std::string, std::string>>;
+
 // One text per text-valued input, after the quantities' texts.
 void append_text_inputs(std::vector<GivenText>& texts, const TextMap& text_map);
+void append_text_inputs(std::vector<GivenText>& texts, const TextInputs& text_inputs);
 
 // The thread's slot as solve_json fills it: a cache key still to be made
 // from the last request is dropped.

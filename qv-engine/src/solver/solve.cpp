@@ -51,7 +51,7 @@ std::string with_blanks(std::string_view kind_name) {
 struct ReadInputs {
   SiList si;  // quantities in SI units, in the order first given
   std::vector<const std::string*> si_units;  // the SI unit of each; null for none
-  TextMap text_map;
+  TextInputs text_map;
   TypedInputs typed;
   // Bit i: the capability's input i (of its first 64) has been read.
   std::uint64_t given = 0;
@@ -77,8 +77,19 @@ struct ReadInputs {
     } else {
       si.emplace_back(name, si_value);
       si_units.push_back(unit);
-      typed.append(name, CoercedValue::real(si_value));
+      typed.append_real(name, si_value);
     }
+  }
+
+  // A repeated name keeps its place and takes the later text.
+  void record_text(const std::string& name, const std::string& text) {
+    for (auto& [symbol, known] : text_map) {
+      if (same_symbol(symbol, name)) {
+        known = text;
+        return;
+      }
+    }
+    text_map.emplace_back(name, text);
   }
 
   double* quantity(std::string_view name) {
@@ -153,7 +164,7 @@ std::optional<Solution> read_coerced(const InputSpec& spec, const std::string& n
     return error_solution(OUTCOME_INVALID_INPUT,
                           name + ": expected a " + spec.type + ", got " + input_value_text(value) + ".");
   }
-  if (coerced.value().kind() == CoercedValue::Kind::Text) state.text_map[name] = coerced.value().as_text();
+  if (coerced.value().kind() == CoercedValue::Kind::Text) state.record_text(name, coerced.value().as_text());
   if (may_repeat) {
     state.typed.insert_or_assign(name, std::move(coerced).value());
   } else {

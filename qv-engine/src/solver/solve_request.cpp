@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -128,7 +129,13 @@ class PlainRequestReader {
           key = true;
           const auto value = string();
           if (!value) return false;
-          out.key.assign(*value);
+          // The thread's request mostly held this same key before: the
+          // bytes are copied over it.
+          if (out.key.size() == value->size()) {
+            std::memcpy(out.key.data(), value->data(), value->size());
+          } else {
+            out.key.assign(*value);
+          }
         } else if (*name == "target" && !target) {
           target = true;
           const auto value = string();
@@ -143,6 +150,7 @@ class PlainRequestReader {
       } while (take(','));
       if (!take('}')) return false;
     }
+    if (!key) out.key.clear();
     skip_blanks();
     return p_ == end_;
   }
@@ -217,9 +225,9 @@ class PlainRequestReader {
     return std::string_view(start, static_cast<std::size_t>(p_ - start));
   }
 
-  // An array of numbers, its items made at once: numbers hold no ',' or ']'.
+  // An array of numbers into the empty array `out`, its items made at once:
+  // numbers hold no ',' or ']'.
   bool number_array(Json& out) {
-    out = Json::array();
     std::vector<Json>& items = out.items();
     if (take(']')) return true;
     const char* const close = std::find(p_, end_, ']');
@@ -227,7 +235,7 @@ class PlainRequestReader {
     do {
       const auto text = number();
       if (!text) return false;
-      items.push_back(Json::number(std::string(*text)));
+      items.emplace_back().assign_number(*text);
     } while (take(','));
     return take(']');
   }
@@ -249,7 +257,7 @@ class PlainRequestReader {
         if (!text) return false;
         add_input_made(list, *name, [&] { return InputValue::text(std::string(*text)); });
       } else if (take('[')) {
-        Json array;
+        Json array = Json::array();
         if (!number_array(array)) return false;
         add_input_made(list, *name, [&] { return InputValue::json(std::move(array)); });
       } else {
@@ -268,7 +276,7 @@ class PlainRequestReader {
 }  // namespace
 
 bool read_plain_solve_request_into(std::string_view text, SolveRequest& out) {
-  out.key.clear();
+  // The key is written over, or cleared when the request has none.
   out.inputs.clear();
   out.target.reset();
   return PlainRequestReader(text).read(out);

@@ -445,6 +445,17 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
       break;
   }
   std::string_view text = value.as_text();
+  // The usual text, "0.35 m": a short number from the first byte, read in
+  // the one pass, and the unit after it.
+  if (!text.empty() && static_cast<unsigned>(text.front() - '0') < 10) {
+    const char* p = text.data();
+    const ShortNumber quick = short_number_prefix(p, text.data() + text.size());
+    if (quick.kind != ShortNumber::Kind::None) {
+      const double number = quick.kind == ShortNumber::Kind::Int ? static_cast<double>(quick.whole) : quick.real;
+      std::string_view unit = trim_unit_text(text.substr(static_cast<std::size_t>(p - text.data())));
+      return std::pair{number, unit.empty() ? default_unit : unit};
+    }
+  }
   std::size_t i = 0;
   while (i < text.size() && !plainly_not_white(text[i])) {
     std::size_t next = i;

@@ -220,6 +220,13 @@ TEST(FoundationJson, BuildsValues) {
   over = qv::Json("a text of no number");
   over.assign_number("12");
   EXPECT_EQ(over, qv::Json::number("12"));
+  qv::Json null_value;
+  null_value.assign_number("-7.25e-3");
+  EXPECT_EQ(null_value, qv::Json::number("-7.25e-3"));
+  // The text may lie inside the value it replaces.
+  qv::Json holder = *qv::json_read("[123456789012345678901234567890]");
+  holder.assign_number(holder.items()[0].number_text());
+  EXPECT_EQ(holder, qv::Json::number("123456789012345678901234567890"));
 
   // A bare number converts to neither a boolean nor a string.
   static_assert(!std::is_constructible_v<qv::Json, int>);

@@ -103,6 +103,8 @@ TEST(SolverRequest, PlainTextReadsAsTheDocument) {
        true},
       {R"({"key": "k", "inputs": {}})", true},
       {R"({})", true},
+      // Array numbers of every form, each kept as its own text.
+      {R"({"inputs": {"b": [1e999, -0, -0.0, 12345678901234567890123, 2.5E-3, 0, -1e-400, 7e+0001]}})", true},
       {R"({"inputs": {"b": 1, "b": 2}})", false},
       {R"({"key": "a", "key": "b"})", false},
       {R"({"key": "k", "other": 1})", false},
@@ -113,7 +115,7 @@ TEST(SolverRequest, PlainTextReadsAsTheDocument) {
       {R"({"inputs": {"b": [1, "2"]}})", false},
       {R"({"inputs": {"b": [[1]]}})", false},
       {R"({"inputs": {"T": "20 \u00b0C"}})", false},
-      {"{\"inputs\": {\"T\": \"20 \xC2\xB0C\"}}", false},
+      {"{\"inputs\": {\"T\": \"20 \xC2\xB0" "C\"}}", false},
       {R"({"inputs": {"b": 01}})", false},
       {R"({"inputs": {"b": 1.}})", false},
       {R"({"inputs": {"b": [1,]}})", false},
@@ -135,6 +137,26 @@ TEST(SolverRequest, PlainTextReadsAsTheDocument) {
     EXPECT_EQ(plain.inputs, from_document.inputs) << c.text;
     EXPECT_EQ(plain.target, from_document.target) << c.text;
   }
+  // A key read over an earlier one of its size, and no key over one.
+  qv::SolveRequest again;
+  again.key = "abc";
+  ASSERT_TRUE(qv::read_plain_solve_request_into(R"({"key": "xyz"})", again));
+  EXPECT_EQ(again.key, "xyz");
+  ASSERT_TRUE(qv::read_plain_solve_request_into(R"({"inputs": {}})", again));
+  EXPECT_EQ(again.key, "");
+  // A long array, read by either reader into the same numbers.
+  std::string long_array = R"({"inputs": {"v": [)";
+  for (int i = 0; i < 5000; ++i) long_array += (i ? ", " : "") + std::to_string(i * 7919 % 10007) + (i % 3 ? ".5" : "");
+  long_array += "]}}";
+  qv::SolveRequest plain_long;
+  ASSERT_TRUE(qv::read_plain_solve_request_into(long_array, plain_long));
+  auto long_document = qv::json_read_document(long_array);
+  ASSERT_TRUE(long_document.ok());
+  qv::SolveRequest long_from_document;
+  qv::read_solve_request_into(long_document->root(), long_from_document);
+  EXPECT_EQ(plain_long.inputs, long_from_document.inputs);
+  ASSERT_EQ(plain_long.inputs.size(), 1u);
+  EXPECT_EQ(plain_long.inputs[0].second.as_json().size(), 5000u);
   // Past the inputs whose names are searched for repeats.
   std::string many = R"({"inputs": {)";
   for (int i = 0; i < 17; ++i) many += (i ? ", \"x" : "\"x") + std::to_string(i) + "\": 1";

@@ -196,6 +196,16 @@ TEST(SolverSolve, TypedInputsReachTheHook) {
   EXPECT_EQ(s.texts[2].symbol, "method");
   EXPECT_EQ(s.texts[2].text, "exact");
   EXPECT_TRUE(std::isnan(s.texts[2].value));
+
+  // A text input given twice keeps one text, the later one.
+  Solution twice = qv::solve(solve_fixture::model(), "typed_echo",
+                             {{"method", text("fast")}, {"n", InputValue::integer(1)}, {"loads", text("2")},
+                              {"method", text("EXACT")}},
+                             std::nullopt);
+  ASSERT_EQ(twice.outcome, "SOLVED") << twice.message;
+  ASSERT_EQ(twice.texts.size(), 1u);
+  EXPECT_EQ(twice.texts[0].symbol, "method");
+  EXPECT_EQ(twice.texts[0].text, "exact");
 }
 
 TEST(SolverSolve, CoercionFailures) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,25 @@ TEST(SolverUnits, QuantityNumbersReadAsParseDoubleReadsThem) {
     auto read = qv::read_quantity_view(InputValue::text(std::string(number) + " m"), "");
     ASSERT_TRUE(read.has_value()) << number;
     EXPECT_EQ(read->first, qv::parse_double(number).value()) << number;
+  }
+}
+
+// A text that begins with a digit is read in one pass; a blank in front
+// sends the same text the general way, which must split it the same.
+TEST(SolverUnits, QuantityTextsFromTheirFirstDigitReadAsTheGeneralWay) {
+  for (const char* text : {"2 m", "0.35m", "007 m", "43200 s", "3.02778e-06 m/s", "2e3m", "2em", "2e+ m", "2E-3 kPa",
+                           "2. m", "2.e4 s", "2.5.3 m", "1e0004 h", "7e0001", "1e1000 m", "0x10 s", "12",
+                           "1234567890123456789 s", "999999999999999999 s", "21600.000000000000001 s",
+                           "0.1234567890123456 m", "1.5e23 m", "3e-23 m", "5 m ", "5   m^3/s", "5 mm", "0"}) {
+    // The views read lie in the values.
+    const InputValue plain = InputValue::text(text);
+    const InputValue blank_first = InputValue::text(std::string(" ") + text);
+    const auto quick = qv::read_quantity_view(plain, "Pa");
+    const auto general = qv::read_quantity_view(blank_first, "Pa");
+    ASSERT_EQ(quick.has_value(), general.has_value()) << text;
+    if (!quick) continue;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick->first), std::bit_cast<std::uint64_t>(general->first)) << text;
+    EXPECT_EQ(quick->second, general->second) << text;
   }
 }
 

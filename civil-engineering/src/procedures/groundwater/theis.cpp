@@ -18,8 +18,9 @@ namespace {
 const double PI = 3.141592653589793;
 
 Pv well_series(const Pv& u) {
-  // The terms on machine numbers first: a call sums a dozen or more.
-  PV_LET(total, machine_first([&](auto type) -> typename decltype(type)::type {
+  // The terms on doubles first: a call sums a dozen or more. On doubles k
+  // is carried as a Float: its values stay whole and far below 2^53.
+  PV_LET(total, float_first([&](auto type) -> typename decltype(type)::type {
            using N = typename decltype(type)::type;
            const N x(u);
            N total = 0.0;
@@ -42,8 +43,8 @@ Pv well_series(const Pv& u) {
 
 // E1 by the modified Lentz method; an unconverged fraction keeps its last h.
 Pv well_fraction(const Pv& u) {
-  // On machine numbers first, as the series.
-  PV_LET(h, machine_first([&](auto type) -> typename decltype(type)::type {
+  // On doubles first, as the series.
+  PV_LET(h, float_first([&](auto type) -> typename decltype(type)::type {
            using N = typename decltype(type)::type;
            const N x(u);
            N b = x + 1.0;
@@ -65,7 +66,12 @@ Pv well_fraction(const Pv& u) {
   return h * exp(-u);
 }
 
-Pv theis_u(const Pv& r, const Pv& S, const Pv& T, const Pv& t) { return ((r * r) * S) / ((4 * T) * t); }
+Pv theis_u(const Pv& r, const Pv& S, const Pv& T, const Pv& t) {
+  return float_first([&](auto type) -> typename decltype(type)::type {
+    using N = typename decltype(type)::type;
+    return ((N(r) * N(r)) * N(S)) / ((4 * N(T)) * N(t));
+  });
+}
 
 Pv theis_drawdown(Pv Q, Pv T, Pv S, Pv r, Pv t) {
   PV_TRY(require_positive({{"Q", Q}, {"T", T}, {"S", S}, {"r", r}, {"t", t}}));
@@ -73,7 +79,10 @@ Pv theis_drawdown(Pv Q, Pv T, Pv S, Pv r, Pv t) {
   PV_LET(u, theis_u(r, S, T, t));
   PV_TRY(require(u <= 50, "u exceeds 50: the drawdown is negligible (below 1e-23 of Q/(4 pi T))"));
   PV_LET(W, well_function(u));
-  PV_LET(s, (Q / ((Pv(4) * PI) * T)) * W);
+  PV_LET(s, float_first([&](auto type) -> typename decltype(type)::type {
+           using N = typename decltype(type)::type;
+           return (N(Q) / ((N(4) * PI) * N(T))) * N(W);
+         }));
   return dict({{"s", clean(s)}, {"u", clean(u)}, {"W", clean(W)}});
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,13 @@ std::optional<bool> machine_simple(const Pv& points, int64_t n) {
   const std::vector<qv::PyValue>* items = Pv::sequence_items(points.value());
   std::vector<Corner> p;
   if (items == nullptr || !corners_of(*items, p) || static_cast<int64_t>(p.size()) != n) return std::nullopt;
+  return machine_edges_apart(p);
+}
+
+}  // namespace
+
+std::optional<bool> machine_edges_apart(const std::vector<Corner>& p) {
+  const auto n = static_cast<int64_t>(p.size());
   bool simple = true;
   const Fl done = machine_run_fl([&]() -> Fl {
     for (int64_t i = 0; i < n; ++i) {
@@ -85,8 +93,6 @@ std::optional<bool> machine_simple(const Pv& points, int64_t n) {
   return simple;
 }
 
-}  // namespace
-
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out) {
   out.clear();
   for (const qv::PyValue& point : points) {
@@ -98,6 +104,26 @@ bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out
     out.push_back({(*xy)[0].as_float(), (*xy)[1].as_float()});
   }
   return true;
+}
+
+std::optional<bool> float_points_repeat(const Pv& points) {
+  const std::vector<qv::PyValue>* items =
+      hydrology_fast_paths && points.ok() ? Pv::sequence_items(points.value()) : nullptr;
+  std::vector<Corner> p;
+  if (items == nullptr || !corners_of(*items, p)) return std::nullopt;
+  for (const Corner& c : p) {
+    if (std::isnan(c.x.as_float()) || std::isnan(c.y.as_float())) return std::nullopt;
+  }
+  return corners_repeat(p);
+}
+
+bool corners_repeat(const std::vector<Corner>& p) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (p[i].x.as_float() == p[j].x.as_float() && p[i].y.as_float() == p[j].y.as_float()) return true;
+    }
+  }
+  return false;
 }
 
 Pv orientation(const Pv& o, const Pv& a, const Pv& b) {
@@ -125,8 +151,12 @@ Pv segments_cross(const Pv& p1, const Pv& p2, const Pv& p3, const Pv& p4) {
 Pv is_simple_polygon(const Pv& points) {
   PV_LET(size, len(points));
   // Any repeated vertex, the first repeated at the end included.
-  QV_TRY(repeated, (len(set_(points)) != size).truth());
-  if (repeated) return Pv::boolean(false);
+  std::optional<bool> repeated = float_points_repeat(points);
+  if (!repeated) {
+    QV_TRY(any, (len(set_(points)) != size).truth());
+    repeated = any;
+  }
+  if (*repeated) return Pv::boolean(false);
   QV_TRY(n, size.as_int());
   if (const std::optional<bool> simple = machine_simple(points, n)) return Pv::boolean(*simple);
   // Adjacent edges share a vertex and are never tested against each other.

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "civil/constants.hpp"
+#include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/hydrology/hydrology.hpp"
@@ -53,18 +56,56 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
   return dict({{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean", clean(mean)}, {"std", clean(s)}});
 }
 
+// [log10(q) for q in x] of Floats read in place (log10 counts no work);
+// nothing for other items or a logarithm that fails.
+std::optional<Pv> float_logs(const Pv& x) {
+  const std::vector<qv::PyValue>* items = hydrology_fast_paths ? Pv::sequence_items(x.value()) : nullptr;
+  if (items == nullptr) return std::nullopt;
+  std::vector<qv::PyValue> out;
+  out.reserve(items->size());
+  for (const qv::PyValue& q : *items) {
+    double r;
+    if (!q.is(qv::PyValueKind::Float) || !qv::math_float(qv::MathFn::Log10, q.as_float(), r)) return std::nullopt;
+    out.push_back(qv::PyValue::floating(r));
+  }
+  return list(std::move(out));
+}
+
+// sum((v - m) ** 3 for v in y) of Floats on doubles, the subtractions'
+// units counted at once (powers count none). Nothing, counting nothing, for
+// other kinds, an empty y, a cube that overflows or where the work limit
+// would stop the steps.
+std::optional<Pv> float_cubed_deviations(const Pv& y, const Pv& m) {
+  const std::vector<qv::PyValue>* items =
+      hydrology_fast_paths && m.is(qv::PyValueKind::Float) ? Pv::sequence_items(y.value()) : nullptr;
+  if (items == nullptr || items->empty()) return std::nullopt;
+  const double mean = m.value().as_float();
+  qv::CompensatedSum total(0.0);
+  for (const qv::PyValue& v : *items) {
+    double cube;
+    if (!v.is(qv::PyValueKind::Float) || !detail::float_power(v.as_float() - mean, 3.0, cube)) return std::nullopt;
+    total.add(cube);
+  }
+  if (!detail::count_units(items->size())) return std::nullopt;
+  return Pv(total.total());
+}
+
 qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   PV_LET(x, numbers("peaks", peaks, Pv::none(), yes(), no()));
   PV_TRY(require(10 <= len(x), "give at least ten annual maxima"));
   PV_TRY(require_finite({{"T", T}}));
   PV_TRY(require(1.0001 < T, "the return period must exceed 1 year"));
-  PV_LET(y, collect(x, [](const Pv& q) { return log10(q); }));
+  std::optional<Pv> logs = float_logs(x);
+  if (!logs) logs = collect(x, [](const Pv& q) { return log10(q); });
+  PV_LET(y, *std::move(logs));
   PV_LET(n, len(y));
   QV_TRY(moments, unpack(mean_std(y), 2));
   const Pv& m = moments[0];
   const Pv& s = moments[1];
   PV_TRY(require(spread_beyond_noise(s, m), "the annual maxima must not all be equal"));
-  PV_LET(S3, sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); })));
+  std::optional<Pv> cubes = float_cubed_deviations(y, m);
+  if (!cubes) cubes = sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); }));
+  PV_LET(S3, *std::move(cubes));
   PV_LET(g, (n * S3) / (((n - 1) * (n - 2)) * pow(s, 3)));
   PV_LET(p, 1 - 1 / T);
   QV_TRY(non_exceedance, p.as_double());
@@ -120,7 +161,70 @@ Pv pearson3_frequency_factor(const Pv& g, const Pv& p) {
   return ((w - k) * g) / 2;
 }
 
+namespace {
+
+Fl log(const Fl& x) { return math(qv::MathFn::Log, x); }
+
+// gamma_quantile's Newton rounds from x, on Pv or on Fl: the settled root
+// or the error (for Fl: lost), nothing when 60 rounds do not settle.
+// residual(x) is P(k, x) - p.
+template <class N, class F>
+std::optional<N> newton_rounds(N x, const N& k, const N& lg, const F& residual) {
+  for (int round = 0; round < 60; ++round) {
+    const N fx = residual(x);
+    if (!fx.ok()) return fx;
+    const N density = exp((k - 1) * log(x) - x - lg);
+    if (!density.ok()) return density;
+    N xn = x - fx / density;
+    const auto off_axis = (xn <= 0).truth();
+    if (!off_axis.ok()) return N(off_axis.error());
+    if (*off_axis) xn = x / 2;
+    const auto settled = (abs(xn - x) <= 1e-15 * x).truth();
+    if (!settled.ok()) return N(settled.error());
+    if (*settled) return xn;
+    x = xn;
+  }
+  return std::nullopt;
+}
+
+// gamma_quantile's start and Newton rounds for a Float shape and
+// probability on doubles, unit for unit: the start (8 units), then per round
+// the residual (1), the density (4), the step (2), the test for the positive
+// axis (1, and 1 more when it halves) and the test for settling (3).
+// Nothing, with the work count as it was, where a round fails on doubles,
+// where 60 rounds do not settle (bisection then takes over) or where the
+// work limit would stop the rounds.
+std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
+  if (!hydrology_fast_paths || !k_in.is(qv::PyValueKind::Float) || !p_in.is(qv::PyValueKind::Float)) {
+    return std::nullopt;
+  }
+  const qv::PyResult normal = qv::normal_inv_cdf(p_in.value());
+  if (!normal.ok() || !normal.value().is(qv::PyValueKind::Float)) return std::nullopt;
+  const Fl k(k_in.value().as_float()), p(p_in.value().as_float()), z(normal.value().as_float());
+  const auto residual = [&](const Fl& x) -> Fl {
+    if (!x.ok()) return x;
+    const auto P = qv::mp_gammainc(k.as_float(), 0.0, x.as_float(), true);
+    if (!P.ok()) return Fl::lost();
+    return Fl(*P) - p;
+  };
+  const Fl root = machine_run_fl([&]() -> Fl {
+    const Fl lg = math(qv::MathFn::Lgamma, k);
+    const Fl c = 1 / (9 * k);
+    const Fl start = k * pow((1 - c) + z * sqrt(c), 3);
+    const Fl bottom = 0.001 * k;
+    // max(start, bottom): bottom when start < bottom.
+    const FlBool lower = start < bottom;
+    const Fl x = Fl((lower.as_bool() ? bottom : start).as_float(), lower.ok() && lg.ok());
+    return newton_rounds(x, k, lg, residual).value_or(Fl::lost());
+  });
+  if (!root.ok()) return std::nullopt;
+  return Pv(root.as_float());
+}
+
+}  // namespace
+
 Pv gamma_quantile(const Pv& k, const Pv& p) {
+  if (std::optional<Pv> w = float_gamma_quantile(k, p)) return *w;
   // gammainc_residual: P(k, x) - p.
   const Pv f = function([k, p](const Pv& x) { return float_(gammainc_regularized(k, x) - p); });
   PV_LET(lg, lgamma(k));
@@ -130,16 +234,7 @@ Pv gamma_quantile(const Pv& k, const Pv& p) {
   // The cube can be negative: keep the start on the positive axis.
   Pv x = max(start, 0.001 * k);
   PV_TRY(x);
-  for (int round = 0; round < 60; ++round) {
-    PV_LET(fx, f(x));
-    PV_LET(density, exp((k - 1) * log(x) - x - lg));
-    Pv xn = x - fx / density;
-    QV_TRY(off_axis, (xn <= 0).truth());
-    if (off_axis) xn = x / 2;
-    QV_TRY(settled, (abs(xn - x) <= 1e-15 * x).truth());
-    if (settled) return xn;
-    x = xn;
-  }
+  if (std::optional<Pv> w = newton_rounds(x, k, lg, [&f](const Pv& y) { return f(y); })) return *w;
   Pv hi = k + 10 * sqrt(k) + 50;
   while (true) {
     QV_TRY(below, (f(hi) < 0).truth());

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -33,21 +34,37 @@ Pv sum_of(int64_t start, int64_t stop, F term) {
   return total.total();
 }
 
-// max() of a List or Tuple of Floats read in place, its n - 1 comparisons
-// (a unit each) counted at once; max_of for any other sequence, or where
-// the work limit would stop the comparisons.
-Pv max_of_floats_first(const Pv& sequence) {
-  const std::vector<qv::PyValue>* items =
-      hydrology_fast_paths && sequence.ok() ? Pv::sequence_items(sequence.value()) : nullptr;
-  const bool floats = items != nullptr && !items->empty() &&
-                      std::all_of(items->begin(), items->end(),
-                                  [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
-  if (!floats || !detail::count_units(items->size() - 1)) return max_of(sequence);
+// The convolution's ordinates, the flows with the base flow added and the
+// period of the first largest flow, from Float excesses, ordinates and base
+// flow on doubles: the same sums, with their units (each product, each
+// addition, each comparison of the largest flow) counted at once. False,
+// counting nothing, for any other base flow, or where the work limit would
+// stop the steps.
+bool float_convolution(const Pv& P, const Pv& U, const Pv& baseflow, Pv& DRO, Pv& total, Pv& j) {
+  if (!hydrology_fast_paths || !baseflow.is(qv::PyValueKind::Float)) return false;
+  const std::vector<qv::PyValue>& p = *Pv::sequence_items(P.value());
+  const std::vector<qv::PyValue>& u = *Pv::sequence_items(U.value());
+  const std::size_t n = p.size(), m = u.size(), count = n + m - 1;
+  // Each pair of an excess and an ordinate meets in one product.
+  if (!detail::count_units(n * m + count + (count - 1))) return false;
+  const double base = baseflow.value().as_float();
+  std::vector<qv::PyValue> ordinates, flows;
+  ordinates.reserve(count);
+  flows.reserve(count);
   std::size_t best = 0;
-  for (std::size_t i = 1; i < items->size(); ++i) {
-    if ((*items)[best].as_float() < (*items)[i].as_float()) best = i;
+  for (std::size_t k = 0; k < count; ++k) {
+    qv::CompensatedSum d(0.0);
+    for (std::size_t i = k + 1 > m ? k + 1 - m : 0; i < std::min(n, k + 1); ++i) {
+      d.add(p[i].as_float() * u[k - i].as_float());
+    }
+    ordinates.push_back(qv::PyValue::floating(d.total()));
+    flows.push_back(qv::PyValue::floating(d.total() + base));
+    if (flows[best].as_float() < flows[k].as_float()) best = k;
   }
-  return Pv((*items)[best]);
+  DRO = list(std::move(ordinates));
+  total = list(std::move(flows));
+  j = Pv(static_cast<int64_t>(best));
+  return true;
 }
 
 // Excess depths (cm) and ordinates (m^3/s per cm) share one period.
@@ -58,15 +75,22 @@ qv::PyResult unit_hydrograph_convolution(Pv excess, Pv uh, Pv baseflow) {
   PV_TRY(require(0 <= baseflow, "the base flow must be zero or positive"));
   QV_TRY(n, len(P).as_int());
   QV_TRY(m, len(U).as_int());
-  std::vector<qv::PyValue> ordinates;
-  for (int64_t k = 0; k < n + m - 1; ++k) {
-    PV_LET(d, sum_of(std::max<int64_t>(0, k - m + 1), std::min(n, k + 1), [&](int64_t i) { return P[i] * U[k - i]; }));
-    ordinates.push_back(std::move(d).value());
+  Pv DRO, total, j;
+  if (!float_convolution(P, U, baseflow, DRO, total, j)) {
+    std::vector<qv::PyValue> ordinates;
+    for (int64_t k = 0; k < n + m - 1; ++k) {
+      PV_LET(d,
+             sum_of(std::max<int64_t>(0, k - m + 1), std::min(n, k + 1), [&](int64_t i) { return P[i] * U[k - i]; }));
+      ordinates.push_back(std::move(d).value());
+    }
+    DRO = list(std::move(ordinates));
+    PV_TRY(DRO);
+    total = collect(DRO, [&](const Pv& d) { return d + baseflow; });
+    PV_TRY(total);
+    // Of equal largest ordinates the first wins.
+    j = max_by(list(range_list(0, n + m - 1, 1)), function([total](const Pv& i) { return total[i]; }));
+    PV_TRY(j);
   }
-  PV_LET(DRO, list(std::move(ordinates)));
-  PV_LET(total, collect(DRO, [&](const Pv& d) { return d + baseflow; }));
-  // Of equal largest ordinates the first wins.
-  PV_LET(j, max_by(list(range_list(0, n + m - 1, 1)), function([total](const Pv& i) { return total[i]; })));
   return dict({{"DRO", clean(DRO)}, {"total", clean(total)}, {"peak", clean(total[j])}, {"peak_period", j + 1}});
 }
 
@@ -98,7 +122,10 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
   const std::size_t n = static_cast<std::size_t>(cols);
   std::vector<Fl> x;
   const Fl root = machine_run_fl([&]() -> Fl {
-    std::vector<std::vector<Fl>> M(n, std::vector<Fl>(n + 1));
+    // The thread's rows are refilled from call to call: their storage stays.
+    thread_local std::vector<std::vector<Fl>> M;
+    M.resize(n);
+    for (std::vector<Fl>& row : M) row.assign(n + 1, Fl());
     for (int64_t j = 0; j < cols; ++j) {
       for (int64_t k = 0; k < cols; ++k) M[j][k] = sum_of(rows, [&](int64_t r) { return a(r, j) * a(r, k); });
       M[j][n] = sum_of(rows, [&](int64_t r) { return a(r, j) * Fl(q[r].as_float()); });
@@ -118,6 +145,36 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
   for (const Fl& v : x) ordinates.push_back(qv::PyValue::floating(v.as_float()));
   u = list(std::move(ordinates));
   rms = Pv(root.as_float());
+  return true;
+}
+
+// The largest runoff's size and the ordinates chopped against it, from
+// Float runoffs and ordinates on doubles: the comparisons of the largest
+// (one per runoff after the first) and each chop's two units counted at
+// once. False, counting nothing, for other kinds or where the work limit
+// would stop the steps.
+bool float_chopped_ordinates(const Pv& Q, const Pv& u, Pv& scale, Pv& ordinates) {
+  const std::vector<qv::PyValue>* q = hydrology_fast_paths ? Pv::sequence_items(Q.value()) : nullptr;
+  const std::vector<qv::PyValue>* x = hydrology_fast_paths && u.ok() ? Pv::sequence_items(u.value()) : nullptr;
+  if (q == nullptr || x == nullptr || q->empty()) return false;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
+  };
+  if (!floats(*q) || !floats(*x) || !detail::count_units((q->size() - 1) + 2 * x->size())) return false;
+  // max() keeps the first of equal sizes; a NaN compares false.
+  double largest = std::fabs((*q)[0].as_float());
+  for (std::size_t i = 1; i < q->size(); ++i) {
+    const double size = std::fabs((*q)[i].as_float());
+    if (largest < size) largest = size;
+  }
+  const double bound = 1e-12 * std::fabs(largest);
+  std::vector<qv::PyValue> out;
+  out.reserve(x->size());
+  for (const qv::PyValue& v : *x) {
+    out.push_back(std::fabs(v.as_float()) <= bound ? qv::PyValue::floating(0.0) : v);
+  }
+  scale = Pv(largest);
+  ordinates = list(std::move(out));
   return true;
 }
 
@@ -168,11 +225,65 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
     rms = sqrt(misfit / N);
     PV_TRY(rms);
   }
-  PV_LET(scale, max_of(collect(Q, [](const Pv& q) { return abs(q); })));
   // Residues below 1e-12 of the largest runoff become 0.0; the peak is the
   // raw largest ordinate.
-  PV_LET(ordinates, collect(u, [&](const Pv& x) { return chop(x, scale); }));
+  Pv scale, ordinates;
+  if (!float_chopped_ordinates(Q, u, scale, ordinates)) {
+    scale = max_of(collect(Q, [](const Pv& q) { return abs(q); }));
+    PV_TRY(scale);
+    ordinates = collect(u, [&](const Pv& x) { return chop(x, scale); });
+    PV_TRY(ordinates);
+  }
   return dict({{"uh", clean(ordinates)}, {"rms_residual", clean(chop(rms, scale))}, {"peak", clean(max_of(u))}});
+}
+
+// The routing coefficients from Float K, X and dt on doubles, with their 17
+// units and the 3 of the check that none is negative counted at once. False,
+// counting nothing, for other kinds, a negative coefficient (its error comes
+// from the general steps) or where the work limit would stop the steps.
+bool float_muskingum_coefficients(const Pv& K, const Pv& X, const Pv& dt, Pv& C0, Pv& C1, Pv& C2) {
+  using qv::PyValueKind;
+  if (!hydrology_fast_paths || !K.is(PyValueKind::Float) || !X.is(PyValueKind::Float) || !dt.is(PyValueKind::Float)) {
+    return false;
+  }
+  const double k = K.value().as_float(), x = X.value().as_float(), t = dt.value().as_float();
+  const double D = (2 * k) * (1 - x) + t;
+  if (D == 0.0) return false;
+  const double c0 = (t - (2 * k) * x) / D;
+  const double c1 = (t + (2 * k) * x) / D;
+  const double c2 = ((2 * k) * (1 - x) - t) / D;
+  // min() of the three compares the later ones with the least so far.
+  double least = c0;
+  if (c1 < least) least = c1;
+  if (c2 < least) least = c2;
+  if (!(-1e-12 <= least) || !detail::count_units(17 + 3)) return false;
+  C0 = Pv(c0);
+  C1 = Pv(c1);
+  C2 = Pv(c2);
+  return true;
+}
+
+// The routing steps after the first outflow, from Float coefficients and
+// Float inflows, their 5 units each counted at once. False, counting
+// nothing, for other kinds or where the work limit would stop the steps.
+bool float_muskingum_steps(const Pv& I, const Pv& C0, const Pv& C1, const Pv& C2, std::vector<qv::PyValue>& out) {
+  using qv::PyValueKind;
+  if (!hydrology_fast_paths || !C0.is(PyValueKind::Float) || !C1.is(PyValueKind::Float) ||
+      !C2.is(PyValueKind::Float) || !out.back().is(PyValueKind::Float)) {
+    return false;
+  }
+  const std::vector<qv::PyValue>& inflow = *Pv::sequence_items(I.value());
+  for (const qv::PyValue& v : inflow) {
+    if (!v.is(PyValueKind::Float)) return false;
+  }
+  if (!detail::count_units(5 * (inflow.size() - 1))) return false;
+  const double c0 = C0.value().as_float(), c1 = C1.value().as_float(), c2 = C2.value().as_float();
+  double previous = out.back().as_float();
+  for (std::size_t k = 1; k < inflow.size(); ++k) {
+    previous = (c0 * inflow[k].as_float() + c1 * inflow[k - 1].as_float()) + c2 * previous;
+    out.push_back(qv::PyValue::floating(previous));
+  }
+  return true;
 }
 
 qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
@@ -182,31 +293,39 @@ qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
   PV_TRY(require(and_(0 <= X, [&] { return X <= 0.5; }), "the weighting factor X must lie between 0 and 0.5"));
   PV_LET(count, len(I));
   PV_TRY(require(2 <= count, "give at least two inflow ordinates"));
-  PV_LET(D, (2 * K) * (1 - X) + dt);
-  PV_LET(C0, (dt - (2 * K) * X) / D);
-  PV_LET(C1, (dt + (2 * K) * X) / D);
-  PV_LET(C2, ((2 * K) * (1 - X) - dt) / D);
-  // Rounding may leave a coefficient a hair below zero; that passes as it is.
-  PV_TRY(require(Pv(-1e-12) <= min_of(list({C0, C1, C2})),
-                 "a routing coefficient is negative: choose 2 K X <= dt <= 2 K (1 - X)"));
+  Pv C0, C1, C2;
+  if (!float_muskingum_coefficients(K, X, dt, C0, C1, C2)) {
+    PV_LET(D, (2 * K) * (1 - X) + dt);
+    C0 = (dt - (2 * K) * X) / D;
+    PV_TRY(C0);
+    C1 = (dt + (2 * K) * X) / D;
+    PV_TRY(C1);
+    C2 = ((2 * K) * (1 - X) - dt) / D;
+    PV_TRY(C2);
+    // Rounding may leave a coefficient a hair below zero; that passes as it is.
+    PV_TRY(require(Pv(-1e-12) <= min_of(list({C0, C1, C2})),
+                   "a routing coefficient is negative: choose 2 K X <= dt <= 2 K (1 - X)"));
+  }
   QV_TRY(absent, is_(O1, Pv::none()).truth());
   PV_LET(first, absent ? I[0] : float_(O1));
   QV_TRY(steps, count.as_int());
   std::vector<qv::PyValue> out;
   out.reserve(static_cast<std::size_t>(steps));
   out.push_back(first.value());
-  for (int64_t k = 1; k < steps; ++k) {
-    PV_LET(next, (C0 * I[k] + C1 * I[k - 1]) + C2 * Pv(out.back()));
-    out.push_back(std::move(next).value());
+  if (!float_muskingum_steps(I, C0, C1, C2, out)) {
+    for (int64_t k = 1; k < steps; ++k) {
+      PV_LET(next, (C0 * I[k] + C1 * I[k - 1]) + C2 * Pv(out.back()));
+      out.push_back(std::move(next).value());
+    }
   }
   PV_LET(outflow, list(std::move(out)));
-  PV_LET(peak, max_of_floats_first(outflow));
+  PV_LET(peak, max_of(outflow));
   return dict({{"outflow", clean(outflow)},
                {"C0", clean(C0)},
                {"C1", clean(C1)},
                {"C2", clean(C2)},
                {"peak_outflow", clean(peak)},
-               {"attenuation", clean(max_of_floats_first(I) - peak)}});
+               {"attenuation", clean(max_of(I) - peak)}});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // length arrives in metres and is converted.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,16 @@ struct Corner {
 };
 // The corners of (x, y) Float pairs; false for anything else.
 bool corners_of(const std::vector<qv::PyValue>& points, std::vector<Corner>& out);
+// The edge tests of is_simple_polygon on Float corners, unit for unit:
+// whether no two edges that are not neighbours meet. Nothing, with the work
+// count as it was, where they do not run on Floats.
+std::optional<bool> machine_edges_apart(const std::vector<Corner>& corners);
+// Whether two of the corners are equal (no coordinate NaN).
+bool corners_repeat(const std::vector<Corner>& corners);
 
+// Whether two of the (x, y) Float pairs are equal, as len(set_(points)) !=
+// len(points) decides it without counting work; nothing for other points.
+std::optional<bool> float_points_repeat(const Pv& points);
 // No repeated vertex and no two non-adjacent edges that meet, as a Bool.
 Pv is_simple_polygon(const Pv& points);
 // The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <type_traits>
 
 #include "civil/num.hpp"
@@ -30,12 +31,38 @@ Pv green_ampt_residual(const Pv& pd, const Pv& K, const Pv& t) {
       pd, K, t);
 }
 
+// The checks, psi dtheta and the top of the bracket from finite positive
+// Floats with dtheta below 1, on doubles: their 13 units (4 positives,
+// dtheta < 1, the product and the top's 7) counted at once. False, counting
+// nothing, for anything else (the general steps then decide) or where the
+// work limit would stop the steps.
+bool float_green_ampt_start(const Pv& K, const Pv& psi, const Pv& dtheta, const Pv& t, Pv& pd, Pv& hi) {
+  if (!hydrology_fast_paths) return false;
+  const Pv* inputs[4] = {&K, &psi, &dtheta, &t};
+  for (const Pv* v : inputs) {
+    if (!v->is(qv::PyValueKind::Float) || !std::isfinite(v->value().as_float()) || !(0 < v->value().as_float())) {
+      return false;
+    }
+  }
+  const double k = K.value().as_float(), deficit = dtheta.value().as_float(), time = t.value().as_float();
+  if (!(deficit < 1) || !detail::count_units(13)) return false;
+  const double p = psi.value().as_float() * deficit;
+  pd = Pv(p);
+  hi = Pv((k * time + 2 * std::sqrt(((2 * k) * p) * time)) + p);
+  return true;
+}
+
 qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {
-  PV_TRY(require_positive({{"K", K}, {"psi", psi}, {"dtheta", dtheta}, {"t", t}}));
-  PV_TRY(require(dtheta < 1, "the moisture deficit is a fraction below 1"));
-  PV_LET(pd, psi * dtheta);
-  // The residual is positive at hi: the bracket always holds the root.
-  PV_LET(hi, (K * t + 2 * sqrt(((2 * K) * pd) * t)) + pd);
+  Pv pd, hi;
+  if (!float_green_ampt_start(K, psi, dtheta, t, pd, hi)) {
+    PV_TRY(require_positive({{"K", K}, {"psi", psi}, {"dtheta", dtheta}, {"t", t}}));
+    PV_TRY(require(dtheta < 1, "the moisture deficit is a fraction below 1"));
+    pd = psi * dtheta;
+    PV_TRY(pd);
+    // The residual is positive at hi: the bracket always holds the root.
+    hi = (K * t + 2 * sqrt(((2 * K) * pd) * t)) + pd;
+    PV_TRY(hi);
+  }
   PV_LET(F, bisect(green_ampt_residual(pd, K, t), 0.0, hi, 300));
   QV_TRY(depth, F.as_double());
   if (!(0.0 < depth)) return qv::PyError::value("K t is too small: the cumulative infiltration comes out as zero");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,16 +64,9 @@ Fl machine_area(const std::vector<Corner>& points) {
 
 // The areas of the gauges' cells on Floats, unit for unit as the loop in
 // thiessen_polygon_rainfall counts them. False, with the work count as it
-// was, where the runtime would stop or a coordinate is not a Float.
-bool machine_cell_areas(const std::vector<Pv>& stations, const Pv& boundary, std::vector<qv::PyValue>& areas) {
-  if (!hydrology_fast_paths) return false;
-  std::vector<Corner> gauges, corners;
-  std::vector<qv::PyValue> station_values;
-  for (const Pv& station : stations) station_values.push_back(station.value());
-  const std::vector<qv::PyValue>* boundary_items = Pv::sequence_items(boundary.value());
-  if (boundary_items == nullptr || !corners_of(station_values, gauges) || !corners_of(*boundary_items, corners)) {
-    return false;
-  }
+// was, where the runtime would stop.
+bool machine_corner_cell_areas(const std::vector<Corner>& gauges, const std::vector<Corner>& corners,
+                               std::vector<qv::PyValue>& areas) {
   std::vector<double> found;
   const Fl done = machine_run_fl([&]() -> Fl {
     std::vector<Corner> cell, clipped;
@@ -97,6 +91,72 @@ bool machine_cell_areas(const std::vector<Pv>& stations, const Pv& boundary, std
   return true;
 }
 
+// The same from the gauges as a List of points and the boundary; false
+// where a coordinate is not a Float.
+bool machine_cell_areas(const std::vector<Pv>& stations, const Pv& boundary, std::vector<qv::PyValue>& areas) {
+  if (!hydrology_fast_paths) return false;
+  std::vector<Corner> gauges, corners;
+  std::vector<qv::PyValue> station_values;
+  for (const Pv& station : stations) station_values.push_back(station.value());
+  const std::vector<qv::PyValue>* boundary_items = Pv::sequence_items(boundary.value());
+  if (boundary_items == nullptr || !corners_of(station_values, gauges) || !corners_of(*boundary_items, corners)) {
+    return false;
+  }
+  return machine_corner_cell_areas(gauges, corners, areas);
+}
+
+// The corners (x[i], y[i]) of two Lists of Floats of one length; false for
+// anything else.
+bool corners_of_lists(const Pv& xs, const Pv& ys, std::vector<Corner>& out) {
+  const std::vector<qv::PyValue>* x = Pv::sequence_items(xs.value());
+  const std::vector<qv::PyValue>* y = Pv::sequence_items(ys.value());
+  if (x == nullptr || y == nullptr || x->size() != y->size()) return false;
+  out.clear();
+  for (std::size_t i = 0; i < x->size(); ++i) {
+    if (!(*x)[i].is(qv::PyValueKind::Float) || !(*y)[i].is(qv::PyValueKind::Float)) return false;
+    out.push_back({(*x)[i].as_float(), (*y)[i].as_float()});
+  }
+  return true;
+}
+
+// The checks of the gauges and the boundary, the boundary's area (turned
+// counter-clockwise) and the gauges' cell areas from finite Float
+// coordinates on doubles, without the Lists of points, unit for unit as
+// thiessen_polygon_rainfall counts them: no repeated gauge or corner (no
+// work), the boundary's edge tests, its area, 0 < abs(A), A < 0, the cells.
+// False, with the work count as it was, where a check fails (the general
+// steps then give its error) or the work limit would stop the steps.
+bool float_catchment(const Pv& gx, const Pv& gy, const Pv& bx, const Pv& by, Pv& A,
+                     std::vector<qv::PyValue>& cell_areas) {
+  if (!hydrology_fast_paths) return false;
+  std::vector<Corner> gauges, corners;
+  if (!corners_of_lists(gx, gy, gauges) || !corners_of_lists(bx, by, corners) || corners_repeat(gauges) ||
+      corners_repeat(corners)) {
+    return false;
+  }
+  const uint64_t start = qv::detail::work_counter;
+  const auto fail = [&] {
+    qv::detail::work_counter = start;
+    return false;
+  };
+  const std::optional<bool> simple = machine_edges_apart(corners);
+  if (!simple || !*simple) return fail();
+  const Fl area = machine_area(corners);
+  const FlBool encloses = 0 < abs(area);
+  if (!area.ok() || !encloses.as_bool()) return fail();
+  const FlBool clockwise = area < 0;
+  double a = area.as_float();
+  if (clockwise.as_bool()) {
+    std::reverse(corners.begin(), corners.end());
+    a = -a;
+  }
+  if (qv::detail::work_counter > qv::detail::work_limit || !machine_corner_cell_areas(gauges, corners, cell_areas)) {
+    return fail();
+  }
+  A = Pv(a);
+  return true;
+}
+
 // [w * r for w, r in zip(weights, rainfall)]; two Lists are read in place,
 // without the pairs.
 Pv weighted_rainfall(const Pv& weights, const Pv& rainfall) {
@@ -115,6 +175,44 @@ Pv weighted_rainfall(const Pv& weights, const Pv& rainfall) {
   return list(std::move(products));
 }
 
+// The same steps on runtime values: the gauges and the boundary as Lists
+// of points, the checks and the clipping of each cell. None or the error.
+Pv general_catchment(const Pv& gauge_x, const Pv& gauge_y, const Pv& boundary_x, const Pv& boundary_y, Pv& A,
+                     std::vector<qv::PyValue>& cell_areas) {
+  PV_LET(gauges, zip(gauge_x, gauge_y));
+  PV_TRY(require(len(set_(gauges)) == len(gauges), "two gauges share a location"));
+  PV_LET(boundary, zip(boundary_x, boundary_y));
+  PV_TRY(require(is_simple_polygon(boundary),
+                 "the catchment boundary must be a simple polygon (no crossing or repeated vertices)"));
+  A = polygon_area(boundary);
+  PV_TRY(A);
+  PV_TRY(require(0 < abs(A), "the boundary encloses no area"));
+  QV_TRY(clockwise, (A < 0).truth());
+  if (clockwise) {
+    boundary = boundary.slice(std::nullopt, std::nullopt, -1);
+    A = -A;
+    PV_TRY(boundary);
+    PV_TRY(A);
+  }
+  QV_TRY(stations, iterate(gauges));
+  if (machine_cell_areas(stations, boundary, cell_areas)) return Pv::none();
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    const Pv xi = stations[i][0], yi = stations[i][1];
+    Pv cell = boundary;
+    for (std::size_t j = 0; j < stations.size(); ++j) {
+      if (i == j) continue;
+      // Once a cell is empty the remaining gauges pass it over.
+      QV_TRY(open, cell.truth());
+      if (!open) continue;
+      const Pv xj = stations[j][0], yj = stations[j][1];
+      cell = clip_half_plane(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi);
+    }
+    PV_LET(area, abs(polygon_area(cell)));
+    cell_areas.push_back(std::move(area).value());
+  }
+  return Pv::none();
+}
+
 // Each gauge's cell is the catchment clipped by the bisector half-planes
 // against every other gauge; points on a bisector belong to both cells.
 // Coordinates in km, rainfall in mm, as they arrive.
@@ -127,37 +225,10 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   PV_LET(boundary_y, numbers("boundary y", by, len(bx), no, no));
   PV_TRY(require(2 <= len(gauge_x), "give at least two gauges"));
   PV_TRY(require(3 <= len(boundary_x), "the catchment boundary needs at least three vertices"));
-  PV_LET(gauges, zip(gauge_x, gauge_y));
-  PV_TRY(require(len(set_(gauges)) == len(gauges), "two gauges share a location"));
-  PV_LET(boundary, zip(boundary_x, boundary_y));
-  PV_TRY(require(is_simple_polygon(boundary),
-                 "the catchment boundary must be a simple polygon (no crossing or repeated vertices)"));
-  PV_LET(A, polygon_area(boundary));
-  PV_TRY(require(0 < abs(A), "the boundary encloses no area"));
-  QV_TRY(clockwise, (A < 0).truth());
-  if (clockwise) {
-    boundary = boundary.slice(std::nullopt, std::nullopt, -1);
-    A = -A;
-    PV_TRY(boundary);
-    PV_TRY(A);
-  }
-  QV_TRY(stations, iterate(gauges));
+  Pv A;
   std::vector<qv::PyValue> cell_areas;
-  if (!machine_cell_areas(stations, boundary, cell_areas)) {
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-      const Pv xi = stations[i][0], yi = stations[i][1];
-      Pv cell = boundary;
-      for (std::size_t j = 0; j < stations.size(); ++j) {
-        if (i == j) continue;
-        // Once a cell is empty the remaining gauges pass it over.
-        QV_TRY(open, cell.truth());
-        if (!open) continue;
-        const Pv xj = stations[j][0], yj = stations[j][1];
-        cell = clip_half_plane(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi);
-      }
-      PV_LET(area, abs(polygon_area(cell)));
-      cell_areas.push_back(std::move(area).value());
-    }
+  if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {
+    PV_TRY(general_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas));
   }
   PV_LET(areas, collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); }));
   // By the catchment area, not the sum of the cells: the weights need not

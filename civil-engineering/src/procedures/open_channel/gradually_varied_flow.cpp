@@ -76,8 +76,11 @@ Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
   const std::pair<Pv, const char*> sides[] = {{yn, "normal"}, {yc, "critical"}};
   for (const auto& side : sides) {
     const Pv& d = side.first;
-    PV_TRY(require(not_(and_(0.98 * lo < d, [&] { return d < 1.02 * hi; })),
-                   fstr("the depths must stay on one side of (and 2% away from) the ", side.second, " depth")));
+    QV_TRY(apart, not_(and_(0.98 * lo < d, [&] { return d < 1.02 * hi; })).truth());
+    // The message is made only when the check fails.
+    if (!apart) {
+      return value_error(fstr("the depths must stay on one side of (and 2% away from) the ", side.second, " depth"));
+    }
   }
   QV_TRY(above, (max(yn, yc) < lo).truth());
   QV_TRY(below, (hi < min(yn, yc)).truth());

@@ -3,6 +3,10 @@
 
 #include "procedures/open_channel/open_channel.hpp"
 
+#include <array>
+#include <cmath>
+
+#include "civil/num.hpp"
 #include "civil/toolkit.hpp"
 
 namespace civil {
@@ -29,11 +33,27 @@ Pv manning_rectangular_discharge(Pv b, Pv y, Pv S, Pv n) {
   return mann_out(A, P, S, n);
 }
 
+// trap_parts on doubles first, for a Float width and depth and a Float or
+// small Int side slope (whose products with Ints stay exact); on Pv when
+// that is lost or the work limit would stop it.
+std::array<Pv, 3> trap_parts_floats_first(const Pv& b, const Pv& y, const Pv& z) {
+  const Fl width(b), depth(y), side(z);
+  if (b.is(qv::PyValueKind::Float) && y.is(qv::PyValueKind::Float) && side.ok()) {
+    std::array<Fl, 3> parts;
+    const Fl done = machine_run_fl([&] {
+      parts = trap_parts(width, depth, side);
+      return Fl(0.0, parts[0].ok() && parts[1].ok() && parts[2].ok());
+    });
+    if (done.ok()) return {Pv(parts[0].as_float()), Pv(parts[1].as_float()), Pv(parts[2].as_float())};
+  }
+  return trap_parts(b, y, z);
+}
+
 Pv manning_trapezoidal_discharge(Pv b, Pv y, Pv z, Pv S, Pv n) {
   PV_TRY(require_positive({{"y", y}}));
   PV_TRY(check_trapezoid(b, z));
   PV_TRY(check_manning(S, n));
-  const auto [A, P, T] = trap_parts(b, y, z);
+  const auto [A, P, T] = trap_parts_floats_first(b, y, z);
   if (!T.ok()) return T;
   return mann_out(A, P, S, n);
 }
@@ -83,6 +103,14 @@ Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
 }
 
 Pv check_manning(const Pv& S, const Pv& n) {
+  // Floats that pass, the usual inputs: the 5 comparisons counted at once.
+  if (S.is(qv::PyValueKind::Float) && n.is(qv::PyValueKind::Float)) {
+    const double slope = S.value().as_float(), roughness = n.value().as_float();
+    if (std::isfinite(slope) && std::isfinite(roughness) && 0 < slope && slope < 1 && 0.005 <= roughness &&
+        roughness <= 0.2 && detail::count_units(5)) {
+      return Pv::none();
+    }
+  }
   PV_TRY(require_positive({{"S", S}, {"n", n}}));
   PV_TRY(require(S < 1, "the slope S is a fraction (m/m) below 1"));
   PV_TRY(require(and_(0.005 <= n, [&] { return n <= 0.2; }), "Manning's n must lie between 0.005 and 0.2"));

@@ -3,6 +3,9 @@
 
 #include "procedures/open_channel/open_channel.hpp"
 
+#include <cmath>
+
+#include "civil/num.hpp"
 #include "civil/toolkit.hpp"
 
 namespace civil {
@@ -38,6 +41,16 @@ Pv circular_channel_section(Pv D, Pv y) {
 }  // namespace
 
 Pv check_trapezoid(const Pv& b, const Pv& z) {
+  // A Float width and a Float or small Int slope that pass, the usual
+  // inputs: the 4 units of the checks counted at once.
+  const Fl side(z);
+  if (b.is(qv::PyValueKind::Float) && side.ok()) {
+    const double width = b.value().as_float(), slope = side.as_float();
+    if (std::isfinite(width) && std::isfinite(slope) && 0 <= width && 0 <= slope && 0 < width + slope &&
+        detail::count_units(4)) {
+      return Pv::none();
+    }
+  }
   PV_TRY(require_finite({{"b", b}, {"z", z}}));
   return require(and_(0 <= b, [&] { return and_(0 <= z, [&] { return 0 < b + z; }); }),
                  "need b >= 0, z >= 0 and not both zero");

@@ -1,6 +1,9 @@
 // Discharge over sharp-crested and broad-crested weirs and through a small
 // orifice.
 
+#include <cmath>
+#include <cstdint>
+
 #include "civil/constants.hpp"
 #include "civil/num.hpp"
 #include "civil/toolkit.hpp"
@@ -14,11 +17,30 @@ const double PI = 3.141592653589793;
 
 Pv check_cd(const Pv& Cd) { return require(Cd <= 1.0, "the discharge coefficient must not exceed 1"); }
 
+// Whether finite positive Floats Cd <= 1, b and H and an Int count of 0, 1
+// or 2 contractions pass the checks, their 4 units (3 positives and Cd's
+// bound; == counts none) counted at once. False, counting nothing, for
+// anything else (the general checks then decide) or where the work limit
+// would stop the checks.
+bool float_weir_checks_pass(const Pv& Cd, const Pv& b, const Pv& H, const Pv& contractions) {
+  using qv::PyValueKind;
+  if (!Cd.is(PyValueKind::Float) || !b.is(PyValueKind::Float) || !H.is(PyValueKind::Float) ||
+      !contractions.is(PyValueKind::Int)) {
+    return false;
+  }
+  const double cd = Cd.value().as_float(), width = b.value().as_float(), head = H.value().as_float();
+  const int64_t n = contractions.value().as_int();
+  return std::isfinite(cd) && std::isfinite(width) && std::isfinite(head) && 0 < cd && cd <= 1.0 && 0 < width &&
+         0 < head && 0 <= n && n <= 2 && detail::count_units(4);
+}
+
 Pv rectangular_weir_discharge(Pv Cd, Pv b, Pv H, Pv contractions) {
-  PV_TRY(require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
-  PV_TRY(check_cd(Cd));
-  PV_TRY(require(or_(contractions == 0, [&] { return or_(contractions == 1, [&] { return contractions == 2; }); }),
-                 "the number of end contractions is 0, 1 or 2"));
+  if (!float_weir_checks_pass(Cd, b, H, contractions)) {
+    PV_TRY(require_positive({{"Cd", Cd}, {"b", b}, {"H", H}}));
+    PV_TRY(check_cd(Cd));
+    PV_TRY(require(or_(contractions == 0, [&] { return or_(contractions == 1, [&] { return contractions == 2; }); }),
+                   "the number of end contractions is 0, 1 or 2"));
+  }
   PV_LET(L_eff, float_first([&](auto type) -> typename decltype(type)::type {
            using N = typename decltype(type)::type;
            return N(b) - ((0.1 * N(contractions)) * N(H));

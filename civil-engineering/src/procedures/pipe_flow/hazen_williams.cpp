@@ -9,7 +9,7 @@
 
 #include "civil/num.hpp"
 #include "civil/toolkit.hpp"
-#include "qv/runtime/py_compare.hpp"
+#include "procedures/pipe_flow/network_parts.hpp"
 
 namespace civil {
 
@@ -18,10 +18,7 @@ namespace {
 const Pv PI = 3.141592653589793;
 
 // max(x) or min(x) over the items of one iterable.
-Pv extreme(const Pv& x, bool maximum) {
-  if (!x.ok()) return x;
-  return qv::py_min_max(std::span<const qv::PyValue>(&x.value(), 1), maximum);
-}
+Pv extreme(const Pv& x, bool maximum) { return maximum ? max_of(x) : min_of(x); }
 
 // The flow from reservoir level zi through a pipe of coefficient k to a
 // junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
@@ -104,25 +101,58 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
   return dict({{"Q", Q_out}, {"V", V_out}});
 }
 
+// The common head loss and the pipes' flows from a Float discharge and
+// Float coefficients on doubles, with the same powers: each pipe's exponent
+// (1 unit) and flow (2), and Q / S (1), counted at once. False, counting
+// nothing, for other kinds, a power the runtime refuses or where the work
+// limit would stop the steps.
+bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& hf, std::vector<qv::PyValue>& flows) {
+  if (!network_fast_paths || !Q.is(qv::PyValueKind::Float) || ks.empty()) return false;
+  qv::CompensatedSum S(0.0);
+  for (const qv::PyValue& k : ks) {
+    double p;
+    // A zero coefficient divides by zero below.
+    if (!k.is(qv::PyValueKind::Float) || k.as_float() == 0.0 || !detail::float_power(k.as_float(), -1 / 1.852, p)) {
+      return false;
+    }
+    S.add(p);
+  }
+  double loss;
+  if (S.total() == 0.0 || !detail::float_power(Q.value().as_float() / S.total(), 1.852, loss)) return false;
+  std::vector<double> q(ks.size());
+  for (std::size_t i = 0; i < ks.size(); ++i) {
+    if (!detail::float_power(loss / ks[i].as_float(), 1 / 1.852, q[i])) return false;
+  }
+  if (!detail::count_units(3 * ks.size() + 1)) return false;
+  hf = Pv(loss);
+  flows.reserve(ks.size());
+  for (double x : q) flows.push_back(qv::PyValue::floating(x));
+  return true;
+}
+
 Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
   PV_TRY(require_positive({{"Q", Q}}));
   PV_LET(n, len(L));
   PV_TRY(require(2 <= n, "give at least two pipes"));
   std::vector<qv::PyValue> ks;
   PV_TRY(pipe_coefficients(L, D, C, Pv::none(), n, ks));
-  std::vector<qv::PyValue> powers;
-  powers.reserve(ks.size());
-  for (const qv::PyValue& k : ks) {
-    PV_LET(p, pow(Pv(k), -Pv(1) / 1.852));
-    powers.push_back(std::move(p).value());
-  }
-  PV_LET(S, sum(list(std::move(powers))));
-  PV_LET(hf, pow(Q / S, 1.852));
+  Pv hf;
   std::vector<qv::PyValue> flows;
-  flows.reserve(ks.size());
-  for (const qv::PyValue& k : ks) {
-    PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
-    flows.push_back(std::move(q).value());
+  if (!float_parallel_flows(Q, ks, hf, flows)) {
+    std::vector<qv::PyValue> powers;
+    powers.reserve(ks.size());
+    for (const qv::PyValue& k : ks) {
+      PV_LET(p, pow(Pv(k), -Pv(1) / 1.852));
+      powers.push_back(std::move(p).value());
+    }
+    PV_LET(S, sum(list(std::move(powers))));
+    hf = pow(Q / S, 1.852);
+    PV_TRY(hf);
+    flows.reserve(ks.size());
+    for (const qv::PyValue& k : ks) {
+      PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
+      flows.push_back(std::move(q).value());
+    }
   }
   PV_LET(hf_out, clean(hf));
   // clean() of the List of flows, without the List: item by item.
@@ -146,7 +176,11 @@ Pv three_reservoir_problem(Pv z, Pv L, Pv D, Pv C) {
   std::vector<qv::PyValue> flows;
   flows.reserve(3);
   for (int i = 0; i < 3; ++i) {
-    PV_LET(q, reservoir_flow(zs[i], ks[i], h));
+    const auto flow = [&](auto type) -> typename decltype(type)::type {
+      using N = typename decltype(type)::type;
+      return reservoir_flow<N>(N(zs[i]), N(ks[i]), N(h));
+    };
+    PV_LET(q, network_fast_paths ? float_first(flow) : flow(std::type_identity<Pv>()));
     flows.push_back(std::move(q).value());
   }
   std::vector<qv::PyValue> sizes;
@@ -186,6 +220,14 @@ Pv hw_k(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
+  // Floats that pass, the usual inputs: the 6 comparisons counted at once.
+  if (L.is(qv::PyValueKind::Float) && D.is(qv::PyValueKind::Float) && C.is(qv::PyValueKind::Float)) {
+    const double length = L.value().as_float(), diameter = D.value().as_float(), c = C.value().as_float();
+    if (std::isfinite(length) && std::isfinite(diameter) && std::isfinite(c) && 0 < length && 0 < diameter &&
+        40 <= c && c <= 160 && diameter <= 5 && detail::count_units(6)) {
+      return Pv::none();
+    }
+  }
   PV_TRY(require_positive({{"L", L}, {"D", D}, {"C", C}}));
   PV_TRY(require(and_(40 <= C, [&] { return C <= 160; }), "the Hazen-Williams C must lie between 40 and 160"));
   PV_TRY(require(D <= 5, "the diameter must not exceed 5 m"));

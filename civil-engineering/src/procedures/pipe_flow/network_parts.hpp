@@ -12,7 +12,8 @@
 
 namespace civil {
 
-// Off in tests only, to hold the fast paths to the general runs.
+// Off in tests only, to hold the fast paths to the general runs (the
+// parallel pipes' flows take it too).
 inline thread_local bool network_fast_paths = true;
 
 // A List of Floats made of C++-side items.

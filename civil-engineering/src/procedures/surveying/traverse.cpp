@@ -39,6 +39,85 @@ std::optional<Pv> float_station_area(const std::vector<qv::PyValue>& E, const st
   return Pv(std::fabs(0.5 * total.total()));
 }
 
+bool all_floats(const std::vector<Pv>& values) {
+  for (const Pv& v : values) {
+    if (!v.is(qv::PyValueKind::Float)) return false;
+  }
+  return true;
+}
+
+// Whether every bearing is a Float from 0 to below 360, its two comparisons
+// counted at once; false, counting nothing, for anything else (the general
+// check then gives the error) or where the work limit would stop the checks.
+bool float_bearings_hold(const std::vector<Pv>& bearings) {
+  if (!surveying_fast_paths || !all_floats(bearings)) return false;
+  for (const Pv& b : bearings) {
+    const double degrees = b.value().as_float();
+    if (!(0 <= degrees && degrees < 360)) return false;
+  }
+  return detail::count_units(2 * bearings.size());
+}
+
+// The adjusted stations after the first, when the first station, the legs'
+// components and lengths and the misclosures are Floats: each station's two
+// coordinates take four units each, counted at once. False, counting
+// nothing, for anything else or where the work limit would stop the steps.
+bool float_stations(const Pv& dep, const Pv& lat, const std::vector<Pv>& legs, const Pv& eE, const Pv& eN, const Pv& P,
+                    std::size_t count, std::vector<qv::PyValue>& E, std::vector<qv::PyValue>& N) {
+  using qv::PyValueKind;
+  if (!surveying_fast_paths || !E.back().is(PyValueKind::Float) || !N.back().is(PyValueKind::Float) ||
+      !eE.is(PyValueKind::Float) || !eN.is(PyValueKind::Float) || !P.is(PyValueKind::Float) ||
+      P.value().as_float() == 0.0 || !all_floats(legs) || legs.size() < count) {
+    return false;
+  }
+  const std::vector<qv::PyValue>& east = *Pv::sequence_items(dep.value());
+  const std::vector<qv::PyValue>& north = *Pv::sequence_items(lat.value());
+  if (east.size() < count || north.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!east[i].is(PyValueKind::Float) || !north[i].is(PyValueKind::Float)) return false;
+  }
+  if (!detail::count_units(8 * count)) return false;
+  const double ex = eE.value().as_float(), ny = eN.value().as_float(), perimeter = P.value().as_float();
+  double e = E.back().as_float(), n = N.back().as_float();
+  for (std::size_t i = 0; i < count; ++i) {
+    const double leg = legs[i].value().as_float();
+    e = (e + east[i].as_float()) - ((ex * leg) / perimeter);
+    n = (n + north[i].as_float()) - ((ny * leg) / perimeter);
+    E.push_back(qv::PyValue::floating(e));
+    N.push_back(qv::PyValue::floating(n));
+  }
+  return true;
+}
+
+// Each leg's departure and latitude, length * sin(radians(bearing)) and
+// length * cos(radians(bearing)), from Float bearings and lengths on
+// doubles with the math module's own functions: the 2 products per leg
+// counted at once. False, counting nothing, for other kinds, a function
+// that fails or where the work limit would stop the steps.
+bool float_components(const std::vector<Pv>& bearings, const std::vector<Pv>& lengths, std::vector<qv::PyValue>& dep,
+                      std::vector<qv::PyValue>& lat) {
+  if (!surveying_fast_paths || !all_floats(bearings) || !all_floats(lengths) || lengths.size() < bearings.size()) {
+    return false;
+  }
+  std::vector<std::pair<double, double>> parts;
+  parts.reserve(bearings.size());
+  for (std::size_t i = 0; i < bearings.size(); ++i) {
+    double angle, east, north;
+    if (!qv::math_float(qv::MathFn::Radians, bearings[i].value().as_float(), angle) ||
+        !qv::math_float(qv::MathFn::Sin, angle, east) || !qv::math_float(qv::MathFn::Cos, angle, north)) {
+      return false;
+    }
+    const double leg = lengths[i].value().as_float();
+    parts.emplace_back(leg * east, leg * north);
+  }
+  if (!detail::count_units(2 * bearings.size())) return false;
+  for (const auto& [x, y] : parts) {
+    dep.push_back(qv::PyValue::floating(x));
+    lat.push_back(qv::PyValue::floating(y));
+  }
+  return true;
+}
+
 Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(azimuths, numbers("azimuths", az, Pv::none(), Pv::boolean(false), Pv::boolean(false)));
   PV_LET(n, len(azimuths));
@@ -47,9 +126,11 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_TRY(require_finite({{"E0", E0}, {"N0", N0}}));
   QV_TRY(a, iterate(azimuths));
   QV_TRY(legs, iterate(lengths));
-  for (const Pv& bearing : a) {
-    PV_TRY(require(and_(0 <= bearing, [&] { return bearing < 360; }),
-                   "azimuths are whole-circle bearings from 0 to 360 degrees"));
+  if (!float_bearings_hold(a)) {
+    for (const Pv& bearing : a) {
+      PV_TRY(require(and_(0 <= bearing, [&] { return bearing < 360; }),
+                     "azimuths are whole-circle bearings from 0 to 360 degrees"));
+    }
   }
   std::vector<qv::PyValue> dep_items, lat_items;
   dep_items.reserve(a.size());
@@ -63,13 +144,17 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
     if (!surveying_fast_paths) return body(std::type_identity<Pv>());
     return float_first(body);
   };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(x, component(i, true));
-    dep_items.push_back(std::move(x).value());
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    PV_LET(y, component(i, false));
-    lat_items.push_back(std::move(y).value());
+  if (!float_components(a, legs, dep_items, lat_items)) {
+    dep_items.clear();
+    lat_items.clear();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      PV_LET(x, component(i, true));
+      dep_items.push_back(std::move(x).value());
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      PV_LET(y, component(i, false));
+      lat_items.push_back(std::move(y).value());
+    }
   }
   const Pv dep = list(std::move(dep_items));
   const Pv lat = list(std::move(lat_items));
@@ -84,11 +169,13 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   N.reserve(static_cast<std::size_t>(last_leg) + 1);
   E.push_back(E0.value());
   N.push_back(N0.value());
-  for (std::size_t i = 0; i < static_cast<std::size_t>(last_leg); ++i) {
-    PV_LET(e, (Pv(E.back()) + dep[i]) - ((eE * legs[i]) / P));
-    E.push_back(std::move(e).value());
-    PV_LET(north, (Pv(N.back()) + lat[i]) - ((eN * legs[i]) / P));
-    N.push_back(std::move(north).value());
+  if (!float_stations(dep, lat, legs, eE, eN, P, static_cast<std::size_t>(last_leg), E, N)) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(last_leg); ++i) {
+      PV_LET(e, (Pv(E.back()) + dep[i]) - ((eE * legs[i]) / P));
+      E.push_back(std::move(e).value());
+      PV_LET(north, (Pv(N.back()) + lat[i]) - ((eN * legs[i]) / P));
+      N.push_back(std::move(north).value());
+    }
   }
   std::optional<Pv> float_area = float_station_area(E, N);
   if (!float_area) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -69,6 +70,15 @@ class TypedInputs {
   }
   // For a symbol the caller knows is not there yet: no search.
   void append(std::string_view symbol, CoercedValue value) { items_.emplace_back(std::string(symbol), std::move(value)); }
+  // The same for a quantity, its value made where the list keeps it rather
+  // than made and then moved in.
+  void append_real(std::string_view symbol, double value) {
+    struct Real {
+      double value;
+      operator CoercedValue() const { return CoercedValue::real(value); }
+    };
+    items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(symbol), std::forward_as_tuple(Real{value}));
+  }
   // As a map's emplace: an input already there stays.
   std::pair<iterator, bool> emplace(std::string_view symbol, CoercedValue value) {
     if (auto found = find(symbol); found != end()) return {found, false};
