@@ -42,12 +42,7 @@ void json_write_string(std::string_view text, std::string& out) {
   writer.finish();
 }
 
-JsonWriter::JsonWriter(std::string& out, std::size_t expected) : out_(out), local_in_use_(expected <= LOCAL) {
-  if (local_in_use_) {
-    next_ = local_;
-    end_ = local_ + LOCAL;
-    return;
-  }
+JsonWriter::JsonWriter(std::string& out, std::size_t expected) : out_(out) {
   const std::size_t used = out_.size();
   out_.resize(used + expected);
   next_ = out_.data() + used;
@@ -55,17 +50,6 @@ JsonWriter::JsonWriter(std::string& out, std::size_t expected) : out_(out), loca
 }
 
 void JsonWriter::grow(std::size_t n) {
-  if (local_in_use_) {
-    // The pieces so far move to the text, with room for twice as many.
-    const std::size_t written = static_cast<std::size_t>(next_ - local_);
-    const std::size_t used = out_.size();
-    out_.resize(used + std::max(2 * LOCAL, written + n));
-    std::memcpy(out_.data() + used, local_, written);
-    local_in_use_ = false;
-    next_ = out_.data() + used + written;
-    end_ = out_.data() + out_.size();
-    return;
-  }
   const std::size_t used = static_cast<std::size_t>(next_ - out_.data());
   out_.resize(std::max(2 * out_.size(), used + n));
   next_ = out_.data() + used;
@@ -73,12 +57,7 @@ void JsonWriter::grow(std::size_t n) {
 }
 
 void JsonWriter::finish() {
-  if (local_in_use_) {
-    out_.append(local_, static_cast<std::size_t>(next_ - local_));
-    local_in_use_ = false;
-  } else {
-    out_.resize(static_cast<std::size_t>(next_ - out_.data()));
-  }
+  out_.resize(static_cast<std::size_t>(next_ - out_.data()));
   end_ = next_ = out_.data() + out_.size();
 }
 

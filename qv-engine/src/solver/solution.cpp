@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/json_bytes.hpp"
 #include "base/small_copy.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/py_boundary.hpp"
@@ -432,11 +433,8 @@ std::string solution_to_json(const Solution& solution) {
 
 namespace {
 
-bool needs_no_escape(std::string_view text) {
-  std::string quoted;
-  json_write_string(text, quoted);
-  return quoted.size() == text.size() + 2;
-}
+// The writer copies such a text between its quotes as it stands.
+bool needs_no_escape(std::string_view text) { return !has_escape(text.data(), text.size()); }
 
 }  // namespace
 
@@ -456,13 +454,17 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
                   capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning),
                   capability.assumptions, capability.name, capability.method);
   rest.finish();
+  // Every model load prepares these, so they are built without temporaries.
+  text.value_entries.reserve(capability.outputs.size());
   for (const OutputSpec& output : capability.outputs) {
     const std::string* output_unit_text = output_unit(model, &output);
     const std::string_view unit_text = output_unit_text ? std::string_view(*output_unit_text) : std::string_view();
     auto& [head, tail] = text.value_entries.emplace_back();
     if (needs_no_escape(output.symbol) && needs_no_escape(unit_text)) {
-      head = "[\"" + output.symbol + "\",";
-      tail = ",\"" + std::string(unit_text) + "\"]";
+      head.reserve(output.symbol.size() + 4);
+      head.append("[\"").append(output.symbol).append("\",");
+      tail.reserve(unit_text.size() + 4);
+      tail.append(",\"").append(unit_text).append("\"]");
     }
   }
   text.plain_input_symbols = std::all_of(capability.inputs.begin(), capability.inputs.end(),

@@ -292,10 +292,9 @@ TEST(FoundationJson, LongStringsStopAtEveryOffset) {
 TEST(FoundationJson, WriterGrowsAroundEveryPiece) {
   const std::string escapes = std::string("\"\\\b\f\n\r\t\x1f", 8) + '\0';
   const std::string escaped = R"("\"\\\b\f\n\r\t\u001f\u0000")";
-  // Rooms on the stack and in the text; the longest piece outgrows either.
-  const std::string longest(qv::JsonWriter::LOCAL + 100, 'y');
-  for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}, qv::JsonWriter::LOCAL,
-                           qv::JsonWriter::LOCAL + 1}) {
+  // The longest piece outgrows every room made ahead.
+  const std::string longest(4096, 'y');
+  for (std::size_t room : {0, 1, 7, 64, 2048}) {
     std::string out = "head:";
     qv::JsonWriter writer(out, room);
     writer.raw('[');

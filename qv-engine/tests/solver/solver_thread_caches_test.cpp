@@ -35,7 +35,8 @@ void varied_calls(int round) {
     ASSERT_TRUE(e.ok());
     ASSERT_TRUE(qv::expr_to_function(*e, {"x"}).ok());
   }
-  for (int i = 0; i < 5; ++i) qv::parse_unit(std::string(20000, 'm') + tag + std::to_string(i));
+  // Only the cache's growth matters here, not what the unit reads as.
+  for (int i = 0; i < 5; ++i) (void)qv::parse_unit(std::string(20000, 'm') + tag + std::to_string(i));
   for (int i = 0; i < 4; ++i) qv::fixed_constant(qv::FixedConstKind::HalfPi, 20000 + 4 * round + i);
 
   std::string wide = "{\"n\":\"" + tag + "\",\"items\":[";

@@ -255,15 +255,10 @@ void json_write_string(std::string_view text, std::string& out);
 
 // Writes compact JSON piece by piece at the end of a text, for callers that
 // lay out their own document: pieces go in with plain stores into room made
-// ahead, not one std::string call each. A document of up to `expected`
-// characters (at most LOCAL) is laid out on the stack and added to the text
-// in one copy by finish(); a larger one goes into spare room at the end of
-// the text, which finish() cuts off. Either way the text is complete only
-// after finish().
+// ahead, not one std::string call each. The text holds spare room until
+// finish().
 class JsonWriter {
  public:
-  static constexpr std::size_t LOCAL = 2048;
-
   explicit JsonWriter(std::string& out, std::size_t expected = 256);
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
@@ -299,10 +294,6 @@ class JsonWriter {
   std::string& out_;
   char* next_;
   char* end_;
-  // Whether the pieces are still in local_, not yet in out_. The buffer is
-  // left uninitialised: no byte of it is read before it is written.
-  bool local_in_use_;
-  char local_[LOCAL];
 };
 
 }  // namespace qv
