@@ -9,6 +9,7 @@
 #include "base/json_bytes.hpp"
 #include "base/small_copy.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/solver/native_hook.hpp"
 #include "qv/solver/py_boundary.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/solution_reuse.hpp"
@@ -288,28 +289,9 @@ void put_output(JsonWriter& w, const Json& value) {
 }
 
 // Whether `text` is the piece less its two characters at each end: the
-// symbol of ["symbol", or the unit of ,"unit"]. Symbols and units are
-// short: up to 16 bytes are compared as two words that may overlap.
+// symbol of ["symbol", or the unit of ,"unit"].
 bool is_inside(std::string_view text, const std::string& piece) {
-  const std::size_t n = text.size();
-  if (n + 4 != piece.size()) return false;
-  const char* a = text.data();
-  const char* b = piece.data() + 2;
-  auto same_words = [&](auto word, std::size_t size) {
-    decltype(word) head_a, head_b, tail_a, tail_b;
-    std::memcpy(&head_a, a, size);
-    std::memcpy(&head_b, b, size);
-    std::memcpy(&tail_a, a + n - size, size);
-    std::memcpy(&tail_b, b + n - size, size);
-    return ((head_a ^ head_b) | (tail_a ^ tail_b)) == 0;
-  };
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) return same_words(std::uint64_t{}, 8);
-  if (n >= 4) return same_words(std::uint32_t{}, 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+  return piece.size() == text.size() + 4 && same_symbol(text, std::string_view(piece).substr(2, text.size()));
 }
 
 // The "si" and "values" members, each only when it has items. With the
