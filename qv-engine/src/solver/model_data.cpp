@@ -285,9 +285,9 @@ void prepare_input(const Model& model, InputSpec& input) {
   for (const std::string& choice : input.choices) input.lowered_choices.push_back(to_lower_full(choice));
 }
 
-Result<OutputSpec, LoadError> read_output(const View& object) {
+// Fills `output` (as made) in its place in the procedure.
+std::optional<LoadError> read_output(const View& object, OutputSpec& output) {
   Fields fields(object);
-  OutputSpec output;
   if (const View& expr = fields["expr"]; !expr.is_null()) {
     auto tree = expr_from_json(expr.to_json());
     if (!tree.ok()) return std::move(tree).error();
@@ -296,7 +296,7 @@ Result<OutputSpec, LoadError> read_output(const View& object) {
   output.kind = string_or_empty(fields["kind"]);
   output.meaning = string_or_empty(fields["meaning"]);
   output.symbol = string_or_empty(fields["symbol"]);
-  return output;
+  return std::nullopt;
 }
 
 Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_view key) {
@@ -315,9 +315,7 @@ std::optional<LoadError> read_procedure(const View& object, ProcedureSpec& proce
   const auto outputs = array_items(fields["outputs"]);
   procedure.outputs.reserve(outputs.size());
   for (const View& element : outputs) {
-    auto output = read_output(element);
-    if (!output.ok()) return std::move(output).error();
-    procedure.outputs.push_back(std::move(output).value());
+    if (auto error = read_output(element, procedure.outputs.emplace_back())) return error;
   }
   for (const View& element : array_items(fields["conditions"])) {
     ConditionSpec condition;
@@ -431,12 +429,36 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     model.relations.push_back(std::move(relation).value());
   }
 
-  // The deferred text was checked with the document (or our writer made it).
-  const auto procedures = json_array_item_texts(member(document, "procedures").deferred_text());
-  model.procedures.reserve(procedures.size());
+  // The deferred text was checked with the document (or our writer made it),
+  // so each item is read where the one before it ended.
+  std::string_view procedures = member(document, "procedures").deferred_text();
+  const auto skip_blanks = [&procedures] {
+    const std::size_t blanks = procedures.find_first_not_of(" \t\n\r");
+    procedures.remove_prefix(blanks == std::string_view::npos ? procedures.size() : blanks);
+  };
+  // A procedure takes about 2 KB of text: room for all of them, mostly.
+  model.procedures.reserve(procedures.size() / 2048 + 1);
+  skip_blanks();
+  if (procedures.starts_with('[')) {
+    procedures.remove_prefix(1);
+    skip_blanks();
+    if (procedures.starts_with(']')) procedures = {};
+  } else {
+    procedures = {};
+  }
   SpareJsonDocument procedure;
-  for (std::string_view element : procedures) {
-    if (auto error = json_read_document_into(*procedure, element, {}, true, options)) return error->text();
+  std::size_t item_end = 0;
+  JsonReadOptions item_options = options;
+  item_options.value_end = &item_end;
+  while (!procedures.empty()) {
+    if (auto error = json_read_document_into(*procedure, procedures, {}, true, item_options)) return error->text();
+    procedures.remove_prefix(item_end);
+    skip_blanks();
+    if (procedures.starts_with(',')) {
+      procedures.remove_prefix(1);
+    } else {
+      procedures = {};
+    }
     if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
     for (InputSpec& input : model.procedures.back().inputs) prepare_input(model, input);

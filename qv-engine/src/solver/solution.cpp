@@ -288,19 +288,13 @@ void put_output(JsonWriter& w, const Json& value) {
   w.raw(']');
 }
 
-// Whether `text` is the piece less its two characters at each end: the
-// symbol of ["symbol", or the unit of ,"unit"].
-bool is_inside(std::string_view text, const std::string& piece) {
-  return piece.size() == text.size() + 4 && same_symbol(text, std::string_view(piece).substr(2, text.size()));
-}
-
 // The "si" and "values" members, each only when it has items. With the
 // capability's prepared texts, the input symbols go in without a look for
 // escapes, and an entry of "values" that is a declared output in its place
 // (its symbol and unit those of the spec) is copied around its value.
-void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureSpec::SolvedAnswerText* prepared) {
+void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureSpec* prepared) {
   if (!solution.si.empty()) {
-    const bool plain_names = prepared != nullptr && prepared->plain_input_symbols;
+    const bool plain_names = prepared != nullptr && prepared->solved_answer->plain_input_symbols;
     put(w, R"(,"si":[)");
     for (std::size_t i = 0; i < solution.si.size(); ++i) {
       const auto& [name, value] = solution.si[i];
@@ -329,17 +323,33 @@ void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureS
     w.raw(']');
   }
   if (!solution.values.empty()) {
-    const std::size_t prepared_entries = prepared != nullptr ? prepared->value_entries.size() : 0;
+    const std::uint64_t plain_outputs = prepared != nullptr ? prepared->solved_answer->plain_outputs : 0;
     put(w, R"(,"values":[)");
     for (std::size_t i = 0; i < solution.values.size(); ++i) {
       const SolutionValue& v = solution.values[i];
       if (i > 0) w.raw(',');
-      if (i < prepared_entries) {
-        const auto& [head, tail] = prepared->value_entries[i];
-        if (!head.empty() && is_inside(v.symbol, head) && is_inside(v.unit, tail)) {
-          put_raw(w, head);
+      if (i < 64 && (plain_outputs >> i & 1) != 0) {
+        // The bit is set only for an output whose unit the model found.
+        const OutputSpec& output = prepared->outputs[i];
+        const std::string& unit = *output.unit;
+        if (same_symbol(v.symbol, output.symbol) && same_symbol(v.unit, unit)) {
+          char* p = w.room(output.symbol.size() + 4);
+          p[0] = '[';
+          p[1] = '"';
+          copy_bytes(p + 2, output.symbol.data(), output.symbol.size());
+          p += 2 + output.symbol.size();
+          p[0] = '"';
+          p[1] = ',';
+          w.advance(p + 2);
           put_output(w, v.value);
-          put_raw(w, tail);
+          p = w.room(unit.size() + 4);
+          p[0] = ',';
+          p[1] = '"';
+          copy_bytes(p + 2, unit.data(), unit.size());
+          p += 2 + unit.size();
+          p[0] = '"';
+          p[1] = ']';
+          w.advance(p + 2);
           continue;
         }
       }
@@ -425,28 +435,26 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
   ProcedureSpec::SolvedAnswerText text;
   const std::string* unit = output_unit(model, declared_output(capability, capability.primary));
   text.primary_unit = unit ? *unit : std::string();
-  JsonWriter middle(text.unit_and_solved_for);
+  // Each text is sized for the common case of no escapes: a load makes 176.
+  JsonWriter middle(text.unit_and_solved_for, 32 + text.primary_unit.size() + capability.primary.size());
   put(middle, R"(,"unit":)");
   middle.string(text.primary_unit);
   put(middle, R"(,"solved_for":)");
   middle.string(capability.primary);
   middle.finish();
-  JsonWriter rest(text.from_target);
+  std::size_t rest_size = 96 + 2 * capability.primary.size() + capability.name.size() + capability.method.size();
+  if (!capability.outputs.empty()) rest_size += capability.outputs.front().meaning.size();
+  for (const std::string& assumption : capability.assumptions) rest_size += assumption.size() + 3;
+  JsonWriter rest(text.from_target, rest_size);
   put_from_target(rest, capability.primary,
                   capability.outputs.empty() ? std::string_view() : std::string_view(capability.outputs.front().meaning),
                   capability.assumptions, capability.name, capability.method);
   rest.finish();
-  // Every model load prepares these, so they are built without temporaries.
-  text.value_entries.reserve(capability.outputs.size());
-  for (const OutputSpec& output : capability.outputs) {
-    const std::string* output_unit_text = output_unit(model, &output);
-    const std::string_view unit_text = output_unit_text ? std::string_view(*output_unit_text) : std::string_view();
-    auto& [head, tail] = text.value_entries.emplace_back();
-    if (needs_no_escape(output.symbol) && needs_no_escape(unit_text)) {
-      head.reserve(output.symbol.size() + 4);
-      head.append("[\"").append(output.symbol).append("\",");
-      tail.reserve(unit_text.size() + 4);
-      tail.append(",\"").append(unit_text).append("\"]");
+  const std::size_t marked = std::min<std::size_t>(capability.outputs.size(), 64);
+  for (std::size_t i = 0; i < marked; ++i) {
+    const OutputSpec& output = capability.outputs[i];
+    if (output.unit && needs_no_escape(output.symbol) && needs_no_escape(*output.unit)) {
+      text.plain_outputs |= std::uint64_t{1} << i;
     }
   }
   text.plain_input_symbols = std::all_of(capability.inputs.begin(), capability.inputs.end(),
@@ -454,16 +462,17 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model) {
   capability.solved_answer = std::move(text);
 }
 
-std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec::SolvedAnswerText& capability) {
+std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec& capability) {
+  const ProcedureSpec::SolvedAnswerText& prepared = *capability.solved_answer;
   std::string out;
   // Room for the whole answer but for long lists, so that it seldom grows.
-  JsonWriter w(out, 96 + capability.unit_and_solved_for.size() + capability.from_target.size() +
+  JsonWriter w(out, 96 + prepared.unit_and_solved_for.size() + prepared.from_target.size() +
                         48 * (solution.si.size() + solution.values.size()));
   put(w, R"({"outcome":"SOLVED","message":"","value":)");
   put_value(w, solution.value);
-  w.raw(capability.unit_and_solved_for);
+  w.raw(prepared.unit_and_solved_for);
   put_si_and_values(w, solution, &capability);
-  w.raw(capability.from_target);
+  w.raw(prepared.from_target);
   w.finish();
   return out;
 }

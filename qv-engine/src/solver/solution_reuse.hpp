@@ -41,7 +41,7 @@ void prepare_solved_answer(ProcedureSpec& capability, const Model& model);
 // As solution_to_json, for a SOLVED answer that `capability` made (its
 // capability's members are then the spec's own): those are copied as the
 // text the model prepared.
-std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec::SolvedAnswerText& capability);
+std::string solved_answer_to_json(const Solution& solution, const ProcedureSpec& capability);
 
 // A text replaced in place when it keeps its size, as a solve that fills
 // the answer of the same capability again mostly finds.

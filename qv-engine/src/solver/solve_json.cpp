@@ -15,7 +15,7 @@ namespace {
 // whose text the model prepared.
 std::string answer_text(const ProcedureSpec* solved_by, const Solution& solution) {
   if (solution.outcome == OUTCOME_SOLVED && solved_by != nullptr && solved_by->solved_answer) {
-    return solved_answer_to_json(solution, *solved_by->solved_answer);
+    return solved_answer_to_json(solution, *solved_by);
   }
   return solution_to_json(solution);
 }

@@ -108,9 +108,9 @@ struct ProcedureSpec {
     std::string unit_and_solved_for;  // ,"unit":...,"solved_for":...
     std::string from_target;          // ,"target":... to the closing brace
     std::string primary_unit;         // the unit of the answer, as it stands
-    // Per declared output, in order: the entry of "values" around its
-    // value, ["symbol", and ,"unit"]; both empty where a text needs escapes.
-    std::vector<std::pair<std::string, std::string>> value_entries;
+    // Bit i: declared output i (of the first 64) has a symbol and a unit
+    // that are written as they stand, so its entry of "values" is copied.
+    std::uint64_t plain_outputs = 0;
     // Whether every input symbol is written as it stands (no escapes): the
     // names of "si" are input symbols.
     bool plain_input_symbols = false;
