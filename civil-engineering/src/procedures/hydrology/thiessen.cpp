@@ -12,37 +12,40 @@ namespace civil {
 
 namespace {
 
-// clip_half_plane on Floats, unit for unit.
-Fl machine_clip(const std::vector<Corner>& polygon, const Fl& a, const Fl& b, const Fl& c, std::vector<Corner>& out) {
+// clip_half_plane on Float corners and Float a, b, c as doubles, its units
+// added to `units`. Nothing here can be lost: +, - and * of Floats always
+// finish, comparisons of Floats always have a truth, and a crossing edge
+// has sP and sQ of opposite signs, so sP - sQ is never zero.
+void machine_clip(const std::vector<Corner>& polygon, double a, double b, double c, std::vector<Corner>& out,
+                  uint64_t& units) {
   out.clear();
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Corner& P = polygon[i];
-    const Corner& Q = polygon[(i + 1) % n];
-    const Fl sP = (a * P.x + b * P.y) - c;
-    const Fl sQ = (a * Q.x + b * Q.y) - c;
-    QV_TRY(kept, (sP <= 0).truth());
-    if (kept) out.push_back(P);
+    const double px = polygon[i].x.as_float(), py = polygon[i].y.as_float();
+    const double qx = polygon[(i + 1) % n].x.as_float(), qy = polygon[(i + 1) % n].y.as_float();
+    const double sP = (a * px + b * py) - c;
+    const double sQ = (a * qx + b * qy) - c;
+    units += 4 + 4 + 2;  // sP, sQ, sP <= 0, sP < 0
+    if (sP <= 0) out.push_back(polygon[i]);
     // (sP < 0 and 0 < sQ) or (sQ < 0 and 0 < sP), as far as it is read.
     bool crosses = false;
-    QV_TRY(falls, (sP < 0).truth());
-    if (falls) {
-      QV_TRY(rises, (0 < sQ).truth());
-      crosses = rises;
+    if (sP < 0) {
+      ++units;
+      crosses = 0 < sQ;
     }
     if (!crosses) {
-      QV_TRY(below, (sQ < 0).truth());
-      if (below) {
-        QV_TRY(above, (0 < sP).truth());
-        crosses = above;
+      ++units;
+      if (sQ < 0) {
+        ++units;
+        crosses = 0 < sP;
       }
     }
     if (crosses) {
-      const Fl t = sP / (sP - sQ);
-      out.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y)});
+      const double t = sP / (sP - sQ);
+      out.push_back({px + t * (qx - px), py + t * (qy - py)});
+      units += 2 + 3 + 3;  // t, x, y
     }
   }
-  return 0.0;
 }
 
 // polygon_area on Floats, unit for unit.
@@ -67,27 +70,34 @@ Fl machine_area(const std::vector<Corner>& points) {
 // was, where the runtime would stop.
 bool machine_corner_cell_areas(const std::vector<Corner>& gauges, const std::vector<Corner>& corners,
                                std::vector<qv::PyValue>& areas) {
-  std::vector<double> found;
+  areas.clear();
+  areas.reserve(gauges.size());
   const Fl done = machine_run_fl([&]() -> Fl {
-    std::vector<Corner> cell, clipped;
+    // The thread's polygons are refilled from cell to cell and call to call:
+    // their storage stays.
+    thread_local std::vector<Corner> cell, clipped;
+    uint64_t units = 0;
     for (std::size_t i = 0; i < gauges.size(); ++i) {
-      const Fl xi = gauges[i].x, yi = gauges[i].y;
-      cell = corners;
+      const double xi = gauges[i].x.as_float(), yi = gauges[i].y.as_float();
+      cell.assign(corners.begin(), corners.end());
       for (std::size_t j = 0; j < gauges.size(); ++j) {
         if (i == j || cell.empty()) continue;
-        const Fl xj = gauges[j].x, yj = gauges[j].y;
-        PV_TRY(machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped));
+        const double xj = gauges[j].x.as_float(), yj = gauges[j].y.as_float();
+        units += 2 + 2 + 7;  // a, b, c
+        machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped, units);
         std::swap(cell, clipped);
       }
       const Fl area = abs(machine_area(cell));
       if (!area.ok()) return area;
-      found.push_back(area.as_float());
+      areas.push_back(qv::PyValue::floating(area.as_float()));
     }
+    qv::detail::work_counter += units;
     return 0.0;
   });
-  if (!done.ok()) return false;
-  areas.clear();
-  for (double a : found) areas.push_back(qv::PyValue::floating(a));
+  if (!done.ok()) {
+    areas.clear();
+    return false;
+  }
   return true;
 }
 
