@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -122,6 +123,7 @@ bool corners_of_lists(const Pv& xs, const Pv& ys, std::vector<Corner>& out) {
   const std::vector<qv::PyValue>* y = Pv::sequence_items(ys.value());
   if (x == nullptr || y == nullptr || x->size() != y->size()) return false;
   out.clear();
+  out.reserve(x->size());
   for (std::size_t i = 0; i < x->size(); ++i) {
     if (!(*x)[i].is(qv::PyValueKind::Float) || !(*y)[i].is(qv::PyValueKind::Float)) return false;
     out.push_back({(*x)[i].as_float(), (*y)[i].as_float()});
@@ -139,7 +141,8 @@ bool corners_of_lists(const Pv& xs, const Pv& ys, std::vector<Corner>& out) {
 bool float_catchment(const Pv& gx, const Pv& gy, const Pv& bx, const Pv& by, Pv& A,
                      std::vector<qv::PyValue>& cell_areas) {
   if (!hydrology_fast_paths) return false;
-  std::vector<Corner> gauges, corners;
+  // The thread's corners are refilled from call to call: their storage stays.
+  thread_local std::vector<Corner> gauges, corners;
   if (!corners_of_lists(gx, gy, gauges) || !corners_of_lists(bx, by, corners) || corners_repeat(gauges) ||
       corners_repeat(corners)) {
     return false;
@@ -183,6 +186,40 @@ Pv weighted_rainfall(const Pv& weights, const Pv& rainfall) {
     products.push_back(std::move(product).value());
   }
   return list(std::move(products));
+}
+
+// The cell areas chopped against the catchment area, the weights and the
+// weighted mean rainfall from Float cell areas, catchment area and
+// rainfalls on doubles: each chop's two units, each weight's division and
+// each product's unit counted at once (sum() of Floats counts none). False,
+// counting nothing, for other kinds or where the work limit would stop the
+// steps.
+bool float_weights(const std::vector<qv::PyValue>& cells, const Pv& A, const Pv& rainfall, Pv& areas, Pv& weights,
+                   Pv& mean) {
+  const std::vector<qv::PyValue>* rain = hydrology_fast_paths ? Pv::sequence_items(rainfall.value()) : nullptr;
+  if (rain == nullptr || rain->size() != cells.size() || !A.is(qv::PyValueKind::Float)) return false;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
+  };
+  const double a = A.value().as_float();
+  const std::size_t n = cells.size();
+  if (a == 0.0 || !floats(cells) || !floats(*rain) || !detail::count_units(2 * n + n + n)) return false;
+  std::vector<qv::PyValue> chopped, shares;
+  chopped.reserve(n);
+  shares.reserve(n);
+  qv::CompensatedSum total(0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double cell = cells[i].as_float();
+    const double area = std::fabs(cell) <= 1e-12 * std::fabs(a) ? 0.0 : cell;
+    const double weight = area / a;
+    chopped.push_back(qv::PyValue::floating(area));
+    shares.push_back(qv::PyValue::floating(weight));
+    total.add(weight * (*rain)[i].as_float());
+  }
+  areas = list(std::move(chopped));
+  weights = list(std::move(shares));
+  mean = Pv(total.total());
+  return true;
 }
 
 // The same steps on runtime values: the gauges and the boundary as Lists
@@ -240,11 +277,17 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {
     PV_TRY(general_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas));
   }
-  PV_LET(areas, collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); }));
-  // By the catchment area, not the sum of the cells: the weights need not
-  // add up to exactly 1.
-  PV_LET(weights, collect(areas, [&](const Pv& a) { return a / A; }));
-  PV_LET(mean, sum(weighted_rainfall(weights, rainfall)));
+  Pv areas, weights, mean;
+  if (!float_weights(cell_areas, A, rainfall, areas, weights, mean)) {
+    areas = collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); });
+    PV_TRY(areas);
+    // By the catchment area, not the sum of the cells: the weights need not
+    // add up to exactly 1.
+    weights = collect(areas, [&](const Pv& a) { return a / A; });
+    PV_TRY(weights);
+    mean = sum(weighted_rainfall(weights, rainfall));
+    PV_TRY(mean);
+  }
   return dict({{"mean", clean(mean)},
                {"areas", clean(areas)},
                {"weights", clean(weights)},
