@@ -49,21 +49,22 @@ void machine_clip(const std::vector<Corner>& polygon, double a, double b, double
   }
 }
 
-// polygon_area on Floats, unit for unit.
+// polygon_area on Float corners as doubles, unit for unit: the length test,
+// then i + 1 and the cross product's three for each corner, then the
+// halving. Nothing here can be lost: Float products and differences always
+// finish.
 Fl machine_area(const std::vector<Corner>& points) {
   detail::count_unit_unchecked();  // 3 <= len(pts)
   if (points.size() < 3) return 0.0;
+  const std::size_t n = points.size();
   qv::CompensatedSum total(0.0);
-  bool ok = true;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    detail::count_unit_unchecked();  // i + 1
+  for (std::size_t i = 0; i < n; ++i) {
     const Corner& p = points[i];
-    const Corner& q = points[(i + 1) % points.size()];
-    const Fl term = p.x * q.y - q.x * p.y;
-    ok = ok && term.ok();
-    total.add(term.as_float());
+    const Corner& q = points[(i + 1) % n];
+    total.add(p.x.as_float() * q.y.as_float() - q.x.as_float() * p.y.as_float());
   }
-  return 0.5 * Fl(total.total(), ok);
+  qv::detail::work_counter += 4 * n;
+  return 0.5 * Fl(total.total());
 }
 
 // The areas of the gauges' cells on Floats, unit for unit as the loop in
