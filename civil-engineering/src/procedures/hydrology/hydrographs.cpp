@@ -108,16 +108,17 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
       if (!v.is(qv::PyValueKind::Float)) return false;
   }
   const std::size_t m = static_cast<std::size_t>(rows), n = static_cast<std::size_t>(cols);
-  // The convolution matrix A (row r, column j) as doubles, 0.0 outside the
-  // excess periods, and the runoffs: the products below read them in place.
-  // The thread's storage is refilled from call to call.
+  // The convolution matrix A as doubles, column by column (A(r, j) at
+  // j * m + r), 0.0 outside the excess periods, and the runoffs: the
+  // products below read them in place. The thread's storage is refilled
+  // from call to call.
   thread_local std::vector<double> A, runoff;
   A.assign(m * n, 0.0);
   runoff.resize(m);
   for (std::size_t r = 0; r < m; ++r) {
     runoff[r] = q[r].as_float();
     for (std::size_t j = 0; j < n && j <= r; ++j) {
-      if (r - j < static_cast<std::size_t>(periods)) A[r * n + j] = p[r - j].as_float();
+      if (r - j < static_cast<std::size_t>(periods)) A[j * m + r] = p[r - j].as_float();
     }
   }
   // sum(term(i) for i in range(count)) of Float products, from 0.0 as sum()
@@ -135,15 +136,19 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
     M.resize(n);
     for (std::vector<Fl>& row : M) row.assign(n + 1, Fl());
     for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) M[j][k] = sum_of(m, [&](std::size_t r) { return A[r * n + j] * A[r * n + k]; });
-      M[j][n] = sum_of(m, [&](std::size_t r) { return A[r * n + j] * runoff[r]; });
+      const double* Aj = &A[j * m];
+      for (std::size_t k = 0; k < n; ++k) {
+        const double* Ak = &A[k * m];
+        M[j][k] = sum_of(m, [&](std::size_t r) { return Aj[r] * Ak[r]; });
+      }
+      M[j][n] = sum_of(m, [&](std::size_t r) { return Aj[r] * runoff[r]; });
     }
     qv::detail::work_counter += n * (n + 1) * m;
     PV_TRY(machine_solve_linear(M, x));
     std::vector<Fl> squares;
     squares.reserve(m);
     for (std::size_t r = 0; r < m; ++r) {
-      const Fl fitted = sum_of(n, [&](std::size_t j) { return A[r * n + j] * x[j].as_float(); });
+      const Fl fitted = sum_of(n, [&](std::size_t j) { return A[j * m + r] * x[j].as_float(); });
       squares.push_back(pow(fitted - Fl(runoff[r]), 2));
     }
     qv::detail::work_counter += m * n;
