@@ -24,7 +24,7 @@ Pv extreme(const Pv& x, bool maximum) { return maximum ? max_of(x) : min_of(x); 
 // junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
 // Num.
 template <class N>
-N reservoir_flow(const N& zi, const N& k, const N& h) {
+[[gnu::always_inline]] inline N reservoir_flow(const N& zi, const N& k, const N& h) {
   PV_LET_ANY(a, abs(zi - h));
   PV_LET_ANY(q, pow(a / k, 1 / N(1.852)));
   return copysign(q, zi - h);
@@ -235,21 +235,26 @@ Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv junction_residual(const Pv& z, const Pv& ks) {
-  return float_machine_function(
-      [](const auto& h, const auto& z, const auto& ks) -> std::decay_t<decltype(h)> {
-        using N = std::decay_t<decltype(h)>;
-        std::array<N, 3> terms = {N(0.0), N(0.0), N(0.0)};
-        for (int i = 0; i < 3; ++i) {
-          PV_LET_ANY(q, reservoir_flow<N>(z[i], ks[i], h));
-          terms[i] = q;
-        }
-        if constexpr (std::is_same_v<N, Pv>) {
-          return sum(list({terms[0], terms[1], terms[2]}));
-        } else {
-          return sum(terms);
-        }
-      },
-      Items<3>{z}, Items<3>{ks});
+  const auto residual = [](const auto& h, const auto& z0, const auto& z1, const auto& z2, const auto& k0,
+                           const auto& k1, const auto& k2) -> std::decay_t<decltype(h)> {
+    using N = std::decay_t<decltype(h)>;
+    PV_LET_ANY(q0, reservoir_flow<N>(z0, k0, h));
+    PV_LET_ANY(q1, reservoir_flow<N>(z1, k1, h));
+    PV_LET_ANY(q2, reservoir_flow<N>(z2, k2, h));
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list({q0, q1, q2}));
+    } else {
+      return sum(std::array<N, 3>{q0, q1, q2});
+    }
+  };
+  // The levels and coefficients as numbers of their own, read once: the
+  // bisection then keeps them in registers for all its steps.
+  const Pv z0 = z[0], z1 = z[1], z2 = z[2];
+  const Pv k0 = ks[0], k1 = ks[1], k2 = ks[2];
+  if (!network_fast_paths) {
+    return function([=](const Pv& h) { return residual(h, z0, z1, z2, k0, k1, k2); });
+  }
+  return float_machine_function(residual, z0, z1, z2, k0, k1, k2);
 }
 
 void add_hazen_williams_procedures(ProcedureRegistry& registry) {
