@@ -2,10 +2,12 @@
 // network the balance read when it checks the same request.
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,22 +20,40 @@ namespace civil {
 
 namespace {
 
-// The exact content of a request's value (kinds, bits and texts) appended to
-// out: two reads of one request give the same text and no other pair of
+// Where content_key writes: a key being made.
+struct KeyWriter {
+  std::string& key;
+  void put(const void* bytes, std::size_t n) { key.append(static_cast<const char*>(bytes), n); }
+};
+
+// Where content_key compares instead: a key made before, from its start.
+struct KeyReader {
+  std::string_view key;
+  std::size_t at = 0;
+  bool same = true;
+  void put(const void* bytes, std::size_t n) {
+    same = same && key.size() - at >= n && std::memcmp(key.data() + at, bytes, n) == 0;
+    at += n;
+  }
+};
+
+// The exact content of a request's value (kinds, bits and texts) put to
+// out: two reads of one request give the same bytes and no other pair of
 // values does. False for a kind a request does not give.
-bool content_key(const qv::PyValue& v, std::string& out) {
+template <class Out>
+bool content_key(const qv::PyValue& v, Out& out) {
   using K = qv::PyValueKind;
-  const auto put = [&out](const auto& word) { out.append(reinterpret_cast<const char*>(&word), sizeof word); };
-  out += static_cast<char>(v.kind());
+  const auto put = [&out](const auto& word) { out.put(&word, sizeof word); };
+  put(static_cast<char>(v.kind()));
   switch (v.kind()) {
     case K::None: return true;
-    case K::Bool: out += v.as_bool() ? '1' : '0'; return true;
+    case K::Bool: put(v.as_bool() ? '1' : '0'); return true;
     case K::Int: put(v.as_int()); return true;
     case K::Float: put(v.as_float()); return true;
     case K::Str: {
       const std::string& text = v.payload<qv::StrObject>().text;
       put(text.size());
-      out += text;
+      out.put(text.data(), text.size());
       return true;
     }
     case K::List:
@@ -49,13 +69,14 @@ bool content_key(const qv::PyValue& v, std::string& out) {
   }
 }
 
-// The key of a network's five inputs; empty when one cannot be keyed.
-std::string network_key(std::initializer_list<const Pv*> inputs) {
-  std::string key;
+// The key of a network's five inputs put to out; false when one cannot be
+// keyed.
+template <class Out>
+bool network_key(std::initializer_list<const Pv*> inputs, Out& out) {
   for (const Pv* input : inputs) {
-    if (!input->ok() || !content_key(input->value(), key)) return {};
+    if (!input->ok() || !content_key(input->value(), out)) return false;
   }
-  return key;
+  return true;
 }
 
 // The last network hardy_cross_balance read on this thread, by the key of
@@ -94,7 +115,8 @@ const NetworkLoops* network_read_before(std::initializer_list<const Pv*> inputs)
   const uint64_t counter = qv::detail::work_counter;
   const uint64_t limit = qv::detail::work_limit;
   if (counter > limit || last_read.work > limit - counter) return nullptr;
-  if (network_key(inputs) != last_read.key) return nullptr;
+  KeyReader read{last_read.key};
+  if (!network_key(inputs, read) || !read.same || read.at != last_read.key.size()) return nullptr;
   qv::detail::work_counter += last_read.work;
   return &last_read.network;
 }
@@ -105,9 +127,20 @@ Pv hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
 
 }  // namespace
 
-void remember_network(std::initializer_list<const Pv*> inputs, NetworkLoops network, uint64_t work) {
-  std::string key = network_key(inputs);
-  if (!key.empty()) last_read = {std::move(key), std::move(network), work};
+void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, const Pv& ks,
+                      const std::vector<std::vector<Unpacked>>& loops, uint64_t work) {
+  // Made in place of the last key, and the network copied over the last
+  // one: both reuse what the thread already holds.
+  last_read.key.clear();
+  KeyWriter write{last_read.key};
+  if (!network_key(inputs, write)) {
+    last_read.key.clear();
+    return;
+  }
+  last_read.network.edges = edges;
+  last_read.network.ks = ks;
+  last_read.network.loops = loops;
+  last_read.work = work;
 }
 
 Pv check_hardy_cross_network(Pv env, Pv flows) {
