@@ -1,6 +1,7 @@
 // The hardy_cross_network procedure and its loop check, which takes the
 // network the balance read when it checks the same request.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -8,22 +9,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "civil/toolkit.hpp"
 #include "procedures/pipe_flow/network_parts.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
+#include "qv/solver/py_boundary.hpp"
 
 namespace civil {
 
 namespace {
 
+// A key's bytes, kept by the thread: a key made again reuses them.
+struct KeyBytes {
+  std::vector<char> bytes;
+  std::size_t size = 0;
+};
+
 // Where content_key writes: a key being made.
 struct KeyWriter {
-  std::string& key;
-  void put(const void* bytes, std::size_t n) { key.append(static_cast<const char*>(bytes), n); }
+  KeyBytes& key;
+  void put(const void* bytes, std::size_t n) {
+    if (key.bytes.size() - key.size < n) key.bytes.resize(std::max(2 * key.bytes.size(), key.size + n));
+    std::memcpy(key.bytes.data() + key.size, bytes, n);
+    key.size += n;
+  }
 };
 
 // Where content_key compares instead: a key made before, from its start.
@@ -84,7 +98,7 @@ bool network_key(std::initializer_list<const Pv*> inputs, Out& out) {
 // finisher's check of the same request reads that network again: it takes
 // this one and counts the same units instead.
 struct ReadNetwork {
-  std::string key;
+  KeyBytes key;
   NetworkLoops network;
   uint64_t work = 0;
 };
@@ -111,12 +125,12 @@ qv::Result<NetworkLoops, qv::PyError> read_network(const Pv& pipes, const Pv& L,
 // its units fit within the work limit: they are then counted. Null
 // otherwise, with nothing counted.
 const NetworkLoops* network_read_before(std::initializer_list<const Pv*> inputs) {
-  if (!network_fast_paths || last_read.key.empty()) return nullptr;
+  if (!network_fast_paths || last_read.key.size == 0) return nullptr;
   const uint64_t counter = qv::detail::work_counter;
   const uint64_t limit = qv::detail::work_limit;
   if (counter > limit || last_read.work > limit - counter) return nullptr;
-  KeyReader read{last_read.key};
-  if (!network_key(inputs, read) || !read.same || read.at != last_read.key.size()) return nullptr;
+  KeyReader read{std::string_view(last_read.key.bytes.data(), last_read.key.size)};
+  if (!network_key(inputs, read) || !read.same || read.at != last_read.key.size) return nullptr;
   qv::detail::work_counter += last_read.work;
   return &last_read.network;
 }
@@ -131,10 +145,10 @@ void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, 
                       const std::vector<std::vector<Unpacked>>& loops, uint64_t work) {
   // Made in place of the last key, and the network copied over the last
   // one: both reuse what the thread already holds.
-  last_read.key.clear();
+  last_read.key.size = 0;
   KeyWriter write{last_read.key};
   if (!network_key(inputs, write)) {
-    last_read.key.clear();
+    last_read.key.size = 0;
     return;
   }
   last_read.network.edges = edges;
@@ -143,12 +157,10 @@ void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, 
   last_read.work = work;
 }
 
-Pv check_hardy_cross_network(Pv env, Pv flows) {
-  const Pv pipes = env["pipes"];
-  const Pv L = env["L"];
-  const Pv D = env["D"];
-  const Pv C = env["C"];
-  const Pv demands = env["demands"];
+namespace {
+
+// The loop check on the network's five inputs.
+Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands, const Pv& flows) {
   const NetworkLoops* network = network_read_before({&pipes, &L, &D, &C, &demands});
   std::optional<NetworkLoops> read_again;
   if (network == nullptr) {
@@ -163,7 +175,11 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
     double net_loss = 0.0;
     double total = 0.0;
     for (const Unpacked& es : items) {
-      PV_LET(h, hw_signed_loss(network->ks[es[0]], flows[es[0]]));
+      const auto pipe_loss = [&](auto type) -> typename decltype(type)::type {
+        using N = typename decltype(type)::type;
+        return hw_signed_loss(N(network->ks[es[0]]), N(flows[es[0]]));
+      };
+      PV_LET(h, network_fast_paths ? float_first(pipe_loss) : pipe_loss(std::type_identity<Pv>()));
       QV_TRY(loss, h.as_double());
       QV_TRY(sign, es[1].as_double());
       net_loss += sign * loss;
@@ -175,6 +191,25 @@ Pv check_hardy_cross_network(Pv env, Pv flows) {
     worst = std::fmax(worst, imbalance);
   }
   return Pv(worst);
+}
+
+// The input as the procedure got it; a missing one fails as looking it up
+// in a Dict of the inputs fails.
+Pv given_input(const qv::TypedInputs& inputs, std::string_view symbol) {
+  const auto found = inputs.find(symbol);
+  if (found != inputs.end()) return qv::py_from_input(found->second);
+  return qv::PyError::key(qv::py_repr(qv::py_new_str(symbol)));
+}
+
+}  // namespace
+
+Pv check_hardy_cross_network(Pv env, Pv flows) {
+  return check_network(env["pipes"], env["L"], env["D"], env["C"], env["demands"], flows);
+}
+
+Pv check_hardy_cross_network(const qv::TypedInputs& inputs, Pv flows) {
+  return check_network(given_input(inputs, "pipes"), given_input(inputs, "L"), given_input(inputs, "D"),
+                       given_input(inputs, "C"), given_input(inputs, "demands"), flows);
 }
 
 void set_hardy_cross_fast_paths(bool on) { network_fast_paths = on; }

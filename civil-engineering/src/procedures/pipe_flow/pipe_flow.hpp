@@ -50,6 +50,8 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
 // loss|, of the network given in env (the inputs by symbol) at `flows`; 1.0
 // when a value is not finite.
 Pv check_hardy_cross_network(Pv env, Pv flows);
+// The same on the request's inputs, without a Dict of them.
+Pv check_hardy_cross_network(const qv::TypedInputs& inputs, Pv flows);
 
 // Tests: on (the default), the balance and the junction's Function run on
 // machine numbers where they can and the check takes the network the
