@@ -142,9 +142,8 @@ Pv hardy_cross_network(Pv pipes, Pv L, Pv D, Pv C, Pv demands) {
 }  // namespace
 
 void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, const Pv& ks,
-                      const std::vector<std::vector<Unpacked>>& loops, uint64_t work) {
-  // Made in place of the last key, and the network copied over the last
-  // one: both reuse what the thread already holds.
+                      std::vector<std::vector<Unpacked>> loops, uint64_t work) {
+  // The key is made in the bytes of the last one.
   last_read.key.size = 0;
   KeyWriter write{last_read.key};
   if (!network_key(inputs, write)) {
@@ -153,7 +152,7 @@ void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, 
   }
   last_read.network.edges = edges;
   last_read.network.ks = ks;
-  last_read.network.loops = loops;
+  last_read.network.loops = std::move(loops);
   last_read.work = work;
 }
 

@@ -323,9 +323,6 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     QV_TRY(items, loop_items(loop));
     loop_pairs.push_back(std::move(items));
   }
-  if (network_fast_paths) {
-    remember_network({&pipes, &L, &D, &C, &demands}, edges, ks, loop_pairs, reading_work);
-  }
 
   int64_t it = 0;
   // The sweeps and the Newton finish on machine numbers when they can; the
@@ -381,6 +378,12 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         if (done) break;
       }
     }
+  }
+
+  // The loops are not needed here any more: the check of the same request
+  // takes them.
+  if (network_fast_paths) {
+    remember_network({&pipes, &L, &D, &C, &demands}, edges, ks, std::move(loop_pairs), reading_work);
   }
 
   const Pv H = dict({{1, 0.0}});

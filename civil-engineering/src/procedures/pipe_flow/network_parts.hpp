@@ -33,6 +33,6 @@ struct NetworkLoops {
 // Keeps the network hardy_cross_balance read from these inputs, with the
 // units its reading counted, for the loop check of the same request.
 void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, const Pv& ks,
-                      const std::vector<std::vector<Unpacked>>& loops, uint64_t work);
+                      std::vector<std::vector<Unpacked>> loops, uint64_t work);
 
 }  // namespace civil
