@@ -62,12 +62,26 @@ Pv pipe_coefficients(const Pv& L, const Pv& D, const Pv& C, const Pv& L_length, 
                      std::vector<qv::PyValue>& ks) {
   const Pv yes = Pv::boolean(true);
   const Pv no = Pv::boolean(false);
-  std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
-  PV_TRY(number_items("L", L, L_length, yes, no, Ls));
-  PV_TRY(number_items("D", D, n, yes, no, Dmm));
-  PV_TRY(metres(Dmm, Ds));
-  PV_TRY(number_items("C", C, n, yes, no, Cs));
-  return checked_coefficients(Ls, Ds, Cs, ks);
+  // The thread's lists, emptied after each call: their storage serves every call.
+  struct Lists {
+    std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
+    void clear() {
+      Ls.clear();
+      Dmm.clear();
+      Ds.clear();
+      Cs.clear();
+    }
+  };
+  thread_local Lists lists;
+  struct Emptied {
+    Lists& lists;
+    ~Emptied() { lists.clear(); }
+  } emptied{lists};
+  PV_TRY(number_items("L", L, L_length, yes, no, lists.Ls));
+  PV_TRY(number_items("D", D, n, yes, no, lists.Dmm));
+  PV_TRY(metres(lists.Dmm, lists.Ds));
+  PV_TRY(number_items("C", C, n, yes, no, lists.Cs));
+  return checked_coefficients(lists.Ls, lists.Ds, lists.Cs, ks);
 }
 
 Pv pipe_velocity(const Pv& Q, const Pv& D) {
@@ -103,9 +117,10 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
 
 // The common head loss and the pipes' flows from a Float discharge and
 // Float coefficients on doubles, with the same powers: each pipe's exponent
-// (1 unit) and flow (2), and Q / S (1), counted at once. False, counting
-// nothing, for other kinds, a power the runtime refuses or where the work
-// limit would stop the steps.
+// (1 unit) and flow (2), and Q / S (1), counted at once, the flows written
+// to the empty `flows`. False, counting nothing and leaving it empty, for
+// other kinds, a power the runtime refuses or where the work limit would
+// stop the steps.
 bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& hf, std::vector<qv::PyValue>& flows) {
   if (!network_fast_paths || !Q.is(qv::PyValueKind::Float) || ks.empty()) return false;
   qv::CompensatedSum S(0.0);
@@ -119,14 +134,20 @@ bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& h
   }
   double loss;
   if (S.total() == 0.0 || !detail::float_power(Q.value().as_float() / S.total(), 1.852, loss)) return false;
-  std::vector<double> q(ks.size());
-  for (std::size_t i = 0; i < ks.size(); ++i) {
-    if (!detail::float_power(loss / ks[i].as_float(), 1 / 1.852, q[i])) return false;
-  }
-  if (!detail::count_units(3 * ks.size() + 1)) return false;
-  hf = Pv(loss);
   flows.reserve(ks.size());
-  for (double x : q) flows.push_back(qv::PyValue::floating(x));
+  for (const qv::PyValue& k : ks) {
+    double q;
+    if (!detail::float_power(loss / k.as_float(), 1 / 1.852, q)) {
+      flows.clear();
+      return false;
+    }
+    flows.push_back(qv::PyValue::floating(q));
+  }
+  if (!detail::count_units(3 * ks.size() + 1)) {
+    flows.clear();
+    return false;
+  }
+  hf = Pv(loss);
   return true;
 }
 
