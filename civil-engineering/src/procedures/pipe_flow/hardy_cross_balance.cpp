@@ -279,6 +279,17 @@ bool machine_balance(const std::vector<std::vector<Unpacked>>& loop_pairs, const
   return true;
 }
 
+// order[1:], the nodes after the source; a List, as find_loops makes it,
+// is read in place.
+qv::Result<std::vector<Pv>, qv::PyError> after_source(const Pv& order) {
+  if (network_fast_paths && order.is(qv::PyValueKind::List)) {
+    if (const std::vector<qv::PyValue>* items = Pv::sequence_items(order.value())) {
+      return std::vector<Pv>(items->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*items)), items->end());
+    }
+  }
+  return iterate(order.slice(1, std::nullopt));
+}
+
 }  // namespace
 
 Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
@@ -308,7 +319,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   const Pv need = qv::py_new_dict(std::move(need_values));
 
   // Each tree pipe carries the whole demand beyond it; the others start empty.
-  QV_TRY(beyond_source, iterate(order.slice(1, std::nullopt)));
+  QV_TRY(beyond_source, after_source(order));
   for (auto v = beyond_source.rbegin(); v != beyond_source.rend(); ++v) {
     QV_TRY(pes, unpack(parent[*v], 3));
     PV_TRY(Q.set(pes[1], pes[2] * need[*v]));

@@ -123,6 +123,7 @@ std::optional<Pv> machine_find_loops(const Pv& edges, const Pv& N) {
   loop_dicts.reserve(loops.size());
   for (const auto& loop : loops) {
     std::vector<std::pair<qv::PyValue, qv::PyValue>> kept;
+    kept.reserve(loop.size());
     for (const auto& [pipe, sign] : loop) {
       if (sign != 0) kept.emplace_back(qv::PyValue::integer(pipe), qv::PyValue::integer(sign));
     }
