@@ -290,6 +290,60 @@ qv::Result<std::vector<Pv>, qv::PyError> after_source(const Pv& order) {
   return iterate(order.slice(1, std::nullopt));
 }
 
+// The search tree's link (u, pipe, sign) of each node after the source, by
+// node number, when the nodes are the Ints 1..n, each once after the
+// source, and each links back to the source or a node before it, as
+// find_loops makes them: the passes over the tree then need no Dict.
+// Nothing otherwise.
+using TreeLinks = std::vector<const std::vector<qv::PyValue>*>;
+std::optional<TreeLinks> tree_by_number(const Pv& parent, const std::vector<Pv>& beyond_source, int64_t n) {
+  if (!network_fast_paths || !parent.is(qv::PyValueKind::Dict) || n < 1 || n > int64_t{1} << 20 ||
+      std::ssize(beyond_source) != n - 1) {
+    return std::nullopt;
+  }
+  const auto node = [n](const qv::PyValue& v) -> std::optional<std::size_t> {
+    if (!v.is(qv::PyValueKind::Int) || v.as_int() < 1 || v.as_int() > n) return std::nullopt;
+    return static_cast<std::size_t>(v.as_int());
+  };
+  TreeLinks links(static_cast<std::size_t>(n) + 1, nullptr);
+  for (const auto& [key, value] : parent.value().payload<qv::DictObject>().pairs) {
+    if (!value.is(qv::PyValueKind::Tuple)) continue;
+    const std::vector<qv::PyValue>& link = value.payload<qv::TupleObject>().items;
+    if (const std::optional<std::size_t> v = node(key); v && link.size() == 3 && node(link[0])) links[*v] = &link;
+  }
+  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+  reached[1] = true;
+  for (const Pv& v : beyond_source) {
+    const std::optional<std::size_t> at = v.ok() ? node(v.value()) : std::nullopt;
+    if (!at || reached[*at] || links[*at] == nullptr || !reached[*node((*links[*at])[0])]) return std::nullopt;
+    reached[*at] = true;
+  }
+  return links;
+}
+
+// Values kept by node (the demand beyond each node, the heads): in a Dict,
+// as the runtime keeps them, or by node number along a tree_by_number.
+class NodeValues {
+ public:
+  explicit NodeValues(Pv dict) : dict_(std::move(dict)) {}
+  explicit NodeValues(std::size_t n) : by_number_(true), slots_(n + 1) {}
+
+  Pv operator[](const Pv& v) const { return by_number_ ? slots_[number(v)] : dict_[v]; }
+  Pv set(const Pv& v, const Pv& x) {
+    if (!by_number_) return dict_.set(v, x);
+    if (!x.ok()) return x;
+    slots_[number(v)] = x;
+    return Pv::none();
+  }
+
+ private:
+  static std::size_t number(const Pv& v) { return static_cast<std::size_t>(v.value().as_int()); }
+
+  bool by_number_ = false;
+  Pv dict_;
+  std::vector<Pv> slots_;
+};
+
 }  // namespace
 
 Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
@@ -316,12 +370,23 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     PV_LET(d, ds[Pv(v) - 1]);
     need_values.emplace_back(v, std::move(d).value());
   }
-  const Pv need = qv::py_new_dict(std::move(need_values));
+  QV_TRY(beyond_source, after_source(order));
+  const std::optional<TreeLinks> tree = tree_by_number(parent, beyond_source, n);
+  const auto link = [&](const Pv& v) -> qv::Result<Unpacked, qv::PyError> {
+    if (!tree) return unpack(parent[v], 3);
+    Unpacked pes(3);
+    std::copy_n((*tree)[static_cast<std::size_t>(v.value().as_int())]->begin(), 3, pes.begin());
+    return pes;
+  };
+  NodeValues need =
+      tree ? NodeValues(static_cast<std::size_t>(n)) : NodeValues(qv::py_new_dict(std::move(need_values)));
+  if (tree) {
+    for (auto& [v, d] : need_values) PV_TRY(need.set(Pv(v), Pv(std::move(d))));
+  }
 
   // Each tree pipe carries the whole demand beyond it; the others start empty.
-  QV_TRY(beyond_source, after_source(order));
   for (auto v = beyond_source.rbegin(); v != beyond_source.rend(); ++v) {
-    QV_TRY(pes, unpack(parent[*v], 3));
+    QV_TRY(pes, link(*v));
     PV_TRY(Q.set(pes[1], pes[2] * need[*v]));
     PV_TRY(need.set(pes[0], need[pes[0]] + need[*v]));
   }
@@ -397,9 +462,10 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
     remember_network({&pipes, &L, &D, &C, &demands}, edges, ks, std::move(loop_pairs), reading_work);
   }
 
-  const Pv H = dict({{1, 0.0}});
+  NodeValues H = tree ? NodeValues(static_cast<std::size_t>(n)) : NodeValues(dict({{1, 0.0}}));
+  if (tree) PV_TRY(H.set(1, 0.0));
   for (const Pv& v : beyond_source) {
-    QV_TRY(pes, unpack(parent[v], 3));
+    QV_TRY(pes, link(v));
     PV_TRY(H.set(v, H[pes[0]] - pes[2] * hw_signed_loss(ks[pes[1]], Q[pes[1]])));
   }
   QV_TRY(q_items, iterate(Q));
