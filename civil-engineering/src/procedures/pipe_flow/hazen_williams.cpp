@@ -21,8 +21,8 @@ const Pv PI = 3.141592653589793;
 Pv extreme(const Pv& x, bool maximum) { return maximum ? max_of(x) : min_of(x); }
 
 // The flow from reservoir level zi through a pipe of coefficient k to a
-// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
-// Num.
+// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv,
+// Num or Fl; inlined, as the bisection's steps call it three times each.
 template <class N>
 [[gnu::always_inline]] inline N reservoir_flow(const N& zi, const N& k, const N& h) {
   PV_LET_ANY(a, abs(zi - h));
