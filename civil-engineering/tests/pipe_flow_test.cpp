@@ -449,9 +449,20 @@ TEST(ProceduresPipeFlow, HardyCrossCheck) {
       {civil::list({INF, 0.01}), 1.0},
       {civil::list({0.01}), 1.0},
   };
+  // The same network as the request's inputs give it.
+  const TypedInputs inputs = {{"pipes", edges({{"1", "2"}, {"1", "2"}})},
+                              {"L", vec({100, 100})},
+                              {"D", vec({200, 200})},
+                              {"C", vec({120, 120})},
+                              {"demands", vec({0, 0.02})}};
   for (const Case& c : cases) {
     EXPECT_EQ(repr(civil::check_hardy_cross_network(env, c.flows)), repr(Pv(c.expected))) << repr(c.flows);
+    EXPECT_EQ(repr(civil::check_hardy_cross_network(inputs, c.flows)), repr(Pv(c.expected))) << repr(c.flows);
   }
+  // A missing input fails as its lookup does.
+  const Pv flows = civil::list({0.01, 0.01});
+  EXPECT_EQ(repr(civil::check_hardy_cross_network(TypedInputs{}, flows)),
+            repr(civil::check_hardy_cross_network(civil::dict({}), flows)));
   // A procedure without flows to check: the residual of a failed check.
   qv::NativeResult out;
   civil::finish_with_network_check(out, civil::dict({{"flows", civil::list({0.01, 0.01})}}), {});

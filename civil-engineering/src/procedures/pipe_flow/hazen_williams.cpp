@@ -21,10 +21,10 @@ const Pv PI = 3.141592653589793;
 Pv extreme(const Pv& x, bool maximum) { return maximum ? max_of(x) : min_of(x); }
 
 // The flow from reservoir level zi through a pipe of coefficient k to a
-// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv or
-// Num.
+// junction at head h: copysign((|zi - h| / k)^(1/1.852), zi - h), on Pv,
+// Num or Fl; inlined, as the bisection's steps call it three times each.
 template <class N>
-N reservoir_flow(const N& zi, const N& k, const N& h) {
+[[gnu::always_inline]] inline N reservoir_flow(const N& zi, const N& k, const N& h) {
   PV_LET_ANY(a, abs(zi - h));
   PV_LET_ANY(q, pow(a / k, 1 / N(1.852)));
   return copysign(q, zi - h);
@@ -62,12 +62,26 @@ Pv pipe_coefficients(const Pv& L, const Pv& D, const Pv& C, const Pv& L_length, 
                      std::vector<qv::PyValue>& ks) {
   const Pv yes = Pv::boolean(true);
   const Pv no = Pv::boolean(false);
-  std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
-  PV_TRY(number_items("L", L, L_length, yes, no, Ls));
-  PV_TRY(number_items("D", D, n, yes, no, Dmm));
-  PV_TRY(metres(Dmm, Ds));
-  PV_TRY(number_items("C", C, n, yes, no, Cs));
-  return checked_coefficients(Ls, Ds, Cs, ks);
+  // The thread's lists, emptied after each call: their storage serves every call.
+  struct Lists {
+    std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
+    void clear() {
+      Ls.clear();
+      Dmm.clear();
+      Ds.clear();
+      Cs.clear();
+    }
+  };
+  thread_local Lists lists;
+  struct Emptied {
+    Lists& lists;
+    ~Emptied() { lists.clear(); }
+  } emptied{lists};
+  PV_TRY(number_items("L", L, L_length, yes, no, lists.Ls));
+  PV_TRY(number_items("D", D, n, yes, no, lists.Dmm));
+  PV_TRY(metres(lists.Dmm, lists.Ds));
+  PV_TRY(number_items("C", C, n, yes, no, lists.Cs));
+  return checked_coefficients(lists.Ls, lists.Ds, lists.Cs, ks);
 }
 
 Pv pipe_velocity(const Pv& Q, const Pv& D) {
@@ -103,9 +117,10 @@ Pv hazen_williams_flow(Pv hf, Pv D, Pv L, Pv C) {
 
 // The common head loss and the pipes' flows from a Float discharge and
 // Float coefficients on doubles, with the same powers: each pipe's exponent
-// (1 unit) and flow (2), and Q / S (1), counted at once. False, counting
-// nothing, for other kinds, a power the runtime refuses or where the work
-// limit would stop the steps.
+// (1 unit) and flow (2), and Q / S (1), counted at once, the flows written
+// to the empty `flows`. False, counting nothing and leaving it empty, for
+// other kinds, a power the runtime refuses or where the work limit would
+// stop the steps.
 bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& hf, std::vector<qv::PyValue>& flows) {
   if (!network_fast_paths || !Q.is(qv::PyValueKind::Float) || ks.empty()) return false;
   qv::CompensatedSum S(0.0);
@@ -119,14 +134,20 @@ bool float_parallel_flows(const Pv& Q, const std::vector<qv::PyValue>& ks, Pv& h
   }
   double loss;
   if (S.total() == 0.0 || !detail::float_power(Q.value().as_float() / S.total(), 1.852, loss)) return false;
-  std::vector<double> q(ks.size());
-  for (std::size_t i = 0; i < ks.size(); ++i) {
-    if (!detail::float_power(loss / ks[i].as_float(), 1 / 1.852, q[i])) return false;
-  }
-  if (!detail::count_units(3 * ks.size() + 1)) return false;
-  hf = Pv(loss);
   flows.reserve(ks.size());
-  for (double x : q) flows.push_back(qv::PyValue::floating(x));
+  for (const qv::PyValue& k : ks) {
+    double q;
+    if (!detail::float_power(loss / k.as_float(), 1 / 1.852, q)) {
+      flows.clear();
+      return false;
+    }
+    flows.push_back(qv::PyValue::floating(q));
+  }
+  if (!detail::count_units(3 * ks.size() + 1)) {
+    flows.clear();
+    return false;
+  }
+  hf = Pv(loss);
   return true;
 }
 
@@ -235,21 +256,26 @@ Pv check_hazen_williams(const Pv& L, const Pv& D, const Pv& C) {
 }
 
 Pv junction_residual(const Pv& z, const Pv& ks) {
-  return float_machine_function(
-      [](const auto& h, const auto& z, const auto& ks) -> std::decay_t<decltype(h)> {
-        using N = std::decay_t<decltype(h)>;
-        std::array<N, 3> terms = {N(0.0), N(0.0), N(0.0)};
-        for (int i = 0; i < 3; ++i) {
-          PV_LET_ANY(q, reservoir_flow<N>(z[i], ks[i], h));
-          terms[i] = q;
-        }
-        if constexpr (std::is_same_v<N, Pv>) {
-          return sum(list({terms[0], terms[1], terms[2]}));
-        } else {
-          return sum(terms);
-        }
-      },
-      Items<3>{z}, Items<3>{ks});
+  const auto residual = [](const auto& h, const auto& z0, const auto& z1, const auto& z2, const auto& k0,
+                           const auto& k1, const auto& k2) -> std::decay_t<decltype(h)> {
+    using N = std::decay_t<decltype(h)>;
+    PV_LET_ANY(q0, reservoir_flow<N>(z0, k0, h));
+    PV_LET_ANY(q1, reservoir_flow<N>(z1, k1, h));
+    PV_LET_ANY(q2, reservoir_flow<N>(z2, k2, h));
+    if constexpr (std::is_same_v<N, Pv>) {
+      return sum(list({q0, q1, q2}));
+    } else {
+      return sum(std::array<N, 3>{q0, q1, q2});
+    }
+  };
+  // The levels and coefficients as numbers of their own, read once: the
+  // bisection then keeps them in registers for all its steps.
+  const Pv z0 = z[0], z1 = z[1], z2 = z[2];
+  const Pv k0 = ks[0], k1 = ks[1], k2 = ks[2];
+  if (!network_fast_paths) {
+    return function([=](const Pv& h) { return residual(h, z0, z1, z2, k0, k1, k2); });
+  }
+  return float_machine_function(residual, z0, z1, z2, k0, k1, k2);
 }
 
 void add_hazen_williams_procedures(ProcedureRegistry& registry) {

@@ -123,6 +123,7 @@ std::optional<Pv> machine_find_loops(const Pv& edges, const Pv& N) {
   loop_dicts.reserve(loops.size());
   for (const auto& loop : loops) {
     std::vector<std::pair<qv::PyValue, qv::PyValue>> kept;
+    kept.reserve(loop.size());
     for (const auto& [pipe, sign] : loop) {
       if (sign != 0) kept.emplace_back(qv::PyValue::integer(pipe), qv::PyValue::integer(sign));
     }
@@ -135,6 +136,19 @@ std::optional<Pv> machine_find_loops(const Pv& edges, const Pv& N) {
 }  // namespace
 
 qv::Result<std::vector<Unpacked>, qv::PyError> loop_items(const Pv& loop) {
+  // A Dict, as find_loops makes them, is read in place: its items() counts
+  // nothing and cannot fail.
+  if (network_fast_paths && loop.is(qv::PyValueKind::Dict)) {
+    const std::vector<std::pair<qv::PyValue, qv::PyValue>>& entries = loop.value().payload<qv::DictObject>().pairs;
+    std::vector<Unpacked> pairs;
+    pairs.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+      Unpacked& pair = pairs.emplace_back(2);
+      pair[0] = Pv(key);
+      pair[1] = Pv(value);
+    }
+    return pairs;
+  }
   QV_TRY(entries, iterate(loop.method("items")));
   std::vector<Unpacked> pairs;
   pairs.reserve(entries.size());

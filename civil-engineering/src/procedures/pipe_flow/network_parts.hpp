@@ -32,6 +32,7 @@ struct NetworkLoops {
 
 // Keeps the network hardy_cross_balance read from these inputs, with the
 // units its reading counted, for the loop check of the same request.
-void remember_network(std::initializer_list<const Pv*> inputs, NetworkLoops network, uint64_t work);
+void remember_network(std::initializer_list<const Pv*> inputs, const Pv& edges, const Pv& ks,
+                      std::vector<std::vector<Unpacked>> loops, uint64_t work);
 
 }  // namespace civil

@@ -91,16 +91,22 @@ Pv parse_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   const Pv yes = Pv::boolean(true);
   const Pv no = Pv::boolean(false);
   PV_LET(m, len(pipes));
-  PV_LET(Ls, numbers("L", L, m, yes, no));
-  PV_LET(Dmm, numbers("D", D, m, yes, no));
-  QV_TRY(d_items, iterate(Dmm));
-  std::vector<Pv> ds;
-  ds.reserve(d_items.size());
-  for (const Pv& d : d_items) ds.push_back(d / 1000);
-  PV_LET(Ds, list_of(std::move(ds)));
-  PV_LET(Cs, numbers("C", C, m, yes, no));
+  // The pipes' numbers as numbers() reads them, without their Lists.
+  std::vector<qv::PyValue> Ls, Dmm, Ds, Cs;
+  PV_TRY(number_items("L", L, m, yes, no, Ls));
+  PV_TRY(number_items("D", D, m, yes, no, Dmm));
+  // Every division is taken before the first failed one is reported.
+  std::vector<Pv> metres;
+  metres.reserve(Dmm.size());
+  for (const qv::PyValue& d : Dmm) metres.push_back(Pv(d) / 1000);
+  Ds.reserve(metres.size());
+  for (Pv& d : metres) {
+    PV_TRY(d);
+    Ds.push_back(std::move(d).value());
+  }
+  PV_TRY(number_items("C", C, m, yes, no, Cs));
   QV_TRY(count, m.as_int());
-  for (int64_t i = 0; i < count; ++i) PV_TRY(check_hazen_williams(Ls[i], Ds[i], Cs[i]));
+  for (int64_t i = 0; i < count; ++i) PV_TRY(check_hazen_williams(Pv(Ls[i]), Pv(Ds[i]), Pv(Cs[i])));
 
   // Ends named in ASCII digits are read in C++; any other name by the
   // general reading, which also words every refusal of the names.
@@ -179,7 +185,7 @@ Pv parse_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
 
   std::vector<Pv> ks;
   ks.reserve(static_cast<std::size_t>(count));
-  for (int64_t i = 0; i < count; ++i) ks.push_back(hw_k(Ls[i], Ds[i], Cs[i]));
+  for (int64_t i = 0; i < count; ++i) ks.push_back(hw_k(Pv(Ls[i]), Pv(Ds[i]), Pv(Cs[i])));
   PV_LET(k_list, list_of(std::move(ks)));
   return tuple({edge_list, k_list, ds_, N});
 }

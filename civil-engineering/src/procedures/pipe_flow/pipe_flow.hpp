@@ -30,7 +30,7 @@ N hw_signed_loss(const N& k, const std::type_identity_t<N>& Q) {
   return copysign(m, Q);
 }
 // The net inflow to a junction at head h through pipes of coefficients ks
-// from reservoirs at levels z, as a Function of h.
+// from reservoirs at levels z (three of each), as a Function of h.
 Pv junction_residual(const Pv& z, const Pv& ks);
 
 // The network of the Hardy Cross procedure as the Tuple (edges, ks,
@@ -50,10 +50,13 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
 // loss|, of the network given in env (the inputs by symbol) at `flows`; 1.0
 // when a value is not finite.
 Pv check_hardy_cross_network(Pv env, Pv flows);
+// The same on the request's inputs, without a Dict of them.
+Pv check_hardy_cross_network(const qv::TypedInputs& inputs, Pv flows);
 
-// Tests: on (the default), the balance runs on machine numbers where it can
-// and the check takes the network the balance read; off, both run on Pv
-// alone. Either way the results and work counts are the same.
+// Tests: on (the default), the balance and the junction's Function run on
+// machine numbers where they can and the check takes the network the
+// balance read; off, all run on Pv alone. Either way the results and work
+// counts are the same.
 void set_hardy_cross_fast_paths(bool on);
 
 // The sweeps and Newton steps of the hardy_cross_network procedure.
