@@ -231,7 +231,7 @@ void finish_with_network_check(qv::NativeResult& out, qv::PyResult result, const
   }
   std::optional<qv::PyValue> dict = take_outputs(out, std::move(result), inputs);
   if (!dict) return;
-  write_checked(out, check_hardy_cross_network(check_environment(inputs), flows));
+  write_checked(out, check_hardy_cross_network(inputs, flows));
   recycle_dict(std::move(*dict));
 }
 
