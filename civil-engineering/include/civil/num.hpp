@@ -748,9 +748,24 @@ class MachineFunction final : public MachineCallable {
   // then make no calls but to libm. (Inside std::apply's lambda rather
   // than around it, machine_run_fl left the compiler an out-of-line body.)
   [[gnu::flatten]] Fl call_fl(Fl x) const override {
-    if constexpr (!FloatRun) return Fl::lost();
-    else return std::apply(
-        [&](const auto&... p) { return machine_run_fl([&] { return run_fl(x, current_fl(p)...); }); }, prepared_fl_);
+    if constexpr (!FloatRun) {
+      return Fl::lost();
+    } else {
+      if constexpr ((std::is_same_v<C, Pv> && ...)) {
+        // A Float argument and Float captures, the usual ones, go in as
+        // doubles: Fl values the compiler knows are not lost, so that the
+        // body's operations carry no flags but their own.
+        if (x.ok() && std::apply([](const auto&... p) { return (p.ok() && ...); }, prepared_fl_)) {
+          return std::apply(
+              [&](const auto&... p) {
+                return machine_run_fl([&] { return Fl(f_(Fl(x.as_float()), Fl(p.as_float())...)); });
+              },
+              prepared_fl_);
+        }
+      }
+      return std::apply(
+          [&](const auto&... p) { return machine_run_fl([&] { return run_fl(x, current_fl(p)...); }); }, prepared_fl_);
+    }
   }
 
   void bisect_fl(FloatBisection& s) const override {
