@@ -82,6 +82,8 @@ TEST(ProceduresHydrologyFastPaths, ThiessenCellsAgreeWithTheirPvRun) {
       {"folded boundary", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 4, 4, 6, 0}, {0, 0, 10, 10, 5, 5, 10}},
       {"two gauges at one place", {2, 8, 2}, {2, 3, 2}, {45, 60, 38}, {0, 10, 10, 0}, {0, 0, 10, 10}},
       {"a repeated corner", {2, 8}, {2, 3}, {45, 60}, {0, 10, 10, 10, 0}, {0, 0, 10, 10, 10}},
+      // A cell of 5e-11 km^2 in 100: chopped to 0 against the catchment.
+      {"a sliver cell", {5, 5}, {5, 15 - 1e-11}, {10, 20}, {0, 10, 10, 0}, {0, 0, 10, 10}},
       // Products overflow to inf and the clipping runs into NaN.
       {"overflow", {1e300, -1e300}, {1e300, 1e300}, {1, 2}, {0, 1e300, 1e300, 0}, {0, 0, 1e300, 1e300}},
   };

@@ -8,8 +8,10 @@
 #include <tuple>
 
 #include "civil/pv.hpp"
+#include "fast_path_runs.hpp"
 #include "procedure_harness.hpp"
 #include "procedures/soil_mechanics/soil_mechanics.hpp"
+#include "qv/runtime/py_text.hpp"
 #include "qv/runtime/work_limit.hpp"
 
 namespace {
@@ -115,6 +117,28 @@ TEST(ProceduresSoilConsolidation, SeriesAtTheLowerBracketEndRunsToItsBound) {
   EXPECT_NEAR(U, 2 * std::sqrt(1e-7 / M_PI), 1e-13);
   EXPECT_GT(work, 12u * 4000u);
   EXPECT_LT(work, 12u * 6000u);
+}
+
+TEST(ProceduresSoilConsolidation, SeriesOnFloatsCountsAsItsStepsOnRuntimeValues) {
+  const auto text = [](const Pv& u) { return u.ok() ? qv::py_repr(u.value()) : "error: " + u.error().message; };
+  // The series written on runtime values alone.
+  const auto series = [](const Pv& Tv) -> Pv {
+    Pv S = 0.0, m = 0;
+    while (true) {
+      PV_LET(M, (Pv(3.141592653589793) * (2 * m + 1)) / 2);
+      PV_LET(T, (2 / (M * M)) * civil::exp(((-M) * M) * Tv));
+      S = S + T;
+      QV_TRY(small, (T < 1e-18).truth());
+      if (small) break;
+      m = m + 1;
+    }
+    return 1 - S;
+  };
+  // A few terms, some dozens, and a long run the thread keeps.
+  for (double Tv : {4.0, 0.3, 0.002, 1e-4}) {
+    expect_same_at_every_limit([&] { return text(civil::u_from_tv(Tv)); }, [&] { return text(series(Tv)); },
+                               std::to_string(Tv));
+  }
 }
 
 TEST(ProceduresSoilConsolidation, SeriesRepeatedAtOneTvCountsAndStopsAsAFreshRun) {

@@ -436,8 +436,9 @@ namespace detail {
 // same faults), inline: the solvers' closures call them once per step.
 [[gnu::always_inline]] inline bool math_exp(double x, double& out) {
   const double r = std::exp(x);
-  // From a finite x, NaN is a domain error and an infinity an overflow.
-  if (std::isfinite(x) && !std::isfinite(r)) return false;
+  // From a finite x, NaN is a domain error and an infinity an overflow;
+  // the result is tested first, as it is nearly always finite.
+  if (!std::isfinite(r) && std::isfinite(x)) return false;
   out = r;
   return true;
 }

@@ -372,10 +372,6 @@ std::optional<JsonError> Reader<Sink>::read_value() {
     // Hand the value to the enclosing containers, closing those that end.
     for (;;) {
       if (stack_.empty()) {
-        if (options_.value_end != nullptr) {
-          *options_.value_end = pos_;
-          return std::nullopt;
-        }
         skip_white_space();
         if (!at_end()) return error("unexpected text after the value");
         return std::nullopt;
@@ -659,10 +655,8 @@ std::optional<JsonError> json_read_document_into(JsonDocument& document, std::st
   JsonDocumentStorage& storage = *document.storage_;
   // A value takes a few bytes of text at least: room for most documents'
   // nodes up front saves copying the table as it grows.
-  // A value at the start of a longer text is taken to be a few KB at most.
-  const std::size_t sized = options.value_end == nullptr ? text.size() : std::min<std::size_t>(text.size(), 4096);
-  storage.nodes.reserve(sized / 32);
-  storage.keys.reserve(sized / 64);
+  storage.nodes.reserve(text.size() / 32);
+  storage.keys.reserve(text.size() / 64);
   auto root = Reader<JsonViewBuilder>(text, options, JsonViewBuilder{&storage}).read(deferred, check_deferred);
   if (!root.ok()) return std::move(root).error();
   document.root_ = root.value();

@@ -399,10 +399,9 @@ const std::vector<Json>& FormList::items() const {
 }
 
 Result<Model, std::string> load_pack(std::string_view text, PackText source) {
-  // The forms and terms are built when first used, and the procedures read
-  // one by one into one small document: views of the whole would take more
-  // memory than the model itself.
-  static constexpr std::string_view DEFERRED[] = {"forms", "procedures", "terms"};
+  // The forms and terms, most of the text, are built when first used; the
+  // procedures are read with the rest, in one pass.
+  static constexpr std::string_view DEFERRED[] = {"forms", "terms"};
   // Our writer made the embedded document: its objects hold each key once.
   JsonReadOptions options;
   options.keys_unique = source == PackText::Embedded;
@@ -429,37 +428,10 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
     model.relations.push_back(std::move(relation).value());
   }
 
-  // The deferred text was checked with the document (or our writer made it),
-  // so each item is read where the one before it ended.
-  std::string_view procedures = member(document, "procedures").deferred_text();
-  const auto skip_blanks = [&procedures] {
-    const std::size_t blanks = procedures.find_first_not_of(" \t\n\r");
-    procedures.remove_prefix(blanks == std::string_view::npos ? procedures.size() : blanks);
-  };
-  // A procedure takes about 2 KB of text: room for all of them, mostly.
-  model.procedures.reserve(procedures.size() / 2048 + 1);
-  skip_blanks();
-  if (procedures.starts_with('[')) {
-    procedures.remove_prefix(1);
-    skip_blanks();
-    if (procedures.starts_with(']')) procedures = {};
-  } else {
-    procedures = {};
-  }
-  SpareJsonDocument procedure;
-  std::size_t item_end = 0;
-  JsonReadOptions item_options = options;
-  item_options.value_end = &item_end;
-  while (!procedures.empty()) {
-    if (auto error = json_read_document_into(*procedure, procedures, {}, true, item_options)) return error->text();
-    procedures.remove_prefix(item_end);
-    skip_blanks();
-    if (procedures.starts_with(',')) {
-      procedures.remove_prefix(1);
-    } else {
-      procedures = {};
-    }
-    if (auto error = read_procedure(procedure->root(), model.procedures.emplace_back())) return std::move(*error);
+  const auto procedures = array_items(member(document, "procedures"));
+  model.procedures.reserve(procedures.size());
+  for (const View& element : procedures) {
+    if (auto error = read_procedure(element, model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
     for (InputSpec& input : model.procedures.back().inputs) prepare_input(model, input);
     prepare_solved_answer(model.procedures.back(), model);

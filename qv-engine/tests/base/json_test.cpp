@@ -441,36 +441,6 @@ TEST(FoundationJson, DocumentReadAgainHoldsOnlyTheLastText) {
   EXPECT_EQ(qv::json_write(copy.root().to_json()), qv::json_write(*qv::json_read(first)));
 }
 
-// With value_end set, a reading stops after the first value and says where
-// it ended, so array items are read one after another; the value itself is
-// checked as in any reading.
-TEST(FoundationJson, LeadingValueReportsItsEnd) {
-  struct Case {
-    const char* text;
-    std::size_t end;
-    const char* value;
-  };
-  for (const Case& c : {Case{"{\"a\":[1,{\"b\":\"]}\"}]} ,{\"c\":2}]", 20, "{\"a\":[1,{\"b\":\"]}\"}]}"},
-                        Case{"[] ]", 2, "[]"}, Case{"  \"x\",1", 5, "\"x\""}, Case{"12.5,7", 4, "12.5"}}) {
-    std::size_t end = 0;
-    qv::JsonReadOptions options;
-    options.value_end = &end;
-    qv::JsonDocument document;
-    ASSERT_FALSE(qv::json_read_document_into(document, c.text, {}, true, options)) << c.text;
-    EXPECT_EQ(end, c.end) << c.text;
-    EXPECT_EQ(qv::json_write(document.root().to_json()), c.value) << c.text;
-  }
-  std::size_t end = 0;
-  qv::JsonReadOptions options;
-  options.value_end = &end;
-  qv::JsonDocument document;
-  auto error = qv::json_read_document_into(document, "{\"a\":[1,]},{}", {}, true, options);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->text(), "trailing comma at line 1 column 9");
-  // Without it, text after the value is still refused.
-  EXPECT_TRUE(qv::json_read_document_into(document, "[] ]"));
-}
-
 // A spare document taken while another is in use on the same thread is a
 // document of its own: the outer reading stays whole.
 TEST(FoundationJson, NestedSpareDocumentsAreIndependent) {

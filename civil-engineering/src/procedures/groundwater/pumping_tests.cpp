@@ -45,6 +45,7 @@ Pv cooper_jacob_analysis(Pv times, Pv drawdowns, Pv Q, Pv r) {
   PV_TRY(require_positive({{"Q", Q}, {"r", r}}));
   QV_TRY(minutes, iterate(t));
   std::vector<qv::PyValue> logs;
+  logs.reserve(minutes.size());
   for (const Pv& ti : minutes) {
     PV_LET(x, log10(ti));
     logs.push_back(std::move(x).value());

@@ -98,6 +98,7 @@ Pv well_field_drawdown(Pv wx, Pv wy, Pv Qs, Pv T, Pv S, Pv t, Pv x0, Pv y0) {
   QV_TRY(y, iterate(ys));
   QV_TRY(q, iterate(rates));
   std::vector<qv::PyValue> parts;
+  parts.reserve(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) {
     PV_LET(r, hypot(x[i] - x0, y[i] - y0));
     PV_TRY(require(0.05 <= r, "the point is at (or within 5 cm of) a well: give a point away from the wells"));

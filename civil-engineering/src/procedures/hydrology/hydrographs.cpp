@@ -107,36 +107,51 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
     for (const qv::PyValue& v : *items)
       if (!v.is(qv::PyValueKind::Float)) return false;
   }
-  const auto a = [&](int64_t r, int64_t j) { return 0 <= r - j && r - j < periods ? Fl(p[r - j].as_float()) : Fl(0.0); };
-  // sum(term(i) for i in range(count)) of Floats, from 0.0 as sum() takes them.
-  const auto sum_of = [](int64_t count, auto term) {
-    qv::CompensatedSum total(0.0);
-    bool ok = true;
-    for (int64_t i = 0; i < count; ++i) {
-      const Fl t = term(i);
-      ok = ok && t.ok();
-      total.add(t.as_float());
+  const std::size_t m = static_cast<std::size_t>(rows), n = static_cast<std::size_t>(cols);
+  // The convolution matrix A as doubles, column by column (A(r, j) at
+  // j * m + r), 0.0 outside the excess periods, and the runoffs: the
+  // products below read them in place. The thread's storage is refilled
+  // from call to call.
+  thread_local std::vector<double> A, runoff;
+  A.assign(m * n, 0.0);
+  runoff.resize(m);
+  for (std::size_t r = 0; r < m; ++r) {
+    runoff[r] = q[r].as_float();
+    for (std::size_t j = 0; j < n && j <= r; ++j) {
+      if (r - j < static_cast<std::size_t>(periods)) A[j * m + r] = p[r - j].as_float();
     }
-    return Fl(total.total(), ok);
+  }
+  // sum(term(i) for i in range(count)) of Float products, from 0.0 as sum()
+  // takes them. A product of Floats always finishes, and sum() counts no
+  // work: the products' units are counted by the caller.
+  const auto sum_of = [](std::size_t count, auto term) {
+    qv::CompensatedSum total(0.0);
+    for (std::size_t i = 0; i < count; ++i) total.add(term(i));
+    return total.total();
   };
-  const std::size_t n = static_cast<std::size_t>(cols);
   std::vector<Fl> x;
   const Fl root = machine_run_fl([&]() -> Fl {
     // The thread's rows are refilled from call to call: their storage stays.
     thread_local std::vector<std::vector<Fl>> M;
     M.resize(n);
     for (std::vector<Fl>& row : M) row.assign(n + 1, Fl());
-    for (int64_t j = 0; j < cols; ++j) {
-      for (int64_t k = 0; k < cols; ++k) M[j][k] = sum_of(rows, [&](int64_t r) { return a(r, j) * a(r, k); });
-      M[j][n] = sum_of(rows, [&](int64_t r) { return a(r, j) * Fl(q[r].as_float()); });
+    for (std::size_t j = 0; j < n; ++j) {
+      const double* Aj = &A[j * m];
+      for (std::size_t k = 0; k < n; ++k) {
+        const double* Ak = &A[k * m];
+        M[j][k] = sum_of(m, [&](std::size_t r) { return Aj[r] * Ak[r]; });
+      }
+      M[j][n] = sum_of(m, [&](std::size_t r) { return Aj[r] * runoff[r]; });
     }
+    qv::detail::work_counter += n * (n + 1) * m;
     PV_TRY(machine_solve_linear(M, x));
     std::vector<Fl> squares;
-    squares.reserve(static_cast<std::size_t>(rows));
-    for (int64_t r = 0; r < rows; ++r) {
-      const Fl fitted = sum_of(cols, [&](int64_t j) { return a(r, j) * x[j]; });
-      squares.push_back(pow(fitted - Fl(q[r].as_float()), 2));
+    squares.reserve(m);
+    for (std::size_t r = 0; r < m; ++r) {
+      const Fl fitted = sum_of(n, [&](std::size_t j) { return A[j * m + r] * x[j].as_float(); });
+      squares.push_back(pow(fitted - Fl(runoff[r]), 2));
     }
+    qv::detail::work_counter += m * n;
     return sqrt(sum(std::span<const Fl>(squares)) / rows);
   });
   if (!root.ok()) return false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,54 +13,58 @@ namespace civil {
 
 namespace {
 
-// clip_half_plane on Floats, unit for unit.
-Fl machine_clip(const std::vector<Corner>& polygon, const Fl& a, const Fl& b, const Fl& c, std::vector<Corner>& out) {
+// clip_half_plane on Float corners and Float a, b, c as doubles, its units
+// added to `units`. Nothing here can be lost: +, - and * of Floats always
+// finish, comparisons of Floats always have a truth, and a crossing edge
+// has sP and sQ of opposite signs, so sP - sQ is never zero.
+void machine_clip(const std::vector<Corner>& polygon, double a, double b, double c, std::vector<Corner>& out,
+                  uint64_t& units) {
   out.clear();
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Corner& P = polygon[i];
-    const Corner& Q = polygon[(i + 1) % n];
-    const Fl sP = (a * P.x + b * P.y) - c;
-    const Fl sQ = (a * Q.x + b * Q.y) - c;
-    QV_TRY(kept, (sP <= 0).truth());
-    if (kept) out.push_back(P);
+    const double px = polygon[i].x.as_float(), py = polygon[i].y.as_float();
+    const double qx = polygon[(i + 1) % n].x.as_float(), qy = polygon[(i + 1) % n].y.as_float();
+    const double sP = (a * px + b * py) - c;
+    const double sQ = (a * qx + b * qy) - c;
+    units += 4 + 4 + 2;  // sP, sQ, sP <= 0, sP < 0
+    if (sP <= 0) out.push_back(polygon[i]);
     // (sP < 0 and 0 < sQ) or (sQ < 0 and 0 < sP), as far as it is read.
     bool crosses = false;
-    QV_TRY(falls, (sP < 0).truth());
-    if (falls) {
-      QV_TRY(rises, (0 < sQ).truth());
-      crosses = rises;
+    if (sP < 0) {
+      ++units;
+      crosses = 0 < sQ;
     }
     if (!crosses) {
-      QV_TRY(below, (sQ < 0).truth());
-      if (below) {
-        QV_TRY(above, (0 < sP).truth());
-        crosses = above;
+      ++units;
+      if (sQ < 0) {
+        ++units;
+        crosses = 0 < sP;
       }
     }
     if (crosses) {
-      const Fl t = sP / (sP - sQ);
-      out.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y)});
+      const double t = sP / (sP - sQ);
+      out.push_back({px + t * (qx - px), py + t * (qy - py)});
+      units += 2 + 3 + 3;  // t, x, y
     }
   }
-  return 0.0;
 }
 
-// polygon_area on Floats, unit for unit.
+// polygon_area on Float corners as doubles, unit for unit: the length test,
+// then i + 1 and the cross product's three for each corner, then the
+// halving. Nothing here can be lost: Float products and differences always
+// finish.
 Fl machine_area(const std::vector<Corner>& points) {
   detail::count_unit_unchecked();  // 3 <= len(pts)
   if (points.size() < 3) return 0.0;
+  const std::size_t n = points.size();
   qv::CompensatedSum total(0.0);
-  bool ok = true;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    detail::count_unit_unchecked();  // i + 1
+  for (std::size_t i = 0; i < n; ++i) {
     const Corner& p = points[i];
-    const Corner& q = points[(i + 1) % points.size()];
-    const Fl term = p.x * q.y - q.x * p.y;
-    ok = ok && term.ok();
-    total.add(term.as_float());
+    const Corner& q = points[(i + 1) % n];
+    total.add(p.x.as_float() * q.y.as_float() - q.x.as_float() * p.y.as_float());
   }
-  return 0.5 * Fl(total.total(), ok);
+  qv::detail::work_counter += 4 * n;
+  return 0.5 * Fl(total.total());
 }
 
 // The areas of the gauges' cells on Floats, unit for unit as the loop in
@@ -67,27 +72,34 @@ Fl machine_area(const std::vector<Corner>& points) {
 // was, where the runtime would stop.
 bool machine_corner_cell_areas(const std::vector<Corner>& gauges, const std::vector<Corner>& corners,
                                std::vector<qv::PyValue>& areas) {
-  std::vector<double> found;
+  areas.clear();
+  areas.reserve(gauges.size());
   const Fl done = machine_run_fl([&]() -> Fl {
-    std::vector<Corner> cell, clipped;
+    // The thread's polygons are refilled from cell to cell and call to call:
+    // their storage stays.
+    thread_local std::vector<Corner> cell, clipped;
+    uint64_t units = 0;
     for (std::size_t i = 0; i < gauges.size(); ++i) {
-      const Fl xi = gauges[i].x, yi = gauges[i].y;
-      cell = corners;
+      const double xi = gauges[i].x.as_float(), yi = gauges[i].y.as_float();
+      cell.assign(corners.begin(), corners.end());
       for (std::size_t j = 0; j < gauges.size(); ++j) {
         if (i == j || cell.empty()) continue;
-        const Fl xj = gauges[j].x, yj = gauges[j].y;
-        PV_TRY(machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped));
+        const double xj = gauges[j].x.as_float(), yj = gauges[j].y.as_float();
+        units += 2 + 2 + 7;  // a, b, c
+        machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped, units);
         std::swap(cell, clipped);
       }
       const Fl area = abs(machine_area(cell));
       if (!area.ok()) return area;
-      found.push_back(area.as_float());
+      areas.push_back(qv::PyValue::floating(area.as_float()));
     }
+    qv::detail::work_counter += units;
     return 0.0;
   });
-  if (!done.ok()) return false;
-  areas.clear();
-  for (double a : found) areas.push_back(qv::PyValue::floating(a));
+  if (!done.ok()) {
+    areas.clear();
+    return false;
+  }
   return true;
 }
 
@@ -112,6 +124,7 @@ bool corners_of_lists(const Pv& xs, const Pv& ys, std::vector<Corner>& out) {
   const std::vector<qv::PyValue>* y = Pv::sequence_items(ys.value());
   if (x == nullptr || y == nullptr || x->size() != y->size()) return false;
   out.clear();
+  out.reserve(x->size());
   for (std::size_t i = 0; i < x->size(); ++i) {
     if (!(*x)[i].is(qv::PyValueKind::Float) || !(*y)[i].is(qv::PyValueKind::Float)) return false;
     out.push_back({(*x)[i].as_float(), (*y)[i].as_float()});
@@ -129,7 +142,8 @@ bool corners_of_lists(const Pv& xs, const Pv& ys, std::vector<Corner>& out) {
 bool float_catchment(const Pv& gx, const Pv& gy, const Pv& bx, const Pv& by, Pv& A,
                      std::vector<qv::PyValue>& cell_areas) {
   if (!hydrology_fast_paths) return false;
-  std::vector<Corner> gauges, corners;
+  // The thread's corners are refilled from call to call: their storage stays.
+  thread_local std::vector<Corner> gauges, corners;
   if (!corners_of_lists(gx, gy, gauges) || !corners_of_lists(bx, by, corners) || corners_repeat(gauges) ||
       corners_repeat(corners)) {
     return false;
@@ -173,6 +187,40 @@ Pv weighted_rainfall(const Pv& weights, const Pv& rainfall) {
     products.push_back(std::move(product).value());
   }
   return list(std::move(products));
+}
+
+// The cell areas chopped against the catchment area, the weights and the
+// weighted mean rainfall from Float cell areas, catchment area and
+// rainfalls on doubles: each chop's two units, each weight's division and
+// each product's unit counted at once (sum() of Floats counts none). False,
+// counting nothing, for other kinds or where the work limit would stop the
+// steps.
+bool float_weights(const std::vector<qv::PyValue>& cells, const Pv& A, const Pv& rainfall, Pv& areas, Pv& weights,
+                   Pv& mean) {
+  const std::vector<qv::PyValue>* rain = hydrology_fast_paths ? Pv::sequence_items(rainfall.value()) : nullptr;
+  if (rain == nullptr || rain->size() != cells.size() || !A.is(qv::PyValueKind::Float)) return false;
+  const auto floats = [](const std::vector<qv::PyValue>& items) {
+    return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
+  };
+  const double a = A.value().as_float();
+  const std::size_t n = cells.size();
+  if (a == 0.0 || !floats(cells) || !floats(*rain) || !detail::count_units(2 * n + n + n)) return false;
+  std::vector<qv::PyValue> chopped, shares;
+  chopped.reserve(n);
+  shares.reserve(n);
+  qv::CompensatedSum total(0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double cell = cells[i].as_float();
+    const double area = std::fabs(cell) <= 1e-12 * std::fabs(a) ? 0.0 : cell;
+    const double weight = area / a;
+    chopped.push_back(qv::PyValue::floating(area));
+    shares.push_back(qv::PyValue::floating(weight));
+    total.add(weight * (*rain)[i].as_float());
+  }
+  areas = list(std::move(chopped));
+  weights = list(std::move(shares));
+  mean = Pv(total.total());
+  return true;
 }
 
 // The same steps on runtime values: the gauges and the boundary as Lists
@@ -230,11 +278,17 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {
     PV_TRY(general_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas));
   }
-  PV_LET(areas, collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); }));
-  // By the catchment area, not the sum of the cells: the weights need not
-  // add up to exactly 1.
-  PV_LET(weights, collect(areas, [&](const Pv& a) { return a / A; }));
-  PV_LET(mean, sum(weighted_rainfall(weights, rainfall)));
+  Pv areas, weights, mean;
+  if (!float_weights(cell_areas, A, rainfall, areas, weights, mean)) {
+    areas = collect(list(std::move(cell_areas)), [&](const Pv& a) { return chop(a, A); });
+    PV_TRY(areas);
+    // By the catchment area, not the sum of the cells: the weights need not
+    // add up to exactly 1.
+    weights = collect(areas, [&](const Pv& a) { return a / A; });
+    PV_TRY(weights);
+    mean = sum(weighted_rainfall(weights, rainfall));
+    PV_TRY(mean);
+  }
   return dict({{"mean", clean(mean)},
                {"areas", clean(areas)},
                {"weights", clean(weights)},

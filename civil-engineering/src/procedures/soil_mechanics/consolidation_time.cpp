@@ -11,9 +11,7 @@ namespace civil {
 
 namespace {
 
-// The series on runtime values, machine numbers or Floats. On Floats m is
-// carried as a Float: its values stay whole and far below 2^53, so every
-// term is the one the Int m gives.
+// The series on runtime values or machine numbers.
 template <class N>
 N u_terms(const N& Tv) {
   N S = 0.0;
@@ -26,12 +24,46 @@ N u_terms(const N& Tv) {
     QV_TRY(small, (T < 1e-18).truth());
     if (small) break;
     m = m + 1;
-    // Float operations do not stop at the work limit: the loop does.
-    if constexpr (std::is_same_v<N, Fl>) {
-      if (qv::detail::work_counter > qv::detail::work_limit) return Fl::lost();
-    }
   }
   return 1 - S;
+}
+
+// The series on a Float Tv as doubles: the same operations in the same
+// order, m carried as a Float (its values stay whole and far below 2^53, so
+// every term is the one the Int m gives). A term's units are counted in a
+// local sum, flushed at the end: 9 up to T, the addition and the bound test,
+// then m + 1. Lost where the runtime would stop: a zero divisor or an exp
+// overflow, or the work limit passed after a term (Float operations do not
+// stop at it: the loop does).
+Fl float_u_terms(double Tv) {
+  const uint64_t start = qv::detail::work_counter;
+  uint64_t units = 0;
+  double S = 0.0;
+  double m = 0.0;
+  bool ok = true;
+  while (true) {
+    const double M = (3.141592653589793 * (2 * m + 1)) / 2;
+    const double MM = M * M;
+    double e = 0.0;
+    units += 9;
+    if (MM == 0.0 || !detail::math_exp(((-M) * M) * Tv, e)) {
+      ok = false;
+      break;
+    }
+    const double T = (2 / MM) * e;
+    S = S + T;
+    units += 2;
+    if (T < 1e-18) break;
+    m = m + 1;
+    ++units;
+    if (start + units > qv::detail::work_limit) {
+      ok = false;
+      break;
+    }
+  }
+  qv::detail::work_counter = start + units;
+  if (!ok) return Fl::lost();
+  return 1 - Fl(S);
 }
 
 // Every time-factor bisection starts at 1e-7, where the series takes
@@ -59,7 +91,7 @@ N u_series(const N& Tv) {
       return run.u;
     }
     const uint64_t start = qv::detail::work_counter;
-    const Fl u = u_terms(Tv);
+    const Fl u = float_u_terms(x);
     const uint64_t units = qv::detail::work_counter - start;
     if (u.ok() && units >= LONG_RUN_UNITS) run = {x, u.as_float(), units, true};
     return u;

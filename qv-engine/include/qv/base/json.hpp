@@ -126,10 +126,6 @@ struct JsonReadOptions {
   // The text holds no key twice in one object (our own writer made it), so
   // keys are not compared with the object's earlier keys.
   bool keys_unique = false;
-  // Where set, the text may go on after the value: the reading stops there
-  // and stores the value's end (its offset in the text) here. For the items
-  // of an array read one after another without finding their ends first.
-  std::size_t* value_end = nullptr;
 };
 
 // Strict RFC 8259: one value and nothing but white space after it; valid
