@@ -18,6 +18,7 @@
 #include "civil/num.hpp"
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
+#include "fast_path_runs.hpp"
 #include "qv/numeric/math_module.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
@@ -340,6 +341,50 @@ TEST(ProceduresPvFastPaths, BisectionMeetsTheWorkLimitWhereTheRuntimeDoes) {
     EXPECT_EQ(measured([&] { return civil::bisect(c.machine, c.lo, c.hi, 300).result(); }),
               measured([&] { return civil::bisect(c.general, c.lo, c.hi, 300).result(); }))
         << c.name;
+  }
+}
+
+// A bisection on f(x) - target takes its steps in f, with f's body and the
+// subtraction inline; it must give what the closure on Pv alone gives, at
+// every work limit. The inner functions: Float captures (the inline steps),
+// a small Int capture, an Int too large for the doubles, a closure with no
+// run on Floats, a Function with no machine side, a difference itself, and
+// a log1p whose domain ends inside the bracket (that step falls to the
+// runtime's error); the targets: Floats, a small Int and a large Int.
+TEST(ProceduresPvFastPaths, BisectionOnADifferenceAgreesWithItsPvRun) {
+  auto power = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> { return pow(x, 1.5) * c; };
+  auto logarithm = [](const auto& x, const auto& c) -> std::decay_t<decltype(x)> {
+    return x - c * log1p((x - 1.0) * (x - 1.0) - 1.2);
+  };
+  const auto general = [](auto body, const Pv& c) { return civil::function([body, c](const Pv& x) { return body(x, c); }); };
+  const auto minus = [](const Pv& f, const Pv& target) {
+    return civil::function([f, target](const Pv& x) { return f(x) - target; });
+  };
+  struct Case {
+    const char* name;
+    Pv inner, inner_general, target;
+    double lo, hi;
+  };
+  const Pv floats = civil::float_machine_function(power, Pv(1.25));
+  const Case CASES[] = {
+      {"Float capture", floats, general(power, 1.25), 2.0, 0.0, 4.0},
+      {"small Int capture and target", civil::float_machine_function(power, Pv(2)), general(power, 2), 3, 0.0, 4.0},
+      {"large Int capture", civil::float_machine_function(power, Pv(int64_t{1} << 40)),
+       general(power, int64_t{1} << 40), 3.0, 0.0, 1.0},
+      {"large Int target", floats, general(power, 1.25), int64_t{1} << 40, 0.0, 1e9},
+      {"no run on Floats", civil::machine_function(power, Pv(1.25)), general(power, 1.25), 2.0, 0.0, 4.0},
+      {"no machine side", general(power, 1.25), general(power, 1.25), 2.0, 0.0, 4.0},
+      {"a difference", civil::minus_function(floats, 1.0), minus(general(power, 1.25), 1.0), 1.0, 0.0, 4.0},
+      {"log1p", civil::float_machine_function(logarithm, Pv(2.0)), general(logarithm, 2.0), -0.5, -1.0, 0.5},
+      {"log1p, domain ends inside", civil::float_machine_function(logarithm, Pv(2.0)), general(logarithm, 2.0), -0.5,
+       -3.0, 1.9},
+  };
+  for (const Case& c : CASES) {
+    const Pv fast = civil::minus_function(c.inner, c.target);
+    const Pv slow = minus(c.inner_general, c.target);
+
+    expect_same_at_every_limit([&] { return describe(civil::bisect(fast, c.lo, c.hi, 300).result()); },
+                               [&] { return describe(civil::bisect(slow, c.lo, c.hi, 300).result()); }, c.name);
   }
 }
 

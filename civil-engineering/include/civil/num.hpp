@@ -589,6 +589,9 @@ class MachineCallable : public qv::PyFunction {
   virtual Fl call_fl(Fl x) const = 0;
   // Bisection steps on call_fl (see FloatBisection).
   virtual void bisect_fl(FloatBisection& s) const = 0;
+  // Bisection steps on call_fl(x) - target, each step run on Floats as the
+  // closure of minus_function runs it, with this body inline.
+  virtual void bisect_fl_minus(FloatBisection& s, double target) const = 0;
 };
 
 // The machine side of a Function value, if it has one.
@@ -695,6 +698,17 @@ bool usable(const std::array<Num, Count>& items) {
   return items[0].ok();
 }
 
+// The body of minus_function: f(y) - target.
+struct MinusBody {
+  template <class N, class Fn, class T>
+  N operator()(const N& y, const Fn& f, const T& target) const {
+    if constexpr (std::is_same_v<N, Pv>) {
+      if (!f.is(qv::PyValueKind::Function)) return Pv(qv::PyError::type("object is not callable"));
+    }
+    return f(y) - target;
+  }
+};
+
 template <bool FloatRun, class F, class... C>
 class MachineFunction final : public MachineCallable {
   using PreparedFl = std::tuple<decltype(prepare_fl(std::declval<const C&>()))...>;
@@ -731,14 +745,50 @@ class MachineFunction final : public MachineCallable {
     return machine_run([&] { return std::apply([&](const auto&... p) { return run(x, current(p)...); }, prepared_); });
   }
 
-  Fl call_fl(Fl x) const override {
-    if constexpr (!FloatRun) return Fl::lost();
-    else return machine_run_fl([&] {
-      return std::apply([&](const auto&... p) { return run_fl(x, current_fl(p)...); }, prepared_fl_);
-    });
+  // With everything it calls inlined, the body too: its operations on Fl
+  // then make no calls but to libm. (Inside std::apply's lambda rather
+  // than around it, machine_run_fl left the compiler an out-of-line body.)
+  [[gnu::flatten]] Fl call_fl(Fl x) const override {
+    if constexpr (!FloatRun) {
+      return Fl::lost();
+    } else {
+      if constexpr ((std::is_same_v<C, Pv> && ...)) {
+        // A Float argument and Float captures, the usual ones, go in as
+        // doubles: Fl values the compiler knows are not lost, so that the
+        // body's operations carry no flags but their own.
+        if (x.ok() && std::apply([](const auto&... p) { return (p.ok() && ...); }, prepared_fl_)) {
+          return std::apply(
+              [&](const auto&... p) {
+                return machine_run_fl([&] { return Fl(f_(Fl(x.as_float()), Fl(p.as_float())...)); });
+              },
+              prepared_fl_);
+        }
+      }
+      return std::apply(
+          [&](const auto&... p) { return machine_run_fl([&] { return run_fl(x, current_fl(p)...); }); }, prepared_fl_);
+    }
   }
 
   void bisect_fl(FloatBisection& s) const override {
+    if constexpr (std::is_same_v<F, MinusBody>) {
+      // f(x) - target: f takes the steps, with the subtraction, so that its
+      // body is inlined into them rather than called through f's table.
+      const auto& [f, target] = prepared_fl_;
+      if (f.machine != nullptr && target.ok()) return f.machine->bisect_fl_minus(s, target.as_float());
+    }
+    steps_fl(s, [](Fl r) { return r; });
+  }
+
+  void bisect_fl_minus(FloatBisection& s, double target) const override {
+    // Run under machine_run_fl as one closure, as MinusBody's Fl run does.
+    steps_fl(s, [target](Fl r) { return r - target; });
+  }
+
+ private:
+  // Bisection steps on then(f(x)), with everything they call inlined (the
+  // body too, which then knows its Float captures are not lost).
+  template <class Then>
+  [[gnu::flatten]] void steps_fl(FloatBisection& s, Then then) const {
     if constexpr (FloatRun && (std::is_same_v<C, Pv> && ...)) {
       // Float captures, the usual ones, go in as doubles: Fl values the
       // compiler knows are not lost, kept in registers across the steps.
@@ -746,7 +796,7 @@ class MachineFunction final : public MachineCallable {
         std::apply(
             [&](const auto&... p) {
               detail::float_bisection_steps(s, [&, ... v = p.as_float()](double m) {
-                return machine_run_fl([&] { return Fl(f_(Fl(m), Fl(v)...)); });
+                return machine_run_fl([&] { return then(Fl(f_(Fl(m), Fl(v)...))); });
               });
             },
             prepared_fl_);
@@ -754,10 +804,10 @@ class MachineFunction final : public MachineCallable {
       }
     }
     // Named, so that it is inlined rather than called through the table.
-    detail::float_bisection_steps(s, [this](double m) { return MachineFunction::call_fl(Fl(m)); });
+    detail::float_bisection_steps(
+        s, [&](double m) { return machine_run_fl([&] { return then(MachineFunction::call_fl(Fl(m))); }); });
   }
 
- private:
   template <class... M>
   [[gnu::always_inline]] Fl run_fl(Fl x, const M&... m) const {
     if (!(usable(m) && ...)) return Fl::lost();
@@ -793,6 +843,13 @@ Pv machine_function(F f, C... captures) {
 template <class F, class... C>
 Pv float_machine_function(F f, C... captures) {
   return Pv(qv::py_new_function(new detail::MachineFunction<true, F, C...>(std::move(f), std::move(captures)...)));
+}
+
+// f(y) - target as a float_machine_function of y, for a search of the y
+// at which the Function f gives target; a bisection on it runs f's own
+// body (where f is a machine closure) and the subtraction in each step.
+inline Pv minus_function(const Pv& f, const Pv& target) {
+  return float_machine_function(detail::MinusBody(), Callee(f), target);
 }
 
 // sum() of Fls: the runtime's compensated float phase from 0.0.

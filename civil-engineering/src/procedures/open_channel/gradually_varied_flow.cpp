@@ -41,20 +41,29 @@ Pv gvf_integrand(const Pv& b, const Pv& n, const Pv& Q, const Pv& S0) {
 }
 
 // The quadrature hands over its points as runtime numbers: each goes
-// through float() first.
-Pv float_call(const Pv& f) {
-  // A Float point goes straight to the integrand's run on Floats; f holds
-  // the integrand alive as long as the closure.
-  const MachineCallable* machine = machine_callable(f);
-  return function([f, machine](const Pv& x) -> Pv {
-    if (machine != nullptr && x.is(qv::PyValueKind::Float)) {
-      const Fl r = machine->call_fl(x.value().as_float());
-      if (r.ok()) return Pv(r.as_float());
+// through float() first. A Float point goes straight to the integrand's run
+// on Floats, without a Pv made of either side.
+class FloatCall final : public qv::PyFunction {
+ public:
+  explicit FloatCall(const Pv& f) : f_(f), machine_(machine_callable(f)) {}
+
+  qv::PyResult call(std::span<const qv::PyValue> args) const override {
+    if (args.size() != 1) return qv::PyError::type("the function takes 1 arguments");
+    if (machine_ != nullptr && args[0].is(qv::PyValueKind::Float)) {
+      const Fl r = machine_->call_fl(args[0].as_float());
+      if (r.ok()) return qv::PyValue::floating(r.as_float());
     }
-    if (!f.is(qv::PyValueKind::Function)) return Pv(qv::PyError::type("object is not callable"));
-    return f(float_(x));
-  });
-}
+    if (!f_.is(qv::PyValueKind::Function)) return qv::PyError::type("object is not callable");
+    return f_(float_(Pv(args[0]))).result();
+  }
+
+ private:
+  // Holds the integrand alive as long as the closure.
+  Pv f_;
+  const MachineCallable* machine_;
+};
+
+Pv float_call(const Pv& f) { return Pv(qv::py_new_function(new FloatCall(f))); }
 
 Pv quad(const Pv& f, const Pv& points) {
   if (!f.ok()) return f;

@@ -46,16 +46,7 @@ Pv normal_depth_trapezoidal(Pv Q, Pv b, Pv z, Pv S, Pv n) {
 
 }  // namespace
 
-Pv minus_target(const Pv& f, const Pv& target) {
-  return float_machine_function(
-      [](const auto& y, const auto& f, const auto& target) -> std::decay_t<decltype(y)> {
-        if constexpr (std::is_same_v<std::decay_t<decltype(y)>, Pv>) {
-          if (!f.is(qv::PyValueKind::Function)) return not_callable();
-        }
-        return f(y) - target;
-      },
-      Callee(f), target);
-}
+Pv minus_target(const Pv& f, const Pv& target) { return minus_function(f, target); }
 
 Pv rect_manning_q(const Pv& b, const Pv& S, const Pv& n) {
   return float_machine_function(
