@@ -288,6 +288,19 @@ void put_output(JsonWriter& w, const Json& value) {
   w.raw(']');
 }
 
+// `before`, the text in quotes and `after`, into room the caller made for
+// them (text.size() + 4 bytes), for a text that needs no escapes; gives the
+// end.
+[[gnu::always_inline]] inline char* put_plain_quoted(char* p, char before, std::string_view text, char after) {
+  p[0] = before;
+  p[1] = '"';
+  copy_bytes(p + 2, text.data(), text.size());
+  p += 2 + text.size();
+  p[0] = '"';
+  p[1] = after;
+  return p + 2;
+}
+
 // The "si" and "values" members, each only when it has items. With the
 // capability's prepared texts, the input symbols go in without a look for
 // escapes, and an entry of "values" that is a declared output in its place
@@ -302,13 +315,8 @@ void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureS
         // The whole entry in the room made for it, comma included.
         char* p = w.room(name.size() + 6 + JSON_DOUBLE_CHARS);
         if (i > 0) *p++ = ',';
-        p[0] = '[';
-        p[1] = '"';
-        copy_bytes(p + 2, name.data(), name.size());
-        p += 2 + name.size();
-        p[0] = '"';
-        p[1] = ',';
-        p += 2 + json_double_into(value, p + 2);
+        p = put_plain_quoted(p, '[', name, ',');
+        p += json_double_into(value, p);
         *p++ = ']';
         w.advance(p);
         continue;
@@ -333,23 +341,9 @@ void put_si_and_values(JsonWriter& w, const Solution& solution, const ProcedureS
         const OutputSpec& output = prepared->outputs[i];
         const std::string& unit = *output.unit;
         if (same_symbol(v.symbol, output.symbol) && same_symbol(v.unit, unit)) {
-          char* p = w.room(output.symbol.size() + 4);
-          p[0] = '[';
-          p[1] = '"';
-          copy_bytes(p + 2, output.symbol.data(), output.symbol.size());
-          p += 2 + output.symbol.size();
-          p[0] = '"';
-          p[1] = ',';
-          w.advance(p + 2);
+          w.advance(put_plain_quoted(w.room(output.symbol.size() + 4), '[', output.symbol, ','));
           put_output(w, v.value);
-          p = w.room(unit.size() + 4);
-          p[0] = ',';
-          p[1] = '"';
-          copy_bytes(p + 2, unit.data(), unit.size());
-          p += 2 + unit.size();
-          p[0] = '"';
-          p[1] = ']';
-          w.advance(p + 2);
+          w.advance(put_plain_quoted(w.room(unit.size() + 4), ',', unit, ']'));
           continue;
         }
       }
