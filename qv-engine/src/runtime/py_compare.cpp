@@ -353,6 +353,20 @@ void merge_sort(std::vector<T>& values, Less& less) {
   }
 }
 
+// Sorts doubles without NaN as a stable sort would. Equal doubles are the
+// same bits except 0.0 and -0.0, so an unstable sort only needs its run of
+// zeros put back in their first order.
+void stable_sort_doubles(std::vector<double>& values) {
+  std::vector<bool> zero_signs;
+  for (double v : values) {
+    if (v == 0.0) zero_signs.push_back(std::signbit(v));
+  }
+  std::sort(values.begin(), values.end());
+  if (zero_signs.empty()) return;
+  auto zero = std::lower_bound(values.begin(), values.end(), 0.0);
+  for (bool negative : zero_signs) *zero++ = negative ? -0.0 : 0.0;
+}
+
 }  // namespace
 
 void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
@@ -365,7 +379,7 @@ void sort_values(std::vector<PyValue>& values, std::optional<PyError>& error) {
   if (floats) {
     std::vector<double> doubles(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) doubles[i] = values[i].as_float();
-    std::stable_sort(doubles.begin(), doubles.end());
+    stable_sort_doubles(doubles);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = PyValue::floating(doubles[i]);
     return;
   }
@@ -388,7 +402,7 @@ std::optional<PyValue> sorted_float_list(const PyValue& iterable, bool reverse) 
     if (!items[i].is(K::Float) || std::isnan(items[i].as_float())) return std::nullopt;
     doubles[i] = items[i].as_float();
   }
-  std::stable_sort(doubles.begin(), doubles.end());
+  stable_sort_doubles(doubles);
   if (reverse) std::reverse(doubles.begin(), doubles.end());
   return py_new_float_list(doubles);
 }
