@@ -36,3 +36,28 @@ else()
   target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo,Debug>>:-gz>)
   target_link_options(qv_flags INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-gz>)
 endif()
+
+# Profile-guided optimisation, in two builds (scripts/common.sh drives them):
+# "generate" counts what the code does into QV_PROFILE_DIR while the
+# benchmarks run; "use" lays the code out by those counts, so that the
+# paths a solve takes sit together and the rest moves aside. Functions the
+# training never reached are optimised as usual. The counts' file names are
+# taken relative to the build folder, so that two folders can share them.
+set(QV_PROFILE "" CACHE STRING "Profile-guided optimisation: generate, use, or empty for none")
+set(QV_PROFILE_DIR "" CACHE PATH "Where the training run writes its counts")
+if(QV_PROFILE)
+  if(NOT QV_PROFILE MATCHES "^(generate|use)$" OR NOT QV_PROFILE_DIR)
+    message(FATAL_ERROR "QV_PROFILE must be generate or use, with QV_PROFILE_DIR set")
+  endif()
+  set(QV_PROFILE_FLAGS -fprofile-${QV_PROFILE}=${QV_PROFILE_DIR} -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+  if(QV_PROFILE STREQUAL "generate")
+    # The benchmarks start threads of their own.
+    list(APPEND QV_PROFILE_FLAGS -fprofile-update=prefer-atomic)
+    target_link_options(qv_flags INTERFACE -fprofile-generate=${QV_PROFILE_DIR})
+  else()
+    # Files the training never compiled have no counts; a source changed
+    # since the training keeps its old counts out rather than failing.
+    list(APPEND QV_PROFILE_FLAGS -fprofile-partial-training -Wno-missing-profile -Wno-error=coverage-mismatch)
+  endif()
+  target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_PROFILE_FLAGS}>)
+endif()

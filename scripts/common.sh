@@ -8,15 +8,59 @@ export CCACHE_NOHASHDIR=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 
-# configure_and_build <build dir> <build type> <sanitize ON|OFF> [targets...]
-configure_and_build() {
+# configure <build dir> <build type> <sanitize ON|OFF> [further -D settings...]
+configure() {
   local dir=$1 type=$2 sanitize=$3
   shift 3
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" \
-    -DQV_DEBUG_LINES_ONLY=ON >/dev/null
+    -DQV_DEBUG_LINES_ONLY=ON "$@" >/dev/null
+}
+
+# build <build dir> [targets...]
+build() {
+  local dir=$1
+  shift
   if [[ $# -gt 0 ]]; then
     cmake --build "$dir" --target "$@"
   else
     cmake --build "$dir"
   fi
+}
+
+# configure_and_build <build dir> <build type> <sanitize ON|OFF> [targets...]
+configure_and_build() {
+  configure "$1" "$2" "$3"
+  local dir=$1
+  shift 3
+  build "$dir" "$@"
+}
+
+# build_release [targets...]: the Release build in $BUILD_ROOT/release, laid
+# out by the counts of a training run. An instrumented build of the
+# benchmarks ($BUILD_ROOT/release-training) runs each of them briefly
+# whenever it has changed; the Release build is then compiled again with
+# the new counts. The compiler cache cannot keep objects of these builds.
+build_release() {
+  local training=$BUILD_ROOT/release-training release=$BUILD_ROOT/release
+  local profile=$training/profile
+  configure "$training" Release OFF -DQV_PROFILE=generate -DQV_PROFILE_DIR="$profile"
+  # The build runs some of its own tools; their counts go aside.
+  GCOV_PREFIX=$training/build-tool-counts build "$training" qv_bench desktop_bench
+  if [[ ! $profile/trained -nt $training/bench/qv_bench || ! $profile/trained -nt $training/bench/desktop_bench ]]; then
+    echo "training the Release build on the benchmarks" >&2
+    rm -rf "$profile"
+    if ! { "$training/bench/qv_bench" --benchmark_min_time=0.02 &&
+           "$training/bench/desktop_bench" --benchmark_min_time=0.02; } >"$training/training.log" 2>&1; then
+      tail -n 20 "$training/training.log" >&2
+      echo "the training run failed (log: $training/training.log)" >&2
+      return 1
+    fi
+    mkdir -p "$profile" && touch "$profile/trained"
+  fi
+  configure "$release" Release OFF -DQV_PROFILE=use -DQV_PROFILE_DIR="$profile"
+  if [[ ! $release/profile-used -nt $profile/trained ]]; then
+    cmake --build "$release" --target clean
+  fi
+  build "$release" "$@"
+  touch "$release/profile-used"
 }
