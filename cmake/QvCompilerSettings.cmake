@@ -49,14 +49,18 @@ if(QV_PROFILE)
   if(NOT QV_PROFILE MATCHES "^(generate|use)$" OR NOT QV_PROFILE_DIR)
     message(FATAL_ERROR "QV_PROFILE must be generate or use, with QV_PROFILE_DIR set")
   endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "QV_PROFILE takes GCC's profile options")
+  endif()
   set(QV_PROFILE_FLAGS -fprofile-${QV_PROFILE}=${QV_PROFILE_DIR} -fprofile-prefix-path=${CMAKE_BINARY_DIR})
   if(QV_PROFILE STREQUAL "generate")
     # The benchmarks start threads of their own.
     list(APPEND QV_PROFILE_FLAGS -fprofile-update=prefer-atomic)
     target_link_options(qv_flags INTERFACE -fprofile-generate=${QV_PROFILE_DIR})
   else()
-    # Files the training never compiled have no counts; a source changed
-    # since the training keeps its old counts out rather than failing.
+    # Files the training never compiled have no counts. A source changed
+    # since the training has its stale counts ignored, with a warning,
+    # rather than failing the build.
     list(APPEND QV_PROFILE_FLAGS -fprofile-partial-training -Wno-missing-profile -Wno-error=coverage-mismatch)
   endif()
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_PROFILE_FLAGS}>)
