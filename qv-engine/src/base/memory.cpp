@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,16 +96,24 @@ const bool heap_kept = [] {
 // offers none the advice does nothing.
 const bool heap_on_huge_pages = [] {
   constexpr std::size_t step = 16 * 1024 * 1024;
+  constexpr std::size_t grow_size = 512 * 1024;
+  constexpr std::uintptr_t huge_page = 2 * 1024 * 1024;
   mallopt(M_TOP_PAD, static_cast<int>(step));
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
   // Larger than what is left of the first heap: this makes the heap grow.
   // (volatile, or the compiler drops the pair.)
-  void* volatile grow = std::malloc(512 * 1024);
+  void* volatile grow = std::malloc(grow_size);
   std::free(grow);
   const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const std::uintptr_t start = (before + page - 1) / page * page;
-  if (after > start) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+  if (after <= start) return true;
+  madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+  // malloc wrote its chunk headers there before the advice, so the huge-page
+  // blocks they lie in stay on small pages: those are filled now in one
+  // call instead of by some hundred faults. Older kernels refuse the call.
+  const std::uintptr_t touched_end = (start + grow_size + page + huge_page - 1) / huge_page * huge_page;
+  madvise(reinterpret_cast<void*>(start), std::min(after, touched_end) - start, MADV_POPULATE_WRITE);
   return true;
 }();
 
