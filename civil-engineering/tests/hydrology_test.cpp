@@ -242,9 +242,11 @@ const SolveCase RUNOFF[] = {
      {{"phi", "2.0"}, {"excess", "[4.0,4.0,0.0]"}, {"contributing", "2"}}},
     {"phi_index", R"({"rain": [0, 0, 7, 0], "dt": "600 s", "R": "3 mm"})", "SOLVED",
      {{"phi", "24.0"}, {"excess", "[0.0,0.0,3.0,0.0]"}, {"contributing", "1"}}},
-    // An excess under the chop threshold leaves no contributing interval.
-    {"phi_index", R"({"rain": [10], "dt": "3600 s", "R": "1e-12 mm"})", "SOLVED",
-     {{"phi", "10.0"}, {"excess", "[0.0]"}, {"contributing", "0"}}},
+    // An excess under the chop threshold would leave no interval carrying
+    // the runoff: refused, as at R = 20 mm beside depths of 1e308.
+    {"phi_index", R"({"rain": [10], "dt": "3600 s", "R": "1e-12 mm"})", "INVALID_INPUT",
+     {{"message", "Phi-index of a storm: the runoff depth is too small against the rainfall depths to resolve (keep "
+                  "it above about 1e-12 of the largest depth)."}}},
     {"phi_index", inputs_with(STORM, R"({"R": "47 mm"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
     {"phi_index", inputs_with(STORM, R"({"rain": [0, 0], "R": "1 mm"})"), "INVALID_INPUT", {{"message", STORM_RULE}}},
     {"phi_index", inputs_with(STORM, R"({"rain": [4, -9]})"), "INVALID_INPUT",

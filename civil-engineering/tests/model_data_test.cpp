@@ -355,16 +355,19 @@ TEST(ModelDataRecords, FixedPartsOfEveryRecord) {
 }
 
 // A list without a bound lets one request make a procedure's work grow
-// without limit. The coercion bounds vectors and edges only, so a matrix
-// input could not be held to a length.
+// without limit: lists of numbers, of edges, and a text the procedure splits
+// into a list of words (its bound counts characters). The coercion bounds
+// these three only, so a matrix input could not be held to a length.
 TEST(ModelDataRecords, EveryListInputHasABound) {
   int bounded = 0;
+  std::set<std::string> types;
   for (const Json& record : at(document(), "procedures").items()) {
     const std::string key = text(record, "key");
     for (const Json& input : at(record, "inputs").items()) {
       const std::string type = text(input, "type"), where = key + ": " + text(input, "symbol");
       EXPECT_NE(type, "matrix") << where;
-      if (type != "vector" && type != "edges") continue;
+      if (type != "vector" && type != "edges" && type != "text") continue;
+      types.insert(type);
       const Json& most = at(input, "max_length");
       ASSERT_TRUE(most.is_number() && most.is_integer_text()) << where;
       const unsigned long bound = std::stoul(most.number_text());
@@ -376,7 +379,8 @@ TEST(ModelDataRecords, EveryListInputHasABound) {
     }
   }
   if (ALL_RECORDS_PRESENT) {
-    EXPECT_EQ(bounded, 54);
+    EXPECT_EQ(bounded, 55);
+    EXPECT_EQ(types, (std::set<std::string>{"edges", "text", "vector"}));
   }
 }
 

@@ -283,9 +283,10 @@ const SolveCase SHEAR_STRENGTH[] = {
      {{"message", "Cohesion and friction angle from triaxial tests: each s1 must exceed its s3."}}},
     {"triaxial_strength_parameters", inputs_with(TRIAXIAL_EXAMPLE, R"({"s1": [330, 590, 250]})"), "INVALID_INPUT",
      {{"message", "Cohesion and friction angle from triaxial tests: each s1 must exceed its s3."}}},
-    // Equal circle centres meet the straight-line fit's own sentence.
+    // Equal circle centres, in the capability's own words.
     {"triaxial_strength_parameters", R"({"s3": [100, 150], "s1": [300, 250]})", "INVALID_INPUT",
-     {{"message", "Cohesion and friction angle from triaxial tests: the times must not all be equal."}}},
+     {{"message", "Cohesion and friction angle from triaxial tests: the tests must not all have the same mean stress "
+                  "(s1 + s3)/2."}}},
     {"triaxial_strength_parameters", R"({"s3": [100, 300], "s1": [500, 400]})", "INVALID_INPUT",
      {{"message", "Cohesion and friction angle from triaxial tests: the stress points do not define a friction angle "
                   "between 0 and 90 degrees."}}},

@@ -54,6 +54,27 @@ Pv numbers(const Pv& name, const Pv& value, const Pv& length, const Pv& positive
 Pv number_items(const Pv& name, const Pv& value, const Pv& length, const Pv& positive, const Pv& nonneg,
                 std::vector<qv::PyValue>& out);
 
+// An input at an end of the number range took a value to infinity or to
+// zero where the answer cannot be: the finisher names the inputs far from
+// every engineering scale.
+inline Pv out_of_range() { return qv::PyError::overflow(); }
+// A Float that is not above zero (NaN included), where the meaning of the
+// value needs it positive; any other kind is left to the runtime's checks.
+inline bool not_above_zero(const Pv& v) { return v.is(qv::PyValueKind::Float) && !(v.value().as_float() > 0.0); }
+
+// Whether every item is a Float equal to the first (NaN never is); false
+// for an empty list or any other kind. Tested on doubles, counting nothing.
+inline bool all_equal_floats(const std::vector<qv::PyValue>& items) {
+  if (items.empty()) return false;
+  for (const qv::PyValue& item : items) {
+    if (!item.is(qv::PyValueKind::Float) || !items.front().is(qv::PyValueKind::Float) ||
+        !(item.as_float() == items.front().as_float())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Output normalising.
 // Str and Bool unchanged; Lists and Tuples item by item into Lists; any
 // other number a Float rounded to 12 significant digits (zeros as +0.0,

@@ -53,6 +53,9 @@ qv::PyResult gumbel_design_flood(Pv peaks, Pv T) {
   }
   PV_LET(K, (-sqrt(Pv(6)) / PI) * (EULER_GAMMA() + log(log(T / (T - 1)))));
   PV_LET(Q, mean + K * s);
+  // K is negative below T = 2.33 years, and a sample whose spread is large
+  // against its mean then gives a flood below zero.
+  if (not_above_zero(Q)) return qv::PyError::value("the return period is too short for a Gumbel fit of this sample");
   return dict({{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean", clean(mean)}, {"std", clean(s)}});
 }
 

@@ -85,6 +85,13 @@ qv::PyResult phi_index(Pv rain, Pv dt, Pv R_m) {
     QV_TRY(wet, (e > 0).truth());
     if (wet) ones.push_back(qv::PyValue::integer(1));
   }
+  // Some interval carries the runoff; none does when the runoff depth is
+  // lost in the rounding of the loss (R = 20 mm beside depths of 1e300).
+  if (ones.empty()) {
+    return qv::PyError::value(
+        "the runoff depth is too small against the rainfall depths to resolve (keep it above about 1e-12 of the "
+        "largest depth)");
+  }
   PV_LET(contributing, sum(list(std::move(ones))));
   PV_LET(phi, loss / (dt / 3600));
   return dict({{"phi", clean(phi)}, {"excess", clean(excess)}, {"contributing", contributing}});

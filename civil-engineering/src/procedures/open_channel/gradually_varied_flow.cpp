@@ -79,7 +79,9 @@ Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
   PV_LET(q, Q / b);
   PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
   // No capacity check: bisect reports a discharge beyond the 10 km depth.
-  PV_LET(yn, bisect(minus_target(gvf_manning_q(b, S0, n), Q), 0.0, 10000.0, 300));
+  PV_LET(yn, depth_root(minus_target(gvf_manning_q(b, S0, n), Q), 10000.0));
+  // q * q underflows for a channel far wider than its discharge.
+  if (not_above_zero(yc) || not_above_zero(yn)) return out_of_range();
   PV_LET(lo, min(y1, y2));
   PV_LET(hi, max(y1, y2));
   const std::pair<Pv, const char*> sides[] = {{yn, "normal"}, {yc, "critical"}};

@@ -95,7 +95,11 @@ Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n) {
            using N = typename decltype(type)::type;
            return manning_v(N(R), N(S), N(n));
          }));
-  PV_LET(cQ, clean(V * A));
+  PV_LET(Q, V * A);
+  // Water in the channel flows: a zero here is a perimeter that overflowed
+  // (z = 1e300) or a product that underflowed.
+  if (not_above_zero(R) || not_above_zero(V) || not_above_zero(Q)) return out_of_range();
+  PV_LET(cQ, clean(Q));
   PV_LET(cV, clean(V));
   PV_LET(cA, clean(A));
   PV_LET(cR, clean(R));

@@ -71,6 +71,9 @@ Pv trap_manning_q(const Pv& b, const Pv& z, const Pv& S, const Pv& n);
 // The depth at which the discharge function f gives Q, by bisection on
 // [0, ymax]; a Value error when Q is not below f(ymax).
 Pv normal_depth_solve(const Pv& f, const Pv& Q, const Pv& ymax);
+// The root of g, negative at 0 and positive at ymax, by bisection on
+// [0, ymax], searched again below where it lies too deep for 300 halvings.
+Pv depth_root(const Pv& g, const Pv& ymax);
 
 // Each runs once, when the registry is made: cold keeps them together,
 // away from the procedures' own pages.

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "civil/pv.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/soil_mechanics/soil_mechanics.hpp"
@@ -11,6 +13,11 @@ Pv direct_shear_strength_parameters(Pv sigma, Pv tau) {
   PV_LET(n, len(s));
   PV_LET(t, numbers("shear stresses", tau, n, Pv::boolean(true), Pv::boolean(false)));
   PV_TRY(require(2 <= n, "give at least two tests"));
+  // Equal normal stresses would meet the fit's refusal, worded for times;
+  // compared in C++, so the work count of an answer stays as it was.
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(s.value()); items && all_equal_floats(*items)) {
+    return qv::PyError::value("the normal stresses must not all be equal");
+  }
   PV_LET(fit, linear_fit(s, t));
   QV_TRY(line, unpack(fit, 2));
   const Pv& b = line[0];

@@ -41,7 +41,9 @@ Pv triaxial_strength_parameters(Pv s3, Pv s1) {
     radii.push_back(std::move(q).value());
   }
   const Pv q = list(std::move(radii));
-  // Equal centres meet the fit's own refusal, passed on as it stands.
+  // Equal centres would meet the fit's refusal, worded for times; compared
+  // in C++, so the work count of an answer stays as it was.
+  if (all_equal_floats(centres)) return qv::PyError::value("the tests must not all have the same mean stress (s1 + s3)/2");
   QV_TRY(line, unpack(linear_fit(list(std::move(centres)), q), 2));
   const Pv& m = line[0];
   const Pv& a = line[1];
@@ -66,6 +68,9 @@ Pv mohr_coulomb_failure_stress(Pv s3, Pv c, Pv phi) {
   PV_LET(s1, (s3 * t) * t + (2 * c) * t);
   PV_LET(p, (s1 + s3) / 2);
   PV_LET(r, (s1 - s3) / 2);
+  // t >= 1, so s1 >= s3; at a friction angle near zero tan(45 degrees)
+  // rounds below 1 and the radius to a little below zero.
+  if (r.is(qv::PyValueKind::Float) && r.value().as_float() < 0.0) r = Pv(0.0);
   return dict({{"s1", clean(s1)},
                {"sigma_f", clean(p - r * sin(phi_r))},
                {"tau_f", clean(r * cos(phi_r))},
