@@ -259,7 +259,7 @@ TEST(AskModel, RefusalQuotesValues) {
       qv::ask(words_model(), "A rectangular channel 4 m wide carries 10 furlongs/s. What is the critical depth?");
   EXPECT_EQ(qv::json_write(*unknown.find("inputs")), R"({"b":"4 m"})");
   EXPECT_NE(unknown.find("message")->as_string().find("(it needs: discharge (Q); '10 furlongs/s' could not be placed; "
-                                                      "'furlongs/s' is not a unit this reader knows)"),
+                                                      "'furlongs/s' is not a unit this program knows)"),
             std::string::npos)
       << unknown.find("message")->as_string();
 

@@ -21,6 +21,7 @@
 #include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "text_chars.hpp"
@@ -278,11 +279,12 @@ Json ask(const Model& model, std::string_view question) {
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
   std::vector<Token> tokens = tokenize_chars(chars);
-  mark_unit_tokens(tokens);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
+  join_written_numbers(tokens);
+  mark_unit_tokens(tokens);
 
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;

@@ -50,13 +50,37 @@ std::string_view measured_noun(std::string_view word) {
 // unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
 // the number's unit, which no input can take. A lone word after a number
 // ("use 7 here") is no unit.
+// Units of other systems that people write, which the unit table lacks.
+bool foreign_unit(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view NAMES[] = {"gpm",  "gpd",  "mgd",    "cfs",     "cfm",    "psi",   "psf",   "ksi",
+                                        "kip",  "kips", "lb",     "lbs",     "lbf",    "gal",   "gallon", "gallons",
+                                        "inch", "inches", "acre", "acres",   "pcf",    "tsf"};
+  const Token& t = tokens[at];
+  for (std::string_view name : NAMES) {
+    if (t.lower == name) return true;
+  }
+  // "12 in" is inches unless a phrase goes on after the preposition.
+  if (t.lower != "in") return false;
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
+  if (next.kind != TokenKind::Word) return false;
+  constexpr std::string_view UNIT_NOUNS[] = {"diameter", "pipe", "main", "sewer", "rain", "rainfall", "thick",
+                                             "wide", "deep", "long", "high", "of"};
+  for (std::string_view noun : UNIT_NOUNS) {
+    if (next.lower == noun) return true;
+  }
+  return false;
+}
+
 std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   if (at + 1 >= tokens.size()) return {};
   const Token& t = tokens[at + 1];
   if (t.kind != TokenKind::Word || t.unit) return {};
   const std::string& word = t.word.normal;
-  if (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
-      measured_noun(word) != word) {
+  if (!foreign_unit(tokens, at + 1) &&
+      (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
+       measured_noun(word) != word)) {
     return {};
   }
   std::string text = t.text;
@@ -67,7 +91,8 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
     if (!joins) break;
     text += next.text;
   }
-  const bool unit_shaped = !t.after_space || text.find_first_of("/^*") != std::string::npos;
+  const bool unit_shaped =
+      !t.after_space || text.find_first_of("/^*") != std::string::npos || foreign_unit(tokens, at + 1);
   return unit_shaped ? text : std::string();
 }
 
@@ -174,8 +199,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (i > 0 && tokens[i - 1].text == "^") continue;
     StatedNumber number;
     number.token = i;
-    number.percent = i + 1 < n && tokens[i + 1].text == "%";
     number.unit = stated_unit(tokens, i);
+    number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
     if (!number.unit && !number.percent) number.unknown_unit = unknown_unit_after(tokens, i, index);
     const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
     number.window = window_words(tokens, n, i, extra);
@@ -184,15 +209,28 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
+  std::vector<std::optional<MeaningUnit>> counts_in;
   for (const InputSpec* input : inputs) {
     words.push_back(input_words(*input));
     dims.push_back(dimensioned_kind(kinds, input->kind));
+    counts_in.push_back(dims.back() == nullptr ? meaning_unit(input->meaning) : std::nullopt);
   }
+  // A pure number that its meaning counts in a unit ("(degrees)") takes a
+  // value written in a unit of that kind, in the meaning's unit.
+  const auto own_unit_value = [&](std::size_t r, std::size_t c) -> std::optional<double> {
+    const StatedNumber& number = numbers[r];
+    if (!counts_in[c] || number.unitless()) return std::nullopt;
+    return in_meaning_unit(*counts_in[c], tokens[number.token].number, number.unit->unit_text, number.unit->parsed);
+  };
 
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
     if (!number.unknown_unit.empty()) return false;
+    if (dims[c] == nullptr && !number.unitless()) {
+      const std::optional<double> value = own_unit_value(r, c);
+      return value && (inputs[c]->type != "integer" || whole(*value));
+    }
     const bool fits = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
     if (inputs[c]->type != "integer") return fits;
     return fits && whole(tokens[number.token].number) && !number.percent;
@@ -388,7 +426,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const Token& t = tokens[number.token];
     const InputSpec& input = *inputs[c];
     InputValue value = InputValue::real(t.number);
-    if (dims[c] != nullptr && number.unit) {
+    if (const std::optional<double> own = own_unit_value(r, c)) {
+      value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
+    } else if (dims[c] != nullptr && number.unit) {
       value = InputValue::text(t.text + " " + number.unit->unit_text);
     } else if (number.percent && !meaning_takes_percent(input.meaning)) {
       value = InputValue::real(t.number / 100.0);

@@ -69,6 +69,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
             if (!meaning_takes_percent(input->meaning)) x = x / 100.0;
           }
           value = InputValue::real(x);
+        } else if (const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+                   own && in_meaning_unit(*own, value_token.number, unit->unit_text, unit->parsed)) {
+          // "phi = 32°" for a friction angle counted in degrees.
+          for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
+          value = InputValue::real(*in_meaning_unit(*own, value_token.number, unit->unit_text, unit->parsed));
         } else {
           state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input->symbol}));
         }
