@@ -143,18 +143,13 @@ std::string first_negation(std::span<const Token> tokens) {
 constexpr std::string_view FOREIGN_PREFIX = "the question asks about '";
 
 // The word of a doubt that the question asks about a word the capability
-// does not mention, when it is a plain word; empty for signs and for words
-// written in capitals.
+// does not mention, when it is a word; empty for signs.
 std::string foreign_word(const std::string& doubt, std::span<const Token> tokens) {
   if (!doubt.starts_with(FOREIGN_PREFIX)) return {};
   const std::size_t end = doubt.find('\'', FOREIGN_PREFIX.size());
   if (end == std::string::npos) return {};
   std::string word = doubt.substr(FOREIGN_PREFIX.size(), end - FOREIGN_PREFIX.size());
   if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word || t.word.bare != word) continue;
-    if (t.text != t.lower && t.text.substr(1) != t.lower.substr(1)) return {};
-  }
   return word;
 }
 
@@ -236,9 +231,15 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
     const std::string& word = t.word.normal;
-    if (is_stop_word(word) || taken.contains(word)) continue;
-    taken.insert(word);
-    out.push_back(word);
+    if (!is_stop_word(word) && !taken.contains(word)) {
+      taken.insert(word);
+      out.push_back(word);
+    }
+    // The model's words for an engineer's word select the capabilities too.
+    for (const std::string& w : t.also) {
+      if (out.size() == QUESTION_WORD_LIMIT) break;
+      if (taken.insert(w).second) out.push_back(w);
+    }
   }
   return out;
 }
@@ -288,6 +289,7 @@ Json ask(const Model& model, std::string_view question) {
 
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
+  mark_synonyms(tokens, index);
   const auto [start, end] = trim_question(tokens);
   const std::span<const Token> span(tokens.data() + start, end - start);
 
