@@ -323,6 +323,13 @@ std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const T
 
 std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position) {
   std::optional<UnitReading> unit = unit_after_number(tokens, position);
+  // "a 40-year life", "a 6-hour storm".
+  if (!unit && position + 2 < tokens.size() && tokens[position + 1].text == "-" && !tokens[position + 1].after_space &&
+      !tokens[position + 2].after_space) {
+    if (const std::optional<std::string_view> word = unit_word(tokens[position + 2])) {
+      if (auto parsed = parse_unit(*word)) return UnitReading{std::string(*word), 2, parsed.value()};
+    }
+  }
   if (!unit) {
     if (auto worded = worded_unit(tokens, position + 1)) {
       if (auto parsed = parse_unit(worded->first)) unit = UnitReading{worded->first, worded->second, parsed.value()};

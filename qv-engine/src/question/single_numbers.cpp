@@ -179,6 +179,39 @@ std::optional<std::size_t> phrase_named_input(const std::vector<std::vector<std:
   return left ? left : right;
 }
 
+// A number that states no value: a label "1)" of a numbered statement, "no.
+// 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
+bool label_number(std::span<const Token> tokens, std::size_t at) {
+  const Token& t = tokens[at];
+  const bool integer = whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+  if (!integer) return false;
+  const std::size_t n = tokens.size();
+  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
+  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
+  if (after != nullptr && after->text == ")" && !after->after_space) {
+    int open = 0;
+    for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
+    if (open <= 0) return true;
+  }
+  if (before != nullptr) {
+    std::size_t k = at - 1;
+    if (before->text == "." && k > 0) --k;
+    if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "BH-3": a number hyphened to the word before it.
+    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
+        tokens[at - 2].kind == TokenKind::Word) {
+      return true;
+    }
+  }
+  // "a 2-lane road": hyphened to a word that is no unit.
+  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
+      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
+    return true;
+  }
+  const bool year = t.number >= 1800.0 && t.number <= 2100.0;
+  return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
+
 }  // namespace
 
 std::int64_t saturating_int(double x) {
@@ -197,6 +230,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
+    if (label_number(tokens, i)) continue;
     StatedNumber number;
     number.token = i;
     number.unit = stated_unit(tokens, i);
@@ -223,10 +257,33 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     return in_meaning_unit(*counts_in[c], tokens[number.token].number, number.unit->unit_text, number.unit->parsed);
   };
 
+  // "25 mm thick" states a thickness, which only an input that is one takes.
+  std::vector<std::string> measured(numbers.size());
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const std::size_t extra = numbers[r].percent ? 1 : numbers[r].unit ? numbers[r].unit->count : 0;
+    const std::size_t next = numbers[r].token + extra + 1;
+    if (next < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit) {
+      const std::string_view noun = measured_noun(tokens[next].word.normal);
+      if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
+        measured[r] = noun;
+      }
+    }
+  }
+
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
     if (!number.unknown_unit.empty()) return false;
+    if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
+    // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
+    if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
+        tokens[number.token + 3].kind == TokenKind::Word) {
+      const Token& noun = tokens[number.token + 3];
+      const bool named = words[c].contains(noun.word.normal) ||
+                         std::any_of(noun.also.begin(), noun.also.end(),
+                                     [&](const std::string& w) { return words[c].contains(w); });
+      if (!named) return false;
+    }
     if (dims[c] == nullptr && !number.unitless()) {
       const std::optional<double> value = own_unit_value(r, c);
       return value && (inputs[c]->type != "integer" || whole(*value));
@@ -264,15 +321,15 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   };
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     if (numbers[r].unitless()) continue;
-    std::size_t compatible = 0;
+    std::size_t fitting = 0;
     std::size_t only = 0;
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim) {
-        ++compatible;
+      if (dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim && compatible(r, c)) {
+        ++fitting;
         only = c;
       }
     }
-    if (compatible != 1) continue;
+    if (fitting != 1) continue;
     const Window next = next_words(tokens, numbers[r].token, numbers[r].unit->count);
     const InputSpec* own = inputs[only];
     bool other = false;
@@ -359,7 +416,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     std::vector<bool> taken(inputs.size(), false);
     for (const auto& [r, c] : assignment.pairs) taken[c] = true;
     const auto fits = [&](std::size_t r, std::size_t c) {
-      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim;
+      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim &&
+             compatible(r, c);
     };
     std::vector<std::size_t> still_free;
     for (std::size_t r : assignment.free_rows) {
@@ -419,6 +477,23 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         break;
       }
     }
+  }
+
+  // While a stated number is left over, a value it could stand in for is not
+  // sure either: it stays out of the form.
+  if (!assignment.free_rows.empty()) {
+    std::vector<std::pair<std::size_t, std::size_t>> sure;
+    for (const auto& pair : assignment.pairs) {
+      const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
+                                     [&](std::size_t free) { return compatible(free, pair.second); });
+      if (rival) {
+        assignment.free_rows.push_back(pair.first);
+      } else {
+        sure.push_back(pair);
+      }
+    }
+    assignment.pairs = std::move(sure);
+    std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
   }
 
   for (const auto& [r, c] : assignment.pairs) {
