@@ -321,6 +321,7 @@ Json ask(const Model& model, std::string_view question) {
   }
 
   const float floor = CANDIDATE_FLOOR * candidates.front().score;
+  const WordSet said = question_word_set(tokens);
   for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
     const Candidate& candidate = candidates[i];
     if (candidate.score < floor) break;
@@ -328,6 +329,10 @@ Json ask(const Model& model, std::string_view question) {
     if (!procedure) continue;
     Reading reading = read_procedure(model, index, *procedure, tokens);
     reading.score = candidate.score + reading.fit;
+    const WordSet name = name_words(procedure->name);
+    if (!name.empty()) {
+      reading.named = static_cast<float>(count_shared_words(name, said)) / static_cast<float>(name.size());
+    }
     for (const std::string& note : notes) {
       if (note.size() >= 11 && note.starts_with("the wording")) reading.doubts.push_back(note);
     }

@@ -326,8 +326,11 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   // "a 40-year life", "a 6-hour storm".
   if (!unit && position + 2 < tokens.size() && tokens[position + 1].text == "-" && !tokens[position + 1].after_space &&
       !tokens[position + 2].after_space) {
-    if (const std::optional<std::string_view> word = unit_word(tokens[position + 2])) {
-      if (auto parsed = parse_unit(*word)) return UnitReading{std::string(*word), 2, parsed.value()};
+    const Token& after = tokens[position + 2];
+    std::string symbol = after.kind == TokenKind::Word ? after.text : std::string();
+    if (const std::optional<std::string_view> word = unit_word(after)) symbol = *word;
+    if (!symbol.empty()) {
+      if (auto parsed = parse_unit(symbol)) return UnitReading{symbol, 2, parsed.value()};
     }
   }
   if (!unit) {
