@@ -181,6 +181,10 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
   const PhraseWords phrase = asked_phrase(tokens);
   for (const bool exact : {true, false}) {
     for (const Token* t : phrase.head_tokens) {
+      // An input's own symbol as declared names that input, not an output.
+      const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                     [&](const InputSpec& i) { return i.symbol == t->text; });
+      if (!exact && input) continue;
       const OutputSpec* found = nullptr;
       std::size_t matches = 0;
       for (const OutputSpec& o : procedure.outputs) {

@@ -74,7 +74,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   if (!best) {
     // The reading that the stated values fill best is shown: fewest inputs
     // missing and values left over, then the score.
-    const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread; };
+    const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
     const Reading* shown = &top;
     for (const Reading& r : readings) {
       if (gaps(r) < gaps(*shown) && !r.inputs.empty()) shown = &r;

@@ -332,13 +332,15 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
     if (char_count(word) < 3) {
-      // The target's own symbol, written as declared ("Q?", "find yc"), names it.
-      if (target && lower_text(target->symbol) == t->lower) continue;
+      const bool input_as_declared = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                                 [&](const InputSpec& i) { return i.symbol == t->text; });
+      // The target's own symbol ("Q?", "find yc") names it.
+      if (!input_as_declared && target && lower_text(target->symbol) == t->lower) continue;
       const bool input_symbol = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                             [&](const InputSpec& i) { return lower_text(i.symbol) == t->lower; });
       const bool output_symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
                                              [&](const OutputSpec& o) { return lower_text(o.symbol) == t->lower; });
-      if (input_symbol && !output_symbol) {
+      if (input_as_declared || (input_symbol && !output_symbol)) {
         reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
         break;
       }
