@@ -163,9 +163,10 @@ TEST(AskModel, TypedQuestions) {
       // A = (b + z y) y = (2 + 1.6) 0.8.
       {"Trapezoidal section with bottom width 2 m, flow depth 0.8 m and side slopes 1V:2H: what is the flow area?",
        "SOLVED", "trapezoidal_channel_section", R"({"b":"2 m","y":"0.8 m","z":2.0})", "A", "2.88"},
-      // The specific-energy capability reads it just as completely.
-      {"Froude number for Q = 3 m^3/s in a channel of width 2 m at a depth of 0.5 m?", "AMBIGUOUS",
-       "channel_froude_number", R"({"Q":"3 m^3/s","b":"2 m","y":"0.5 m"})", "Fr", none},
+      // The specific-energy capability reads it just as completely, but the
+      // question says the Froude number's name. Fr = Q/(b y) / sqrt(g y).
+      {"Froude number for Q = 3 m^3/s in a channel of width 2 m at a depth of 0.5 m?", "SOLVED",
+       "channel_froude_number", R"({"Q":"3 m^3/s","b":"2 m","y":"0.5 m"})", "Fr", "1.35457092296"},
       // Broad-crested or sharp-crested: the question does not say, so it is refused.
       {"A 1.5 m wide weir with 0.25 m head and Cd = 0.6. Q?", "NEEDS_INPUT", "broad_crested_weir_discharge",
        R"({"Cd":0.6,"b":"1.5 m","H":"0.25 m"})", "Q", none},
@@ -184,17 +185,18 @@ TEST(AskModel, TypedQuestions) {
        R"({"Q":"0.03 m^3/s","T":"0.01 m^2/s","S":0.0002,"r":"60 m","t":"8 h"})", "s", "1.62365929378"},
       // No capability takes a unit weight with these: refused, the unit weight left out.
       {"A soil sample has unit weight 19 kN/m^3 and water content 15 %, Gs = 2.7. Find the void ratio.",
-       "NEEDS_INPUT", "soil_phase_relations", R"({"Gs":2.7,"w":0.15})", "", none},
+       "NEEDS_INPUT", "soil_phase_relations", R"({"Gs":2.7,"w":0.15})", "n", none},
       // n = e / (1 + e).
       {"Gs = 2.65, void ratio 0.7, water content 18 %. What is the porosity?", "SOLVED", "soil_phase_relations",
        R"({"Gs":2.65,"e":0.7,"w":0.18})", "n", "0.411764705882"},
       // A diameter is not the radius the capability takes.
       {"An 8 m diameter tank applies 120 kPa. What is the vertical stress 4 m below its centre?", "NEEDS_INPUT",
        "stress_below_circular_load", R"({"q":"120 kPa","z":"4 m"})", "dsigma", none},
-      // A thickness is not the drainage path.
+      // A thickness is not the drainage path: the values and the asked
+      // coefficient say which capability, and the drainage path is left out.
       {"A 20 mm thick clay sample drained on both faces reaches 50 % consolidation after 12 min. Coefficient of "
        "consolidation?",
-       "NEEDS_INPUT", "thick_clay_layer_settlement", R"({"H":"20 mm"})", "", none},
+       "NEEDS_INPUT", "coefficient_of_consolidation", R"({"t":"12 min","U":0.5})", "cv", none},
       // T = R tan(Delta / 2).
       {"Horizontal curve: R = 300 m, deflection angle Delta = 40. Tangent length?", "SOLVED",
        "horizontal_circular_curve", R"({"R":"300 m","Delta":40.0})", "T", "109.19107028"},
@@ -259,16 +261,20 @@ TEST(AskModel, RefusalQuotesValues) {
       qv::ask(words_model(), "A rectangular channel 4 m wide carries 10 furlongs/s. What is the critical depth?");
   EXPECT_EQ(qv::json_write(*unknown.find("inputs")), R"({"b":"4 m"})");
   EXPECT_NE(unknown.find("message")->as_string().find("(it needs: discharge (Q); '10 furlongs/s' could not be placed; "
-                                                      "'furlongs/s' is not a unit this reader knows)"),
+                                                      "'furlongs/s' is not a unit this program knows)"),
             std::string::npos)
       << unknown.find("message")->as_string();
 
   // Values of another capability's symbols keep their units; a word is
-  // quoted whole, not as its normal form ("stresse").
-  const std::string other = qv::ask(words_model(), "What are the stresses of the strip footing with q = 100 kPa, "
-                                                   "B = 2 m and z = 3 m?")
+  // quoted whole, not as its normal form ("velocitie").
+  const std::string other = qv::ask(words_model(), "Critical depth in a rectangular channel with Q = 8 m^3/s, b = 3 m, "
+                                                   "cv = 2 m^2/yr and Hdr = 3 m?")
                                 .find("message")
                                 ->as_string();
-  EXPECT_NE(other.find("'q = 100 kPa', 'z = 3 m' could not be placed"), std::string::npos) << other;
-  EXPECT_NE(other.find("the asked 'stresses' is not a word of this capability"), std::string::npos) << other;
+  EXPECT_NE(other.find("'cv = 2 m^2/yr', 'Hdr = 3 m' could not be placed"), std::string::npos) << other;
+  const std::string plural = qv::ask(words_model(), "What are the velocities of the strip footing with q = 100 kPa, "
+                                                    "B = 2 m and z = 3 m?")
+                                 .find("message")
+                                 ->as_string();
+  EXPECT_NE(plural.find("the asked 'velocities' is not a word of this capability"), std::string::npos) << plural;
 }

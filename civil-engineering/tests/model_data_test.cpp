@@ -156,7 +156,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
 
   const Json& terms = at(doc, "terms");
   EXPECT_EQ(keys_of(terms), (std::vector<std::string>{"context", "implied", "kind_tags", "refine", "role_default_tags",
-                                                       "sign", "unsupported"}));
+                                                       "sign", "synonyms", "unsupported"}));
   std::set<std::string> tags;
   for (const Json& entry : at(terms, "context").items()) tags.insert(text(entry, "tag"));
   EXPECT_EQ(at(terms, "context").size(), 442u);

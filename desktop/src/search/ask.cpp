@@ -8,6 +8,7 @@
 #include "model_document.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/question/tokens.hpp"
 
 namespace desktop {
 
@@ -121,8 +122,15 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
 AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSearches& searches) {
   AskMiss miss;
   miss.closest = offered(answer);
-  // Only an ambiguous question's own message helps; others get the fixed one.
-  if (text_member(answer, "outcome") == "AMBIGUOUS") miss.message = text_member(answer, "message");
+  // Only an ambiguous question's own message helps; a question over the
+  // reader's limits is told so; others get the fixed one.
+  const std::string outcome = text_member(answer, "outcome");
+  if (outcome == "AMBIGUOUS") miss.message = text_member(answer, "message");
+  if (outcome == "INVALID_INPUT") {
+    miss.message = too_long_message();
+    miss.closest.clear();
+    return miss;
+  }
   if (miss.closest.empty()) miss.closest = searches.closest(question, MAX_OFFERED);
   if (miss.closest.size() > MAX_OFFERED) miss.closest.resize(MAX_OFFERED);
   if (miss.message.empty()) miss.message = NO_READING_MESSAGE;
@@ -130,6 +138,12 @@ AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSear
 }
 
 }  // namespace
+
+std::string too_long_message() {
+  return "The question is too long: the reader takes at most " + std::to_string(qv::QUESTION_CHAR_LIMIT) +
+         " characters and " + std::to_string(qv::QUESTION_TOKEN_LIMIT - 1) +
+         " words and signs. Shorten it, or search on the left.";
+}
 
 std::pair<std::string, std::string> split_number_unit(std::string_view text) {
   const std::string t = trim_unicode(text);

@@ -36,6 +36,9 @@ struct AskMiss {
 using AskResult = std::variant<AskReading, AskMiss>;
 
 inline constexpr const char* EMPTY_QUESTION_MESSAGE = "Type a question, e.g. one of the worked examples.";
+// Said instead of the reader's own refusal of a question over its limits;
+// the question itself is not quoted.
+std::string too_long_message();
 inline constexpr const char* NO_READING_MESSAGE =
     "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
 

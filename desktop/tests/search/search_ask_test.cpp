@@ -122,6 +122,18 @@ TEST(SearchAnswers, MissPath) {
   }
 }
 
+// A question over the reader's limits says so with the limit, quotes none
+// of itself and offers nothing.
+TEST(SearchAnswers, TooLongQuestion) {
+  std::string question;
+  while (question.size() < 7600) question += "A pipe 300 mm wide carries water along a long reach. ";
+  const AskMiss miss = std::get<AskMiss>(desktop::ask_in_words(question));
+  EXPECT_NE(miss.message.find("too long"), std::string::npos) << miss.message;
+  EXPECT_NE(miss.message.find("2000 characters"), std::string::npos) << miss.message;
+  EXPECT_EQ(miss.message.find("pipe"), std::string::npos) << miss.message;
+  EXPECT_TRUE(miss.closest.empty());
+}
+
 TEST(SearchAnswers, ReadingPath) {
   FakeSearches fake;
   fake.ranking_json =

@@ -131,7 +131,7 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
     std::vector<std::string> parts;
     if (!reading.needs.empty()) parts.push_back("it needs: " + joined(named_needs(model, reading), ", "));
     if (reading.unread > 0) parts.push_back(unplaced_part(reading));
-    for (const std::string& unit : reading.unknown_units) parts.push_back("'" + unit + "' is not a unit this reader knows");
+    for (const std::string& unit : reading.unknown_units) parts.push_back("'" + unit + "' is not a unit this program knows");
     parts.insert(parts.end(), reading.doubts.begin(), reading.doubts.end());
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));

@@ -21,6 +21,7 @@
 #include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "text_chars.hpp"
@@ -142,18 +143,13 @@ std::string first_negation(std::span<const Token> tokens) {
 constexpr std::string_view FOREIGN_PREFIX = "the question asks about '";
 
 // The word of a doubt that the question asks about a word the capability
-// does not mention, when it is a plain word; empty for signs and for words
-// written in capitals.
+// does not mention, when it is a word; empty for signs.
 std::string foreign_word(const std::string& doubt, std::span<const Token> tokens) {
   if (!doubt.starts_with(FOREIGN_PREFIX)) return {};
   const std::size_t end = doubt.find('\'', FOREIGN_PREFIX.size());
   if (end == std::string::npos) return {};
   std::string word = doubt.substr(FOREIGN_PREFIX.size(), end - FOREIGN_PREFIX.size());
   if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word || t.word.bare != word) continue;
-    if (t.text != t.lower && t.text.substr(1) != t.lower.substr(1)) return {};
-  }
   return word;
 }
 
@@ -235,9 +231,15 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
     const std::string& word = t.word.normal;
-    if (is_stop_word(word) || taken.contains(word)) continue;
-    taken.insert(word);
-    out.push_back(word);
+    if (!is_stop_word(word) && !taken.contains(word)) {
+      taken.insert(word);
+      out.push_back(word);
+    }
+    // The model's words for an engineer's word select the capabilities too.
+    for (const std::string& w : t.also) {
+      if (out.size() == QUESTION_WORD_LIMIT) break;
+      if (taken.insert(w).second) out.push_back(w);
+    }
   }
   return out;
 }
@@ -278,14 +280,16 @@ Json ask(const Model& model, std::string_view question) {
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
   std::vector<Token> tokens = tokenize_chars(chars);
-  mark_unit_tokens(tokens);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
+  join_written_numbers(tokens);
+  mark_unit_tokens(tokens);
 
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
+  mark_synonyms(tokens, index);
   const auto [start, end] = trim_question(tokens);
   const std::span<const Token> span(tokens.data() + start, end - start);
 
@@ -317,6 +321,7 @@ Json ask(const Model& model, std::string_view question) {
   }
 
   const float floor = CANDIDATE_FLOOR * candidates.front().score;
+  const WordSet said = question_word_set(tokens);
   for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
     const Candidate& candidate = candidates[i];
     if (candidate.score < floor) break;
@@ -324,6 +329,10 @@ Json ask(const Model& model, std::string_view question) {
     if (!procedure) continue;
     Reading reading = read_procedure(model, index, *procedure, tokens);
     reading.score = candidate.score + reading.fit;
+    const WordSet name = name_words(procedure->name);
+    if (!name.empty()) {
+      reading.named = static_cast<float>(count_shared_words(name, said)) / static_cast<float>(name.size());
+    }
     for (const std::string& note : notes) {
       if (note.size() >= 11 && note.starts_with("the wording")) reading.doubts.push_back(note);
     }

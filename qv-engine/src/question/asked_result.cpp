@@ -60,7 +60,9 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
 
 }  // namespace
 
-std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+namespace {
+
+std::optional<std::string> named_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
   std::vector<std::string> asked;
   const auto keep = [&](const std::string& form) {
     if (!filtered(form)) asked.push_back(form);
@@ -70,6 +72,7 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
     for (const WordForm& piece : word->pieces) {
       if (!piece.bare.empty()) keep(piece.normal);
     }
+    for (const std::string& w : word->also) keep(w);
   }
 
   const auto& outputs = procedure.outputs;
@@ -159,6 +162,57 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::spa
   }
   if (outputs.size() == 1) return outputs.front().symbol;
   return std::nullopt;
+}
+
+// A symbol that reads as no plain word: short, or with a capital, a digit
+// or "_" ("Q", "Ka", "y2", "Q_T"; not "peak" or "outflow").
+bool symbol_like(std::string_view symbol) {
+  if (char_count(symbol) <= 3) return true;
+  return std::any_of(symbol.begin(), symbol.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+}  // namespace
+
+AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+  AskedResult out;
+  // An output's symbol written in the asked phrase names it: as declared
+  // first ("Pa" beside "Pa_h"), then in any case when only one output has it.
+  const PhraseWords phrase = asked_phrase(tokens);
+  for (const bool exact : {true, false}) {
+    for (const Token* t : phrase.head_tokens) {
+      // An input's own symbol as declared names that input, not an output.
+      const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                     [&](const InputSpec& i) { return i.symbol == t->text; });
+      if (!exact && input) continue;
+      const OutputSpec* found = nullptr;
+      std::size_t matches = 0;
+      for (const OutputSpec& o : procedure.outputs) {
+        if (!symbol_like(o.symbol)) continue;
+        if (exact ? t->text == o.symbol : t->lower == lower_text(o.symbol)) {
+          if (found == nullptr) found = &o;
+          ++matches;
+        }
+      }
+      if (matches == 1) {
+        out.symbol = found->symbol;
+        out.by_symbol = true;
+        return out;
+      }
+    }
+  }
+  out.symbol = named_result(procedure, tokens);
+  if (out.symbol) return out;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.symbol == procedure.primary) out.symbol = o.symbol;
+  }
+  if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
+  out.by_default = out.symbol.has_value();
+  return out;
+}
+
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+  return find_asked_result(procedure, tokens).symbol;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qv/question/orderings.hpp"
+#include "qv/question/reader_words.hpp"
 #include "question/text_chars.hpp"
 
 namespace qv {
@@ -146,6 +147,29 @@ CapabilityIndex build_capability_index(const Model& model) {
     all.emplace_back("*", "all");
     add_signature(index, std::move(all), procedure.key);
     for (const InputSpec& input : procedure.inputs) word_set_extend(index.kind_words[input.kind], search_words(input.meaning));
+    for (const OutputSpec& output : procedure.outputs) {
+      const std::vector<Token> tokens = tokenize_question(output.meaning);
+      const std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+      if (!head.empty()) word_set_insert(index.result_words, normalize_word(head.back()));
+    }
+  }
+  const Json& terms = *model.terms;
+  const Json* table = terms.is_object() ? terms.find("synonyms") : nullptr;
+  if (table != nullptr && table->is_object()) {
+    for (const auto& [phrase, means] : table->members()) {
+      std::string key;
+      for (const std::string& w : phrase_words(phrase)) key += (key.empty() ? "" : " ") + normalize_word(w);
+      std::vector<std::string> words;
+      if (means.is_array()) {
+        for (const Json& m : means.items()) {
+          if (!m.is_string()) continue;
+          for (std::string& w : search_words(m.as_string())) {
+            if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(std::move(w));
+          }
+        }
+      }
+      if (!key.empty() && !words.empty()) index.synonyms[key] = std::move(words);
+    }
   }
   return index;
 }

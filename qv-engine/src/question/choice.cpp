@@ -72,14 +72,38 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   }
 
   if (!best) {
-    std::vector<std::string> keys;
-    for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
-      if (readings[i].key != top.key) keys.push_back(readings[i].key);
+    // The reading that the stated values fill best is shown: fewest inputs
+    // missing and values left over, then the score.
+    const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
+    const Reading* shown = &top;
+    for (const Reading& r : readings) {
+      if (gaps(r) < gaps(*shown) && !r.inputs.empty()) shown = &r;
     }
-    return answer_from_reading(model, top, "reader", alternatives_list(model, keys));
+    std::vector<std::string> keys;
+    if (shown != &top) keys.push_back(top.key);
+    for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
+      if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+    }
+    return answer_from_reading(model, *shown, "reader", alternatives_list(model, keys));
   }
 
-  const std::vector<const Reading*> competitors = competing_readings(model, after, *best);
+  std::vector<const Reading*> competitors = competing_readings(model, after, *best);
+  // Of readings that compete, the one whose name the question says more of
+  // than any other is the one it means ("Froude number" beside the
+  // specific energy that also gives a Froude number).
+  if (!competitors.empty()) {
+    const Reading* named = best;
+    bool unique = true;
+    for (const Reading* r : competitors) {
+      if (r->named > named->named) {
+        named = r;
+        unique = true;
+      } else if (r->named == named->named) {
+        unique = false;
+      }
+    }
+    if (unique && named->named > 0.0f) return answer_from_reading(model, *named, "reader", {});
+  }
   if (!competitors.empty()) {
     std::vector<std::string> keys;
     std::string named = best->key;

@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '2'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '3'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -28,8 +28,9 @@ template <class T>
 auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
-    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words] = v;
-    return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words);
+    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words] = v;
+    return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
+                    result_words);
   } else if constexpr (std::is_same_v<U, IndexItem>) {
     auto& [key, name, topic, word_fields, snippets, method, kind] = v;
     return std::tie(key, name, topic, word_fields, snippets, method, kind);
@@ -43,8 +44,8 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    auto& [lower, text, number, after_space, kind, word, pieces, unit] = v;
-    return std::tie(lower, text, number, after_space, kind, word, pieces, unit);
+    auto& [lower, text, number, after_space, kind, word, pieces, unit, also] = v;
+    return std::tie(lower, text, number, after_space, kind, word, pieces, unit, also);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;
     return std::tie(bare, normal);

@@ -272,30 +272,95 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
   return result;
 }
 
-std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position) {
-  if (std::optional<UnitReading> unit = unit_after_number(tokens, position)) return unit;
-  if (position + 2 >= tokens.size()) return std::nullopt;
-  const Token& mark = tokens[position + 1];
-  const Token& name = tokens[position + 2];
-  if (name.kind != TokenKind::Word) return std::nullopt;
-  std::string per;
-  if (mark.text == "/" && !name.after_space) {
-    per = name.text;
-  } else if (mark.lower == "per") {
-    // The names of the time units as words; a unit's own symbol reads as is.
-    constexpr std::pair<std::string_view, std::string_view> TIME_NAMES[] = {
-        {"second", "s"}, {"minute", "min"}, {"hour", "h"}, {"day", "day"}, {"year", "yr"}};
-    per = name.text;
-    for (const auto& [word, symbol] : TIME_NAMES) {
-      if (name.lower == word) per = symbol;
-    }
+namespace {
+
+// Units written as words, by the symbol the unit table knows them by.
+constexpr std::pair<std::string_view, std::string_view> UNIT_WORDS[] = {
+    {"second", "s"},        {"seconds", "s"},       {"sec", "s"},           {"secs", "s"},
+    {"minute", "min"},      {"minutes", "min"},     {"mins", "min"},        {"hour", "h"},
+    {"hours", "h"},         {"hrs", "h"},           {"day", "day"},         {"days", "day"},
+    {"year", "yr"},         {"years", "yr"},        {"yrs", "yr"},          {"metre", "m"},
+    {"metres", "m"},        {"meter", "m"},         {"meters", "m"},        {"millimetre", "mm"},
+    {"millimetres", "mm"},  {"millimeter", "mm"},   {"millimeters", "mm"},  {"centimetre", "cm"},
+    {"centimetres", "cm"},  {"centimeter", "cm"},   {"centimeters", "cm"},  {"kilometre", "km"},
+    {"kilometres", "km"},   {"kilometer", "km"},    {"kilometers", "km"},   {"foot", "ft"},
+    {"feet", "ft"},         {"mile", "mi"},         {"miles", "mi"},        {"hectare", "ha"},
+    {"hectares", "ha"},     {"litre", "L"},         {"litres", "L"},        {"liter", "L"},
+    {"liters", "L"},        {"degree", "deg"},      {"degrees", "deg"},     {"percent", "%"},
+    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"}};
+
+std::optional<std::string_view> unit_word(const Token& t) {
+  if (t.kind != TokenKind::Word) return std::nullopt;
+  for (const auto& [word, symbol] : UNIT_WORDS) {
+    if (t.lower == word) return symbol;
+  }
+  return std::nullopt;
+}
+
+// "cubic metres", "square km": a unit word or symbol raised by the word before it.
+std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return std::nullopt;
+  std::string power;
+  std::size_t k = at;
+  if (tokens[k].lower == "cubic" || tokens[k].lower == "square") {
+    power = tokens[k].lower == "cubic" ? "^3" : "^2";
+    ++k;
+  }
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return std::nullopt;
+  std::string symbol;
+  if (const std::optional<std::string_view> word = unit_word(tokens[k])) {
+    symbol = *word;
+  } else if (!power.empty() && parse_unit(tokens[k].text).ok()) {
+    symbol = tokens[k].text;
   } else {
     return std::nullopt;
   }
-  const std::string text = "1/" + per;
+  if (!power.empty() && symbol.find_first_of("/^%") != std::string::npos) return std::nullopt;
+  return std::pair{symbol + power, k - at + 1};
+}
+
+}  // namespace
+
+std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position) {
+  std::optional<UnitReading> unit = unit_after_number(tokens, position);
+  // "a 40-year life", "a 6-hour storm".
+  if (!unit && position + 2 < tokens.size() && tokens[position + 1].text == "-" && !tokens[position + 1].after_space &&
+      !tokens[position + 2].after_space) {
+    const Token& after = tokens[position + 2];
+    std::string symbol = after.kind == TokenKind::Word ? after.text : std::string();
+    if (const std::optional<std::string_view> word = unit_word(after)) symbol = *word;
+    if (!symbol.empty()) {
+      if (auto parsed = parse_unit(symbol)) return UnitReading{symbol, 2, parsed.value()};
+    }
+  }
+  if (!unit) {
+    if (auto worded = worded_unit(tokens, position + 1)) {
+      if (auto parsed = parse_unit(worded->first)) unit = UnitReading{worded->first, worded->second, parsed.value()};
+    }
+  }
+  // "80 litres per second", "1,800 m^3 per day"; "4 per hour" is 1/h.
+  const std::size_t per = position + 1 + (unit ? unit->count : 0);
+  if (per + 1 >= tokens.size() || (tokens[per].lower != "per" && tokens[per].text != "/")) return unit;
+  if (unit && tokens[per].text == "/") return unit;  // the unit reader took all it could
+  if (!unit && tokens[per].text == "/" && tokens[per + 1].after_space) return unit;
+  std::string denominator;
+  std::size_t covered = 0;
+  if (auto worded = worded_unit(tokens, per + 1)) {
+    denominator = worded->first;
+    covered = worded->second;
+  } else if (tokens[per + 1].kind == TokenKind::Word && tokens[per].lower == "per") {
+    denominator = tokens[per + 1].text;
+    covered = 1;
+  } else if (!unit && tokens[per + 1].kind == TokenKind::Word) {
+    denominator = tokens[per + 1].text;
+    covered = 1;
+  } else {
+    return unit;
+  }
+  const std::string text = (unit ? unit->unit_text : std::string("1")) + "/" + denominator;
   auto parsed = parse_unit(text);
-  if (!parsed) return std::nullopt;
-  return UnitReading{text, 2, parsed.value()};
+  if (!parsed) return unit;
+  return UnitReading{text, per + 1 + covered - position - 1, parsed.value()};
 }
 
 void mark_unit_tokens(std::span<Token> tokens) {

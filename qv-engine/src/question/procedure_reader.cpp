@@ -161,19 +161,22 @@ WordSet question_word_set(std::span<const Token> tokens) {
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;
     for (const WordForm& piece : word_pieces(t)) set.insert(piece.normal);
+    set.insert(t.also.begin(), t.also.end());
   }
   return set;
 }
 
 void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const WordSet& question_words, Reading& reading) {
-  reading.target = asked_result(procedure, tokens);
+  const AskedResult asked = find_asked_result(procedure, tokens);
+  reading.target = asked.symbol;
   if (!reading.target) {
     reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
     return;
   }
   const OutputSpec* output = output_of(procedure, reading.target);
-  if (!output) return;
+  // An output asked for by its own symbol needs no qualifier said.
+  if (!output || asked.by_symbol) return;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return;
   // A result that no other result shares its quantity with ("mean velocity"
@@ -266,7 +269,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, Reading& reading) {
+void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                        Reading& reading) {
   const std::size_t n = tokens.size();
   const auto [start, end] = question_clause(tokens);
   const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
@@ -274,12 +278,14 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   PhraseWords phrase;
   if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
 
-  // Step 10: the asked phrase against the target and the inputs.
-  if (phrase.head.empty()) reading.doubts.emplace_back(doubt::NO_ASKED_QUANTITY);
+  // Step 10: the asked phrase against the target and the inputs. A question
+  // that names no quantity asks for the primary output, so saying none is
+  // no doubt.
   WordSet asked;
   for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
     for (const Token* t : *words) {
       if (!skipped_word(t->word.normal)) word_set_insert(asked, t->word.normal);
+      for (const std::string& w : t->also) word_set_insert(asked, w);
     }
   }
   const OutputSpec* target = output_of(procedure, reading.target);
@@ -312,16 +318,39 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     }
     word_set_insert(vocabulary, normalize_word(symbol));
   }
+  // An asked word blocks the reading only when it names what the capability
+  // does not give: one of its inputs written as a symbol, or a quantity that
+  // other capabilities give ("velocity" of a head-loss reading). Other words
+  // ("goes", "passes", "fill") say nothing against it.
+  const auto names_other_result = [&](const Token& t, const std::string& word) {
+    if (index.result_words.contains(word)) return true;
+    return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
+      return index.result_words.contains(w) && !vocabulary.contains(w);
+    });
+  };
   for (const Token* t : phrase.head_tokens) {
     const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
     if (char_count(word) < 3) {
-      // The target's own symbol, written as declared ("Q?", "find yc"), names it.
-      if (target && t->text == target->symbol) continue;
-      reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
-      break;
+      const bool input_as_declared = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                                 [&](const InputSpec& i) { return i.symbol == t->text; });
+      // The target's own symbol ("Q?", "find yc") names it.
+      if (!input_as_declared && target && lower_text(target->symbol) == t->lower) continue;
+      const bool input_symbol = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                            [&](const InputSpec& i) { return lower_text(i.symbol) == t->lower; });
+      const bool output_symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                                             [&](const OutputSpec& o) { return lower_text(o.symbol) == t->lower; });
+      if (input_as_declared || (input_symbol && !output_symbol)) {
+        reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
+        break;
+      }
+      continue;
     }
     if (vocabulary.contains(word)) continue;
+    if (std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
+      continue;
+    }
+    if (!names_other_result(*t, word)) continue;
     if (!t->pieces.empty()) {
       const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
         const std::string& p = piece.normal;
@@ -349,7 +378,7 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     for (const WordForm& form : word_pieces(*t)) {
       const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
-      if (!named.contains(piece)) {
+      if (!named.contains(piece) && index.result_words.contains(piece)) {
         reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {form.bare}));
         return;
       }
@@ -383,7 +412,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   check_target_wording(tokens, procedure, question_words, reading);
   check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question_words, reading.doubts);
-  check_asked_phrase(tokens, procedure, reading);
+  check_asked_phrase(tokens, procedure, index, reading);
   return reading;
 }
 

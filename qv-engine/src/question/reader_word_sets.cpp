@@ -1,5 +1,7 @@
 #include "qv/question/reader_word_sets.hpp"
 
+#include <algorithm>
+
 #include "qv/question/orderings.hpp"
 #include "qv/question/reader_words.hpp"
 #include "text_chars.hpp"
@@ -97,5 +99,26 @@ std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure,
 }
 
 void sort_texts_small(std::vector<std::string_view>& list) { sort_by_name(list); }
+
+void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
+  if (index.synonyms.empty()) return;
+  constexpr std::size_t LONGEST = 3;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::string phrase;
+    for (std::size_t k = i; k < tokens.size() && k < i + LONGEST && tokens[k].kind == TokenKind::Word; ++k) {
+      if (tokens[k].unit) break;
+      phrase += (k == i ? "" : " ") + tokens[k].word.normal;
+      const auto found = index.synonyms.find(phrase);
+      if (found == index.synonyms.end()) continue;
+      for (std::size_t j = i; j <= k; ++j) {
+        for (const std::string& w : found->second) {
+          if (std::find(tokens[j].also.begin(), tokens[j].also.end(), w) == tokens[j].also.end()) {
+            tokens[j].also.push_back(w);
+          }
+        }
+      }
+    }
+  }
+}
 
 }  // namespace qv

@@ -26,6 +26,33 @@ const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind)
   return &it->second.dim;
 }
 
+std::optional<MeaningUnit> meaning_unit(std::string_view meaning) {
+  const std::string lower = lower_text(meaning);
+  std::string text;
+  if (lower.find("degrees") != std::string::npos) {
+    text = "deg";
+  } else if (lower.find("years") != std::string::npos) {
+    text = "yr";
+  } else if (const std::size_t in = lower.find(" in "); in != std::string::npos) {
+    // The unit text runs to the next blank, comma or parenthesis.
+    const std::size_t from = in + 4;
+    const std::size_t to = meaning.find_first_of(" ,()", from);
+    text = std::string(meaning.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+    if (text == "minutes") text = "min";
+  }
+  if (text.empty() || text == "%") return std::nullopt;
+  auto parsed = parse_unit(text);
+  if (!parsed) return std::nullopt;
+  return MeaningUnit{text, parsed.value()};
+}
+
+std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
+                                      const ParsedUnit& unit) {
+  if (!(unit.dim == meaning.parsed.dim) || unit.offset != 0.0) return std::nullopt;
+  if (unit_text == meaning.text || unit.factor == meaning.parsed.factor) return number;
+  return number * unit.factor / meaning.parsed.factor;
+}
+
 bool meaning_takes_percent(std::string_view meaning) {
   const std::string lower = lower_text(meaning);
   return lower.find("percent") != std::string::npos || lower.find("in %") != std::string::npos;

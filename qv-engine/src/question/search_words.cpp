@@ -44,6 +44,8 @@ struct GreekName {
 constexpr GreekName GREEK_NAMES[] = {
     {"σ", "sigma"}, {"μ", "mu"},    {"µ", "mu"},     {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
     {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
+    {"φ", "phi"},   {"ϕ", "phi"},   {"γ", "gamma"}, {"τ", "tau"},    {"ψ", "psi"},   {"η", "eta"},
+    {"ν", "nu"},    {"ε", "epsilon"}, {"κ", "kappa"}, {"χ", "chi"}, {"ζ", "zeta"},
 };
 
 }  // namespace

@@ -50,13 +50,37 @@ std::string_view measured_noun(std::string_view word) {
 // unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
 // the number's unit, which no input can take. A lone word after a number
 // ("use 7 here") is no unit.
+// Units of other systems that people write, which the unit table lacks.
+bool foreign_unit(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view NAMES[] = {"gpm",  "gpd",  "mgd",    "cfs",     "cfm",    "psi",   "psf",   "ksi",
+                                        "kip",  "kips", "lb",     "lbs",     "lbf",    "gal",   "gallon", "gallons",
+                                        "inch", "inches", "acre", "acres",   "pcf",    "tsf"};
+  const Token& t = tokens[at];
+  for (std::string_view name : NAMES) {
+    if (t.lower == name) return true;
+  }
+  // "12 in" is inches unless a phrase goes on after the preposition.
+  if (t.lower != "in") return false;
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
+  if (next.kind != TokenKind::Word) return false;
+  constexpr std::string_view UNIT_NOUNS[] = {"diameter", "pipe", "main", "sewer", "rain", "rainfall", "thick",
+                                             "wide", "deep", "long", "high", "of"};
+  for (std::string_view noun : UNIT_NOUNS) {
+    if (next.lower == noun) return true;
+  }
+  return false;
+}
+
 std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   if (at + 1 >= tokens.size()) return {};
   const Token& t = tokens[at + 1];
   if (t.kind != TokenKind::Word || t.unit) return {};
   const std::string& word = t.word.normal;
-  if (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
-      measured_noun(word) != word) {
+  if (!foreign_unit(tokens, at + 1) &&
+      (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
+       measured_noun(word) != word)) {
     return {};
   }
   std::string text = t.text;
@@ -67,7 +91,8 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
     if (!joins) break;
     text += next.text;
   }
-  const bool unit_shaped = !t.after_space || text.find_first_of("/^*") != std::string::npos;
+  const bool unit_shaped =
+      !t.after_space || text.find_first_of("/^*") != std::string::npos || foreign_unit(tokens, at + 1);
   return unit_shaped ? text : std::string();
 }
 
@@ -154,6 +179,39 @@ std::optional<std::size_t> phrase_named_input(const std::vector<std::vector<std:
   return left ? left : right;
 }
 
+// A number that states no value: a label "1)" of a numbered statement, "no.
+// 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
+bool label_number(std::span<const Token> tokens, std::size_t at) {
+  const Token& t = tokens[at];
+  const bool integer = whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+  if (!integer) return false;
+  const std::size_t n = tokens.size();
+  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
+  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
+  if (after != nullptr && after->text == ")" && !after->after_space) {
+    int open = 0;
+    for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
+    if (open <= 0) return true;
+  }
+  if (before != nullptr) {
+    std::size_t k = at - 1;
+    if (before->text == "." && k > 0) --k;
+    if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "BH-3": a number hyphened to the word before it.
+    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
+        tokens[at - 2].kind == TokenKind::Word) {
+      return true;
+    }
+  }
+  // "a 2-lane road": hyphened to a word that is no unit.
+  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
+      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
+    return true;
+  }
+  const bool year = t.number >= 1800.0 && t.number <= 2100.0;
+  return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
+
 }  // namespace
 
 std::int64_t saturating_int(double x) {
@@ -172,10 +230,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
+    if (label_number(tokens, i)) continue;
     StatedNumber number;
     number.token = i;
-    number.percent = i + 1 < n && tokens[i + 1].text == "%";
     number.unit = stated_unit(tokens, i);
+    number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
     if (!number.unit && !number.percent) number.unknown_unit = unknown_unit_after(tokens, i, index);
     const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
     number.window = window_words(tokens, n, i, extra);
@@ -184,15 +243,51 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
+  std::vector<std::optional<MeaningUnit>> counts_in;
   for (const InputSpec* input : inputs) {
     words.push_back(input_words(*input));
     dims.push_back(dimensioned_kind(kinds, input->kind));
+    counts_in.push_back(dims.back() == nullptr ? meaning_unit(input->meaning) : std::nullopt);
+  }
+  // A pure number that its meaning counts in a unit ("(degrees)") takes a
+  // value written in a unit of that kind, in the meaning's unit.
+  const auto own_unit_value = [&](std::size_t r, std::size_t c) -> std::optional<double> {
+    const StatedNumber& number = numbers[r];
+    if (!counts_in[c] || number.unitless()) return std::nullopt;
+    return in_meaning_unit(*counts_in[c], tokens[number.token].number, number.unit->unit_text, number.unit->parsed);
+  };
+
+  // "25 mm thick" states a thickness, which only an input that is one takes.
+  std::vector<std::string> measured(numbers.size());
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const std::size_t extra = numbers[r].percent ? 1 : numbers[r].unit ? numbers[r].unit->count : 0;
+    const std::size_t next = numbers[r].token + extra + 1;
+    if (next < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit) {
+      const std::string_view noun = measured_noun(tokens[next].word.normal);
+      if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
+        measured[r] = noun;
+      }
+    }
   }
 
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
     if (!number.unknown_unit.empty()) return false;
+    if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
+    // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
+    if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
+        tokens[number.token + 3].kind == TokenKind::Word) {
+      const Token& noun = tokens[number.token + 3];
+      const bool named = words[c].contains(noun.word.normal) ||
+                         std::any_of(noun.also.begin(), noun.also.end(),
+                                     [&](const std::string& w) { return words[c].contains(w); });
+      if (!named) return false;
+    }
+    if (dims[c] == nullptr && !number.unitless()) {
+      const std::optional<double> value = own_unit_value(r, c);
+      return value && (inputs[c]->type != "integer" || whole(*value));
+    }
     const bool fits = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
     if (inputs[c]->type != "integer") return fits;
     return fits && whole(tokens[number.token].number) && !number.percent;
@@ -226,15 +321,15 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   };
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     if (numbers[r].unitless()) continue;
-    std::size_t compatible = 0;
+    std::size_t fitting = 0;
     std::size_t only = 0;
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim) {
-        ++compatible;
+      if (dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim && compatible(r, c)) {
+        ++fitting;
         only = c;
       }
     }
-    if (compatible != 1) continue;
+    if (fitting != 1) continue;
     const Window next = next_words(tokens, numbers[r].token, numbers[r].unit->count);
     const InputSpec* own = inputs[only];
     bool other = false;
@@ -321,7 +416,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     std::vector<bool> taken(inputs.size(), false);
     for (const auto& [r, c] : assignment.pairs) taken[c] = true;
     const auto fits = [&](std::size_t r, std::size_t c) {
-      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim;
+      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim &&
+             compatible(r, c);
     };
     std::vector<std::size_t> still_free;
     for (std::size_t r : assignment.free_rows) {
@@ -383,12 +479,31 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
+  // While a stated number is left over, a value it could stand in for is not
+  // sure either: it stays out of the form.
+  if (!assignment.free_rows.empty()) {
+    std::vector<std::pair<std::size_t, std::size_t>> sure;
+    for (const auto& pair : assignment.pairs) {
+      const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
+                                     [&](std::size_t free) { return compatible(free, pair.second); });
+      if (rival) {
+        assignment.free_rows.push_back(pair.first);
+      } else {
+        sure.push_back(pair);
+      }
+    }
+    assignment.pairs = std::move(sure);
+    std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
+  }
+
   for (const auto& [r, c] : assignment.pairs) {
     const StatedNumber& number = numbers[r];
     const Token& t = tokens[number.token];
     const InputSpec& input = *inputs[c];
     InputValue value = InputValue::real(t.number);
-    if (dims[c] != nullptr && number.unit) {
+    if (const std::optional<double> own = own_unit_value(r, c)) {
+      value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
+    } else if (dims[c] != nullptr && number.unit) {
       value = InputValue::text(t.text + " " + number.unit->unit_text);
     } else if (number.percent && !meaning_takes_percent(input.meaning)) {
       value = InputValue::real(t.number / 100.0);

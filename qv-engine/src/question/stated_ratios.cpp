@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-// "1 in 2500" and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
+// "1 in 2500" (one in, as slopes are written; "12 in 1998" is none) and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
 // side slopes. A part may carry the letter H or V right after its number.
 struct Ratio {
   std::size_t first = 0;  // token of the first number
@@ -44,7 +44,8 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
     r.b_side = side_letter(tokens, k + 2);
     if (r.b_side != 0) ++r.last;
     if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
-  } else if (r.a_side == 0 && k + 1 < n && tokens[k].lower == "in" && tokens[k + 1].kind == TokenKind::Number &&
+  } else if (r.a_side == 0 && r.a == 1.0 && k + 1 < n && tokens[k].lower == "in" &&
+             tokens[k + 1].kind == TokenKind::Number &&
              !claimed[k + 1] && !unit_after_number(tokens, k + 1)) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;

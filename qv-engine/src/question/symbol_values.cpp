@@ -18,8 +18,12 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
   const std::size_t n = tokens.size();
   if (n <= 2) return;
   if (state.claimed.size() < n) state.claimed.resize(n, false);
-  for (std::size_t i = 0; i + 2 < n; ++i) {
-    const Token& name = tokens[i];
+  for (std::size_t at = 0; at + 2 < n; ++at) {
+    const Token& name = tokens[at];
+    // A prime after the symbol ("phi' = 30", "c′: 5 kPa") marks an effective value, the same input.
+    const bool primed = at + 3 < n && (tokens[at + 1].text == "'" || tokens[at + 1].text == "\u2032") &&
+                        !tokens[at + 1].after_space;
+    const std::size_t i = primed ? at + 1 : at;
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
     if (state.claimed[i + 2]) continue;
     // A symbol written as declared wins over one that matches only in lower
@@ -34,6 +38,12 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     for (const InputSpec& candidate : procedure.inputs) {
       if (input != nullptr) break;
       if (lower_text(candidate.symbol) == name.lower) input = &candidate;
+    }
+    // A Greek letter names the input spelled as its name, or cut to three letters ("γ" is gam).
+    for (const InputSpec& candidate : procedure.inputs) {
+      if (input != nullptr || name.word.normal == name.lower) break;
+      const std::string symbol = lower_text(candidate.symbol);
+      if (symbol == name.word.normal || (symbol.size() >= 3 && name.word.normal.starts_with(symbol))) input = &candidate;
     }
     const Token& value_token = tokens[i + 2];
     if (input == nullptr) {
@@ -69,6 +79,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
             if (!meaning_takes_percent(input->meaning)) x = x / 100.0;
           }
           value = InputValue::real(x);
+        } else if (const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+                   own && in_meaning_unit(*own, value_token.number, unit->unit_text, unit->parsed)) {
+          // "phi = 32°" for a friction angle counted in degrees.
+          for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
+          value = InputValue::real(*in_meaning_unit(*own, value_token.number, unit->unit_text, unit->parsed));
         } else {
           state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input->symbol}));
         }
@@ -96,9 +111,7 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
       state.doubts.push_back(fill_doubt(doubt::GIVEN_TWICE, {input->symbol}));
     }
     input_map_insert(state.inputs, input->symbol, std::move(*value));
-    state.claimed[i] = true;
-    state.claimed[i + 1] = true;
-    state.claimed[i + 2] = true;
+    for (std::size_t k = at; k <= i + 2; ++k) state.claimed[k] = true;
   }
 }
 

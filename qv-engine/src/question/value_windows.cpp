@@ -38,6 +38,7 @@ void add_pieces(Window& window, const Token& t, float weight) {
       if (piece.normal == m.adjective) window.push_back({std::string(m.noun), weight});
     }
   }
+  for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,

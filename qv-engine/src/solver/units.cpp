@@ -175,6 +175,11 @@ class UnitParser {
         std::size_t start = i;
         while (i < text.size() && is_name_char(text[i])) ++i;
         tokens_.push_back({TokenKind::Name, utf8_encode(text.substr(start, i - start))});
+        // Digits right after a name are its power, as people type it: "m3/s", "kN/m3".
+        if (const std::size_t n = digits_at(i); n > 0) {
+          tokens_.push_back({TokenKind::Exponent, utf8_encode(text.substr(i, n))});
+          i += n;
+        }
         continue;
       }
       if (c == U'^') {

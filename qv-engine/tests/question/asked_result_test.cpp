@@ -51,7 +51,8 @@ TEST(AskAskedResult, Cases) {
       {&tied, "What is the head?", "a"},
       // No output holds discharge, the last head word of the name.
       {&named, "What is the channel discharge?", "P"},
-      {&named, "What is the channel width?", std::nullopt},
+      // An asked word that names no output asks for the primary one.
+      {&named, "What is the channel width?", "P"},
       // Without an asked word the clause words decide.
       {&flow, "What is the value for the velocity?", "V"},
       // A question that names no result asks for the primary output.
@@ -59,9 +60,11 @@ TEST(AskAskedResult, Cases) {
       {&clause, "What is the value of specific energy depth?", "E"},
       {&clause, "What is the value of energy depth?", "E"},
       {&clause, "What is the value?", "E"},
-      // Without asking, nothing is assumed.
-      {&clause, "Energy depth", std::nullopt},
-      {&tied, "Head", std::nullopt},
+      // Without asking, or with two outputs named alike, the primary one.
+      {&clause, "Energy depth", "E"},
+      {&tied, "Head", "a"},
+      // An output's symbol written in the question names it.
+      {&flow, "V?", "V"},
   };
   for (const Case& c : cases) EXPECT_EQ(asked(*c.procedure, c.question), c.result) << c.question;
   EXPECT_EQ(asked(with_outputs("None", {}), "What is the discharge?"), std::nullopt);

@@ -134,14 +134,19 @@ TEST(AskProcedureReader, WordingDoubts) {
       // only a symbol.
       {"channel_depth", "Find Q.", "the asked quantity is written as the symbol 'q'", false},
       {"channel_depth", "Find q.", "the asked quantity is written as the symbol 'q'", true},
+      // Naming no quantity asks for the primary output.
       {"channel_depth", "Given a channel with E = 2 m and q = 1 m^2/s.",
-       "the question does not say which quantity it asks for", true},
+       "the question does not say which quantity it asks for", false},
       {"pipe_loss", "What is the head-loss of a pipe with L = 100 m?",
        "the asked 'head-loss' is not a word of this capability", false},
+      // An asked word blocks only when it names a result this capability
+      // does not give.
       {"pipe_loss", "What is the friction of a pipe with L = 100 m?",
-       "the asked 'friction' is not a word of this capability", true},
+       "the asked 'friction' is not a word of this capability", false},
+      {"pipe_loss", "What is the discharge of a pipe with L = 100 m?",
+       "the asked 'discharge' is not a word of this capability", true},
       {"channel_depth", "What is the flow depth of the reservoir with E = 2 m and q = 1 m^2/s?",
-       "the question asks about a result of 'reservoir', which this capability does not name", true},
+       "the question asks about a result of 'reservoir', which this capability does not name", false},
       {"critical", "What is the flow depth with Q = 2 m^3/s?", "the asked quantity is the input y", true},
       {"pipe_loss", "Find the head loss along the EGL for L = 100 m.",
        "the question asks about 'egl', which this capability does not mention", true},

@@ -143,7 +143,8 @@ TEST(AskSingleNumbers, PlacedByUnitAndWords) {
       // Two numbers claim the channel width alike: neither is placed.
       {"channel_flow", "channel width 3 m, channel width 4 m", "", 2, {}},
       // Words that fit no input place nothing, whatever the unit.
-      {"channel_flow", "mean velocity 2 m and width 3 m", "b=\"3 m\"", 1, {}},
+      // The 2 m left over could be the width too: neither goes in the form.
+      {"channel_flow", "mean velocity 2 m and width 3 m", "", 2, {}},
       {"channel_flow", "depth 2 m and width 3 m", "b=\"3 m\" y=\"2 m\"", 0, {}},
       // The only input of its unit's kind takes it when no word next to it
       // names another quantity.

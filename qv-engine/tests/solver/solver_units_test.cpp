@@ -152,6 +152,17 @@ TEST(SolverUnits, HectaresAndBareReciprocals) {
   }
 }
 
+// Digits typed right after a name are its power.
+TEST(SolverUnits, DigitsAfterANameAreItsPower) {
+  for (const auto& [typed, written] : {std::pair{"m3/s", "m^3/s"}, {"m2/day", "m^2/day"}, {"kN/m3", "kN/m^3"},
+                                       {"cm2", "cm^2"}}) {
+    ASSERT_TRUE(qv::parse_unit(typed).ok()) << typed;
+    EXPECT_EQ(qv::parse_unit(typed).value().dim, qv::parse_unit(written).value().dim) << typed;
+    EXPECT_EQ(qv::parse_unit(typed).value().factor, qv::parse_unit(written).value().factor) << typed;
+  }
+  EXPECT_FALSE(qv::parse_unit("m3^2").ok());
+}
+
 TEST(SolverUnits, RefusalsCarryTheirMessages) {
   struct Case {
     const char* text;
@@ -159,7 +170,6 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
   };
   const std::string long_unit(61, 'm');
   const Case cases[] = {
-      {"m3/s", "not a unit: m3/s"},
       {"10/s", "not a unit: 10/s"},
       {"1m", "not a unit: 1m"},
       {"1.5", "not a unit: 1.5"},

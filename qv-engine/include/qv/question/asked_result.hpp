@@ -9,8 +9,17 @@
 
 namespace qv {
 
-// The symbol of the output the question asks for, or nothing when its words
-// do not tell.
+// The output the question asks for, and how it was found.
+struct AskedResult {
+  std::optional<std::string> symbol;
+  bool by_symbol = false;   // its symbol is written in the asked phrase ("Ka", "Q?")
+  bool by_default = false;  // no output is named: the primary one
+};
+AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
+// The symbol of the output the question asks for: the one its words or its
+// symbol name, else the primary output (a question that names no output
+// asks for what the capability gives first).
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens);
 
 }  // namespace qv

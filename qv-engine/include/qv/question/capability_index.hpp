@@ -54,6 +54,12 @@ struct CapabilityIndex {
   std::unordered_map<InputSignature, std::vector<std::string>, InputSignatureHash> signatures;
   // The words of the meanings of every procedure's inputs of each kind.
   std::unordered_map<std::string, WordSet> kind_words;
+  // Engineers' words for the model's own: a phrase (normal words joined by
+  // blanks) and the words it stands for ("grade" is a slope).
+  std::unordered_map<std::string, std::vector<std::string>> synonyms;
+  // The quantity each procedure output names: the last head word of its
+  // meaning, normalised ("velocity" of "mean velocity (m/s)").
+  WordSet result_words;
 };
 
 CapabilityIndex build_capability_index(const Model& model);

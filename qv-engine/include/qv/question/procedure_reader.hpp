@@ -37,6 +37,7 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
                          const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts);
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
                     const WordSet& question_words, std::vector<std::string>& doubts);
-void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, Reading& reading);
+void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                        Reading& reading);
 
 }  // namespace qv

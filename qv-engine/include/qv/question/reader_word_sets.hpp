@@ -48,6 +48,10 @@ std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, c
 std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map);
 std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map);
 
+// Gives each word token of a synonym phrase of the index (up to three words)
+// the words that the phrase stands for, in `also`.
+void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index);
+
 // Ascending bytes, a prefix first; the same order as sort_by_name.
 void sort_texts_small(std::vector<std::string_view>& list);
 

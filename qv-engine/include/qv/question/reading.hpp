@@ -22,6 +22,8 @@ struct Reading {
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   float score = 0.0f;
   float fit = 0.0f;
+  // The share of the capability's name words that the question says.
+  float named = 0.0f;
 };
 
 }  // namespace qv

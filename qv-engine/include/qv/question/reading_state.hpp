@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,5 +67,19 @@ bool dimensionless(const Dimension& dim);
 
 // Inputs that take a percent number keep it; others take the fraction.
 bool meaning_takes_percent(std::string_view meaning);
+
+// The unit that the meaning of a pure-number input counts in ("friction
+// angle (degrees)", "return period (years)", "pipe lengths in m"), when it
+// names one; not "%", which the percent rules handle.
+struct MeaningUnit {
+  std::string text;
+  ParsedUnit parsed;
+};
+std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
+
+// A stated number with its unit in the unit of such a meaning, or nothing
+// when the unit is not of that kind.
+std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
+                                      const ParsedUnit& unit);
 
 }  // namespace qv

@@ -34,6 +34,9 @@ struct Token {
   // Part of the unit written after a number ("m^3/s", "L/s", "h"); set by
   // mark_unit_tokens, so that no reader takes it for question text.
   bool unit = false;
+  // The model's words that an engineer's word or phrase here stands for
+  // ("grade": slope); set by mark_synonyms for a question.
+  std::vector<std::string> also;
 };
 
 // The pieces of a word token, or the whole word when it has no "-".

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "civil/ask.hpp"
+#include "civil/model_instance.hpp"
+#include "qv/base/json.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/solver/solve.hpp"
+
+// Questions typed as students and engineers type them, written and worked
+// out by people who never read the reader (the values computed from the
+// formulas). Those marked solved must be solved with the right capability,
+// inputs and asked value; none of them, solved or not, may put a wrong value
+// in the form.
+namespace {
+
+qv::Json typed_questions() {
+  std::ifstream file(std::string(CIVIL_TEST_DATA_DIR) + "/ask_typed_questions.json", std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto read = qv::json_read(text.str());
+  return read.ok() ? std::move(read).value() : qv::Json();
+}
+
+double number_of(const qv::Json& value) {
+  if (!value.is_number()) return std::nan("");
+  return qv::parse_double(value.number_text()).value_or(std::nan(""));
+}
+
+bool close(double a, double b, double tolerance) {
+  return std::isfinite(a) && std::isfinite(b) &&
+         std::fabs(a - b) <= tolerance * std::max({std::fabs(a), std::fabs(b), 1e-300});
+}
+
+// The value as the question's writer worked it out: SI numbers, lists of
+// numbers, texts.
+bool agrees(const qv::Json& read, const qv::Json& expected) {
+  if (expected.is_array()) {
+    if (!read.is_array() || read.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (!agrees(read.items()[i], expected.items()[i])) return false;
+    }
+    return true;
+  }
+  if (expected.is_string()) return read.is_string() && read.as_string() == expected.as_string();
+  return close(number_of(read), number_of(expected), 1e-9);
+}
+
+// The SI value of each input the answer placed, as the solver reads it with
+// the writer's values filling the others.
+qv::Json placed_si(const std::string& key, const qv::Json& placed, const qv::Json& expected) {
+  qv::Json si = qv::Json::object();
+  for (const auto& [name, value] : placed.members()) {
+    qv::InputList inputs;
+    for (const auto& [other, written] : expected.members()) {
+      inputs.emplace_back(other, qv::input_value_from_json(other == name ? value : written));
+    }
+    if (!expected.find(name)) inputs.emplace_back(name, qv::input_value_from_json(value));
+    const qv::Solution solution = qv::solve(civil::shared_model(), key, inputs, std::nullopt);
+    qv::Json read = value;  // lists, texts and whole numbers are read as written
+    for (const auto& [symbol, number] : solution.si) {
+      if (symbol == name) read = qv::Json::number(qv::float_repr(number));
+    }
+    si.set(name, solution.outcome == "SOLVED" ? std::move(read) : qv::Json());
+  }
+  return si;
+}
+
+TEST(AskTyped, SolvedRightAndNoWrongValue) {
+  const qv::Json questions = typed_questions();
+  ASSERT_TRUE(questions.is_array());
+  std::size_t solved = 0;
+  for (const qv::Json& q : questions.items()) {
+    const std::string question = q.find("q")->as_string();
+    const std::string key = q.find("key")->as_string();
+    const qv::Json& expected = *q.find("inputs");
+    const qv::Json answer = civil::ask(question);
+    const std::string text = qv::json_write(answer);
+    const std::string outcome = answer.find("outcome")->as_string();
+    const qv::Json* capability = answer.find("capability");
+    const bool own = capability != nullptr && capability->is_string() && capability->as_string() == key;
+    if (q.find("solved")->as_bool()) {
+      EXPECT_EQ(outcome, "SOLVED") << question << "\n" << text;
+    }
+    if (outcome == "SOLVED") {
+      ++solved;
+      ASSERT_TRUE(own) << question << "\n" << text;
+      const qv::Json si = placed_si(key, *answer.find("inputs"), expected);
+      EXPECT_EQ(si.size(), expected.size()) << question << "\n" << text;
+      for (const auto& [name, value] : si.members()) {
+        const qv::Json* want = expected.find(name);
+        EXPECT_TRUE(want != nullptr && agrees(value, *want)) << question << ": " << name << "\n" << text;
+      }
+      const qv::Json* target = q.find("target");
+      const qv::Json* value = q.find("value");
+      if (target->is_string() && !value->is_null()) {
+        for (const qv::Json& row : answer.find("answer")->find("values")->items()) {
+          if (row.items()[0].as_string() != target->as_string()) continue;
+          EXPECT_TRUE(close(number_of(row.items()[1]), number_of(*value), 1e-6)) << question << "\n" << text;
+        }
+      }
+    } else if (own) {
+      const qv::Json si = placed_si(key, *answer.find("inputs"), expected);
+      for (const auto& [name, value] : si.members()) {
+        const qv::Json* want = expected.find(name);
+        EXPECT_TRUE(want != nullptr && !value.is_null() && agrees(value, *want))
+            << question << ": " << name << " is not what the question states\n" << text;
+      }
+    }
+  }
+  EXPECT_GE(solved, 86u);
+}
+
+}  // namespace
