@@ -3,8 +3,10 @@
 #include <deque>
 #include <utility>
 
+#include "base/plain_text.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace qv {
 
@@ -79,9 +81,17 @@ std::vector<std::size_t> coarse_to_fine_order(std::size_t count) {
 }
 
 std::string input_axis_label(const FigureInput& input) {
+  const std::string unit = !input.unit.empty() && input.unit != "1" ? " (" + input.unit + ")" : std::string();
   std::string out = truncate_text(capitalize_first(meaning_for_axis(input.label)), 52);
-  if (!input.unit.empty() && input.unit != "1") out += " (" + input.unit + ")";
-  return out;
+  // A meaning too long for the axis gives way to the short name, which
+  // keeps the entry number whole.
+  if (!input.title_label.empty() && plain_text::code_point_count(out + unit) > X_TITLE_CHARS)
+    out = capitalize_first(input.title_label);
+  return out + unit;
+}
+
+std::string input_title_name(const FigureInput& input) {
+  return input.title_label.empty() ? strip_trailing_parenthetical(input.label) : input.title_label;
 }
 
 std::string input_short_name(const FigureInput& input) {

@@ -157,7 +157,8 @@ TEST(FiguresInputs, NumbersInsideATextStandAlone) {
   EXPECT_EQ(numbers[0].value, 12.0);
   EXPECT_TRUE(numbers[0].whole);
   EXPECT_EQ(numbers[0].min, 0.0);
-  EXPECT_EQ(numbers[0].label, "the number 12 in note (pump 12 at 3.5 m, cod...)");
+  EXPECT_EQ(numbers[0].label, "the number 12 in note (pump 12 at 3.5 m, ...)");
+  EXPECT_EQ(numbers[0].title_label, "the number 12 in note");
 
   // The sign stays in the text; a half goes away from zero.
   const InputList hyphen = {{"note", InputValue::text("grade a-7 b")}, {"note", InputValue::text("again")}};
