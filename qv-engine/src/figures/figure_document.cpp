@@ -46,6 +46,13 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Where a number starts in an attribute value: after its quote, a comma, a
+// blank or a parenthesis, with a minus sign of its own.
+bool number_starts(std::string_view markup, std::size_t i) {
+  if (i > 0 && markup[i - 1] == '-') --i;
+  return i > 0 && std::string_view("\", (").find(markup[i - 1]) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool finite_markup(std::string_view markup) {
@@ -57,7 +64,7 @@ bool finite_markup(std::string_view markup) {
       if (c == '"') {
         in_value = false;
       } else if ((markup.substr(i).starts_with("NaN") || markup.substr(i).starts_with("inf")) &&
-                 (i == 0 || !is_letter(markup[i - 1])) && (i + 3 >= markup.size() || !is_letter(markup[i + 3]))) {
+                 number_starts(markup, i) && (i + 3 >= markup.size() || !is_letter(markup[i + 3]))) {
         return false;
       }
     } else if (in_tag) {

@@ -234,7 +234,8 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         cell.columns = columns;
         cell.values = flat;
         cell.value = flat[k];
-        const std::string place = ", row " + std::to_string(k / columns + 1) + " column " + std::to_string(k % columns + 1);
+        const std::string place =
+            ", row " + std::to_string(k / columns + 1) + " column " + std::to_string(k % columns + 1);
         cell.label = base_label + place;
         cell.title_label = short_label + place;
         cell.unit = spec->unit;

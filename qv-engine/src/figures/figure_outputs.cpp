@@ -141,7 +141,8 @@ std::string meaning_without_unit(std::string_view meaning, std::string_view unit
     const std::string_view rest = meaning.substr(at + open.size());
     // "(m)", "(m^2/s, positive toward x = L)", "(m); outside 0..L ...": the
     // name is what stands before the unit, the rest a note on it.
-    if (rest.starts_with(")") || rest.starts_with(", ") || rest.starts_with("; ")) return std::string(meaning.substr(0, at));
+    if (rest.starts_with(")") || rest.starts_with(", ") || rest.starts_with("; "))
+      return std::string(meaning.substr(0, at));
   }
   // "(Darcy velocity, m/s)": the unit leaves the note.
   const std::string last = ", " + std::string(unit) + ")";

@@ -365,7 +365,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   bool bands_above = false;
   if (!band_items.empty() && band_items.size() + legend_items.size() <= 4) {
     double width = 0;
-    for (const std::vector<LegendItem>* items : {&band_items, static_cast<const std::vector<LegendItem>*>(&legend_items)}) {
+    for (const std::vector<LegendItem>* items :
+         {&band_items, static_cast<const std::vector<LegendItem>*>(&legend_items)}) {
       for (const LegendItem& item : *items) width += legend_entry_width(truncate_text(item.label, 40));
     }
     bands_above = width <= PLOT_RIGHT - PLOT_LEFT;

@@ -61,4 +61,24 @@ TEST(FiguresDocument, JsonForm) {
   EXPECT_EQ(qv::figures_to_json(figures), "[]");
 }
 
+TEST(FiguresDocument, AFigureWhoseNumbersOverflowIsLeftOut) {
+  struct Case {
+    const char* body;
+    bool finite;
+  };
+  const Case cases[] = {
+      {"<rect x=\"1.0\" y=\"2.0\"/><text class=\"qvp-t\">NaN inf</text>", true},  // texts may say so
+      {"<g id=\"qvr-infiltration-1\"/><rect class=\"qvp-inf\"/>", true},
+      {"<rect x=\"1.0\" y=\"NaN\"/>", false},
+      {"<path d=\"M96.0,inf L1.0,2.0\"/>", false},
+      {"<rect width=\"-inf\"/>", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::finite_markup(c.body), c.finite) << c.body;
+    std::vector<qv::Figure> figures;
+    qv::push_figure("", "k", figures, draft("T", c.body));
+    EXPECT_EQ(figures.size(), c.finite ? 1u : 0u) << c.body;
+  }
+}
+
 }  // namespace

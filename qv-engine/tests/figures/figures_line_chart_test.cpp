@@ -14,6 +14,10 @@ constexpr ChartPoint NO_MARKER{};
 
 ChartPoint at(double x, double y) { return ChartPoint{true, x, y}; }
 
+ShadeMark mark(double x, std::optional<std::string> category) {
+  return ShadeMark{x, std::move(category), std::nullopt};
+}
+
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
   for (std::size_t i = text.find(piece); i != std::string::npos; i = text.find(piece, i + 1)) ++n;
@@ -99,7 +103,7 @@ TEST(FiguresLineChart, PolylinePathBreaks) {
 }
 
 TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
-  const std::vector<ShadeMark> marks{{0, "wet"}, {10, "wet"}};
+  const std::vector<ShadeMark> marks{mark(0, "wet"), mark(10, "wet")};
   const std::string out = qv::line_chart({LineSeries{"a", {ChartPoint{}, ChartPoint{}}}, LineSeries{"b", {}}}, marks, 0,
                                          10, "x", "y", NO_MARKER, "here", "note", false, false);
   std::string expected = "<rect class=\"qvp-s\" x=\"96.0\" y=\"44.0\" width=\"408.0\" height=\"234.0\"/>";
@@ -110,7 +114,8 @@ TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
 
 TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
   // The band legend fits above the plot: the bands fill its height.
-  const std::vector<ShadeMark> marks{{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}, {4, "A"}, {6, "A"}};
+  const std::vector<ShadeMark> marks{mark(0, "A"), mark(1, "A"), mark(2, "B"),
+                                     mark(3, std::nullopt), mark(4, "A"), mark(6, "A")};
   const std::string out = qv::line_chart({}, marks, 1, 5, "", "", NO_MARKER, "", "", false, false);
   EXPECT_TRUE(out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44.0\" width=\"51.0\" height=\"234.0\"/>"
                               "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44.0\" width=\"102.0\" height=\"234.0\"/>"
@@ -122,7 +127,7 @@ TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
 
   // Zero width draws no band; the legend still names the category, at most
   // four.
-  const std::vector<ShadeMark> many{{1, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}};
+  const std::vector<ShadeMark> many{mark(1, "A"), mark(1, "B"), mark(2, "C"), mark(3, "D"), mark(4, "E")};
   const std::string five = qv::line_chart({}, many, 0, 5, "", "", NO_MARKER, "", "", false, false);
   EXPECT_EQ(count(five, "height=\"234.0\"/>"), 4u);  // B, C, D, E
   EXPECT_EQ(count(five, "<text class=\"qvp-lt\""), 4u);
@@ -133,7 +138,7 @@ TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
 TEST(FiguresLineChart, AWideBandLegendTakesTheCornerTheCurveLeavesEmpty) {
   const std::string wet = "the soil stays wet through the season";
   const std::string dry = "the soil dries out before it ends";
-  const std::vector<ShadeMark> marks{{0, wet}, {5, wet}, {10, dry}};
+  const std::vector<ShadeMark> marks{mark(0, wet), mark(5, wet), mark(10, dry)};
   // A line rising from the lower left: the upper left corner is free.
   const LineSeries rising{"s", {at(0, 0), at(5, 5), at(10, 10)}};
   const std::string out = qv::line_chart({rising}, marks, 0, 10, "", "", NO_MARKER, "", "", false, false);
@@ -165,7 +170,8 @@ TEST(FiguresLineChart, SeriesOnOneLineAreDashedAndNamed) {
   EXPECT_EQ(count(out, "stroke-dasharray"), 1u);
   EXPECT_NE(out.find("<path class=\"qvp-c3\" stroke-dasharray=\"7 5\" d=\"M"), std::string::npos);
   EXPECT_NE(out.find(">q_net (dashed)</text>"), std::string::npos);
-  EXPECT_EQ(qv::series_on_one_line({qu, qa, q_net}, NO_MARKER), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 0}}));
+  EXPECT_EQ(qv::series_on_one_line({qu, qa, q_net}, NO_MARKER),
+            (std::vector<std::pair<std::size_t, std::size_t>>{{2, 0}}));
   // Lines that cross, or that share fewer than two points, are lines apart.
   const LineSeries crossing{"c", {at(0, 300), at(1, 200), at(2, 100)}};
   const LineSeries once{"o", {at(0, 100), ChartPoint{}, ChartPoint{}}};

@@ -137,13 +137,15 @@ TEST(FiguresSeries, OutputValueTextByKindOfValue) {
 }
 
 TEST(FiguresSeries, OutputLabelNamesEntriesFromOneWithTheUnitAfter) {
-  const std::vector<FigureOutput> outputs = {out("L", list_of({"1", "2"}), "kN", "loads on the beam"),
-                                             out("k", num("1"), "1", "ratio"), out("s", num("1"), "m"),
-                                             out("t", num("1"), "m", std::string(70, 'a')),
-                                             out("q0", num("1"), "m^2/s", "flow at x = 0 (m^2/s, positive toward x = L)"),
-                                             out("xd", num("1"), "m", "divide at (m); outside 0..L: no divide"),
-                                             out("v", num("1"), "m/s", "discharge (Darcy velocity, m/s)"),
-                                             out("d", num("1"), "m", "distance from 1 to 2, positive downstream (m)")};
+  const std::vector<FigureOutput> outputs = {
+      out("L", list_of({"1", "2"}), "kN", "loads on the beam"),
+      out("k", num("1"), "1", "ratio"),
+      out("s", num("1"), "m"),
+      out("t", num("1"), "m", std::string(70, 'a')),
+      out("q0", num("1"), "m^2/s", "flow at x = 0 (m^2/s, positive toward x = L)"),
+      out("xd", num("1"), "m", "divide at (m); outside 0..L: no divide"),
+      out("v", num("1"), "m/s", "discharge (Darcy velocity, m/s)"),
+      out("d", num("1"), "m", "distance from 1 to 2, positive downstream (m)")};
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::entry("L", 1)), "Loads on the beam, entry 2 (kN)");
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("k")), "Ratio");
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("s")), "S (m)");
