@@ -80,9 +80,19 @@ std::string truncate_text(std::string_view text, std::size_t n) {
   head = trim_end_white_space(head);
   // A list cut after a separator goes on with ", ..."; other marks that
   // would hang before the dots go.
+  const auto drop_marks = [](std::string_view t) {
+    while (!t.empty() && std::string_view(",;:").find(t.back()) != std::string_view::npos) {
+      t = trim_end_white_space(t.substr(0, t.size() - 1));
+    }
+    return t;
+  };
   const bool list = head.ends_with(',') || head.ends_with(';');
-  while (!head.empty() && std::string_view(",;:").find(head.back()) != std::string_view::npos) {
-    head = trim_end_white_space(head.substr(0, head.size() - 1));
+  head = drop_marks(head);
+  // A list gives up its last item rather than its ", ...".
+  while (list && plain_text::code_point_count(head) + 5 > n) {
+    const std::size_t blank = head.find_last_of(' ');
+    if (blank == std::string_view::npos) break;
+    head = drop_marks(trim_end_white_space(head.substr(0, blank)));
   }
   std::string out(head);
   out += list && plain_text::code_point_count(head) + 5 <= n ? ", ..." : "...";
