@@ -15,6 +15,10 @@ namespace {
 // starts a new stroke instead of a near-vertical line.
 constexpr double SIGN_JUMP_PIXELS = 140.4;
 
+// The row of legend entries above the plot runs from its right edge to the
+// left over the tick labels, short of the axis title.
+constexpr double LEGEND_ROW_WIDTH = PLOT_RIGHT - 30;
+
 // Two series whose positions differ by no more than this draw one line.
 constexpr double SHARED_LINE_PIXELS = 3;
 
@@ -369,7 +373,7 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
          {&band_items, static_cast<const std::vector<LegendItem>*>(&legend_items)}) {
       for (const LegendItem& item : *items) width += legend_entry_width(truncate_text(item.label, 40));
     }
-    bands_above = width <= PLOT_RIGHT - PLOT_LEFT;
+    bands_above = width <= LEGEND_ROW_WIDTH;
   }
   std::optional<LegendBox> legend;
   if (!marks.empty()) legend = draw_bands(out, marks, bands, bands_above, series, x, y);
@@ -456,8 +460,9 @@ void legend_row(std::string& out, const std::vector<LegendItem>& items) {
   for (auto item = items.rbegin(); item != items.rend() && shown.size() < 4; ++item) {
     if (!item->label.empty()) shown.push_back(&*item);
   }
-  // Labels whole while the row fits above the plot, else cut at a word;
-  // each entry as wide as its text, so that neighbours never overlap.
+  // Labels whole while the row fits above the plot, else the longest cut
+  // at a word until it fits; each entry as wide as its text, so that
+  // neighbours never overlap.
   const auto layout = [&](std::size_t cut, std::vector<std::string>& labels) {
     labels.clear();
     double width = 0;
@@ -465,10 +470,11 @@ void legend_row(std::string& out, const std::vector<LegendItem>& items) {
       labels.push_back(truncate_text(item->label, cut));
       width += legend_entry_width(labels.back());
     }
-    return width <= PLOT_RIGHT - PLOT_LEFT;
+    return width <= LEGEND_ROW_WIDTH;
   };
   std::vector<std::string> labels;
-  if (!layout(40, labels)) layout(22, labels);
+  for (std::size_t cut = 40; !layout(cut, labels) && cut > 12; cut -= 2) {
+  }
   double x = PLOT_RIGHT;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     x = x - legend_entry_width(labels[i]);

@@ -80,14 +80,39 @@ std::vector<std::size_t> coarse_to_fine_order(std::size_t count) {
   return order;
 }
 
+namespace {
+
+// "Azimuths (whole-circle bearings) of the legs" without its notes in
+// parentheses.
+std::string without_parentheticals(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      if (depth == 0 && out.ends_with(' ')) out.pop_back();
+      ++depth;
+    } else if (text[i] == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string input_axis_label(const FigureInput& input) {
   const std::string unit = !input.unit.empty() && input.unit != "1" ? " (" + input.unit + ")" : std::string();
-  std::string out = truncate_text(capitalize_first(meaning_for_axis(input.label)), 52);
-  // A meaning too long for the axis gives way to the short name, which
-  // keeps the entry number whole.
-  if (!input.title_label.empty() && plain_text::code_point_count(out + unit) > X_TITLE_CHARS)
-    out = capitalize_first(input.title_label);
-  return out + unit;
+  std::string full = capitalize_first(meaning_for_axis(input.label));
+  // A label too long for the axis drops its notes in parentheses, and
+  // failing that gives way to the short name; either keeps the entry number.
+  if (!input.title_label.empty() && plain_text::code_point_count(full + unit) > X_TITLE_CHARS) {
+    std::string bare = without_parentheticals(full);
+    full = plain_text::code_point_count(bare + unit) <= X_TITLE_CHARS ? std::move(bare)
+                                                                      : capitalize_first(input.title_label);
+  }
+  return truncate_text(full, 52) + unit;
 }
 
 std::string input_title_name(const FigureInput& input) {
