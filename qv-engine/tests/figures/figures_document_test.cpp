@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qv/base/json.hpp"
+#include "qv/figures/bar_chart.hpp"
 #include "qv/figures/figure_document.hpp"
 
 namespace {
@@ -79,6 +80,13 @@ TEST(FiguresDocument, AFigureWhoseNumbersOverflowIsLeftOut) {
     qv::push_figure("", "k", figures, draft("T", c.body));
     EXPECT_EQ(figures.size(), c.finite ? 1u : 0u) << c.body;
   }
+  // Bars near the largest double: the axis padded above them overflows.
+  const std::string bars =
+      qv::single_bar_chart({"strip", "square"}, qv::BarSeries{"", {1.72e308, 1.38e308}}, 1, "", "qu (Pa)", "");
+  EXPECT_FALSE(qv::finite_markup(bars));
+  std::vector<qv::Figure> figures;
+  qv::push_figure("", "k", figures, draft("Overflow", bars));
+  EXPECT_TRUE(figures.empty());
 }
 
 }  // namespace
