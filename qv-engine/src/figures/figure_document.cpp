@@ -47,10 +47,11 @@ namespace {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Where a number starts in an attribute value: after its quote, a comma, a
-// blank or a parenthesis, with a minus sign of its own.
+// blank, a parenthesis or a command letter of path data, with a minus sign
+// of its own.
 bool number_starts(std::string_view markup, std::size_t i) {
   if (i > 0 && markup[i - 1] == '-') --i;
-  return i > 0 && std::string_view("\", (").find(markup[i - 1]) != std::string_view::npos;
+  return i > 0 && std::string_view("\", (MLHVCSQTAZ").find(markup[i - 1]) != std::string_view::npos;
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST(FiguresDocument, AFigureWhoseNumbersOverflowIsLeftOut) {
       {"<g id=\"qvr-infiltration-1\"/><rect class=\"qvp-inf\"/>", true},
       {"<rect x=\"1.0\" y=\"NaN\"/>", false},
       {"<path d=\"M96.0,inf L1.0,2.0\"/>", false},
+      {"<path d=\"MNaN,2.0 Z\"/>", false},
       {"<rect width=\"-inf\"/>", false},
   };
   for (const Case& c : cases) {
