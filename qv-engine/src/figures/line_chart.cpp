@@ -475,6 +475,8 @@ void legend_row(std::string& out, const std::vector<LegendItem>& items) {
   std::vector<std::string> labels;
   for (std::size_t cut = 40; !layout(cut, labels) && cut > 12; cut -= 2) {
   }
+  // Each text ends where its measured width ends, before the gap to the
+  // next entry.
   double x = PLOT_RIGHT;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     x = x - legend_entry_width(labels[i]);
@@ -483,8 +485,8 @@ void legend_row(std::string& out, const std::vector<LegendItem>& items) {
     out += "\" x=\"";
     append_1dec(out, x);
     out += "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"";
-    append_1dec(out, x + 16);
-    out += "\" y=\"37\">";
+    append_1dec(out, x + 16 + text_width(labels[i], LEGEND_TEXT_SIZE));
+    out += "\" y=\"37\" text-anchor=\"end\">";
     append_escaped(out, labels[i]);
     out += "</text>";
   }

@@ -218,7 +218,7 @@ TEST(FiguresLineChart, ClipGroupLegendAndSeriesClasses) {
   EXPECT_EQ(count(out, "<circle class=\"qvp-d2\""), 2u);
   // The legend follows the group: the last four, the right-most first.
   EXPECT_NE(out.find("</g><rect class=\"qvp-b\" x=\"470.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                     "<text class=\"qvp-lt\" x=\"486.0\" y=\"37\">e</text>"
+                     "<text class=\"qvp-lt\" x=\"494.0\" y=\"37\" text-anchor=\"end\">e</text>"
                      "<rect class=\"qvp-b4\" x=\"435.8\""),
             std::string::npos);
   EXPECT_EQ(out.find(">a</text>"), std::string::npos);
@@ -229,17 +229,17 @@ TEST(FiguresLineChart, ClipGroupLegendAndSeriesClasses) {
 }
 
 TEST(FiguresLineChart, LegendRowSkipsEmptyLabelsAndShortens) {
-  // Each entry as wide as its text in the legend's type: "first" is 25.4
-  // pixels wide, 23 n 189.5.
+  // Each entry as wide as its text in the legend's type, the text ending
+  // there: "first" is 25.4 pixels wide, 23 n 189.5.
   std::string out;
   qv::legend_row(out, {{"first", "qvp-b"}, {"", "qvp-b2"}, {std::string(23, 'n'), "qvp-b3"}});
   EXPECT_EQ(out,
             "<rect class=\"qvp-b3\" x=\"288.5\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"qvp-lt\" x=\"304.5\" y=\"37\">" +
+            "<text class=\"qvp-lt\" x=\"494.0\" y=\"37\" text-anchor=\"end\">" +
                 std::string(23, 'n') +
                 "</text>"
                 "<rect class=\"qvp-b\" x=\"237.1\" y=\"28\" width=\"12\" height=\"10\"/>"
-                "<text class=\"qvp-lt\" x=\"253.1\" y=\"37\">first</text>");
+                "<text class=\"qvp-lt\" x=\"278.5\" y=\"37\" text-anchor=\"end\">first</text>");
   // A row too wide for the plot cuts its labels at a word.
   out.clear();
   const std::string long_label = "water content of the sample tested";
