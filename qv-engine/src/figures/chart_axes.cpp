@@ -1,6 +1,7 @@
 #include "qv/figures/chart_axes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -88,6 +89,27 @@ std::string exponent_text(double v) {
   return out;
 }
 
+// Advance widths of the printable ASCII characters in the sans-serif face
+// that draws the figures (DejaVu Sans, regular and bold), in 1/2048 em.
+constexpr std::array<std::uint16_t, 95> SANS_ADVANCE = {
+    651, 821, 942, 1716, 1303, 1946, 1597, 563, 799, 799, 1024, 1716, 651, 739, 651, 690,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690, 690, 1716, 1716, 1716, 1087,
+    2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604, 604, 1343, 1141, 1767, 1532, 1612,
+    1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403, 799, 690, 799, 1716, 1024,
+    1024, 1255, 1300, 1126, 1300, 1260, 721, 1300, 1298, 569, 569, 1186, 569, 1995, 1298, 1253,
+    1300, 1300, 842, 1067, 803, 1298, 1212, 1675, 1212, 1212, 1075, 1303, 690, 1303, 1716,
+};
+constexpr std::array<std::uint16_t, 95> SANS_BOLD_ADVANCE = {
+    713, 934, 1067, 1716, 1425, 2052, 1786, 627, 936, 936, 1071, 1716, 778, 850, 778, 748,
+    1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 819, 819, 1716, 1716, 1716, 1188,
+    2048, 1585, 1561, 1503, 1700, 1399, 1399, 1681, 1714, 762, 762, 1587, 1305, 2038, 1714, 1741,
+    1501, 1741, 1577, 1475, 1397, 1663, 1585, 2259, 1579, 1483, 1485, 936, 748, 936, 1716, 1024,
+    1024, 1382, 1466, 1214, 1466, 1389, 891, 1466, 1458, 702, 702, 1362, 702, 2134, 1458, 1407,
+    1466, 1466, 1010, 1219, 979, 1458, 1335, 1892, 1321, 1335, 1192, 1458, 748, 1458, 1716,
+};
+// Any other character: about a digit's width.
+constexpr std::uint16_t OTHER_ADVANCE = 1303;
+
 // Character width of the tick font (monospace at 14 px).
 constexpr double TICK_CHAR = 8.5;
 constexpr double DOCUMENT_RIGHT = 520;
@@ -104,6 +126,16 @@ std::vector<std::string> tick_labels(const std::vector<double>& ticks) {
     for (double v : ticks) out.push_back(exponent_text(v));
   }
   return out;
+}
+
+double text_width(std::string_view text, double size, bool bold) {
+  const std::array<std::uint16_t, 95>& advance = bold ? SANS_BOLD_ADVANCE : SANS_ADVANCE;
+  std::uint64_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = plain_text::next_code_point(text, i);
+    units += c >= 32 && c < 127 ? advance[c - 32] : OTHER_ADVANCE;
+  }
+  return static_cast<double>(units) * size / 2048;
 }
 
 std::string fit_title(std::string_view title, std::size_t n) {

@@ -81,6 +81,10 @@ struct FigureInput {
   std::string symbol;
   std::string typed_unit;
   std::string label;
+  // The short name of titles: the meaning, or the input's phrase where the
+  // meaning carries units or notes ("pumping rates, entry 2"). Empty: the
+  // label serves.
+  std::string title_label;
   std::string unit;
   std::vector<double> values;
   std::vector<SeriesRef> series;
@@ -106,6 +110,15 @@ std::optional<double> output_number(const std::vector<FigureOutput>& outputs, co
 std::optional<std::vector<double>> json_number_list(const std::vector<Json>& values);
 std::optional<std::string> output_value_text(const FigureOutput& output);
 std::string output_label(const std::vector<FigureOutput>& outputs, const SeriesRef& ref);
+
+// Characters of an output's name in its label: enough for every name of the
+// model whole.
+inline constexpr std::size_t OUTPUT_LABEL_CHARS = 64;
+
+// An output's meaning without the unit it states, which its label writes
+// once at the end: "flow per unit width at x = 0 (m^2/s, positive toward
+// x = L)" is the flow per unit width at x = 0.
+std::string meaning_without_unit(std::string_view meaning, std::string_view unit);
 
 // The pieces of the context, in the order build_figures makes them.
 std::string focus_symbol(const Model& model, std::string_view key, const Solution& solution);

@@ -42,9 +42,46 @@ const std::string_view FIGURE_STYLESHEET =
 
 std::string figure_slug_base(std::string_view key) { return plain_text::replace_all(key, "_", "-"); }
 
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where a number starts in an attribute value: after its quote, a comma, a
+// blank, a parenthesis or a command letter of path data, with a minus sign
+// of its own.
+bool number_starts(std::string_view markup, std::size_t i) {
+  if (i > 0 && markup[i - 1] == '-') --i;
+  return i > 0 && std::string_view("\", (MLHVCSQTAZ").find(markup[i - 1]) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool finite_markup(std::string_view markup) {
+  bool in_tag = false;
+  bool in_value = false;
+  for (std::size_t i = 0; i < markup.size(); ++i) {
+    const char c = markup[i];
+    if (in_value) {
+      if (c == '"') {
+        in_value = false;
+      } else if ((markup.substr(i).starts_with("NaN") || markup.substr(i).starts_with("inf")) &&
+                 number_starts(markup, i) && (i + 3 >= markup.size() || !is_letter(markup[i + 3]))) {
+        return false;
+      }
+    } else if (in_tag) {
+      if (c == '"') in_value = true;
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      in_tag = true;
+    }
+  }
+  return true;
+}
+
 void push_figure(std::string_view note, std::string_view slug_base, std::vector<Figure>& figures,
                  std::optional<FigureDraft> draft) {
-  if (!draft) return;
+  // A figure whose values overflow the drawing's numbers is left out.
+  if (!draft || !finite_markup(draft->body)) return;
   std::string caption = std::move(draft->caption);
   caption += note;
   if (figures.size() >= MAX_FIGURES) return;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/plain_text.hpp"
 #include "figures/figure_context.hpp"
 #include "figures/figure_text.hpp"
 #include "qv/base/number_text.hpp"
@@ -79,6 +80,30 @@ std::string joined_numbers(const std::vector<double>& values, std::size_t first,
   return out;
 }
 
+// A unit written in words after " in ": "in kPa", "in m^3/s", "in %".
+bool unit_after_in(std::string_view meaning) {
+  for (std::size_t at = meaning.find(" in "); at != std::string_view::npos; at = meaning.find(" in ", at + 1)) {
+    std::string_view word = meaning.substr(at + 4);
+    word = word.substr(0, std::min(word.find(' '), word.size()));
+    if (word.find_first_of("^/%") != std::string_view::npos) return true;
+    if (word.size() <= 3 && word != "the" && word != "a" && word != "an") return true;
+  }
+  return false;
+}
+
+// Titles name an input by its meaning while that is a plain name of at
+// most 40 characters; a meaning with units or notes in it gives way to the
+// input's phrase ("pumping rates in m^3/day (negative for injection)" is
+// "pumping rates").
+std::string title_name(const FigureInputSpec& spec) {
+  const std::string meaning = strip_trailing_parenthetical(spec.meaning);
+  if (meaning.empty()) return spec.symbol;
+  const std::string& phrase = spec.input_spec ? spec.input_spec->phrase : std::string();
+  const bool plain = meaning.find_first_of("(),;:") == std::string::npos && !unit_after_in(meaning) &&
+                     plain_text::code_point_count(meaning) <= 40;
+  return plain || phrase.empty() ? meaning : phrase;
+}
+
 }  // namespace
 
 std::int64_t round_half_away(double x) {
@@ -140,7 +165,8 @@ std::string inputs_note(const InputList& inputs) {
     std::optional<std::string> text = input_text(inputs[i].second);
     out += text ? truncate_text(*text, 28) : std::string("(list)");
   }
-  out += ".";
+  // A list cut at the end already closes with its dots.
+  if (!out.ends_with("...")) out += ".";
   return out;
 }
 
@@ -153,6 +179,7 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
     const FigureInputSpec* spec = find_input_spec(specs, name);
     if (!spec) continue;
     const std::string& base_label = spec->meaning.empty() ? spec->symbol : spec->meaning;
+    const std::string short_label = title_name(*spec);
     FigureInput candidate;
     candidate.symbol = name;
     if (spec->type == "number" || spec->type == "integer") {
@@ -162,6 +189,7 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
       if (!number) continue;
       candidate.value = number->value;
       candidate.label = base_label;
+      candidate.title_label = short_label;
       candidate.min = spec->min;
       candidate.max = spec->max;
       if (spec->type == "integer") {
@@ -185,6 +213,7 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         entry.values = list;
         entry.value = list[k];
         entry.label = base_label + ", entry " + std::to_string(k + 1);
+        entry.title_label = short_label + ", entry " + std::to_string(k + 1);
         entry.unit = spec->unit;
         entries.push_back(std::move(entry));
       }
@@ -205,8 +234,10 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         cell.columns = columns;
         cell.values = flat;
         cell.value = flat[k];
-        cell.label =
-            base_label + ", row " + std::to_string(k / columns + 1) + " column " + std::to_string(k % columns + 1);
+        const std::string place =
+            ", row " + std::to_string(k / columns + 1) + " column " + std::to_string(k % columns + 1);
+        cell.label = base_label + place;
+        cell.title_label = short_label + place;
         cell.unit = spec->unit;
         cells.push_back(std::move(cell));
       }
@@ -220,8 +251,8 @@ std::vector<FigureInput> collect_figure_inputs(const std::vector<FigureInputSpec
         number.value = static_cast<double>(run.value);
         number.min = 0.0;
         number.whole = true;
-        number.label =
-            "the number " + std::to_string(run.value) + " in " + name + " (" + truncate_text(*text, 24) + ")";
+        number.title_label = "the number " + std::to_string(run.value) + " in " + name;
+        number.label = number.title_label + " (" + truncate_text(*text, 24) + ")";
         entries.push_back(std::move(number));
       }
     }

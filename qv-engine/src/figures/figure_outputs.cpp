@@ -135,6 +135,21 @@ std::optional<std::string> output_value_text(const FigureOutput& output) {
   return std::nullopt;
 }
 
+std::string meaning_without_unit(std::string_view meaning, std::string_view unit) {
+  const std::string open = " (" + std::string(unit);
+  for (std::size_t at = meaning.find(open); at != std::string_view::npos; at = meaning.find(open, at + 1)) {
+    const std::string_view rest = meaning.substr(at + open.size());
+    // "(m)", "(m^2/s, positive toward x = L)", "(m); outside 0..L ...": the
+    // name is what stands before the unit, the rest a note on it.
+    if (rest.starts_with(")") || rest.starts_with(", ") || rest.starts_with("; "))
+      return std::string(meaning.substr(0, at));
+  }
+  // "(Darcy velocity, m/s)": the unit leaves the note.
+  const std::string last = ", " + std::string(unit) + ")";
+  if (meaning.ends_with(last)) return std::string(meaning.substr(0, meaning.size() - last.size())) + ")";
+  return std::string(meaning);
+}
+
 std::string output_label(const std::vector<FigureOutput>& outputs, const SeriesRef& ref) {
   const FigureOutput* found = nullptr;
   for (const FigureOutput& output : outputs) {
@@ -143,12 +158,13 @@ std::string output_label(const std::vector<FigureOutput>& outputs, const SeriesR
       break;
     }
   }
-  const std::string& base = found && !found->meaning.empty() ? found->meaning : ref.symbol;
-  std::string label = truncate_text(capitalize_first(base), 48);
+  const bool unit = found && !found->unit.empty() && found->unit != "1";
+  const std::string base = found && !found->meaning.empty()
+                               ? (unit ? meaning_without_unit(found->meaning, found->unit) : found->meaning)
+                               : ref.symbol;
+  std::string label = truncate_text(capitalize_first(base), OUTPUT_LABEL_CHARS);
   if (ref.index) label += ", entry " + std::to_string(*ref.index + 1);
-  // Most meanings of the model end with their unit already.
-  if (found && !found->unit.empty() && found->unit != "1" && !base.ends_with(" (" + found->unit + ")"))
-    label += " (" + found->unit + ")";
+  if (unit) label += " (" + found->unit + ")";
   return label;
 }
 

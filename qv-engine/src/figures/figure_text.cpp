@@ -63,8 +63,39 @@ bool is_operator_word(std::string_view lower) {
 
 std::string truncate_text(std::string_view text, std::size_t n) {
   if (plain_text::code_point_count(text) <= n) return std::string(text);
-  std::string out(trim_end_white_space(text.substr(0, offset_after_chars(text, n < 3 ? 0 : n - 3))));
-  out += "...";
+  const std::size_t head_end = offset_after_chars(text, n < 3 ? 0 : n - 3);
+  std::string_view head = text.substr(0, head_end);
+  // Cut at the last word that fits whole; a single long word (a label of
+  // one name) is cut where it must be.
+  std::size_t after = head_end;
+  if (after < text.size() && !is_white_space(plain_text::next_code_point(text, after))) {
+    std::size_t last_blank = std::string_view::npos;
+    for (std::size_t i = 0; i < head.size();) {
+      const std::size_t at = i;
+      if (is_white_space(plain_text::next_code_point(head, i))) last_blank = at;
+    }
+    if (last_blank != std::string_view::npos && !trim_end_white_space(head.substr(0, last_blank)).empty())
+      head = head.substr(0, last_blank);
+  }
+  head = trim_end_white_space(head);
+  // A list cut after a separator goes on with ", ..."; other marks that
+  // would hang before the dots go.
+  const auto drop_marks = [](std::string_view t) {
+    while (!t.empty() && std::string_view(",;:").find(t.back()) != std::string_view::npos) {
+      t = trim_end_white_space(t.substr(0, t.size() - 1));
+    }
+    return t;
+  };
+  const bool list = head.ends_with(',') || head.ends_with(';');
+  head = drop_marks(head);
+  // A list gives up its last item rather than its ", ...".
+  while (list && plain_text::code_point_count(head) + 5 > n) {
+    const std::size_t blank = head.find_last_of(' ');
+    if (blank == std::string_view::npos) break;
+    head = drop_marks(trim_end_white_space(head.substr(0, blank)));
+  }
+  std::string out(head);
+  out += list && plain_text::code_point_count(head) + 5 <= n ? ", ..." : "...";
   return out;
 }
 

@@ -18,8 +18,10 @@
 
 namespace qv {
 
-// The first n - 3 characters without trailing white space, then "...", when
-// the text has more than n characters; otherwise the text. n >= 3.
+// A text of more than n characters cut after its last word that fits in
+// n - 3, then "..." (", ..." for a list cut after a separator); a first word
+// longer than that is cut inside. A text that fits is returned as it is.
+// n >= 3.
 std::string truncate_text(std::string_view text, std::size_t n);
 
 // "yes"/"no" for a boolean, a string of 1 to 48 characters as it is.

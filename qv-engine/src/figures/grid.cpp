@@ -143,13 +143,18 @@ std::optional<FigureDraft> grid_figure(SampleBudget& budget, const FigureContext
   const std::string a = input_short_name(first);
   const std::string b = input_short_name(second);
   FigureDraft draft;
-  draft.title = truncate_text(capitalize_first(meaning), 50) + " over " + a + " and " + b;
+  draft.title = truncate_text(capitalize_first(meaning), OUTPUT_LABEL_CHARS) + " over " + a + " and " + b;
   draft.body = std::move(body);
-  draft.caption = capitalize_first(meaning) + " for " + std::to_string(cells.size()) + " " +
-                  std::to_string(columns.size()) + " x " + std::to_string(rows.size()) + " combinations of " + a +
-                  " and " + b + " around your inputs (the other inputs as entered); the ring marks your inputs, " +
-                  "which give " + output_value_label(context.outputs, first.shade).value_or("") +
-                  ". Blank cells admit no answer.";
+  // "99 of 11 × 11 combinations", "all 5 × 5 combinations".
+  const std::size_t combinations = columns.size() * rows.size();
+  const std::string grid = std::to_string(columns.size()) + " \u00d7 " + std::to_string(rows.size());
+  const std::string count =
+      cells.size() == combinations ? "all " + grid : std::to_string(cells.size()) + " of " + grid;
+  const std::optional<std::string> yours = output_value_label(context.outputs, first.shade);
+  draft.caption = capitalize_first(meaning) + " for " + count + " combinations of " + a + " and " + b +
+                  " around your inputs (the other inputs as entered); the ring marks your inputs" +
+                  (yours && !yours->empty() ? ", which give " + *yours : std::string()) + ".";
+  if (cells.size() < combinations) draft.caption += " Blank cells admit no answer.";
   return draft;
 }
 

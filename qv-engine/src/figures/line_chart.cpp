@@ -15,6 +15,13 @@ namespace {
 // starts a new stroke instead of a near-vertical line.
 constexpr double SIGN_JUMP_PIXELS = 140.4;
 
+// The row of legend entries above the plot runs from its right edge to the
+// left over the tick labels, short of the axis title.
+constexpr double LEGEND_ROW_WIDTH = PLOT_RIGHT - 30;
+
+// Two series whose positions differ by no more than this draw one line.
+constexpr double SHARED_LINE_PIXELS = 3;
+
 // The class of series, dot, swatch or band number `index`; four colours.
 const char* pick(const std::array<const char*, 4>& classes, std::size_t index) { return classes[index % 4]; }
 
@@ -82,32 +89,87 @@ std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, co
 
 namespace {
 
-// The band legend's box at the lower left of the plot, for the marker's
-// label to keep clear of.
+// Where the band legend went: a box inside the plot for the marker's label
+// to keep clear of (none when the legend stands above the plot).
 struct LegendBox {
+  double left = 0;
+  double top = 0;
   double right = 0;
-  double top = PLOT_BOTTOM;
+  double bottom = 0;
+  bool overlaps(double l, double t, double r, double b) const { return l < right && r > left && t < bottom && b > top; }
 };
 
-LegendBox draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const AxisScale& x) {
-  std::vector<const std::string*> categories;
+double clearance(double left, double top, double right, double bottom, const std::vector<LineSeries>& series,
+                 const AxisScale& x, const AxisScale& y);
+
+struct Bands {
+  std::vector<const std::string*> categories;  // distinct, in order of first appearance
   std::vector<std::size_t> colours;
-  auto index_of = [&](const ShadeMark& mark) {
-    for (std::size_t k = 0; k < categories.size(); ++k) {
-      if (*categories[k] == *mark.category) return k;
-    }
-    categories.push_back(&*mark.category);
-    colours.push_back(mark.colour.value_or(categories.size() - 1));
-    return categories.size() - 1;
-  };
+};
+
+Bands band_categories(const std::vector<ShadeMark>& marks) {
+  Bands bands;
   for (const ShadeMark& mark : marks) {
-    if (mark.category) index_of(mark);
+    if (!mark.category) continue;
+    bool known = false;
+    for (const std::string* c : bands.categories) known = known || *c == *mark.category;
+    if (known) continue;
+    bands.categories.push_back(&*mark.category);
+    bands.colours.push_back(mark.colour.value_or(bands.categories.size() - 1));
   }
-  const std::size_t m = std::min<std::size_t>(categories.size(), 4);
-  // The bands stop above the legend, so that its swatches lie on the
-  // background and keep their colours.
-  const double legend_top = 270 - 16 * static_cast<double>(m - 1) - 9;
-  const double band_height = legend_top - 4 - PLOT_TOP;
+  return bands;
+}
+
+std::vector<LegendItem> band_legend_items(const Bands& bands) {
+  std::vector<LegendItem> items;
+  for (std::size_t k = 0; k < std::min<std::size_t>(bands.categories.size(), 4); ++k) {
+    items.push_back(LegendItem{*bands.categories[k], band_class(bands.colours[k])});
+  }
+  return items;
+}
+
+// The bands, and their legend in the corner of the plot that the curves
+// leave emptiest when it cannot stand above the plot. The bands leave the
+// legend's strip of the plot free, so that its swatches lie on the
+// background and keep their colours.
+std::optional<LegendBox> draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Bands& bands,
+                                    bool legend_above, const std::vector<LineSeries>& series, const AxisScale& x,
+                                    const std::optional<AxisScale>& y) {
+  const std::size_t m = legend_above ? 0 : std::min<std::size_t>(bands.categories.size(), 4);
+  std::vector<std::string> names;
+  double text_right = 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    names.push_back(truncate_text(*bands.categories[k], 40));
+    text_right = std::max(text_right, 16 + text_width(names.back(), LEGEND_TEXT_SIZE));
+  }
+  const double rows_height = 16 * static_cast<double>(m);
+  struct Corner {
+    bool right;
+    bool top;
+  };
+  std::optional<LegendBox> box;
+  bool top = false;
+  bool right = false;
+  if (m > 0) {
+    double best = -1;
+    for (const Corner corner : {Corner{false, false}, Corner{false, true}, Corner{true, true}, Corner{true, false}}) {
+      const double left = corner.right ? PLOT_RIGHT - 8 - text_right : PLOT_LEFT + 8;
+      const double box_top = corner.top ? PLOT_TOP + 4 : PLOT_BOTTOM - 4 - rows_height;
+      const LegendBox candidate{left - 4, box_top, left + text_right + 4, box_top + rows_height};
+      const double room = y ? std::min(clearance(candidate.left, candidate.top, candidate.right, candidate.bottom,
+                                                 series, x, *y),
+                                       12.0)
+                            : 12.0;
+      if (room > best) {
+        best = room;
+        box = candidate;
+        top = corner.top;
+        right = corner.right;
+      }
+    }
+  }
+  const double band_top = box && top ? box->bottom + 4 : PLOT_TOP;
+  const double band_bottom = box && !top ? box->top - 4 : PLOT_BOTTOM;
   const std::size_t last = marks.size() - 1;
   for (std::size_t i = 0; i < marks.size();) {
     if (!marks[i].category) {
@@ -117,38 +179,28 @@ LegendBox draw_bands(std::string& out, const std::vector<ShadeMark>& marks, cons
     const std::string& category = *marks[i].category;
     std::size_t j = i;
     while (j < last && marks[j + 1].category == category) ++j;
-    const std::size_t k = colours[index_of(marks[i])];
+    std::size_t k = 0;
+    while (*bands.categories[k] != category) ++k;
     const double left = i == 0 ? marks[i].x : (marks[i - 1].x + marks[i].x) / 2;
-    const double right = j == last ? marks[j].x : (marks[j].x + marks[j + 1].x) / 2;
+    const double right_end = j == last ? marks[j].x : (marks[j].x + marks[j + 1].x) / 2;
     const double l = std::max(PLOT_LEFT, x.position(left));
-    const double r = std::min(PLOT_RIGHT, x.position(right));
+    const double r = std::min(PLOT_RIGHT, x.position(right_end));
     if (r > l) {
-      out += "<rect class=\"";
-      out += band_class(k);
-      out += "\" x=\"";
-      append_1dec(out, l);
-      out += "\" y=\"44\" width=\"";
-      append_1dec(out, r - l);
-      out += "\" height=\"";
-      append_1dec(out, band_height);
-      out += "\"/>";
+      open_rect(out, band_class(bands.colours[k]), l, band_top, r - l, band_bottom - band_top);
+      out += "/>";
     }
     i = j + 1;
   }
-  LegendBox box{PLOT_LEFT, m == 0 ? PLOT_BOTTOM : legend_top};
+  // On the right the swatches stand at the plot's edge and the texts end
+  // before them.
   for (std::size_t k = 0; k < m; ++k) {
-    const double row_y = 270 - 16 * static_cast<double>(m - 1) + 16 * static_cast<double>(k);
-    const std::string name = truncate_text(*categories[k], 40);
-    box.right = std::max(box.right, 120 + 7.2 * static_cast<double>(plain_text::code_point_count(name)));
-    out += "<rect class=\"";
-    out += band_class(colours[k]);
-    out += "\" x=\"104\" y=\"";
-    append_1dec(out, row_y - 9);
-    out += "\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"120\" y=\"";
-    append_1dec(out, row_y);
-    out += "\">";
-    append_escaped(out, name);
-    out += "</text>";
+    const double row_y = box->top + 12 + 16 * static_cast<double>(k);
+    const double swatch_x = right ? PLOT_RIGHT - 8 - 12 : PLOT_LEFT + 8;
+    open_rect(out, band_class(bands.colours[k]), swatch_x, row_y - 9, 12, 10);
+    out += "/>";
+    open_text(out, "qvp-lt", right ? swatch_x - 4 : swatch_x + 16, row_y);
+    if (right) out += " text-anchor=\"end\"";
+    close_text(out, names[k]);
   }
   return box;
 }
@@ -185,7 +237,7 @@ double clearance(double left, double top, double right, double bottom, const std
 }
 
 void draw_marker(std::string& out, const ChartPoint& marker, std::string_view marker_label, const AxisScale& x,
-                 const AxisScale& y, const std::vector<LineSeries>& series, const LegendBox& legend) {
+                 const AxisScale& y, const std::vector<LineSeries>& series, const std::optional<LegendBox>& legend) {
   const double px = x.position(marker.x);
   const double py = y.position(marker.y);
   const std::string label = truncate_text(marker_label, 40);
@@ -220,7 +272,7 @@ void draw_marker(std::string& out, const ChartPoint& marker, std::string_view ma
   double best_room = -1;
   for (const Place& place : places) {
     const double left = place.anchor[0] == 's' ? place.tx : place.anchor[0] == 'e' ? place.tx - w : place.tx - w / 2;
-    if (left < legend.right && place.ty + 3 > legend.top) continue;
+    if (legend && legend->overlaps(left, place.ty - 12, left + w, place.ty + 3)) continue;
     const double room = std::min(clearance(left, place.ty - 12, left + w, place.ty + 3, series, x, y), 12.0);
     if (room > best_room) {
       best = &place;
@@ -250,10 +302,10 @@ const char* series_dot_class(std::size_t index) { return pick({"qvp-d", "qvp-d2"
 const char* bar_class(std::size_t index) { return pick({"qvp-b", "qvp-b2", "qvp-b3", "qvp-b4"}, index); }
 const char* band_class(std::size_t index) { return pick({"qvp-s", "qvp-s2", "qvp-s3", "qvp-s4"}, index); }
 
-std::string line_chart(const std::vector<LineSeries>& series, const std::vector<ShadeMark>& marks, double x_low,
-                       double x_high, std::string_view x_label, std::string_view y_label, const ChartPoint& marker,
-                       std::string_view marker_label, std::string_view note, bool discrete, bool log_x) {
-  std::string out;
+namespace {
+
+// The y values that decide the y axis, the marker's last.
+std::vector<double> chart_values(const std::vector<LineSeries>& series, const ChartPoint& marker) {
   std::vector<double> values;
   for (const LineSeries& s : series) {
     for (const ChartPoint& p : s.points) {
@@ -261,13 +313,77 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     }
   }
   if (marker.present) values.push_back(marker.y);
-  const AxisScale x = line_chart_x_axis(x_low, x_high, discrete, log_x);
-  const std::optional<AxisScale> y = line_chart_y_axis(values, marker);
-  LegendBox legend;
-  if (!marks.empty()) legend = draw_bands(out, marks, x);
-  draw_axes(out, x, y, x_label, y_label, note);
-  if (!y) return out;
+  return values;
+}
 
+// For each series, the earlier series it lies on: within a line's width of
+// it wherever both have a value, at two points or more.
+std::vector<std::optional<std::size_t>> on_one_line(const std::vector<LineSeries>& series, const AxisScale& y) {
+  std::vector<std::optional<std::size_t>> out(series.size());
+  for (std::size_t s = 1; s < series.size(); ++s) {
+    for (std::size_t r = 0; r < s && !out[s]; ++r) {
+      const std::vector<ChartPoint>& a = series[s].points;
+      const std::vector<ChartPoint>& b = series[r].points;
+      if (a.size() != b.size()) continue;
+      std::size_t shared = 0;
+      bool close = true;
+      for (std::size_t i = 0; i < a.size() && close; ++i) {
+        if (!a[i].present || !b[i].present || a[i].x != b[i].x) continue;
+        if (y.log && (a[i].y <= 0 || b[i].y <= 0)) continue;
+        close = std::fabs(y.position(a[i].y) - y.position(b[i].y)) <= SHARED_LINE_PIXELS;
+        ++shared;
+      }
+      if (close && shared >= 2) out[s] = r;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> series_on_one_line(const std::vector<LineSeries>& series,
+                                                                     const ChartPoint& marker) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::optional<AxisScale> y = line_chart_y_axis(chart_values(series, marker), marker);
+  if (!y) return out;
+  const std::vector<std::optional<std::size_t>> under = on_one_line(series, *y);
+  for (std::size_t s = 0; s < under.size(); ++s) {
+    if (under[s]) out.emplace_back(s, *under[s]);
+  }
+  return out;
+}
+
+std::string line_chart(const std::vector<LineSeries>& series, const std::vector<ShadeMark>& marks, double x_low,
+                       double x_high, std::string_view x_label, std::string_view y_label, const ChartPoint& marker,
+                       std::string_view marker_label, std::string_view note, bool discrete, bool log_x) {
+  std::string out;
+  const AxisScale x = line_chart_x_axis(x_low, x_high, discrete, log_x);
+  const std::optional<AxisScale> y = line_chart_y_axis(chart_values(series, marker), marker);
+  std::vector<LegendItem> legend_items;
+  const Bands bands = band_categories(marks);
+  const std::vector<LegendItem> band_items = band_legend_items(bands);
+  if (series.size() >= 2) {
+    for (std::size_t s = 0; s < series.size(); ++s) legend_items.push_back(LegendItem{series[s].label, bar_class(s)});
+  }
+  // The band legend joins the row above the plot when it fits there whole.
+  bool bands_above = false;
+  if (!band_items.empty() && band_items.size() + legend_items.size() <= 4) {
+    double width = 0;
+    for (const std::vector<LegendItem>* items :
+         {&band_items, static_cast<const std::vector<LegendItem>*>(&legend_items)}) {
+      for (const LegendItem& item : *items) width += legend_entry_width(truncate_text(item.label, 40));
+    }
+    bands_above = width <= LEGEND_ROW_WIDTH;
+  }
+  std::optional<LegendBox> legend;
+  if (!marks.empty()) legend = draw_bands(out, marks, bands, bands_above, series, x, y);
+  draw_axes(out, x, y, x_label, y_label, note);
+  if (!y) {
+    if (bands_above) legend_row(out, band_items);
+    return out;
+  }
+
+  const std::vector<std::optional<std::size_t>> under = on_one_line(series, *y);
   out +=
       "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
       "<g clip-path=\"url(#CLIPID)\">";
@@ -277,6 +393,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     if (!path.empty()) {
       out += "<path class=\"";
       out += series_line_class(s);
+      // A series on another's line is dashed over it, so both show.
+      if (under[s]) out += "\" stroke-dasharray=\"7 5";
       out += "\" d=\"";
       out += path;
       out += "\"/>";
@@ -299,11 +417,11 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     }
   }
   out += "</g>";
-  if (series.size() >= 2) {
-    std::vector<LegendItem> items;
-    for (std::size_t s = 0; s < series.size(); ++s) items.push_back(LegendItem{series[s].label, bar_class(s)});
-    legend_row(out, items);
+  for (std::size_t s = 0; s < under.size() && s < legend_items.size(); ++s) {
+    if (under[s]) legend_items[s].label += " (dashed)";
   }
+  if (bands_above) legend_items.insert(legend_items.begin(), band_items.begin(), band_items.end());
+  if (!legend_items.empty()) legend_row(out, legend_items);
   if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, series, legend);
   return out;
 }
@@ -338,23 +456,42 @@ std::string polyline_path(const std::vector<ChartPoint>& points, const AxisScale
 }
 
 void legend_row(std::string& out, const std::vector<LegendItem>& items) {
+  std::vector<const LegendItem*> shown;
+  for (auto item = items.rbegin(); item != items.rend() && shown.size() < 4; ++item) {
+    if (!item->label.empty()) shown.push_back(&*item);
+  }
+  // Labels whole while the row fits above the plot, else the longest cut
+  // at a word until it fits; each entry as wide as its text, so that
+  // neighbours never overlap.
+  const auto layout = [&](std::size_t cut, std::vector<std::string>& labels) {
+    labels.clear();
+    double width = 0;
+    for (const LegendItem* item : shown) {
+      labels.push_back(truncate_text(item->label, cut));
+      width += legend_entry_width(labels.back());
+    }
+    return width <= LEGEND_ROW_WIDTH;
+  };
+  std::vector<std::string> labels;
+  for (std::size_t cut = 40; !layout(cut, labels) && cut > 12; cut -= 2) {
+  }
+  // Each text ends where its measured width ends, before the gap to the
+  // next entry.
   double x = PLOT_RIGHT;
-  std::size_t written = 0;
-  for (auto item = items.rbegin(); item != items.rend() && written < 4; ++item) {
-    if (item->label.empty()) continue;
-    const std::string label = truncate_text(item->label, 22);
-    x = x - (7 * static_cast<double>(plain_text::code_point_count(label)) + 22);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    x = x - legend_entry_width(labels[i]);
     out += "<rect class=\"";
-    out += item->class_name;
+    out += shown[i]->class_name;
     out += "\" x=\"";
     append_1dec(out, x);
     out += "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"qvp-lt\" x=\"";
-    append_1dec(out, x + 16);
-    out += "\" y=\"37\">";
-    append_escaped(out, label);
+    append_1dec(out, x + 16 + text_width(labels[i], LEGEND_TEXT_SIZE));
+    out += "\" y=\"37\" text-anchor=\"end\">";
+    append_escaped(out, labels[i]);
     out += "</text>";
-    ++written;
   }
 }
+
+double legend_entry_width(std::string_view label) { return 16 + text_width(label, LEGEND_TEXT_SIZE) + 10; }
 
 }  // namespace qv

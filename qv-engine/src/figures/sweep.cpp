@@ -238,9 +238,9 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
       marked ? first_name + " = " + format_sig(*y0, 4) + " at " + short_name + " = " + format_sig(v, 4)
              : "your " + short_name + " = " + format_sig(v, 4);
   FigureDraft draft;
-  draft.body = line_chart(drawn, marks, x_lo, x_hi, input_axis_label(input), y_label(context, input, drawn),
-                          ChartPoint{marked, v, y0.value_or(0.0)}, marker_text, context.answer_note,
-                          input.whole || input.step.has_value(), input.log_scale);
+  const ChartPoint marker{marked, v, y0.value_or(0.0)};
+  draft.body = line_chart(drawn, marks, x_lo, x_hi, input_axis_label(input), y_label(context, input, drawn), marker,
+                          marker_text, context.answer_note, input.whole || input.step.has_value(), input.log_scale);
 
   std::string subject;
   if (!input.series.empty() && !flat) {
@@ -249,8 +249,8 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
     subject = output_meaning(context.outputs, *input.shade);
   }
   const std::string trimmed = strip_trailing_parenthetical(subject);
-  draft.title = capitalize_first(truncate_text(trimmed, 60)) + " as " +
-                lowercase_first_word(truncate_text(strip_trailing_parenthetical(input.label), 50)) + " varies";
+  draft.title = capitalize_first(truncate_text(trimmed, OUTPUT_LABEL_CHARS)) + " as " +
+                lowercase_first_word(truncate_text(input_title_name(input), 50)) + " varies";
 
   const std::string unit = input.unit.empty() || input.unit == "1" ? std::string() : " " + input.unit;
   std::string caption = capitalize_first(trimmed) + " as " + short_name + " runs from " + format_sig(first_x, 4) +
@@ -271,6 +271,9 @@ std::optional<FigureDraft> sweep_figure(SampleBudget& budget, const FigureContex
   if (marked) {
     caption += " Marked: your " + short_name + " = " + format_sig(v, 4) + unit + " gives " + first_name + " = " +
                format_sig(*y0, 4) + ".";
+  }
+  for (const auto& [upper, lower] : series_on_one_line(drawn, marker)) {
+    caption += " " + drawn[upper].label + " (dashed) lies on the line of " + drawn[lower].label + " at this scale.";
   }
   if (shaded) {
     std::string joined;

@@ -30,6 +30,9 @@ std::vector<std::size_t> coarse_to_fine_order(std::size_t count);
 
 std::string input_axis_label(const FigureInput& input);
 std::string input_short_name(const FigureInput& input);
+// How titles name the input: its short name, or its label without a
+// closing note.
+std::string input_title_name(const FigureInput& input);
 
 // The meaning of the first output with this symbol, its symbol when the
 // meaning is empty, the symbol itself when no output has it.

@@ -3,8 +3,10 @@
 #include <deque>
 #include <utility>
 
+#include "base/plain_text.hpp"
 #include "figures/figure_text.hpp"
 #include "figures/sweep.hpp"
+#include "qv/figures/chart_axes.hpp"
 
 namespace qv {
 
@@ -78,10 +80,43 @@ std::vector<std::size_t> coarse_to_fine_order(std::size_t count) {
   return order;
 }
 
-std::string input_axis_label(const FigureInput& input) {
-  std::string out = truncate_text(capitalize_first(meaning_for_axis(input.label)), 52);
-  if (!input.unit.empty() && input.unit != "1") out += " (" + input.unit + ")";
+namespace {
+
+// "Azimuths (whole-circle bearings) of the legs" without its notes in
+// parentheses.
+std::string without_parentheticals(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      if (depth == 0 && out.ends_with(' ')) out.pop_back();
+      ++depth;
+    } else if (text[i] == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out += text[i];
+    }
+  }
   return out;
+}
+
+}  // namespace
+
+std::string input_axis_label(const FigureInput& input) {
+  const std::string unit = !input.unit.empty() && input.unit != "1" ? " (" + input.unit + ")" : std::string();
+  std::string full = capitalize_first(meaning_for_axis(input.label));
+  // A label too long for the axis drops its notes in parentheses, and
+  // failing that gives way to the short name; either keeps the entry number.
+  if (!input.title_label.empty() && plain_text::code_point_count(full + unit) > X_TITLE_CHARS) {
+    std::string bare = without_parentheticals(full);
+    full = plain_text::code_point_count(bare + unit) <= X_TITLE_CHARS ? std::move(bare)
+                                                                      : capitalize_first(input.title_label);
+  }
+  return truncate_text(full, 52) + unit;
+}
+
+std::string input_title_name(const FigureInput& input) {
+  return input.title_label.empty() ? strip_trailing_parenthetical(input.label) : input.title_label;
 }
 
 std::string input_short_name(const FigureInput& input) {

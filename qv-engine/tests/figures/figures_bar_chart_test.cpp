@@ -117,7 +117,7 @@ TEST(FiguresBarChart, HighlightsAndSeriesColours) {
   EXPECT_EQ(count(two, "qvp-b4"), 0u);
   // Legend: swatches at y 28 after the bars, the last series right-most.
   EXPECT_TRUE(two.ends_with(">first</text>"));
-  EXPECT_NE(two.find("<rect class=\"qvp-b2\" x=\"440.0\" y=\"28\""), std::string::npos);
+  EXPECT_NE(two.find("<rect class=\"qvp-b2\" x=\"431.6\" y=\"28\""), std::string::npos);
 }
 
 TEST(FiguresHeatMap, SmallGridGolden) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qv/base/json.hpp"
+#include "qv/figures/bar_chart.hpp"
 #include "qv/figures/figure_document.hpp"
 
 namespace {
@@ -59,6 +60,34 @@ TEST(FiguresDocument, JsonForm) {
   // A text that is not UTF-8 cannot be written: the whole list is empty.
   figures.push_back(qv::Figure{"a-live-2", "bad \xff", "<svg/>", ""});
   EXPECT_EQ(qv::figures_to_json(figures), "[]");
+}
+
+TEST(FiguresDocument, AFigureWhoseNumbersOverflowIsLeftOut) {
+  struct Case {
+    const char* body;
+    bool finite;
+  };
+  const Case cases[] = {
+      {"<rect x=\"1.0\" y=\"2.0\"/><text class=\"qvp-t\">NaN inf</text>", true},  // texts may say so
+      {"<g id=\"qvr-infiltration-1\"/><rect class=\"qvp-inf\"/>", true},
+      {"<rect x=\"1.0\" y=\"NaN\"/>", false},
+      {"<path d=\"M96.0,inf L1.0,2.0\"/>", false},
+      {"<path d=\"MNaN,2.0 Z\"/>", false},
+      {"<rect width=\"-inf\"/>", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::finite_markup(c.body), c.finite) << c.body;
+    std::vector<qv::Figure> figures;
+    qv::push_figure("", "k", figures, draft("T", c.body));
+    EXPECT_EQ(figures.size(), c.finite ? 1u : 0u) << c.body;
+  }
+  // Bars near the largest double: the axis padded above them overflows.
+  const std::string bars =
+      qv::single_bar_chart({"strip", "square"}, qv::BarSeries{"", {1.72e308, 1.38e308}}, 1, "", "qu (Pa)", "");
+  EXPECT_FALSE(qv::finite_markup(bars));
+  std::vector<qv::Figure> figures;
+  qv::push_figure("", "k", figures, draft("Overflow", bars));
+  EXPECT_TRUE(figures.empty());
 }
 
 }  // namespace

@@ -73,9 +73,10 @@ TEST(FiguresGrid, CellsCategoriesRingAndCaption) {
     }
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Regime over p and q");
-    EXPECT_EQ(draft->caption,
-              "Regime for 8 5 x 5 combinations of p and q around your inputs (the other inputs as entered); the ring "
-              "marks your inputs, which give low. Blank cells admit no answer.");
+    EXPECT_EQ(
+        draft->caption,
+        "Regime for 8 of 5 \u00d7 5 combinations of p and q around your inputs (the other inputs as entered); the "
+        "ring marks your inputs, which give low. Blank cells admit no answer.");
     // The first cell reaches beyond the frame and is clipped to it.
     EXPECT_TRUE(draft->body.starts_with(R"(<rect class="qvp-b" x="96.0" y="239.3" width="67.4" height="38.7"/>)"));
     EXPECT_NE(draft->body.find(R"(<circle class="qvp-k" cx="117.9" cy="265.5" r="8"/>)"
@@ -119,8 +120,8 @@ TEST(FiguresGrid, AUserWithoutALabelLeavesTheValueEmpty) {
   qv::SampleBudget budget = figure_fixture::budget_of(400);
   const std::optional<qv::FigureDraft> draft = qv::grid_figure(budget, context, first, second);
   ASSERT_TRUE(draft);
-  EXPECT_NE(draft->caption.find("which give . Blank"), std::string::npos);
-  EXPECT_NE(draft->caption.find("Regime for 24 5 x 5"), std::string::npos);
+  EXPECT_NE(draft->caption.find("the ring marks your inputs. Blank"), std::string::npos);
+  EXPECT_NE(draft->caption.find("Regime for 24 of 5 \u00d7 5 combinations"), std::string::npos);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST(FiguresInputs, NumbersInsideATextStandAlone) {
   EXPECT_EQ(numbers[0].value, 12.0);
   EXPECT_TRUE(numbers[0].whole);
   EXPECT_EQ(numbers[0].min, 0.0);
-  EXPECT_EQ(numbers[0].label, "the number 12 in note (pump 12 at 3.5 m, cod...)");
+  EXPECT_EQ(numbers[0].label, "the number 12 in note (pump 12 at 3.5 m, ...)");
+  EXPECT_EQ(numbers[0].title_label, "the number 12 in note");
 
   // The sign stays in the text; a half goes away from zero.
   const InputList hyphen = {{"note", InputValue::text("grade a-7 b")}, {"note", InputValue::text("again")}};
@@ -266,4 +267,43 @@ TEST(FiguresInputs, SampleValuesRoundHalvesAwayAndSaturate) {
   EXPECT_EQ(qv::with_input_replaced(inputs, "m", "false")[1].second, InputValue::text("false"));
 }
 
+TEST(FiguresInputs, TitlesNameAnInputByItsMeaningOrItsShortPhrase) {
+  struct Case {
+    const char* meaning;
+    const char* phrase;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"flow depth", "depth", "flow depth"},
+      {"drainage path length (half the specimen height)", "drainage path", "drainage path length"},
+      {"height of the wall in contact", "height", "height of the wall in contact"},
+      {"liquid limit in %", "liquid limit", "liquid limit"},
+      {"side slope, horizontal per unit vertical", "side slope", "side slope"},
+      {"upstream (supercritical) depth", "upstream depth", "upstream depth"},
+      {"water-table height above the slip plane as a fraction of z", "water table ratio", "water table ratio"},
+      {"normal stresses in kPa", "", "normal stresses in kPa"},  // no phrase to use
+  };
+  for (const Case& c : cases) {
+    qv::FigureInputSpec spec;
+    spec.symbol = "x";
+    spec.meaning = c.meaning;
+    spec.type = "number";
+    spec.input_spec.emplace().phrase = c.phrase;
+    const std::vector<FigureInput> got =
+        qv::collect_figure_inputs({spec}, {{"x", InputValue::text("2")}}, figure_fixture::budget_of(400));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].title_label, c.title) << c.meaning;
+    EXPECT_EQ(got[0].label, c.meaning);
+  }
+  // An entry keeps its number after the short name.
+  std::vector<qv::FigureInputSpec> rates = many_numbers(0);
+  rates[0].input_spec->meaning = rates[0].meaning = "pumping rates in m^3/day (negative for injection)";
+  rates[0].input_spec->phrase = "pumping rates";
+  const std::vector<FigureInput> entries =
+      qv::collect_figure_inputs(rates, {{"v", InputValue::text("1, 2, 3")}}, figure_fixture::budget_of(400));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2].title_label, "pumping rates, entry 3");
+}
+
 }  // namespace
+

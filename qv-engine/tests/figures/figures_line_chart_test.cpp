@@ -14,6 +14,10 @@ constexpr ChartPoint NO_MARKER{};
 
 ChartPoint at(double x, double y) { return ChartPoint{true, x, y}; }
 
+ShadeMark mark(double x, std::optional<std::string> category) {
+  return ShadeMark{x, std::move(category), std::nullopt};
+}
+
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
   for (std::size_t i = text.find(piece); i != std::string::npos; i = text.find(piece, i + 1)) ++n;
@@ -99,38 +103,79 @@ TEST(FiguresLineChart, PolylinePathBreaks) {
 }
 
 TEST(FiguresLineChart, NothingPresentDrawsBandsAndAxesOnly) {
-  const std::vector<ShadeMark> marks{{0, "wet"}, {10, "wet"}};
+  const std::vector<ShadeMark> marks{mark(0, "wet"), mark(10, "wet")};
   const std::string out = qv::line_chart({LineSeries{"a", {ChartPoint{}, ChartPoint{}}}, LineSeries{"b", {}}}, marks, 0,
                                          10, "x", "y", NO_MARKER, "here", "note", false, false);
-  std::string expected =
-      "<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"408.0\" height=\"213.0\"/>"
-      "<rect class=\"qvp-s\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
-      "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">wet</text>";
+  std::string expected = "<rect class=\"qvp-s\" x=\"96.0\" y=\"44.0\" width=\"408.0\" height=\"234.0\"/>";
   qv::draw_axes(expected, qv::x_axis(0, 10), std::nullopt, "x", "y", "note");
+  qv::legend_row(expected, {{"wet", "qvp-s"}});
   EXPECT_EQ(out, expected);
 }
 
 TEST(FiguresLineChart, BandsMergeAndAreCutToThePlot) {
-  const std::vector<ShadeMark> marks{{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}, {4, "A"}, {6, "A"}};
+  // The band legend fits above the plot: the bands fill its height.
+  const std::vector<ShadeMark> marks{mark(0, "A"), mark(1, "A"), mark(2, "B"),
+                                     mark(3, std::nullopt), mark(4, "A"), mark(6, "A")};
   const std::string out = qv::line_chart({}, marks, 1, 5, "", "", NO_MARKER, "", "", false, false);
-  EXPECT_TRUE(
-      out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44\" width=\"51.0\" height=\"197.0\"/>"
-                      "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44\" width=\"102.0\" height=\"197.0\"/>"
-                      "<rect class=\"qvp-s\" x=\"351.0\" y=\"44\" width=\"153.0\" height=\"197.0\"/>"
-                      "<rect class=\"qvp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
-                      "<text class=\"qvp-lt\" x=\"120\" y=\"254.0\">A</text>"
-                      "<rect class=\"qvp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/>"
-                      "<text class=\"qvp-lt\" x=\"120\" y=\"270.0\">B</text><line "))
+  EXPECT_TRUE(out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"44.0\" width=\"51.0\" height=\"234.0\"/>"
+                              "<rect class=\"qvp-s2\" x=\"147.0\" y=\"44.0\" width=\"102.0\" height=\"234.0\"/>"
+                              "<rect class=\"qvp-s\" x=\"351.0\" y=\"44.0\" width=\"153.0\" height=\"234.0\"/><line "))
       << out;
+  std::string legend;
+  qv::legend_row(legend, {{"A", "qvp-s"}, {"B", "qvp-s2"}});
+  EXPECT_TRUE(out.ends_with(legend));
 
   // Zero width draws no band; the legend still names the category, at most
-  // four; the bands stop above the legend.
-  const std::vector<ShadeMark> many{{1, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}};
+  // four.
+  const std::vector<ShadeMark> many{mark(1, "A"), mark(1, "B"), mark(2, "C"), mark(3, "D"), mark(4, "E")};
   const std::string five = qv::line_chart({}, many, 0, 5, "", "", NO_MARKER, "", "", false, false);
-  EXPECT_EQ(count(five, "height=\"165.0\"/>"), 4u);  // B, C, D, E
+  EXPECT_EQ(count(five, "height=\"234.0\"/>"), 4u);  // B, C, D, E
   EXPECT_EQ(count(five, "<text class=\"qvp-lt\""), 4u);
   EXPECT_EQ(five.find(">E</text>"), std::string::npos);
-  EXPECT_NE(five.find("y=\"222.0\">A</text>"), std::string::npos);
+  EXPECT_NE(five.find(">A</text>"), std::string::npos);
+}
+
+TEST(FiguresLineChart, AWideBandLegendTakesTheCornerTheCurveLeavesEmpty) {
+  const std::string wet = "the soil stays wet through the season";
+  const std::string dry = "the soil dries out before it ends";
+  const std::vector<ShadeMark> marks{mark(0, wet), mark(5, wet), mark(10, dry)};
+  // A line rising from the lower left: the upper left corner is free.
+  const LineSeries rising{"s", {at(0, 0), at(5, 5), at(10, 10)}};
+  const std::string out = qv::line_chart({rising}, marks, 0, 10, "", "", NO_MARKER, "", "", false, false);
+  // Two rows from y 48 down, the bands below them.
+  EXPECT_NE(out.find("<rect class=\"qvp-s\" x=\"104.0\" y=\"51.0\" width=\"12.0\" height=\"10.0\"/>"
+                     "<text class=\"qvp-lt\" x=\"120.0\" y=\"60.0\">" + wet + "</text>"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("y=\"76.0\">" + dry + "</text>"), std::string::npos);
+  EXPECT_TRUE(out.starts_with("<rect class=\"qvp-s\" x=\"96.0\" y=\"84.0\" width=\"306.0\" height=\"194.0\"/>"))
+      << out;
+  // A curve up the left side leaves the upper right, where the texts end
+  // before the swatches.
+  const LineSeries left{"s", {at(0, 0), at(0, 10), at(2, 10)}};
+  const std::string other = qv::line_chart({left}, marks, 0, 10, "", "", NO_MARKER, "", "", false, false);
+  EXPECT_NE(other.find("<rect class=\"qvp-s\" x=\"484.0\" y=\"51.0\" width=\"12.0\" height=\"10.0\"/>"
+                       "<text class=\"qvp-lt\" x=\"480.0\" y=\"60.0\" text-anchor=\"end\">" + wet + "</text>"),
+            std::string::npos)
+      << other;
+  EXPECT_EQ(other.find("<text class=\"qvp-lt\" x=\"120.0\""), std::string::npos);
+}
+
+TEST(FiguresLineChart, SeriesOnOneLineAreDashedAndNamed) {
+  // Two series a pixel apart and one far below.
+  const LineSeries qu{"qu", {at(0, 100), at(1, 200), at(2, 300)}};
+  const LineSeries q_net{"q_net", {at(0, 99), at(1, 199), at(2, 299)}};
+  const LineSeries qa{"qa", {at(0, 30), at(1, 60), at(2, 90)}};
+  const std::string out = qv::line_chart({qu, qa, q_net}, {}, 0, 2, "", "", NO_MARKER, "", "", false, false);
+  EXPECT_EQ(count(out, "stroke-dasharray"), 1u);
+  EXPECT_NE(out.find("<path class=\"qvp-c3\" stroke-dasharray=\"7 5\" d=\"M"), std::string::npos);
+  EXPECT_NE(out.find(">q_net (dashed)</text>"), std::string::npos);
+  EXPECT_EQ(qv::series_on_one_line({qu, qa, q_net}, NO_MARKER),
+            (std::vector<std::pair<std::size_t, std::size_t>>{{2, 0}}));
+  // Lines that cross, or that share fewer than two points, are lines apart.
+  const LineSeries crossing{"c", {at(0, 300), at(1, 200), at(2, 100)}};
+  const LineSeries once{"o", {at(0, 100), ChartPoint{}, ChartPoint{}}};
+  EXPECT_TRUE(qv::series_on_one_line({qu, crossing, once}, NO_MARKER).empty());
 }
 
 TEST(FiguresLineChart, DotsOnFewSamples) {
@@ -158,7 +203,11 @@ TEST(FiguresLineChart, DotsOnFewSamples) {
 
 TEST(FiguresLineChart, ClipGroupLegendAndSeriesClasses) {
   std::vector<LineSeries> series;
-  for (const char* label : {"a", "b", "c", "d", "e"}) series.push_back(LineSeries{label, {at(0, 1), at(1, 2)}});
+  double offset = 0;
+  for (const char* label : {"a", "b", "c", "d", "e"}) {
+    series.push_back(LineSeries{label, {at(0, 1 + offset), at(1, 2 + offset)}});
+    offset += 10;
+  }
   const std::string out = qv::line_chart(series, {}, 0, 1, "", "", NO_MARKER, "", "", false, false);
   EXPECT_NE(out.find("<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
                      "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
@@ -168,9 +217,9 @@ TEST(FiguresLineChart, ClipGroupLegendAndSeriesClasses) {
   EXPECT_EQ(count(out, "<path class=\"qvp-c\""), 2u);  // series 1 and 5
   EXPECT_EQ(count(out, "<circle class=\"qvp-d2\""), 2u);
   // The legend follows the group: the last four, the right-most first.
-  EXPECT_NE(out.find("</g><rect class=\"qvp-b\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                     "<text class=\"qvp-lt\" x=\"491.0\" y=\"37\">e</text>"
-                     "<rect class=\"qvp-b4\" x=\"446.0\""),
+  EXPECT_NE(out.find("</g><rect class=\"qvp-b\" x=\"470.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                     "<text class=\"qvp-lt\" x=\"494.0\" y=\"37\" text-anchor=\"end\">e</text>"
+                     "<rect class=\"qvp-b4\" x=\"435.8\""),
             std::string::npos);
   EXPECT_EQ(out.find(">a</text>"), std::string::npos);
   EXPECT_TRUE(out.ends_with(">b</text>"));
@@ -180,15 +229,22 @@ TEST(FiguresLineChart, ClipGroupLegendAndSeriesClasses) {
 }
 
 TEST(FiguresLineChart, LegendRowSkipsEmptyLabelsAndShortens) {
+  // Each entry as wide as its text in the legend's type, the text ending
+  // there: "first" is 25.4 pixels wide, 23 n 189.5.
   std::string out;
   qv::legend_row(out, {{"first", "qvp-b"}, {"", "qvp-b2"}, {std::string(23, 'n'), "qvp-b3"}});
   EXPECT_EQ(out,
-            "<rect class=\"qvp-b3\" x=\"328.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"qvp-lt\" x=\"344.0\" y=\"37\">" +
-                std::string(19, 'n') +
-                "...</text>"
-                "<rect class=\"qvp-b\" x=\"271.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                "<text class=\"qvp-lt\" x=\"287.0\" y=\"37\">first</text>");
+            "<rect class=\"qvp-b3\" x=\"288.5\" y=\"28\" width=\"12\" height=\"10\"/>"
+            "<text class=\"qvp-lt\" x=\"494.0\" y=\"37\" text-anchor=\"end\">" +
+                std::string(23, 'n') +
+                "</text>"
+                "<rect class=\"qvp-b\" x=\"237.1\" y=\"28\" width=\"12\" height=\"10\"/>"
+                "<text class=\"qvp-lt\" x=\"278.5\" y=\"37\" text-anchor=\"end\">first</text>");
+  // A row too wide for the plot cuts its labels at a word.
+  out.clear();
+  const std::string long_label = "water content of the sample tested";
+  qv::legend_row(out, {{long_label, "qvp-b"}, {long_label, "qvp-b2"}, {long_label, "qvp-b3"}});
+  EXPECT_EQ(count(out, ">water content of...</text>"), 3u) << out;
 }
 
 TEST(FiguresLineChart, MarkerLabelPlacement) {

@@ -137,13 +137,24 @@ TEST(FiguresSeries, OutputValueTextByKindOfValue) {
 }
 
 TEST(FiguresSeries, OutputLabelNamesEntriesFromOneWithTheUnitAfter) {
-  const std::vector<FigureOutput> outputs = {out("L", list_of({"1", "2"}), "kN", "loads on the beam"),
-                                             out("k", num("1"), "1", "ratio"), out("s", num("1"), "m"),
-                                             out("t", num("1"), "m", std::string(60, 'a'))};
+  const std::vector<FigureOutput> outputs = {
+      out("L", list_of({"1", "2"}), "kN", "loads on the beam"),
+      out("k", num("1"), "1", "ratio"),
+      out("s", num("1"), "m"),
+      out("t", num("1"), "m", std::string(70, 'a')),
+      out("q0", num("1"), "m^2/s", "flow at x = 0 (m^2/s, positive toward x = L)"),
+      out("xd", num("1"), "m", "divide at (m); outside 0..L: no divide"),
+      out("v", num("1"), "m/s", "discharge (Darcy velocity, m/s)"),
+      out("d", num("1"), "m", "distance from 1 to 2, positive downstream (m)")};
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::entry("L", 1)), "Loads on the beam, entry 2 (kN)");
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("k")), "Ratio");
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("s")), "S (m)");
-  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("t")), "A" + std::string(44, 'a') + "... (m)");
+  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("t")), "A" + std::string(60, 'a') + "... (m)");
+  // The unit once, at the end; what the meaning says after it is a note.
+  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("q0")), "Flow at x = 0 (m^2/s)");
+  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("xd")), "Divide at (m)");
+  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("v")), "Discharge (Darcy velocity) (m/s)");
+  EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("d")), "Distance from 1 to 2, positive downstream (m)");
   EXPECT_EQ(qv::output_label(outputs, SeriesRef::whole("q")), "Q");
 }
 

@@ -142,6 +142,16 @@ TEST(FiguresSweepSamples, NamesOfTheVaryingInput) {
   labelled.unit = "kN";
   labelled.label = std::string(60, 'a');
   EXPECT_EQ(qv::input_axis_label(labelled), "A" + std::string(48, 'a') + "... (kN)");
+  // Too long for the axis: the notes in parentheses go, then the short
+  // name stands in; the entry number stays.
+  FigureInput rates = plain(1);
+  rates.unit = "";
+  rates.label = "pumping rates in m^3/day (negative for injection), entry 2";
+  rates.title_label = "pumping rates, entry 2";
+  EXPECT_EQ(qv::input_axis_label(rates), "Pumping rates in m^3/day, entry 2");
+  rates.label = "observed direct runoff ordinates in m^3/s (base flow removed), entry 3";
+  rates.title_label = "direct runoff, entry 3";
+  EXPECT_EQ(qv::input_axis_label(rates), "Direct runoff, entry 3");
 
   const std::vector<qv::FigureOutput> outs = {{"y", "m", "", figure_fixture::number(1)},
                                               {"ok", "", "it holds", qv::Json(true)}};

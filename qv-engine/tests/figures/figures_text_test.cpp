@@ -10,7 +10,7 @@ using qv::TextAssignment;
 using qv::NumberWithUnit;
 using qv::VariableOccurrence;
 
-TEST(FiguresText, TruncateTextCountsCharactersAndDropsTrailingBlanks) {
+TEST(FiguresText, TruncateTextCutsAtAWordAndCountsCharacters) {
   struct Case {
     const char* text;
     std::size_t n;
@@ -20,6 +20,15 @@ TEST(FiguresText, TruncateTextCountsCharactersAndDropsTrailingBlanks) {
       {"abcdefgh", 8, "abcdefgh"},
       {"abcdefghi", 8, "abcde..."},
       {"abcd efghi", 8, "abcd..."},  // the head "abcd " loses its blank
+      // Never inside a word while an earlier word ends in the head.
+      {"Probability of at least one exceedance in n years", 30, "Probability of at least one..."},
+      {"Probability of at least one exceedance in n years", 32, "Probability of at least one..."},
+      {"positive downstream", 12, "positive..."},
+      {"flow regime: subcritical, critical", 17, "flow regime..."},
+      // A list goes on with ", ...", giving up an item for it.
+      {"0.62, 0.79, 1.02, 1.19, 1.59", 21, "0.62, 0.79, 1.02, ..."},
+      {"0.62, 0.79, 1.02, 1.19, 1.59", 20, "0.62, 0.79, ..."},
+      {"3.2, 4.1, 8.7, 15.2, 9.4, 6.1, 4.3", 28, "3.2, 4.1, 8.7, 15.2, ..."},
       {"ab\u00a0\u00a0 xyzzy", 8, "ab..."},
       {"\u00e4\u00f6\u00fc\u00e4\u00f6\u00fc", 6, "\u00e4\u00f6\u00fc\u00e4\u00f6\u00fc"},
       {"\u00e4\u00f6\u00fc\u00e4\u00f6\u00fc\u00e4", 6, "\u00e4\u00f6\u00fc..."},

@@ -52,6 +52,10 @@ std::vector<std::string> tick_labels(const std::vector<double>& ticks);
 inline constexpr std::size_t X_TITLE_CHARS = 46;
 inline constexpr std::size_t NOTE_CHARS = 46;
 
+// The width in pixels of a text in the figures' sans-serif type at this
+// size: legends and labels are laid out by it.
+double text_width(std::string_view text, double size, bool bold = false);
+
 // A title of at most n characters, cut at a word, keeping a closing unit
 // such as " (m^3/s)".
 std::string fit_title(std::string_view title, std::size_t n);

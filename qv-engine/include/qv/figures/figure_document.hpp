@@ -32,8 +32,13 @@ inline constexpr std::size_t MAX_FIGURES = 4;
 // The content of every document's style element.
 extern const std::string_view FIGURE_STYLESHEET;
 
+// Whether every attribute value of the markup is free of the "NaN", "inf"
+// and "-inf" that a number that is not finite is written as.
+bool finite_markup(std::string_view markup);
+
 // Frames the draft as figure number (list length + 1) and appends it, unless
-// the list already holds four figures. `note` is the request's inputs note,
+// the list already holds four figures or the draft's markup holds a number
+// that is not finite. `note` is the request's inputs note,
 // appended to the caption.
 void push_figure(std::string_view note, std::string_view slug_base, std::vector<Figure>& figures,
                  std::optional<FigureDraft> draft);

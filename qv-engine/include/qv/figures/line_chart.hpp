@@ -3,9 +3,11 @@
 // Line charts: series over a common x axis, shaded bands, dots on few
 // samples, a legend and one marked point, clipped to the plot area.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qv/figures/chart_axes.hpp"
@@ -55,8 +57,17 @@ std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, co
 // cross most of the plot height; empty when nothing can be drawn.
 std::string polyline_path(const std::vector<ChartPoint>& points, const AxisScale& x, const AxisScale& y);
 
-// Up to four entries laid out leftwards from x 504, last item right-most.
+// Up to four entries laid out leftwards from x 504 above the plot, last
+// item right-most, each as wide as its text.
 void legend_row(std::string& out, const std::vector<LegendItem>& items);
+inline constexpr double LEGEND_TEXT_SIZE = 13;
+// The width of one entry of the row: swatch, text and the gap after it.
+double legend_entry_width(std::string_view label);
+
+// The pairs (series, earlier series) that line_chart draws on one line: the
+// later one is dashed over the earlier.
+std::vector<std::pair<std::size_t, std::size_t>> series_on_one_line(const std::vector<LineSeries>& series,
+                                                                     const ChartPoint& marker);
 
 // Classes of series, dots, swatches and bands by index modulo 4.
 const char* series_line_class(std::size_t index);
