@@ -412,6 +412,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
                            &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
+  ui::note_focused_field();
   ui::record("field", "ask");
   ImGui::SameLine();
   ui::ButtonOptions ask;

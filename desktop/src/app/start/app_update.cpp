@@ -42,13 +42,15 @@ void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
 
 }  // namespace
 
-void take_results(DesktopApp& app) {
+bool take_results(DesktopApp& app) {
+  bool applied = false;
   while (std::optional<JobMessage> message = app.channel->try_receive()) {
     CapabilityPage* page = app.capability_page();
     if (page == nullptr) continue;
     if (auto* computed = std::get_if<Computed>(&*message)) {
       if (computed->generation != app.generation || computed->page_serial != page->serial) continue;
       apply(*page, std::move(*computed), app);
+      applied = true;
     } else {
       auto& refigured = std::get<Refigured>(*message);
       if (refigured.generation != app.generation || refigured.page_serial != page->serial ||
@@ -57,11 +59,13 @@ void take_results(DesktopApp& app) {
       page->figures.clear();
       page->figures = upload_figure_texture(app.host->textures(), std::move(refigured.figures));
       page->figures_dark = refigured.dark;
+      applied = true;
     }
   }
+  return applied;
 }
 
-void app_update(DesktopApp& app) {
+bool app_update(DesktopApp& app) {
   ui::reset_frame_state();
   // The style is replaced only while nothing is pushed on it: the pops of a
   // panel would write the old theme's colours back.
@@ -69,7 +73,7 @@ void app_update(DesktopApp& app) {
     app.switch_theme_requested = false;
     switch_theme(app);
   }
-  take_results(app);
+  const bool applied = take_results(app);
   const Palette palette = palette_for(app.dark);
 
   // Keys, before any widget runs.
@@ -145,6 +149,7 @@ void app_update(DesktopApp& app) {
     ImGui::End();
   }
   app.about_open = about_open;
+  return applied;
 }
 
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {

@@ -8,12 +8,14 @@
 
 namespace desktop {
 
-// Applies every waiting worker result to the open capability page.
-void take_results(DesktopApp& app);
+// Applies every waiting worker result to the open capability page; true
+// when one was applied.
+bool take_results(DesktopApp& app);
 
 // One frame: results, palette, keys, then the top bar, side panel, page and
-// About window. Runs between ImGui::NewFrame and ImGui::Render.
-void app_update(DesktopApp& app);
+// About window. Runs between ImGui::NewFrame and ImGui::Render. True when a
+// worker's result was applied in it.
+bool app_update(DesktopApp& app);
 
 // Sets up the application on the current ImGui context: fonts, theme, state,
 // warm-up, then the question or capability of the command line.

@@ -33,6 +33,7 @@ struct FrameState {
   std::vector<std::pair<ImU32, ImU32>> card_colours;
   std::vector<ImVec2> card_inner;
   bool animate = false;
+  std::optional<std::pair<ImVec2, ImVec2>> focused_field;
   bool recording = false;
   std::vector<WidgetRecord> records;
 };
@@ -526,6 +527,7 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   result.changed = ImGui::InputTextWithHint(("##" + id).c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
   result.lost_focus = ImGui::IsItemDeactivated();
+  note_focused_field();
   record("field", id);
   if (state().recording) state().records.back().hint = hint ? hint : "";
   return result;
@@ -619,11 +621,32 @@ void columns(int n, const std::function<void(int)>& column) {
 
 bool wants_animation() { return state().animate; }
 
+double caret_change_in(float anim) {
+  constexpr double ON = 0.8, PERIOD = 1.2, PAST = 1.0 / 120;
+  if (anim <= 0) return ON - anim + PAST;
+  const double phase = std::fmod(double(anim), PERIOD);
+  return (phase <= ON ? ON - phase : PERIOD - phase) + PAST;
+}
+
+std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
+
+void note_focused_field() {
+  if (ImGui::IsItemActive()) state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+double focused_caret_change_in() {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr || !context->IO.ConfigInputTextCursorBlink || context->ActiveId == 0) return -1;
+  const ImGuiInputTextState* field = ImGui::GetInputTextState(context->ActiveId);
+  return field != nullptr ? caret_change_in(field->CursorAnim) : -1;
+}
+
 void reset_frame_state() {
   FrameState& s = state();
   s.areas.clear();
   s.rows.clear();
   s.animate = false;
+  s.focused_field.reset();
   if (s.recording) s.records.clear();
 }
 
