@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ TEST(ComputeForm, StartsFromTheWorkedExample) {
   }
   EXPECT_EQ(form->inputs[0].meaning, "hydraulic radius");
   EXPECT_FALSE(build_capability_form("no_such_capability").has_value());
+
+  // Values in the units the worked question states them in.
+  const auto horton = build_capability_form("horton_infiltration");
+  ASSERT_TRUE(horton.has_value());
+  std::vector<std::pair<std::string, std::string>> stated;
+  for (const FormInput& input : horton->inputs) stated.emplace_back(input.value, input.unit);
+  EXPECT_EQ(stated, (std::vector<std::pair<std::string, std::string>>{
+                        {"75", "mm/h"}, {"10", "mm/h"}, {"4", "1/h"}, {"1", "h"}}));
 }
 
 TEST(ComputeForm, AnOptionalInputWithoutExampleStartsEmpty) {
@@ -306,4 +315,35 @@ TEST(ComputeEndToEnd, EveryWorkedExampleSolvesAndDrawsItsFigures) {
       EXPECT_TRUE(figure.image) << key << " " << figure.slug;
     }
   }
+}
+
+// The untouched form of every capability computes what its first worked
+// question states, to the last digit: its prefill carries the question's
+// values, in the question's units.
+TEST(ComputeEndToEnd, EveryUntouchedFormAnswersAsItsWorkedQuestion) {
+  const qv::Model& model = civil::shared_model();
+  std::set<std::string> checked;
+  for (const qv::Json& worked : model.forms) {
+    const qv::Json* key = worked.find("key");
+    const qv::Json* inputs = worked.find("inputs");
+    if (key == nullptr || inputs == nullptr || !checked.insert(key->as_string()).second) continue;
+    const auto form = build_capability_form(key->as_string());
+    ASSERT_TRUE(form.has_value()) << key->as_string();
+    qv::Json request = qv::Json::object();
+    request.set("key", *key);
+    request.set("inputs", *inputs);
+    request.set("target", qv::Json());
+    const ComputeOutcome asked =
+        desktop::read_outcome(qv::solve_json(model, qv::json_write(request)), *form, qv::Json::object(), nullptr);
+    const ComputeOutcome computed = desktop::compute_outcome(civil_entry(), *form).first;
+    ASSERT_TRUE(asked.answered) << key->as_string() << ": " << asked.message;
+    ASSERT_TRUE(computed.answered) << key->as_string() << ": " << computed.message;
+    ASSERT_EQ(computed.lines.size(), asked.lines.size()) << key->as_string();
+    for (std::size_t i = 0; i < asked.lines.size(); ++i) {
+      EXPECT_EQ(computed.lines[i].symbol, asked.lines[i].symbol) << key->as_string();
+      EXPECT_EQ(computed.lines[i].digits, asked.lines[i].digits) << key->as_string() << " " << asked.lines[i].symbol;
+      EXPECT_EQ(computed.lines[i].unit, asked.lines[i].unit) << key->as_string();
+    }
+  }
+  EXPECT_EQ(checked.size(), 88u);
 }
