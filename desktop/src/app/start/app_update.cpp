@@ -1,6 +1,7 @@
 #include "app_update.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -152,6 +153,22 @@ bool app_update(DesktopApp& app) {
   return applied;
 }
 
+std::optional<std::string> open_from_command_line(DesktopApp& app, const std::string& open) {
+  const std::size_t slash = open.find('/');
+  const std::string model_id = open.substr(0, slash);
+  const std::string key = slash == std::string::npos ? std::string() : open.substr(slash + 1);
+  const std::string cannot = "Cannot open \"" + open + "\": ";
+  if (model_id != OWN_MODEL_ID)
+    return cannot + "this program has no model \"" + model_id + "\". The home page is shown instead.";
+  if (key.empty()) {
+    app.page = ModelPage{model_id};
+    return std::nullopt;
+  }
+  open_capability(app, model_id, key, true);
+  if (app.capability_page() != nullptr) return std::nullopt;
+  return cannot + "this model has no capability \"" + key + "\". The home page is shown instead.";
+}
+
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {
   install_fonts(*ImGui::GetCurrentContext());
   start_kept_styles();
@@ -166,15 +183,9 @@ std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, Laun
     app->ask = std::move(*options.ask);
     submit_question(*app);
   } else if (options.open) {
-    const std::string& open = *options.open;
-    const std::size_t slash = open.find('/');
-    const std::string model_id = open.substr(0, slash);
-    const std::string key = slash == std::string::npos ? std::string() : open.substr(slash + 1);
-    if (model_id == OWN_MODEL_ID) {
-      if (key.empty())
-        app->page = ModelPage{model_id};
-      else
-        open_capability(*app, model_id, key, true);
+    if (std::optional<std::string> failure = open_from_command_line(*app, *options.open)) {
+      std::fprintf(stderr, "%s: %s\n", program_name().c_str(), failure->c_str());
+      app->open_failure = std::move(failure);
     }
   }
   return app;

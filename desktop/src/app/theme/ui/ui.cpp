@@ -351,6 +351,17 @@ void label(std::string_view text, const Text& style) {
   record("label", text, m.colour, true, style.italic ? "italic" : style.family, m.size);
 }
 
+std::string first_line(std::string_view text, const Text& style, float width) {
+  const std::string_view line = text.substr(0, text.find('\n'));
+  if (measure(line, style, width).lines.size() <= 1) return std::string(line);
+  const std::string_view ellipsis = " \xE2\x80\xA6";
+  const Measured cut = measure(line, style, std::max(width - measure(ellipsis, style, 0).extent.x, 1.0f));
+  if (cut.lines.empty()) return std::string(ellipsis.substr(1));
+  std::string_view kept = line.substr(cut.lines[0].begin, cut.lines[0].end - cut.lines[0].begin);
+  while (!kept.empty() && blank(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
+  return std::string(kept) + std::string(ellipsis);
+}
+
 void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
   // Runs flow one after another; each breaks at the wrap width on its own.
   ImVec2 start = ImGui::GetCursorScreenPos();

@@ -57,6 +57,9 @@ struct TextLine {
 std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance);
 
 void label(std::string_view text, const Text& style = {});
+// The first line of `text` as a label of this style `width` wide shows it:
+// up to a line feed, and cut after a word with " …" where it would wrap.
+std::string first_line(std::string_view text, const Text& style, float width);
 // Several runs laid out as one text, wrapping at `wrap` (a value line).
 struct Run {
   std::string text;
