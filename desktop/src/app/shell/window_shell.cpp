@@ -147,7 +147,8 @@ class FrameImage {
   // Makes the image the target of drawing, at this size; false when frames
   // go straight to the window. A new size leaves the image without content.
   bool bind(int width, int height) {
-    if (!usable_) return false;
+    // A minimized window has no pixels to keep.
+    if (!usable_ || width <= 0 || height <= 0) return false;
     if (width != width_ || height != height_) {
       release();
       gen_framebuffers_(1, &framebuffer_);
