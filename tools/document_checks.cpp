@@ -696,6 +696,8 @@ std::optional<Solved> solve_form(std::string_view key, const Json& inputs, const
       const Json* value = inputs.find(row.symbol);
       if (value == nullptr) continue;
       row.value = value->is_number() ? value->number_text() : value->is_string() ? value->as_string() : qv::json_write(*value);
+      // The recorded inputs are in SI units, the worked example's units not always.
+      row.unit = row.si_unit;
     }
   }
   const desktop::ModelEntry& entry = desktop::model_entries()[0];

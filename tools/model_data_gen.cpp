@@ -668,6 +668,55 @@ std::string shown_unit(const Model& model, const std::string& kind) {
   return found->second.unit;
 }
 
+// The form's worked example: the first worked question's values, each as
+// [value text, unit text], so that the form computes exactly what the
+// question does. A number keeps the unit the question states it in ("75",
+// "mm/h"), or none for the kind's own unit; where that would not read back
+// as the recorded value, or the form has no unit for it, the number is the
+// recorded value's shortest text. Lists are their elements, as recorded.
+Json form_example(const Model& model, const Record& record) {
+  const std::string where = record.where + ", worked example";
+  const Json& first = need(record.source, "worked", record.where).items().at(0);
+  const Json* values = first.find("values");
+  std::map<std::string, const InputInfo*> by_symbol;
+  for (const InputInfo& info : record.inputs) by_symbol.emplace(info.symbol, &info);
+  Json example = Json::object();
+  for (const Stated& stated : read_stated(values ? *values : first, by_symbol, where)) {
+    const InputInfo& input = *by_symbol.at(stated.symbol);
+    const Json recorded = recorded_value(model, input, stated.text, where);
+    std::string value = recorded.is_string() ? recorded.as_string() : recorded.number_text();
+    std::string unit;
+    if (input.type == "number") {
+      const NumberText n = split_number(stated.text, where + ", " + input.symbol);
+      const double want = *qv::parse_double(recorded.number_text());
+      const auto kind = model.kinds.find(input.kind);
+      const bool unit_field = kind != model.kinds.end() && kind->second.unit != "1";
+      std::optional<double> read = qv::parse_double(n.number);
+      if (unit_field && !n.unit.empty() && n.unit != kind->second.unit) {
+        auto parsed = qv::parse_unit(n.unit);
+        if (parsed && parsed->dim == kind->second.dim) {
+          *read = *read * parsed->factor;
+          if (!kind->second.difference) *read = *read + parsed->offset;
+          unit = n.unit;
+        } else {
+          read.reset();
+        }
+      }
+      if (read && *read == want) {
+        value = n.number;
+      } else {
+        value = qv::float_repr(want);
+        unit.clear();
+      }
+    }
+    Json pair = Json::array();
+    pair.push_back(value);
+    pair.push_back(unit);
+    example.set(input.symbol, std::move(pair));
+  }
+  return example;
+}
+
 // The desktop's record of one capability. Its keys stand in the order the
 // document writes them; purpose, eq, math and cond_math come with the
 // document's own content.
@@ -687,29 +736,14 @@ Json document_record(const Model& model, const Record& record, const Json& assem
   }
   out.set("outputs", std::move(outputs));
   out.set("question", need(assembled, "questions", record.where).items().at(0));
-  Json example = Json::object();
   const std::string where = record.where + ", structured example";
   for (const auto& [name, text] : example_arguments(need_text(src, "structured_example", record.where), record.key, where)) {
-    const auto input = std::find_if(record.inputs.begin(), record.inputs.end(),
-                                    [&symbol = name](const InputInfo& info) { return info.symbol == symbol; });
-    if (input == record.inputs.end()) fail(where + ": \"" + name + "\" is not an input");
-    std::string value = text;
-    if (input->type == "number") {
-      // The form shows the number alone: its unit must be the one the form
-      // states for the kind.
-      const NumberText n = split_number(text, where + ", " + name);
-      const auto kind = model.kinds.find(input->kind);
-      if (!n.unit.empty() && (kind == model.kinds.end() || kind->second.unit != n.unit)) {
-        fail(where + ", " + name + ": \"" + n.unit + "\" is not the SI unit of its kind");
-      }
-      value = n.number;
+    if (std::none_of(record.inputs.begin(), record.inputs.end(),
+                     [&symbol = name](const InputInfo& info) { return info.symbol == symbol; })) {
+      fail(where + ": \"" + name + "\" is not an input");
     }
-    Json pair = Json::array();
-    pair.push_back(value);
-    pair.push_back("");
-    example.set(name, std::move(pair));
   }
-  out.set("example", std::move(example));
+  out.set("example", form_example(model, record));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ TEST(ComputeForm, StartsFromTheWorkedExample) {
   }
   EXPECT_EQ(form->inputs[0].meaning, "hydraulic radius");
   EXPECT_FALSE(build_capability_form("no_such_capability").has_value());
+
+  // Values in the units the worked question states them in.
+  const auto horton = build_capability_form("horton_infiltration");
+  ASSERT_TRUE(horton.has_value());
+  std::vector<std::pair<std::string, std::string>> stated;
+  for (const FormInput& input : horton->inputs) stated.emplace_back(input.value, input.unit);
+  EXPECT_EQ(stated, (std::vector<std::pair<std::string, std::string>>{
+                        {"75", "mm/h"}, {"10", "mm/h"}, {"4", "1/h"}, {"1", "h"}}));
 }
 
 TEST(ComputeForm, AnOptionalInputWithoutExampleStartsEmpty) {
@@ -124,12 +133,65 @@ TEST(ComputeRequest, SendsTheFilledRowsAsTexts) {
       {"a repeated symbol", form_of({row("b", "1"), row("c", "3"), row("b", "2")}),
        R"({"key":"k","inputs":{"b":"2","c":"3"},"target":null})"},
       {"Unicode blanks", form_of({row("b", "\u00a02\u2003")}), R"({"key":"k","inputs":{"b":"2"},"target":null})"},
+      // A value that carries a unit, or no number, goes as typed.
+      {"a value with its unit", form_of({row("D", "200 mm", "m", "m")}), R"({"key":"k","inputs":{"D":"200 mm"},"target":null})"},
+      {"a unit of another kind", form_of({row("D", "200 kg", "m", "m")}), R"({"key":"k","inputs":{"D":"200 kg"},"target":null})"},
+      {"no number", form_of({row("D", "abc", "m", "m")}), R"({"key":"k","inputs":{"D":"abc"},"target":null})"},
+      {"an exponent", form_of({row("D", "1e-5", "m", "m")}), R"({"key":"k","inputs":{"D":"1e-5 m"},"target":null})"},
+      {"thousands", form_of({row("L", "1,200", "m", "m")}), R"({"key":"k","inputs":{"L":"1200 m"},"target":null})"},
+      {"thousands of an integer", form_of({row("n", "12,000", "", "", "integer")}),
+       R"({"key":"k","inputs":{"n":"12000"},"target":null})"},
+      {"a list keeps its commas", form_of({row("L", "1,200", "", "", "vector")}),
+       R"({"key":"k","inputs":{"L":"1,200"},"target":null})"},
+      {"a decimal comma goes as typed", form_of({row("D", "0,3", "m", "m")}),
+       R"({"key":"k","inputs":{"D":"0,3"},"target":null})"},
   };
   for (const Case& c : cases) EXPECT_EQ(desktop::build_solve_request(c.form).text, c.request) << c.what;
 
   const auto request = desktop::build_solve_request(form_of({row("b", "2", " m", "m"), row("y", "3", "m", "1")}));
   EXPECT_EQ(qv::json_write(request.explanation_inputs),
             R"({"b":{"value":2,"unit":"m"},"y":{"value":3,"unit":""}})");
+}
+
+TEST(ComputeRequest, ReadsThousandsAndNamesAnyOtherComma) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"1,200", "1200"},           {"12,345,678.5 m", "12345678.5 m"}, {"+1,000", "+1000"}, {"-2,500e3", "-2500e3"},
+      {"1,20", std::nullopt},      {"1,2000", std::nullopt},           {"1234,567", std::nullopt},
+      {"0,3", std::nullopt},       {",200", std::nullopt},             {"1,200,5", std::nullopt},
+      {"1,200 m, 3", std::nullopt}, {"200", std::nullopt},             {"1.5,000", std::nullopt},
+  };
+  for (const auto& [value, plain] : cases) EXPECT_EQ(desktop::without_thousands_commas(value), plain) << value;
+
+  EXPECT_FALSE(desktop::build_solve_request(form_of({row("L", "1,200", "m", "m")})).comma_refusal);
+  EXPECT_FALSE(desktop::build_solve_request(form_of({row("L", "1, 2", "", "", "vector")})).comma_refusal);
+  EXPECT_EQ(desktop::build_solve_request(form_of({row("D", "0,3", "m", "m"), row("C", "1,5")})).comma_refusal,
+            "D = \"0,3\" cannot be read because of its comma: write a decimal with a point (0.5), and thousands as "
+            "1200 or 1,200.");
+  // The explanation shows the number that was sent.
+  EXPECT_EQ(qv::json_write(desktop::build_solve_request(form_of({row("L", "1,200", "m", "m")})).explanation_inputs),
+            R"({"L":{"value":1200,"unit":"m"}})");
+}
+
+TEST(ComputeOutcomeReading, AnEmptyFieldIsNamedInTheFormsWords) {
+  CapabilityForm form = form_of({row("f0", ""), row("fc", "10"), row("t", "  "), row("k", "")});
+  form.inputs[0].meaning = "initial infiltration capacity";
+  form.inputs[2].meaning = "time since ponding began";
+  form.inputs[3].required = false;
+  const std::string engine = "k needs f0 (a); t (b). Example: solve('k', f0='1 m/s', t='3 s').";
+  EXPECT_EQ(desktop::page_message("NEEDS_INPUT", engine, form),
+            "Fill in f0, initial infiltration capacity; t, time since ponding began.");
+  form.inputs[0].value = "1";
+  form.inputs[2].value = "2";
+  EXPECT_EQ(desktop::page_message("NEEDS_INPUT", engine, form), "k needs f0 (a); t (b).");
+  EXPECT_EQ(desktop::page_message("INVALID_INPUT", engine, form), engine);
+
+  // Through the engine: one field of the worked example emptied.
+  auto horton = build_capability_form("horton_infiltration");
+  ASSERT_TRUE(horton.has_value());
+  horton->inputs[0].value = " ";
+  const ComputeOutcome outcome = desktop::compute_outcome(civil_entry(), *horton).first;
+  EXPECT_EQ(outcome.code, "NEEDS_INPUT");
+  EXPECT_EQ(outcome.message, "Fill in f0, initial infiltration capacity.");
 }
 
 TEST(ComputeRequest, TypesTheValuesOfExplanations) {
@@ -254,6 +316,40 @@ TEST(ComputeEndToEnd, ManningFromChezy) {
   EXPECT_GE(outcome.ms, 0.0);
 }
 
+TEST(ComputeEndToEnd, AValueTypedWithItsUnitUsesIt) {
+  auto form = build_capability_form("hazen_williams_head_loss");
+  ASSERT_TRUE(form.has_value());
+  auto solve_with_d = [&](const std::string& value, const std::string& unit) {
+    CapabilityForm changed = *form;
+    for (FormInput& input : changed.inputs) {
+      if (input.symbol != "D") continue;
+      input.value = value;
+      input.unit = unit;
+    }
+    return desktop::compute_outcome(civil_entry(), changed).first;
+  };
+  const ComputeOutcome metres = solve_with_d("0.2", "m");
+  ASSERT_TRUE(metres.answered) << metres.message;
+  for (const auto& [value, unit] : {std::pair{"200 mm", "m"}, {"200mm", "ft"}, {"20 cm", ""}, {"200", "mm"}}) {
+    const ComputeOutcome typed = solve_with_d(value, unit);
+    ASSERT_TRUE(typed.answered) << value << ": " << typed.message;
+    EXPECT_EQ(typed.lines[0].digits, metres.lines[0].digits) << value;
+  }
+  // A refusal quotes what was typed.
+  const ComputeOutcome kilograms = solve_with_d("200 kg", "m");
+  EXPECT_FALSE(kilograms.answered);
+  EXPECT_NE(kilograms.message.find("'kg'"), std::string::npos) << kilograms.message;
+  EXPECT_EQ(kilograms.message.find("kg m"), std::string::npos) << kilograms.message;
+  const ComputeOutcome words = solve_with_d("two hundred", "mm");
+  EXPECT_NE(words.message.find("D='two hundred'"), std::string::npos) << words.message;
+  const ComputeOutcome comma = solve_with_d("0,2", "m");
+  EXPECT_EQ(comma.code, "INVALID_INPUT");
+  EXPECT_EQ(comma.message.rfind("D = \"0,2\" cannot be read because of its comma", 0), 0u) << comma.message;
+  const ComputeOutcome thousands = solve_with_d("1,200", "mm");
+  ASSERT_TRUE(thousands.answered) << thousands.message;
+  EXPECT_EQ(thousands.lines[0].digits, solve_with_d("1.2", "m").lines[0].digits);
+}
+
 TEST(ComputeEndToEnd, OutcomeKeysStandInTheirOrder) {
   const std::string text = qv::solve_json(civil::shared_model(),
                                           R"({"key":"manning_from_chezy","inputs":{"C":"60","R":"1.2"},"target":"n"})");
@@ -306,4 +402,35 @@ TEST(ComputeEndToEnd, EveryWorkedExampleSolvesAndDrawsItsFigures) {
       EXPECT_TRUE(figure.image) << key << " " << figure.slug;
     }
   }
+}
+
+// The untouched form of every capability computes what its first worked
+// question states, to the last digit: its prefill carries the question's
+// values, in the question's units.
+TEST(ComputeEndToEnd, EveryUntouchedFormAnswersAsItsWorkedQuestion) {
+  const qv::Model& model = civil::shared_model();
+  std::set<std::string> checked;
+  for (const qv::Json& worked : model.forms) {
+    const qv::Json* key = worked.find("key");
+    const qv::Json* inputs = worked.find("inputs");
+    if (key == nullptr || inputs == nullptr || !checked.insert(key->as_string()).second) continue;
+    const auto form = build_capability_form(key->as_string());
+    ASSERT_TRUE(form.has_value()) << key->as_string();
+    qv::Json request = qv::Json::object();
+    request.set("key", *key);
+    request.set("inputs", *inputs);
+    request.set("target", qv::Json());
+    const ComputeOutcome asked =
+        desktop::read_outcome(qv::solve_json(model, qv::json_write(request)), *form, qv::Json::object(), nullptr);
+    const ComputeOutcome computed = desktop::compute_outcome(civil_entry(), *form).first;
+    ASSERT_TRUE(asked.answered) << key->as_string() << ": " << asked.message;
+    ASSERT_TRUE(computed.answered) << key->as_string() << ": " << computed.message;
+    ASSERT_EQ(computed.lines.size(), asked.lines.size()) << key->as_string();
+    for (std::size_t i = 0; i < asked.lines.size(); ++i) {
+      EXPECT_EQ(computed.lines[i].symbol, asked.lines[i].symbol) << key->as_string();
+      EXPECT_EQ(computed.lines[i].digits, asked.lines[i].digits) << key->as_string() << " " << asked.lines[i].symbol;
+      EXPECT_EQ(computed.lines[i].unit, asked.lines[i].unit) << key->as_string();
+    }
+  }
+  EXPECT_EQ(checked.size(), 88u);
 }

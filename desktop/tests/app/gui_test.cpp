@@ -784,6 +784,98 @@ TEST(GuiEntry, OpenAskAndTheme) {
   }
 }
 
+TEST(GuiEntry, AnOpenThatNamesNothingSaysSoAndShowsHome) {
+  struct Case {
+    const char* open;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"civil_engineering/no_such",
+       "Cannot open \"civil_engineering/no_such\": this model has no capability \"no_such\". The home page is shown "
+       "instead."},
+      {"civil_engineering/a/b",
+       "Cannot open \"civil_engineering/a/b\": this model has no capability \"a/b\". The home page is shown instead."},
+      {"other/manning_velocity",
+       "Cannot open \"other/manning_velocity\": this program has no model \"other\". The home page is shown instead."},
+  };
+  for (const Case& c : cases) {
+    desktop::LaunchOptions options;
+    options.open = c.open;
+    testing::internal::CaptureStderr();
+    Gui gui(options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quelta-civil-engineering: " + c.said + "\n");
+    EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page)) << c.open;
+    gui.frame();
+    EXPECT_TRUE(gui.shows(c.said, "label")) << c.open;
+    EXPECT_LT(gui.order_of(c.said), gui.order_of("Civil Engineering"));
+    // Gone once another page is shown.
+    desktop::open_capability(gui.app(), "civil_engineering", "manning_velocity", false);
+    gui.frame();
+    EXPECT_FALSE(gui.shows(c.said));
+    gui.app().page = desktop::HomePage{};
+    gui.frame();
+    EXPECT_FALSE(gui.shows(c.said));
+  }
+  // What opens says nothing.
+  desktop::LaunchOptions options;
+  options.open = "civil_engineering/manning_velocity";
+  testing::internal::CaptureStderr();
+  Gui gui(options);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(gui.app().open_failure);
+}
+
+TEST(GuiEntry, TheAskBoxsExampleIsAnswered) {
+  Gui gui;
+  gui.frame();
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_NE(ask, nullptr);
+  gui.app().ask = desktop::ASK_EXAMPLE;
+  desktop::submit_question(gui.app());
+  ASSERT_TRUE(gui.app().ask_reading.has_value());
+  EXPECT_TRUE(gui.app().ask_reading->answered) << gui.app().ask_reading->message;
+  ASSERT_NE(gui.app().capability_page(), nullptr);
+  EXPECT_EQ(page(gui).key, gui.app().ask_reading->capability.key);
+  EXPECT_TRUE(page(gui).busy);
+}
+
+TEST(GuiQuestion, ALongQuestionTakesOneLine) {
+  Gui gui;
+  std::string question = "Flow in a channel 2 m wide\nand the rest.";
+  for (int i = 0; i < 700; ++i) question += " word" + std::to_string(i);
+  gui.app().ask = question;
+  gui.app().ask_miss = desktop::AskMiss{"The question is too long.", {}};
+  gui.frames(2);
+  const desktop::ui::WidgetRecord* shown = nullptr;
+  for (const auto& record : desktop::ui::recorded())
+    if (record.label.rfind("Your question: ", 0) == 0) shown = &record;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->label, "Your question: Flow in a channel 2 m wide");
+  EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
+
+  gui.app().ask = "   " + question.substr(question.find('\n') + 1) + "  ";
+  gui.frames(2);
+  shown = nullptr;
+  for (const auto& record : desktop::ui::recorded())
+    if (record.label.rfind("Your question: ", 0) == 0) shown = &record;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->label.rfind("Your question: and the rest. word0 word1", 0), 0u) << shown->label;
+  // Cut after a word, with an ellipsis.
+  const std::string tail = shown->label.substr(shown->label.rfind(' ', shown->label.size() - 5));
+  EXPECT_TRUE(tail.size() > 5 && tail.substr(tail.size() - 4) == " \xE2\x80\xA6" &&
+              tail.substr(1, 4) == "word")
+      << shown->label;
+  EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
+  EXPECT_TRUE(gui.shows("The question is too long."));
+}
+
+TEST(GuiFrame, ACaretFrameIsDueWhenItShowsOrHides) {
+  // On for 0.8 s of every 1.2 s, and while the timer is below 0.
+  const std::pair<float, double> cases[] = {{-0.3f, 1.1}, {0.0f, 0.8}, {0.5f, 0.3}, {0.8f, 0.4},
+                                            {0.9f, 0.3}, {1.2f, 0.8}, {2.5f, 0.7}};
+  for (const auto& [anim, due] : cases) EXPECT_NEAR(desktop::ui::caret_change_in(anim), due + 1.0 / 120, 1e-6) << anim;
+}
+
 // ---- the mends -------------------------------------------------------------
 
 TEST(GuiMends, LateResultOfAnotherCapability) {

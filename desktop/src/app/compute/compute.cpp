@@ -7,6 +7,7 @@
 #include "qv/base/unicode.hpp"
 #include "qv/solver/explain.hpp"
 #include "qv/solver/solve_json.hpp"
+#include "qv/solver/units.hpp"
 
 namespace desktop {
 
@@ -111,11 +112,19 @@ ValueLine value_line(const Triple& triple, const CapabilityForm& form, const Cap
   return line;
 }
 
-}  // namespace
+// A value that says its unit itself ("200 mm", "30°"), or that is no number
+// at all: the unit field's text would only make it a text no one typed.
+bool value_stands_alone(const std::string& value) {
+  const auto read = qv::read_quantity_view(qv::InputValue::text(value), "");
+  return !read || !read->second.empty();
+}
 
-qv::Json typed_input_value(const FormInput& row) {
-  const std::string v = trim_white_space(row.value);
-  if (row.input_type == "boolean" && (equals_ignoring_case(v, "true") || equals_ignoring_case(v, "false"))) {
+bool holds_one_number(const FormInput& row) { return row.input_type == "number" || row.input_type == "integer"; }
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+qv::Json typed_value(const std::string& v, const std::string& input_type) {
+  if (input_type == "boolean" && (equals_ignoring_case(v, "true") || equals_ignoring_case(v, "false"))) {
     return qv::Json(equals_ignoring_case(v, "true"));
   }
   const bool sign = !v.empty() && (v[0] == '+' || v[0] == '-');
@@ -141,22 +150,68 @@ qv::Json typed_input_value(const FormInput& row) {
   return qv::Json(v);
 }
 
+}  // namespace
+
+qv::Json typed_input_value(const FormInput& row) { return typed_value(trim_white_space(row.value), row.input_type); }
+
+std::optional<std::string> without_thousands_commas(std::string_view value) {
+  std::size_t i = value.size() > 0 && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+  const std::size_t lead = i;
+  auto digit = [&](std::size_t k) { return k < value.size() && value[k] >= '0' && value[k] <= '9'; };
+  while (digit(i)) ++i;
+  if (i == lead || i - lead > 3) return std::nullopt;
+  std::string out(value.substr(0, i));
+  std::size_t groups = 0;
+  while (i < value.size() && value[i] == ',') {
+    if (!(digit(i + 1) && digit(i + 2) && digit(i + 3)) || digit(i + 4)) return std::nullopt;
+    out += value.substr(i + 1, 3);
+    i += 4;
+    ++groups;
+  }
+  const std::string_view rest = value.substr(i);
+  if (groups == 0 || rest.find(',') != std::string_view::npos) return std::nullopt;
+  return out + std::string(rest);
+}
+
+std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form) {
+  if (code != "NEEDS_INPUT") return message;
+  std::string empty;
+  for (const FormInput& row : form.inputs) {
+    if ((form.target && row.symbol == *form.target) || !row.required || !trim_white_space(row.value).empty()) continue;
+    empty += (empty.empty() ? "" : "; ") + row.symbol + (row.meaning.empty() ? "" : ", " + row.meaning);
+  }
+  if (!empty.empty()) return "Fill in " + empty + ".";
+  // Named by the engine alone: its sentence without the example call.
+  const std::size_t example = message.find(" Example: ");
+  return example == std::string::npos ? message : message.substr(0, example);
+}
+
 SolveRequestText build_solve_request(const CapabilityForm& form) {
   qv::Json inputs = qv::Json::object();
   qv::Json explanation_inputs = qv::Json::object();
+  std::optional<std::string> comma_refusal;
   for (const FormInput& row : form.inputs) {
     if (form.target && row.symbol == *form.target) continue;
-    const std::string value = trim_white_space(row.value);
+    std::string value = trim_white_space(row.value);
     if (value.empty()) continue;
+    if (holds_one_number(row) && value.find(',') != std::string::npos) {
+      if (std::optional<std::string> plain = without_thousands_commas(value)) {
+        value = std::move(*plain);
+      } else if (!comma_refusal) {
+        comma_refusal = row.symbol + " = " + quoted(value) +
+                        " cannot be read because of its comma: write a decimal with a point (0.5), and thousands as "
+                        "1200 or 1,200.";
+      }
+    }
     std::string sent = value;
     std::string unit;
-    if (!row.si_unit.empty() && row.si_unit != "1") {
+    if (!row.si_unit.empty() && row.si_unit != "1" && !value_stands_alone(value)) {
       unit = trim_white_space(row.unit);
       if (!unit.empty()) sent += " " + unit;
     }
     inputs.set(row.symbol, qv::Json(sent));
     qv::Json typed = qv::Json::object();
-    typed.set("value", typed_input_value(row));
+    typed.set("value", typed_value(value, row.input_type));
     typed.set("unit", qv::Json(unit));
     explanation_inputs.set(row.symbol, std::move(typed));
   }
@@ -164,7 +219,7 @@ SolveRequestText build_solve_request(const CapabilityForm& form) {
   request.set("key", qv::Json(form.key));
   request.set("inputs", std::move(inputs));
   request.set("target", form.target ? qv::Json(*form.target) : qv::Json());
-  return {qv::json_write(request), std::move(explanation_inputs)};
+  return {qv::json_write(request), std::move(explanation_inputs), std::move(comma_refusal)};
 }
 
 ComputeOutcome read_outcome(std::string_view outcome_json, const CapabilityForm& form,
@@ -175,7 +230,7 @@ ComputeOutcome read_outcome(std::string_view outcome_json, const CapabilityForm&
   const qv::Json* code = outcome.find("outcome");
   result.code = code && code->is_string() ? code->as_string() : "INTERNAL_ERROR";
   result.answered = result.code == "SOLVED";
-  result.message = string_or_empty(outcome.find("message"));
+  result.message = page_message(result.code, string_or_empty(outcome.find("message")), form);
   const CapData* cap = nullptr;
   if (document != nullptr) {
     const auto found = document->caps.find(form.key);
@@ -228,6 +283,7 @@ std::pair<ComputeOutcome, std::string> compute_outcome(const ModelEntry& model, 
   const std::string outcome_json = qv::solve_json(loaded, request.text);
   const auto end = std::chrono::steady_clock::now();
   ComputeOutcome outcome = read_outcome(outcome_json, form, request.explanation_inputs, model_document(model.id));
+  if (request.comma_refusal && !outcome.answered) outcome.message = *request.comma_refusal;
   outcome.ms = end > start ? std::chrono::duration<double, std::milli>(end - start).count() : 0.0;
   return {std::move(outcome), std::move(request.text)};
 }

@@ -34,16 +34,31 @@ struct ComputeOutcome {
 };
 
 // The solve request text of a form and, beside it, the typed values of the
-// sent inputs that explanations are filled from.
+// sent inputs that explanations are filled from. A value that carries its own
+// unit ("200 mm"), or reads as no number at all, is sent as typed, without
+// the unit field's text; a number with its thousands grouped by commas
+// ("1,200") is sent without them.
 struct SolveRequestText {
   std::string text;
   qv::Json explanation_inputs;
+  // Why a number field cannot be read when a comma is the reason: the page
+  // says so in place of the engine's refusal.
+  std::optional<std::string> comma_refusal;
 };
 SolveRequestText build_solve_request(const CapabilityForm& form);
 
 // The value of a row as an explanation shows it: a boolean, a number or the
 // text itself.
 qv::Json typed_input_value(const FormInput& row);
+
+// A number written with its thousands grouped by commas ("1,200",
+// "-12,345.5 m"), without them; none for any other text.
+std::optional<std::string> without_thousands_commas(std::string_view value);
+
+// What the page says for an engine's outcome of a form: the outcome's own
+// message, but for inputs left empty the form's words ("Fill in f0, initial
+// infiltration capacity.") in place of the engine's, which shows a solve call.
+std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form);
 
 // Solves a form on the calling thread; its request text goes with it, for
 // the figures that follow on the same thread.

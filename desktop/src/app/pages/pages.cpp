@@ -264,10 +264,21 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
 
 // ---- question sections --------------------------------------------------
 
+namespace {
+
+// A question of any length takes one line: the reader's message says why a
+// long one was refused, and the whole text stays in the ask box.
+void your_question_ui(std::string_view ask, ImU32 weak) {
+  const ui::Text style{"", 0, weak, true};
+  ui::label(ui::first_line("Your question: " + trim_unicode(ask), style, ui::avail_width()), style);
+}
+
+}  // namespace
+
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
                         const std::vector<SearchEntry>& closest, Picked& picked) {
   ui::label("Not read", {BOLD});
-  ui::label("Your question: " + trim_unicode(ask), {"", 0, weak, true});
+  your_question_ui(ask, weak);
   ui::label(message, {"", 0, red});
   if (closest.empty()) return;
   ui::begin_wrap_row();
@@ -285,7 +296,7 @@ void read_from_question_ui(std::string_view page_model, std::string_view page_ke
   ui::label(page_name, {BOLD, 0, accent});
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
-  ui::label("Your question: " + trim_unicode(ask), {"", 0, weak, true});
+  your_question_ui(ask, weak);
   if (is_own && !reading.answered && !reading.message.empty()) ui::label(reading.message, {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading), small(weak));
   std::vector<SearchEntry> others;
@@ -408,10 +419,11 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   const float width = std::max(room - 190, 160.0f) - 70;
   ImGui::SetNextItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
-  ImGui::InputTextWithHint("##ask", "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?",
-                           &app.ask);
+  static const std::string hint = std::string(ASK_HINT_LEAD) + ASK_EXAMPLE;
+  ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
+  ui::note_focused_field();
   ui::record("field", "ask");
   ImGui::SameLine();
   ui::ButtonOptions ask;
@@ -548,6 +560,11 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       app.ask_miss.reset();
       open_capability(app, picked->first, picked->second, true);
     }
+  }
+  if (app.open_failure && !std::holds_alternative<HomePage>(app.page)) app.open_failure.reset();
+  if (app.open_failure) {
+    card(palette, [&] { ui::label(*app.open_failure, {"", 0, palette.red}); });
+    ui::space(10);
   }
   if (std::holds_alternative<HomePage>(app.page)) {
     model_home_ui(app, palette, OWN_MODEL_ID);

@@ -38,6 +38,12 @@ inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from yo
 inline constexpr const char* FORM_HINT_TARGET =
     "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
 
+// The ask box's example: a worked question of this model, so that asking it
+// answers.
+inline constexpr const char* ASK_EXAMPLE =
+    "Critical depth in a rectangular channel with discharge = 8 m^3/s and width = 3 m.";
+inline constexpr const char* ASK_HINT_LEAD = "Ask in words, e.g. ";
+
 struct FormFlags {
   bool compute = false;
   bool reset = false;

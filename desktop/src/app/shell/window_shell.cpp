@@ -7,8 +7,11 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -117,7 +120,115 @@ GLuint upload_font_texture() {
   return texture;
 }
 
-void draw_frame(GLFWwindow* window, ShellApp& app) {
+// Frames are drawn into an image of their own and copied to the window, so
+// that a frame which changes one small part (a caret that shows or hides)
+// draws only that part: a software renderer spends tens of milliseconds on
+// a whole window. Without the framebuffer functions every frame is drawn
+// whole, straight into the window.
+class FrameImage {
+ public:
+  FrameImage() {
+    auto load = [](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(glfwGetProcAddress(name));
+      return function != nullptr;
+    };
+    usable_ = load(gen_framebuffers_, "glGenFramebuffers") & load(delete_framebuffers_, "glDeleteFramebuffers") &
+              load(bind_framebuffer_, "glBindFramebuffer") & load(gen_renderbuffers_, "glGenRenderbuffers") &
+              load(delete_renderbuffers_, "glDeleteRenderbuffers") & load(bind_renderbuffer_, "glBindRenderbuffer") &
+              load(renderbuffer_storage_, "glRenderbufferStorage") &
+              load(framebuffer_renderbuffer_, "glFramebufferRenderbuffer") &
+              load(check_framebuffer_status_, "glCheckFramebufferStatus") &
+              load(blit_framebuffer_, "glBlitFramebuffer");
+  }
+  FrameImage(const FrameImage&) = delete;
+  FrameImage& operator=(const FrameImage&) = delete;
+  ~FrameImage() { release(); }
+
+  // Makes the image the target of drawing, at this size; false when frames
+  // go straight to the window. A new size leaves the image without content.
+  bool bind(int width, int height) {
+    // A minimized window has no pixels to keep.
+    if (!usable_ || width <= 0 || height <= 0) return false;
+    if (width != width_ || height != height_) {
+      release();
+      gen_framebuffers_(1, &framebuffer_);
+      gen_renderbuffers_(1, &colour_);
+      bind_renderbuffer_(GL_RENDERBUFFER, colour_);
+      renderbuffer_storage_(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      bind_framebuffer_(GL_FRAMEBUFFER, framebuffer_);
+      framebuffer_renderbuffer_(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+      if (check_framebuffer_status_(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        release();
+        usable_ = false;
+        return false;
+      }
+      width_ = width;
+      height_ = height;
+      drawn_ = false;
+    }
+    bind_framebuffer_(GL_FRAMEBUFFER, framebuffer_);
+    return true;
+  }
+  // Whether the image holds the last frame, to draw over in part.
+  bool drawn() const { return drawn_; }
+  // Copies the image to the window's back buffer.
+  void show() {
+    bind_framebuffer_(GL_READ_FRAMEBUFFER, framebuffer_);
+    bind_framebuffer_(GL_DRAW_FRAMEBUFFER, 0);
+    blit_framebuffer_(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bind_framebuffer_(GL_FRAMEBUFFER, 0);
+    drawn_ = true;
+  }
+
+ private:
+  void release() {
+    if (framebuffer_ != 0) {
+      bind_framebuffer_(GL_FRAMEBUFFER, 0);
+      delete_framebuffers_(1, &framebuffer_);
+    }
+    if (colour_ != 0) delete_renderbuffers_(1, &colour_);
+    framebuffer_ = colour_ = 0;
+    width_ = height_ = 0;
+    drawn_ = false;
+  }
+
+  bool usable_ = false;
+  bool drawn_ = false;
+  GLuint framebuffer_ = 0;
+  GLuint colour_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  PFNGLGENFRAMEBUFFERSPROC gen_framebuffers_ = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers_ = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind_framebuffer_ = nullptr;
+  PFNGLGENRENDERBUFFERSPROC gen_renderbuffers_ = nullptr;
+  PFNGLDELETERENDERBUFFERSPROC delete_renderbuffers_ = nullptr;
+  PFNGLBINDRENDERBUFFERPROC bind_renderbuffer_ = nullptr;
+  PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage_ = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer_ = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status_ = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC blit_framebuffer_ = nullptr;
+};
+
+// Keeps every draw command of the frame inside `rect` (logical points).
+void clip_draw_data(ImDrawData& data, const ShellRect& rect) {
+  for (int i = 0; i < data.CmdListsCount; ++i) {
+    for (ImDrawCmd& command : data.CmdLists[i]->CmdBuffer) {
+      ImVec4& clip = command.ClipRect;
+      clip.x = std::max(clip.x, rect.left);
+      clip.y = std::max(clip.y, rect.top);
+      clip.z = std::min(clip.z, rect.right);
+      clip.w = std::min(clip.w, rect.bottom);
+      // Outside it: an empty rectangle, which draws nothing.
+      clip.z = std::max(clip.z, clip.x);
+      clip.w = std::max(clip.w, clip.y);
+    }
+  }
+}
+
+// `only_due`: no event came before this frame, so the application may say
+// that it changed one part alone.
+void draw_frame(GLFWwindow* window, ShellApp& app, FrameImage& image, bool only_due) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -127,11 +238,31 @@ void draw_frame(GLFWwindow* window, ShellApp& app) {
   int width = 0;
   int height = 0;
   glfwGetFramebufferSize(window, &width, &height);
+  const bool into_image = image.bind(width, height);
+  std::optional<ShellRect> part = into_image && image.drawn() && only_due ? app.changed_only() : std::nullopt;
   glViewport(0, 0, width, height);
   const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
   glClearColor(background.x, background.y, background.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  if (part) {
+    // Whole pixels, so that the clearing and the drawing cover the same ones.
+    const ImVec2 scale = data->FramebufferScale;
+    const ImVec2 origin = data->DisplayPos;
+    const int left = std::max(0, int(std::floor((part->left - origin.x) * scale.x)));
+    const int right = std::min(width, int(std::ceil((part->right - origin.x) * scale.x)));
+    const int top = std::max(0, int(std::floor((part->top - origin.y) * scale.y)));
+    const int bottom = std::min(height, int(std::ceil((part->bottom - origin.y) * scale.y)));
+    clip_draw_data(*data, ShellRect{origin.x + float(left) / scale.x, origin.y + float(top) / scale.y,
+                                    origin.x + float(right) / scale.x, origin.y + float(bottom) / scale.y});
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, height - bottom, std::max(0, right - left), std::max(0, bottom - top));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  if (into_image) image.show();
   glfwSwapBuffers(window);
 }
 
@@ -205,22 +336,31 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   glfwShowWindow(window);
 
   // ImGui settles hover and focus one frame after the input that changed
-  // them, so every wake-up draws two frames before waiting again.
+  // them, so a wake-up by an event draws two frames before waiting again. A
+  // frame that was only due (a caret's blink, a spinner's turn) has no input
+  // to settle.
+  FrameImage image;
   int settle_frames = 1;
   while (!glfwWindowShouldClose(window)) {
+    bool only_due = false;
     if (settle_frames > 0) {
       glfwPollEvents();
       --settle_frames;
     } else {
       const double wait = app->next_frame_in();
-      if (wait >= 0)
+      if (wait >= 0) {
+        const double start = glfwGetTime();
         glfwWaitEventsTimeout(wait);
-      else
+        // Woken before the time was up: by an event or a repaint request.
+        only_due = glfwGetTime() - start >= wait - 0.001;
+        if (!only_due) settle_frames = 1;
+      } else {
         glfwWaitEvents();
-      settle_frames = 1;
+        settle_frames = 1;
+      }
     }
     if (glfwWindowShouldClose(window)) break;
-    draw_frame(window, *app);
+    draw_frame(window, *app, image, only_due);
   }
   app.reset();
   return std::nullopt;

@@ -25,6 +25,11 @@ struct WindowSettings {
   std::optional<RgbaImage> icon;
 };
 
+// A rectangle of the window in logical points.
+struct ShellRect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // What the shell drives once the window and its OpenGL context exist: it lays
 // out one frame with Dear ImGui on every call, on the main thread.
 class ShellApp {
@@ -33,6 +38,10 @@ class ShellApp {
   virtual void update() = 0;
   // Seconds until a frame is due without any event; negative: none is.
   virtual double next_frame_in() const { return -1; }
+  // Asked after a frame that was only due, with no event before it: the one
+  // part of the window that frame changed (a blinking caret's field), when
+  // the rest is sure to be as the frame before drew it.
+  virtual std::optional<ShellRect> changed_only() const { return std::nullopt; }
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>()>;

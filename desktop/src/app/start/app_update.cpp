@@ -1,6 +1,7 @@
 #include "app_update.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -42,13 +43,15 @@ void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
 
 }  // namespace
 
-void take_results(DesktopApp& app) {
+bool take_results(DesktopApp& app) {
+  bool applied = false;
   while (std::optional<JobMessage> message = app.channel->try_receive()) {
     CapabilityPage* page = app.capability_page();
     if (page == nullptr) continue;
     if (auto* computed = std::get_if<Computed>(&*message)) {
       if (computed->generation != app.generation || computed->page_serial != page->serial) continue;
       apply(*page, std::move(*computed), app);
+      applied = true;
     } else {
       auto& refigured = std::get<Refigured>(*message);
       if (refigured.generation != app.generation || refigured.page_serial != page->serial ||
@@ -57,11 +60,13 @@ void take_results(DesktopApp& app) {
       page->figures.clear();
       page->figures = upload_figure_texture(app.host->textures(), std::move(refigured.figures));
       page->figures_dark = refigured.dark;
+      applied = true;
     }
   }
+  return applied;
 }
 
-void app_update(DesktopApp& app) {
+bool app_update(DesktopApp& app) {
   ui::reset_frame_state();
   // The style is replaced only while nothing is pushed on it: the pops of a
   // panel would write the old theme's colours back.
@@ -69,7 +74,7 @@ void app_update(DesktopApp& app) {
     app.switch_theme_requested = false;
     switch_theme(app);
   }
-  take_results(app);
+  const bool applied = take_results(app);
   const Palette palette = palette_for(app.dark);
 
   // Keys, before any widget runs.
@@ -145,6 +150,23 @@ void app_update(DesktopApp& app) {
     ImGui::End();
   }
   app.about_open = about_open;
+  return applied;
+}
+
+std::optional<std::string> open_from_command_line(DesktopApp& app, const std::string& open) {
+  const std::size_t slash = open.find('/');
+  const std::string model_id = open.substr(0, slash);
+  const std::string key = slash == std::string::npos ? std::string() : open.substr(slash + 1);
+  const std::string cannot = "Cannot open \"" + open + "\": ";
+  if (model_id != OWN_MODEL_ID)
+    return cannot + "this program has no model \"" + model_id + "\". The home page is shown instead.";
+  if (key.empty()) {
+    app.page = ModelPage{model_id};
+    return std::nullopt;
+  }
+  open_capability(app, model_id, key, true);
+  if (app.capability_page() != nullptr) return std::nullopt;
+  return cannot + "this model has no capability \"" + key + "\". The home page is shown instead.";
 }
 
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {
@@ -161,15 +183,9 @@ std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, Laun
     app->ask = std::move(*options.ask);
     submit_question(*app);
   } else if (options.open) {
-    const std::string& open = *options.open;
-    const std::size_t slash = open.find('/');
-    const std::string model_id = open.substr(0, slash);
-    const std::string key = slash == std::string::npos ? std::string() : open.substr(slash + 1);
-    if (model_id == OWN_MODEL_ID) {
-      if (key.empty())
-        app->page = ModelPage{model_id};
-      else
-        open_capability(*app, model_id, key, true);
+    if (std::optional<std::string> failure = open_from_command_line(*app, *options.open)) {
+      std::fprintf(stderr, "%s: %s\n", program_name().c_str(), failure->c_str());
+      app->open_failure = std::move(failure);
     }
   }
   return app;

@@ -7,6 +7,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,22 +21,35 @@ class DesktopShellApp : public ShellApp {
  public:
   explicit DesktopShellApp(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}
   void update() override {
-    app_update(*app_);
+    results_applied_ = app_update(*app_);
     ++frames_;
   }
   double next_frame_in() const override {
     // Windows that fit their content are measured in a hidden first frame.
     if (frames_ < 3) return 0;
-    // A turning spinner and a blinking text cursor need frames without input.
+    // A turning spinner needs frames without input; a blinking caret only
+    // one when it shows or hides.
     if (ui::wants_animation()) return 1.0 / 60.0;
-    if (ImGui::GetIO().WantTextInput) return 0.1;
-    return -1;
+    return ui::focused_caret_change_in();
+  }
+  std::optional<ShellRect> changed_only() const override {
+    if (frames_ < 3 || results_applied_ || ui::wants_animation()) return std::nullopt;
+    // A held key or button repeats, or drags, with each frame.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::any_of(std::begin(io.KeysDown), std::end(io.KeysDown), [](bool down) { return down; }) ||
+        std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool down) { return down; }))
+      return std::nullopt;
+    const auto field = ui::focused_field();
+    if (!field) return std::nullopt;
+    // A margin for the frame's border.
+    return ShellRect{field->first.x - 2, field->first.y - 2, field->second.x + 2, field->second.y + 2};
   }
   DesktopApp& app() { return *app_; }
 
  private:
   std::unique_ptr<DesktopApp> app_;
   int frames_ = 0;
+  bool results_applied_ = false;
 };
 
 }  // namespace

@@ -127,6 +127,9 @@ struct DesktopApp {
   std::string ask;
   std::optional<AskReading> ask_reading;
   std::optional<AskMiss> ask_miss;
+  // Why the capability of the command line did not open; shown on the home
+  // page until another page is shown.
+  std::optional<std::string> open_failure;
   std::optional<std::string> focus_input;
   std::optional<CapabilityRef> asked;
   std::optional<CapabilityRef> reveal;

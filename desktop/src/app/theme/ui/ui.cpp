@@ -33,6 +33,7 @@ struct FrameState {
   std::vector<std::pair<ImU32, ImU32>> card_colours;
   std::vector<ImVec2> card_inner;
   bool animate = false;
+  std::optional<std::pair<ImVec2, ImVec2>> focused_field;
   bool recording = false;
   std::vector<WidgetRecord> records;
 };
@@ -350,6 +351,17 @@ void label(std::string_view text, const Text& style) {
   record("label", text, m.colour, true, style.italic ? "italic" : style.family, m.size);
 }
 
+std::string first_line(std::string_view text, const Text& style, float width) {
+  const std::string_view line = text.substr(0, text.find('\n'));
+  if (measure(line, style, width).lines.size() <= 1) return std::string(line);
+  const std::string_view ellipsis = " \xE2\x80\xA6";
+  const Measured cut = measure(line, style, std::max(width - measure(ellipsis, style, 0).extent.x, 1.0f));
+  if (cut.lines.empty()) return std::string(ellipsis.substr(1));
+  std::string_view kept = line.substr(cut.lines[0].begin, cut.lines[0].end - cut.lines[0].begin);
+  while (!kept.empty() && blank(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
+  return std::string(kept) + std::string(ellipsis);
+}
+
 void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
   // Runs flow one after another; each breaks at the wrap width on its own.
   ImVec2 start = ImGui::GetCursorScreenPos();
@@ -526,6 +538,7 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   result.changed = ImGui::InputTextWithHint(("##" + id).c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
   result.lost_focus = ImGui::IsItemDeactivated();
+  note_focused_field();
   record("field", id);
   if (state().recording) state().records.back().hint = hint ? hint : "";
   return result;
@@ -619,11 +632,32 @@ void columns(int n, const std::function<void(int)>& column) {
 
 bool wants_animation() { return state().animate; }
 
+double caret_change_in(float anim) {
+  constexpr double ON = 0.8, PERIOD = 1.2, PAST = 1.0 / 120;
+  if (anim <= 0) return ON - anim + PAST;
+  const double phase = std::fmod(double(anim), PERIOD);
+  return (phase <= ON ? ON - phase : PERIOD - phase) + PAST;
+}
+
+std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
+
+void note_focused_field() {
+  if (ImGui::IsItemActive()) state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+double focused_caret_change_in() {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr || !context->IO.ConfigInputTextCursorBlink || context->ActiveId == 0) return -1;
+  const ImGuiInputTextState* field = ImGui::GetInputTextState(context->ActiveId);
+  return field != nullptr ? caret_change_in(field->CursorAnim) : -1;
+}
+
 void reset_frame_state() {
   FrameState& s = state();
   s.areas.clear();
   s.rows.clear();
   s.animate = false;
+  s.focused_field.reset();
   if (s.recording) s.records.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -56,6 +57,9 @@ struct TextLine {
 std::vector<TextLine> wrap_lines(std::string_view text, float width, const std::function<float(unsigned)>& advance);
 
 void label(std::string_view text, const Text& style = {});
+// The first line of `text` as a label of this style `width` wide shows it:
+// up to a line feed, and cut after a word with " …" where it would wrap.
+std::string first_line(std::string_view text, const Text& style, float width);
 // Several runs laid out as one text, wrapping at `wrap` (a value line).
 struct Run {
   std::string text;
@@ -113,6 +117,19 @@ void place(float width);
 // Widgets asked for frames to keep coming (a spinner); reset per frame.
 bool wants_animation();
 void reset_frame_state();
+
+// Seconds until a blinking caret whose blink timer reads `anim` next shows
+// or hides (a text field's caret is on for 0.8 s of every 1.2 s, and stays on
+// while the timer is below 0), a little past the change.
+double caret_change_in(float anim);
+// The same for the focused text field; negative when no text field has the
+// keyboard focus or carets do not blink.
+double focused_caret_change_in();
+// The frame of the text field that held the keyboard focus in this frame,
+// as drawn (its caret is drawn inside it); none when no field held it.
+std::optional<std::pair<ImVec2, ImVec2>> focused_field();
+// Notes the text field just drawn as the focused one when it has the focus.
+void note_focused_field();
 
 struct WidgetRecord {
   std::string kind;
