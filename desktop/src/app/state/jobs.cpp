@@ -1,5 +1,11 @@
 #include "jobs.hpp"
 
+#include <pthread.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "civil/model_instance.hpp"
@@ -7,6 +13,87 @@
 #include "theme.hpp"
 
 namespace desktop {
+
+namespace {
+
+constexpr std::size_t JOB_STACK_BYTES = 67'108'864;
+
+void* thread_entry(void* raw) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
+  // An escaping exception ends this worker only; the interface goes on.
+  try {
+    (*body)();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
+  } catch (...) {
+    std::fputs("quelta: a background job failed\n", stderr);
+  }
+  return nullptr;
+}
+
+// The job threads not yet joined, ended or not. A job may start another as
+// it ends (the compute launcher's waiting job), so any thread may add one.
+struct JobThreads {
+  std::mutex mutex;
+  std::vector<pthread_t> threads;
+  bool ended = false;
+};
+
+JobThreads& job_threads() {
+  static JobThreads threads;
+  return threads;
+}
+
+}  // namespace
+
+bool spawn_job_thread(std::function<void()> body) {
+  JobThreads& jobs = job_threads();
+  std::lock_guard lock(jobs.mutex);
+  if (jobs.ended) return false;
+  // Threads that have ended give their stacks back here.
+  std::erase_if(jobs.threads, [](pthread_t thread) { return pthread_tryjoin_np(thread, nullptr) == 0; });
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, JOB_STACK_BYTES);
+  auto* owned = new std::function<void()>(std::move(body));
+  pthread_t thread;
+  const int status = pthread_create(&thread, &attributes, thread_entry, owned);
+  pthread_attr_destroy(&attributes);
+  if (status != 0) {
+    delete owned;
+    return false;
+  }
+  jobs.threads.push_back(thread);
+  return true;
+}
+
+bool end_job_threads(std::chrono::milliseconds bound) {
+  std::vector<pthread_t> threads;
+  {
+    JobThreads& jobs = job_threads();
+    std::lock_guard lock(jobs.mutex);
+    jobs.ended = true;
+    threads.swap(jobs.threads);
+  }
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(bound);
+  deadline.tv_sec += static_cast<std::time_t>(whole.count());
+  deadline.tv_nsec += static_cast<long>(std::chrono::nanoseconds(bound - whole).count());
+  if (deadline.tv_nsec >= 1'000'000'000) {
+    ++deadline.tv_sec;
+    deadline.tv_nsec -= 1'000'000'000;
+  }
+  bool all_ended = true;
+  for (pthread_t thread : threads) {
+    if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
+      // Past the bound the exit goes on without it.
+      pthread_detach(thread);
+      all_ended = false;
+    }
+  }
+  return all_ended;
+}
 
 void start_compute(DesktopApp& app) {
   CapabilityPage* page = app.capability_page();
