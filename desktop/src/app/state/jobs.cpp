@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -18,40 +19,63 @@ namespace {
 
 constexpr std::size_t JOB_STACK_BYTES = 67'108'864;
 
-void* thread_entry(void* raw) {
-  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
-  // An escaping exception ends this worker only; the interface goes on.
-  try {
-    (*body)();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
-  } catch (...) {
-    std::fputs("quelta: a background job failed\n", stderr);
-  }
-  return nullptr;
-}
-
-// The job threads not yet joined, ended or not. A job may start another as
-// it ends (the compute launcher's waiting job), so any thread may add one.
+// The job threads not yet joined. A job may start another as it ends (the
+// compute launcher's waiting job), so any thread may add one. It outlives
+// the statics: a thread past the exit's bound still marks its end here.
 struct JobThreads {
+  struct Entry {
+    pthread_t thread;
+    bool ended = false;
+  };
   std::mutex mutex;
-  std::vector<pthread_t> threads;
-  bool ended = false;
+  std::condition_variable ended_one;
+  std::vector<Entry> entries;
+  bool closed = false;
 };
 
 JobThreads& job_threads() {
-  static JobThreads threads;
-  return threads;
+  static JobThreads* const threads = new JobThreads;
+  return *threads;
+}
+
+// Joins the threads that have marked their end: all that is left of them
+// is their exit.
+void join_ended(std::vector<JobThreads::Entry>& entries) {
+  for (const JobThreads::Entry& entry : entries) {
+    if (entry.ended) pthread_join(entry.thread, nullptr);
+  }
+  std::erase_if(entries, [](const JobThreads::Entry& entry) { return entry.ended; });
+}
+
+void* thread_entry(void* raw) {
+  {
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
+    // An escaping exception ends this worker only; the interface goes on.
+    try {
+      (*body)();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
+    } catch (...) {
+      std::fputs("quelta: a background job failed\n", stderr);
+    }
+  }
+  JobThreads& jobs = job_threads();
+  std::lock_guard lock(jobs.mutex);
+  for (JobThreads::Entry& entry : jobs.entries) {
+    if (pthread_equal(entry.thread, pthread_self())) entry.ended = true;
+  }
+  jobs.ended_one.notify_all();
+  return nullptr;
 }
 
 }  // namespace
 
 bool spawn_job_thread(std::function<void()> body) {
   JobThreads& jobs = job_threads();
+  // Held until the thread is listed: it marks its end only after that.
   std::lock_guard lock(jobs.mutex);
-  if (jobs.ended) return false;
-  // Threads that have ended give their stacks back here.
-  std::erase_if(jobs.threads, [](pthread_t thread) { return pthread_tryjoin_np(thread, nullptr) == 0; });
+  if (jobs.closed) return false;
+  join_ended(jobs.entries);
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   pthread_attr_setstacksize(&attributes, JOB_STACK_BYTES);
@@ -63,35 +87,22 @@ bool spawn_job_thread(std::function<void()> body) {
     delete owned;
     return false;
   }
-  jobs.threads.push_back(thread);
+  jobs.entries.push_back({thread});
   return true;
 }
 
 bool end_job_threads(std::chrono::milliseconds bound) {
-  std::vector<pthread_t> threads;
-  {
-    JobThreads& jobs = job_threads();
-    std::lock_guard lock(jobs.mutex);
-    jobs.ended = true;
-    threads.swap(jobs.threads);
-  }
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(bound);
-  deadline.tv_sec += static_cast<std::time_t>(whole.count());
-  deadline.tv_nsec += static_cast<long>(std::chrono::nanoseconds(bound - whole).count());
-  if (deadline.tv_nsec >= 1'000'000'000) {
-    ++deadline.tv_sec;
-    deadline.tv_nsec -= 1'000'000'000;
-  }
-  bool all_ended = true;
-  for (pthread_t thread : threads) {
-    if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
-      // Past the bound the exit goes on without it.
-      pthread_detach(thread);
-      all_ended = false;
-    }
-  }
+  JobThreads& jobs = job_threads();
+  std::unique_lock lock(jobs.mutex);
+  jobs.closed = true;
+  const bool all_ended = jobs.ended_one.wait_for(lock, bound, [&jobs] {
+    return std::all_of(jobs.entries.begin(), jobs.entries.end(),
+                       [](const JobThreads::Entry& entry) { return entry.ended; });
+  });
+  join_ended(jobs.entries);
+  // Past the bound the exit goes on without them.
+  for (const JobThreads::Entry& entry : jobs.entries) pthread_detach(entry.thread);
+  jobs.entries.clear();
   return all_ended;
 }
 
