@@ -151,7 +151,8 @@ TEST(NumericQuad, NoErrorIsClaimedThatWasNotMeasured) {
   // exp: the first tanh-sinh level of an interval gives no error estimate,
   // the second does. Where the precision's budget ends the levels of some
   // interval after its first, quad refuses, as where not even the first
-  // fits; before, it gave e.g. 1.71822079 for e - 1 with the error 0.0.
+  // fits, rather than give that level's estimate (1.71822079 for e - 1 at
+  // 30,000 bits) with the error 0.0.
   struct Case {
     uint64_t bits;
     std::vector<PyValue> points;
