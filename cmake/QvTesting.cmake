@@ -1,6 +1,50 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The sanitizer build's tests carry the sanitizers' settings themselves, the
+# leak suppressions among them, so that a plain ctest there gives the
+# verdict scripts/test gives.
+set(QV_TEST_ENVIRONMENT "")
+if(QV_SANITIZE)
+  set(QV_TEST_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
+# qv_test_environment()
+#
+# Gives every test that add_test registers in the calling directory, before
+# or after the call, the settings above beside its own environment.
+function(qv_test_environment)
+  cmake_language(DEFER CALL qv_apply_test_environment)
+endfunction()
+
+function(qv_apply_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(QV_TEST_ENVIRONMENT AND tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${QV_TEST_ENVIRONMENT})
+  endif()
+endfunction()
+
+# qv_discovered_test_environment(<test list>)
+#
+# The same for the tests gtest_discover_tests finds, named by its TEST_LIST:
+# they exist only when CTest runs, and a list cannot pass through the
+# discovery's PROPERTIES, so a script that CTest runs after the discovery's
+# sets it.
+function(qv_discovered_test_environment names)
+  if(NOT QV_TEST_ENVIRONMENT)
+    return()
+  endif()
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${names}_environment.cmake")
+  file(WRITE "${script}"
+    "foreach(test IN LISTS ${names})\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${QV_TEST_ENVIRONMENT}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # qv_discover_tests(<target> LABELS <label>... [TOPICS <label>/<topic>...])
 #
 # Registers the GoogleTest cases of <target> with CTest and labels them by
@@ -36,6 +80,7 @@ function(qv_discover_tests target)
           "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${label};${topic}\")\n"
           "endforeach()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+        qv_discovered_test_environment(${names})
       endif()
     endforeach()
     set(filter "${area}*")
@@ -43,10 +88,13 @@ function(qv_discover_tests target)
       list(JOIN excluded ":" negative)
       set(filter "${filter}-${negative}")
     endif()
+    set(names "${target}_${label}_TESTS")
     gtest_discover_tests(${target}
       TEST_FILTER "${filter}"
+      TEST_LIST ${names}
       PROPERTIES LABELS "${label}"
       DISCOVERY_TIMEOUT 60)
+    qv_discovered_test_environment(${names})
   endforeach()
 endfunction()
 

@@ -122,12 +122,25 @@ Json random_value(Rng& rng, int depth) {
   }
 }
 
+// Working precisions up to a little past where quad refuses even its first
+// estimate (about 37,000 bits), where its budget ends the levels of an
+// interval; more often the usual ones and the edges of the precision's
+// weight.
+constexpr long long MAX_DRAWN_PRECISION = 40000;
+
+long long random_precision(Rng& rng) {
+  static const std::vector<long long> EDGES = {1,    2,     52,    53,    54,    103,  200, 2047, 2048,
+                                               4096, 29400, 29500, 36900, 37000, MAX_DRAWN_PRECISION};
+  if (rng.one_in(2)) return rng.pick(EDGES);
+  return 1 + static_cast<long long>(rng.below(MAX_DRAWN_PRECISION));
+}
+
 Json random_call(Rng& rng, int depth) {
   Json call = Json::array();
   const std::string& family = rng.pick(FAMILIES);
   call.push_back(Json(family));
   if (family == "workprec") {
-    call.push_back(Json::integer(static_cast<long long>(rng.pick(std::vector<std::size_t>{53, 103, 200}))));
+    call.push_back(Json::integer(random_precision(rng)));
     call.push_back(random_call(rng, depth + 1));
     return call;
   }
@@ -189,7 +202,8 @@ void mutate_node(Json& node, Rng& rng) {
 // refuse them at once; a timeout then means a fault. Orders make the work
 // grow faster than the count, so for them the bar is lower. A padding width
 // past memory ends the process by design: padding is left out for any
-// large count.
+// large count. A working precision is a count too, but one up to the
+// precisions drawn is kept: quad's budget is weighted by it.
 bool names_any(const std::string& text, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names)
     if (text.find("\"" + std::string(name) + "\"") != std::string::npos) return true;
@@ -211,7 +225,14 @@ bool states_large_count(const Json& request) {
     pending.pop_back();
     if (v.is_number() && v.is_integer_text() && large(v.number_text())) return true;
     if (v.is_array()) {
-      for (const Json& item : v.items()) pending.push_back(&item);
+      const auto& items = v.items();
+      const bool drawn_precision = items.size() == 3 && items[0].is_string() && items[0].as_string() == "workprec" &&
+                                   items[1].is_number() && items[1].is_integer_text() &&
+                                   std::fabs(std::strtod(items[1].number_text().c_str(), nullptr)) <=
+                                       static_cast<double>(MAX_DRAWN_PRECISION);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!(drawn_precision && i == 1)) pending.push_back(&items[i]);
+      }
     } else if (v.is_object()) {
       for (const auto& [key, value] : v.members()) {
         if (key == "$int" && value.is_string() && large(value.as_string())) return true;

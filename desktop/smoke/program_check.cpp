@@ -95,10 +95,13 @@ struct Captured {
   int status = 0;
   std::string out;
   std::string err;
+  bool timed_out = false;
 };
 
+// Runs the program to its end, or until the deadline, where it is killed:
+// what it wrote until then is kept either way.
 Captured run_captured(const std::string& program, const std::vector<std::string>& args,
-                      bool without_display) {
+                      bool without_display, std::optional<Clock::time_point> deadline = std::nullopt) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
@@ -129,7 +132,18 @@ Captured run_captured(const std::string& program, const std::vector<std::string>
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
   while (open_fds > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait_ms = -1;
+    if (deadline && !result.timed_out) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) {
+        result.timed_out = true;
+        kill(child, SIGKILL);
+      } else {
+        wait_ms = static_cast<int>(std::min<long long>(left, 1000));
+      }
+    }
+    const int ready = poll(fds, 2, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -247,9 +261,17 @@ int check_selftest(const std::string& program) {
   if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
     setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
   }
-  Captured got = run_captured(program, {"--selftest"}, true);
+  // Its own deadline comes before the test's timeout, so that a self-test
+  // that does not end leaves what it wrote in the log.
+  constexpr int SELFTEST_SECONDS = 240;
+  Captured got = run_captured(program, {"--selftest"}, true, deadline_in(SELFTEST_SECONDS));
   std::printf("%s", got.out.c_str());
   std::fflush(stdout);
+  if (!got.err.empty()) std::fprintf(stderr, "the self-test's standard error:\n%s\n", got.err.c_str());
+  if (got.timed_out) {
+    fail("the self-test did not end within " + std::to_string(SELFTEST_SECONDS * QV_SMOKE_TIME_SCALE) + " s");
+    return 1;
+  }
   check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == 0,
         describe_status(got.status) + ", want exit code 0");
   check_text("standard error", got.err, "");

@@ -21,6 +21,7 @@
 
 #include "app_state.hpp"
 #include "ask.hpp"
+#include "jobs.hpp"
 #include "model_index.hpp"
 #include "search.hpp"
 #include "search_panel.hpp"
@@ -469,6 +470,7 @@ int main(int argc, char** argv) {
         return std::make_unique<ScriptedApp>(user, argv[1]);
       });
   desktop::ui::set_recording(false);
+  desktop::end_job_threads(desktop::JOB_EXIT_BOUND);
   check(!error, "the window opens: " + error.value_or(""));
 
   check(script_ended, "the script ran to its end");

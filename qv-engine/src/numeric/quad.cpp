@@ -148,6 +148,8 @@ QuadResult tanh_sinh_interval(const PyValue& f, double a, double b, uint64_t max
     if (k == 1) {
       budget.take_reserved(QUAD_TANH_SINH_FIRST_CALLS);
     } else if (!budget.take(2 * std::min(nodes + 1, 2 * pairs + 2))) {
+      // Level 1 alone measures no error: its estimate is not given out.
+      if (k == 2) return too_many_calls();
       break;
     }
     pairs = 0;

@@ -64,7 +64,7 @@ std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t co
 }
 
 Result<CoercedValue, CoerceFailure> coerce_text(const InputSpec& spec, const InputValue& value) {
-  if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_value_text(value));
+  if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_echo_text(value));
   if (auto failure = count_failure(spec, plain_text::code_point_count(value.as_text()))) return refuse(*failure);
   return CoercedValue::text(value.as_text());
 }
@@ -74,7 +74,7 @@ Result<CoercedValue, CoerceFailure> coerce_boolean(const InputSpec& spec, const 
   std::string word = lower_trimmed_plain_text(value);
   if (word == "1" || word == "yes" || word == "true") return CoercedValue::boolean(true);
   if (word == "0" || word == "no" || word == "false") return CoercedValue::boolean(false);
-  return refuse(spec.symbol + ": expected true or false, got " + input_value_text(value));
+  return refuse(spec.symbol + ": expected true or false, got " + input_echo_text(value));
 }
 
 // A text of printable ASCII with no blank at either end: trimmed as it
@@ -111,7 +111,7 @@ Result<CoercedValue, CoerceFailure> coerce_choice(const InputSpec& spec, const I
     if (i > 0) listed += ", ";
     listed += spec.choices[i];
   }
-  return refuse(spec.symbol + ": one of " + listed + "; got " + input_value_text(value));
+  return refuse(spec.symbol + ": one of " + listed + "; got " + input_echo_text(value));
 }
 
 // After trimming: a sign ('+', '-' or U+2212), then an ASCII digit, then
@@ -132,7 +132,7 @@ bool is_digit_form(std::string_view text) {
 Result<CoercedValue, CoerceFailure> coerce_integer(const InputSpec& spec, const InputValue& value) {
   if (is_json_bool(value)) return refuse(spec.symbol + ": expected a whole number, got " + bool_text(value));
   auto not_exact = [&] {
-    return refuse(spec.symbol + ": expected a whole number written exactly, got " + input_value_text(value));
+    return refuse(spec.symbol + ": expected a whole number written exactly, got " + input_echo_text(value));
   };
   std::int64_t whole = 0;
   std::string_view trimmed = value.is_text() ? plain_text::trim(value.as_text()) : std::string_view();
@@ -432,7 +432,7 @@ Result<std::vector<TextEdge>, CoerceFailure> edges_from_text(const InputSpec& sp
     auto edge = read_dash_edge(piece);
     if (!edge) edge = read_space_edge(piece);
     if (!edge) {
-      return CoerceFailure{spec.symbol + ": cannot read the edge " + str_repr(trimmed) +
+      return CoerceFailure{spec.symbol + ": cannot read the edge " + str_repr(echo_text(trimmed)) +
                            "; write 'A-B 4' or 'A B 4'"};
     }
     edges.push_back(*edge);
@@ -463,7 +463,7 @@ Result<Edge, CoerceFailure> read_edge(const InputSpec& spec, std::string_view fi
                                       const InputValue* weight, Items items) {
   Edge edge{std::string(plain_text::trim(first)), std::string(plain_text::trim(second)), std::nullopt};
   if (edge.first.empty() || edge.second.empty()) {
-    return CoerceFailure{spec.symbol + ": an edge needs two node names; got " + input_list_text(items())};
+    return CoerceFailure{spec.symbol + ": an edge needs two node names; got " + input_list_echo_text(items())};
   }
   if (weight != nullptr) {
     auto number = read_entry_number(*weight, spec.symbol);
@@ -508,7 +508,7 @@ Result<CoercedValue, CoerceFailure> coerce_edges(const InputSpec& spec, const In
   CoercedValue::EdgeList edges;
   for (const auto& items : read.value()) {
     if (items.size() != 2 && items.size() != 3) {
-      return refuse(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + input_list_text(items));
+      return refuse(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + input_list_echo_text(items));
     }
     auto edge = read_edge(spec, input_plain_text(items[0]), input_plain_text(items[1]),
                           items.size() == 3 ? &items[2] : nullptr, [&] { return items; });
@@ -531,19 +531,19 @@ Result<double, std::string> read_entry_number(const InputValue& value, std::stri
       break;
     case InputValue::Kind::Json:
       if (value.as_json().is_bool()) return std::string(name) + ": expected a number, got " + bool_text(value);
-      return std::string(name) + ": " + json_to_py_text(value.as_json()) + " is not a number";
+      return std::string(name) + ": " + input_echo_text(value) + " is not a number";
     case InputValue::Kind::Text: {
       std::string cleaned;
       for (char c : plain_text::replace_all(value.as_text(), MINUS_SIGN, "-")) {
         if (c != ',') cleaned.push_back(c);
       }
       auto read = parse_float_text(cleaned);
-      if (!read) return std::string(name) + ": " + str_repr(value.as_text()) + " is not a number";
+      if (!read) return std::string(name) + ": " + str_repr(echo_text(value.as_text())) + " is not a number";
       number = *read;
       break;
     }
   }
-  if (!std::isfinite(number)) return std::string(name) + ": " + input_value_text(value) + " is not a finite number";
+  if (!std::isfinite(number)) return std::string(name) + ": " + input_echo_text(value) + " is not a finite number";
   return number;
 }
 

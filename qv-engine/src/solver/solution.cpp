@@ -63,7 +63,7 @@ Solution internal_error_solution() {
 }
 
 Solution unreadable_quantity_solution(std::string_view name, const InputValue& value, const QuantityKind& kind) {
-  return error_solution(OUTCOME_INVALID_INPUT, "cannot read " + std::string(name) + "=" + input_value_text(value) +
+  return error_solution(OUTCOME_INVALID_INPUT, "cannot read " + echo_text(name) + "=" + input_echo_text(value) +
                                                    ": give a number and a unit of " + with_blanks(kind.name) +
                                                    " (e.g. '3 " + kind.unit + "').");
 }

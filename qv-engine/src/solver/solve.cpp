@@ -19,7 +19,7 @@ namespace qv {
 namespace {
 
 Solution unknown_capability(std::string_view key) {
-  return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + std::string(key) + "'");
+  return error_solution(OUTCOME_INVALID_INPUT, "unknown capability '" + echo_text(key) + "'");
 }
 
 const InputSpec* declared_input(const ProcedureSpec& capability, std::string_view symbol) {
@@ -131,7 +131,7 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
   if (quantity_kind == nullptr) {
     auto number = read_plain_number(value);
     if (!number) number = read_number_in_meaning_unit(spec.meaning, value);
-    if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
+    if (!number) return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_echo_text(value) + " is not a number.");
     state.record_quantity(name, nullptr, *number, may_repeat);
     return std::nullopt;
   }
@@ -148,7 +148,7 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
   if (!(unit->dim == quantity_kind->dim)) {
     return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + with_blanks(quantity_kind->name) +
                                                      ": its unit must be like " + quantity_kind->unit + ", not '" +
-                                                     std::string(unit_text) + "'.");
+                                                     echo_text(unit_text) + "'.");
   }
   const double offset = quantity_kind->difference ? 0.0 : unit->offset;
   state.record_quantity(name, &quantity_kind->unit, number * unit->factor + offset, may_repeat);
@@ -162,7 +162,7 @@ std::optional<Solution> read_coerced(const InputSpec& spec, const std::string& n
     const CoerceFailure& failure = coerced.error();
     if (failure.message) return error_solution(OUTCOME_INVALID_INPUT, *failure.message + ".");
     return error_solution(OUTCOME_INVALID_INPUT,
-                          name + ": expected a " + spec.type + ", got " + input_value_text(value) + ".");
+                          name + ": expected a " + spec.type + ", got " + input_echo_text(value) + ".");
   }
   if (coerced.value().kind() == CoercedValue::Kind::Text) state.record_text(name, coerced.value().as_text());
   if (may_repeat) {
@@ -284,7 +284,7 @@ std::optional<Solution> read_and_compute(Solution& out, const Model& model, cons
   for (const auto& [name, value] : inputs) {
     const InputSpec* spec = declared_input(capability, name);
     if (spec == nullptr) {
-      return error_solution(OUTCOME_INVALID_INPUT, "'" + name + "' is not an input of " + capability.key +
+      return error_solution(OUTCOME_INVALID_INPUT, "'" + echo_text(name) + "' is not an input of " + capability.key +
                                                        ". It takes: " + declared_inputs_text(capability) + ".");
     }
     const bool may_repeat = state.mark_given(static_cast<std::size_t>(spec - capability.inputs.data()));

@@ -89,7 +89,7 @@ std::optional<Solution> read_input(const Model& model, const RelationSymbol& sym
     // A kind the model does not define: a plain number, as on the procedure path.
     auto number = read_plain_number(value);
     if (!number)
-      return error_solution(OUTCOME_INVALID_INPUT, name + "=" + input_value_text(value) + " is not a number.");
+      return error_solution(OUTCOME_INVALID_INPUT, echo_text(name) + "=" + input_echo_text(value) + " is not a number.");
     state.record(symbol.name, *number, format_sig(*number, 6));
     return std::nullopt;
   }
@@ -100,7 +100,7 @@ std::optional<Solution> read_input(const Model& model, const RelationSymbol& sym
   if (!unit.ok()) return unreadable_quantity_solution(name, value, *kind);
   if (!(unit.value().dim == kind->dim)) {
     return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + plain_text::replace_all(kind->name, "_", " ") +
-                                                     ": its unit must be like " + kind->unit + ", not '" + unit_text +
+                                                     ": its unit must be like " + kind->unit + ", not '" + echo_text(unit_text) +
                                                      "'.");
   }
   const double offset = kind->difference ? 0.0 : unit.value().offset;
@@ -269,7 +269,7 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
   for (const auto& [name, value] : inputs) {
     auto s = resolve_input_name(relation.symbols, model, name);
     if (!s) {
-      return error_solution(OUTCOME_INVALID_INPUT, "'" + name + "' is not an input of " + std::string(key) +
+      return error_solution(OUTCOME_INVALID_INPUT, "'" + echo_text(name) + "' is not an input of " + std::string(key) +
                                                        ". It takes: " + symbols_text(model, relation) + ".");
     }
     if (auto refused = read_input(model, *symbol_named(relation, *s), name, value, state)) return std::move(*refused);
@@ -279,7 +279,7 @@ Solution solve_relation(const Model& model, const RelationSpec& relation, std::s
   if (target) {
     chosen = resolve_input_name(relation.symbols, model, *target);
     if (!chosen) {
-      return error_solution(OUTCOME_INVALID_INPUT, "target '" + *target + "' is not a quantity of " + std::string(key) +
+      return error_solution(OUTCOME_INVALID_INPUT, "target '" + echo_text(*target) + "' is not a quantity of " + std::string(key) +
                                                        ". It has: " + symbols_text(model, relation) + ".");
     }
     if (state.si_map.contains(*chosen)) {

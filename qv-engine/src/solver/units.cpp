@@ -10,6 +10,7 @@
 #include "base/plain_text.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/solver/value_text.hpp"
 #include "solver/short_number.hpp"
 
 namespace qv {
@@ -135,7 +136,7 @@ class UnitParser {
   }
 
  private:
-  std::string not_a_unit() const { return "not a unit: " + std::string(original_); }
+  std::string not_a_unit() const { return "not a unit: " + echo_text(original_); }
 
   std::optional<std::string> tokenize(const std::u32string& text) {
     std::size_t i = 0;

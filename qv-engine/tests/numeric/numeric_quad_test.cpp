@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -143,6 +144,44 @@ TEST(NumericQuad, IntegrandCallsAreBoundedAtEveryPrecision) {
   Integrand f([](double x) { return real(x); });
   EXPECT_EQ(quad(f, {I(0), I(1)}).error(), qv::PyError::unsupported("mpmath.quad: too many integrand calls"));
   EXPECT_EQ(f.calls, 0);
+  qv::set_working_precision(53);
+}
+
+TEST(NumericQuad, NoErrorIsClaimedThatWasNotMeasured) {
+  // exp: the first tanh-sinh level of an interval gives no error estimate,
+  // the second does. Where the precision's budget ends the levels of some
+  // interval after its first, quad refuses, as where not even the first
+  // fits, rather than give that level's estimate (1.71822079 for e - 1 at
+  // 30,000 bits) with the error 0.0.
+  struct Case {
+    uint64_t bits;
+    std::vector<PyValue> points;
+    double value;  // e^b - 1, or NaN where quad refuses
+  } cases[] = {
+      {15000, {I(0), I(1), I(2)}, 6.3890560989306495},
+      {29400, {I(0), I(1)}, 1.718281828459045},
+      {29500, {I(0), I(1)}, NAN},
+      {36900, {I(0), I(1)}, NAN},
+      {38000, {I(0), I(1)}, NAN},
+      {15000, {I(0), I(1), I(2), I(3)}, NAN},
+      {20000, {I(0), F(0.5), I(1)}, NAN},
+  };
+  for (const Case& c : cases) {
+    qv::set_working_precision(c.bits);
+    Integrand f([](double x) { return real(std::exp(x)); });
+    PyResult r = quad(f, c.points, {{"error", B(true)}});
+    if (std::isnan(c.value)) {
+      EXPECT_EQ(r.error(), qv::PyError::unsupported("mpmath.quad: too many integrand calls")) << c.bits;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.bits;
+    const auto& pair = r->payload<qv::TupleObject>().items;
+    const double error = pair[1].as_float();
+    EXPECT_GT(error, 0.0) << c.bits;
+    // The value is a double: its own rounding may pass an error measured
+    // at the working precision.
+    EXPECT_NEAR(pair[0].as_float(), c.value, std::max(error, 1e-14 * c.value)) << c.bits;
+  }
   qv::set_working_precision(53);
 }
 

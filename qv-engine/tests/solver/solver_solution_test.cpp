@@ -78,14 +78,44 @@ TEST(SolverValueText, JsonInPythonForm) {
 TEST(SolverValueText, InputValuesInPythonForm) {
   EXPECT_EQ(qv::input_plain_text(InputValue::text("a b")), "a b");
   EXPECT_EQ(qv::input_value_text(InputValue::text("a b")), "'a b'");
-  EXPECT_EQ(qv::input_list_text({InputValue::text("A"), InputValue::integer(2)}), "['A', 2]");
-  EXPECT_EQ(qv::input_list_text({}), "[]");
+  EXPECT_EQ(qv::input_list_echo_text({InputValue::text("A"), InputValue::integer(2)}), "['A', 2]");
+  EXPECT_EQ(qv::input_list_echo_text({}), "[]");
   EXPECT_EQ(qv::input_value_text(InputValue::real(1e16)), "1e+16");
   EXPECT_EQ(qv::input_value_text(InputValue::real(NAN)), "nan");
   EXPECT_EQ(qv::input_value_text(InputValue::real(2.0)), "2.0");
   EXPECT_EQ(qv::input_value_text(InputValue::integer(-7)), "-7");
   EXPECT_EQ(qv::input_plain_text(InputValue::integer(1)), "1");
   EXPECT_EQ(qv::input_plain_text(InputValue::json(Json(false))), "False");
+}
+
+TEST(SolverValueText, EchoesQuoteAtMost200Characters) {
+  const std::string a200(200, 'a');
+  std::string e250;
+  for (int i = 0; i < 250; ++i) e250 += "\u00e9";
+  const std::string e200 = e250.substr(0, 400);
+  EXPECT_EQ(qv::echo_text(a200), a200);
+  EXPECT_EQ(qv::echo_text(a200 + "b"), a200 + "\u2026");
+  EXPECT_EQ(qv::echo_text(e250), e200 + "\u2026");
+  EXPECT_EQ(qv::echo_text(""), "");
+  EXPECT_EQ(qv::input_echo_text(InputValue::text(a200 + "bc")), "'" + a200 + "\u2026'");
+  EXPECT_EQ(qv::input_echo_text(InputValue::text("it's")), R"("it's")");
+  EXPECT_EQ(qv::input_echo_text(InputValue::integer(-7)), "-7");
+
+  // A long list, or a long text inside one, is written only as far as its
+  // echo reaches.
+  std::string list = "[";
+  std::string list_text = "[";
+  for (int i = 0; i < 100000; ++i) {
+    list += (i > 0 ? "," : "") + std::to_string(i);
+    list_text += (i > 0 ? ", " : "") + std::to_string(i);
+  }
+  const InputValue long_list = InputValue::json(parse(list + "]"));
+  EXPECT_EQ(qv::input_echo_text(long_list), list_text.substr(0, 200) + "\u2026");
+  const InputValue long_member = InputValue::json(parse(R"({"k": [")" + std::string(100000, 'x') + R"("]})"));
+  EXPECT_EQ(qv::input_echo_text(long_member), "{'k': ['" + std::string(192, 'x') + "\u2026");
+  EXPECT_EQ(qv::input_echo_text(InputValue::json(parse(R"([1, [2, "x"]])"))), "[1, [2, 'x']]");
+  EXPECT_EQ(qv::input_list_echo_text({InputValue::text(std::string(300, 'z')), InputValue::integer(2)}),
+            "['" + std::string(198, 'z') + "\u2026");
 }
 
 TEST(SolverSolution, ErrorFormsWriteOnlyTheirMembers) {

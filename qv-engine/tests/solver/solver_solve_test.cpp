@@ -16,7 +16,7 @@ using qv::InputList;
 using qv::InputValue;
 using qv::Solution;
 
-InputValue text(const char* s) { return InputValue::text(s); }
+InputValue text(std::string s) { return InputValue::text(std::move(s)); }
 InputValue json(const char* s) { return qv::input_value_from_json(qv::json_read(s).value()); }
 
 Solution solve(const char* key, InputList inputs, std::optional<std::string> target = std::nullopt) {
@@ -226,6 +226,42 @@ TEST(SolverSolve, CoercionFailures) {
     EXPECT_EQ(s.message, c.message);
     EXPECT_TRUE(s.si.empty());
     EXPECT_FALSE(s.solved_for);
+  }
+}
+
+TEST(SolverSolve, MessagesQuoteAtMost200CharactersOfAGivenText) {
+  // Each given text is 100,000 characters long; its echo is the first 200
+  // and an ellipsis.
+  const std::string huge = "1" + std::string(99999, 'x');
+  const std::string echo = "1" + std::string(199, 'x') + "\u2026";
+  struct Case {
+    const char* key;
+    InputList inputs;
+    std::string message;
+  } cases[] = {
+      {"", {}, "unknown capability '" + echo + "'"},
+      {"channel_flow",
+       {{huge, text("2 m")}},
+       "'" + echo +
+           "' is not an input of channel_flow. It takes: b (channel width), y (flow depth), v (mean velocity), c "
+           "(loss coefficient)."},
+      {"channel_flow",
+       {{"b", text(huge)}},
+       "cannot read b='" + echo + "': give a number and a unit of length (e.g. '3 m')."},
+      {"channel_flow", {{"c", text(huge)}}, "c='" + echo + "' is not a number."},
+      {"typed_echo", echo_inputs({{"method", text(huge)}}), "method: one of fast, exact; got '" + echo + "'."},
+      {"typed_echo", echo_inputs({{"n", text(huge)}}), "n: '" + echo + "' is not a number."},
+      {"typed_echo",
+       echo_inputs({{"loads", json(("[\"" + huge + "\"]").c_str())}}),
+       "loads: '" + echo + "' is not a number."},
+      {"typed_echo", echo_inputs({{"links", text("A B " + huge)}}),
+       "links: cannot read the edge 'A B " + echo.substr(0, 196) + "\u2026'; write 'A-B 4' or 'A B 4'."},
+  };
+  for (const Case& c : cases) {
+    const std::string key = *c.key == '\0' ? huge : c.key;
+    Solution s = solve(key.c_str(), c.inputs);
+    EXPECT_EQ(s.outcome, "INVALID_INPUT");
+    EXPECT_EQ(s.message, c.message);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "command_line.hpp"
+#include "jobs.hpp"
 #include "selftest.hpp"
 #include "start_up.hpp"
 #include "window_shell.hpp"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> error = desktop::run_window_shell(
       desktop::main_window_settings(),
       [&decision] { return desktop::create_app(std::move(decision.options)); });
+  desktop::end_job_threads(desktop::JOB_EXIT_BOUND);
   if (error) {
     std::fprintf(stderr, "Quelta could not open its window: %s\n", error->c_str());
     return 1;

@@ -1,16 +1,13 @@
 #include "app_state.hpp"
 
-#include <pthread.h>
-
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 #include <thread>
 
+#include "jobs.hpp"
 #include "window_shell.hpp"
 
 namespace desktop {
@@ -39,38 +36,9 @@ unsigned AppHost::compute_thread_cap() const { return std::max(2u, std::thread::
 
 namespace {
 
-constexpr std::size_t WORKER_STACK_BYTES = 67'108'864;
-
-void* thread_entry(void* raw) {
-  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
-  // An escaping exception ends this worker only; the interface goes on.
-  try {
-    (*body)();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
-  } catch (...) {
-    std::fputs("quelta: a background job failed\n", stderr);
-  }
-  return nullptr;
-}
-
 class WindowHost final : public AppHost {
  public:
-  bool spawn(std::function<void()> body) override {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    pthread_attr_setstacksize(&attributes, WORKER_STACK_BYTES);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    auto* owned = new std::function<void()>(std::move(body));
-    pthread_t thread;
-    const int status = pthread_create(&thread, &attributes, thread_entry, owned);
-    pthread_attr_destroy(&attributes);
-    if (status != 0) {
-      delete owned;
-      return false;
-    }
-    return true;
-  }
+  bool spawn(std::function<void()> body) override { return spawn_job_thread(std::move(body)); }
   void repaint() override { request_repaint(); }
   FigureTextureMaker& textures() override {
     if (!maker_) maker_ = opengl_texture_maker();

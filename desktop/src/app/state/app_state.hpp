@@ -57,8 +57,9 @@ class ResultChannel {
 class AppHost {
  public:
   virtual ~AppHost() = default;
-  // Runs `body` on a new detached thread with a 64 MiB stack; false when the
-  // thread cannot be made (the body is then dropped unrun).
+  // Runs `body` on a new thread with a 64 MiB stack; false when the thread
+  // cannot be made (the body is then dropped unrun). The real host's threads
+  // are job threads (jobs.hpp), which the program waits for at its exit.
   virtual bool spawn(std::function<void()> body) = 0;
   // Safe from any thread; does nothing once the window is gone.
   virtual void repaint() = 0;

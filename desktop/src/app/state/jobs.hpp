@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,5 +43,20 @@ void rerender_figures_job(RerenderJob job);
 
 // Parses the model data and builds the search index in the background.
 void warm_up_engine();
+
+// Background jobs run on threads of their own with a 64 MiB stack. The
+// process waits for them before it exits: a thread still ending while the
+// process takes down its statics, or while the leak check stops every
+// thread, can crash the exit. False when the thread cannot be made, or once
+// end_job_threads has begun (the body is then dropped unrun).
+bool spawn_job_thread(std::function<void()> body);
+
+// How long the exit waits for the jobs: a computation with its figures
+// ends well within it, also in the sanitizer build.
+inline constexpr std::chrono::seconds JOB_EXIT_BOUND{30};
+
+// Waits until every job thread has ended, at most `bound`; no job thread
+// starts after the call. False when one was still running at the bound.
+bool end_job_threads(std::chrono::milliseconds bound);
 
 }  // namespace desktop

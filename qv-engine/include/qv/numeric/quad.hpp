@@ -38,7 +38,8 @@ inline constexpr uint64_t QUAD_MAX_DEGREE = 20;
 // first estimates alone pass the bound fails with Unsupported "mpmath.quad:
 // too many integrand calls". A deeper tanh-sinh level or a bisection that
 // would pass what is left is not begun: the last estimate stands, as when
-// the depth runs out.
+// the depth runs out. The second tanh-sinh level is the exception: the
+// first alone measures no error, so quad fails in the same way.
 inline constexpr uint64_t QUAD_MAX_CALLS = uint64_t{1} << 20;
 // The calls of a first estimate: tanh-sinh level 1, one Gauss-Kronrod rule.
 inline constexpr uint64_t QUAD_TANH_SINH_FIRST_CALLS = 83;
