@@ -74,7 +74,9 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   if (!verb && tokens.size() >= 2 && tokens.back().text == "?") {
     for (std::size_t i = tokens.size() - 1; i-- > 0;) {
       const Token& t = tokens[i];
-      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space);
+      // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
+      const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
         break;

@@ -212,6 +212,114 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
 }
 
+// Inputs that differ only by a number after one stem (y1, y2; r1, r2), in
+// the order of that number.
+std::vector<std::vector<std::size_t>> ordered_families(const std::vector<const InputSpec*>& inputs) {
+  std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
+  for (std::size_t c = 0; c < inputs.size(); ++c) {
+    const std::string& symbol = inputs[c]->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    if (cut == 0 || cut == symbol.size() || symbol.size() - cut > 2) continue;
+    stems.emplace_back(std::string_view(symbol).substr(0, cut), c);
+  }
+  const auto ordinal = [&](std::size_t c) {
+    const std::string& symbol = inputs[c]->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    return std::stoi(symbol.substr(cut));
+  };
+  std::vector<std::vector<std::size_t>> families;
+  std::vector<bool> used(stems.size(), false);
+  for (std::size_t a = 0; a < stems.size(); ++a) {
+    if (used[a]) continue;
+    std::vector<std::size_t> family{stems[a].second};
+    for (std::size_t b = a + 1; b < stems.size(); ++b) {
+      if (!used[b] && stems[b].first == stems[a].first && inputs[stems[b].second]->kind == inputs[stems[a].second]->kind) {
+        used[b] = true;
+        family.push_back(stems[b].second);
+      }
+    }
+    if (family.size() < 2) continue;
+    std::sort(family.begin(), family.end(), [&](std::size_t x, std::size_t y) { return ordinal(x) < ordinal(y); });
+    families.push_back(std::move(family));
+  }
+  return families;
+}
+
+// Words that join the values of one run: "14 m and 11 m", "from 0.9 m to 0.6 m".
+bool run_joint(const Token& t) {
+  return t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then";
+}
+
+// Values written one after another ("water levels 14 m and 11 m", "drops
+// from 0.9 m to 0.6 m") that the words around the run name as a quantity of
+// which the capability takes a first and a second (h1, h2) go in the order
+// written, unless their own words say otherwise.
+template <class Fits>
+void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>& numbers,
+                        const std::vector<const InputSpec*>& inputs, const std::vector<WordSet>& words,
+                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix) {
+  const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
+  if (families.empty() || numbers.size() < 2) return;
+  const auto end_of = [&](const StatedNumber& number) {
+    return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
+  };
+  std::size_t r = 0;
+  while (r + 1 < numbers.size()) {
+    std::size_t last = r;
+    while (last + 1 < numbers.size()) {
+      const std::size_t from = end_of(numbers[last]);
+      const std::size_t to = numbers[last + 1].token;
+      bool joined = from < to;
+      for (std::size_t k = from; k < to && joined; ++k) joined = run_joint(tokens[k]);
+      if (!joined) break;
+      ++last;
+    }
+    const std::size_t size = last - r + 1;
+    if (size < 2) {
+      ++r;
+      continue;
+    }
+    // The run's words: those before its first value and after its last.
+    Window run_window = numbers[r].window;
+    run_window.insert(run_window.end(), numbers[last].window.begin(), numbers[last].window.end());
+    const std::vector<std::size_t>* chosen = nullptr;
+    float best = 0.0f;
+    bool tied = false;
+    for (const std::vector<std::size_t>& family : families) {
+      if (family.size() != size) continue;
+      bool fits = true;
+      for (std::size_t i = 0; i < size && fits; ++i) {
+        for (std::size_t c : family) fits = fits && compatible(r + i, c);
+      }
+      if (!fits) continue;
+      float score = 0.0f;
+      for (std::size_t c : family) score = std::max(score, window_score(run_window, words[c], index.idf));
+      if (score > best) {
+        best = score;
+        chosen = &family;
+        tied = false;
+      } else if (score == best && score > 0.0f) {
+        tied = true;
+      }
+    }
+    bool in_order = chosen != nullptr && !tied;
+    // Each value's own words may not name a later or earlier member more.
+    for (std::size_t i = 0; i < size && in_order; ++i) {
+      const float own = matrix[r + i][(*chosen)[i]];
+      for (std::size_t c : *chosen) in_order = in_order && matrix[r + i][c] <= own;
+    }
+    if (in_order) {
+      for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t c : *chosen) matrix[r + i][c] = 0.0f;
+        matrix[r + i][(*chosen)[i]] = best;
+      }
+    }
+    r = last + 1;
+  }
+}
+
 }  // namespace
 
 std::int64_t saturating_int(double x) {
@@ -341,6 +449,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!other) matrix[r][only] += 1.0f;
   }
 
+  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix);
+
   // A value written right next to an input's own phrase goes to that input:
   // its row keeps only that input, and the input keeps only the values its
   // phrase names.
@@ -372,7 +482,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
-  Assignment assignment = assign_values(matrix, 1.5f);
+  Assignment assignment = assign_best(matrix, 1.5f);
 
   // One number and one required input left over, the number scoring nowhere:
   // they belong together when the input's meaning names nothing and the

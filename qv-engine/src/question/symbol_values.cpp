@@ -69,6 +69,8 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
           if (unit && unit->parsed.dim == *kind_dim) {
             for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
             value = InputValue::text(value_token.text + " " + unit->unit_text);
+          } else if (!unit && value_token.number == 0.0 && !(i + 3 < n && tokens[i + 3].text == "%")) {
+            value = InputValue::real(0.0);  // "c = 0": zero in every unit
           } else {
             state.doubts.push_back(fill_doubt(doubt::NEEDS_UNIT, {input->symbol}));
           }

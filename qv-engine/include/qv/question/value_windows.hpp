@@ -47,6 +47,12 @@ float window_score(const Window& window, const WordSet& words, const IdfMap& idf
 // column by the factor `ratio`; a value that is not clearly placed stays free.
 Assignment assign_values(const ScoreMatrix& matrix, float ratio);
 
+// The assignment whose scores add up to the most, keeping only the pairs it
+// needs: a pair is made when every assignment without it loses at least the
+// share 1 - 1/`ratio` of the pair's score, so of two assignments that tie
+// neither is placed. Scores not above 0 (and NaN) pair nothing.
+Assignment assign_best(const ScoreMatrix& matrix, float ratio);
+
 WordSet word_set_from_list(std::vector<std::string> words);
 
 template <class Words>
