@@ -230,6 +230,31 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // Lists in running text, each number with its unit or the last one
+      // with the unit of all; diameters in metres go to an input counted in mm.
+      {"Parallel pipes: lengths 800 m and 1200 m, diameters 0.3 and 0.4 m, C factors 120 and 110, total flow 0.3 "
+       "m^3/s. Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.3 m^3/s","L":[800.0,1200.0],"D":[300.0,400.0],"C":[120.0,110.0]})", "hf", none},
+      {"Jacob analysis: Q = 0.02 m^3/s, r = 30 m, times 5, 10, 20 min with drawdowns 0.48, 0.66, 0.83 m. "
+       "Transmissivity?",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[5.0,10.0,20.0],"drawdowns":[0.48,0.66,0.83],"Q":"0.02 m^3/s","r":"30 m"})", "T", none},
+      // "2.5 m x 4 m": the shorter side is the width. Newmark's corner factor
+      // for m = 2.5/3.2, n = 4/3.2.
+      {"Newmark: a 2.5 m x 4 m footing carries 180 kPa. What is the vertical stress increase 3.2 m below a corner?",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"180 kPa","B":"2.5 m","L":"4 m","z":"3.2 m","position":"corner"})", "dsigma", "30249.1827007"},
+      // Two levels written in a run go to the first and the second head in
+      // that order: q0 = K (h1^2 - h2^2) / 2L - W L / 2.
+      {"Two parallel canals are 800 m apart, with water levels 14 m and 11 m above the impervious base; K = 8 m/day, "
+       "recharge 450 mm/yr. Flow per unit width at the first canal?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"8 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"450 mm/yr"})", "q0", "-1.36357802875e-6"},
+      {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
+       "drop from 0.9 m to 0.6 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"9 m^3/s","b":"3 m","S0":0.02,"n":0.013,"y1":"0.9 m","y2":"0.6 m"})", "L", none},
   };
   for (const Case& c : cases) {
     const qv::Json answer = qv::ask(words_model(), c.question);

@@ -26,8 +26,25 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
   return out;
 }
 
+// A meaning without its asides in brackets: "submerged (buoyant) unit
+// weight (N/m^3)" names a unit weight.
+std::string without_asides(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> last_head_word(std::string_view text) {
-  const std::vector<Token> tokens = tokenize_question(text);
+  const std::vector<Token> tokens = tokenize_question(without_asides(text));
   const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
   if (phrase.head_tokens.empty()) return std::nullopt;
   return phrase.head_tokens.back()->word.normal;

@@ -166,19 +166,19 @@ WordSet question_word_set(std::span<const Token> tokens) {
   return set;
 }
 
-void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                          const WordSet& question_words, Reading& reading) {
+AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                 const WordSet& question_words, Reading& reading) {
   const AskedResult asked = find_asked_result(procedure, tokens);
   reading.target = asked.symbol;
   if (!reading.target) {
     reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
-    return;
+    return asked;
   }
   const OutputSpec* output = output_of(procedure, reading.target);
   // An output asked for by its own symbol needs no qualifier said.
-  if (!output || asked.by_symbol) return;
+  if (!output || asked.by_symbol) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
-  if (head.empty()) return;
+  if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
   // beside no other velocity) is asked for by the quantity alone, unless
   // the qualifier is a word of the capability's name ("critical depth").
@@ -200,6 +200,7 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
     }
   }
+  return asked;
 }
 
 void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
@@ -234,7 +235,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
 }
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, std::vector<std::string>& doubts) {
+                    const WordSet& question_words, const std::optional<std::string>& reading_target,
+                    bool asked_by_name, std::vector<std::string>& doubts) {
   std::vector<std::string_view> keys;
   std::unordered_set<std::string_view> seen;
   InputSignature all = input_type_kinds(procedure.inputs, false);
@@ -259,6 +261,13 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (!theirs.contains(w)) differing.push_back(w);
     }
     if (differing.empty()) continue;
+    // A question that asks for what the sibling takes ("derive the unit
+    // hydrograph" beside its convolution) tells the two apart.
+    if (asked_by_name && reading_target &&
+        std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
+                    [&](const InputSpec& i) { return i.symbol == *reading_target; })) {
+      continue;
+    }
     sort_texts_small(differing);
     const bool said = std::any_of(differing.begin(), differing.end(),
                                   [&](std::string_view w) { return question_words.contains(std::string(w)); });
@@ -273,8 +282,7 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
                         Reading& reading) {
   const std::size_t n = tokens.size();
   const auto [start, end] = question_clause(tokens);
-  const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
-                    std::find(ASKING_VERBS.begin(), ASKING_VERBS.end(), tokens[start].lower) != ASKING_VERBS.end();
+  const bool verb = start < n && is_asking_verb(tokens[start]);
   PhraseWords phrase;
   if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
 
@@ -409,9 +417,9 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unknown_units = std::move(state.unknown_units);
   reading.doubts = std::move(state.doubts);
 
-  check_target_wording(tokens, procedure, question_words, reading);
+  const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);
   check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
-  check_siblings(procedure, index, model, question_words, reading.doubts);
+  check_siblings(procedure, index, model, question_words, reading.target, !asked.by_default, reading.doubts);
   check_asked_phrase(tokens, procedure, index, reading);
   return reading;
 }

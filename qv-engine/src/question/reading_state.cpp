@@ -33,12 +33,19 @@ std::optional<MeaningUnit> meaning_unit(std::string_view meaning) {
     text = "deg";
   } else if (lower.find("years") != std::string::npos) {
     text = "yr";
-  } else if (const std::size_t in = lower.find(" in "); in != std::string::npos) {
-    // The unit text runs to the next blank, comma or parenthesis.
-    const std::size_t from = in + 4;
-    const std::size_t to = meaning.find_first_of(" ,()", from);
-    text = std::string(meaning.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
-    if (text == "minutes") text = "min";
+  } else {
+    // The first " in " that a unit follows ("depth in each interval in
+    // mm"); the unit text runs to the next blank, comma or parenthesis.
+    for (std::size_t in = lower.find(" in "); in != std::string::npos; in = lower.find(" in ", in + 1)) {
+      const std::size_t from = in + 4;
+      const std::size_t to = meaning.find_first_of(" ,()", from);
+      std::string candidate(meaning.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+      if (candidate == "minutes") candidate = "min";
+      if (candidate.empty() || candidate == "%") return std::nullopt;
+      if (candidate == "a" || candidate == "an" || candidate == "the") continue;
+      if (auto parsed = parse_unit(candidate)) return MeaningUnit{candidate, parsed.value()};
+    }
+    return std::nullopt;
   }
   if (text.empty() || text == "%") return std::nullopt;
   auto parsed = parse_unit(text);

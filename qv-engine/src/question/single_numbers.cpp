@@ -247,38 +247,97 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<const I
   return families;
 }
 
-// Words that join the values of one run: "14 m and 11 m", "from 0.9 m to 0.6 m".
-bool run_joint(const Token& t) {
-  return t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then";
+// Words that join the values of one run: "14 m and 11 m", "from 0.9 m to
+// 0.6 m"; "2.5 m x 4 m" joins the sides of an area.
+enum class Joint { None, Run, Sides };
+
+Joint run_joint(const Token& t) {
+  if (t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then") return Joint::Run;
+  if (t.text == "*" || t.lower == "x" || t.lower == "by") return Joint::Sides;
+  return Joint::None;
+}
+
+// The width and the length of one area, when the capability takes exactly one of each.
+std::optional<std::vector<std::size_t>> area_sides(const std::vector<WordSet>& words) {
+  std::optional<std::size_t> width;
+  std::optional<std::size_t> length;
+  std::size_t widths = 0;
+  std::size_t lengths = 0;
+  for (std::size_t c = 0; c < words.size(); ++c) {
+    const bool w = words[c].contains("width");
+    const bool l = words[c].contains("length");
+    if (w && !l) {
+      ++widths;
+      width = c;
+    } else if (l && !w) {
+      ++lengths;
+      length = c;
+    }
+  }
+  if (widths != 1 || lengths != 1) return std::nullopt;
+  return std::vector<std::size_t>{*width, *length};
 }
 
 // Values written one after another ("water levels 14 m and 11 m", "drops
 // from 0.9 m to 0.6 m") that the words around the run name as a quantity of
 // which the capability takes a first and a second (h1, h2) go in the order
-// written, unless their own words say otherwise.
+// written.
 template <class Fits>
 void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>& numbers,
                         const std::vector<const InputSpec*>& inputs, const std::vector<WordSet>& words,
                         const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
-  if (families.empty() || numbers.size() < 2) return;
+  const std::optional<std::vector<std::size_t>> sides = area_sides(words);
+  if ((families.empty() && !sides) || numbers.size() < 2) return;
   const auto end_of = [&](const StatedNumber& number) {
     return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
   };
   std::size_t r = 0;
   while (r + 1 < numbers.size()) {
     std::size_t last = r;
+    Joint kind = Joint::None;
     while (last + 1 < numbers.size()) {
       const std::size_t from = end_of(numbers[last]);
       const std::size_t to = numbers[last + 1].token;
-      bool joined = from < to;
-      for (std::size_t k = from; k < to && joined; ++k) joined = run_joint(tokens[k]);
-      if (!joined) break;
+      Joint joint = from < to ? Joint::Run : Joint::None;
+      for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+        const Joint j = run_joint(tokens[k]);
+        if (j == Joint::Sides) joint = Joint::Sides;
+        if (j == Joint::None) joint = Joint::None;
+      }
+      if (joint == Joint::None || (kind != Joint::None && joint != kind)) break;
+      kind = joint;
       ++last;
     }
     const std::size_t size = last - r + 1;
     if (size < 2) {
       ++r;
+      continue;
+    }
+    // "a 2.5 m x 4 m footing": the shorter side is the width.
+    if (kind == Joint::Sides) {
+      if (size == 2 && sides) {
+        const auto [width, length] = std::pair{(*sides)[0], (*sides)[1]};
+        const double a = tokens[numbers[r].token].number;
+        const double b = tokens[numbers[r + 1].token].number;
+        const bool same_unit = numbers[r].unit && numbers[r + 1].unit &&
+                               numbers[r].unit->unit_text == numbers[r + 1].unit->unit_text;
+        const bool fits = compatible(r, width) && compatible(r, length) && compatible(r + 1, width) &&
+                          compatible(r + 1, length);
+        if (same_unit && fits && a != b) {
+          const std::size_t narrow = a < b ? r : r + 1;
+          const std::size_t wide = a < b ? r + 1 : r;
+          const float score = std::max({1.0f, matrix[r][width], matrix[r][length], matrix[r + 1][width],
+                                        matrix[r + 1][length]});
+          for (std::size_t c : *sides) {
+            matrix[narrow][c] = 0.0f;
+            matrix[wide][c] = 0.0f;
+          }
+          matrix[narrow][width] = score;
+          matrix[wide][length] = score;
+        }
+      }
+      r = last + 1;
       continue;
     }
     // The run's words: those before its first value and after its last.
@@ -304,13 +363,9 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
         tied = true;
       }
     }
-    bool in_order = chosen != nullptr && !tied;
-    // Each value's own words may not name a later or earlier member more.
-    for (std::size_t i = 0; i < size && in_order; ++i) {
-      const float own = matrix[r + i][(*chosen)[i]];
-      for (std::size_t c : *chosen) in_order = in_order && matrix[r + i][c] <= own;
-    }
-    if (in_order) {
+    // Only joining words stand between the values: the words around the
+    // run speak of all of them alike, so the order written decides.
+    if (chosen != nullptr && !tied) {
       for (std::size_t i = 0; i < size; ++i) {
         for (std::size_t c : *chosen) matrix[r + i][c] = 0.0f;
         matrix[r + i][(*chosen)[i]] = best;

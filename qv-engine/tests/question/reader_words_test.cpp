@@ -46,8 +46,10 @@ TEST(AskPhrases, AskedWords) {
       {"Discharge of a channel", {"discharge"}},
       {"What is 5 % flow", {"flow"}},
       {"What is, the flow", {}},
-      // "what's" is no asking verb: the phrase starts at the first word.
-      {"What's the head?", {"whats", "the", "head"}},
+      // "what's" asks as "what" does.
+      {"What's the head?", {"head"}},
+      {"hi, what's the submerged unit weight if e = 0.9?", {"submerged", "unit", "weight"}},
+      {"Derive the unit hydrograph", {"unit", "hydrograph"}},
       {"find a b c d e f g h i j", {"b", "c", "d", "e", "f", "g", "h", "i"}},
       {"", {}},
       {"3 m of water", {}},
