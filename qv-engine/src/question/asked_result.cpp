@@ -5,6 +5,7 @@
 #include "qv/question/reader_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/value_windows.hpp"
+#include "qv/solver/units.hpp"
 #include "text_chars.hpp"
 #include "word_pieces.hpp"
 
@@ -41,6 +42,21 @@ std::string without_asides(std::string_view text) {
     }
   }
   return out;
+}
+
+// A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days".
+std::optional<ParsedUnit> plain_unit(std::string_view text) {
+  constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
+      {"seconds", "s"}, {"second", "s"}, {"minutes", "min"}, {"minute", "min"}, {"mins", "min"},
+      {"hours", "h"},   {"hour", "h"},   {"hrs", "h"},       {"days", "day"},   {"years", "yr"}, {"yrs", "yr"}};
+  std::string unit(text);
+  for (const auto& [word, symbol] : WORDS) {
+    if (unit == word) unit = symbol;
+  }
+  if (unit.empty()) return std::nullopt;
+  auto parsed = parse_unit(unit);
+  if (!parsed) return std::nullopt;
+  return parsed.value();
 }
 
 std::optional<std::string> last_head_word(std::string_view text) {
@@ -161,6 +177,30 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
   }
   if (counted) {
     if (at_best == 1) return outputs[best].symbol;
+    // Results the asked words name alike ("area" by the trapezoidal and by
+    // Simpson's rule): the one the other words of the asking sentence name.
+    const auto [start, end] = question_clause(tokens);
+    WordSet clause;
+    for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+      const std::string& word = tokens[i].word.normal;
+      if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+      if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+    }
+    std::optional<std::size_t> told;
+    std::size_t told_count = 0;
+    bool told_tie = false;
+    for (std::size_t o : named) {
+      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
+      const std::size_t c = count_shared_words(clause, sets[o]);
+      if (!told || c > told_count) {
+        told = o;
+        told_count = c;
+        told_tie = false;
+      } else if (c == told_count) {
+        told_tie = true;
+      }
+    }
+    if (told && !told_tie) return outputs[*told].symbol;
     if (asks) {
       for (std::size_t o : named) {
         if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&
@@ -189,6 +229,54 @@ bool symbol_like(std::string_view symbol) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
+// A unit the question asks the result in: "K in cm/s?", "in minutes",
+// "T in m2/day"; the last one written, not the unit of a number ("12 in").
+std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
+  std::optional<ParsedUnit> found;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].lower != "in" || tokens[i - 1].kind == TokenKind::Number) continue;
+    std::string text = tokens[i + 1].text;
+    for (std::size_t k = i + 2; k < tokens.size() && !tokens[k].after_space; ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Punct && t.text != "/" && t.text != "^") break;
+      text += t.text;
+    }
+    if (auto unit = plain_unit(text)) found = *unit;
+  }
+  return found;
+}
+
+// The unit in the last brackets of a meaning: "time of concentration (min)".
+std::optional<ParsedUnit> meaning_bracket_unit(std::string_view meaning) {
+  const std::size_t open = meaning.rfind('(');
+  const std::size_t close = meaning.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  return plain_unit(meaning.substr(open + 1, close - open - 1));
+}
+
+// Results that differ only by their unit ("transmissivity (m^2/s)" and
+// "(m^2/day)"): the one in the unit the question asks for.
+std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::span<const Token> tokens,
+                                         const std::string& symbol) {
+  const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                   [&](const OutputSpec& o) { return o.symbol == symbol; });
+  if (chosen == procedure.outputs.end()) return std::nullopt;
+  const std::string quantity = without_asides(chosen->meaning);
+  const std::optional<ParsedUnit> wanted = asked_unit(tokens);
+  if (!wanted) return std::nullopt;
+  std::optional<std::string> match;
+  std::size_t matches = 0;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (without_asides(o.meaning) != quantity) continue;
+    const std::optional<ParsedUnit> unit = meaning_bracket_unit(o.meaning);
+    if (unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset) {
+      match = o.symbol;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::nullopt;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -212,14 +300,17 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
         }
       }
       if (matches == 1) {
-        out.symbol = found->symbol;
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
         out.by_symbol = true;
         return out;
       }
     }
   }
   out.symbol = named_result(procedure, tokens);
-  if (out.symbol) return out;
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+    return out;
+  }
   for (const OutputSpec& o : procedure.outputs) {
     if (o.symbol == procedure.primary) out.symbol = o.symbol;
   }

@@ -14,6 +14,7 @@
 #include "qv/question/value_placement.hpp"
 #include "qv/question/value_windows.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
 #include "text_chars.hpp"
 #include "word_pieces.hpp"
 
@@ -229,7 +230,12 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {
-      return report(t.text);
+      // "K in cm/s?" asks in a unit; its "/" divides nothing.
+      const bool in_unit = t.text == "/" && i > start && i + 1 < end && !t.after_space &&
+                           !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
+                           (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
+                           static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
+      if (!in_unit) return report(t.text);
     }
   }
 }

@@ -50,6 +50,21 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 
 bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
 
+// The last mark of the question, before an aside that may follow it: "Q?
+// (Hazen-Williams)".
+std::size_t closing_mark(std::span<const Token> tokens) {
+  std::size_t mark = tokens.size() - 1;
+  if (tokens.back().text == ")") {
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+      if (tokens[i].text == "(") {
+        if (i > 0) mark = i - 1;
+        break;
+      }
+    }
+  }
+  return mark;
+}
+
 }  // namespace
 
 // "what's" asks as "what" does.
@@ -83,8 +98,9 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
-  if (!verb && tokens.size() >= 2 && tokens.back().text == "?") {
-    for (std::size_t i = tokens.size() - 1; i-- > 0;) {
+  const std::size_t mark = closing_mark(tokens);
+  if (!verb && tokens.size() >= 2 && tokens[mark].text == "?") {
+    for (std::size_t i = mark; i-- > 0;) {
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
       const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
@@ -146,7 +162,7 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 }
 
 bool question_asks(std::span<const Token> tokens) {
-  if (!tokens.empty() && tokens.back().text == "?") return true;
+  if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
   return std::any_of(tokens.begin(), tokens.end(),
                      [](const Token& t) { return is_asking_verb(t); });
 }

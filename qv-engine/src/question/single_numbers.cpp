@@ -634,7 +634,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   for (const auto& [r, c] : assignment.pairs) {
     if (named[r] == c) continue;  // its own phrase says what it is
-    const Window& window = numbers[r].window;
+    // "thrust on a 6.3 m wall": after an article the value measures the
+    // noun that follows it; the words before the article speak of another.
+    const std::size_t at = numbers[r].token;
+    const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
+    const std::size_t extra = numbers[r].percent ? 1 : numbers[r].unit ? numbers[r].unit->count : 0;
+    const Window window = article ? words_after(tokens, at, extra) : numbers[r].window;
     const float s = window_score(window, words[c], index.idf);
     for (const WordSet& set : result_words) {
       if (s < window_score(window, set, index.idf)) {

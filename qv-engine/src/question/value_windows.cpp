@@ -75,6 +75,10 @@ Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t ext
   return words_around(tokens, tokens.size(), at, extra, 1, 1);
 }
 
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
+  return words_around(tokens, tokens.size(), at, extra, 0, 3);
+}
+
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {
   if (window.empty() || words.empty()) return 0.0f;
   float score = 0.0f;

@@ -41,6 +41,9 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 // The one word right before the value and the one right after its unit.
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra);
 
+// Up to 3 words after the value's `extra` unit tokens, none before.
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra);
+
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf);
 
 // A pair is made only when its score beats every rival of its row and of its
