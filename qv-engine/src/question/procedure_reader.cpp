@@ -222,6 +222,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
     const Token& t = tokens[i];
     if (t.unit) continue;
     if (t.kind == TokenKind::Word) {
+      // "β = 0°" names an input of this capability by its symbol.
+      if (input_named_by(procedure, t.text) != nullptr) continue;
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;

@@ -23,6 +23,10 @@ namespace qv {
 void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& procedure,
                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
 
+// The input that a symbol as people write it names ("Nγ" Ngamma, "σ'0"
+// s0, "Δσ" ds, "e_p" ep), when it names exactly one.
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written);
+
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
