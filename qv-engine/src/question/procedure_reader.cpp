@@ -62,6 +62,12 @@ std::vector<std::string> meaning_head_words(std::string_view meaning) {
   return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
 }
 
+// The quantity a result's meaning names: its last head word, normalised.
+std::string quantity_word(std::string_view meaning) {
+  const std::vector<std::string> head = meaning_head_words(meaning);
+  return head.empty() ? std::string() : normalize_word(head.back());
+}
+
 void extend(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
 
 // A normalised word as the tokens write it ("stresses", not "stresse"), so
@@ -243,8 +249,7 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
 }
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const std::optional<std::string>& reading_target,
-                    bool asked_by_name, std::vector<std::string>& doubts) {
+                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts) {
   std::vector<std::string_view> keys;
   std::unordered_set<std::string_view> seen;
   InputSignature all = input_type_kinds(procedure.inputs, false);
@@ -257,6 +262,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     }
   }
   const WordSet own = name_words(procedure.name);
+  const OutputSpec* target = output_of(procedure, asked.symbol);
+  const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
   std::size_t looked = 0;
   for (std::string_view key : keys) {
     if (key == procedure.key) continue;
@@ -269,12 +276,19 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (!theirs.contains(w)) differing.push_back(w);
     }
     if (differing.empty()) continue;
-    // A question that asks for what the sibling takes ("derive the unit
-    // hydrograph" beside its convolution) tells the two apart.
-    if (asked_by_name && reading_target &&
-        std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
-                    [&](const InputSpec& i) { return i.symbol == *reading_target; })) {
-      continue;
+    // A question that names a result the sibling does not give, or asks
+    // for what the sibling takes ("derive the unit hydrograph" beside its
+    // convolution), tells the two apart.
+    // A result asked for by its symbol is given by the sibling only under
+    // that symbol; one asked for in words, by any result of its quantity.
+    if (!asked.by_default && target != nullptr) {
+      const bool sibling_takes = std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
+                                             [&](const InputSpec& i) { return i.symbol == target->symbol; });
+      const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
+        if (asked.by_symbol) return o.symbol == target->symbol;
+        return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);
+      });
+      if (sibling_takes || !sibling_gives) continue;
     }
     sort_texts_small(differing);
     const bool said = std::any_of(differing.begin(), differing.end(),
@@ -427,7 +441,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
 
   const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);
   check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
-  check_siblings(procedure, index, model, question_words, reading.target, !asked.by_default, reading.doubts);
+  check_siblings(procedure, index, model, question_words, asked, reading.doubts);
   check_asked_phrase(tokens, procedure, index, reading);
   return reading;
 }

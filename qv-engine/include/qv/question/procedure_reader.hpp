@@ -37,11 +37,10 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
                                  const WordSet& question_words, Reading& reading);
 void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
                          const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts);
-// A sibling whose input the asked result is (`asked_by_name`: the question
-// names it) is told apart by the question.
+// A sibling that does not give the result the question names, or takes it
+// as an input, is told apart.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const std::optional<std::string>& reading_target,
-                    bool asked_by_name, std::vector<std::string>& doubts);
+                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts);
 void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading);
 
