@@ -133,9 +133,20 @@ bool trace_wanted() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
+// "no. 12" and "No 3" number something; they deny nothing.
+bool numbering_no(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].lower != "no") return false;
+  std::size_t next = at + 1;
+  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  return next < tokens.size() && tokens[next].kind == TokenKind::Number;
+}
+
 std::string first_negation(std::span<const Token> tokens) {
-  for (const std::string& piece : word_parts(tokens)) {
-    if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (numbering_no(tokens, i)) continue;
+    for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
+      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+    }
   }
   return {};
 }

@@ -175,6 +175,24 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
     }
     counted = true;
   }
+  // An output that shares more asked words than the best one named by the
+  // last word ("head lost in the jump" for "jump head loss") is meant.
+  if (counted) {
+    std::optional<std::size_t> wider;
+    std::size_t wider_count = best_count;
+    bool wider_tie = false;
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+      const std::size_t count = count_shared_words(asked, sets[o]);
+      if (count > wider_count) {
+        wider = o;
+        wider_count = count;
+        wider_tie = false;
+      } else if (wider && count == wider_count) {
+        wider_tie = true;
+      }
+    }
+    if (wider && !wider_tie) return outputs[*wider].symbol;
+  }
   if (counted) {
     if (at_best == 1) return outputs[best].symbol;
     // Results the asked words name alike ("area" by the trapezoidal and by

@@ -197,6 +197,11 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     std::size_t k = at - 1;
     if (before->text == "." && k > 0) --k;
     if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "Problem 7:", "Example 3." head a statement.
+    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
+    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
+                         (at + 2 >= n || tokens[at + 2].after_space);
+    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
     // "BH-3": a number hyphened to the word before it.
     if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
         tokens[at - 2].kind == TokenKind::Word) {
