@@ -172,6 +172,9 @@ TEST(AskSingleNumbers, PlacedByUnitAndWords) {
       // The only input of its unit's kind takes it when no word next to it
       // names another quantity.
       {"channel_flow", "carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
+      // A heading's number states nothing.
+      {"channel_flow", "Problem 7: carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
+      {"channel_flow", "Project no. 12 carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
   };
   for (const Case& c : cases) check(c);
 }
