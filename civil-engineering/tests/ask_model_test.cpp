@@ -230,6 +230,10 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // Side slopes in words; the solve gives the primary area A = (b + z y) y.
+      {"What is the top width of a trapezoidal ditch with a 0.6 m base and side slopes of 1 vertical to 2 "
+       "horizontal, flowing 45 cm deep?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"0.6 m","y":"45 cm","z":2.0})", "T", "0.675"},
       // Lists in running text, each number with its unit or the last one
       // with the unit of all; diameters in metres go to an input counted in mm.
       {"Parallel pipes: lengths 800 m and 1200 m, diameters 0.3 and 0.4 m, C factors 120 and 110, total flow 0.3 "
