@@ -100,7 +100,9 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
   const auto keep = [&](const std::string& form) {
     if (!filtered(form)) asked.push_back(form);
   };
+  std::vector<std::size_t> token_starts;  // where each asked token's forms begin
   for (const Token* word : asked_phrase(tokens).head_tokens) {
+    token_starts.push_back(asked.size());
     keep(word->word.normal);
     for (const WordForm& piece : word->pieces) {
       if (!piece.bare.empty()) keep(piece.normal);
@@ -140,6 +142,27 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
       if (char_count(*it) > 1) {
         w = &*it;
         break;
+      }
+    }
+  }
+  // When no result holds it, the last asked word that one holds, the word
+  // itself before its synonyms ("how long until" asks for a time, a length
+  // or a distance).
+  const auto held = [&](const std::string& word) {
+    return std::any_of(sets.begin(), sets.end(), [&](const WordSet& set) { return set.contains(word); });
+  };
+  if (w != nullptr && !held(*w)) {
+    std::size_t end = asked.size();
+    for (std::size_t t = token_starts.size(); t-- > 0 && !held(*w); end = token_starts[t]) {
+      // A synonym's word that an earlier asked word says already tells
+      // nothing new ("infiltration" of "infiltration rate").
+      const auto earlier = asked.begin() + static_cast<std::ptrdiff_t>(token_starts[t]);
+      for (std::size_t k = token_starts[t]; k < end; ++k) {
+        if (std::find(asked.begin(), earlier, asked[k]) != earlier) continue;
+        if (char_count(asked[k]) > 1 && held(asked[k])) {
+          w = &asked[k];
+          break;
+        }
       }
     }
   }
@@ -219,6 +242,18 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
       }
     }
     if (told && !told_tie) return outputs[*told].symbol;
+    // Results that differ only by their unit: the first, as declared.
+    std::optional<std::size_t> first;
+    bool alike = true;
+    for (std::size_t o : named) {
+      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
+      if (!first) {
+        first = o;
+      } else {
+        alike = alike && without_asides(outputs[o].meaning) == without_asides(outputs[*first].meaning);
+      }
+    }
+    if (first && alike) return outputs[*first].symbol;
     if (asks) {
       for (std::size_t o : named) {
         if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&

@@ -447,7 +447,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
         tokens[number.token + 3].kind == TokenKind::Word) {
       const Token& noun = tokens[number.token + 3];
-      const bool named = words[c].contains(noun.word.normal) ||
+      // "successive 30-min periods" are the time step of an interval input.
+      constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
+      const bool step = std::find(std::begin(STEPS), std::end(STEPS), noun.word.normal) != std::end(STEPS) &&
+                        (words[c].contains("interval") || words[c].contains("step"));
+      const bool named = step || words[c].contains(noun.word.normal) ||
                          std::any_of(noun.also.begin(), noun.also.end(),
                                      [&](const std::string& w) { return words[c].contains(w); });
       if (!named) return false;
@@ -633,7 +637,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   std::vector<WordSet> result_words;
   for (const OutputSpec& output : procedure.outputs) {
-    WordSet set = output_words(output);
+    // Without the unit in brackets: "in mm/h" names no result.
+    WordSet set = output_words_without_asides(output);
     std::erase_if(set, [&](const std::string& w) { return any_input.contains(w); });
     result_words.push_back(std::move(set));
   }
