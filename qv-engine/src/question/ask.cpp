@@ -207,8 +207,8 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 }
 
 // A word that tells a capability from a sibling matters only when the
-// sibling could take the question: a sibling that was read and lacks an
-// input or leaves a value unplaced, while the question says a word of the
+// sibling could take the question: a sibling that was not read, or was
+// read and lacks an input or leaves a value unplaced, while the question says a word of the
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
 void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model,
@@ -225,7 +225,8 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
       if (sibling == model.procedures.end()) continue;
       const auto read = std::find_if(readings.begin(), readings.end(),
                                      [&](const Reading& r) { return r.key == sibling->key; });
-      if (read == readings.end() || (read->needs.empty() && read->unread == 0)) continue;
+      // A sibling the question's words did not even bring up is no rival either.
+      if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
       const ProcedureSpec* own = find_capability(model.procedures, reading.key);
       if (own != nullptr && says_own_input_word(*own, *sibling, question)) dropped.emplace_back(&reading, d);
     }
