@@ -230,6 +230,10 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // Chezy's C is written without its unit: the one its meaning names.
+      // V = C sqrt(R S).
+      {"Chezy C = 52, hydraulic radius 0.85 m, slope 1 in 1500. Mean velocity by the Chezy formula?", "SOLVED",
+       "chezy_velocity", R"({"C":"52 m^(1/2)/s","R":"0.85 m","S":0.0006666666666666666})", "V", "1.23784759428"},
       // Side slopes in words; the solve gives the primary area A = (b + z y) y.
       {"What is the top width of a trapezoidal ditch with a 0.6 m base and side slopes of 1 vertical to 2 "
        "horizontal, flowing 45 cm deep?",

@@ -53,6 +53,26 @@ std::optional<MeaningUnit> meaning_unit(std::string_view meaning) {
   return MeaningUnit{text, parsed.value()};
 }
 
+std::optional<MeaningUnit> bracket_unit(std::string_view meaning, const Dimension& dim) {
+  // The last group in brackets, brackets inside it kept: "(m^(1/2)/s)".
+  const std::size_t close = meaning.rfind(')');
+  if (close == std::string_view::npos) return std::nullopt;
+  int depth = 0;
+  std::size_t open = std::string_view::npos;
+  for (std::size_t i = close + 1; i-- > 0;) {
+    if (meaning[i] == ')') ++depth;
+    if (meaning[i] == '(' && --depth == 0) {
+      open = i;
+      break;
+    }
+  }
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::string text(meaning.substr(open + 1, close - open - 1));
+  auto parsed = parse_unit(text);
+  if (!parsed || !(parsed.value().dim == dim)) return std::nullopt;
+  return MeaningUnit{text, parsed.value()};
+}
+
 std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
                                       const ParsedUnit& unit) {
   if (!(unit.dim == meaning.parsed.dim) || unit.offset != 0.0) return std::nullopt;

@@ -412,10 +412,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
   std::vector<std::optional<MeaningUnit>> counts_in;
+  std::vector<std::optional<MeaningUnit>> bare_in;  // the unit of a bare number ("Chezy's C as 45")
   for (const InputSpec* input : inputs) {
     words.push_back(input_words(*input));
     dims.push_back(dimensioned_kind(kinds, input->kind));
     counts_in.push_back(dims.back() == nullptr ? meaning_unit(input->meaning) : std::nullopt);
+    bare_in.push_back(dims.back() != nullptr ? bracket_unit(input->meaning, *dims.back()) : std::nullopt);
   }
   // A pure number that its meaning counts in a unit ("(degrees)") takes a
   // value written in a unit of that kind, in the meaning's unit.
@@ -460,7 +462,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       const std::optional<double> value = own_unit_value(r, c);
       return value && (inputs[c]->type != "integer" || whole(*value));
     }
-    const bool fits = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
+    const bool fits = dims[c] != nullptr ? (number.unit && number.unit->parsed.dim == *dims[c]) ||
+                                               (!number.unit && !number.percent && bare_in[c])
+                                         : number.unitless();
     if (inputs[c]->type != "integer") return fits;
     return fits && whole(tokens[number.token].number) && !number.percent;
   };
@@ -685,6 +689,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
     } else if (dims[c] != nullptr && number.unit) {
       value = InputValue::text(t.text + " " + number.unit->unit_text);
+    } else if (dims[c] != nullptr && bare_in[c]) {
+      value = InputValue::text(t.text + " " + bare_in[c]->text);
     } else if (number.percent && !meaning_takes_percent(input.meaning)) {
       value = InputValue::real(t.number / 100.0);
     } else if (input.type == "integer") {

@@ -150,6 +150,8 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
             value = InputValue::text(value_token.text + " " + unit->unit_text);
           } else if (!unit && value_token.number == 0.0 && !(i + 3 < n && tokens[i + 3].text == "%")) {
             value = InputValue::real(0.0);  // "c = 0": zero in every unit
+          } else if (const auto own = bracket_unit(input->meaning, *kind_dim); own && !unit) {
+            value = InputValue::text(value_token.text + " " + own->text);
           } else {
             state.doubts.push_back(fill_doubt(doubt::NEEDS_UNIT, {input->symbol}));
           }

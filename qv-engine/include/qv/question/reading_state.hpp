@@ -77,6 +77,12 @@ struct MeaningUnit {
 };
 std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
 
+// The unit a meaning gives its input's values in brackets at its end,
+// when it is of the dimension `dim`: "Chezy coefficient (m^(1/2)/s)". A
+// bare number for such an input is in that unit, as it is conventionally
+// written without one.
+std::optional<MeaningUnit> bracket_unit(std::string_view meaning, const Dimension& dim);
+
 // A stated number with its unit in the unit of such a meaning, or nothing
 // when the unit is not of that kind.
 std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
