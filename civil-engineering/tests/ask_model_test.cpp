@@ -230,6 +230,14 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
+      // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
+      {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",
+       "gumbel_design_flood", R"({"peaks":[56.0,73.0,48.0,91.0,64.0,82.0,59.0],"T":25.0})", "Q_T", "98.6766069918"},
+      // The sides' "x" is no operator; four corners of 0.9 m x 1.35 m at 2.25 m.
+      {"Influence factor I below the centre of a 1.8 m x 2.7 m pad footing at 2.25 m depth, q = 150 kPa", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"150 kPa","B":"1.8 m","L":"2.7 m","z":"2.25 m","position":"centre"})",
+       "I", "48053.3037177"},
       // Chezy's C is written without its unit: the one its meaning names.
       // V = C sqrt(R S).
       {"Chezy C = 52, hydraulic radius 0.85 m, slope 1 in 1500. Mean velocity by the Chezy formula?", "SOLVED",

@@ -243,7 +243,10 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
                            !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
                            (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
                            static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
-      if (!in_unit) return report(t.text);
+      // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
+      const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
+                         (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
+      if (!in_unit && !sides) return report(t.text);
     }
   }
 }

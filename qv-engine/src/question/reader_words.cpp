@@ -104,7 +104,9 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
       const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
-      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow;
+      // So does a dash with blanks around it: "n = 0.014 - velocity?".
+      const bool dash = t.text == "-" && t.after_space && tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
         break;

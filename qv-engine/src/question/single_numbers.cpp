@@ -394,11 +394,22 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
+  // "these 10 annual maxima: ..." counts a list the question states.
+  std::vector<std::size_t> list_sizes;
+  for (const auto& [symbol, value] : state.inputs) {
+    if (value.is_json() && value.as_json().is_array()) list_sizes.push_back(value.as_json().items().size());
+  }
+  const auto counts_a_list = [&](std::size_t i) {
+    const Token& t = tokens[i];
+    if (i + 1 >= n || tokens[i + 1].kind != TokenKind::Word || tokens[i + 1].unit || !whole(t.number)) return false;
+    if (t.number < 2.0 || t.number > 1e6) return false;
+    return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
+  };
   std::vector<StatedNumber> numbers;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
-    if (label_number(tokens, i)) continue;
+    if (label_number(tokens, i) || counts_a_list(i)) continue;
     StatedNumber number;
     number.token = i;
     number.unit = stated_unit(tokens, i);
