@@ -230,6 +230,22 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // Thiem's words score higher, but it has no input for the storativity
+      // or the time: the values fit Theis. s = Q/(4 pi T) E1(r^2 S / 4 T t).
+      {"A pumping well draws 1,800 m^3/day from a confined aquifer; T = 250 m^2/day, S = 0.0003. Drawdown 40 m away "
+       "after 6 h?",
+       "SOLVED", "theis_drawdown",
+       R"({"Q":"1800 m^3/day","T":"250 m^2/day","S":0.0003,"r":"40 m","t":"6 h"})", "s", "3.25447677012"},
+      // "all C = 120" gives every pipe the same C.
+      {"Three pipes in parallel: lengths 500 m, 700 m and 900 m, diameters 300 mm, 250 mm and 200 mm, all C = 120, "
+       "total flow 0.25 m^3/s. Split?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.25 m^3/s","L":[500.0,700.0,900.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})", "flows", none},
+      // A broad-crested weir's "15 ft long" could be its width: no capability
+      // the values fit better, so the choice stays with the words.
+      {"How much flow goes over a 15 ft long broad-crested weir with 1.2 ft of head? Use a discharge coefficient of "
+       "0.98.",
+       "AMBIGUOUS", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
       // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
       // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
       {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",

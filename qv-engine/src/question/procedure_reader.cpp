@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/asked_result.hpp"
 #include "qv/question/reader_word_sets.hpp"
@@ -151,6 +152,31 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
 }
 
 
+
+// "all C = 120" fills the list C with as many items as every other list
+// placed has; lists of different lengths or none leave it out.
+void place_each_values(const ProcedureSpec& procedure, ReadingState& state) {
+  if (state.each.empty()) return;
+  std::optional<std::size_t> length;
+  bool agree = true;
+  for (const InputSpec& input : procedure.inputs) {
+    const auto found = state.inputs.find(input.symbol);
+    if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
+    const std::size_t size = found->second.as_json().items().size();
+    agree = agree && (!length || *length == size);
+    length = size;
+  }
+  for (const auto& [symbol, value] : state.each) {
+    if (!agree || !length || *length < 2 || state.inputs.contains(symbol)) {
+      ++state.unread;
+      state.unplaced.push_back(symbol + " = " + float_repr(value));
+      continue;
+    }
+    Json list = Json::array();
+    for (std::size_t k = 0; k < *length; ++k) list.push_back(Json::number(float_repr(value)));
+    input_map_insert(state.inputs, symbol, InputValue::json(std::move(list)));
+  }
+}
 
 }  // namespace
 
@@ -432,6 +458,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
+  place_each_values(procedure, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);
@@ -440,6 +467,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
   reading.unknown_units = std::move(state.unknown_units);
+  reading.unfit = state.unfit;
   reading.doubts = std::move(state.doubts);
 
   const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);

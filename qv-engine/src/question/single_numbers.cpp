@@ -710,6 +710,25 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     input_map_insert(state.inputs, input.symbol, std::move(value));
   }
   state.unread += assignment.free_rows.size();
+  // A value left over that no input of the capability could take by its
+  // kind tells of another capability.
+  const auto any_input_takes = [&](const StatedNumber& number) {
+    if (!number.unknown_unit.empty()) return true;  // unknown: no sign either way
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+      if (!is_numeric_type(input.type) || is_list_type(input.type)) return false;
+      const Dimension* dim = dimensioned_kind(kinds, input.kind);
+      if (dim != nullptr) {
+        return (number.unit && number.unit->parsed.dim == *dim) ||
+               (!number.unit && bracket_unit(input.meaning, *dim).has_value());
+      }
+      if (number.unitless()) return true;
+      const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+      return own && number.unit && own->parsed.dim == number.unit->parsed.dim;
+    });
+  };
+  for (std::size_t r : assignment.free_rows) {
+    if (!any_input_takes(numbers[r])) ++state.unfit;
+  }
   for (std::size_t r : assignment.free_rows) {
     const StatedNumber& number = numbers[r];
     std::string text = tokens[number.token].text;

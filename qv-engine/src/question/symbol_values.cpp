@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "qv/question/matching.hpp"
 #include "qv/question/reader_word_sets.hpp"
@@ -142,6 +143,14 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     std::optional<InputValue> value;
     switch (value_token.kind) {
       case TokenKind::Number: {
+        // "all C = 120", "C = 120 each": the value of every item of a list.
+        const bool all = (at > 0 && (tokens[at - 1].lower == "all" || tokens[at - 1].lower == "each")) ||
+                         (i + 3 < n && tokens[i + 3].lower == "each");
+        if (input->type == "vector" && all && std::isfinite(value_token.number) && !stated_unit(tokens, i + 2)) {
+          state.each.emplace_back(input->symbol, value_token.number);
+          for (std::size_t k = at; k <= i + 2; ++k) state.claimed[k] = true;
+          break;
+        }
         if (!is_numeric_type(input->type)) break;
         const std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
         if (kind_dim != nullptr) {
