@@ -246,6 +246,12 @@ TEST(AskModel, TypedQuestions) {
       {"How much flow goes over a 15 ft long broad-crested weir with 1.2 ft of head? Use a discharge coefficient of "
        "0.98.",
        "AMBIGUOUS", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
+      // A zero no input's words name (a vertical wall's batter) leaves nothing
+      // over; Coulomb's Ka for a vertical wall with phi 32, delta 21, beta 12.
+      {"Coulomb active thrust on a 5 m wall, backfill phi = 32°, delta = 21°, wall batter 0°, slope 12°, unit weight "
+       "19 kN/m^3.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":21.0,"beta":12.0,"gam":"19 kN/m^3","H":"5 m"})", "Pa",
+       "0.321925024144"},
       // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
       // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
       {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",

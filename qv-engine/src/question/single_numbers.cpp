@@ -674,6 +674,14 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
+  // A zero that no input's words name ("wall batter 0°") states a quantity
+  // the capability leaves out, as it assumes it absent: no value is left
+  // over.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    if (tokens[numbers[r].token].number != 0.0 || !numbers[r].unknown_unit.empty()) return false;
+    return std::all_of(matrix[r].begin(), matrix[r].end(), [](float x) { return !(x > 0.0f); });
+  });
+
   // While a stated number is left over, a value it could stand in for is not
   // sure either: it stays out of the form.
   if (!assignment.free_rows.empty()) {
