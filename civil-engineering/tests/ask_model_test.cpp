@@ -252,6 +252,11 @@ TEST(AskModel, TypedQuestions) {
        "19 kN/m^3.",
        "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":21.0,"beta":12.0,"gam":"19 kN/m^3","H":"5 m"})", "Pa",
        "0.321925024144"},
+      // Lists named by the symbols before them, their units in brackets.
+      {"Maximum dry density from the compaction points: w (%) 7, 9, 11, 13, 15; \u03c1d (g/cm^3) 1.88, 1.96, 2.00, "
+       "1.98, 1.91",
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[7.0,9.0,11.0,13.0,15.0],"rho_d":[1.88,1.96,2.0,1.98,1.91]})",
+       "rho_dmax", none},
       // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
       // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
       {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",

@@ -1,5 +1,9 @@
 #include "qv/question/reading_state.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "text_chars.hpp"
 
 namespace qv {
@@ -77,7 +81,13 @@ std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number,
                                       const ParsedUnit& unit) {
   if (!(unit.dim == meaning.parsed.dim) || unit.offset != 0.0) return std::nullopt;
   if (unit_text == meaning.text || unit.factor == meaning.parsed.factor) return number;
-  return number * unit.factor / meaning.parsed.factor;
+  // A typed number holds no more than 15 digits; the conversion's last bits
+  // ("1.88 g/cm^3" as 1.8799999999999997 Mg/m^3) are no part of it.
+  const double converted = number * unit.factor / meaning.parsed.factor;
+  if (!std::isfinite(converted)) return converted;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", converted);
+  return std::strtod(text, nullptr);
 }
 
 bool meaning_takes_percent(std::string_view meaning) {

@@ -177,6 +177,33 @@ Window list_window(std::span<const Token> tokens, const StatedList& list) {
   return window;
 }
 
+struct ListLabel {
+  const InputSpec* input = nullptr;
+  std::optional<UnitReading> unit;
+};
+
+ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure) {
+  ListLabel label;
+  std::size_t at = list.token;
+  if (at >= 2 && tokens[at - 1].text == ")") {
+    std::size_t open = at - 1;
+    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
+    if (tokens[open].text != "(") return label;
+    std::string text;
+    for (std::size_t k = open + 1; k + 1 < at; ++k) text += tokens[k].text;
+    if (auto parsed = parse_unit(text); parsed && text != "%") {
+      label.unit = UnitReading{text, 0, parsed.value()};
+    } else if (text == "%") {
+      label.unit = UnitReading{text, 0, ParsedUnit{}};
+    }
+    at = open;
+  }
+  if (at == 0 || tokens[at - 1].kind != TokenKind::Word) return label;
+  label.input = input_named_by(procedure, tokens[at - 1].text);
+  if (label.input != nullptr && !is_list_type(label.input->type)) label.input = nullptr;
+  return label;
+}
+
 }  // namespace
 
 void place_stated_lists(const std::vector<StatedList>& stated, std::span<const Token> tokens,
@@ -197,7 +224,15 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
   std::vector<const StatedList*> lists;
   ScoreMatrix matrix;
   std::vector<std::vector<std::optional<Json>>> values;
-  for (const StatedList& list : stated) {
+  std::vector<StatedList> labelled;  // lists whose unit stands before them
+  labelled.reserve(stated.size());
+  for (const StatedList& original : stated) {
+    // "w (%) 7, 9, 11" and "ρd (g/cm^3) 1.88, 1.96": a symbol right before
+    // the list, its unit in brackets between them, names the list.
+    const ListLabel label = list_label(tokens, original, procedure);
+    labelled.push_back(original);
+    if (label.unit && !original.unit && !original.items.empty()) labelled.back().unit = label.unit;
+    const StatedList& list = labelled.back();
     const Window window = list_window(tokens, list);
     std::vector<float> row(free.size(), 0.0f);
     std::vector<std::optional<Json>> row_values(free.size());
@@ -206,6 +241,7 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
       row_values[c] = list_value(tokens, list, *free[c]);
       if (!row_values[c]) continue;
       row[c] = window_score(window, words[c], index.idf);
+      if (label.input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
     if (list.items.size() == 2 && !named) {
