@@ -283,11 +283,14 @@ bool symbol_like(std::string_view symbol) {
 }
 
 // A unit the question asks the result in: "K in cm/s?", "in minutes",
-// "T in m2/day"; the last one written, not the unit of a number ("12 in").
+// "T in m2/day", "how many mm"; the last one written, not the unit of a
+// number ("12 in").
 std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
   std::optional<ParsedUnit> found;
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
-    if (tokens[i].lower != "in" || tokens[i - 1].kind == TokenKind::Number) continue;
+    // "how many mm have soaked in" asks in mm as "in mm" does.
+    const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
+    if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
     std::string text = tokens[i + 1].text;
     for (std::size_t k = i + 2; k < tokens.size() && !tokens[k].after_space; ++k) {
       const Token& t = tokens[k];
@@ -369,6 +372,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
   }
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
   out.by_default = out.symbol.has_value();
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+  }
   return out;
 }
 

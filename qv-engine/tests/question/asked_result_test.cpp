@@ -35,6 +35,8 @@ TEST(AskAskedResult, Cases) {
       with_outputs("Clause", {output("E", "specific energy depth"), output("F", "froude energy depth")}, "E");
   const qv::ProcedureSpec units = with_outputs(
       "Pumping test", {output("T", "transmissivity (m^2/s)"), output("T_d", "transmissivity (m^2/day)")}, "T");
+  const qv::ProcedureSpec depths = with_outputs(
+      "Infiltration", {output("F", "cumulative infiltration (m)"), output("F_mm", "cumulative infiltration (mm)")}, "F");
   const qv::ProcedureSpec rules = with_outputs(
       "Offsets", {output("A_t", "area by the trapezoidal rule"), output("A_s", "area by Simpson's rule")}, "A_t");
   const qv::ProcedureSpec asides = with_outputs(
@@ -76,6 +78,8 @@ TEST(AskAskedResult, Cases) {
       {&units, "Q = 0.03 m^3/s, r1 = 30 m. T in m2/day?", "T_d"},
       {&units, "What is the transmissivity in minutes?", "T"},
       {&units, "What is the transmissivity?", "T"},
+      {&depths, "how many mm have soaked in?", "F_mm"},
+      {&depths, "Cumulative infiltration?", "F"},
       // Of results the asked word names alike, the one the other words name.
       {&rules, "Area by Simpson's rule?", "A_s"},
       {&rules, "What is the area?", "A_t"},
