@@ -184,13 +184,15 @@ Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t 
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<double> u(n + 1, 0.0), v(m + 1, 0.0);
   std::vector<std::size_t> p(m + 1, 0), way(m + 1, 0);
+  std::vector<double> minv(m + 1, inf);
+  std::vector<unsigned char> used(m + 1, 0);
   for (std::size_t i = 1; i <= n; ++i) {
     p[0] = i;
     std::size_t j0 = 0;
-    std::vector<double> minv(m + 1, inf);
-    std::vector<bool> used(m + 1, false);
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
     do {
-      used[j0] = true;
+      used[j0] = 1;
       const std::size_t i0 = p[j0];
       double delta = inf;
       std::size_t j1 = 0;
@@ -259,11 +261,18 @@ Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
   if (!live.empty() && columns != 0) {
     const Matching best = best_matching(scores, live.size(), columns, std::nullopt);
     const double share = 1.0 - 1.0 / static_cast<double>(ratio);
+    const auto positive = [&](std::size_t r, std::size_t c) { return c < scores[r].size() && scores[r][c] > 0.0f; };
     for (std::size_t c = 0; c < columns; ++c) {
       const std::size_t r = best.row_of[c];
       if (r == live.size()) continue;
       const double score = scores[r][c];
-      const double without = best_matching(scores, live.size(), columns, std::pair{r, c}).total;
+      // A pair with no rival in its row or its column loses its whole score
+      // without it: no need to solve again.
+      bool rival = false;
+      for (std::size_t k = 0; k < columns && !rival; ++k) rival = k != c && positive(r, k);
+      for (std::size_t k = 0; k < live.size() && !rival; ++k) rival = k != r && positive(k, c);
+      const double without =
+          rival ? best_matching(scores, live.size(), columns, std::pair{r, c}).total : best.total - score;
       const double loss = best.total - without;
       // Sums of floats differ in their last bits; a tie is a tie.
       const double slack = 1e-6 * std::max(1.0, best.total);
