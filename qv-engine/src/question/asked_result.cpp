@@ -314,12 +314,12 @@ std::optional<ParsedUnit> meaning_bracket_unit(std::string_view meaning) {
 // "(m^2/day)"): the one in the unit the question asks for.
 std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::span<const Token> tokens,
                                          const std::string& symbol) {
+  const std::optional<ParsedUnit> wanted = asked_unit(tokens);
+  if (!wanted) return std::nullopt;
   const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
                                    [&](const OutputSpec& o) { return o.symbol == symbol; });
   if (chosen == procedure.outputs.end()) return std::nullopt;
   const std::string quantity = without_asides(chosen->meaning);
-  const std::optional<ParsedUnit> wanted = asked_unit(tokens);
-  if (!wanted) return std::nullopt;
   std::optional<std::string> match;
   std::size_t matches = 0;
   for (const OutputSpec& o : procedure.outputs) {

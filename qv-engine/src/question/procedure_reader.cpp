@@ -305,6 +305,9 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (!theirs.contains(w)) differing.push_back(w);
     }
     if (differing.empty()) continue;
+    const bool said = std::any_of(differing.begin(), differing.end(),
+                                  [&](std::string_view w) { return question_words.contains(std::string(w)); });
+    if (said) continue;
     // A question that names a result the sibling does not give, or asks
     // for what the sibling takes ("derive the unit hydrograph" beside its
     // convolution), tells the two apart.
@@ -320,12 +323,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (sibling_takes || !sibling_gives) continue;
     }
     sort_texts_small(differing);
-    const bool said = std::any_of(differing.begin(), differing.end(),
-                                  [&](std::string_view w) { return question_words.contains(std::string(w)); });
-    if (!said) {
-      doubts.push_back(fill_doubt(doubt::SIBLING_WORD,
-                                  {written_word(procedure.name, std::string(differing.front())), sibling->name}));
-    }
+    doubts.push_back(
+        fill_doubt(doubt::SIBLING_WORD, {written_word(procedure.name, std::string(differing.front())), sibling->name}));
   }
 }
 
