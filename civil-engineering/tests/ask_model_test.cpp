@@ -257,6 +257,12 @@ TEST(AskModel, TypedQuestions) {
        "1.98, 1.91",
        "SOLVED", "proctor_compaction_optimum", R"({"w":[7.0,9.0,11.0,13.0,15.0],"rho_d":[1.88,1.96,2.0,1.98,1.91]})",
        "rho_dmax", none},
+      // "of the Kf line" tells the slope angle from the friction angle though
+      // "slope" is unsaid; the Kf line fitted to p, q: sin phi = tan alpha.
+      {"Angle of the Kf line from triaxial tests: confining 50, 100, 150, 200 kPa; major principal stresses 205, 330, "
+       "452, 571 kPa",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,150.0,200.0],"s1":[205.0,330.0,452.0,571.0]})",
+       "alpha", "24.7487562098"},
       // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
       // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
       {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",

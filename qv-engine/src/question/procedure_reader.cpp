@@ -71,6 +71,23 @@ std::string quantity_word(std::string_view meaning) {
 
 void extend(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
 
+// The question says a word of the output's meaning, besides its quantity,
+// that no other output's meaning holds: "angle of the Kf line" is the slope
+// angle of that line, not the friction angle, though "slope" is unsaid.
+bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& output, const std::string& quantity,
+                         const WordSet& question_words) {
+  if (procedure.outputs.size() < 2) return false;
+  WordSet others;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (&o != &output) extend(others, o.meaning);
+  }
+  for (const std::string& w : search_words(output.meaning)) {
+    if (w == quantity || char_count(w) < 2 || is_generic_asked_word(w) || others.contains(w)) continue;
+    if (question_words.contains(w)) return true;
+  }
+  return false;
+}
+
 // A normalised word as the tokens write it ("stresses", not "stresse"), so
 // that a doubt quotes no fragment of a word.
 std::string written_word(std::span<const Token> tokens, const std::string& normal) {
@@ -229,7 +246,8 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
   }
   std::size_t position = 0;
   if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
-    if (shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) {
+    if ((shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) &&
+        !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
     }
   }
