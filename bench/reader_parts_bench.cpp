@@ -90,4 +90,15 @@ void BM_ReaderAssignValues(benchmark::State& state) {
 }
 BENCHMARK(BM_ReaderAssignValues);
 
+// The same matrix through the assignment that is best for all values
+// together, which the single numbers take.
+void BM_ReaderAssignBest(benchmark::State& state) {
+  qv::ScoreMatrix matrix(12, std::vector<float>(12, 0.0f));
+  for (std::size_t r = 0; r < 12; ++r) {
+    for (std::size_t c = 0; c < 12; ++c) matrix[r][c] = r == c ? 2.0f : static_cast<float>((r * 7 + c * 3) % 5) * 0.1f;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(qv::assign_best(matrix, 1.5f));
+}
+BENCHMARK(BM_ReaderAssignBest);
+
 }  // namespace

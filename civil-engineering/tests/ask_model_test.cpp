@@ -230,6 +230,80 @@ TEST(AskModel, TypedQuestions) {
        "0.0003?",
        "SOLVED", "theis_drawdown", R"({"Q":"0.02 m^3/s","T":"0.005 m^2/s","S":0.0003,"r":"100 m","t":"12 h"})", "s",
        "1.61994713729"},
+      // Thiem's words score higher, but it has no input for the storativity
+      // or the time: the values fit Theis. s = Q/(4 pi T) E1(r^2 S / 4 T t).
+      {"A pumping well draws 1,800 m^3/day from a confined aquifer; T = 250 m^2/day, S = 0.0003. Drawdown 40 m away "
+       "after 6 h?",
+       "SOLVED", "theis_drawdown",
+       R"({"Q":"1800 m^3/day","T":"250 m^2/day","S":0.0003,"r":"40 m","t":"6 h"})", "s", "3.25447677012"},
+      // "all C = 120" gives every pipe the same C.
+      {"Three pipes in parallel: lengths 500 m, 700 m and 900 m, diameters 300 mm, 250 mm and 200 mm, all C = 120, "
+       "total flow 0.25 m^3/s. Split?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.25 m^3/s","L":[500.0,700.0,900.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})", "flows", none},
+      // A broad-crested weir's "15 ft long" could be its width: no capability
+      // the values fit better, so the choice stays with the words.
+      {"How much flow goes over a 15 ft long broad-crested weir with 1.2 ft of head? Use a discharge coefficient of "
+       "0.98.",
+       "AMBIGUOUS", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
+      // A zero no input's words name (a vertical wall's batter) leaves nothing
+      // over; Coulomb's Ka for a vertical wall with phi 32, delta 21, beta 12.
+      {"Coulomb active thrust on a 5 m wall, backfill phi = 32°, delta = 21°, wall batter 0°, slope 12°, unit weight "
+       "19 kN/m^3.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":21.0,"beta":12.0,"gam":"19 kN/m^3","H":"5 m"})", "Pa",
+       "0.321925024144"},
+      // Lists named by the symbols before them, their units in brackets.
+      {"Maximum dry density from the compaction points: w (%) 7, 9, 11, 13, 15; \u03c1d (g/cm^3) 1.88, 1.96, 2.00, "
+       "1.98, 1.91",
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[7.0,9.0,11.0,13.0,15.0],"rho_d":[1.88,1.96,2.0,1.98,1.91]})",
+       "rho_dmax", none},
+      // "of the Kf line" tells the slope angle from the friction angle though
+      // "slope" is unsaid; the Kf line fitted to p, q: sin phi = tan alpha.
+      {"Angle of the Kf line from triaxial tests: confining 50, 100, 150, 200 kPa; major principal stresses 205, 330, "
+       "452, 571 kPa",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,150.0,200.0],"s1":[205.0,330.0,452.0,571.0]})",
+       "alpha", "24.7487562098"},
+      // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
+      // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
+      {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",
+       "gumbel_design_flood", R"({"peaks":[56.0,73.0,48.0,91.0,64.0,82.0,59.0],"T":25.0})", "Q_T", "98.6766069918"},
+      // The sides' "x" is no operator; four corners of 0.9 m x 1.35 m at 2.25 m.
+      {"Influence factor I below the centre of a 1.8 m x 2.7 m pad footing at 2.25 m depth, q = 150 kPa", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"150 kPa","B":"1.8 m","L":"2.7 m","z":"2.25 m","position":"centre"})",
+       "I", "48053.3037177"},
+      // Chezy's C is written without its unit: the one its meaning names.
+      // V = C sqrt(R S).
+      {"Chezy C = 52, hydraulic radius 0.85 m, slope 1 in 1500. Mean velocity by the Chezy formula?", "SOLVED",
+       "chezy_velocity", R"({"C":"52 m^(1/2)/s","R":"0.85 m","S":0.0006666666666666666})", "V", "1.23784759428"},
+      // Side slopes in words; the solve gives the primary area A = (b + z y) y.
+      {"What is the top width of a trapezoidal ditch with a 0.6 m base and side slopes of 1 vertical to 2 "
+       "horizontal, flowing 45 cm deep?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"0.6 m","y":"45 cm","z":2.0})", "T", "0.675"},
+      // Lists in running text, each number with its unit or the last one
+      // with the unit of all; diameters in metres go to an input counted in mm.
+      {"Parallel pipes: lengths 800 m and 1200 m, diameters 0.3 and 0.4 m, C factors 120 and 110, total flow 0.3 "
+       "m^3/s. Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.3 m^3/s","L":[800.0,1200.0],"D":[300.0,400.0],"C":[120.0,110.0]})", "hf", none},
+      {"Jacob analysis: Q = 0.02 m^3/s, r = 30 m, times 5, 10, 20 min with drawdowns 0.48, 0.66, 0.83 m. "
+       "Transmissivity?",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[5.0,10.0,20.0],"drawdowns":[0.48,0.66,0.83],"Q":"0.02 m^3/s","r":"30 m"})", "T", none},
+      // "2.5 m x 4 m": the shorter side is the width. Newmark's corner factor
+      // for m = 2.5/3.2, n = 4/3.2.
+      {"Newmark: a 2.5 m x 4 m footing carries 180 kPa. What is the vertical stress increase 3.2 m below a corner?",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"180 kPa","B":"2.5 m","L":"4 m","z":"3.2 m","position":"corner"})", "dsigma", "30249.1827007"},
+      // Two levels written in a run go to the first and the second head in
+      // that order: q0 = K (h1^2 - h2^2) / 2L - W L / 2.
+      {"Two parallel canals are 800 m apart, with water levels 14 m and 11 m above the impervious base; K = 8 m/day, "
+       "recharge 450 mm/yr. Flow per unit width at the first canal?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"8 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"450 mm/yr"})", "q0", "-1.36357802875e-6"},
+      {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
+       "drop from 0.9 m to 0.6 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"9 m^3/s","b":"3 m","S0":0.02,"n":0.013,"y1":"0.9 m","y2":"0.6 m"})", "L", none},
   };
   for (const Case& c : cases) {
     const qv::Json answer = qv::ask(words_model(), c.question);

@@ -133,9 +133,20 @@ bool trace_wanted() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
+// "no. 12" and "No 3" number something; they deny nothing.
+bool numbering_no(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].lower != "no") return false;
+  std::size_t next = at + 1;
+  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  return next < tokens.size() && tokens[next].kind == TokenKind::Number;
+}
+
 std::string first_negation(std::span<const Token> tokens) {
-  for (const std::string& piece : word_parts(tokens)) {
-    if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (numbering_no(tokens, i)) continue;
+    for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
+      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+    }
   }
   return {};
 }
@@ -196,8 +207,8 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 }
 
 // A word that tells a capability from a sibling matters only when the
-// sibling could take the question: a sibling that was read and lacks an
-// input or leaves a value unplaced, while the question says a word of the
+// sibling could take the question: a sibling that was not read, or was
+// read and lacks an input or leaves a value unplaced, while the question says a word of the
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
 void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model,
@@ -214,7 +225,8 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
       if (sibling == model.procedures.end()) continue;
       const auto read = std::find_if(readings.begin(), readings.end(),
                                      [&](const Reading& r) { return r.key == sibling->key; });
-      if (read == readings.end() || (read->needs.empty() && read->unread == 0)) continue;
+      // A sibling the question's words did not even bring up is no rival either.
+      if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
       const ProcedureSpec* own = find_capability(model.procedures, reading.key);
       if (own != nullptr && says_own_input_word(*own, *sibling, question)) dropped.emplace_back(&reading, d);
     }

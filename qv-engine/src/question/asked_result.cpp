@@ -5,6 +5,7 @@
 #include "qv/question/reader_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/value_windows.hpp"
+#include "qv/solver/units.hpp"
 #include "text_chars.hpp"
 #include "word_pieces.hpp"
 
@@ -26,8 +27,40 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
   return out;
 }
 
+// A meaning without its asides in brackets: "submerged (buoyant) unit
+// weight (N/m^3)" names a unit weight.
+std::string without_asides(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days".
+std::optional<ParsedUnit> plain_unit(std::string_view text) {
+  constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
+      {"seconds", "s"}, {"second", "s"}, {"minutes", "min"}, {"minute", "min"}, {"mins", "min"},
+      {"hours", "h"},   {"hour", "h"},   {"hrs", "h"},       {"days", "day"},   {"years", "yr"}, {"yrs", "yr"}};
+  std::string unit(text);
+  for (const auto& [word, symbol] : WORDS) {
+    if (unit == word) unit = symbol;
+  }
+  if (unit.empty()) return std::nullopt;
+  auto parsed = parse_unit(unit);
+  if (!parsed) return std::nullopt;
+  return parsed.value();
+}
+
 std::optional<std::string> last_head_word(std::string_view text) {
-  const std::vector<Token> tokens = tokenize_question(text);
+  const std::vector<Token> tokens = tokenize_question(without_asides(text));
   const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
   if (phrase.head_tokens.empty()) return std::nullopt;
   return phrase.head_tokens.back()->word.normal;
@@ -67,7 +100,9 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
   const auto keep = [&](const std::string& form) {
     if (!filtered(form)) asked.push_back(form);
   };
+  std::vector<std::size_t> token_starts;  // where each asked token's forms begin
   for (const Token* word : asked_phrase(tokens).head_tokens) {
+    token_starts.push_back(asked.size());
     keep(word->word.normal);
     for (const WordForm& piece : word->pieces) {
       if (!piece.bare.empty()) keep(piece.normal);
@@ -110,6 +145,27 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
       }
     }
   }
+  // When no result holds it, the last asked word that one holds, the word
+  // itself before its synonyms ("how long until" asks for a time, a length
+  // or a distance).
+  const auto held = [&](const std::string& word) {
+    return std::any_of(sets.begin(), sets.end(), [&](const WordSet& set) { return set.contains(word); });
+  };
+  if (w != nullptr && !held(*w)) {
+    std::size_t end = asked.size();
+    for (std::size_t t = token_starts.size(); t-- > 0 && !held(*w); end = token_starts[t]) {
+      // A synonym's word that an earlier asked word says already tells
+      // nothing new ("infiltration" of "infiltration rate").
+      const auto earlier = asked.begin() + static_cast<std::ptrdiff_t>(token_starts[t]);
+      for (std::size_t k = token_starts[t]; k < end; ++k) {
+        if (std::find(asked.begin(), earlier, asked[k]) != earlier) continue;
+        if (char_count(asked[k]) > 1 && held(asked[k])) {
+          w = &asked[k];
+          break;
+        }
+      }
+    }
+  }
   if (w == nullptr) {
     std::optional<std::string> decided = decided_by_clause(procedure, tokens);
     if (!decided && asks && asked.empty()) return primary();
@@ -142,8 +198,62 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
     }
     counted = true;
   }
+  // An output that shares more asked words than the best one named by the
+  // last word ("head lost in the jump" for "jump head loss") is meant.
+  if (counted) {
+    std::optional<std::size_t> wider;
+    std::size_t wider_count = best_count;
+    bool wider_tie = false;
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+      const std::size_t count = count_shared_words(asked, sets[o]);
+      if (count > wider_count) {
+        wider = o;
+        wider_count = count;
+        wider_tie = false;
+      } else if (wider && count == wider_count) {
+        wider_tie = true;
+      }
+    }
+    if (wider && !wider_tie) return outputs[*wider].symbol;
+  }
   if (counted) {
     if (at_best == 1) return outputs[best].symbol;
+    // Results the asked words name alike ("area" by the trapezoidal and by
+    // Simpson's rule): the one the other words of the asking sentence name.
+    const auto [start, end] = question_clause(tokens);
+    WordSet clause;
+    for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+      const std::string& word = tokens[i].word.normal;
+      if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+      if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+    }
+    std::optional<std::size_t> told;
+    std::size_t told_count = 0;
+    bool told_tie = false;
+    for (std::size_t o : named) {
+      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
+      const std::size_t c = count_shared_words(clause, sets[o]);
+      if (!told || c > told_count) {
+        told = o;
+        told_count = c;
+        told_tie = false;
+      } else if (c == told_count) {
+        told_tie = true;
+      }
+    }
+    if (told && !told_tie) return outputs[*told].symbol;
+    // Results that differ only by their unit: the first, as declared.
+    std::optional<std::size_t> first;
+    bool alike = true;
+    for (std::size_t o : named) {
+      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
+      if (!first) {
+        first = o;
+      } else {
+        alike = alike && without_asides(outputs[o].meaning) == without_asides(outputs[*first].meaning);
+      }
+    }
+    if (first && alike) return outputs[*first].symbol;
     if (asks) {
       for (std::size_t o : named) {
         if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&
@@ -172,6 +282,57 @@ bool symbol_like(std::string_view symbol) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
+// A unit the question asks the result in: "K in cm/s?", "in minutes",
+// "T in m2/day", "how many mm"; the last one written, not the unit of a
+// number ("12 in").
+std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
+  std::optional<ParsedUnit> found;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    // "how many mm have soaked in" asks in mm as "in mm" does.
+    const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
+    if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
+    std::string text = tokens[i + 1].text;
+    for (std::size_t k = i + 2; k < tokens.size() && !tokens[k].after_space; ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Punct && t.text != "/" && t.text != "^") break;
+      text += t.text;
+    }
+    if (auto unit = plain_unit(text)) found = *unit;
+  }
+  return found;
+}
+
+// The unit in the last brackets of a meaning: "time of concentration (min)".
+std::optional<ParsedUnit> meaning_bracket_unit(std::string_view meaning) {
+  const std::size_t open = meaning.rfind('(');
+  const std::size_t close = meaning.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  return plain_unit(meaning.substr(open + 1, close - open - 1));
+}
+
+// Results that differ only by their unit ("transmissivity (m^2/s)" and
+// "(m^2/day)"): the one in the unit the question asks for.
+std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::span<const Token> tokens,
+                                         const std::string& symbol) {
+  const std::optional<ParsedUnit> wanted = asked_unit(tokens);
+  if (!wanted) return std::nullopt;
+  const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                   [&](const OutputSpec& o) { return o.symbol == symbol; });
+  if (chosen == procedure.outputs.end()) return std::nullopt;
+  const std::string quantity = without_asides(chosen->meaning);
+  std::optional<std::string> match;
+  std::size_t matches = 0;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (without_asides(o.meaning) != quantity) continue;
+    const std::optional<ParsedUnit> unit = meaning_bracket_unit(o.meaning);
+    if (unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset) {
+      match = o.symbol;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::nullopt;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
@@ -195,19 +356,25 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
         }
       }
       if (matches == 1) {
-        out.symbol = found->symbol;
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
         out.by_symbol = true;
         return out;
       }
     }
   }
   out.symbol = named_result(procedure, tokens);
-  if (out.symbol) return out;
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+    return out;
+  }
   for (const OutputSpec& o : procedure.outputs) {
     if (o.symbol == procedure.primary) out.symbol = o.symbol;
   }
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
   out.by_default = out.symbol.has_value();
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+  }
   return out;
 }
 

@@ -50,6 +50,11 @@ IndexItem procedure_item(const ProcedureSpec& procedure) {
   std::vector<std::string> meanings;
   for (const InputSpec& input : procedure.inputs) meanings.push_back(input.meaning);
   for (const OutputSpec& output : procedure.outputs) meanings.push_back(output.meaning);
+  // A result asked for by its symbol alone ("yn?") names the capability as
+  // its meaning does.
+  for (const OutputSpec& output : procedure.outputs) {
+    if (char_count(output.symbol) >= 2) meanings.push_back(output.symbol);
+  }
   add_word_field(item.fields, 1.5f, meanings);
   std::vector<std::string> questions = procedure.templates;
   questions.insert(questions.end(), procedure.questions.begin(), procedure.questions.end());

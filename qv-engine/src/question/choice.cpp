@@ -117,7 +117,10 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   }
   if (top.key == best->key) return answer_from_reading(model, *best, "reader", {});
 
-  if (top.score >= TOP_MARGIN * best->score) {
+  // The capability the stated values fit: a top reading that leaves values
+  // of a kind none of its inputs takes is no rival to one that places every
+  // value.
+  if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
     Json answer = answer_from_reading(model, top, "reader", alternatives_list(model, {best->key}));
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");

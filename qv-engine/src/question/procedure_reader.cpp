@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/asked_result.hpp"
 #include "qv/question/reader_word_sets.hpp"
@@ -14,6 +15,7 @@
 #include "qv/question/value_placement.hpp"
 #include "qv/question/value_windows.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
 #include "text_chars.hpp"
 #include "word_pieces.hpp"
 
@@ -61,7 +63,30 @@ std::vector<std::string> meaning_head_words(std::string_view meaning) {
   return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
 }
 
+// The quantity a result's meaning names: its last head word, normalised.
+std::string quantity_word(std::string_view meaning) {
+  const std::vector<std::string> head = meaning_head_words(meaning);
+  return head.empty() ? std::string() : normalize_word(head.back());
+}
+
 void extend(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
+
+// The question says a word of the output's meaning, besides its quantity,
+// that no other output's meaning holds: "angle of the Kf line" is the slope
+// angle of that line, not the friction angle, though "slope" is unsaid.
+bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& output, const std::string& quantity,
+                         const WordSet& question_words) {
+  if (procedure.outputs.size() < 2) return false;
+  WordSet others;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (&o != &output) extend(others, o.meaning);
+  }
+  for (const std::string& w : search_words(output.meaning)) {
+    if (w == quantity || char_count(w) < 2 || is_generic_asked_word(w) || others.contains(w)) continue;
+    if (question_words.contains(w)) return true;
+  }
+  return false;
+}
 
 // A normalised word as the tokens write it ("stresses", not "stresse"), so
 // that a doubt quotes no fragment of a word.
@@ -145,6 +170,31 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
 
 
 
+// "all C = 120" fills the list C with as many items as every other list
+// placed has; lists of different lengths or none leave it out.
+void place_each_values(const ProcedureSpec& procedure, ReadingState& state) {
+  if (state.each.empty()) return;
+  std::optional<std::size_t> length;
+  bool agree = true;
+  for (const InputSpec& input : procedure.inputs) {
+    const auto found = state.inputs.find(input.symbol);
+    if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
+    const std::size_t size = found->second.as_json().items().size();
+    agree = agree && (!length || *length == size);
+    length = size;
+  }
+  for (const auto& [symbol, value] : state.each) {
+    if (!agree || !length || *length < 2 || state.inputs.contains(symbol)) {
+      ++state.unread;
+      state.unplaced.push_back(symbol + " = " + float_repr(value));
+      continue;
+    }
+    Json list = Json::array();
+    for (std::size_t k = 0; k < *length; ++k) list.push_back(Json::number(float_repr(value)));
+    input_map_insert(state.inputs, symbol, InputValue::json(std::move(list)));
+  }
+}
+
 }  // namespace
 
 bool is_operator_word(std::string_view word) {
@@ -166,19 +216,19 @@ WordSet question_word_set(std::span<const Token> tokens) {
   return set;
 }
 
-void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                          const WordSet& question_words, Reading& reading) {
+AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                 const WordSet& question_words, Reading& reading) {
   const AskedResult asked = find_asked_result(procedure, tokens);
   reading.target = asked.symbol;
   if (!reading.target) {
     reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
-    return;
+    return asked;
   }
   const OutputSpec* output = output_of(procedure, reading.target);
   // An output asked for by its own symbol needs no qualifier said.
-  if (!output || asked.by_symbol) return;
+  if (!output || asked.by_symbol) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
-  if (head.empty()) return;
+  if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
   // beside no other velocity) is asked for by the quantity alone, unless
   // the qualifier is a word of the capability's name ("critical depth").
@@ -196,10 +246,12 @@ void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   std::size_t position = 0;
   if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
-    if (shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) {
+    if ((shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) &&
+        !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
     }
   }
+  return asked;
 }
 
 void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
@@ -220,6 +272,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
     const Token& t = tokens[i];
     if (t.unit) continue;
     if (t.kind == TokenKind::Word) {
+      // "β = 0°" names an input of this capability by its symbol.
+      if (input_named_by(procedure, t.text) != nullptr) continue;
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
@@ -228,13 +282,21 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {
-      return report(t.text);
+      // "K in cm/s?" asks in a unit; its "/" divides nothing.
+      const bool in_unit = t.text == "/" && i > start && i + 1 < end && !t.after_space &&
+                           !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
+                           (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
+                           static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
+      // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
+      const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
+                         (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
+      if (!in_unit && !sides) return report(t.text);
     }
   }
 }
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, std::vector<std::string>& doubts) {
+                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts) {
   std::vector<std::string_view> keys;
   std::unordered_set<std::string_view> seen;
   InputSignature all = input_type_kinds(procedure.inputs, false);
@@ -247,6 +309,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     }
   }
   const WordSet own = name_words(procedure.name);
+  const OutputSpec* target = output_of(procedure, asked.symbol);
+  const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
   std::size_t looked = 0;
   for (std::string_view key : keys) {
     if (key == procedure.key) continue;
@@ -259,13 +323,26 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (!theirs.contains(w)) differing.push_back(w);
     }
     if (differing.empty()) continue;
-    sort_texts_small(differing);
     const bool said = std::any_of(differing.begin(), differing.end(),
                                   [&](std::string_view w) { return question_words.contains(std::string(w)); });
-    if (!said) {
-      doubts.push_back(fill_doubt(doubt::SIBLING_WORD,
-                                  {written_word(procedure.name, std::string(differing.front())), sibling->name}));
+    if (said) continue;
+    // A question that names a result the sibling does not give, or asks
+    // for what the sibling takes ("derive the unit hydrograph" beside its
+    // convolution), tells the two apart.
+    // A result asked for by its symbol is given by the sibling only under
+    // that symbol; one asked for in words, by any result of its quantity.
+    if (!asked.by_default && target != nullptr) {
+      const bool sibling_takes = std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
+                                             [&](const InputSpec& i) { return i.symbol == target->symbol; });
+      const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
+        if (asked.by_symbol) return o.symbol == target->symbol;
+        return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);
+      });
+      if (sibling_takes || !sibling_gives) continue;
     }
+    sort_texts_small(differing);
+    doubts.push_back(
+        fill_doubt(doubt::SIBLING_WORD, {written_word(procedure.name, std::string(differing.front())), sibling->name}));
   }
 }
 
@@ -273,8 +350,7 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
                         Reading& reading) {
   const std::size_t n = tokens.size();
   const auto [start, end] = question_clause(tokens);
-  const bool verb = start < n && tokens[start].kind == TokenKind::Word &&
-                    std::find(ASKING_VERBS.begin(), ASKING_VERBS.end(), tokens[start].lower) != ASKING_VERBS.end();
+  const bool verb = start < n && is_asking_verb(tokens[start]);
   PhraseWords phrase;
   if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
 
@@ -399,6 +475,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
+  place_each_values(procedure, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);
@@ -407,11 +484,12 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
   reading.unknown_units = std::move(state.unknown_units);
+  reading.unfit = state.unfit;
   reading.doubts = std::move(state.doubts);
 
-  check_target_wording(tokens, procedure, question_words, reading);
+  const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);
   check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
-  check_siblings(procedure, index, model, question_words, reading.doubts);
+  check_siblings(procedure, index, model, question_words, asked, reading.doubts);
   check_asked_phrase(tokens, procedure, index, reading);
   return reading;
 }

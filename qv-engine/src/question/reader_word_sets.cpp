@@ -33,6 +33,21 @@ WordSet input_words(const InputSpec& input) { return meaning_and_symbol_words(in
 
 WordSet output_words(const OutputSpec& output) { return meaning_and_symbol_words(output.meaning, output.symbol); }
 
+WordSet output_words_without_asides(const OutputSpec& output) {
+  std::string meaning;
+  int depth = 0;
+  for (char c : output.meaning) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      meaning.push_back(c);
+    }
+  }
+  return meaning_and_symbol_words(meaning, output.symbol);
+}
+
 WordSet name_words(std::string_view text) {
   WordSet set;
   for (std::string& w : search_words(text)) {
@@ -105,8 +120,9 @@ void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
   constexpr std::size_t LONGEST = 3;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     std::string phrase;
+    // A unit word may open a phrase ("year flood" of a 50-year flood).
     for (std::size_t k = i; k < tokens.size() && k < i + LONGEST && tokens[k].kind == TokenKind::Word; ++k) {
-      if (tokens[k].unit) break;
+      if (tokens[k].unit && k > i) break;
       phrase += (k == i ? "" : " ") + tokens[k].word.normal;
       const auto found = index.synonyms.find(phrase);
       if (found == index.synonyms.end()) continue;

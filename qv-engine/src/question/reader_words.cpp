@@ -7,8 +7,8 @@
 
 namespace qv {
 
-const std::array<std::string_view, 14> ASKING_VERBS = {
-    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",
+const std::array<std::string_view, 15> ASKING_VERBS = {
+    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",   "derive",
     "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "determine"};
 
 const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
@@ -50,6 +50,33 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 
 bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
 
+// The last mark of the question, before an aside that may follow it: "Q?
+// (Hazen-Williams)".
+std::size_t closing_mark(std::span<const Token> tokens) {
+  std::size_t mark = tokens.size() - 1;
+  if (tokens.back().text == ")") {
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+      if (tokens[i].text == "(") {
+        if (i > 0) mark = i - 1;
+        break;
+      }
+    }
+  }
+  return mark;
+}
+
+}  // namespace
+
+// "what's" asks as "what" does.
+bool is_asking_verb(const Token& token) {
+  if (!is_word(token)) return false;
+  std::string_view word = token.lower;
+  if (word.ends_with("'s")) word.remove_suffix(2);
+  return in_table(ASKING_VERBS, word);
+}
+
+namespace {
+
 // A punctuation token whose text is one of the characters of `marks`.
 bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
@@ -64,17 +91,22 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   std::size_t start = 0;
   bool verb = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_word(tokens[i]) && in_table(ASKING_VERBS, tokens[i].lower)) {
+    if (is_asking_verb(tokens[i])) {
       start = i;
       verb = true;
     }
   }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
-  if (!verb && tokens.size() >= 2 && tokens.back().text == "?") {
-    for (std::size_t i = tokens.size() - 1; i-- > 0;) {
+  const std::size_t mark = closing_mark(tokens);
+  if (!verb && tokens.size() >= 2 && tokens[mark].text == "?") {
+    for (std::size_t i = mark; i-- > 0;) {
       const Token& t = tokens[i];
-      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space);
+      // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
+      const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+      // So does a dash with blanks around it: "n = 0.014 - velocity?".
+      const bool dash = t.text == "-" && t.after_space && tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
         break;
@@ -132,15 +164,15 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 }
 
 bool question_asks(std::span<const Token> tokens) {
-  if (!tokens.empty() && tokens.back().text == "?") return true;
+  if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
   return std::any_of(tokens.begin(), tokens.end(),
-                     [](const Token& t) { return is_word(t) && in_table(ASKING_VERBS, t.lower); });
+                     [](const Token& t) { return is_asking_verb(t); });
 }
 
 PhraseWords asked_phrase(std::span<const Token> tokens) {
   const auto [start, end] = question_clause(tokens);
   PhraseWords phrase;
-  if (start < tokens.size() && is_word(tokens[start]) && in_table(ASKING_VERBS, tokens[start].lower)) {
+  if (start < tokens.size() && is_asking_verb(tokens[start])) {
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);

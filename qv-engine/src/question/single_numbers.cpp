@@ -197,6 +197,11 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     std::size_t k = at - 1;
     if (before->text == "." && k > 0) --k;
     if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "Problem 7:", "Example 3." head a statement.
+    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
+    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
+                         (at + 2 >= n || tokens[at + 2].after_space);
+    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
     // "BH-3": a number hyphened to the word before it.
     if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
         tokens[at - 2].kind == TokenKind::Word) {
@@ -210,6 +215,169 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   }
   const bool year = t.number >= 1800.0 && t.number <= 2100.0;
   return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
+
+// Inputs that differ only by a number after one stem (y1, y2; r1, r2), in
+// the order of that number.
+std::vector<std::vector<std::size_t>> ordered_families(const std::vector<const InputSpec*>& inputs) {
+  std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
+  for (std::size_t c = 0; c < inputs.size(); ++c) {
+    const std::string& symbol = inputs[c]->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    if (cut == 0 || cut == symbol.size() || symbol.size() - cut > 2) continue;
+    stems.emplace_back(std::string_view(symbol).substr(0, cut), c);
+  }
+  const auto ordinal = [&](std::size_t c) {
+    const std::string& symbol = inputs[c]->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    return std::stoi(symbol.substr(cut));
+  };
+  std::vector<std::vector<std::size_t>> families;
+  std::vector<bool> used(stems.size(), false);
+  for (std::size_t a = 0; a < stems.size(); ++a) {
+    if (used[a]) continue;
+    std::vector<std::size_t> family{stems[a].second};
+    for (std::size_t b = a + 1; b < stems.size(); ++b) {
+      if (!used[b] && stems[b].first == stems[a].first && inputs[stems[b].second]->kind == inputs[stems[a].second]->kind) {
+        used[b] = true;
+        family.push_back(stems[b].second);
+      }
+    }
+    if (family.size() < 2) continue;
+    std::sort(family.begin(), family.end(), [&](std::size_t x, std::size_t y) { return ordinal(x) < ordinal(y); });
+    families.push_back(std::move(family));
+  }
+  return families;
+}
+
+// Words that join the values of one run: "14 m and 11 m", "from 0.9 m to
+// 0.6 m"; "2.5 m x 4 m" joins the sides of an area.
+enum class Joint { None, Run, Sides };
+
+Joint run_joint(const Token& t) {
+  if (t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then") return Joint::Run;
+  if (t.text == "*" || t.lower == "x" || t.lower == "by") return Joint::Sides;
+  return Joint::None;
+}
+
+// The width and the length of one area, when the capability takes exactly one of each.
+std::optional<std::vector<std::size_t>> area_sides(const std::vector<WordSet>& words) {
+  std::optional<std::size_t> width;
+  std::optional<std::size_t> length;
+  std::size_t widths = 0;
+  std::size_t lengths = 0;
+  for (std::size_t c = 0; c < words.size(); ++c) {
+    const bool w = words[c].contains("width");
+    const bool l = words[c].contains("length");
+    if (w && !l) {
+      ++widths;
+      width = c;
+    } else if (l && !w) {
+      ++lengths;
+      length = c;
+    }
+  }
+  if (widths != 1 || lengths != 1) return std::nullopt;
+  return std::vector<std::size_t>{*width, *length};
+}
+
+// Values written one after another ("water levels 14 m and 11 m", "drops
+// from 0.9 m to 0.6 m") that the words around the run name as a quantity of
+// which the capability takes a first and a second (h1, h2) go in the order
+// written.
+template <class Fits>
+void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>& numbers,
+                        const std::vector<const InputSpec*>& inputs, const std::vector<WordSet>& words,
+                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix) {
+  const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
+  const std::optional<std::vector<std::size_t>> sides = area_sides(words);
+  if ((families.empty() && !sides) || numbers.size() < 2) return;
+  const auto end_of = [&](const StatedNumber& number) {
+    return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
+  };
+  std::size_t r = 0;
+  while (r + 1 < numbers.size()) {
+    std::size_t last = r;
+    Joint kind = Joint::None;
+    while (last + 1 < numbers.size()) {
+      const std::size_t from = end_of(numbers[last]);
+      const std::size_t to = numbers[last + 1].token;
+      Joint joint = from < to ? Joint::Run : Joint::None;
+      for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+        const Joint j = run_joint(tokens[k]);
+        if (j == Joint::Sides) joint = Joint::Sides;
+        if (j == Joint::None) joint = Joint::None;
+      }
+      if (joint == Joint::None || (kind != Joint::None && joint != kind)) break;
+      kind = joint;
+      ++last;
+    }
+    const std::size_t size = last - r + 1;
+    if (size < 2) {
+      ++r;
+      continue;
+    }
+    // "a 2.5 m x 4 m footing": the shorter side is the width.
+    if (kind == Joint::Sides) {
+      if (size == 2 && sides) {
+        const auto [width, length] = std::pair{(*sides)[0], (*sides)[1]};
+        const double a = tokens[numbers[r].token].number;
+        const double b = tokens[numbers[r + 1].token].number;
+        const bool same_unit = numbers[r].unit && numbers[r + 1].unit &&
+                               numbers[r].unit->unit_text == numbers[r + 1].unit->unit_text;
+        const bool fits = compatible(r, width) && compatible(r, length) && compatible(r + 1, width) &&
+                          compatible(r + 1, length);
+        if (same_unit && fits && a != b) {
+          const std::size_t narrow = a < b ? r : r + 1;
+          const std::size_t wide = a < b ? r + 1 : r;
+          const float score = std::max({1.0f, matrix[r][width], matrix[r][length], matrix[r + 1][width],
+                                        matrix[r + 1][length]});
+          for (std::size_t c : *sides) {
+            matrix[narrow][c] = 0.0f;
+            matrix[wide][c] = 0.0f;
+          }
+          matrix[narrow][width] = score;
+          matrix[wide][length] = score;
+        }
+      }
+      r = last + 1;
+      continue;
+    }
+    // The run's words: those before its first value and after its last.
+    Window run_window = numbers[r].window;
+    run_window.insert(run_window.end(), numbers[last].window.begin(), numbers[last].window.end());
+    const std::vector<std::size_t>* chosen = nullptr;
+    float best = 0.0f;
+    bool tied = false;
+    for (const std::vector<std::size_t>& family : families) {
+      if (family.size() != size) continue;
+      bool fits = true;
+      for (std::size_t i = 0; i < size && fits; ++i) {
+        for (std::size_t c : family) fits = fits && compatible(r + i, c);
+      }
+      if (!fits) continue;
+      float score = 0.0f;
+      for (std::size_t c : family) score = std::max(score, window_score(run_window, words[c], index.idf));
+      if (score > best) {
+        best = score;
+        chosen = &family;
+        tied = false;
+      } else if (score == best && score > 0.0f) {
+        tied = true;
+      }
+    }
+    // Only joining words stand between the values: the words around the
+    // run speak of all of them alike, so the order written decides.
+    if (chosen != nullptr && !tied) {
+      for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t c : *chosen) matrix[r + i][c] = 0.0f;
+        matrix[r + i][(*chosen)[i]] = best;
+      }
+    }
+    r = last + 1;
+  }
 }
 
 }  // namespace
@@ -226,11 +394,22 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
+  // "these 10 annual maxima: ..." counts a list the question states.
+  std::vector<std::size_t> list_sizes;
+  for (const auto& [symbol, value] : state.inputs) {
+    if (value.is_json() && value.as_json().is_array()) list_sizes.push_back(value.as_json().items().size());
+  }
+  const auto counts_a_list = [&](std::size_t i) {
+    const Token& t = tokens[i];
+    if (i + 1 >= n || tokens[i + 1].kind != TokenKind::Word || tokens[i + 1].unit || !whole(t.number)) return false;
+    if (t.number < 2.0 || t.number > 1e6) return false;
+    return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
+  };
   std::vector<StatedNumber> numbers;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
-    if (label_number(tokens, i)) continue;
+    if (label_number(tokens, i) || counts_a_list(i)) continue;
     StatedNumber number;
     number.token = i;
     number.unit = stated_unit(tokens, i);
@@ -244,10 +423,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
   std::vector<std::optional<MeaningUnit>> counts_in;
+  std::vector<std::optional<MeaningUnit>> bare_in;  // the unit of a bare number ("Chezy's C as 45")
   for (const InputSpec* input : inputs) {
     words.push_back(input_words(*input));
     dims.push_back(dimensioned_kind(kinds, input->kind));
     counts_in.push_back(dims.back() == nullptr ? meaning_unit(input->meaning) : std::nullopt);
+    bare_in.push_back(dims.back() != nullptr ? bracket_unit(input->meaning, *dims.back()) : std::nullopt);
   }
   // A pure number that its meaning counts in a unit ("(degrees)") takes a
   // value written in a unit of that kind, in the meaning's unit.
@@ -279,7 +460,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
         tokens[number.token + 3].kind == TokenKind::Word) {
       const Token& noun = tokens[number.token + 3];
-      const bool named = words[c].contains(noun.word.normal) ||
+      // "successive 30-min periods" are the time step of an interval input.
+      constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
+      const bool step = std::find(std::begin(STEPS), std::end(STEPS), noun.word.normal) != std::end(STEPS) &&
+                        (words[c].contains("interval") || words[c].contains("step"));
+      const bool named = step || words[c].contains(noun.word.normal) ||
                          std::any_of(noun.also.begin(), noun.also.end(),
                                      [&](const std::string& w) { return words[c].contains(w); });
       if (!named) return false;
@@ -288,7 +473,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       const std::optional<double> value = own_unit_value(r, c);
       return value && (inputs[c]->type != "integer" || whole(*value));
     }
-    const bool fits = dims[c] != nullptr ? number.unit && number.unit->parsed.dim == *dims[c] : number.unitless();
+    const bool fits = dims[c] != nullptr ? (number.unit && number.unit->parsed.dim == *dims[c]) ||
+                                               (!number.unit && !number.percent && bare_in[c])
+                                         : number.unitless();
     if (inputs[c]->type != "integer") return fits;
     return fits && whole(tokens[number.token].number) && !number.percent;
   };
@@ -341,6 +528,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!other) matrix[r][only] += 1.0f;
   }
 
+  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix);
+
   // A value written right next to an input's own phrase goes to that input:
   // its row keeps only that input, and the input keeps only the values its
   // phrase names.
@@ -372,7 +561,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
-  Assignment assignment = assign_values(matrix, 1.5f);
+  Assignment assignment = assign_best(matrix, 1.5f);
 
   // One number and one required input left over, the number scoring nowhere:
   // they belong together when the input's meaning names nothing and the
@@ -463,13 +652,19 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   std::vector<WordSet> result_words;
   for (const OutputSpec& output : procedure.outputs) {
-    WordSet set = output_words(output);
+    // Without the unit in brackets: "in mm/h" names no result.
+    WordSet set = output_words_without_asides(output);
     std::erase_if(set, [&](const std::string& w) { return any_input.contains(w); });
     result_words.push_back(std::move(set));
   }
   for (const auto& [r, c] : assignment.pairs) {
     if (named[r] == c) continue;  // its own phrase says what it is
-    const Window& window = numbers[r].window;
+    // "thrust on a 6.3 m wall": after an article the value measures the
+    // noun that follows it; the words before the article speak of another.
+    const std::size_t at = numbers[r].token;
+    const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
+    const std::size_t extra = numbers[r].percent ? 1 : numbers[r].unit ? numbers[r].unit->count : 0;
+    const Window window = article ? words_after(tokens, at, extra) : numbers[r].window;
     const float s = window_score(window, words[c], index.idf);
     for (const WordSet& set : result_words) {
       if (s < window_score(window, set, index.idf)) {
@@ -478,6 +673,14 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       }
     }
   }
+
+  // A zero that no input's words name ("wall batter 0°") states a quantity
+  // the capability leaves out, as it assumes it absent: no value is left
+  // over.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    if (tokens[numbers[r].token].number != 0.0 || !numbers[r].unknown_unit.empty()) return false;
+    return std::all_of(matrix[r].begin(), matrix[r].end(), [](float x) { return !(x > 0.0f); });
+  });
 
   // While a stated number is left over, a value it could stand in for is not
   // sure either: it stays out of the form.
@@ -505,6 +708,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
     } else if (dims[c] != nullptr && number.unit) {
       value = InputValue::text(t.text + " " + number.unit->unit_text);
+    } else if (dims[c] != nullptr && bare_in[c]) {
+      value = InputValue::text(t.text + " " + bare_in[c]->text);
     } else if (number.percent && !meaning_takes_percent(input.meaning)) {
       value = InputValue::real(t.number / 100.0);
     } else if (input.type == "integer") {
@@ -513,6 +718,25 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     input_map_insert(state.inputs, input.symbol, std::move(value));
   }
   state.unread += assignment.free_rows.size();
+  // A value left over that no input of the capability could take by its
+  // kind tells of another capability.
+  const auto any_input_takes = [&](const StatedNumber& number) {
+    if (!number.unknown_unit.empty()) return true;  // unknown: no sign either way
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+      if (!is_numeric_type(input.type) || is_list_type(input.type)) return false;
+      const Dimension* dim = dimensioned_kind(kinds, input.kind);
+      if (dim != nullptr) {
+        return (number.unit && number.unit->parsed.dim == *dim) ||
+               (!number.unit && bracket_unit(input.meaning, *dim).has_value());
+      }
+      if (number.unitless()) return true;
+      const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+      return own && number.unit && own->parsed.dim == number.unit->parsed.dim;
+    });
+  };
+  for (std::size_t r : assignment.free_rows) {
+    if (!any_input_takes(numbers[r])) ++state.unfit;
+  }
   for (std::size_t r : assignment.free_rows) {
     const StatedNumber& number = numbers[r];
     std::string text = tokens[number.token].text;

@@ -4,6 +4,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/reader_word_sets.hpp"
 #include "qv/question/value_placement.hpp"
+#include "qv/question/value_windows.hpp"
 
 namespace qv {
 
@@ -19,13 +20,25 @@ bool fits(const InputSpec& input, const Json& value) {
 
 Json json_of(double x) { return std::isfinite(x) ? Json::number(float_repr(x)) : Json(); }
 
-// The run of numbers from j joined by commas and at most one "and".
-std::vector<std::size_t> number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t j) {
+struct Run {
+  std::vector<std::size_t> items;
+  std::optional<UnitReading> unit;
+  std::size_t tail = 0;
+};
+
+// The run of numbers from j joined by commas and at most one "and"; each
+// number may carry the unit of all ("500 m, 700 m and 900 m"), or the last
+// alone carries it ("300, 250 and 200 mm"). Units that differ end the run.
+Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t j) {
   const std::size_t n = tokens.size();
-  std::vector<std::size_t> run{j};
+  Run run;
+  std::vector<std::optional<UnitReading>> units;
   std::size_t last = j;
-  while (run.size() < RUN_LIMIT) {
-    std::size_t k = last + 1;
+  while (true) {
+    run.items.push_back(last);
+    units.push_back(stated_unit(tokens, last));
+    if (run.items.size() >= RUN_LIMIT) break;
+    std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
     bool stepped = false;
     bool after_and = false;
     if (k < n && tokens[k].text == ",") {
@@ -36,14 +49,39 @@ std::vector<std::size_t> number_run(std::span<const Token> tokens, const std::ve
       ++k;
       stepped = true;
       after_and = true;
-      // The number after "and" opens the next phrase when a comma follows it.
-      if (k + 1 < n && tokens[k + 1].text == ",") break;
+      // The number after "and" opens the next run when a comma and a number
+      // follow it ("1, 2 and 3, 4").
+      if (k + 2 < n && tokens[k + 1].text == "," && tokens[k + 2].kind == TokenKind::Number) break;
     }
     if (!stepped || k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
-    run.push_back(k);
     last = k;
-    if (after_and) break;
+    if (after_and) {
+      run.items.push_back(last);
+      units.push_back(stated_unit(tokens, last));
+      break;
+    }
   }
+  // Every number with the same unit, or the last one alone with a unit.
+  const auto same = [](const std::optional<UnitReading>& a, const std::optional<UnitReading>& b) {
+    return a && b && a->unit_text == b->unit_text;
+  };
+  bool all = true;
+  bool none_before_last = true;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    all = all && same(units[i], units.front());
+    if (i + 1 < units.size()) none_before_last = none_before_last && !units[i];
+  }
+  if (all || none_before_last) {
+    run.unit = units.back();
+    run.tail = units.back() ? units.back()->count : 0;
+    return run;
+  }
+  // Cut the run before the first number whose unit breaks the pattern.
+  std::size_t keep = 1;
+  while (keep < units.size() && !units[keep - 1] && !units[keep]) ++keep;
+  run.items.resize(keep);
+  run.unit.reset();
+  run.tail = 0;
   return run;
 }
 
@@ -86,15 +124,16 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
       }
       state.claimed[j] = true;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
-      const std::vector<std::size_t> run = number_run(tokens, state.claimed, j);
-      if (run.size() >= 3) {
+      Run run = number_run(tokens, state.claimed, j);
+      if (run.items.size() >= 2) {
         Json value = Json::array();
-        for (std::size_t k : run) {
+        for (std::size_t k : run.items) {
           value.push_back(json_of(tokens[k].number));
           state.claimed[k] = true;
         }
-        lists.push_back({j, std::move(value)});
-        j = run.back() + 1;
+        const std::size_t next = run.items.back() + 1 + run.tail;
+        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail});
+        j = next;
         continue;
       }
     }
@@ -103,27 +142,141 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
   return lists;
 }
 
-void place_stated_lists(const std::vector<StatedList>& lists, std::span<const Token> tokens,
+namespace {
+
+// The list as the input takes it: in the unit its meaning counts in ("pipe
+// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
+// nothing when the list's unit is of another kind.
+std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& list, const InputSpec& input) {
+  if (!fits(input, list.value)) return std::nullopt;
+  if (!list.unit) return list.value;
+  const UnitReading& unit = *list.unit;
+  if (unit.unit_text == "%") {
+    if (!meaning_takes_percent(input.meaning)) return std::nullopt;
+    return list.value;
+  }
+  const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  if (!own) return dimensionless(unit.parsed.dim) ? std::optional<Json>(list.value) : std::nullopt;
+  Json value = Json::array();
+  for (std::size_t k : list.items) {
+    const std::optional<double> v = in_meaning_unit(*own, tokens[k].number, unit.unit_text, unit.parsed);
+    if (!v) return std::nullopt;
+    value.push_back(json_of(*v));
+  }
+  return value;
+}
+
+// The words before a list and, for a run, after its last number and unit
+// ("0.48, 0.66, 0.83 m drawdowns").
+Window list_window(std::span<const Token> tokens, const StatedList& list) {
+  Window window = window_words(tokens, tokens.size(), list.token, 0);
+  if (!list.items.empty()) {
+    const Window after = window_words(tokens, tokens.size(), list.items.back(), list.tail);
+    window.insert(window.end(), after.begin(), after.end());
+  }
+  return window;
+}
+
+struct ListLabel {
+  const InputSpec* input = nullptr;
+  std::optional<UnitReading> unit;
+};
+
+ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure) {
+  ListLabel label;
+  std::size_t at = list.token;
+  if (at >= 2 && tokens[at - 1].text == ")") {
+    std::size_t open = at - 1;
+    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
+    if (tokens[open].text != "(") return label;
+    std::string text;
+    for (std::size_t k = open + 1; k + 1 < at; ++k) text += tokens[k].text;
+    if (auto parsed = parse_unit(text); parsed && text != "%") {
+      label.unit = UnitReading{text, 0, parsed.value()};
+    } else if (text == "%") {
+      label.unit = UnitReading{text, 0, ParsedUnit{}};
+    }
+    at = open;
+  }
+  if (at == 0 || tokens[at - 1].kind != TokenKind::Word) return label;
+  label.input = input_named_by(procedure, tokens[at - 1].text);
+  if (label.input != nullptr && !is_list_type(label.input->type)) label.input = nullptr;
+  return label;
+}
+
+}  // namespace
+
+void place_stated_lists(const std::vector<StatedList>& stated, std::span<const Token> tokens,
                         const ProcedureSpec& procedure, const CapabilityIndex& index, ReadingState& state) {
   if (tokens.empty()) return;
   const std::vector<const InputSpec*> free = free_list_inputs(procedure, state.inputs);
-  if (!free.empty() && lists.size() > 1) {
-    std::vector<WordSet> words;
-    words.reserve(free.size());
-    for (const InputSpec* input : free) words.push_back(input_words(*input));
-    ScoreMatrix matrix(lists.size(), std::vector<float>(free.size(), 0.0f));
-    bool any_score = false;
-    for (std::size_t r = 0; r < lists.size(); ++r) {
-      const Window window = window_words(tokens, tokens.size(), lists[r].token, 0);
-      for (std::size_t c = 0; c < free.size(); ++c) {
-        if (!fits(*free[c], lists[r].value)) continue;
-        matrix[r][c] = window_score(window, words[c], index.idf);
-        any_score = any_score || matrix[r][c] > 0.0f;
-      }
+  std::vector<WordSet> words;
+  words.reserve(free.size());
+  for (const InputSpec* input : free) {
+    // The input's own phrase ("C factors") names its list too.
+    WordSet set = input_words(*input);
+    for (std::string& w : search_words(input->phrase)) word_set_insert(set, std::move(w));
+    words.push_back(std::move(set));
+  }
+
+  // Scores of every list against every free list input; a run of two that
+  // no input's words name is no list: its numbers go back to the single ones.
+  std::vector<const StatedList*> lists;
+  ScoreMatrix matrix;
+  std::vector<std::vector<std::optional<Json>>> values;
+  std::vector<StatedList> labelled;  // lists whose unit stands before them
+  labelled.reserve(stated.size());
+  for (const StatedList& original : stated) {
+    // "w (%) 7, 9, 11" and "ρd (g/cm^3) 1.88, 1.96": a symbol right before
+    // the list, its unit in brackets between them, names the list.
+    const ListLabel label = list_label(tokens, original, procedure);
+    labelled.push_back(original);
+    if (label.unit && !original.unit && !original.items.empty()) labelled.back().unit = label.unit;
+    const StatedList& list = labelled.back();
+    const Window window = list_window(tokens, list);
+    std::vector<float> row(free.size(), 0.0f);
+    std::vector<std::optional<Json>> row_values(free.size());
+    bool named = false;
+    for (std::size_t c = 0; c < free.size(); ++c) {
+      row_values[c] = list_value(tokens, list, *free[c]);
+      if (!row_values[c]) continue;
+      row[c] = window_score(window, words[c], index.idf);
+      if (label.input == free[c]) row[c] += 2.0f;
+      named = named || row[c] > 0.0f;
     }
-    const Assignment assignment = assign_values(matrix, 1.25f);
+    if (list.items.size() == 2 && !named) {
+      for (std::size_t k : list.items) state.claimed[k] = false;
+      continue;
+    }
+    // A list whose unit only one free input counts in goes there unless
+    // words say otherwise ("at 10, 20 and 40 min" are the times).
+    if (list.unit && list.unit->unit_text != "%" && !dimensionless(list.unit->parsed.dim)) {
+      std::size_t counted = 0;
+      std::size_t only = 0;
+      for (std::size_t c = 0; c < free.size(); ++c) {
+        if (row_values[c] && meaning_unit(free[c]->meaning)) {
+          ++counted;
+          only = c;
+        }
+      }
+      if (counted == 1) row[only] += 1.0f;
+    }
+    lists.push_back(&list);
+    matrix.push_back(std::move(row));
+    values.push_back(std::move(row_values));
+  }
+  const auto place = [&](std::size_t r, std::size_t c) {
+    input_map_insert(state.inputs, free[c]->symbol, InputValue::json(*values[r][c]));
+  };
+
+  if (!free.empty() && lists.size() > 1) {
+    bool any_score = false;
+    for (const auto& row : matrix) {
+      for (float x : row) any_score = any_score || x > 0.0f;
+    }
+    const Assignment assignment = assign_best(matrix, 1.25f);
     if (assignment.free_rows.empty()) {
-      for (const auto& [r, c] : assignment.pairs) input_map_insert(state.inputs, free[c]->symbol, InputValue::json(lists[r].value));
+      for (const auto& [r, c] : assignment.pairs) place(r, c);
       return;
     }
     // Lists that the words do not tell apart stay out of the form: placed in
@@ -138,15 +291,8 @@ void place_stated_lists(const std::vector<StatedList>& lists, std::span<const To
   std::size_t required = 0;
   for (const InputSpec* input : free) required += input->required ? 1 : 0;
   if (lists.size() < required) {
-    ScoreMatrix matrix(lists.size(), std::vector<float>(free.size(), 0.0f));
-    for (std::size_t r = 0; r < lists.size(); ++r) {
-      const Window window = window_words(tokens, tokens.size(), lists[r].token, 0);
-      for (std::size_t c = 0; c < free.size(); ++c) {
-        if (fits(*free[c], lists[r].value)) matrix[r][c] = window_score(window, input_words(*free[c]), index.idf);
-      }
-    }
-    const Assignment assignment = assign_values(matrix, 1.25f);
-    for (const auto& [r, c] : assignment.pairs) input_map_insert(state.inputs, free[c]->symbol, InputValue::json(lists[r].value));
+    const Assignment assignment = assign_best(matrix, 1.25f);
+    for (const auto& [r, c] : assignment.pairs) place(r, c);
     for (std::size_t r : assignment.free_rows) {
       (void)r;
       ++state.unread;
@@ -155,11 +301,11 @@ void place_stated_lists(const std::vector<StatedList>& lists, std::span<const To
     return;
   }
   std::size_t p = 0;
-  for (const StatedList& list : lists) {
+  for (std::size_t r = 0; r < lists.size(); ++r) {
     bool placed = false;
     for (std::size_t q = p; q < free.size(); ++q) {
-      if (fits(*free[q], list.value)) {
-        input_map_insert(state.inputs, free[q]->symbol, InputValue::json(list.value));
+      if (values[r][q]) {
+        place(r, q);
         p = q + 1;
         placed = true;
         break;

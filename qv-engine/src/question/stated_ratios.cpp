@@ -10,7 +10,8 @@ namespace qv {
 namespace {
 
 // "1 in 2500" (one in, as slopes are written; "12 in 1998" is none) and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
-// side slopes. A part may carry the letter H or V right after its number.
+// side slopes. A part may carry the letter H or V right after its number,
+// or the word: "1.5 horizontal to 1 vertical".
 struct Ratio {
   std::size_t first = 0;  // token of the first number
   std::size_t last = 0;   // last token of the ratio
@@ -25,7 +26,11 @@ struct Ratio {
 char side_letter(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return 0;
   const Token& t = tokens[at];
-  if (t.kind != TokenKind::Word || t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
+  if (t.kind != TokenKind::Word) return 0;
+  // "1.5 horizontal to 1 vertical" names its sides in words.
+  if (t.lower == "horizontal") return 'h';
+  if (t.lower == "vertical") return 'v';
+  if (t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
   return t.lower[0];
 }
 
@@ -38,7 +43,8 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   std::size_t k = i + 1;
   r.a_side = side_letter(tokens, k);
   if (r.a_side != 0) ++k;
-  if (k + 1 < n && tokens[k].text == ":" && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
+  const bool joined = tokens[k < n ? k : n - 1].text == ":" || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
     r.b_side = side_letter(tokens, k + 2);

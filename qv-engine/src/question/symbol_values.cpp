@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "qv/question/matching.hpp"
 #include "qv/question/reader_word_sets.hpp"
 #include "qv/question/value_placement.hpp"
@@ -11,7 +14,74 @@ bool ends_word_value(const Token& t) {
   return t.text == "!" || t.text == "," || t.text == "." || t.text == ";" || t.text == "?" || t.lower == "and";
 }
 
+// A Greek letter as symbols spell it: its name, and its Latin initial
+// ("Δσ" is ds as well as deltasigma).
+struct GreekName {
+  char32_t lower;
+  char32_t upper;
+  std::string_view name;
+};
+constexpr GreekName GREEK[] = {
+    {U'\u03b1', U'\u0391', "alpha"}, {U'\u03b2', U'\u0392', "beta"},   {U'\u03b3', U'\u0393', "gamma"},
+    {U'\u03b4', U'\u0394', "delta"}, {U'\u03b5', U'\u0395', "epsilon"}, {U'\u03b8', U'\u0398', "theta"},
+    {U'\u03bb', U'\u039b', "lambda"}, {U'\u03bc', U'\u039c', "mu"},     {U'\u03bd', U'\u039d', "nu"},
+    {U'\u03c1', U'\u03a1', "rho"},   {U'\u03c3', U'\u03a3', "sigma"},  {U'\u03c4', U'\u03a4', "tau"},
+    {U'\u03c6', U'\u03a6', "phi"},   {U'\u03d5', U'\u03a6', "phi"},    {U'\u03c8', U'\u03a8', "psi"},
+    {U'\u03c9', U'\u03a9', "omega"}};
+
+// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
+// symbol: lower case, without primes and "_", each Greek letter by its
+// name or its initial; at most 16 forms.
+std::vector<std::string> symbol_forms(std::string_view written) {
+  std::vector<std::string> forms{""};
+  for (char32_t c : decode_chars(written, 40)) {
+    if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
+    const GreekName* greek = nullptr;
+    for (const GreekName& g : GREEK) {
+      if (c == g.lower || c == g.upper) greek = &g;
+    }
+    std::vector<std::string> next;
+    for (const std::string& f : forms) {
+      if (greek == nullptr) {
+        next.push_back(f + lower_text(encode_chars(std::u32string(1, c))));
+      } else {
+        next.push_back(f + std::string(greek->name));
+        if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
+      }
+      if (next.size() >= 16) break;
+    }
+    forms = std::move(next);
+  }
+  return forms;
+}
+
 }  // namespace
+
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written) {
+  const std::vector<std::string> forms = symbol_forms(written);
+  const auto plain = [](const std::string& symbol) {
+    std::string out = lower_text(symbol);
+    std::erase(out, '_');
+    return out;
+  };
+  for (const bool exact : {true, false}) {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      const std::string symbol = plain(input.symbol);
+      const bool named = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+        return exact ? f == symbol : symbol.size() >= 3 && f.size() > symbol.size() && f.starts_with(symbol);
+      });
+      if (named) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+    if (count > 1) return nullptr;
+  }
+  return nullptr;
+}
 
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
@@ -23,7 +93,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     // A prime after the symbol ("phi' = 30", "c′: 5 kPa") marks an effective value, the same input.
     const bool primed = at + 3 < n && (tokens[at + 1].text == "'" || tokens[at + 1].text == "\u2032") &&
                         !tokens[at + 1].after_space;
-    const std::size_t i = primed ? at + 1 : at;
+    // "σ'0 = 96": a subscript written right after the prime.
+    const bool subscript = primed && at + 4 < n && !tokens[at + 2].after_space &&
+                           (tokens[at + 2].kind == TokenKind::Number || tokens[at + 2].kind == TokenKind::Word) &&
+                           (tokens[at + 3].text == "=" || tokens[at + 3].text == ":");
+    const std::size_t i = subscript ? at + 2 : primed ? at + 1 : at;
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
     if (state.claimed[i + 2]) continue;
     // A symbol written as declared wins over one that matches only in lower
@@ -45,6 +119,12 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
       const std::string symbol = lower_text(candidate.symbol);
       if (symbol == name.word.normal || (symbol.size() >= 3 && name.word.normal.starts_with(symbol))) input = &candidate;
     }
+    // "Nγ", "Δσ", "σ'0", "e_p": the symbol spelled in Latin letters.
+    if (input == nullptr && (subscript || name.kind == TokenKind::Word)) {
+      std::string written = name.text;
+      if (subscript) written += tokens[at + 2].text;
+      input = input_named_by(procedure, written);
+    }
     const Token& value_token = tokens[i + 2];
     if (input == nullptr) {
       if (index.symbols.contains(name.lower) &&
@@ -63,12 +143,24 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     std::optional<InputValue> value;
     switch (value_token.kind) {
       case TokenKind::Number: {
+        // "all C = 120", "C = 120 each": the value of every item of a list.
+        const bool all = (at > 0 && (tokens[at - 1].lower == "all" || tokens[at - 1].lower == "each")) ||
+                         (i + 3 < n && tokens[i + 3].lower == "each");
+        if (input->type == "vector" && all && std::isfinite(value_token.number) && !stated_unit(tokens, i + 2)) {
+          state.each.emplace_back(input->symbol, value_token.number);
+          for (std::size_t k = at; k <= i + 2; ++k) state.claimed[k] = true;
+          break;
+        }
         if (!is_numeric_type(input->type)) break;
         const std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
         if (kind_dim != nullptr) {
           if (unit && unit->parsed.dim == *kind_dim) {
             for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
             value = InputValue::text(value_token.text + " " + unit->unit_text);
+          } else if (!unit && value_token.number == 0.0 && !(i + 3 < n && tokens[i + 3].text == "%")) {
+            value = InputValue::real(0.0);  // "c = 0": zero in every unit
+          } else if (const auto own = bracket_unit(input->meaning, *kind_dim); own && !unit) {
+            value = InputValue::text(value_token.text + " " + own->text);
           } else {
             state.doubts.push_back(fill_doubt(doubt::NEEDS_UNIT, {input->symbol}));
           }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "word_pieces.hpp"
 
@@ -72,6 +73,10 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
   return words_around(tokens, tokens.size(), at, extra, 1, 1);
+}
+
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
+  return words_around(tokens, tokens.size(), at, extra, 0, 3);
 }
 
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {
@@ -146,6 +151,142 @@ Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
   }
   for (std::size_t c = 0; c < columns; ++c) {
     if (column_state[c] != 1) out.free_columns.push_back(c);
+  }
+  return out;
+}
+
+namespace {
+
+// The best total of a one-to-one matching of columns to rows, by the
+// Hungarian method on the costs -score; each column may also stay free.
+// `forbidden` (row, column) is left out. Gives the row of each column or
+// `rows` for a free one.
+struct Matching {
+  double total = 0.0;
+  std::vector<std::size_t> row_of;
+};
+
+Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t columns,
+                       std::optional<std::pair<std::size_t, std::size_t>> forbidden) {
+  // Columns are the short side: the Hungarian method's rows; the matrix's
+  // rows and one free place per column are its columns.
+  const std::size_t n = columns;
+  const std::size_t m = rows + columns;
+  constexpr double BLOCKED = 1e12;
+  const auto cost = [&](std::size_t i, std::size_t j) -> double {
+    const std::size_t c = i - 1;
+    const std::size_t r = j - 1;
+    if (r >= rows) return 0.0;
+    if (forbidden && forbidden->first == r && forbidden->second == c) return BLOCKED;
+    const float s = c < matrix[r].size() ? matrix[r][c] : 0.0f;
+    return s > 0.0f ? -static_cast<double>(s) : BLOCKED;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u(n + 1, 0.0), v(m + 1, 0.0);
+  std::vector<std::size_t> p(m + 1, 0), way(m + 1, 0);
+  std::vector<double> minv(m + 1, inf);
+  std::vector<unsigned char> used(m + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    p[0] = i;
+    std::size_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const std::size_t i0 = p[j0];
+      double delta = inf;
+      std::size_t j1 = 0;
+      for (std::size_t j = 1; j <= m; ++j) {
+        if (used[j]) continue;
+        const double cur = cost(i0, j) - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (std::size_t j = 0; j <= m; ++j) {
+        if (used[j]) {
+          u[p[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (p[j0] != 0);
+    do {
+      const std::size_t j1 = way[j0];
+      p[j0] = p[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  Matching out;
+  out.row_of.assign(columns, rows);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    if (p[j] == 0) continue;
+    const std::size_t c = p[j] - 1;
+    const double k = cost(p[j], j);
+    if (k >= BLOCKED) continue;
+    out.row_of[c] = j - 1;
+    out.total -= k;
+  }
+  return out;
+}
+
+}  // namespace
+
+Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
+  Assignment out;
+  const std::size_t all_rows = matrix.size();
+  const std::size_t columns = all_rows == 0 ? 0 : matrix[0].size();
+  // Rows that score nowhere take no part.
+  std::vector<std::size_t> live;
+  for (std::size_t r = 0; r < all_rows; ++r) {
+    for (std::size_t c = 0; c < columns && c < matrix[r].size(); ++c) {
+      if (matrix[r][c] > 0.0f) {
+        live.push_back(r);
+        break;
+      }
+    }
+  }
+  ScoreMatrix scores;
+  scores.reserve(live.size());
+  for (std::size_t r : live) scores.push_back(matrix[r]);
+  std::vector<bool> row_placed(all_rows, false);
+  std::vector<bool> column_placed(columns, false);
+  if (!live.empty() && columns != 0) {
+    const Matching best = best_matching(scores, live.size(), columns, std::nullopt);
+    const double share = 1.0 - 1.0 / static_cast<double>(ratio);
+    const auto positive = [&](std::size_t r, std::size_t c) { return c < scores[r].size() && scores[r][c] > 0.0f; };
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t r = best.row_of[c];
+      if (r == live.size()) continue;
+      const double score = scores[r][c];
+      // A pair with no rival in its row or its column loses its whole score
+      // without it: no need to solve again.
+      bool rival = false;
+      for (std::size_t k = 0; k < columns && !rival; ++k) rival = k != c && positive(r, k);
+      for (std::size_t k = 0; k < live.size() && !rival; ++k) rival = k != r && positive(k, c);
+      const double without =
+          rival ? best_matching(scores, live.size(), columns, std::pair{r, c}).total : best.total - score;
+      const double loss = best.total - without;
+      // Sums of floats differ in their last bits; a tie is a tie.
+      const double slack = 1e-6 * std::max(1.0, best.total);
+      if (loss <= slack || loss + slack < share * score) continue;
+      out.pairs.emplace_back(live[r], c);
+      row_placed[live[r]] = true;
+      column_placed[c] = true;
+    }
+  }
+  for (std::size_t r = 0; r < all_rows; ++r) {
+    if (!row_placed[r]) out.free_rows.push_back(r);
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!column_placed[c]) out.free_columns.push_back(c);
   }
   return out;
 }

@@ -198,6 +198,14 @@ TEST(AskChoice, IncompleteTop) {
     }
   }
 
+  // A top reading that leaves a value of a kind none of its inputs takes is
+  // no rival: the complete reading the values fit is answered.
+  std::vector<qv::Reading> unfit = {reading("k2", {}, {"x"}, {}, std::nullopt, 1, 15.0f),
+                                    reading("k1", {}, {}, {}, std::nullopt, 0, 10.0f)};
+  unfit[0].unfit = 1;
+  EXPECT_EQ(qv::choose_reading(model, unfit).find("capability")->as_string(), "k1");
+  EXPECT_NE(qv::choose_reading(model, unfit).find("outcome")->as_string(), "AMBIGUOUS");
+
   std::vector<qv::Reading> none_complete;
   for (const char* key : {"k1", "k2", "k1", "k3", "k4", "k5", "k6"}) none_complete.push_back(reading(key, {}, {"x"}));
   const qv::Json answer = qv::choose_reading(model, none_complete);

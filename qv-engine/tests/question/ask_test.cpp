@@ -72,6 +72,10 @@ TEST(AskEntry, NegationDoubt) {
     EXPECT_NE(answer.find("message")->as_string().find(doubt), std::string::npos)
         << c.question << "\n" << qv::json_write(answer);
   }
+  // "no. 12" numbers a project; it denies nothing.
+  const qv::Json numbered =
+      qv::ask(reader_fixture::model(), "Project no. 12: what is the mean velocity in a rectangular channel?");
+  EXPECT_EQ(qv::json_write(numbered).find("changes the meaning"), std::string::npos) << qv::json_write(numbered);
 }
 
 TEST(AskEntry, ReadsAndSolvesInWords) {

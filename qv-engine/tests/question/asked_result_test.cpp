@@ -33,6 +33,15 @@ TEST(AskAskedResult, Cases) {
       "Channel discharge", {output("A", "wetted area"), output("P", "wetted perimeter")}, "P");
   const qv::ProcedureSpec clause =
       with_outputs("Clause", {output("E", "specific energy depth"), output("F", "froude energy depth")}, "E");
+  const qv::ProcedureSpec units = with_outputs(
+      "Pumping test", {output("T", "transmissivity (m^2/s)"), output("T_d", "transmissivity (m^2/day)")}, "T");
+  const qv::ProcedureSpec depths = with_outputs(
+      "Infiltration", {output("F", "cumulative infiltration (m)"), output("F_mm", "cumulative infiltration (mm)")}, "F");
+  const qv::ProcedureSpec rules = with_outputs(
+      "Offsets", {output("A_t", "area by the trapezoidal rule"), output("A_s", "area by Simpson's rule")}, "A_t");
+  const qv::ProcedureSpec asides = with_outputs(
+      "Phases", {output("n", "porosity"), output("g_d", "dry unit weight (N/m^3)"),
+                 output("g_sub", "submerged (buoyant) unit weight (N/m^3)")}, "n");
   struct Case {
     const qv::ProcedureSpec* procedure;
     const char* question;
@@ -65,6 +74,17 @@ TEST(AskAskedResult, Cases) {
       {&tied, "Head", "a"},
       // An output's symbol written in the question names it.
       {&flow, "V?", "V"},
+      // Of results that differ by their unit, the one in the asked unit.
+      {&units, "Q = 0.03 m^3/s, r1 = 30 m. T in m2/day?", "T_d"},
+      {&units, "What is the transmissivity in minutes?", "T"},
+      {&units, "What is the transmissivity?", "T"},
+      {&depths, "how many mm have soaked in?", "F_mm"},
+      {&depths, "Cumulative infiltration?", "F"},
+      // Of results the asked word names alike, the one the other words name.
+      {&rules, "Area by Simpson's rule?", "A_s"},
+      {&rules, "What is the area?", "A_t"},
+      // An aside in brackets is no part of a result's name.
+      {&asides, "hi, what's the submerged unit weight?", "g_sub"},
   };
   for (const Case& c : cases) EXPECT_EQ(asked(*c.procedure, c.question), c.result) << c.question;
   EXPECT_EQ(asked(with_outputs("None", {}), "What is the discharge?"), std::nullopt);

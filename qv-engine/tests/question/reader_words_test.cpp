@@ -46,8 +46,14 @@ TEST(AskPhrases, AskedWords) {
       {"Discharge of a channel", {"discharge"}},
       {"What is 5 % flow", {"flow"}},
       {"What is, the flow", {}},
-      // "what's" is no asking verb: the phrase starts at the first word.
-      {"What's the head?", {"whats", "the", "head"}},
+      // "what's" asks as "what" does.
+      {"What's the head?", {"head"}},
+      {"hi, what's the submerged unit weight if e = 0.9?", {"submerged", "unit", "weight"}},
+      {"Derive the unit hydrograph", {"unit", "hydrograph"}},
+      // An arrow or a dash between blanks leads to the asked part.
+      {"n = 0.035, R = 1.75 m -> Chezy C?", {"chezy", "c"}},
+      {"Pipe D = 1.05 m, n = 0.014 - velocity when running part full?", {"velocity"}},
+      {"hf = 12 m, C = 100 -> Q? (Hazen-Williams)", {"q"}},
       {"find a b c d e f g h i j", {"b", "c", "d", "e", "f", "g", "h", "i"}},
       {"", {}},
       {"3 m of water", {}},

@@ -86,6 +86,29 @@ TEST(AskSymbolValues, ClaimsTheTokensItUses) {
   EXPECT_EQ(claimed(read_values("pile_mix", "so y = 2")), "2");
 }
 
+// Symbols as people write them name the inputs spelled in Latin letters.
+TEST(AskSymbolValues, WrittenSymbols) {
+  qv::ProcedureSpec p;
+  for (const char* symbol : {"Ngamma", "s0", "ds", "sp", "Ca", "ep", "gam", "rho_d", "dtheta", "sigma"}) {
+    qv::InputSpec in;
+    in.symbol = symbol;
+    p.inputs.push_back(in);
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"N\u03b3", "Ngamma"}, {"\u03c3'0", "s0"}, {"\u0394\u03c3", "ds"},   {"\u03c3'p", "sp"},
+      {"C\u03b1", "Ca"},     {"e_p", "ep"},         {"\u03b3sat", "gam"},      {"\u03c1d", "rho_d"},
+      {"\u0394\u03b8", "dtheta"}, {"\u03c3n", "sigma"}, {"x", ""}, {"", ""}};
+  for (const auto& [written, symbol] : cases) {
+    const qv::InputSpec* input = qv::input_named_by(p, written);
+    EXPECT_EQ(input ? input->symbol : std::string(), symbol) << written;
+  }
+  // Two inputs spelled alike: neither.
+  qv::InputSpec twin;
+  twin.symbol = "d_theta";
+  p.inputs.push_back(twin);
+  EXPECT_EQ(qv::input_named_by(p, "\u0394\u03b8"), nullptr);
+}
+
 TEST(AskStatedLists, ReadAndPlaced) {
   const Case cases[] = {
       {"routing", "inflow [1.2, 1.5, 1.8]", "I=[1.2,1.5,1.8]", 0, {}},
@@ -149,6 +172,9 @@ TEST(AskSingleNumbers, PlacedByUnitAndWords) {
       // The only input of its unit's kind takes it when no word next to it
       // names another quantity.
       {"channel_flow", "carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
+      // A heading's number states nothing.
+      {"channel_flow", "Problem 7: carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
+      {"channel_flow", "Project no. 12 carries 2 m^3/s", "Q=\"2 m^3/s\"", 0, {}},
   };
   for (const Case& c : cases) check(c);
 }

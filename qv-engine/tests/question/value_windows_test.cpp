@@ -94,6 +94,34 @@ TEST(AskWindows, AssignValues) {
   }
 }
 
+// The whole assignment decides: the greedy pass would block row 0, whose
+// rival 10.06 is within 1.5 of 13.11, though only one way adds up best.
+TEST(AskWindows, AssignBest) {
+  struct Case {
+    const char* name;
+    qv::ScoreMatrix matrix;
+    Pairs pairs;
+    Indices rows;
+    Indices columns;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"best together", {{13.11f, 10.06f}, {6.65f, 10.46f}}, {{0, 0}, {1, 1}}, {}, {}},
+      {"a tie places nothing of it", {{5.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}}, {{0, 0}}, {1, 2}, {1, 2}},
+      {"a close second blocks", {{1.0f, 0.8f}}, {}, {0}, {0, 1}},
+      {"a far second does not", {{1.0f, 0.6f}}, {{0, 0}}, {}, {1}},
+      {"NaN and below 0 pair nothing", {{nan, -1.0f}, {0.0f, 0.7f}}, {{1, 1}}, {0}, {0}},
+      {"more rows than columns", {{0.2f}, {0.9f}, {0.0f}}, {{1, 0}}, {0, 2}, {}},
+      {"no rows", {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const qv::Assignment a = qv::assign_best(c.matrix, 1.5f);
+    EXPECT_EQ(a.pairs, c.pairs) << c.name;
+    EXPECT_EQ(a.free_rows, c.rows) << c.name;
+    EXPECT_EQ(a.free_columns, c.columns) << c.name;
+  }
+}
+
 TEST(AskWindows, WordSetsAndInputMap) {
   const qv::WordSet set = qv::word_set_from_list({"a", "b", "a"});
   EXPECT_EQ(set.size(), 2u);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "qv/question/asked_result.hpp"
 #include "qv/question/capability_index.hpp"
 #include "qv/question/reading.hpp"
 #include "qv/question/search_words.hpp"
@@ -31,12 +33,14 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
                        std::span<const Token> tokens);
 
 // The checks in the order a reading runs them, for the tests.
-void check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                          const WordSet& question_words, Reading& reading);
+AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                 const WordSet& question_words, Reading& reading);
 void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
                          const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts);
+// A sibling that does not give the result the question names, or takes it
+// as an input, is told apart.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, std::vector<std::string>& doubts);
+                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts);
 void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading);
 

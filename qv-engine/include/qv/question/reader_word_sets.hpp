@@ -19,6 +19,8 @@ namespace qv {
 // Search words of the meaning and the pieces of the symbol cut at "_".
 WordSet input_words(const InputSpec& input);
 WordSet output_words(const OutputSpec& output);
+// The same without the asides in brackets ("(mm/h)").
+WordSet output_words_without_asides(const OutputSpec& output);
 // Search words of 3 characters or more, without "-", not generic.
 WordSet name_words(std::string_view text);
 

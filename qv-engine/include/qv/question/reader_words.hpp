@@ -16,7 +16,8 @@
 // complement, and the words of a model text.
 namespace qv {
 
-extern const std::array<std::string_view, 14> ASKING_VERBS;
+extern const std::array<std::string_view, 15> ASKING_VERBS;
+bool is_asking_verb(const Token& token);
 extern const std::array<std::string_view, 29> LEADING_SKIP_WORDS;
 extern const std::array<std::string_view, 55> PHRASE_STOP_WORDS;
 extern const std::array<std::string_view, 5> COMPLEMENT_WORDS;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qv/question/value_windows.hpp"
@@ -22,10 +23,14 @@ struct ReadingState {
   std::uint64_t unread = 0;
   std::vector<std::string> unplaced;  // the values counted in `unread`, as written
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
+  std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
   std::vector<std::string> doubts;
   // Every procedure of the model, when the reader has them: their inputs
   // tell which words name a quantity of a kind.
   const std::vector<ProcedureSpec>* procedures = nullptr;
+  // "all C = 120": one value for every item of a list input, placed once
+  // the other lists tell how many items there are.
+  std::vector<std::pair<std::string, double>> each;
 
   explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
 };
@@ -76,6 +81,12 @@ struct MeaningUnit {
   ParsedUnit parsed;
 };
 std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
+
+// The unit a meaning gives its input's values in brackets at its end,
+// when it is of the dimension `dim`: "Chezy coefficient (m^(1/2)/s)". A
+// bare number for such an input is in that unit, as it is conventionally
+// written without one.
+std::optional<MeaningUnit> bracket_unit(std::string_view meaning, const Dimension& dim);
 
 // A stated number with its unit in the unit of such a meaning, or nothing
 // when the unit is not of that kind.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "qv/base/json.hpp"
 #include "qv/question/capability_index.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/reading_state.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/solver/model_data.hpp"
@@ -21,6 +23,10 @@ namespace qv {
 void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& procedure,
                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
 
+// The input that a symbol as people write it names ("Nγ" Ngamma, "σ'0"
+// s0, "Δσ" ds, "e_p" ep), when it names exactly one.
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written);
+
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);
@@ -28,10 +34,16 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
 struct StatedList {
   std::size_t token = 0;  // the list token, or the first number of a run
   Json value;
+  // A run written in running text: its number tokens, the unit of its items
+  // ("500 m, 700 m and 900 m", "300, 250 and 200 mm") and the tokens after
+  // its last number that the unit takes.
+  std::vector<std::size_t> items;
+  std::optional<UnitReading> unit;
+  std::size_t tail = 0;
 };
 
-// Bracket lists, and runs of three or more numbers when the procedure takes
-// lists.
+// Bracket lists, and runs of numbers when the procedure takes lists: three
+// or more, or two that the words before or after them name as a list input.
 std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const ProcedureSpec& procedure,
                                           ReadingState& state);
 

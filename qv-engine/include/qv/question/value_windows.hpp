@@ -41,11 +41,20 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 // The one word right before the value and the one right after its unit.
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra);
 
+// Up to 3 words after the value's `extra` unit tokens, none before.
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra);
+
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf);
 
 // A pair is made only when its score beats every rival of its row and of its
 // column by the factor `ratio`; a value that is not clearly placed stays free.
 Assignment assign_values(const ScoreMatrix& matrix, float ratio);
+
+// The assignment whose scores add up to the most, keeping only the pairs it
+// needs: a pair is made when every assignment without it loses at least the
+// share 1 - 1/`ratio` of the pair's score, so of two assignments that tie
+// neither is placed. Scores not above 0 (and NaN) pair nothing.
+Assignment assign_best(const ScoreMatrix& matrix, float ratio);
 
 WordSet word_set_from_list(std::vector<std::string> words);
 
