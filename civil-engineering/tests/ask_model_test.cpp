@@ -339,6 +339,19 @@ TEST(AskModel, RefusalQuotesValues) {
             std::string::npos)
       << unknown.find("message")->as_string();
 
+  // A long unknown unit is quoted by its first 200 characters, in both places.
+  const std::string furlongs = "furlong" + std::string(300, 's');
+  const std::string long_unit =
+      qv::ask(words_model(), "A rectangular channel 4 m wide carries 10 " + furlongs + "/s. What is the critical depth?")
+          .find("message")
+          ->as_string();
+  const std::string ellipsis = "\xE2\x80\xA6";
+  EXPECT_NE(long_unit.find("'" + ("10 " + furlongs).substr(0, 200) + ellipsis + "' could not be placed"),
+            std::string::npos)
+      << long_unit;
+  EXPECT_NE(long_unit.find("'" + furlongs.substr(0, 200) + ellipsis + "' is not a unit"), std::string::npos)
+      << long_unit;
+
   // Values of another capability's symbols keep their units; a word is
   // quoted whole, not as its normal form ("velocitie").
   const std::string other = qv::ask(words_model(), "Critical depth in a rectangular channel with Q = 8 m^3/s, b = 3 m, "

@@ -60,6 +60,35 @@ std::array<std::string, 3> input_triple(const std::string& name, const qv::Json&
   return {name, qv::json_write(value), ""};
 }
 
+// One number in the shortest form that reads back as the same number.
+std::string typed_number(std::string_view item) {
+  std::size_t i = item.starts_with('-') ? 1 : 0;
+  const std::size_t lead = i;
+  while (i < item.size() && is_digit(item[i])) ++i;
+  if (i == lead) return std::string(item);
+  std::string mantissa(item.substr(0, i));
+  if (i < item.size() && item[i] == '.') {
+    std::size_t end = i + 1;
+    while (end < item.size() && is_digit(item[end])) ++end;
+    std::string_view fraction = item.substr(i + 1, end - i - 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    if (!fraction.empty()) mantissa += "." + std::string(fraction);
+    i = end;
+  }
+  if (i == item.size()) return mantissa;
+  if (item[i] != 'e' && item[i] != 'E') return std::string(item);
+  std::size_t k = i + 1;
+  const bool minus = k < item.size() && item[k] == '-';
+  if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
+  const std::size_t digits = k;
+  while (k < item.size() && item[k] == '0' && k + 1 < item.size()) ++k;
+  const std::string_view exponent = item.substr(k);
+  if (digits == item.size() || exponent.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(item);
+  }
+  return mantissa + "e" + (minus ? "-" : "") + std::string(exponent);
+}
+
 std::vector<SearchEntry> offered(const qv::Json& answer) {
   std::vector<SearchEntry> entries;
   const qv::Json* list = member(answer, "alternatives", qv::Json::Type::Array);
@@ -143,6 +172,17 @@ std::string too_long_message() {
   return "The question is too long: the reader takes at most " + std::to_string(qv::QUESTION_CHAR_LIMIT) +
          " characters and " + std::to_string(qv::QUESTION_TOKEN_LIMIT - 1) +
          " words and signs. Shorten it, or search on the left.";
+}
+
+std::string typed_number_text(std::string_view text) {
+  std::string out;
+  while (true) {
+    const std::size_t comma = text.find(", ");
+    out += typed_number(text.substr(0, comma));
+    if (comma == std::string_view::npos) return out;
+    out += ", ";
+    text.remove_prefix(comma + 2);
+  }
 }
 
 std::pair<std::string, std::string> split_number_unit(std::string_view text) {

@@ -46,6 +46,11 @@ inline constexpr const char* NO_READING_MESSAGE =
 // blank and more stays whole, with an empty unit.
 std::pair<std::string, std::string> split_number_unit(std::string_view text);
 
+// A value the reader wrote as a float, as a user types it: "8.0" is "8",
+// "1e-05" is "1e-5"; each item of a list "1.0, 2.5" alike. Any other text
+// stays as it is.
+std::string typed_number_text(std::string_view text);
+
 // What turning an answer into a record may search: the ranking's JSON text
 // (for the read capability's score) and the desktop search (for a miss that
 // offers nothing).

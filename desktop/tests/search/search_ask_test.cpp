@@ -53,6 +53,17 @@ TEST(SearchSplit, NumberAndUnit) {
   }
 }
 
+// The reader's floats as a user types them; anything else unchanged.
+TEST(SearchSplit, TypedNumberText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"8.0", "8"},           {"-3.0", "-3"},         {"0.25", "0.25"},   {"1e-05", "1e-5"},
+      {"2.5e+16", "2.5e16"},  {"1.0, 2.5, 40.0", "1, 2.5, 40"},          {"1e+100", "1e100"},
+      {"direct", "direct"},   {"a, 2.0", "a, 2"},     {"1e", "1e"},       {"2.0e-x", "2.0e-x"},
+      {"", ""},               {"-", "-"},             {"7", "7"},
+  };
+  for (const auto& [text, typed] : cases) EXPECT_EQ(desktop::typed_number_text(text), typed) << text;
+}
+
 // ---- answer to record ---------------------------------------------------------
 
 // Counts the searches an answer asks for.

@@ -4,6 +4,7 @@
 #include "qv/question/reader_words.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/value_text.hpp"
 
 namespace qv {
 
@@ -66,7 +67,7 @@ std::string unplaced_part(const Reading& reading) {
   std::string quoted;
   for (std::size_t i = 0; i < reading.unplaced.size(); ++i) {
     if (i > 0) quoted += ", ";
-    quoted += "'" + reading.unplaced[i] + "'";
+    quoted += "'" + echo_text(reading.unplaced[i]) + "'";
   }
   return quoted + " could not be placed";
 }
@@ -131,7 +132,9 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
     std::vector<std::string> parts;
     if (!reading.needs.empty()) parts.push_back("it needs: " + joined(named_needs(model, reading), ", "));
     if (reading.unread > 0) parts.push_back(unplaced_part(reading));
-    for (const std::string& unit : reading.unknown_units) parts.push_back("'" + unit + "' is not a unit this program knows");
+    for (const std::string& unit : reading.unknown_units) {
+      parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
+    }
     parts.insert(parts.end(), reading.doubts.begin(), reading.doubts.end());
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));

@@ -98,7 +98,8 @@ std::string read_inputs_text(const AskReading& reading) {
   std::string items;
   for (const auto& [symbol, value, unit] : reading.inputs) {
     if (!items.empty()) items += ", ";
-    items += symbol + " = " + value;
+    // The reader's floats as a user types them; a value with its unit is as the question wrote it.
+    items += symbol + " = " + (unit.empty() ? typed_number_text(value) : value);
     if (!unit.empty()) items += " " + unit;
   }
   return "Read from the question: " + items + ".";
