@@ -321,6 +321,62 @@ TEST(AskModel, TypedQuestions) {
   }
 }
 
+// Values written so that they could mean more than one thing stay out of
+// the form, and the message says why; what the reader reads for sure is
+// placed.
+TEST(AskModel, UnsureValuesStayOut) {
+  struct Case {
+    const char* question;
+    const char* inputs;  // as the answer writes them
+    const char* said;    // part of the message; "" for a solved question
+  };
+  const Case cases[] = {
+      // A decimal comma or a list written without blanks: neither 4 % nor 0.4 %.
+      {"A 600 mm sewer (n = 0.013) on a 0,4 % grade flows 0.25 m deep. Discharge?",
+       R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way, so it is not placed"},
+      {"Hazen-Williams head loss in a 1,2 km long, 300 mm pipe, C = 120, Q = 0.1 m^3/s?",
+       R"({"Q":"0.1 m^3/s","C":120.0})", "'1,2 km', '300 mm' could not be placed"},
+      // A fraction of another input, and a number glued to a symbol, are expressions.
+      {"Coulomb active thrust: wall 6 m high, \u03c6 = 33\u00b0, \u03b4 = 2/3 \u03c6, \u03b2 = 10\u00b0, "
+       "\u03b3 = 18 kN/m3.",
+       R"({"phi":33.0,"beta":10.0,"gam":"18 kN/m3","H":"6 m"})", "'2/3' can be read more than one way"},
+      {"Coulomb active coefficient: phi = 33 deg, delta = 0.67phi, beta = 10 deg, gamma = 18 kN/m3, wall 6 m.",
+       R"({"phi":33.0,"gam":"18 kN/m3","H":"6 m"})", "'delta = 0.67', 'beta = 10 deg' could not be placed"},
+      // The ends of a range are no value, with the unit once or twice.
+      {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
+       R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range, not one value"},
+      {"Critical depth in a rectangular channel 3 m wide carrying between 5 and 8 m^3/s?", R"({"b":"3 m"})",
+       "'5 and 8 m^3/s' is a range"},
+      {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m","n":0.014})",
+       "'0.0005', '0.0008' could not be placed"},
+      // "from ... to ..." with the unit once goes to a first and a second depth in order.
+      {"A rectangular chute 3 m wide (slope 2 %, n = 0.013) carries 9 m^3/s. How far downstream does the depth "
+       "drop from 0.9 to 0.6 m?",
+       R"({"Q":"9 m^3/s","b":"3 m","S0":0.02,"n":0.013,"y1":"0.9 m","y2":"0.6 m"})", ""},
+      // A percentage is no angle; parts per thousand are no unit of the table.
+      {"Infinite slope inclined at 35 % in sand, c = 0, phi = 34 degrees, gamma 19 kN/m3, slip plane 2 m deep. "
+       "Factor of safety?",
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "'35 %' could not be placed"},
+      {"Infinite slope: beta = 35 %, phi = 34, c = 0, gamma = 19 kN/m3, z = 2 m. FS?",
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "beta is a pure number, but a unit is written after it"},
+      {"Manning velocity: hydraulic radius 1.1 m, slope 0.3 \u2030, n = 0.02.", R"({"R":"1.1 m","n":0.02})",
+       "'\u2030' is not a unit this program knows"},
+      // A power of ten whose caret is left out.
+      {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
+       R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},
+  };
+  for (const Case& c : cases) {
+    const qv::Json answer = qv::ask(words_model(), c.question);
+    const std::string text = qv::json_write(answer);
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+    if (*c.said == '\0') {
+      EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
+    } else {
+      EXPECT_NE(answer.find("message")->as_string().find(c.said), std::string::npos) << c.question << "\n" << text;
+    }
+  }
+}
+
 // What a refusal says names what it could not place, as written, and the
 // missing inputs by their names in the form.
 TEST(AskModel, RefusalQuotesValues) {

@@ -21,6 +21,11 @@ struct StatedNumber {
   std::optional<UnitReading> unit;
   std::string unknown_unit;  // a unit the unit table does not know, as written
   Window window;
+  // "0,4", "2/3", "0.67phi": no sure value; no input takes it.
+  bool unsure = false;
+  // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
+  // written after the second (its `unit` covers no token of its own).
+  bool borrowed = false;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
 };
@@ -76,6 +81,11 @@ bool foreign_unit(std::span<const Token> tokens, std::size_t at) {
 std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   if (at + 1 >= tokens.size()) return {};
   const Token& t = tokens[at + 1];
+  // Parts per thousand, which the unit table lacks.
+  if (t.text == "\u2030" || t.text == "\u2031") return t.text;
+  if (t.lower == "per" && at + 2 < tokens.size() && (tokens[at + 2].lower == "mille" || tokens[at + 2].lower == "mil")) {
+    return "per " + tokens[at + 2].lower;
+  }
   if (t.kind != TokenKind::Word || t.unit) return {};
   const std::string& word = t.word.normal;
   if (!foreign_unit(tokens, at + 1) &&
@@ -215,6 +225,29 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   }
   const bool year = t.number >= 1800.0 && t.number <= 2100.0;
   return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
+
+// A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
+// "5 to 8 m^3/s", "5 or 8 m".
+bool range_joint(const Token& t) {
+  return t.text == "-" || t.text == "\u2013" || t.lower == "to" || t.lower == "or";
+}
+
+// The unit the number at i shares with the number after it when the two
+// are the ends of a range written with the unit once ("2-3 m", "between 5
+// and 8 m^3/s", "from 0.9 to 0.6 m").
+std::optional<UnitReading> range_unit(std::span<const Token> tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number) return std::nullopt;
+  const Token& joint = tokens[i + 1];
+  const bool between = joint.lower == "and" && i > 0 && tokens[i - 1].lower == "between";
+  if (!range_joint(joint) && !between) return std::nullopt;
+  // "2 -3" is a number and a negative one.
+  if (joint.text == "-" && joint.after_space != tokens[i + 2].after_space) return std::nullopt;
+  std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
+  if (!unit || (i + 3 < n && tokens[i + 3].text == "%")) return std::nullopt;
+  unit->count = 0;
+  return unit;
 }
 
 // Inputs that differ only by a number after one stem (y1, y2; r1, r2), in
@@ -414,7 +447,17 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     number.token = i;
     number.unit = stated_unit(tokens, i);
     number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
-    if (!number.unit && !number.percent) number.unknown_unit = unknown_unit_after(tokens, i, index);
+    number.unsure = !std::isfinite(tokens[i].number);
+    if (!number.unit && !number.percent) {
+      number.unknown_unit = unknown_unit_after(tokens, i, index);
+      // "0.67phi": a word of the question glued to the number.
+      const bool glued = i + 1 < n && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_space;
+      if (glued && number.unknown_unit.empty()) number.unsure = true;
+      if (!number.unsure) {
+        number.unit = range_unit(tokens, i);
+        number.borrowed = number.unit.has_value();
+      }
+    }
     const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
@@ -454,7 +497,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
-    if (!number.unknown_unit.empty()) return false;
+    if (!number.unknown_unit.empty() || number.unsure) return false;
+    // "35 %" is no angle, no number of years: a percentage is a fraction.
+    if (number.percent && counts_in[c]) return false;
     if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
     // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
@@ -739,8 +784,26 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   for (std::size_t r : assignment.free_rows) {
     const StatedNumber& number = numbers[r];
+    const std::size_t at = number.token;
+    if (number.unsure) {
+      std::string written = tokens[at].text;
+      if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
+        written += tokens[at + 1].text;
+      }
+      state.doubts.push_back(fill_doubt(doubt::UNSURE_NUMBER, {written}));
+    } else if (number.borrowed) {
+      const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
+                                (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
+                                number.unit->unit_text;
+      state.doubts.push_back(fill_doubt(doubt::RANGE, {range}));
+    }
+  }
+  for (std::size_t r : assignment.free_rows) {
+    const StatedNumber& number = numbers[r];
     std::string text = tokens[number.token].text;
-    if (number.percent) {
+    if (number.borrowed) {
+      // Its unit is quoted with the other end of the range.
+    } else if (number.percent) {
       text += " %";
     } else if (number.unit) {
       text += " " + number.unit->unit_text;

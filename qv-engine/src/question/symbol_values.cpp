@@ -153,6 +153,25 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
         }
         if (!is_numeric_type(input->type)) break;
         const std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
+        // "0,4" and "2/3" have no sure value; "0.67phi" and "2 φ" are
+        // expressions; "0.3 ‰" is in a unit the table lacks; "0.0005 to
+        // 0.0008" is a range. The number stays for the single numbers,
+        // which leave it out.
+        const std::size_t after = i + 3 + (unit ? unit->count : 0);
+        if (!std::isfinite(value_token.number)) break;
+        if (!unit && i + 3 < n && !tokens[i + 3].after_space && tokens[i + 3].kind == TokenKind::Word) {
+          const Token& glued = tokens[i + 3];
+          if (index.symbols.contains(glued.lower) || index.idf.contains(glued.word.normal)) {
+            state.doubts.push_back(fill_doubt(doubt::EXPRESSION, {input->symbol}));
+          }
+          break;
+        }
+        if (!unit && i + 3 < n && (tokens[i + 3].text == "\u2030" || tokens[i + 3].text == "\u2031")) break;
+        if (after + 1 < n && tokens[after + 1].kind == TokenKind::Number &&
+            (tokens[after].lower == "to" || tokens[after].lower == "or" || tokens[after].text == "\u2013" ||
+             (tokens[after].text == "-" && tokens[after].after_space == tokens[after + 1].after_space))) {
+          break;
+        }
         if (kind_dim != nullptr) {
           if (unit && unit->parsed.dim == *kind_dim) {
             for (std::size_t k = i + 3; k <= i + 2 + unit->count && k < n; ++k) state.claimed[k] = true;
@@ -167,6 +186,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
         } else if (!unit || dimensionless(unit->parsed.dim)) {
           double x = value_token.number;
           if (i + 3 < n && tokens[i + 3].text == "%") {
+            // "beta = 35 %" is no angle: a percentage goes to no input counted in a unit.
+            if (meaning_unit(input->meaning)) {
+              state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input->symbol}));
+              break;
+            }
             state.claimed[i + 3] = true;
             if (!meaning_takes_percent(input->meaning)) x = x / 100.0;
           }

@@ -121,6 +121,10 @@ std::optional<std::size_t> scientific(const std::vector<Token>& tokens, std::siz
   if (i + 1 < n && tokens[i + 1].kind == TokenKind::Word && tokens[i + 1].lower == "x10" && !tokens[i + 1].after_space) {
     // "3.5x10^-4" reads the x and the ten as one word; its power follows it.
     std::optional<std::pair<std::string, std::size_t>> power = power_of_ten(tokens, i + 1);
+    if (!power && i + 3 < n && is_mark(tokens[i + 2], "-") && !tokens[i + 2].after_space && is_number(tokens[i + 3]) &&
+        !tokens[i + 3].after_space && digits_only(tokens[i + 3].text) && tokens[i + 3].text.size() <= 3) {
+      power = std::pair{"-" + tokens[i + 3].text, i + 4};
+    }
     if (!power) return std::nullopt;
     text = first.text + "e" + power->first;
     return power->second;
@@ -136,9 +140,36 @@ std::optional<std::size_t> scientific(const std::vector<Token>& tokens, std::siz
     return std::nullopt;
   }
   std::optional<std::pair<std::string, std::size_t>> power = power_of_ten(tokens, ten);
+  // "2 x 10-2": after a mantissa and a times sign, a minus glued between
+  // the ten and its digits can only be the power's sign.
+  if (!power && ten != i && ten + 2 < n && is_mark(tokens[ten + 1], "-") && !tokens[ten + 1].after_space &&
+      is_number(tokens[ten + 2]) && !tokens[ten + 2].after_space && digits_only(tokens[ten + 2].text) &&
+      tokens[ten + 2].text.size() <= 3) {
+    power = std::pair{"-" + tokens[ten + 2].text, ten + 3};
+  }
   if (!power) return std::nullopt;
   text = mantissa + "e" + power->first;
   return power->second;
+}
+
+// "0,4" or "1,2" (a comma between digits with no blank, not groups of
+// three) may be a decimal comma or a list written without blanks; "2/3" or
+// "1/400" may be a fraction of something written after it ("2/3 φ") or a
+// date. Such a text is one number of no sure value: it gives the end of
+// what it covers.
+std::optional<std::size_t> unsure_number(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || !is_number(tokens[i + 2]) || tokens[i + 1].after_space || tokens[i + 2].after_space) {
+    return std::nullopt;
+  }
+  const bool comma = is_mark(tokens[i + 1], ",");
+  const bool slash = is_mark(tokens[i + 1], "/");
+  if (!comma && !slash) return std::nullopt;
+  if (comma && i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space) return std::nullopt;
+  std::size_t end = i + 3;
+  // A list written without blanks ("1,2,3") is none of these.
+  if (comma && end + 1 < n && is_mark(tokens[end], ",") && !tokens[end].after_space) return std::nullopt;
+  return end;
 }
 
 bool minute_mark(const Token& t) { return is_mark(t, "'") || is_mark(t, "\u2032"); }
@@ -195,6 +226,10 @@ void join_written_numbers(std::vector<Token>& tokens) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
       const double value = parse_double(text).value_or(std::nan(""));
       joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
+      i = *end - 1;
+    } else if (const std::optional<std::size_t> end = unsure_number(tokens, i)) {
+      for (std::size_t k = i; k < *end; ++k) text += tokens[k].text;
+      joins.push_back({i, *end, number_token(std::move(text), std::nan(""), t.after_space)});
       i = *end - 1;
     } else if (const std::optional<std::size_t> end = scientific(tokens, i, text)) {
       const double value = parse_double(text).value_or(std::nan(""));
