@@ -361,6 +361,17 @@ TEST(AskModel, UnsureValuesStayOut) {
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "beta is a pure number, but a unit is written after it"},
       {"Manning velocity: hydraulic radius 1.1 m, slope 0.3 \u2030, n = 0.02.", R"({"R":"1.1 m","n":0.02})",
        "'\u2030' is not a unit this program knows"},
+      // "1:2" may put either side first; "2:1" is horizontal to vertical.
+      {"Trapezoidal section: b = 4 m, y = 1.2 m, side slopes 1:2. Area?", R"({"b":"4 m","y":"1.2 m"})",
+       "'1:2' could not be placed"},
+      // Wells written farther first: which thickness is whose is not sure either.
+      {"Steady pumping of 20 L/s from an unconfined aquifer; observation wells at 40 m and 10 m show saturated "
+       "thicknesses of 11.2 m and 10.4 m. K?",
+       R"({"Q":"20 L/s"})", "'40 m', '10 m', '11.2 m', '10.4 m' could not be placed"},
+      // A length that places something ("4 m below") is no pipe length by elimination.
+      {"A pump draws water from a sump 4 m below and delivers 50 L/s through a 200 mm main 600 m long, C = 110. "
+       "Head loss?",
+       R"({"Q":"50 L/s","C":110.0})", "'4 m', '200 mm', '600 m' could not be placed"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

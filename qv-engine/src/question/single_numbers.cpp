@@ -285,6 +285,29 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<const I
   return families;
 }
 
+// A family whose members are told apart by a comparison ("the nearer
+// observation well", "the farther"): the values written in a run must
+// agree with it. Written the other way round ("wells at 40 m and 10 m"),
+// the order does not say which is which, nor which values of another run
+// ("thicknesses 11.2 m and 10.4 m") belong to which.
+bool in_compared_order(std::span<const Token> tokens, const std::vector<StatedNumber>& numbers, std::size_t first,
+                       const std::vector<std::size_t>& family, const std::vector<const InputSpec*>& inputs) {
+  constexpr std::pair<std::string_view, std::string_view> COMPARED[] = {
+      {"nearer", "farther"}, {"smaller", "larger"}, {"lower", "upper"}, {"minimum", "maximum"}};
+  const std::string a = lower_text(inputs[family.front()]->meaning);
+  const std::string b = lower_text(inputs[family.back()]->meaning);
+  for (const auto& [less, more] : COMPARED) {
+    if (a.find(less) == std::string::npos || b.find(more) == std::string::npos) continue;
+    for (std::size_t i = first; i + 1 < first + family.size(); ++i) {
+      const StatedNumber& x = numbers[i];
+      const StatedNumber& y = numbers[i + 1];
+      const bool same_unit = x.unit && y.unit && x.unit->unit_text == y.unit->unit_text;
+      if (!same_unit || !(tokens[x.token].number < tokens[y.token].number)) return false;
+    }
+  }
+  return true;
+}
+
 // Words that join the values of one run: "14 m and 11 m", "from 0.9 m to
 // 0.6 m"; "2.5 m x 4 m" joins the sides of an area.
 enum class Joint { None, Run, Sides };
@@ -327,6 +350,12 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
   const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(words);
   if ((families.empty() && !sides) || numbers.size() < 2) return;
+  struct OrderedRun {
+    std::size_t first = 0;
+    const std::vector<std::size_t>* family = nullptr;
+    float score = 0.0f;
+  };
+  std::vector<OrderedRun> runs;
   const auto end_of = [&](const StatedNumber& number) {
     return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
   };
@@ -404,12 +433,16 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
     // Only joining words stand between the values: the words around the
     // run speak of all of them alike, so the order written decides.
     if (chosen != nullptr && !tied) {
-      for (std::size_t i = 0; i < size; ++i) {
-        for (std::size_t c : *chosen) matrix[r + i][c] = 0.0f;
-        matrix[r + i][(*chosen)[i]] = best;
-      }
+      if (!in_compared_order(tokens, numbers, r, *chosen, inputs)) return;  // and no run is placed
+      runs.push_back({r, chosen, best});
     }
     r = last + 1;
+  }
+  for (const OrderedRun& run : runs) {
+    for (std::size_t i = 0; i < run.family->size(); ++i) {
+      for (std::size_t c : *run.family) matrix[run.first + i][c] = 0.0f;
+      matrix[run.first + i][(*run.family)[i]] = run.score;
+    }
   }
 }
 
@@ -551,6 +584,21 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
     return false;
   };
+  // "4 m below", "1.5 m above datum", "200 m upstream": the value places
+  // something. Only an input that speaks of that place takes it without
+  // words of its own ("40 m away" is a distance from the well).
+  const auto places_elsewhere = [&](std::size_t r, const InputSpec& own) {
+    const StatedNumber& number = numbers[r];
+    const std::size_t next = number.token + 1 + (number.unit && !number.borrowed ? number.unit->count : 0);
+    if (next >= n || tokens[next].kind != TokenKind::Word) return false;
+    constexpr std::string_view PLACES[] = {"below",    "above",      "beneath", "under",  "underneath", "upstream",
+                                           "downstream", "behind",   "beyond",  "away",   "over",       "across"};
+    const Token& t = tokens[next];
+    if (std::find(std::begin(PLACES), std::end(PLACES), t.lower) == std::end(PLACES)) return false;
+    const WordSet own_words = input_words(own);
+    return !own_words.contains(t.word.normal) &&
+           std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_words.contains(w); });
+  };
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     if (numbers[r].unitless()) continue;
     std::size_t fitting = 0;
@@ -569,7 +617,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       if (k < procedure.inputs.size() && &procedure.inputs[k] == own) continue;
       other = window_score(next, other_words[k], index.idf) > 0.0f;
     }
-    other = other || names_quantity(next, numbers[r].unit->parsed.dim, *own);
+    other = other || names_quantity(next, numbers[r].unit->parsed.dim, *own) || places_elsewhere(r, *own);
     if (!other) matrix[r][only] += 1.0f;
   }
 
@@ -672,7 +720,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
           if (k < procedure.inputs.size() && &procedure.inputs[k] == inputs[only]) continue;
           other_named = window_score(next, other_words[k], index.idf) > 0.0f;
         }
-        other_named = other_named || names_quantity(next, numbers[r].unit->parsed.dim, *inputs[only]);
+        other_named = other_named || names_quantity(next, numbers[r].unit->parsed.dim, *inputs[only]) ||
+                      places_elsewhere(r, *inputs[only]);
       }
       if (other_named) {
         still_free.push_back(r);

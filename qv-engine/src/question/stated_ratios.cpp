@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "qv/question/matching.hpp"
@@ -87,7 +88,9 @@ bool takes_ratio(const InputSpec& input, const KindMap& kinds) {
 std::optional<double> ratio_value(const Ratio& r, const InputSpec& input) {
   if (side_slope(input)) {
     if (r.written_in) return std::nullopt;
-    if (r.a_side == 0) return r.a / r.b;
+    // "2:1" and "1.5:1" put the horizontal first, as side slopes are
+    // written; "1:2" is as often 1 vertical to 2 horizontal: unsure.
+    if (r.a_side == 0) return r.a >= r.b ? std::optional<double>(r.a / r.b) : std::nullopt;
     return r.a_side == 'h' ? r.a / r.b : r.b / r.a;
   }
   if (r.a_side != 0) return r.a_side == 'v' ? r.a / r.b : r.b / r.a;
@@ -138,7 +141,10 @@ void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& pro
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
     const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first);
+    // "side slopes 1:2" speak of the sides: no bed slope takes it.
+    const bool sides = std::any_of(window.begin(), window.end(), [](const WindowWord& w) { return w.word == "side"; });
     for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (named == nullptr && sides && !side_slope(*inputs[c])) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
       } else if (inputs.size() == 1) {
@@ -155,6 +161,11 @@ void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& pro
     if (!value) continue;
     input_map_insert(state.inputs, inputs[c]->symbol, InputValue::real(*value));
     placed[r] = true;
+  }
+  for (const auto& [r, c] : assignment.pairs) {
+    if (!placed[r] && side_slope(*inputs[c]) && ratios[r].a_side == 0) {
+      state.doubts.push_back(fill_doubt(doubt::SIDES_UNSAID, {ratios[r].text}));
+    }
   }
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     if (placed[r]) continue;

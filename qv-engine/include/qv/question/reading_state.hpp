@@ -57,6 +57,7 @@ inline constexpr std::string_view ASKED_INPUT = "the asked quantity is the input
 inline constexpr std::string_view ASKED_SYMBOL = "the asked quantity is written as the symbol '{}'";
 inline constexpr std::string_view ASKED_NOT_WORD = "the asked '{}' is not a word of this capability";
 inline constexpr std::string_view UNSURE_NUMBER = "'{}' can be read more than one way, so it is not placed";
+inline constexpr std::string_view SIDES_UNSAID = "'{}' does not say which side is horizontal";
 inline constexpr std::string_view RANGE = "'{}' is a range, not one value";
 inline constexpr std::string_view COMPLEMENT_UNNAMED =
     "the question asks about a result of '{}', which this capability does not name";
