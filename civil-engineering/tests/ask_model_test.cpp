@@ -300,6 +300,20 @@ TEST(AskModel, TypedQuestions) {
        "recharge 450 mm/yr. Flow per unit width at the first canal?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"8 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"450 mm/yr"})", "q0", "-1.36357802875e-6"},
+      // A reciprocal unit written with its one; f = fc + (f0 - fc) exp(-k t).
+      {"Horton: f0 = 80 mm/h, fc = 12 mm/h, k = 2.5 1/h. Infiltration rate after 50 min?", "SOLVED",
+       "horton_infiltration", R"({"f0":"80 mm/h","fc":"12 mm/h","k":"2.5 1/h","t":"50 min"})", "f",
+       "5.6852733495e-6"},
+      // Degrees and minutes in words; T = R tan(Delta / 2).
+      {"Simple curve: deflection angle 36 degrees 15 minutes, radius 400 m. Tangent length?", "SOLVED",
+       "horizontal_circular_curve", R"({"R":"400 m","Delta":36.25})", "T", "130.933358702"},
+      // Lists named by a symbol and "=", the unit after the last; a unit before a colon is no symbol.
+      {"Jacob: t = 2, 4, 8, 16 min; s = 0.3, 0.45, 0.6, 0.75 m; Q = 900 m3/d; r = 20 m. T?", "SOLVED",
+       "cooper_jacob_analysis",
+       R"({"times":[2.0,4.0,8.0,16.0],"drawdowns":[0.3,0.45,0.6,0.75],"Q":"900 m3/d","r":"20 m"})", "T",
+       "0.00383116939034"},
+      {"Offsets every 20 m: 0, 2.1, 3.3, 2.8, 0 m. Area by the trapezoidal rule?", "SOLVED", "area_from_offsets",
+       R"({"offsets":[0.0,2.1,3.3,2.8,0.0],"d":"20 m"})", "A_trapezoidal", "164.0"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",
@@ -335,7 +349,7 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"A 600 mm sewer (n = 0.013) on a 0,4 % grade flows 0.25 m deep. Discharge?",
        R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way, so it is not placed"},
       {"Hazen-Williams head loss in a 1,2 km long, 300 mm pipe, C = 120, Q = 0.1 m^3/s?",
-       R"({"Q":"0.1 m^3/s","C":120.0})", "'1,2 km', '300 mm' could not be placed"},
+       R"({"Q":"0.1 m^3/s","D":"300 mm","C":120.0})", "'1,2 km' could not be placed"},
       // A fraction of another input, and a number glued to a symbol, are expressions.
       {"Coulomb active thrust: wall 6 m high, \u03c6 = 33\u00b0, \u03b4 = 2/3 \u03c6, \u03b2 = 10\u00b0, "
        "\u03b3 = 18 kN/m3.",
@@ -372,6 +386,15 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"A pump draws water from a sump 4 m below and delivers 50 L/s through a 200 mm main 600 m long, C = 110. "
        "Head loss?",
        R"({"Q":"50 L/s","C":110.0})", "'4 m', '200 mm', '600 m' could not be placed"},
+      // Two numbers after a comma alone are no list; "a 900 mm pipe" states its diameter.
+      {"Plasticity index: LL = 45 %, PL = 22 %, natural water content 30 %, 40 % fines?",
+       R"({"LL":45.0,"PL":22.0})", "'30 %', '40 %' could not be placed"},
+      {"Manning flow in a 900 mm pipe running half full, n = 0.013, grade 0.2 %.",
+       R"({"D":"900 mm","S":0.002,"n":0.013})", "it needs: flow depth (y)"},
+      // A zero the question counts from, when a value of its kind is left over.
+      {"Green-Ampt from t = 0: K = 8 mm/h, suction head 110 mm, moisture deficit 0.25. Cumulative infiltration "
+       "after 3 h?",
+       R"({"K":"8 mm/h","psi":"110 mm","dtheta":0.25})", "'t = 0', '3 h' could not be placed"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

@@ -261,8 +261,12 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
       if (std::find(std::begin(UNIT_MARKS), std::end(UNIT_MARKS), token.text) == std::end(UNIT_MARKS)) break;
       if (i == 1 && token.text != "%" && token.text != "°") break;
     }
-    if (token.kind == TokenKind::Number && i == 1) break;
+    // "3.5 1/h": a reciprocal unit written with its one.
+    const bool reciprocal = i == 1 && token.text == "1" && position + 2 < tokens.size() &&
+                            tokens[position + 2].text == "/" && !tokens[position + 2].after_space;
+    if (token.kind == TokenKind::Number && i == 1 && !reciprocal) break;
     text += token.text;
+    if (reciprocal) continue;
     if (text.ends_with('(') || text.ends_with('*') || text.ends_with('-') || text.ends_with('/') ||
         text.ends_with('^')) {
       continue;

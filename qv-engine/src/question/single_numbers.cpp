@@ -524,6 +524,13 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
         measured[r] = noun;
       }
+      // "a 900 mm pipe", "a 600 mm sewer": a pipe in mm is its diameter.
+      constexpr std::string_view PIPES[] = {"pipe", "sewer", "culvert", "main", "conduit", "drain"};
+      const std::string_view unit = numbers[r].unit ? std::string_view(numbers[r].unit->unit_text) : "";
+      if ((unit == "mm" || unit == "cm") &&
+          std::find(std::begin(PIPES), std::end(PIPES), tokens[next].word.normal) != std::end(PIPES)) {
+        measured[r] = "diameter";
+      }
     }
   }
 
@@ -791,6 +798,23 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
     assignment.pairs = std::move(sure);
     std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
+  }
+
+  // "ponded from t = 0 ... after 2.5 h": a zero without a unit is an
+  // instant or a place the question counts from when a value of the
+  // input's kind is left over.
+  for (const std::string& symbol : state.unitless_zeros) {
+    const InputSpec* input = nullptr;
+    for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
+    const Dimension* dim = input != nullptr ? dimensioned_kind(kinds, input->kind) : nullptr;
+    if (dim == nullptr) continue;
+    const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(), [&](std::size_t r) {
+      return !numbers[r].unsure && numbers[r].unit && numbers[r].unit->parsed.dim == *dim;
+    });
+    if (rival && input_map_remove(state.inputs, symbol)) {
+      ++state.unread;
+      state.unplaced.push_back(symbol + " = 0");
+    }
   }
 
   for (const auto& [r, c] : assignment.pairs) {

@@ -244,7 +244,11 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
       if (label.input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
-    if (list.items.size() == 2 && !named) {
+    // Two numbers are a list only when "and" joins them ("800 m and 1200
+    // m"): after a comma alone the second may open another statement
+    // ("water content 30 %, 40 % fines").
+    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and";
+    if (list.items.size() == 2 && (!named || !joined)) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
     }

@@ -100,6 +100,14 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     const std::size_t i = subscript ? at + 2 : primed ? at + 1 : at;
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
     if (state.claimed[i + 2]) continue;
+    // "every 15 m: 0, 3.4, ..." and "peaks m3/s = 385, ...": a unit is no symbol.
+    if (name.unit) continue;
+    // "t = 5, 10, 20 min": the first number of a list, which the lists read.
+    if (i + 4 < n && tokens[i + 2].kind == TokenKind::Number) {
+      const std::optional<UnitReading> first = stated_unit(tokens, i + 2);
+      const std::size_t next = i + 3 + (first ? first->count : 0);
+      if (next + 1 < n && tokens[next].text == "," && tokens[next + 1].kind == TokenKind::Number) continue;
+    }
     // A symbol written as declared wins over one that matches only in lower
     // case: "T = ..." is T even when the capability also takes t.
     const InputSpec* input = nullptr;
@@ -178,6 +186,7 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
             value = InputValue::text(value_token.text + " " + unit->unit_text);
           } else if (!unit && value_token.number == 0.0 && !(i + 3 < n && tokens[i + 3].text == "%")) {
             value = InputValue::real(0.0);  // "c = 0": zero in every unit
+            state.unitless_zeros.push_back(input->symbol);
           } else if (const auto own = bracket_unit(input->meaning, *kind_dim); own && !unit) {
             value = InputValue::text(value_token.text + " " + own->text);
           } else {

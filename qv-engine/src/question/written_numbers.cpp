@@ -208,6 +208,38 @@ std::optional<Angle> degrees_minutes(const std::vector<Token>& tokens, std::size
   return Angle{std::signbit(degrees) ? -size : size, end};
 }
 
+bool word_among(const Token& t, std::initializer_list<std::string_view> words) {
+  if (t.kind != TokenKind::Word) return false;
+  for (std::string_view w : words) {
+    if (t.lower == w) return true;
+  }
+  return false;
+}
+
+// "48 degrees 30 minutes", "12 deg 15 min 20 sec": the same in words. The
+// degree word stays as the unit.
+std::optional<Angle> degrees_minutes_in_words(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const auto part = [&](std::size_t at, std::initializer_list<std::string_view> words) {
+    return at + 1 < n && is_number(tokens[at]) && tokens[at].text.front() != '-' && tokens[at].number >= 0.0 &&
+           tokens[at].number < 60.0 && word_among(tokens[at + 1], words);
+  };
+  if (i + 3 >= n || !word_among(tokens[i + 1], {"degree", "degrees", "deg"}) ||
+      !part(i + 2, {"minute", "minutes", "min", "mins"})) {
+    return std::nullopt;
+  }
+  const double degrees = tokens[i].number;
+  if (!std::isfinite(degrees)) return std::nullopt;
+  double seconds = 0.0;
+  std::size_t end = i + 4;
+  if (part(end, {"second", "seconds", "sec", "secs"})) {
+    seconds = tokens[end].number;
+    end += 2;
+  }
+  const double size = std::fabs(degrees) + tokens[i + 2].number / 60.0 + seconds / 3600.0;
+  return Angle{std::signbit(degrees) ? -size : size, end};
+}
+
 }  // namespace
 
 void join_written_numbers(std::vector<Token>& tokens) {
@@ -235,7 +267,8 @@ void join_written_numbers(std::vector<Token>& tokens) {
       const double value = parse_double(text).value_or(std::nan(""));
       joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
       i = *end - 1;
-    } else if (const std::optional<Angle> angle = degrees_minutes(tokens, i)) {
+    } else if (std::optional<Angle> angle = degrees_minutes(tokens, i);
+               angle || (angle = degrees_minutes_in_words(tokens, i))) {
       // The number replaces the degrees; the "\u00B0" after it stays as its unit.
       joins.push_back({i, i + 1, number_token(float_repr(angle->degrees), angle->degrees, t.after_space)});
       joins.push_back({i + 2, angle->end, Token{}});

@@ -31,6 +31,8 @@ struct ReadingState {
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.
   std::vector<std::pair<std::string, double>> each;
+  // Inputs that "c = 0" gave a zero without a unit.
+  std::vector<std::string> unitless_zeros;
 
   explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
 };
