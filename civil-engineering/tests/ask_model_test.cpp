@@ -314,6 +314,15 @@ TEST(AskModel, TypedQuestions) {
        "0.00383116939034"},
       {"Offsets every 20 m: 0, 2.1, 3.3, 2.8, 0 m. Area by the trapezoidal rule?", "SOLVED", "area_from_offsets",
        R"({"offsets":[0.0,2.1,3.3,2.8,0.0],"d":"20 m"})", "A_trapezoidal", "164.0"},
+      // A result asked by its symbol as written ("σ1"): sigma1 = s3 tan^2(45 + phi/2) + 2 c tan(45 + phi/2).
+      {"Drained triaxial test: \u03c33 = 100 kPa, c' = 15 kPa, \u03c6' = 30\u00b0. \u03c31 at failure?", "SOLVED",
+       "mohr_coulomb_failure_stress", R"({"s3":"100 kPa","c":"15 kPa","phi":30.0})", "s1", "351961.524227"},
+      // "of the flow" says whose velocity, "rate of flow" is the discharge.
+      {"A channel has a hydraulic radius of 0.9 m, a slope of 1 in 1000 and Manning's n of 0.025. What is the mean "
+       "velocity of the flow?",
+       "SOLVED", "manning_velocity", R"({"R":"0.9 m","S":0.001,"n":0.025})", "V", "1.17911183262"},
+      {"A 50 mm orifice discharges under a head of 2.5 m with Cd = 0.6. Find the rate of flow.", "SOLVED",
+       "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.5 m"})", "Q", "0.00825088713304"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

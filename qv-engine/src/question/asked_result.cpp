@@ -4,6 +4,7 @@
 
 #include "qv/question/reader_words.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/value_placement.hpp"
 #include "qv/question/value_windows.hpp"
 #include "qv/solver/units.hpp"
 #include "text_chars.hpp"
@@ -360,6 +361,17 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
         out.by_symbol = true;
         return out;
       }
+    }
+  }
+  // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
+  for (const Token* t : phrase.head_tokens) {
+    const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!greek) continue;
+    if (input_named_by(procedure, t->text) != nullptr) continue;
+    if (const OutputSpec* found = output_named_by(procedure, t->text)) {
+      out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+      out.by_symbol = true;
+      return out;
     }
   }
   out.symbol = named_result(procedure, tokens);

@@ -454,7 +454,10 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
     for (const WordForm& form : word_pieces(*t)) {
       const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
-      if (!named.contains(piece) && index.result_words.contains(piece)) {
+      // "the mean velocity of the flow": a word most capabilities share says
+      // whose result it is, not which.
+      if (!named.contains(piece) && index.result_words.contains(piece) &&
+          telling(index, piece, mention_threshold(index.items.size()))) {
         reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {form.bare}));
         return;
       }

@@ -83,6 +83,21 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
   return nullptr;
 }
 
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written) {
+  const std::vector<std::string> forms = symbol_forms(written);
+  const OutputSpec* found = nullptr;
+  std::size_t count = 0;
+  for (const OutputSpec& output : procedure.outputs) {
+    std::string symbol = lower_text(output.symbol);
+    std::erase(symbol, '_');
+    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) {
+      found = &output;
+      ++count;
+    }
+  }
+  return count == 1 ? found : nullptr;
+}
+
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
   const std::size_t n = tokens.size();

@@ -26,6 +26,9 @@ void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& pro
 // The input that a symbol as people write it names ("Nγ" Ngamma, "σ'0"
 // s0, "Δσ" ds, "e_p" ep), when it names exactly one.
 const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written);
+// The output whose symbol `written` spells exactly as people write symbols
+// ("φ" is phi, "σ1" is s1), when exactly one output's symbol is spelled so.
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written);
 
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
