@@ -323,6 +323,22 @@ TEST(AskModel, TypedQuestions) {
        "SOLVED", "manning_velocity", R"({"R":"0.9 m","S":0.001,"n":0.025})", "V", "1.17911183262"},
       {"A 50 mm orifice discharges under a head of 2.5 m with Cd = 0.6. Find the rate of flow.", "SOLVED",
        "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.5 m"})", "Q", "0.00825088713304"},
+      // Values written record by record: each place of a record goes to the
+      // list input its unit or its symbol names. Q = A dh / sum(H / K).
+      {"Three layers in series: 2 m of sand (K = 2e-4 m/s), 1 m of clay (K = 5e-8 m/s) and 3 m of gravel (K = 1e-3 "
+       "m/s); head difference 5 m across them, area 10 m^2. Flow rate?",
+       "SOLVED", "darcy_flow_layered_soil",
+       R"({"H":[2.0,1.0,3.0],"K":[0.0002,5e-08,0.001],"A":"10 m^2","dh":"5 m"})", "q", "2.49837605556e-6"},
+      // The Mohr-Coulomb line through (50, 190), (100, 320), (200, 580): tan^2(45 + phi/2) = 2.6.
+      {"Triaxial tests: a cell pressure of 50 kPa gave \u03c31 = 190 kPa, 100 kPa gave \u03c31 = 320 kPa and 200 kPa "
+       "gave \u03c31 = 580 kPa. Friction angle?",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[190.0,320.0,580.0]})", "phi",
+       "26.3877999612"},
+      // Total stress 2 x 18 + 4 x 19.5 kPa at 6 m.
+      {"Soil profile: 2 m of fill (\u03b3 = 18 kN/m3) over 5 m of clay (\u03b3 = 19.5 kN/m3); water table at 2 m. "
+       "Effective vertical stress at 6 m?",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.0,5.0],"gam":[18.0,19.5],"zw":"2 m","z":"6 m"})",
+       "sigma_eff", "114000.0"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -477,6 +477,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   assign_symbol_values(tokens, procedure, index, model.kinds, state);
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
+  place_stated_records(tokens, procedure, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
   place_each_values(procedure, state);
 

@@ -189,44 +189,6 @@ std::optional<std::size_t> phrase_named_input(const std::vector<std::vector<std:
   return left ? left : right;
 }
 
-// A number that states no value: a label "1)" of a numbered statement, "no.
-// 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
-bool label_number(std::span<const Token> tokens, std::size_t at) {
-  const Token& t = tokens[at];
-  const bool integer = whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-  if (!integer) return false;
-  const std::size_t n = tokens.size();
-  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
-  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
-  if (after != nullptr && after->text == ")" && !after->after_space) {
-    int open = 0;
-    for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
-    if (open <= 0) return true;
-  }
-  if (before != nullptr) {
-    std::size_t k = at - 1;
-    if (before->text == "." && k > 0) --k;
-    if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
-    // "Problem 7:", "Example 3." head a statement.
-    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
-    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
-                         (at + 2 >= n || tokens[at + 2].after_space);
-    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
-    // "BH-3": a number hyphened to the word before it.
-    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
-        tokens[at - 2].kind == TokenKind::Word) {
-      return true;
-    }
-  }
-  // "a 2-lane road": hyphened to a word that is no unit.
-  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
-      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
-    return true;
-  }
-  const bool year = t.number >= 1800.0 && t.number <= 2100.0;
-  return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
-}
-
 // A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
 // "5 to 8 m^3/s", "5 or 8 m".
 bool range_joint(const Token& t) {
@@ -447,6 +409,44 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
 }
 
 }  // namespace
+
+// A number that states no value: a label "1)" of a numbered statement, "no.
+// 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
+bool label_number(std::span<const Token> tokens, std::size_t at) {
+  const Token& t = tokens[at];
+  const bool integer = whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+  if (!integer) return false;
+  const std::size_t n = tokens.size();
+  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
+  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
+  if (after != nullptr && after->text == ")" && !after->after_space) {
+    int open = 0;
+    for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
+    if (open <= 0) return true;
+  }
+  if (before != nullptr) {
+    std::size_t k = at - 1;
+    if (before->text == "." && k > 0) --k;
+    if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "Problem 7:", "Example 3." head a statement.
+    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
+    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
+                         (at + 2 >= n || tokens[at + 2].after_space);
+    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
+    // "BH-3": a number hyphened to the word before it.
+    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
+        tokens[at - 2].kind == TokenKind::Word) {
+      return true;
+    }
+  }
+  // "a 2-lane road": hyphened to a word that is no unit.
+  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
+      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
+    return true;
+  }
+  const bool year = t.number >= 1800.0 && t.number <= 2100.0;
+  return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
 
 std::int64_t saturating_int(double x) {
   if (std::isnan(x)) return 0;

@@ -53,6 +53,17 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
 void place_stated_lists(const std::vector<StatedList>& lists, std::span<const Token> tokens,
                         const ProcedureSpec& procedure, const CapabilityIndex& index, ReadingState& state);
 
+// Values written record by record for list inputs: layers ("1.2 m of
+// sand (K = 3e-4 m/s), 0.8 m of silt (K = 6e-7 m/s)"), tests ("cell
+// pressure 70 kPa gave σ1 = 262 kPa, cell pressure 210 kPa gave σ1 = 605
+// kPa"), pipes ("AJ (1,500 m, 400 mm), BJ (1,000 m, 300 mm)"). Each place
+// of a record goes to the one free list input its unit or its symbol names.
+void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state);
+
+// A number that states no value: a label "1)" of a numbered statement,
+// "no. 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
+bool label_number(std::span<const Token> tokens, std::size_t at);
+
 // Every number still free, placed by its unit and the words around it.
 void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& procedure,
                           const CapabilityIndex& index, const KindMap& kinds, ReadingState& state);

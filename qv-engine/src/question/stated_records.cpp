@@ -1,0 +1,208 @@
+#include <algorithm>
+#include <cmath>
+
+#include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/question/reader_word_sets.hpp"
+#include "qv/question/value_placement.hpp"
+#include "text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t MOST_PLACES = 4;  // values in one record
+
+// A number of a record: its unit, and the symbol written before it with
+// "=" or ":" ("K = 3e-4 m/s"), which must repeat in every record.
+struct Item {
+  std::size_t token = 0;
+  std::optional<UnitReading> unit;
+  std::size_t label = 0;  // the symbol's token; 0 for none (no record starts a question with "=")
+  bool percent = false;
+};
+
+std::string label_text(std::span<const Token> tokens, const Item& item) {
+  return item.label == 0 ? std::string() : tokens[item.label].lower;
+}
+
+bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
+  if (a.percent != b.percent || label_text(tokens, a) != label_text(tokens, b)) return false;
+  if (a.unit.has_value() != b.unit.has_value()) return false;
+  return !a.unit || a.unit->parsed.dim == b.unit->parsed.dim;
+}
+
+// A sentence ends between two values: they belong to no one record run.
+bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  for (std::size_t k = from + 1; k < to; ++k) {
+    const std::string& t = tokens[k].text;
+    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!")) return true;
+  }
+  return false;
+}
+
+// The record runs from `first`: how many records of `places` values each
+// repeat, place by place, the same unit and symbol, with no sentence end
+// among them and two places of a record never alike.
+std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
+                         std::size_t places) {
+  for (std::size_t a = 0; a < places; ++a) {
+    if (first + a >= items.size()) return 0;
+    for (std::size_t b = a + 1; b < places; ++b) {
+      if (first + b < items.size() && same_place(tokens, items[first + a], items[first + b])) return 0;
+    }
+  }
+  std::size_t count = 1;
+  while (first + (count + 1) * places <= items.size()) {
+    bool alike = true;
+    for (std::size_t p = 0; p < places && alike; ++p) {
+      alike = same_place(tokens, items[first + p], items[first + count * places + p]);
+    }
+    if (!alike) break;
+    ++count;
+  }
+  const std::size_t last = first + count * places - 1;
+  if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
+  return count;
+}
+
+}  // namespace
+
+void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state) {
+  const std::size_t n = tokens.size();
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  std::vector<const InputSpec*> free;
+  for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
+    if (input->type == "vector") free.push_back(input);
+  }
+  if (free.size() < 2) return;
+
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Number || state.claimed[i] || (i > 0 && tokens[i - 1].text == "^")) continue;
+    if (!std::isfinite(t.number) || label_number(tokens, i)) continue;
+    Item item;
+    item.token = i;
+    item.unit = stated_unit(tokens, i);
+    item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
+    // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
+    if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
+        (tokens[i - 1].text == "=" ||
+         (tokens[i - 1].text == ":" && input_named_by(procedure, tokens[i - 2].text) != nullptr))) {
+      item.label = i - 2;
+    }
+    items.push_back(std::move(item));
+  }
+
+  std::size_t first = 0;
+  while (first + 4 <= items.size() && free.size() >= 2) {
+    // The longest run of records from here, of the fewest places.
+    std::size_t places = 0;
+    std::size_t count = 0;
+    for (std::size_t m = 2; m <= MOST_PLACES; ++m) {
+      const std::size_t k = records_from(tokens, items, first, m);
+      if (k >= 2 && k * m > count * places) {
+        places = m;
+        count = k;
+      }
+    }
+    // A value of the last place's kind right before the first record may
+    // begin the records one value earlier: which value is whose is not sure.
+    const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
+                         items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
+                         !sentence_between(tokens, items[first - 1].token, items[first].token);
+    if (places == 0 || shifted) {
+      first += shifted ? count * places : 1;
+      continue;
+    }
+    // Each place of a record to one free list input: the one its symbol
+    // names, else the one whose meaning counts in a unit of its kind. A
+    // place of whole numbers 1, 2, 3 counts the records ("test 1, ...").
+    std::vector<const InputSpec*> to(places, nullptr);
+    std::vector<bool> counting(places, false);
+    std::vector<const InputSpec*> left = free;
+    bool sure = true;
+    for (std::size_t p = 0; p < places && sure; ++p) {
+      const Item& head = items[first + p];
+      if (head.label == 0) continue;
+      const InputSpec* named = input_named_by(procedure, tokens[head.label].text);
+      const auto it = std::find(left.begin(), left.end(), named);
+      if (it == left.end()) {
+        sure = false;
+        break;
+      }
+      to[p] = named;
+      left.erase(it);
+    }
+    for (std::size_t p = 0; p < places && sure; ++p) {
+      if (to[p] != nullptr) continue;
+      const Item& head = items[first + p];
+      if (head.label == 0 && !head.unit && !head.percent) {
+        bool numbered = true;
+        for (std::size_t r = 0; r < count && numbered; ++r) {
+          numbered = tokens[items[first + r * places + p].token].number == static_cast<double>(r + 1);
+        }
+        if (numbered) {
+          counting[p] = true;
+          continue;
+        }
+      }
+      const InputSpec* only = nullptr;
+      std::size_t fitting = 0;
+      for (const InputSpec* input : left) {
+        const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+        const bool fits = head.percent ? meaning_takes_percent(input->meaning)
+                          : head.unit  ? own && own->parsed.dim == head.unit->parsed.dim
+                                       : !own && !meaning_takes_percent(input->meaning);
+        if (fits) {
+          only = input;
+          ++fitting;
+        }
+      }
+      if (fitting != 1) {
+        sure = false;
+        break;
+      }
+      to[p] = only;
+      left.erase(std::find(left.begin(), left.end(), only));
+    }
+    if (!sure || std::all_of(counting.begin(), counting.end(), [](bool c) { return c; })) {
+      ++first;
+      continue;
+    }
+    // Each input's list in the unit its meaning counts in.
+    std::vector<Json> values(places, Json::array());
+    for (std::size_t p = 0; p < places && sure; ++p) {
+      if (counting[p]) continue;
+      const std::optional<MeaningUnit> own = meaning_unit(to[p]->meaning);
+      for (std::size_t r = 0; r < count && sure; ++r) {
+        const Item& item = items[first + r * places + p];
+        double x = tokens[item.token].number;
+        if (item.unit && !item.percent && own) {
+          const std::optional<double> v = in_meaning_unit(*own, x, item.unit->unit_text, item.unit->parsed);
+          if (!v) sure = false;
+          x = v.value_or(x);
+        }
+        values[p].push_back(Json::number(float_repr(x)));
+      }
+    }
+    if (!sure) {
+      ++first;
+      continue;
+    }
+    for (std::size_t p = 0; p < places; ++p) {
+      if (!counting[p]) input_map_insert(state.inputs, to[p]->symbol, InputValue::json(std::move(values[p])));
+    }
+    for (std::size_t k = first; k < first + count * places; ++k) {
+      const Item& item = items[k];
+      const std::size_t extra = item.unit ? item.unit->count : item.percent ? 1 : 0;
+      for (std::size_t t = item.token; t <= item.token + extra && t < n; ++t) state.claimed[t] = true;
+      if (item.label != 0) state.claimed[item.label] = state.claimed[item.label + 1] = true;
+    }
+    free = left;
+    first += count * places;
+  }
+}
+
+}  // namespace qv
