@@ -339,6 +339,17 @@ TEST(AskModel, TypedQuestions) {
        "Effective vertical stress at 6 m?",
        "SOLVED", "effective_stress_at_depth", R"({"H":[2.0,5.0],"gam":[18.0,19.5],"zw":"2 m","z":"6 m"})",
        "sigma_eff", "114000.0"},
+      // Values that only describe, once every input has its value: a
+      // thickness beside the drainage path, a culvert's size, a 24-h rain.
+      // The primary value is the time factor of Terzaghi's series for U = 60 %.
+      {"A 6 m thick clay layer drains at both faces, so the drainage path is 3 m; cv = 2 m^2/yr. Time for 60 % "
+       "consolidation?",
+       "SOLVED", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m","U":0.6})", "t", "0.286399311747"},
+      {"Rectangular channel 3 m wide, n = 0.015, grade 0.1 %, a 600 mm culvert downstream, flow depth 1 m. Q?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1 m","S":0.001,"n":0.015})", "Q",
+       "4.49915369456"},
+      {"CN 70, 24-h rainfall 90 mm. Runoff depth?", "SOLVED", "scs_curve_number_runoff", R"({"P":"90 mm","CN":70.0})",
+       "Q", "26.287484442"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

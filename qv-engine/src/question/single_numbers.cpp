@@ -835,6 +835,33 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
     input_map_insert(state.inputs, input.symbol, std::move(value));
   }
+
+  // Once every required input has its value, a value left over that only
+  // describes ("a 20 mm thick specimen" beside its drainage path, "the
+  // channel is 500 m long", "a 24-h rainfall", "3-h intervals") leaves
+  // nothing unread: it names a quantity no input of the capability is.
+  const bool all_required = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
+    return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
+  });
+  if (all_required) {
+    std::erase_if(assignment.free_rows, [&](std::size_t r) {
+      const StatedNumber& number = numbers[r];
+      if (number.unsure || number.borrowed || !number.unknown_unit.empty() || !number.unit) return false;
+      const std::size_t at = number.token;
+      const bool compound = number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+                            tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit;
+      if (!compound && measured[r].empty()) return false;
+      const std::string& noun = compound ? tokens[at + 3].word.normal : measured[r];
+      // No input of the value's kind is named by the noun.
+      return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+        const Dimension* dim = dimensioned_kind(kinds, input.kind);
+        const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
+        const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim
+                                         : own && own->parsed.dim == number.unit->parsed.dim;
+        return kind && input_words(input).contains(noun);
+      });
+    });
+  }
   state.unread += assignment.free_rows.size();
   // A value left over that no input of the capability could take by its
   // kind tells of another capability.

@@ -152,8 +152,10 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     if (input == nullptr) {
       if (index.symbols.contains(name.lower) &&
           (value_token.kind == TokenKind::Number || value_token.kind == TokenKind::List)) {
+        // A value named by another capability's symbol is a sign of that capability.
         state.claimed[i + 2] = true;
         ++state.unread;
+        ++state.unfit;
         std::string written = name.text + " = " + value_token.text;
         if (value_token.kind == TokenKind::Number) {
           if (const std::optional<UnitReading> unit = stated_unit(tokens, i + 2)) written += " " + unit->unit_text;
