@@ -350,6 +350,22 @@ TEST(AskModel, TypedQuestions) {
        "4.49915369456"},
       {"CN 70, 24-h rainfall 90 mm. Runoff depth?", "SOLVED", "scs_curve_number_runoff", R"({"P":"90 mm","CN":70.0})",
        "Q", "26.287484442"},
+      // "for which" asks nothing; qu = 1.3 c Nc + q Nq + 0.4 gamma B Ngamma for a square footing.
+      {"Terzaghi: a 2 m square footing 1.5 m deep in soil with c = 10 kPa and \u03b3 = 18 kN/m3, for which Nc = "
+       "37.2, Nq = 22.5 and N\u03b3 = 19.7. Ultimate bearing capacity?",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"10 kPa","gam":"18 kN/m3","B":"2 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.7,"shape":"square"})",
+       "qu", "1374780.0"},
+      // A span of years and the years of a record count, they state no value.
+      {"Weibull: annual maximum flows 1990-1996 (m3/s): 120, 95, 210, 160, 88, 134, 175. Return periods?", "SOLVED",
+       "weibull_plotting_positions", R"({"peaks":[120.0,95.0,210.0,160.0,88.0,134.0,175.0]})", "T", none},
+      {"Gumbel: over 8 years the annual peaks were 150, 210, 180, 260, 190, 230, 170 and 205 m3/s. 100-year flood?",
+       "SOLVED", "gumbel_design_flood", R"({"peaks":[150.0,210.0,180.0,260.0,190.0,230.0,170.0,205.0],"T":100.0})",
+       "Q_T", "308.817794218"},
+      {"Two pipes in parallel, lengths 400 m and 650 m, diameters 300 and 250 mm, C = 130 for all, total flow 0.2 "
+       "m^3/s. Split?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.2 m^3/s","L":[400.0,650.0],"D":[300.0,250.0],"C":[130.0,130.0]})", "flows", none},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -261,10 +261,12 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
   const auto report = [&](std::string_view found) { doubts.push_back(fill_doubt(doubt::FOREIGN_WORD, {found})); };
 
+  // An engineer's word for one the capability mentions ("LP3") is its own.
+  const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
   for (const Token& t : tokens) {
     if (t.unit || !capital_word(t, true)) continue;
     const std::string& word = t.word.normal;
-    if (index.idf.contains(word) && !mentions(word)) return report(t.word.bare);
+    if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
   }
 
   const auto [start, end] = question_clause(tokens);
@@ -278,7 +280,7 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
-        if (mentions(piece)) continue;
+        if (mentions(piece) || own_synonym(t)) continue;
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {

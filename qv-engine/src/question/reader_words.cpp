@@ -90,8 +90,19 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
   bool verb = false;
+  // "for which Nc = 44", ", which is": a relative "which" asks nothing; "For
+  // which return period ...?" at a sentence's start still asks.
+  const auto relative = [&](std::size_t i) {
+    if (tokens[i].lower != "which" || i == 0) return false;
+    const Token& before = tokens[i - 1];
+    if (before.text == ",") return true;
+    constexpr std::string_view PREPOSITIONS[] = {"for", "in", "of", "by", "at", "on", "from", "with", "to", "under"};
+    const bool preposition = std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), before.lower) !=
+                             std::end(PREPOSITIONS);
+    return preposition && i >= 2 && !is_mark_in(tokens[i - 2], ".?!;:");
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_asking_verb(tokens[i])) {
+    if (is_asking_verb(tokens[i]) && !relative(i)) {
       start = i;
       verb = true;
     }

@@ -444,7 +444,17 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
       tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
     return true;
   }
-  const bool year = t.number >= 1800.0 && t.number <= 2100.0;
+  const auto year_like = [&](const Token& x) {
+    return x.kind == TokenKind::Number && whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
+           x.text.find_first_of(".eE") == std::string::npos;
+  };
+  const bool year = year_like(t);
+  // "1998-2006", "1990 to 2010": a span of years.
+  const auto joins = [](const Token& x) { return x.text == "-" || x.text == "\u2013" || x.lower == "to"; };
+  if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
+               (before != nullptr && joins(*before) && at >= 2 && year_like(tokens[at - 2])))) {
+    return true;
+  }
   return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
 }
 
@@ -465,9 +475,20 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (const auto& [symbol, value] : state.inputs) {
     if (value.is_json() && value.as_json().is_array()) list_sizes.push_back(value.as_json().items().size());
   }
+  // "7 years of annual maxima", "over 12 years": the years of a record count its values.
+  const auto record_years = [&](std::size_t i) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    if (!unit || unit->unit_text != "yr") return false;
+    const std::size_t next = i + 1 + unit->count;
+    const bool of = next < n && tokens[next].lower == "of";
+    const bool over = i > 0 && (tokens[i - 1].lower == "over" || tokens[i - 1].lower == "past" ||
+                                tokens[i - 1].lower == "last");
+    return of || over;
+  };
   const auto counts_a_list = [&](std::size_t i) {
     const Token& t = tokens[i];
-    if (i + 1 >= n || tokens[i + 1].kind != TokenKind::Word || tokens[i + 1].unit || !whole(t.number)) return false;
+    if (i + 1 >= n || tokens[i + 1].kind != TokenKind::Word || !whole(t.number)) return false;
+    if (tokens[i + 1].unit && !record_years(i)) return false;
     if (t.number < 2.0 || t.number > 1e6) return false;
     return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
   };

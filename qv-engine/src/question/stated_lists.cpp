@@ -5,6 +5,7 @@
 #include "qv/question/reader_word_sets.hpp"
 #include "qv/question/value_placement.hpp"
 #include "qv/question/value_windows.hpp"
+#include "text_chars.hpp"
 
 namespace qv {
 
@@ -156,7 +157,9 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
     return list.value;
   }
   const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
-  if (!own) return dimensionless(unit.parsed.dim) ? std::optional<Json>(list.value) : std::nullopt;
+  // "annual maxima (any unit; ...)" keeps the numbers as written.
+  const bool any_unit = lower_text(input.meaning).find("any unit") != std::string::npos;
+  if (!own) return dimensionless(unit.parsed.dim) || any_unit ? std::optional<Json>(list.value) : std::nullopt;
   Json value = Json::array();
   for (std::size_t k : list.items) {
     const std::optional<double> v = in_meaning_unit(*own, tokens[k].number, unit.unit_text, unit.parsed);

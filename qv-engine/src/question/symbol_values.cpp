@@ -169,8 +169,12 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     switch (value_token.kind) {
       case TokenKind::Number: {
         // "all C = 120", "C = 120 each": the value of every item of a list.
+        // "all with C = 120", "C = 110 for all" alike.
         const bool all = (at > 0 && (tokens[at - 1].lower == "all" || tokens[at - 1].lower == "each")) ||
-                         (i + 3 < n && tokens[i + 3].lower == "each");
+                         (at > 1 && tokens[at - 2].lower == "all" &&
+                          (tokens[at - 1].lower == "with" || tokens[at - 1].lower == "have")) ||
+                         (i + 3 < n && tokens[i + 3].lower == "each") ||
+                         (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");
         if (input->type == "vector" && all && std::isfinite(value_token.number) && !stated_unit(tokens, i + 2)) {
           state.each.emplace_back(input->symbol, value_token.number);
           for (std::size_t k = at; k <= i + 2; ++k) state.claimed[k] = true;
