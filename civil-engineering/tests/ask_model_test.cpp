@@ -366,6 +366,23 @@ TEST(AskModel, TypedQuestions) {
        "m^3/s. Split?",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"0.2 m^3/s","L":[400.0,650.0],"D":[300.0,250.0],"C":[130.0,130.0]})", "flows", none},
+      // n = R^(1/6) / C, the unit's power read whole.
+      {"The Chezy coefficient of a channel is 52 m^(1/2)/s and its hydraulic radius 0.6 m. Manning's n?", "SOLVED",
+       "manning_from_chezy", R"({"C":"52 m^(1/2)/s","R":"0.6 m"})", "n", "0.0176612673494"},
+      // Values after a colon are data: the question asks with its opening words.
+      {"Coulomb active coefficient Ka for a rough wall: \u03c6 = 30\u00b0, \u03b4 = 20\u00b0, \u03b2 = 10\u00b0, "
+       "\u03b3 = 18 kN/m3, H = 5 m?",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"beta":10.0,"gam":"18 kN/m3","H":"5 m"})", "Ka",
+       "0.340022395359"},
+      // "S0" is the bed slope S; "Fr" asks the capability whose first result it is.
+      {"trap channel b=4 m z=2 y=1.2 m S0=5e-4 n=0.02, what flow (Manning)?", "SOLVED",
+       "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.2 m","z":2.0,"S":0.0005,"n":0.02})", "Q",
+       "7.52206120792"},
+      {"Fr for Q 3 m3/s, b 2 m, y 0.4 m (rectangular)?", "SOLVED", "channel_froude_number",
+       R"({"Q":"3 m3/s","b":"2 m","y":"0.4 m"})", "Fr", "1.89307041505"},
+      // The degree of consolidation beside the same in %: the first (Tv = cv t / Hdr^2 is the primary value).
+      {"cv = 2 m^2/yr and the drainage path is 3 m. What average degree of consolidation is reached after 1 year?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"2 m^2/yr","t":"1 yr","Hdr":"3 m"})", "U", "0.222222222222"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -42,6 +42,8 @@ std::string without_asides(std::string_view text) {
       out.push_back(c);
     }
   }
+  // "degree of consolidation (%)" is "degree of consolidation", without the blank before its aside.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

@@ -265,14 +265,18 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
   for (const Token& t : tokens) {
     if (t.unit || !capital_word(t, true)) continue;
+    // "S0=3.5e-4" names the capability's own bed slope S.
+    if (input_named_by(procedure, t.text) != nullptr) continue;
     const std::string& word = t.word.normal;
     if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
   }
 
   const auto [start, end] = question_clause(tokens);
+  int aside = 0;  // "(area divided by top width)" explains; it asks nothing
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    if (t.unit) continue;
+    aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
+    if (t.unit || aside > 0) continue;
     if (t.kind == TokenKind::Word) {
       // "β = 0°" names an input of this capability by its symbol.
       if (input_named_by(procedure, t.text) != nullptr) continue;
@@ -333,6 +337,12 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     // convolution), tells the two apart.
     // A result asked for by its symbol is given by the sibling only under
     // that symbol; one asked for in words, by any result of its quantity.
+    // "Fr?" asks for the result the capability gives first, which the
+    // sibling gives only beside its own.
+    if (asked.by_symbol && target != nullptr && target->symbol == procedure.primary &&
+        sibling->primary != target->symbol) {
+      continue;
+    }
     if (!asked.by_default && target != nullptr) {
       const bool sibling_takes = std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
                                              [&](const InputSpec& i) { return i.symbol == target->symbol; });

@@ -117,7 +117,7 @@ void sort_texts_small(std::vector<std::string_view>& list) { sort_by_name(list);
 
 void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
   if (index.synonyms.empty()) return;
-  constexpr std::size_t LONGEST = 3;
+  constexpr std::size_t LONGEST = 4;  // "angle of shearing resistance"
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     std::string phrase;
     // A unit word may open a phrase ("year flood" of a 50-year flood).

@@ -115,13 +115,20 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
       const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
-      // So does a dash with blanks around it: "n = 0.014 - velocity?".
-      const bool dash = t.text == "-" && t.after_space && tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?".
+      const bool dash = (t.text == "-" || t.text == "\u2013" || t.text == "\u2014") && t.after_space &&
+                        tokens[i + 1].after_space && is_word(tokens[i + 1]);
       const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
         break;
       }
+    }
+    // "...rough wall: φ = 31°, δ = 14°, H = 1.8 m?": values after a colon
+    // are data, and the question asks with its opening words.
+    if (start > 0 && start + 1 < tokens.size() && tokens[start - 1].text == ":" && is_word(tokens[start]) &&
+        (tokens[start + 1].text == "=" || tokens[start + 1].text == ":")) {
+      start = 0;
     }
   }
   std::size_t end = tokens.size();

@@ -494,7 +494,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   };
   std::vector<StatedNumber> numbers;
   for (std::size_t i = 0; i < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
     if (label_number(tokens, i) || counts_a_list(i)) continue;
     StatedNumber number;

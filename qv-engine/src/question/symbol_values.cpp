@@ -80,10 +80,22 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     if (count == 1) return found;
     if (count > 1) return nullptr;
   }
+  // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
+  // capability takes without it.
+  if (written.size() >= 2 && written.back() == '0') {
+    const std::string_view stem = written.substr(0, written.size() - 1);
+    const InputSpec* found = nullptr;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol == stem) found = &input;
+    }
+    return found;
+  }
   return nullptr;
 }
 
 const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written) {
+  // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
+  if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
   const std::vector<std::string> forms = symbol_forms(written);
   const OutputSpec* found = nullptr;
   std::size_t count = 0;
