@@ -383,6 +383,15 @@ TEST(AskModel, TypedQuestions) {
       // The degree of consolidation beside the same in %: the first (Tv = cv t / Hdr^2 is the primary value).
       {"cv = 2 m^2/yr and the drainage path is 3 m. What average degree of consolidation is reached after 1 year?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"2 m^2/yr","t":"1 yr","Hdr":"3 m"})", "U", "0.222222222222"},
+      // "in mm/h" and "before the jump" describe no result the value is;
+      // f = fc + (f0 - fc) exp(-k t); y2 = y1/2 (sqrt(1 + 8 Fr1^2) - 1).
+      {"Horton: f0 = 60 mm/h, fc = 8 mm/h, k = 3 /h. What is the infiltration rate in mm/h after 45 min?", "SOLVED",
+       "horton_infiltration", R"({"f0":"60 mm/h","fc":"8 mm/h","k":"3 1/h","t":"45 min"})", "f_mm_h",
+       "3.74465546589e-6"},
+      {"How much power is lost in a hydraulic jump in a 3 m wide channel carrying 12 m^3/s if the depth before the "
+       "jump is 0.4 m?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m^3/s","b":"3 m","y1":"0.4 m"})", "power_loss",
+       "2.66268124924"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",
@@ -464,6 +473,9 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"Green-Ampt from t = 0: K = 8 mm/h, suction head 110 mm, moisture deficit 0.25. Cumulative infiltration "
        "after 3 h?",
        R"({"K":"8 mm/h","psi":"110 mm","dtheta":0.25})", "'t = 0', '3 h' could not be placed"},
+      // A value stated as a head is no flow depth by elimination.
+      {"Manning: a rectangular channel 3 m wide, n = 0.015, slope 0.001; the head is 0.4 m. Discharge?",
+       R"({"S":0.001,"n":0.015})", "'3 m', '0.4 m' could not be placed"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

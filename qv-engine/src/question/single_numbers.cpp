@@ -40,6 +40,18 @@ bool meaning_names_nothing(std::string_view meaning) {
   return true;
 }
 
+// The symbol "f_mm_h" has the piece "mm".
+bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
+  const std::string lower = lower_text(symbol);
+  std::size_t start = 0;
+  while (start <= lower.size()) {
+    const std::size_t end = std::min(lower.find('_', start), lower.size());
+    if (std::string_view(lower).substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // "600 m long" names a length as "600 m length" would.
 std::string_view measured_noun(std::string_view word) {
   constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
@@ -612,6 +624,18 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
     return false;
   };
+  // "the measured head is 21 cm", "head of 21 cm": the word a value is
+  // stated as, right before "is", "of" or "=".
+  const auto stated_as = [&](std::size_t at) {
+    std::size_t i = at;
+    bool linked = false;
+    while (i > 0 && (tokens[i - 1].lower == "is" || tokens[i - 1].lower == "was" || tokens[i - 1].lower == "of" ||
+                     tokens[i - 1].lower == "are" || tokens[i - 1].text == "=")) {
+      --i;
+      linked = true;
+    }
+    return linked && i > 0 ? next_words(tokens, i, 0) : Window();
+  };
   // "4 m below", "1.5 m above datum", "200 m upstream": the value places
   // something. Only an input that speaks of that place takes it without
   // words of its own ("40 m away" is a distance from the well).
@@ -645,7 +669,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       if (k < procedure.inputs.size() && &procedure.inputs[k] == own) continue;
       other = window_score(next, other_words[k], index.idf) > 0.0f;
     }
-    other = other || names_quantity(next, numbers[r].unit->parsed.dim, *own) || places_elsewhere(r, *own);
+    other = other || names_quantity(next, numbers[r].unit->parsed.dim, *own) || places_elsewhere(r, *own) ||
+            names_quantity(stated_as(numbers[r].token), numbers[r].unit->parsed.dim, *own);
     if (!other) matrix[r][only] += 1.0f;
   }
 
@@ -748,8 +773,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
           if (k < procedure.inputs.size() && &procedure.inputs[k] == inputs[only]) continue;
           other_named = window_score(next, other_words[k], index.idf) > 0.0f;
         }
+        // "the measured head is 21 cm" is no flow depth by elimination.
         other_named = other_named || names_quantity(next, numbers[r].unit->parsed.dim, *inputs[only]) ||
-                      places_elsewhere(r, *inputs[only]);
+                      places_elsewhere(r, *inputs[only]) ||
+                      names_quantity(stated_as(numbers[r].token), numbers[r].unit->parsed.dim, *inputs[only]);
       }
       if (other_named) {
         still_free.push_back(r);
@@ -772,11 +799,25 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   if (question_asks(tokens)) {
     for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
   }
+  // Nor do the words of the capability's name that place a result rather
+  // than name it ("sequent depth after the jump": the depth before the jump
+  // is no sequent depth).
+  const WordSet subject = name_words(procedure.name);
   std::vector<WordSet> result_words;
   for (const OutputSpec& output : procedure.outputs) {
-    // Without the unit in brackets: "in mm/h" names no result.
+    WordSet head;
+    const std::vector<Token> meaning = tokenize_question(output.meaning);
+    for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
+      head.insert(normalize_word(w));
+    }
+    // Without the unit in brackets or in its symbol: "in mm/h" names no
+    // result, not even f_mm_h.
     WordSet set = output_words_without_asides(output);
-    std::erase_if(set, [&](const std::string& w) { return any_input.contains(w); });
+    std::erase_if(set, [&](const std::string& w) {
+      if (any_input.contains(w) || (subject.contains(w) && !head.contains(w))) return true;
+      const auto unit = parse_unit(w);
+      return unit.ok() && !dimensionless(unit.value().dim) && symbol_pieces_hold(output.symbol, w);
+    });
     result_words.push_back(std::move(set));
   }
   for (const auto& [r, c] : assignment.pairs) {
