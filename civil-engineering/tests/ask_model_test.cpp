@@ -392,6 +392,16 @@ TEST(AskModel, TypedQuestions) {
        "jump is 0.4 m?",
        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m^3/s","b":"3 m","y1":"0.4 m"})", "power_loss",
        "2.66268124924"},
+      // Words that state a value: "level ground" is a backfill slope of 0,
+      // "no end contractions" none (the "no" is read, not a negation).
+      {"Coulomb passive thrust on a rough wall 2 m high: \u03c6 = 30\u00b0, \u03b4 = 15\u00b0, level ground, \u03b3 = "
+       "18 kN/m3. Pp?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp",
+       "4.97650022273"},
+      {"A sharp-crested rectangular weir 2 m long with no end contractions has 0.3 m of water over the crest; Cd = "
+       "0.62. Discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.3 m","contractions":0})", "Q",
+       "0.601674782586"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",
@@ -476,6 +486,12 @@ TEST(AskModel, UnsureValuesStayOut) {
       // A value stated as a head is no flow depth by elimination.
       {"Manning: a rectangular channel 3 m wide, n = 0.015, slope 0.001; the head is 0.4 m. Discharge?",
        R"({"S":0.001,"n":0.015})", "'3 m', '0.4 m' could not be placed"},
+      // A cohesionless soil has no cohesion, but the water table's words
+      // speak of an optional input the reader does not read.
+      {"Infinite slope at 25\u00b0 in cohesionless sand (\u03c6' = 34\u00b0, \u03b3 = 19 kN/m^3), slip plane 3 m "
+       "deep, water table at the ground surface with seepage parallel to the slope. Factor of safety?",
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0})",
+       "the question mentions 'water table' of the optional input m"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

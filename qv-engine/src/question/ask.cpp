@@ -141,9 +141,10 @@ bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 
-std::string first_negation(std::span<const Token> tokens) {
+// The first negation word that the reading did not read as a value.
+std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (numbering_no(tokens, i)) continue;
+    if (numbering_no(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) continue;
     for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
       if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
     }
@@ -354,9 +355,10 @@ Json ask(const Model& model, std::string_view question) {
   drop_doubts_without_rival(readings, index, tokens);
   if (readings.size() >= 2) sort_readings_by_score(readings);
 
-  if (const std::string negation = first_negation(tokens); !negation.empty()) {
-    const std::string text = "the word '" + negation + "' changes the meaning in a way this reader does not read";
-    for (Reading& r : readings) r.doubts.push_back(text);
+  for (Reading& r : readings) {
+    if (const std::string negation = first_negation(tokens, r.negations_read); !negation.empty()) {
+      r.doubts.push_back("the word '" + negation + "' changes the meaning in a way this reader does not read");
+    }
   }
 
   if (relations && !readings.empty()) {

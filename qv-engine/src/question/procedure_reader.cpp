@@ -141,6 +141,47 @@ void read_choices(const ProcedureSpec& procedure, const std::vector<std::string>
   }
 }
 
+// Consecutive word pairs of a text outside its brackets, normalised, stop
+// words left out.
+std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view text) {
+  std::string plain;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (depth == 0) plain.push_back(c == '-' ? ' ' : c);
+    if (c == ')' && depth > 0) --depth;
+  }
+  std::vector<std::string> words;
+  for (const Token& t : tokenize_question(plain)) {
+    if (t.kind == TokenKind::Word && !is_stop_word(t.word.normal)) words.push_back(t.word.normal);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) out.emplace_back(words[i], words[i + 1]);
+  return out;
+}
+
+std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input,
+                                          std::span<const Token> tokens) {
+  std::vector<std::pair<std::string, std::string>> elsewhere;
+  for (const InputSpec& other : procedure.inputs) {
+    if (&other == &input) continue;
+    for (auto& pair : word_pairs(other.meaning)) elsewhere.push_back(std::move(pair));
+  }
+  for (const auto& pair : word_pairs(input.meaning)) {
+    if (is_generic_asked_word(pair.first) || is_generic_asked_word(pair.second)) continue;
+    if (std::find(elsewhere.begin(), elsewhere.end(), pair) != elsewhere.end()) continue;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const Token& a = tokens[i];
+      const Token& b = tokens[i + 1];
+      if (a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.word.normal == pair.first &&
+          b.word.normal == pair.second) {
+        return a.word.bare + " " + b.word.bare;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index, std::span<const Token> tokens,
                     const WordSet& question_words, float threshold, ReadingState& state, Reading& reading) {
   for (const InputSpec& input : procedure.inputs) {
@@ -157,11 +198,20 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
         if (&other != &input) extend(elsewhere, other.meaning);
       }
       for (const OutputSpec& output : procedure.outputs) extend(elsewhere, output.meaning);
+      bool mentioned = false;
       for (const std::string& w : search_words(input.meaning)) {
         if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
         if (question_words.contains(w) && telling(index, w, threshold)) {
           state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {written_word(tokens, w), input.symbol}));
+          mentioned = true;
           break;
+        }
+      }
+      // Two words the input's meaning says together and no other meaning
+      // does outside its brackets ("water table" of a water-table ratio).
+      if (!mentioned) {
+        if (const std::optional<std::string> pair = mentioned_pair(procedure, input, tokens)) {
+          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {*pair, input.symbol}));
         }
       }
     }
@@ -492,6 +542,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   place_stated_records(tokens, procedure, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
   place_each_values(procedure, state);
+  place_worded_values(tokens, procedure, model.kinds, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);
@@ -501,6 +552,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unplaced = std::move(state.unplaced);
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
+  reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);
 
   const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);

@@ -25,6 +25,8 @@ struct Reading {
   float fit = 0.0f;
   // The share of the capability's name words that the question says.
   float named = 0.0f;
+  // Tokens of negation words the reading read as a value ("no end contractions").
+  std::vector<std::size_t> negations_read;
 };
 
 }  // namespace qv

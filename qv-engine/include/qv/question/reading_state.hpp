@@ -33,6 +33,8 @@ struct ReadingState {
   std::vector<std::pair<std::string, double>> each;
   // Inputs that "c = 0" gave a zero without a unit.
   std::vector<std::string> unitless_zeros;
+  // Negation words read as a value ("no end contractions"), by token.
+  std::vector<std::size_t> negations_read;
 
   explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
 };

@@ -60,6 +60,12 @@ void place_stated_lists(const std::vector<StatedList>& lists, std::span<const To
 // of a record goes to the one free list input its unit or its symbol names.
 void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state);
 
+// Words that state a value without a number: "cohesionless" is a cohesion
+// of 0, "no end contractions" none, "level ground" a backfill slope of 0.
+// Only inputs still free take them.
+void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& procedure, const KindMap& kinds,
+                         ReadingState& state);
+
 // A number that states no value: a label "1)" of a numbered statement,
 // "no. 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at);

@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <cmath>
+
+#include "qv/base/number_text.hpp"
+#include "qv/question/reader_word_sets.hpp"
+#include "qv/question/value_placement.hpp"
+#include "text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+std::vector<std::string_view> blank_parts(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    if (blank != 0) out.push_back(text.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    text.remove_prefix(blank + 1);
+  }
+  return out;
+}
+
+// Words that state a value without a number: the phrase as written (lower
+// case), the words of the input's meaning it speaks of, the value.
+struct WordedValue {
+  std::string_view phrase;
+  std::string_view input;
+  double value;
+};
+constexpr WordedValue WORDED_VALUES[] = {
+    {"cohesionless", "cohesion", 0.0},
+    {"no end contractions", "end contractions", 0.0},
+    {"without end contractions", "end contractions", 0.0},
+    {"suppressed", "end contractions", 0.0},
+    {"one end contraction", "end contractions", 1.0},
+    {"two end contractions", "end contractions", 2.0},
+    {"both end contractions", "end contractions", 2.0},
+    {"level ground", "backfill slope", 0.0},
+    {"level backfill", "backfill slope", 0.0},
+    {"horizontal backfill", "backfill slope", 0.0},
+    {"zero bottom width", "bottom width", 0.0},
+    {"triangular", "bottom width", 0.0},
+};
+
+bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
+
+
+
+}  // namespace
+
+void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& procedure, const KindMap& kinds,
+                         ReadingState& state) {
+  const std::size_t n = tokens.size();
+  for (const WordedValue& entry : WORDED_VALUES) {
+    const std::vector<std::string_view> words = blank_parts(entry.phrase);
+    // The phrase, word by word, in the question.
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i + words.size() <= n && !at; ++i) {
+      bool same = true;
+      for (std::size_t k = 0; k < words.size() && same; ++k) {
+        same = tokens[i + k].kind == TokenKind::Word && tokens[i + k].lower == words[k];
+      }
+      if (same) at = i;
+    }
+    if (!at) continue;
+    // The one free numeric input whose meaning holds the entry's words.
+    const InputSpec* target = nullptr;
+    std::size_t found = 0;
+    const std::vector<std::string_view> wanted = blank_parts(entry.input);
+    for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
+      const WordSet own = input_words(*input);
+      const bool holds = std::all_of(wanted.begin(), wanted.end(),
+                                     [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); });
+      if (holds) {
+        target = input;
+        ++found;
+      }
+    }
+    if (found != 1) continue;
+    const double x = entry.value;
+    // Zero is zero in every unit; any other worded value is a pure number.
+    if (x != 0.0 && dimensioned_kind(kinds, target->kind) != nullptr) continue;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (negation_word(words[k])) state.negations_read.push_back(*at + k);
+    }
+    if (target->type == "integer") {
+      input_map_insert(state.inputs, target->symbol, InputValue::integer(static_cast<std::int64_t>(x)));
+    } else {
+      input_map_insert(state.inputs, target->symbol, InputValue::real(x));
+    }
+  }
+}
+
+}  // namespace qv
