@@ -402,6 +402,14 @@ TEST(AskModel, TypedQuestions) {
        "0.62. Discharge?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.3 m","contractions":0})", "Q",
        "0.601674782586"},
+      // Values each with a tag the sights list names, before or after it.
+      {"Rise and fall: BM RL 30.000 m. Readings: BS 1.200, IS 1.850, FS 0.950, BS 1.400, FS 2.100. Reduced levels?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.2,1.85,0.95,1.4,2.1],"sights":"BS, IS, FS, BS, FS","RL0":"30.000 m"})", "RL", none},
+      {"Levelling by rise and fall from a benchmark of RL 30.000 m: 1.200 (BS), 1.850 (IS), 0.950 (FS), 1.400 (BS), "
+       "2.100 (FS). Reduced levels?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.2,1.85,0.95,1.4,2.1],"sights":"BS, IS, FS, BS, FS","RL0":"30.000 m"})", "RL", none},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -66,6 +66,12 @@ void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& pr
 void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& procedure, const KindMap& kinds,
                          ReadingState& state);
 
+// Values each written with a tag that a text input of the capability lists
+// after a colon ("sight type of each reading: BS, IS or FS"): "BS 1.625, IS
+// 2.040" or "1.385 (BS), 2.040 (IS)" give the one free list input the values
+// and the text input their tags, in order.
+void place_tagged_values(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state);
+
 // A number that states no value: a label "1)" of a numbered statement,
 // "no. 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at);
