@@ -410,6 +410,17 @@ TEST(AskModel, TypedQuestions) {
        "2.100 (FS). Reduced levels?",
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.2,1.85,0.95,1.4,2.1],"sights":"BS, IS, FS, BS, FS","RL0":"30.000 m"})", "RL", none},
+      // Values written in pairs as the meanings link them ("thickness at
+      // r1"): each thickness with its distance, the nearer well first, in
+      // either order written. K = Q ln(r2/r1) / (pi (h2^2 - h1^2)).
+      {"Unconfined aquifer at steady state pumped at 15 L/s: the saturated thickness is 12.4 m at 20 m from the well "
+       "and 13.1 m at 80 m. K?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"15 L/s","r1":"20 m","r2":"80 m","h1":"12.4 m","h2":"13.1 m"})", "K", "0.00037081613471"},
+      {"Unconfined aquifer at steady state pumped at 15 L/s: the saturated thickness is 13.1 m at 80 m from the well "
+       "and 12.4 m at 20 m. K in m/day please",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"15 L/s","r1":"20 m","r2":"80 m","h1":"12.4 m","h2":"13.1 m"})", "K_m_d", "0.00037081613471"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -101,16 +101,26 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
                              std::end(PREPOSITIONS);
     return preposition && i >= 2 && !is_mark_in(tokens[i - 2], ".?!;:");
   };
+  // "at steady state", "the estimate": a noun, not a verb that asks.
+  const auto noun = [&](std::size_t i) {
+    if (i == 0 || (tokens[i].lower != "state" && tokens[i].lower != "estimate")) return false;
+    constexpr std::string_view BEFORE[] = {"steady", "the", "a", "an", "this", "that", "its", "their", "our",
+                                           "initial", "final", "first", "best"};
+    return std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE);
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_asking_verb(tokens[i]) && !relative(i)) {
+    if (is_asking_verb(tokens[i]) && !relative(i) && !noun(i)) {
       start = i;
       verb = true;
     }
   }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
-  const std::size_t mark = closing_mark(tokens);
-  if (!verb && tokens.size() >= 2 && tokens[mark].text == "?") {
+  std::size_t mark = closing_mark(tokens);
+  // "K in m/day please" asks as "K in m/day?" does.
+  if (tokens[mark].text == "." && mark > 0) --mark;
+  const bool please = tokens[mark].lower == "please";
+  if (!verb && tokens.size() >= 2 && (tokens[mark].text == "?" || please)) {
     for (std::size_t i = mark; i-- > 0;) {
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
@@ -183,6 +193,7 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 
 bool question_asks(std::span<const Token> tokens) {
   if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
+  if (!tokens.empty() && tokens.back().lower == "please") return true;
   return std::any_of(tokens.begin(), tokens.end(),
                      [](const Token& t) { return is_asking_verb(t); });
 }

@@ -420,6 +420,83 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
   }
 }
 
+// "saturated thickness 14.6 m at 18 m from the well and 16.1 m at 72 m":
+// a family whose meanings place each member at a member of another ("at
+// r1", "at r2"), written as pairs joined alike by that word. The pairs go
+// together: the other family in its own order (the nearer well first, as
+// its meanings compare them, else as written), each value beside its pair.
+template <class Fits>
+void place_paired_values(std::span<const Token> tokens, const std::vector<StatedNumber>& numbers,
+                         const std::vector<const InputSpec*>& inputs, const Fits& compatible, ScoreMatrix& matrix) {
+  const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
+  const auto end_of = [&](const StatedNumber& number) {
+    return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
+  };
+  for (const std::vector<std::size_t>& a : families) {
+    for (const std::vector<std::size_t>& b : families) {
+      if (&a == &b || a.size() != b.size()) continue;
+      // The word before each b symbol in the a meanings ("at").
+      std::string link;
+      bool linked = true;
+      for (std::size_t i = 0; i < a.size() && linked; ++i) {
+        const std::vector<Token> meaning = tokenize_question(inputs[a[i]]->meaning);
+        const auto at = std::find_if(meaning.begin(), meaning.end(),
+                                     [&](const Token& t) { return t.text == inputs[b[i]]->symbol; });
+        linked = at != meaning.begin() && at != meaning.end() && (at - 1)->kind == TokenKind::Word &&
+                 (link.empty() || link == (at - 1)->lower);
+        if (linked) link = (at - 1)->lower;
+      }
+      if (!linked) continue;
+      // Pairs of values joined by the same words ending with the link word.
+      std::vector<std::size_t> firsts;
+      std::vector<std::string> joins;
+      for (std::size_t r = 0; r + 1 < numbers.size(); ++r) {
+        const std::size_t from = end_of(numbers[r]);
+        const std::size_t to = numbers[r + 1].token;
+        if (from >= to || to - from > 4 || tokens[to - 1].lower != link) continue;
+        std::string join;
+        for (std::size_t k = from; k < to; ++k) join += tokens[k].lower + " ";
+        firsts.push_back(r);
+        joins.push_back(join);
+      }
+      if (firsts.size() != a.size() ||
+          std::any_of(joins.begin(), joins.end(), [&](const std::string& j) { return j != joins.front(); })) {
+        continue;
+      }
+      bool fits = true;
+      for (std::size_t r : firsts) {
+        for (std::size_t i = 0; i < a.size() && fits; ++i) fits = compatible(r, a[i]) && compatible(r + 1, b[i]);
+      }
+      if (!fits) continue;
+      // The b family's order: compared by its meanings, else as written.
+      std::vector<std::size_t> order(firsts.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      const std::string lower_first = lower_text(inputs[b.front()]->meaning);
+      if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
+        const auto value = [&](std::size_t i) { return tokens[numbers[firsts[i] + 1].token].number; };
+        const auto unit = [&](std::size_t i) { return numbers[firsts[i] + 1].unit->unit_text; };
+        for (std::size_t i = 1; i < order.size(); ++i) {
+          if (unit(i) != unit(0)) return;
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
+        for (std::size_t i = 1; i < order.size(); ++i) {
+          if (!(value(order[i - 1]) < value(order[i]))) return;
+        }
+      }
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::size_t r = firsts[order[i]];
+        for (std::size_t c = 0; c < matrix[r].size(); ++c) matrix[r][c] = matrix[r + 1][c] = 0.0f;
+        for (std::size_t other = 0; other < matrix.size(); ++other) {
+          matrix[other][a[i]] = matrix[other][b[i]] = 0.0f;
+        }
+        matrix[r][a[i]] = 1.0f;
+        matrix[r + 1][b[i]] = 1.0f;
+      }
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 // A number that states no value: a label "1)" of a numbered statement, "no.
@@ -675,6 +752,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
 
   place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix);
+  place_paired_values(tokens, numbers, inputs, compatible, matrix);
 
   // A value written right next to an input's own phrase goes to that input:
   // its row keeps only that input, and the input keeps only the values its
