@@ -421,6 +421,13 @@ TEST(AskModel, TypedQuestions) {
        "and 12.4 m at 20 m. K in m/day please",
        "SOLVED", "thiem_unconfined_conductivity",
        R"({"Q":"15 L/s","r1":"20 m","r2":"80 m","h1":"12.4 m","h2":"13.1 m"})", "K_m_d", "0.00037081613471"},
+      // Pipes record by record, lengths in m and diameters in mm told apart
+      // by their units as written; "all with Hazen-Williams C" gives each C.
+      {"Three reservoirs with levels 120 m, 100 m and 85 m are joined at one junction by pipes of 800 m and 300 mm, "
+       "1200 m and 250 mm, 1500 m and 200 mm, all with Hazen-Williams C = 120. Flow in each pipe?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,85.0],"L":[800.0,1200.0,1500.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})",
+       "flows", "111.114186608"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",
@@ -511,6 +518,9 @@ TEST(AskModel, UnsureValuesStayOut) {
        "deep, water table at the ground surface with seepage parallel to the slope. Factor of safety?",
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0})",
        "the question mentions 'water table' of the optional input m"},
+      // A bed slope is no side slope.
+      {"Critical depth in a channel 3 m wide carrying 6 m^3/s, for which the bed slope is 0.001?",
+       R"({"Q":"6 m^3/s","b":"3 m"})", "'0.001' could not be placed"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

@@ -624,6 +624,15 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     return in_meaning_unit(*counts_in[c], tokens[number.token].number, number.unit->unit_text, number.unit->parsed);
   };
 
+  // The words before a value that tell which slope it is.
+  std::vector<bool> side_said(numbers.size(), false);
+  std::vector<bool> bed_said(numbers.size(), false);
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    for (const WindowWord& w : numbers[r].window) {
+      side_said[r] = side_said[r] || w.word == "side";
+      bed_said[r] = bed_said[r] || w.word == "bed";
+    }
+  }
   // "25 mm thick" states a thickness, which only an input that is one takes.
   std::vector<std::string> measured(numbers.size());
   for (std::size_t r = 0; r < numbers.size(); ++r) {
@@ -650,6 +659,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!number.unknown_unit.empty() || number.unsure) return false;
     // "35 %" is no angle, no number of years: a percentage is a fraction.
     if (number.percent && counts_in[c]) return false;
+    // A side slope and a bed slope are different slopes.
+    if (words[c].contains("slope") && side_said[r] != words[c].contains("side") &&
+        (side_said[r] || bed_said[r])) {
+      return false;
+    }
     if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
     // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&

@@ -29,7 +29,8 @@ std::string label_text(std::span<const Token> tokens, const Item& item) {
 bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
   if (a.percent != b.percent || label_text(tokens, a) != label_text(tokens, b)) return false;
   if (a.unit.has_value() != b.unit.has_value()) return false;
-  return !a.unit || a.unit->parsed.dim == b.unit->parsed.dim;
+  // As written: "1,500 m, 400 mm" are two places of a pipe's record.
+  return !a.unit || a.unit->unit_text == b.unit->unit_text;
 }
 
 // A sentence ends between two values: they belong to no one record run.
@@ -150,6 +151,8 @@ void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& pr
       }
       const InputSpec* only = nullptr;
       std::size_t fitting = 0;
+      const InputSpec* same_unit = nullptr;
+      std::size_t same_units = 0;
       for (const InputSpec* input : left) {
         const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
         const bool fits = head.percent ? meaning_takes_percent(input->meaning)
@@ -158,7 +161,16 @@ void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& pr
         if (fits) {
           only = input;
           ++fitting;
+          // "lengths in m" and "diameters in mm" told apart by the unit as written.
+          if (head.unit && own->text == head.unit->unit_text) {
+            same_unit = input;
+            ++same_units;
+          }
         }
+      }
+      if (fitting > 1 && same_units == 1) {
+        only = same_unit;
+        fitting = 1;
       }
       if (fitting != 1) {
         sure = false;

@@ -181,10 +181,13 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     switch (value_token.kind) {
       case TokenKind::Number: {
         // "all C = 120", "C = 120 each": the value of every item of a list.
-        // "all with C = 120", "C = 110 for all" alike.
-        const bool all = (at > 0 && (tokens[at - 1].lower == "all" || tokens[at - 1].lower == "each")) ||
-                         (at > 1 && tokens[at - 2].lower == "all" &&
-                          (tokens[at - 1].lower == "with" || tokens[at - 1].lower == "have")) ||
+        // "all with Hazen-Williams C = 120", "all three have C = 120", "C =
+        // 110 for all" alike: "all" a few words before, with only words between.
+        bool all_before = false;
+        for (std::size_t k = at; k > 0 && at - k < 4 && tokens[k - 1].kind == TokenKind::Word && !all_before; --k) {
+          all_before = tokens[k - 1].lower == "all";
+        }
+        const bool all = all_before || (at > 0 && tokens[at - 1].lower == "each") ||
                          (i + 3 < n && tokens[i + 3].lower == "each") ||
                          (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");
         if (input->type == "vector" && all && std::isfinite(value_token.number) && !stated_unit(tokens, i + 2)) {
