@@ -13,9 +13,11 @@
 
 // Questions typed as students and engineers type them, written and worked
 // out by people who never read the reader (the values computed from the
-// formulas). Those marked solved must be solved with the right capability,
-// inputs and asked value; none of them, solved or not, may put a wrong value
-// in the form.
+// formulas; "set" "working" and "B"), and questions written to make a rule
+// that places values guess ("adversarial": where the question fixes no value,
+// as of a range, the expected one is a value no reading may give). Those
+// marked solved must be solved with the right capability, inputs and asked
+// value; none of them, solved or not, may put a wrong value in the form.
 namespace {
 
 qv::Json typed_questions() {
@@ -112,7 +114,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 86u);
+  EXPECT_GE(solved, 316u);
 }
 
 }  // namespace
