@@ -428,6 +428,19 @@ TEST(AskModel, TypedQuestions) {
        "SOLVED", "three_reservoir_problem",
        R"({"z":[120.0,100.0,85.0],"L":[800.0,1200.0,1500.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})",
        "flows", "111.114186608"},
+      // Points written as pairs go to the coordinates their words name; one
+      // by one with a value after each, or at once beside a list of values.
+      {"Two wells pump together from a confined aquifer (T = 500 m2/day, S = 0.0002): well A at (0, 0) pumps 1,200 "
+       "m3/day and well B at (200, 0) m pumps 800 m3/day. Drawdown at the point (100, 50) m after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,200.0],"wy":[0.0,0.0],"Qs":[1200.0,800.0],"T":"500 m2/day","S":0.0002,"t":"2 day",)"
+       R"("x0":"100.0 m","y0":"50.0 m"})",
+       "s", "2.16487905837"},
+      {"Thiessen mean rainfall: gauges at (1, 1), (6, 2) and (3, 5) km recorded 40, 55 and 35 mm; catchment "
+       "boundary (0, 0), (8, 0), (7, 6), (0, 6) km.",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[1.0,6.0,3.0],"gy":[1.0,2.0,5.0],"rain":[40.0,55.0,35.0],"bx":[0.0,8.0,7.0,0.0],"by":[0.0,0.0,6.0,6.0]})",
+       "mean", "44.1148148148"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -538,6 +538,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   place_stated_ratios(tokens, procedure, index, model.kinds, state);
   assign_symbol_values(tokens, procedure, index, model.kinds, state);
   place_tagged_values(tokens, procedure, state);
+  place_stated_points(tokens, procedure, index, model.kinds, state);
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_stated_records(tokens, procedure, state);

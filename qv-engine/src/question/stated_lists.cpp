@@ -115,8 +115,15 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
   while (j < n) {
     const Token& t = tokens[j];
     if (t.kind == TokenKind::List && !state.claimed[j]) {
+      // Points written as pairs that no input took as points are no lists:
+      // in order they would land on whichever list inputs come first.
       if (!t.text.empty() && t.text.front() == '(' && parenthesised > 1) {
         state.doubts.emplace_back(doubt::POINT_PAIRS);
+        state.claimed[j] = true;
+        ++state.unread;
+        state.unplaced.push_back(t.text);
+        ++j;
+        continue;
       }
       if (std::optional<Json> list = read_list_literal(t.text)) {
         lists.push_back({j, std::move(*list)});

@@ -45,7 +45,8 @@ Token number_token(std::string text, double value, bool after_space) {
 std::optional<std::size_t> thousands_end(const std::vector<Token>& tokens, std::size_t i) {
   const std::string_view head = unsigned_digits(tokens[i]);
   if (!digits_only(head) || head.size() > 3 || head.front() == '0') return std::nullopt;
-  if (i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space) return std::nullopt;
+  // "1,2,3" is a list; "2,500, 1,800" two numbers.
+  if (i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space && !tokens[i].after_space) return std::nullopt;
   std::size_t end = i + 1;
   bool fraction = false;
   while (!fraction && end + 1 < tokens.size() && is_mark(tokens[end], ",") && !tokens[end].after_space &&

@@ -121,7 +121,8 @@ TEST(AskStatedLists, ReadAndPlaced) {
        {"which list is which is not clear from the words before them"}},
       {"routing", "[1] [2] [3]", "I=[1] O=[2]", 1, {}},
       {"routing", "[1, oops]", "", 0, {"a list that is not a list of numbers"}},
-      {"routing", "(0, 0) and (3, 4)", "I=[0,0] O=[3,4]", 0,
+      // Points that no input takes as points are no lists to place in order.
+      {"routing", "(0, 0) and (3, 4)", "", 2,
        {"points written as pairs are read only by a documented form",
         "points written as pairs are read only by a documented form"}},
       {"optional_vector_matrix", "[[0, 0], [3, 4]]", "P=[[0,0],[3,4]]", 0, {}},

@@ -72,6 +72,13 @@ void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& pro
 // and the text input their tags, in order.
 void place_tagged_values(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state);
 
+// Points written as pairs ("wells at (0, 0), (400, 0) and (200, 350) m",
+// "the point (120, 80) m") or as axis lists ("x = [..], y = [..] km") go to
+// the inputs that take their x and y coordinates, named by the words before
+// them; lists in the unit their meaning counts in.
+void place_stated_points(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         const KindMap& kinds, ReadingState& state);
+
 // A number that states no value: a label "1)" of a numbered statement,
 // "no. 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at);
