@@ -441,6 +441,11 @@ TEST(AskModel, TypedQuestions) {
        "SOLVED", "thiessen_polygon_rainfall",
        R"({"gx":[1.0,6.0,3.0],"gy":[1.0,2.0,5.0],"rain":[40.0,55.0,35.0],"bx":[0.0,8.0,7.0,0.0],"by":[0.0,0.0,6.0,6.0]})",
        "mean", "44.1148148148"},
+      {"Thiessen: boundary x = [0, 10, 10, 0], y = [0, 0, 8, 8] km; gauges x = [2, 8, 5], y = [2, 3, 6] km; rainfall "
+       "[30, 45, 50] mm. Mean rainfall?",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[2.0,8.0,5.0],"gy":[2.0,3.0,6.0],"rain":[30,45,50],"bx":[0.0,10.0,10.0,0.0],"by":[0.0,0.0,8.0,8.0]})",
+       "mean", "42.2483258929"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

@@ -161,6 +161,13 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
       input = input_named_by(procedure, written);
     }
     const Token& value_token = tokens[i + 2];
+    // "x = [2, 12, 14, 6]" gives the x coordinates of points the capability takes.
+    if (input == nullptr && value_token.kind == TokenKind::List && (name.lower == "x" || name.lower == "y") &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& in) {
+          return lower_text(in.meaning).find(name.lower + " coordinates") != std::string::npos;
+        })) {
+      continue;
+    }
     if (input == nullptr) {
       if (index.symbols.contains(name.lower) &&
           (value_token.kind == TokenKind::Number || value_token.kind == TokenKind::List)) {
