@@ -162,22 +162,28 @@ std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view tex
 
 std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input,
                                           std::span<const Token> tokens) {
-  std::vector<std::pair<std::string, std::string>> elsewhere;
-  for (const InputSpec& other : procedure.inputs) {
-    if (&other == &input) continue;
-    for (auto& pair : word_pairs(other.meaning)) elsewhere.push_back(std::move(pair));
-  }
+  std::optional<std::string> found;
   for (const auto& pair : word_pairs(input.meaning)) {
     if (is_generic_asked_word(pair.first) || is_generic_asked_word(pair.second)) continue;
-    if (std::find(elsewhere.begin(), elsewhere.end(), pair) != elsewhere.end()) continue;
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < tokens.size() && !found; ++i) {
       const Token& a = tokens[i];
       const Token& b = tokens[i + 1];
       if (a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.word.normal == pair.first &&
           b.word.normal == pair.second) {
-        return a.word.bare + " " + b.word.bare;
+        found = a.word.bare + " " + b.word.bare;
       }
     }
+    if (!found) continue;
+    // Said by another input's meaning too, it tells nothing of this one.
+    for (const InputSpec& other : procedure.inputs) {
+      if (&other == &input) continue;
+      const auto theirs = word_pairs(other.meaning);
+      if (std::find(theirs.begin(), theirs.end(), pair) != theirs.end()) {
+        found.reset();
+        break;
+      }
+    }
+    if (found) return found;
   }
   return std::nullopt;
 }

@@ -894,21 +894,25 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // Nor do the words of the capability's name that place a result rather
   // than name it ("sequent depth after the jump": the depth before the jump
   // is no sequent depth).
-  const WordSet subject = name_words(procedure.name);
+  const WordSet subject = assignment.pairs.empty() ? WordSet() : name_words(procedure.name);
   std::vector<WordSet> result_words;
-  for (const OutputSpec& output : procedure.outputs) {
-    WordSet head;
-    const std::vector<Token> meaning = tokenize_question(output.meaning);
-    for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
-      head.insert(normalize_word(w));
-    }
+  for (const OutputSpec& output : assignment.pairs.empty() ? std::span<const OutputSpec>() : procedure.outputs) {
     // Without the unit in brackets or in its symbol: "in mm/h" names no
     // result, not even f_mm_h.
     WordSet set = output_words_without_asides(output);
+    WordSet head;
+    if (!assignment.pairs.empty() &&
+        std::any_of(set.begin(), set.end(), [&](const std::string& w) { return subject.contains(w); })) {
+      const std::vector<Token> meaning = tokenize_question(output.meaning);
+      for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
+        head.insert(normalize_word(w));
+      }
+    }
     std::erase_if(set, [&](const std::string& w) {
       if (any_input.contains(w) || (subject.contains(w) && !head.contains(w))) return true;
+      if (!symbol_pieces_hold(output.symbol, w)) return false;
       const auto unit = parse_unit(w);
-      return unit.ok() && !dimensionless(unit.value().dim) && symbol_pieces_hold(output.symbol, w);
+      return unit.ok() && !dimensionless(unit.value().dim);
     });
     result_words.push_back(std::move(set));
   }
@@ -994,9 +998,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // describes ("a 20 mm thick specimen" beside its drainage path, "the
   // channel is 500 m long", "a 24-h rainfall", "3-h intervals") leaves
   // nothing unread: it names a quantity no input of the capability is.
-  const bool all_required = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
-    return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
-  });
+  const bool all_required = !assignment.free_rows.empty() &&
+                            std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
+                              return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
+                            });
   if (all_required) {
     std::erase_if(assignment.free_rows, [&](std::size_t r) {
       const StatedNumber& number = numbers[r];

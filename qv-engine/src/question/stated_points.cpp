@@ -38,6 +38,7 @@ struct Points {
 std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingState& state) {
   std::vector<Axes> out;
   for (const InputSpec& x : procedure.inputs) {
+    if (x.meaning.find("coordinate") == std::string::npos) continue;
     const std::string lower = lower_text(x.meaning);
     const std::size_t at = lower.find("x coordinate");
     if (at == std::string::npos || state.inputs.contains(x.symbol)) continue;
