@@ -57,6 +57,15 @@ void place_tagged_values(std::span<const Token> tokens, const ProcedureSpec& pro
     }
   }
   if (values.size() < 2) return;
+  // A value without a tag among them ("1.2 (BS), 1.5, 0.9 (FS)") leaves the
+  // list unsure; a number inside a tag's brackets ("(BS on BM 100.000)") is
+  // no reading.
+  int depth = 0;
+  for (std::size_t i = values.front().first; i <= values.back().first; ++i) {
+    depth += tokens[i].text == "(" ? 1 : tokens[i].text == ")" && depth > 0 ? -1 : 0;
+    const bool tagged = std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == i; });
+    if (tokens[i].kind == TokenKind::Number && !state.claimed[i] && !tagged && depth == 0) return;
+  }
   Json list = Json::array();
   std::string written;
   for (const auto& [at, tag] : values) {
