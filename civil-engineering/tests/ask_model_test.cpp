@@ -446,6 +446,11 @@ TEST(AskModel, TypedQuestions) {
        "SOLVED", "thiessen_polygon_rainfall",
        R"({"gx":[2.0,8.0,5.0],"gy":[2.0,3.0,6.0],"rain":[30,45,50],"bx":[0.0,10.0,10.0,0.0],"by":[0.0,0.0,8.0,8.0]})",
        "mean", "42.2483258929"},
+      // A list named by another capability's symbol ("s") is this one's by its unit.
+      {"Jacob analysis: times = [2, 4, 8, 16] min, s = [0.42, 0.55, 0.68, 0.81] m, Q = 30 m3/h, r = 15 m. T?",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[2,4,8,16],"drawdowns":[0.42,0.55,0.68,0.81],"Q":"30 m3/h","r":"15 m"})", "T",
+       "0.00353646405262"},
       {"On a rectangular chute 3 m wide (slope 2 %, n = 0.013) carrying 9 m^3/s, how far downstream does the depth "
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",

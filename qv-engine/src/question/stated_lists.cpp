@@ -208,6 +208,12 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
     }
     at = open;
   }
+  // "w = 35.2 %, 33.9 %, 32.6 %": the symbol before an "=" names a list of
+  // three or more too; "σ1 = 320 kPa and 200 kPa gave" is one value and another's.
+  if (at >= 2 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":") &&
+      (list.items.empty() || list.items.size() >= 3)) {
+    --at;
+  }
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word) return label;
   label.input = input_named_by(procedure, tokens[at - 1].text);
   if (label.input != nullptr && !is_list_type(label.input->type)) label.input = nullptr;

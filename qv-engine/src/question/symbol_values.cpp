@@ -161,11 +161,11 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
       input = input_named_by(procedure, written);
     }
     const Token& value_token = tokens[i + 2];
-    // "x = [2, 12, 14, 6]" gives the x coordinates of points the capability takes.
-    if (input == nullptr && value_token.kind == TokenKind::List && (name.lower == "x" || name.lower == "y") &&
-        std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& in) {
-          return lower_text(in.meaning).find(name.lower + " coordinates") != std::string::npos;
-        })) {
+    // "x = [2, 12, 14, 6]", "s = [1.53, 1.91, ...]": a list named by another
+    // capability's symbol may be a list this one takes; the lists decide.
+    if (input == nullptr && value_token.kind == TokenKind::List &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [&](const InputSpec& in) { return is_list_type(in.type); })) {
       continue;
     }
     if (input == nullptr) {

@@ -41,6 +41,9 @@ constexpr WordedValue WORDED_VALUES[] = {
     {"horizontal backfill", "backfill slope", 0.0},
     {"zero bottom width", "bottom width", 0.0},
     {"triangular", "bottom width", 0.0},
+    {"water table at the ground surface", "depth water table", 0.0},
+    {"water table at the surface", "depth water table", 0.0},
+    {"water table at ground level", "depth water table", 0.0},
 };
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
