@@ -114,7 +114,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 316u);
+  EXPECT_GE(solved, 322u);
 }
 
 }  // namespace
