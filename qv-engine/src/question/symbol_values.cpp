@@ -129,10 +129,12 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
     if (state.claimed[i + 2]) continue;
     // "every 15 m: 0, 3.4, ..." and "peaks m3/s = 385, ...": a unit is no symbol.
     if (name.unit) continue;
+    // The unit of a number value, read once.
+    const std::optional<UnitReading> value_unit =
+        tokens[i + 2].kind == TokenKind::Number ? stated_unit(tokens, i + 2) : std::nullopt;
     // "t = 5, 10, 20 min": the first number of a list, which the lists read.
     if (i + 4 < n && tokens[i + 2].kind == TokenKind::Number) {
-      const std::optional<UnitReading> first = stated_unit(tokens, i + 2);
-      const std::size_t next = i + 3 + (first ? first->count : 0);
+      const std::size_t next = i + 3 + (value_unit ? value_unit->count : 0);
       if (next + 1 < n && tokens[next].text == "," && tokens[next + 1].kind == TokenKind::Number) continue;
     }
     // A symbol written as declared wins over one that matches only in lower
@@ -176,9 +178,7 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
         ++state.unread;
         ++state.unfit;
         std::string written = name.text + " = " + value_token.text;
-        if (value_token.kind == TokenKind::Number) {
-          if (const std::optional<UnitReading> unit = stated_unit(tokens, i + 2)) written += " " + unit->unit_text;
-        }
+        if (value_unit) written += " " + value_unit->unit_text;
         state.unplaced.push_back(std::move(written));
       }
       continue;
@@ -197,13 +197,13 @@ void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& pr
         const bool all = all_before || (at > 0 && tokens[at - 1].lower == "each") ||
                          (i + 3 < n && tokens[i + 3].lower == "each") ||
                          (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");
-        if (input->type == "vector" && all && std::isfinite(value_token.number) && !stated_unit(tokens, i + 2)) {
+        if (input->type == "vector" && all && std::isfinite(value_token.number) && !value_unit) {
           state.each.emplace_back(input->symbol, value_token.number);
           for (std::size_t k = at; k <= i + 2; ++k) state.claimed[k] = true;
           break;
         }
         if (!is_numeric_type(input->type)) break;
-        const std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
+        const std::optional<UnitReading>& unit = value_unit;
         // "0,4" and "2/3" have no sure value; "0.67phi" and "2 φ" are
         // expressions; "0.3 ‰" is in a unit the table lacks; "0.0005 to
         // 0.0008" is a range. The number stays for the single numbers,
