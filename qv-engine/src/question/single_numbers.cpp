@@ -704,7 +704,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // ("diameter", "thickness" for a length), as the index keeps them; a
   // reading without the model's procedures knows of no other capability.
   const auto names_quantity = [&](const Window& next, const Dimension& dim, const InputSpec& own) {
-    if (state.procedures == nullptr) return false;
+    if (state.procedures == nullptr || next.empty()) return false;
     const WordSet own_words = input_words(own);
     for (const auto& [kind, words] : index.kind_words) {
       const Dimension* d = dimensioned_kind(kinds, kind);
