@@ -55,7 +55,7 @@ inline constexpr uint64_t DIFF_MAX_ORDER = 1000;
 // Each derivative walks the whole tree of the one before, which may grow
 // at every step: the nodes walked for one derivative of high order are
 // bounded too.
-inline constexpr uint64_t DIFF_MAX_WORK = 200'000;
+inline constexpr uint64_t DIFF_MAX_WORK = 20'000;
 // The derivative of the given order by `name`, the tree walked at each step
 // taken from `work_left` (its nodes, a subtree counted wherever it
 // appears); nothing when that would pass it.
