@@ -23,6 +23,9 @@ if(QV_SANITIZE)
                         -fno-omit-frame-pointer)
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
   target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
+  # With the sanitizers' checks GCC takes twice as long at -O2 as at -O1,
+  # the level they are meant for; the build's tests run about as fast.
+  target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>>:-O1>)
 endif()
 
 # The test builds need line tables only (sanitizer reports, backtraces):
