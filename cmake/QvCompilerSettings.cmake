@@ -28,6 +28,12 @@ if(QV_SANITIZE)
   target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>>:-O1>)
 endif()
 
+# The tests' own code, most of the test builds' compile time, is compiled
+# without optimisation there: what it tests, the libraries, keeps its level.
+# A target marks itself with the property QV_TEST_CODE (qv_test_code()).
+target_compile_options(qv_flags INTERFACE
+  $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>,$<BOOL:$<TARGET_PROPERTY:QV_TEST_CODE>>>:-O0>)
+
 # The test builds need line tables only (sanitizer reports, backtraces):
 # full debug information costs a third of the compile time. Full
 # information is compressed: two builds with sanitizers otherwise take over

@@ -45,6 +45,14 @@ function(qv_discovered_test_environment names)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
+# qv_test_code(<target>...)
+#
+# Marks the targets as test code, which the test builds compile without
+# optimisation (QvCompilerSettings.cmake).
+function(qv_test_code)
+  set_target_properties(${ARGN} PROPERTIES QV_TEST_CODE ON)
+endfunction()
+
 # qv_discover_tests(<target> LABELS <label>... [TOPICS <label>/<topic>...])
 #
 # Registers the GoogleTest cases of <target> with CTest and labels them by
