@@ -26,6 +26,8 @@ struct StatedNumber {
   // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
   // written after the second (its `unit` covers no token of its own).
   bool borrowed = false;
+  // "pore water pressure at 9.5 m": written after words that name a result.
+  bool after_result = false;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
 };
@@ -522,9 +524,12 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
                          (at + 2 >= n || tokens[at + 2].after_space);
     if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
-    // "BH-3": a number hyphened to the word before it.
+    // "BH-3": a number hyphened to the word before it; not the 100 of a
+    // "1-in-100-year" flood.
+    const bool one_in = at >= 4 && tokens[at - 2].lower == "in" && tokens[at - 3].text == "-" &&
+                        tokens[at - 4].kind == TokenKind::Number && tokens[at - 4].number == 1.0;
     if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
-        tokens[at - 2].kind == TokenKind::Word) {
+        tokens[at - 2].kind == TokenKind::Word && !one_in) {
       return true;
     }
   }
@@ -605,6 +610,72 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
   }
+  // "24 m of head over 5,600 m of 500 mm pipe": the noun after "of" is what
+  // the value measures; it is that value's word, not the next one's.
+  std::vector<Window> of_nouns(numbers.size());
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const StatedNumber& number = numbers[r];
+    if (number.unitless() || number.borrowed) continue;
+    std::size_t j = number.token + 1 + number.unit->count;
+    if (j >= n || tokens[j].lower != "of") continue;
+    ++j;
+    while (j < n && (tokens[j].lower == "a" || tokens[j].lower == "an" || tokens[j].lower == "the")) ++j;
+    if (j < n && tokens[j].kind == TokenKind::Number) {
+      const std::optional<UnitReading> unit = stated_unit(tokens, j);
+      j += 1 + (unit ? unit->count : 0);
+    }
+    // Up to the first word an input holds ("of PVC pipe"), two words at most.
+    std::size_t end = j;
+    bool held = false;
+    while (!held && end < n && end < j + 2 && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
+           !is_stop_word(tokens[end].word.normal)) {
+      of_nouns[r].push_back({tokens[end].word.normal, 1.5f});
+      for (const std::string& w : tokens[end].also) of_nouns[r].push_back({w, 1.5f});
+      held = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+        return input_words(input).contains(tokens[end].word.normal);
+      });
+      ++end;
+    }
+    if (of_nouns[r].empty()) continue;
+    numbers[r].window.insert(numbers[r].window.begin(), of_nouns[r].begin(), of_nouns[r].end());
+    for (std::size_t next = r + 1; next < numbers.size(); ++next) {
+      StatedNumber& later = numbers[next];
+      if (later.token < end) continue;
+      const std::size_t extra = later.percent ? 1 : later.unit ? later.unit->count : 0;
+      later.window = window_words(tokens.subspan(end), n - end, later.token - end, extra);
+      break;
+    }
+  }
+  // "Pore water pressure at 9.5 m", "critical depth for 5 m^3/s": the value
+  // says where or for what a result is given; the result's words are not its own.
+  {
+    WordSet result_only;
+    for (const OutputSpec& output : procedure.outputs) {
+      for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
+    }
+    WordSet input_held;
+    for (const InputSpec& input : procedure.inputs) {
+      for (const std::string& w : input_words(input)) input_held.insert(w);
+    }
+    for (StatedNumber& number : numbers) {
+      const std::size_t at = number.token;
+      if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
+      bool all_result = true;
+      bool only_result = false;
+      std::size_t said = 0;
+      for (std::size_t k = at - 1; k-- > 0 && said < 4;) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+        ++said;
+        all_result = all_result && result_only.contains(t.word.normal);
+        only_result = only_result || !input_held.contains(t.word.normal);
+      }
+      if (said == 0 || !all_result || !only_result) continue;
+      const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
+      number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, extra);
+      number.after_result = true;
+    }
+  }
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
@@ -653,6 +724,19 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
   }
 
+  // "24 m of head": when an input of the value's kind holds the noun, only
+  // such an input takes it.
+  std::vector<bool> of_named(numbers.size(), false);
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    if (of_nouns[r].empty()) continue;
+    of_named[r] = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+      const Dimension* dim = dimensioned_kind(kinds, input.kind);
+      if (dim == nullptr || !(*dim == numbers[r].unit->parsed.dim)) return false;
+      const WordSet held = input_words(input);
+      return std::any_of(of_nouns[r].begin(), of_nouns[r].end(),
+                         [&](const WindowWord& w) { return held.contains(w.word); });
+    });
+  }
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
@@ -665,6 +749,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       return false;
     }
     if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
+    if (of_named[r] && std::none_of(of_nouns[r].begin(), of_nouns[r].end(),
+                                    [&](const WindowWord& w) { return words[c].contains(w.word); })) {
+      return false;
+    }
     // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
         tokens[number.token + 3].kind == TokenKind::Word) {
@@ -819,7 +907,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const StatedNumber& number = numbers[r];
     const InputSpec& input = *inputs[lone_input];
     const double x = tokens[number.token].number;
-    bool possible = all_zero && dims[lone_input] == nullptr && (input.type != "integer" || whole(x)) &&
+    bool possible = all_zero && !number.after_result && dims[lone_input] == nullptr && (input.type != "integer" || whole(x)) &&
                     number.unitless() && number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
     if (possible) {
       for (const OutputSpec& output : procedure.outputs) {
@@ -869,6 +957,18 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         other_named = other_named || names_quantity(next, numbers[r].unit->parsed.dim, *inputs[only]) ||
                       places_elsewhere(r, *inputs[only]) ||
                       names_quantity(stated_as(numbers[r].token), numbers[r].unit->parsed.dim, *inputs[only]);
+      }
+      // A value of the same kind placed by words that would fit here as
+      // well as this one fits there: the words do not tell the two apart.
+      const auto words_for = [&](std::size_t row, std::size_t c) {
+        return compatible(row, c) ? window_score(numbers[row].window, words[c], index.idf) : 0.0f;
+      };
+      for (std::size_t p = 0; p < assignment.pairs.size() && !other_named; ++p) {
+        const auto [placed, c] = assignment.pairs[p];
+        if (named[placed] == c || !compatible(r, c) || !compatible(placed, only)) continue;
+        const float keep = words_for(placed, c) + words_for(r, only);
+        const float swap = words_for(placed, only) + words_for(r, c);
+        other_named = !(keep > 1.5f * swap);
       }
       if (other_named) {
         still_free.push_back(r);

@@ -51,6 +51,10 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
     r.b_side = side_letter(tokens, k + 2);
     if (r.b_side != 0) ++r.last;
     if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
+    // "for 1998-2007: 312, 488, ...": a colon that opens a list joins no ratio.
+    if (r.last + 2 < n && tokens[r.last + 1].text == "," && tokens[r.last + 2].kind == TokenKind::Number) {
+      return std::nullopt;
+    }
   } else if (r.a_side == 0 && r.a == 1.0 && k + 1 < n && tokens[k].lower == "in" &&
              tokens[k + 1].kind == TokenKind::Number &&
              !claimed[k + 1] && !unit_after_number(tokens, k + 1)) {
