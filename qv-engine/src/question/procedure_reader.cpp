@@ -400,8 +400,11 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       continue;
     }
     if (!asked.by_default && target != nullptr) {
-      const bool sibling_takes = std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
-                                             [&](const InputSpec& i) { return i.symbol == target->symbol; });
+      // "risk" given here is the risk the sibling takes by that name.
+      const bool sibling_takes =
+          std::any_of(sibling->inputs.begin(), sibling->inputs.end(), [&](const InputSpec& i) {
+            return i.symbol == target->symbol || (!i.phrase.empty() && lower_text(i.phrase) == lower_text(target->symbol));
+          });
       const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
         if (asked.by_symbol) return o.symbol == target->symbol;
         return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);

@@ -501,6 +501,40 @@ void place_paired_values(std::span<const Token> tokens, const std::vector<Stated
 
 }  // namespace
 
+namespace {
+
+// The N of "1-in-N-year" or "1 in N years": a return period of N years.
+bool one_in_years(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  std::size_t k = at;
+  if (k >= 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space) --k;
+  if (k < 2 || tokens[k - 1].lower != "in") return false;
+  std::size_t one = k - 2;
+  if (tokens[one].text == "-" && !tokens[one].after_space && one > 0) --one;
+  const bool is_one = (tokens[one].kind == TokenKind::Number && tokens[one].number == 1.0 &&
+                       tokens[one].text.find_first_of(".eE") == std::string::npos) ||
+                      tokens[one].lower == "one";
+  if (!is_one) return false;
+  std::size_t next = at + 1;
+  if (next < n && tokens[next].text == "-" && !tokens[next].after_space) ++next;
+  if (next >= n) return false;
+  const std::string& word = tokens[next].lower;
+  return word == "year" || word == "years" || word == "yr" || word == "yrs";
+}
+
+// The "1" of "1 in 100 years" and "1-in-100-year".
+bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  std::size_t k = at + 1;
+  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  if (k >= n || tokens[k].lower != "in") return false;
+  ++k;
+  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  return k < n && tokens[k].kind == TokenKind::Number && one_in_years(tokens, k);
+}
+
+}  // namespace
+
 // A number that states no value: a label "1)" of a numbered statement, "no.
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
@@ -526,8 +560,7 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
     // "BH-3": a number hyphened to the word before it; not the 100 of a
     // "1-in-100-year" flood.
-    const bool one_in = at >= 4 && tokens[at - 2].lower == "in" && tokens[at - 3].text == "-" &&
-                        tokens[at - 4].kind == TokenKind::Number && tokens[at - 4].number == 1.0;
+    const bool one_in = one_in_years(tokens, at);
     if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
         tokens[at - 2].kind == TokenKind::Word && !one_in) {
       return true;
@@ -542,7 +575,8 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     return x.kind == TokenKind::Number && whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
            x.text.find_first_of(".eE") == std::string::npos;
   };
-  const bool year = year_like(t);
+  if (one_of_one_in(tokens, at)) return true;
+  const bool year = year_like(t) && !one_in_years(tokens, at);
   // "1998-2006", "1990 to 2010": a span of years.
   const auto joins = [](const Token& x) { return x.text == "-" || x.text == "\u2013" || x.lower == "to"; };
   if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
@@ -872,7 +906,20 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
                            pieces_after(tokens, number.token + extra + 1, longest));
-    if (c && compatible(r, *c)) {
+    // "water table 4 m deep": a one-word phrase ("depth") that another
+    // input's meaning holds too names neither when the words say more of that one.
+    const auto outnamed = [&](std::size_t c) {
+      if (phrases[c].size() != 1) return false;
+      const float own = window_score(number.window, words[c], index.idf);
+      for (std::size_t other = 0; other < inputs.size(); ++other) {
+        if (other != c && compatible(r, other) && words[other].contains(phrases[c].front()) &&
+            window_score(number.window, words[other], index.idf) > own) {
+          return true;
+        }
+      }
+      return false;
+    };
+    if (c && compatible(r, *c) && !outnamed(*c)) {
       named[r] = c;
       matrix[r][*c] = std::max(matrix[r][*c], 1.0f);
     }
