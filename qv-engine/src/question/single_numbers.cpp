@@ -644,6 +644,25 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
   }
+  // The words up to `end` are the value's own: the next value's words begin after them.
+  const auto truncate_next = [&](std::size_t r, std::size_t end) {
+    for (std::size_t next = r + 1; next < numbers.size(); ++next) {
+      StatedNumber& later = numbers[next];
+      if (later.token < end) continue;
+      const std::size_t extra = later.percent ? 1 : later.unit ? later.unit->count : 0;
+      later.window = window_words(tokens.subspan(end), n - end, later.token - end, extra);
+      break;
+    }
+  };
+  // "the 20-year event over 10 years": the noun of a compound is its value's.
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const StatedNumber& number = numbers[r];
+    const std::size_t at = number.token;
+    if (number.unit && number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+        tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit) {
+      truncate_next(r, at + 4);
+    }
+  }
   // "24 m of head over 5,600 m of 500 mm pipe": the noun after "of" is what
   // the value measures; it is that value's word, not the next one's.
   std::vector<Window> of_nouns(numbers.size());
@@ -672,13 +691,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     }
     if (of_nouns[r].empty()) continue;
     numbers[r].window.insert(numbers[r].window.begin(), of_nouns[r].begin(), of_nouns[r].end());
-    for (std::size_t next = r + 1; next < numbers.size(); ++next) {
-      StatedNumber& later = numbers[next];
-      if (later.token < end) continue;
-      const std::size_t extra = later.percent ? 1 : later.unit ? later.unit->count : 0;
-      later.window = window_words(tokens.subspan(end), n - end, later.token - end, extra);
-      break;
-    }
+    truncate_next(r, end);
   }
   // "Pore water pressure at 9.5 m", "critical depth for 5 m^3/s": the value
   // says where or for what a result is given; the result's words are not its own.
@@ -977,9 +990,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   {
     std::vector<bool> taken(inputs.size(), false);
     for (const auto& [r, c] : assignment.pairs) taken[c] = true;
+    // "(years)": a pure number its meaning counts in a unit takes it as well.
     const auto fits = [&](std::size_t r, std::size_t c) {
-      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim &&
-             compatible(r, c);
+      if (taken[c] || numbers[r].unitless() || !compatible(r, c)) return false;
+      return dims[c] != nullptr ? *dims[c] == numbers[r].unit->parsed.dim : counts_in[c].has_value();
     };
     std::vector<std::size_t> still_free;
     for (std::size_t r : assignment.free_rows) {
