@@ -300,8 +300,21 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
   for (const std::string& word : head) {
     for (std::string& piece : split_pieces(word, '-')) pieces.push_back(std::move(piece));
   }
+  // A qualifier every other result of the quantity holds too ("vertical"
+  // of the total, effective and pore stresses) tells none of them apart.
+  const auto shared_by_all = [&](const std::string& word) {
+    if (!shared_quantity) return false;
+    return std::all_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+      if (&o == output) return true;
+      const std::vector<std::string> other = meaning_head_words(o.meaning);
+      if (other.empty() || normalize_word(other.back()) != quantity) return true;
+      return std::any_of(other.begin(), other.end(), [&](const std::string& w) { return normalize_word(w) == word; });
+    });
+  };
   std::size_t position = 0;
-  if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
+  std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
+  while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
+  if (unsaid) {
     if ((shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) &&
         !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
