@@ -164,8 +164,10 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
     return list.value;
   }
   const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
-  // "annual maxima (any unit; ...)" keeps the numbers as written.
-  const bool any_unit = lower_text(input.meaning).find("any unit") != std::string::npos;
+  // "annual maxima (any unit; ...)" keeps the numbers as written, and so
+  // do "simulated values, same unit and order" beside them.
+  const std::string meaning = lower_text(input.meaning);
+  const bool any_unit = meaning.find("any unit") != std::string::npos || meaning.find("same unit") != std::string::npos;
   if (!own) return dimensionless(unit.parsed.dim) || any_unit ? std::optional<Json>(list.value) : std::nullopt;
   Json value = Json::array();
   for (std::size_t k : list.items) {
@@ -214,9 +216,29 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
       (list.items.empty() || list.items.size() >= 3)) {
     --at;
   }
-  if (at == 0 || tokens[at - 1].kind != TokenKind::Word) return label;
-  label.input = input_named_by(procedure, tokens[at - 1].text);
-  if (label.input != nullptr && !is_list_type(label.input->type)) label.input = nullptr;
+  // "σ3' = 100, 200", "σ1' at failure 318, 606": the symbol, primed, may
+  // stand before words of its own meaning.
+  const auto primed = [&](std::size_t k) {
+    return k >= 2 && (tokens[k - 1].text == "'" || tokens[k - 1].text == "\u2032") && !tokens[k - 1].after_space &&
+           tokens[k - 2].kind == TokenKind::Word;
+  };
+  std::vector<std::size_t> between;  // words between the symbol and the list
+  for (std::size_t k = at; k > 0 && between.size() <= 3;) {
+    const std::size_t name = primed(k) ? k - 2 : k - 1;
+    if (tokens[name].kind != TokenKind::Word) break;
+    const InputSpec* input = input_named_by(procedure, tokens[name].text);
+    if (input != nullptr && is_list_type(input->type)) {
+      const WordSet own = input_words(*input);
+      const bool own_words = std::all_of(between.begin(), between.end(), [&](std::size_t w) {
+        return is_stop_word(tokens[w].word.normal) || own.contains(tokens[w].word.normal);
+      });
+      if (own_words) label.input = input;
+      break;
+    }
+    if (primed(k)) break;
+    between.push_back(k - 1);
+    k = k - 1;
+  }
   return label;
 }
 
@@ -285,6 +307,22 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     matrix.push_back(std::move(row));
     values.push_back(std::move(row_values));
   }
+  // A list its input's symbol names goes there, and that input takes no
+  // list its symbol does not name.
+  std::vector<bool> labelled_row(lists.size(), false);
+  for (std::size_t r = 0; r < lists.size(); ++r) {
+    const ListLabel label = list_label(tokens, *lists[r], procedure);
+    const auto c = std::find(free.begin(), free.end(), label.input);
+    if (label.input == nullptr || c == free.end() || !values[r][c - free.begin()]) continue;
+    const std::size_t col = c - free.begin();
+    labelled_row[r] = true;
+    for (std::size_t other = 0; other < matrix[r].size(); ++other) {
+      if (other != col) matrix[r][other] = 0.0f;
+    }
+    for (std::size_t other = 0; other < lists.size(); ++other) {
+      if (other != r && list_label(tokens, *lists[other], procedure).input != label.input) matrix[other][col] = 0.0f;
+    }
+  }
   const auto place = [&](std::size_t r, std::size_t c) {
     input_map_insert(state.inputs, free[c]->symbol, InputValue::json(*values[r][c]));
   };
@@ -294,7 +332,22 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     for (const auto& row : matrix) {
       for (float x : row) any_score = any_score || x > 0.0f;
     }
-    const Assignment assignment = assign_best(matrix, 1.25f);
+    Assignment assignment = assign_best(matrix, 1.25f);
+    // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
+    // symbol, the one left goes to the one list input left that takes it.
+    if (assignment.free_rows.size() == 1 &&
+        std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
+                    [&](const auto& pair) { return labelled_row[pair.first]; })) {
+      const std::size_t r = assignment.free_rows.front();
+      std::vector<std::size_t> takers;
+      for (std::size_t c : assignment.free_columns) {
+        if (values[r][c]) takers.push_back(c);
+      }
+      if (takers.size() == 1) {
+        assignment.pairs.emplace_back(r, takers.front());
+        assignment.free_rows.clear();
+      }
+    }
     if (assignment.free_rows.empty()) {
       for (const auto& [r, c] : assignment.pairs) place(r, c);
       return;
