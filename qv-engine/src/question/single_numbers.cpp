@@ -723,6 +723,23 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       number.after_result = true;
     }
   }
+  // "ponded from t = 0 ... after 2.5 h": a zero written as the instant or
+  // place counted from leaves its input to the value of its kind.
+  for (const std::string& symbol : state.unitless_zeros) {
+    const InputSpec* input = nullptr;
+    for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
+    const Dimension* dim = input != nullptr ? dimensioned_kind(kinds, input->kind) : nullptr;
+    if (dim == nullptr) continue;
+    bool origin = false;
+    for (std::size_t k = 1; k + 2 < n && !origin; ++k) {
+      origin = tokens[k].text == symbol && tokens[k + 1].text == "=" && tokens[k + 2].text == "0" &&
+               (tokens[k - 1].lower == "from" || tokens[k - 1].lower == "since");
+    }
+    const bool rival = std::any_of(numbers.begin(), numbers.end(), [&](const StatedNumber& number) {
+      return !number.unsure && number.unit && number.unit->parsed.dim == *dim;
+    });
+    if (origin && rival) input_map_remove(state.inputs, symbol);
+  }
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
@@ -761,13 +778,23 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
         measured[r] = noun;
       }
-      // "a 900 mm pipe", "a 600 mm sewer": a pipe in mm is its diameter.
+      // "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a pipe in mm is its diameter.
       constexpr std::string_view PIPES[] = {"pipe", "sewer", "culvert", "main", "conduit", "drain"};
       const std::string_view unit = numbers[r].unit ? std::string_view(numbers[r].unit->unit_text) : "";
-      if ((unit == "mm" || unit == "cm") &&
-          std::find(std::begin(PIPES), std::end(PIPES), tokens[next].word.normal) != std::end(PIPES)) {
-        measured[r] = "diameter";
-      }
+      const auto pipe = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+               std::find(std::begin(PIPES), std::end(PIPES), tokens[k].word.normal) != std::end(PIPES);
+      };
+      const bool plain = [&] {
+        for (std::size_t k = next; k < next + 2; ++k) {
+          if (pipe(k)) return true;
+          if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
+            return false;
+          }
+        }
+        return pipe(next + 2);
+      }();
+      if ((unit == "mm" || unit == "cm") && plain) measured[r] = "diameter";
     }
   }
 
@@ -1051,6 +1078,22 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // 5 m^3/s?" does not give the critical depth.
   if (question_asks(tokens)) {
     for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
+    // "how much head do I lose pumping 90 m^3/h": the asking words before
+    // the first value ask; they do not describe it.
+    // Not the words that state the value ("what flow gives a head loss of 5 m").
+    const auto [start, end] = question_clause(tokens);
+    std::size_t first = start;
+    while (first < end && first < n && tokens[first].kind != TokenKind::Number) ++first;
+    std::size_t stop = first;
+    if (stop > start && (tokens[stop - 1].lower == "of" || tokens[stop - 1].lower == "is" ||
+                         tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
+      stop = stop > start + 4 ? stop - 4 : start;
+    }
+    for (std::size_t k = start; k < stop && is_asking_verb(tokens[start]); ++k) {
+      if (tokens[k].kind != TokenKind::Word) continue;
+      any_input.insert(tokens[k].word.normal);
+      for (const std::string& w : tokens[k].also) any_input.insert(w);
+    }
   }
   // Nor do the words of the capability's name that place a result rather
   // than name it ("sequent depth after the jump": the depth before the jump
