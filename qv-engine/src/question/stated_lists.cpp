@@ -34,6 +34,7 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   const std::size_t n = tokens.size();
   Run run;
   std::vector<std::optional<UnitReading>> units;
+  std::string separator;
   std::size_t last = j;
   while (true) {
     run.items.push_back(last);
@@ -42,11 +43,15 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
     bool stepped = false;
     bool after_and = false;
-    if (k < n && tokens[k].text == ",") {
+    // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
+    if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
+        (separator.empty() || separator == tokens[k].text)) {
+      separator = tokens[k].text;
       ++k;
       stepped = true;
     }
-    if (k < n && tokens[k].lower == "and") {
+    // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
+    if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ";") {
       ++k;
       stepped = true;
       after_and = true;
@@ -285,7 +290,8 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     // Two numbers are a list only when "and" joins them ("800 m and 1200
     // m"): after a comma alone the second may open another statement
     // ("water content 30 %, 40 % fines").
-    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and";
+    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
+                        tokens[list.items[1] - 1].lower == "then";
     if (list.items.size() == 2 && (!named || !joined)) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
