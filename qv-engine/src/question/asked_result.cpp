@@ -292,6 +292,11 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
   std::optional<ParsedUnit> found;
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
     // "how many mm have soaked in" asks in mm as "in mm" does.
+    // "in percent", "what percent consolidated": asks in %.
+    const bool percent = tokens[i].lower == "percent" || tokens[i].lower == "percentage";
+    if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what")) {
+      if (auto unit = parse_unit("%")) found = unit.value();
+    }
     const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
     if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
     std::string text = tokens[i + 1].text;

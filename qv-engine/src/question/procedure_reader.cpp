@@ -341,6 +341,9 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   }
 
   const auto [start, end] = question_clause(tokens);
+  const bool gives_percent = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
+    return o.meaning.find("(%)") != std::string::npos;
+  });
   int aside = 0;  // "(area divided by top width)" explains; it asks nothing
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -353,6 +356,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
+        // "in percent" asks for a result the capability gives in %.
+        if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
         if (mentions(piece) || own_synonym(t)) continue;
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
