@@ -406,6 +406,25 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
         tied = true;
       }
     }
+    // "dropped from 1.20 m to 0.85 m": a first and a second of the one
+    // family that fits them, though no word names it.
+    const bool from_to = size == 2 && numbers[r].token > 0 && tokens[numbers[r].token - 1].lower == "from" &&
+                         end_of(numbers[r]) + 1 == numbers[r + 1].token && tokens[end_of(numbers[r])].lower == "to";
+    if (chosen == nullptr && from_to) {
+      std::size_t fitting = 0;
+      for (const std::vector<std::size_t>& family : families) {
+        bool fits = family.size() == 2;
+        for (std::size_t i = 0; i < 2 && fits; ++i) {
+          for (std::size_t c : family) fits = fits && compatible(r + i, c);
+        }
+        if (fits) {
+          ++fitting;
+          chosen = &family;
+        }
+      }
+      if (fitting != 1) chosen = nullptr;
+      best = 1.0f;
+    }
     // Only joining words stand between the values: the words around the
     // run speak of all of them alike, so the order written decides.
     if (chosen != nullptr && !tied) {
@@ -777,6 +796,21 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       const std::string_view noun = measured_noun(tokens[next].word.normal);
       if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
         measured[r] = noun;
+        truncate_next(r, next + 1);
+      }
+      // "60 mm in diameter", "4 mm internal diameter".
+      constexpr std::string_view NOUNS[] = {"diameter", "thickness", "radius", "length", "width", "depth", "height"};
+      const auto measure = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word &&
+               std::find(std::begin(NOUNS), std::end(NOUNS), tokens[k].word.normal) != std::end(NOUNS);
+      };
+      const bool in_noun = tokens[next].lower == "in" && measure(next + 1);
+      const bool qualified = measured[r].empty() && !is_stop_word(tokens[next].word.normal) && measure(next + 1) &&
+                             (tokens[next + 1].word.normal == "diameter" || tokens[next + 1].word.normal == "thickness" ||
+                              tokens[next + 1].word.normal == "radius");
+      if (in_noun || qualified) {
+        measured[r] = tokens[next + 1].word.normal;
+        truncate_next(r, next + 2);
       }
       // "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a pipe in mm is its diameter.
       constexpr std::string_view PIPES[] = {"pipe", "sewer", "culvert", "main", "conduit", "drain"};
