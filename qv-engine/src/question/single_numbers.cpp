@@ -344,6 +344,8 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
       const std::size_t to = numbers[last + 1].token;
       Joint joint = from < to ? Joint::Run : Joint::None;
       for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+        // "from 800 mm down to 400 mm"
+        if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
         const Joint j = run_joint(tokens[k]);
         if (j == Joint::Sides) joint = Joint::Sides;
         if (j == Joint::None) joint = Joint::None;
@@ -408,8 +410,11 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
     }
     // "dropped from 1.20 m to 0.85 m": a first and a second of the one
     // family that fits them, though no word names it.
+    const std::size_t gap = end_of(numbers[r]);
+    const bool down_to = gap + 2 == numbers[r + 1].token &&
+                         (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
     const bool from_to = size == 2 && numbers[r].token > 0 && tokens[numbers[r].token - 1].lower == "from" &&
-                         end_of(numbers[r]) + 1 == numbers[r + 1].token && tokens[end_of(numbers[r])].lower == "to";
+                         ((gap + 1 == numbers[r + 1].token && tokens[gap].lower == "to") || down_to);
     if (chosen == nullptr && from_to) {
       std::size_t fitting = 0;
       for (const std::vector<std::size_t>& family : families) {
