@@ -668,11 +668,15 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
   }
-  // The words up to `end` are the value's own: the next value's words begin after them.
+  // The words up to `end` are the value's own: the next value's words begin
+  // after them when it is of the same kind ("750 mm sewer at 0.35 %" speaks
+  // of the sewer's slope too).
   const auto truncate_next = [&](std::size_t r, std::size_t end) {
     for (std::size_t next = r + 1; next < numbers.size(); ++next) {
       StatedNumber& later = numbers[next];
       if (later.token < end) continue;
+      const bool same_kind = numbers[r].unit && later.unit && numbers[r].unit->parsed.dim == later.unit->parsed.dim;
+      if (!same_kind) break;
       const std::size_t extra = later.percent ? 1 : later.unit ? later.unit->count : 0;
       later.window = window_words(tokens.subspan(end), n - end, later.token - end, extra);
       break;
@@ -824,16 +828,34 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
                std::find(std::begin(PIPES), std::end(PIPES), tokens[k].word.normal) != std::end(PIPES);
       };
-      const bool plain = [&] {
+      const std::size_t pipe_at = [&] {
         for (std::size_t k = next; k < next + 2; ++k) {
-          if (pipe(k)) return true;
+          if (pipe(k)) return k;
           if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
-            return false;
+            return n;
           }
         }
-        return pipe(next + 2);
+        return pipe(next + 2) ? next + 2 : n;
       }();
-      if ((unit == "mm" || unit == "cm") && plain) measured[r] = "diameter";
+      if ((unit == "mm" || unit == "cm") && pipe_at < n) {
+        measured[r] = "diameter";
+        truncate_next(r, pipe_at + 1);
+      }
+      // "a 6 m clay layer" is the layer's thickness.
+      const auto layer = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+               (tokens[k].word.normal == "layer" || tokens[k].word.normal == "stratum");
+      };
+      const auto metre = parse_unit("m");
+      const bool length_unit = numbers[r].unit && !numbers[r].borrowed && metre && numbers[r].unit->parsed.dim == metre.value().dim;
+      if (measured[r].empty() && length_unit && numbers[r].token > 0 && (tokens[numbers[r].token - 1].lower == "a" ||
+                                                                          tokens[numbers[r].token - 1].lower == "the")) {
+        const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
+        if (at < n) {
+          measured[r] = "thickness";
+          truncate_next(r, at + 1);
+        }
+      }
     }
   }
 
