@@ -437,11 +437,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
 
 void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading) {
-  const std::size_t n = tokens.size();
-  const auto [start, end] = question_clause(tokens);
-  const bool verb = start < n && is_asking_verb(tokens[start]);
-  PhraseWords phrase;
-  if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
+  PhraseWords phrase = asked_phrase_and_complement(tokens);
+  if (phrase.head.empty()) phrase = PhraseWords();
 
   // Step 10: the asked phrase against the target and the inputs. A question
   // that names no quantity asks for the primary output, so saying none is

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib> // TEMPDEBUG
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -1038,15 +1036,6 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
 
   Assignment assignment = assign_best(matrix, 1.5f);
-  if (std::getenv("QV_DBG_M")) { // TEMPDEBUG
-    for (std::size_t r = 0; r < numbers.size(); ++r) {
-      std::fprintf(stderr, "%s %s:", procedure.key.c_str(), tokens[numbers[r].token].text.c_str());
-      for (std::size_t c = 0; c < inputs.size(); ++c) std::fprintf(stderr, " %s=%.3f", inputs[c]->symbol.c_str(), matrix[r][c]);
-      std::fprintf(stderr, " | win:");
-      for (auto& w : numbers[r].window) std::fprintf(stderr, " %s/%.1f", w.word.c_str(), w.weight);
-      std::fprintf(stderr, "\n");
-    }
-  } // TEMPDEBUG
 
   // One number and one required input left over, the number scoring nowhere:
   // they belong together when the input's meaning names nothing and the
