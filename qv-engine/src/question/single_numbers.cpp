@@ -28,6 +28,8 @@ struct StatedNumber {
   bool borrowed = false;
   // "pore water pressure at 9.5 m": written after words that name a result.
   bool after_result = false;
+  // "Δσ 48 kPa": the input a Greek symbol before the value names.
+  const InputSpec* greek_named = nullptr;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
 };
@@ -768,6 +770,30 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     });
     if (origin && rival) input_map_remove(state.inputs, symbol);
   }
+  // "σ'v0 at mid-depth 72 kPa", "Δσ 48 kPa": a symbol in Greek letters
+  // before a value names its input as its own words would.
+  for (StatedNumber& number : numbers) {
+    std::size_t counted = 0;
+    for (std::size_t k = number.token; k-- > 0 && counted < 5;) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.lower == "and" ||
+          (t.kind == TokenKind::Punct && std::string_view(".,;:?!").find(t.text) != std::string_view::npos)) {
+        break;
+      }
+      if (t.kind != TokenKind::Word) continue;
+      ++counted;
+      if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) continue;
+      std::string written = t.text;
+      if (k + 2 < number.token && (tokens[k + 1].text == "'" || tokens[k + 1].text == "\u2032") &&
+          !tokens[k + 1].after_space && !tokens[k + 2].after_space && tokens[k + 2].kind == TokenKind::Word) {
+        written += tokens[k + 1].text + tokens[k + 2].text;
+      }
+      if (const InputSpec* input = input_named_by(procedure, written)) {
+        number.greek_named = input;
+        break;
+      }
+    }
+  }
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
@@ -915,6 +941,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     for (std::size_t c = 0; c < inputs.size(); ++c) {
       if (compatible(r, c)) matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
+      if (compatible(r, c) && numbers[r].greek_named == inputs[c]) matrix[r][c] += 1.0f;
     }
   }
 
