@@ -537,6 +537,11 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   }
   for (const std::string& k : procedure.keywords) extend(named, k);
   for (const Token* t : phrase.complement_tokens) {
+    // "of my rainfall-runoff model": a word before the complement's noun
+    // only qualifies it.
+    if (t != phrase.complement_tokens.back() && (t + 1)->kind == TokenKind::Word && t + 1 <= phrase.complement_tokens.back()) {
+      continue;
+    }
     for (const WordForm& form : word_pieces(*t)) {
       const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
