@@ -571,9 +571,11 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_stated_records(tokens, procedure, state);
+  // Before the single numbers: what the words state ("hourly" depths) is
+  // no input a number could be left over for.
+  place_worded_values(tokens, procedure, model.kinds, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
   place_each_values(procedure, state);
-  place_worded_values(tokens, procedure, model.kinds, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);
