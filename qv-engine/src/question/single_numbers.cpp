@@ -324,7 +324,8 @@ std::optional<std::vector<std::size_t>> area_sides(const std::vector<WordSet>& w
 template <class Fits>
 void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>& numbers,
                         const std::vector<const InputSpec*>& inputs, const std::vector<WordSet>& words,
-                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix) {
+                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix,
+                        std::vector<bool>& in_run) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(words);
   if ((families.empty() && !sides) || numbers.size() < 2) return;
@@ -337,6 +338,21 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
   const auto end_of = [&](const StatedNumber& number) {
     return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
   };
+  // "from a depth of 1.05 m to a depth of 0.85 m": the same words before both.
+  const auto from_phrase_to = [&](std::size_t r) {
+    if (r + 1 >= numbers.size()) return false;
+    const std::size_t gap = end_of(numbers[r]);
+    const std::size_t next = numbers[r + 1].token;
+    if (gap >= next || tokens[gap].lower != "to") return false;
+    const std::size_t words = next - gap - 1;
+    if (words == 0 || words > 4 || numbers[r].token < words + 1) return false;
+    const std::size_t start = numbers[r].token - words;
+    if (tokens[start - 1].lower != "from") return false;
+    for (std::size_t k = 0; k < words; ++k) {
+      if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
+    }
+    return true;
+  };
   std::size_t r = 0;
   while (r + 1 < numbers.size()) {
     std::size_t last = r;
@@ -345,6 +361,11 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
       const std::size_t from = end_of(numbers[last]);
       const std::size_t to = numbers[last + 1].token;
       Joint joint = from < to ? Joint::Run : Joint::None;
+      if (last == r && from_phrase_to(r)) {
+        kind = Joint::Run;
+        ++last;
+        break;
+      }
       for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
         // "from 800 mm down to 400 mm"
         if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
@@ -415,8 +436,9 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
     const std::size_t gap = end_of(numbers[r]);
     const bool down_to = gap + 2 == numbers[r + 1].token &&
                          (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
-    const bool from_to = size == 2 && numbers[r].token > 0 && tokens[numbers[r].token - 1].lower == "from" &&
-                         ((gap + 1 == numbers[r + 1].token && tokens[gap].lower == "to") || down_to);
+    const bool from_to = size == 2 && ((numbers[r].token > 0 && tokens[numbers[r].token - 1].lower == "from" &&
+                                        ((gap + 1 == numbers[r + 1].token && tokens[gap].lower == "to") || down_to)) ||
+                                       from_phrase_to(r));
     if (chosen == nullptr && from_to) {
       std::size_t fitting = 0;
       for (const std::vector<std::size_t>& family : families) {
@@ -444,6 +466,7 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
     for (std::size_t i = 0; i < run.family->size(); ++i) {
       for (std::size_t c : *run.family) matrix[run.first + i][c] = 0.0f;
       matrix[run.first + i][(*run.family)[i]] = run.score;
+      in_run[run.first + i] = true;
     }
   }
 }
@@ -1015,7 +1038,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!other) matrix[r][only] += 1.0f;
   }
 
-  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix);
+  std::vector<bool> in_run(numbers.size(), false);
+  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix, in_run);
   place_paired_values(tokens, numbers, inputs, compatible, matrix);
 
   // A value written right next to an input's own phrase goes to that input:
@@ -1210,6 +1234,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   for (const auto& [r, c] : assignment.pairs) {
     if (named[r] == c) continue;  // its own phrase says what it is
+    if (in_run[r]) continue;       // the run's words and order say it
     // "thrust on a 6.3 m wall": after an article the value measures the
     // noun that follows it; the words before the article speak of another.
     const std::size_t at = numbers[r].token;
