@@ -895,8 +895,11 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
                (tokens[k].word.normal == "layer" || tokens[k].word.normal == "stratum");
       };
-      const auto metre = parse_unit("m");
-      const bool length_unit = numbers[r].unit && !numbers[r].borrowed && metre && numbers[r].unit->parsed.dim == metre.value().dim;
+      static const std::optional<Dimension> metre = [] {
+        const auto unit = parse_unit("m");
+        return unit ? std::optional<Dimension>(unit.value().dim) : std::nullopt;
+      }();
+      const bool length_unit = numbers[r].unit && !numbers[r].borrowed && metre && numbers[r].unit->parsed.dim == *metre;
       if (measured[r].empty() && length_unit && numbers[r].token > 0 && (tokens[numbers[r].token - 1].lower == "a" ||
                                                                           tokens[numbers[r].token - 1].lower == "the")) {
         const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
