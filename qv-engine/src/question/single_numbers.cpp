@@ -770,7 +770,20 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         all_result = all_result && result_only.contains(t.word.normal);
         only_result = only_result || !input_held.contains(t.word.normal);
       }
-      if (said == 0 || !all_result || !only_result) continue;
+      // "σ'v at 12 m": a symbol in Greek letters that names no input is a result's.
+      const bool greek_result = [&] {
+        std::size_t k = at - 2;
+        std::string written = tokens[k].text;
+        if (k >= 2 && tokens[k - 1].text == "'" && !tokens[k - 1].after_space && !tokens[k].after_space) {
+          written = tokens[k - 2].text + "'" + written;
+          k -= 2;
+        }
+        const Token& symbol = tokens[k];
+        const bool greek = symbol.kind == TokenKind::Word &&
+                           std::any_of(symbol.text.begin(), symbol.text.end(), [](char c) { return (c & 0x80) != 0; });
+        return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) && input_named_by(procedure, written) == nullptr;
+      }();
+      if (!greek_result && (said == 0 || !all_result || !only_result)) continue;
       const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
       number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, extra);
       number.after_result = true;
@@ -1230,6 +1243,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     std::erase_if(set, [&](const std::string& w) {
       if (any_input.contains(w) || (subject.contains(w) && !head.contains(w))) return true;
       if (!symbol_pieces_hold(output.symbol, w)) return false;
+      // The piece as the symbol writes it: "kPa" of sigma_eff_kPa.
+      for (const std::string& piece : split_pieces(output.symbol, '_')) {
+        if (lower_text(piece) != w) continue;
+        const auto unit = parse_unit(piece);
+        if (unit.ok() && !dimensionless(unit.value().dim)) return true;
+      }
       const auto unit = parse_unit(w);
       return unit.ok() && !dimensionless(unit.value().dim);
     });
