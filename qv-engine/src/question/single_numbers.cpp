@@ -1104,6 +1104,57 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
 
   Assignment assignment = assign_best(matrix, 1.5f);
 
+  // "nearer observation well 25 m away, saturated thickness 14.2 m": a value
+  // whose words name a family alike ("saturated thickness at r1", "at r2")
+  // goes with the member linked to the value placed right before it in the
+  // same statement.
+  for (const std::vector<std::size_t>& a : ordered_families(inputs)) {
+    for (const std::vector<std::size_t>& b : ordered_families(inputs)) {
+      if (a == b || a.size() != b.size()) continue;
+      bool linked = true;
+      for (std::size_t i = 0; i < a.size() && linked; ++i) {
+        const std::vector<Token> meaning = tokenize_question(inputs[a[i]]->meaning);
+        linked = std::any_of(meaning.begin(), meaning.end(),
+                             [&](const Token& t) { return t.text == inputs[b[i]]->symbol; });
+      }
+      if (!linked) continue;
+      std::vector<std::size_t> still_free;
+      for (std::size_t r : assignment.free_rows) {
+        const float first = matrix[r][a.front()];
+        const bool alike = first > 0.0f && std::all_of(a.begin(), a.end(), [&](std::size_t c) {
+          return matrix[r][c] == first;
+        });
+        std::optional<std::pair<std::size_t, std::size_t>> before;  // the pair placed right before
+        for (std::size_t u = 0; u < r; ++u) {
+          const auto pair = std::find_if(assignment.pairs.begin(), assignment.pairs.end(),
+                                         [&](const auto& p) { return p.first == u; });
+          before = pair != assignment.pairs.end() ? std::optional(*pair) : std::nullopt;
+        }
+        std::optional<std::size_t> member;
+        if (alike && before) {
+          bool same_statement = true;
+          for (std::size_t k = numbers[before->first].token; k < numbers[r].token && same_statement; ++k) {
+            const std::string& t = tokens[k].text;
+            same_statement = t != "." && t != ";" && t != "?" && t != "!" && t != ")";
+          }
+          for (std::size_t i = 0; i < b.size() && same_statement; ++i) {
+            if (b[i] == before->second) member = a[i];
+          }
+        }
+        const bool free_member =
+            member && std::none_of(assignment.pairs.begin(), assignment.pairs.end(),
+                                   [&](const auto& p) { return p.second == *member; });
+        if (free_member && compatible(r, *member)) {
+          assignment.pairs.emplace_back(r, *member);
+          std::erase(assignment.free_columns, *member);
+        } else {
+          still_free.push_back(r);
+        }
+      }
+      assignment.free_rows = std::move(still_free);
+    }
+  }
+
   // One number and one required input left over, the number scoring nowhere:
   // they belong together when the input's meaning names nothing and the
   // number's words speak of no result.
