@@ -91,6 +91,58 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   return run;
 }
 
+bool node_number(const Token& t) {
+  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
+         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+}
+
+// "pipes 1-2, 2-3, 3-4": node pairs written with a dash, two or more; the
+// tokens they take and the pairs.
+std::optional<std::pair<std::size_t, Json>> node_pairs(std::span<const Token> tokens, const std::vector<bool>& claimed,
+                                                       std::size_t j) {
+  const std::size_t n = tokens.size();
+  Json pairs = Json::array();
+  std::size_t k = j;
+  std::size_t last = j;
+  while (k < n && node_number(tokens[k]) && !claimed[k]) {
+    double b = 0.0;
+    std::size_t next = 0;
+    if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
+        node_number(tokens[k + 2]) && !claimed[k + 2]) {
+      b = tokens[k + 2].number;
+      next = k + 3;
+    } else if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
+               tokens[k + 1].text.starts_with("-") && !claimed[k + 1]) {
+      b = -tokens[k + 1].number;
+      next = k + 2;
+      if (!(b >= 0.0 && b == std::trunc(b))) break;
+    } else {
+      break;
+    }
+    // Node numbers are whole: written as such.
+    Json pair = Json::array();
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[k].number))));
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(b))));
+    pairs.push_back(std::move(pair));
+    last = next - 1;
+    k = next;
+    if (k < n && (tokens[k].text == "," || tokens[k].lower == "and")) ++k;
+    if (k < n && tokens[k].lower == "and") ++k;
+  }
+  if (pairs.items().size() < 2) return std::nullopt;
+  return std::pair{last, std::move(pairs)};
+}
+
+// "[1-2, 2-3, 3-4]": node pairs in brackets.
+std::optional<Json> node_pair_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::vector<Token> inner = tokenize_question(text.substr(1, text.size() - 2));
+  const std::vector<bool> claimed(inner.size(), false);
+  const auto found = node_pairs(inner, claimed, 0);
+  if (!found || found->first + 1 != inner.size()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace
 
 std::size_t list_depth(const Json& value) {
@@ -111,7 +163,11 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
   if (n == 0) return lists;
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   bool takes_lists = false;
-  for (const InputSpec& input : procedure.inputs) takes_lists = takes_lists || is_list_type(input.type);
+  bool takes_pairs = false;
+  for (const InputSpec& input : procedure.inputs) {
+    takes_lists = takes_lists || is_list_type(input.type);
+    takes_pairs = takes_pairs || input.type == "edges";
+  }
   std::size_t parenthesised = 0;
   for (const Token& t : tokens) {
     if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
@@ -132,10 +188,18 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
       }
       if (std::optional<Json> list = read_list_literal(t.text)) {
         lists.push_back({j, std::move(*list)});
+      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
+        lists.push_back({j, std::move(*pairs)});
       } else {
         state.doubts.emplace_back(doubt::NOT_NUMBER_LIST);
       }
       state.claimed[j] = true;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
+      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
+      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
+      lists.push_back({j, std::move(pairs)});
+      j = last + 1;
+      continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
       if (run.items.size() >= 2) {
