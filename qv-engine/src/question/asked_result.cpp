@@ -381,6 +381,25 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
       return out;
     }
   }
+  // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
+  // a Greek symbol opening the last part names the result.
+  if (!tokens.empty() && !std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) {
+    std::size_t from = tokens.size() - 1;
+    while (from > 0 && (tokens[from].text == "." || tokens[from].text == "?")) --from;
+    while (from > 0 && tokens[from - 1].text != "." && tokens[from - 1].text != ":" && tokens[from - 1].text != ";") {
+      --from;
+    }
+    const Token& t = tokens[from];
+    const bool greek = t.kind == TokenKind::Word &&
+                       std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (greek && input_named_by(procedure, t.text) == nullptr) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text)) {
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        out.by_symbol = true;
+        return out;
+      }
+    }
+  }
   out.symbol = named_result(procedure, tokens);
   if (out.symbol) {
     if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
