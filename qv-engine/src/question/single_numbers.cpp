@@ -937,6 +937,16 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                          [&](const WindowWord& w) { return held.contains(w.word); });
     });
   }
+  // "successive 30-min periods", "a 5-hour time step": the time step of an interval input.
+  const auto step_noun = [&](std::size_t r) {
+    const std::size_t at = numbers[r].token;
+    if (!numbers[r].unit || numbers[r].unit->count != 2 || tokens[at + 1].text != "-" || at + 3 >= n) return false;
+    constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
+    const auto is_step = [&](const Token& t) {
+      return t.kind == TokenKind::Word && std::find(std::begin(STEPS), std::end(STEPS), t.word.normal) != std::end(STEPS);
+    };
+    return is_step(tokens[at + 3]) || (tokens[at + 3].word.normal == "time" && at + 4 < n && is_step(tokens[at + 4]));
+  };
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
@@ -957,10 +967,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
         tokens[number.token + 3].kind == TokenKind::Word) {
       const Token& noun = tokens[number.token + 3];
-      // "successive 30-min periods" are the time step of an interval input.
-      constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
-      const bool step = std::find(std::begin(STEPS), std::end(STEPS), noun.word.normal) != std::end(STEPS) &&
-                        (words[c].contains("interval") || words[c].contains("step"));
+      const bool step = step_noun(r) && (words[c].contains("interval") || words[c].contains("step"));
       const bool named = step || words[c].contains(noun.word.normal) ||
                          std::any_of(noun.also.begin(), noun.also.end(),
                                      [&](const std::string& w) { return words[c].contains(w); });
@@ -981,6 +988,9 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     for (std::size_t c = 0; c < inputs.size(); ++c) {
       if (compatible(r, c)) matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
       if (compatible(r, c) && numbers[r].greek_named == inputs[c]) matrix[r][c] += 1.0f;
+      if (compatible(r, c) && step_noun(r) && (words[c].contains("interval") || words[c].contains("step"))) {
+        matrix[r][c] = std::max(matrix[r][c], 1.0f);
+      }
     }
   }
 
