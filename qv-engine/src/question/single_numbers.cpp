@@ -593,6 +593,24 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   const std::size_t n = tokens.size();
   const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
   const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
+  // "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
+  // from 1 at the start, each number followed by a full stop and a blank.
+  const auto numbered = [&](std::size_t k, double label) {
+    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
+           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
+           !tokens[k + 1].after_space && tokens[k + 2].after_space;
+  };
+  if (numbered(at, t.number) && numbered(0, 1.0)) {
+    bool in_order = true;
+    std::size_t from = 0;
+    for (double label = 2.0; label <= t.number && in_order; label += 1.0) {
+      std::size_t k = from + 1;
+      while (k < at && !numbered(k, label)) ++k;
+      in_order = label == t.number ? k == at : k < at;
+      from = k;
+    }
+    if (in_order) return true;
+  }
   if (after != nullptr && after->text == ")" && !after->after_space) {
     int open = 0;
     for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
