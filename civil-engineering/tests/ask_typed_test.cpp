@@ -115,7 +115,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 495u);
+  EXPECT_GE(solved, 532u);
 }
 
 }  // namespace
