@@ -767,17 +767,22 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // "Pore water pressure at 9.5 m", "critical depth for 5 m^3/s": the value
   // says where or for what a result is given; the result's words are not its own.
   {
+    // Built only when a value follows "at" or "for": the ask path keeps its speed.
     WordSet result_only;
-    for (const OutputSpec& output : procedure.outputs) {
-      for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
-    }
     WordSet input_held;
-    for (const InputSpec& input : procedure.inputs) {
-      for (const std::string& w : input_words(input)) input_held.insert(w);
-    }
+    bool built = false;
     for (StatedNumber& number : numbers) {
       const std::size_t at = number.token;
       if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
+      if (!built) {
+        for (const OutputSpec& output : procedure.outputs) {
+          for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
+        }
+        for (const InputSpec& input : procedure.inputs) {
+          for (const std::string& w : input_words(input)) input_held.insert(w);
+        }
+        built = true;
+      }
       bool all_result = true;
       bool only_result = false;
       std::size_t said = 0;
@@ -826,7 +831,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   // "σ'v0 at mid-depth 72 kPa", "Δσ 48 kPa": a symbol in Greek letters
   // before a value names its input as its own words would.
-  for (StatedNumber& number : numbers) {
+  const bool any_greek = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+    return t.kind == TokenKind::Word && std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+  });
+  for (StatedNumber& number : any_greek ? std::span<StatedNumber>(numbers) : std::span<StatedNumber>()) {
     std::size_t counted = 0;
     for (std::size_t k = number.token; k-- > 0 && counted < 5;) {
       const Token& t = tokens[k];
@@ -894,9 +902,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                std::find(std::begin(NOUNS), std::end(NOUNS), tokens[k].word.normal) != std::end(NOUNS);
       };
       const bool in_noun = tokens[next].lower == "in" && measure(next + 1);
-      const bool qualified = measured[r].empty() && !is_stop_word(tokens[next].word.normal) && measure(next + 1) &&
+      const bool qualified = measured[r].empty() && measure(next + 1) &&
                              (tokens[next + 1].word.normal == "diameter" || tokens[next + 1].word.normal == "thickness" ||
-                              tokens[next + 1].word.normal == "radius");
+                              tokens[next + 1].word.normal == "radius") &&
+                             !is_stop_word(tokens[next].word.normal);
       if (in_noun || qualified) {
         measured[r] = tokens[next + 1].word.normal;
         truncate_next(r, next + 2);
@@ -1003,10 +1012,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   };
   ScoreMatrix matrix(numbers.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const bool step = step_noun(r);
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (compatible(r, c)) matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
-      if (compatible(r, c) && numbers[r].greek_named == inputs[c]) matrix[r][c] += 1.0f;
-      if (compatible(r, c) && step_noun(r) && (words[c].contains("interval") || words[c].contains("step"))) {
+      if (!compatible(r, c)) continue;
+      matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
+      if (numbers[r].greek_named == inputs[c]) matrix[r][c] += 1.0f;
+      if (step && (words[c].contains("interval") || words[c].contains("step"))) {
         matrix[r][c] = std::max(matrix[r][c], 1.0f);
       }
     }
@@ -1136,8 +1147,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // whose words name a family alike ("saturated thickness at r1", "at r2")
   // goes with the member linked to the value placed right before it in the
   // same statement.
-  for (const std::vector<std::size_t>& a : ordered_families(inputs)) {
-    for (const std::vector<std::size_t>& b : ordered_families(inputs)) {
+  const std::vector<std::vector<std::size_t>> families =
+      assignment.free_rows.empty() ? std::vector<std::vector<std::size_t>>() : ordered_families(inputs);
+  for (const std::vector<std::size_t>& a : families) {
+    for (const std::vector<std::size_t>& b : families) {
       if (a == b || a.size() != b.size()) continue;
       bool linked = true;
       for (std::size_t i = 0; i < a.size() && linked; ++i) {
@@ -1278,12 +1291,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // Words that an input of the capability also holds ("4 m wide" beside a
   // result "discharge per unit width") do not make a value a result.
   WordSet any_input;
-  for (const InputSpec& input : procedure.inputs) {
+  for (const InputSpec& input : assignment.pairs.empty() ? std::span<const InputSpec>() : procedure.inputs) {
     for (const std::string& w : input_words(input)) any_input.insert(w);
   }
   // Nor do the words a question asks with: "What is the critical depth for
   // 5 m^3/s?" does not give the critical depth.
-  if (question_asks(tokens)) {
+  if (!assignment.pairs.empty() && question_asks(tokens)) {
     for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
     // "how much head do I lose pumping 90 m^3/h": the asking words before
     // the first value ask; they do not describe it.
