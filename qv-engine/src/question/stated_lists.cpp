@@ -187,9 +187,9 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
         continue;
       }
       if (std::optional<Json> list = read_list_literal(t.text)) {
-        lists.push_back({j, std::move(*list)});
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs)});
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0});
       } else {
         state.doubts.emplace_back(doubt::NOT_NUMBER_LIST);
       }
@@ -197,7 +197,7 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
       auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
       for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
-      lists.push_back({j, std::move(pairs)});
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0});
       j = last + 1;
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
