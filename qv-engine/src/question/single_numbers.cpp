@@ -1296,6 +1296,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   // Nor do the words a question asks with: "What is the critical depth for
   // 5 m^3/s?" does not give the critical depth.
+  std::span<const Token> asking;
   if (!assignment.pairs.empty() && question_asks(tokens)) {
     for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
     // "how much head do I lose pumping 90 m^3/h": the asking words before
@@ -1309,12 +1310,14 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                          tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
       stop = stop > start + 4 ? stop - 4 : start;
     }
-    for (std::size_t k = start; k < stop && is_asking_verb(tokens[start]); ++k) {
-      if (tokens[k].kind != TokenKind::Word) continue;
-      any_input.insert(tokens[k].word.normal);
-      for (const std::string& w : tokens[k].also) any_input.insert(w);
-    }
+    if (start < n && is_asking_verb(tokens[start])) asking = tokens.subspan(start, std::min(stop, n) - start);
   }
+  const auto asks_with = [&](const std::string& w) {
+    return std::any_of(asking.begin(), asking.end(), [&](const Token& t) {
+      return t.kind == TokenKind::Word &&
+             (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
+    });
+  };
   // Nor do the words of the capability's name that place a result rather
   // than name it ("sequent depth after the jump": the depth before the jump
   // is no sequent depth).
@@ -1333,7 +1336,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       }
     }
     std::erase_if(set, [&](const std::string& w) {
-      if (any_input.contains(w) || (subject.contains(w) && !head.contains(w))) return true;
+      if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
       if (!symbol_pieces_hold(output.symbol, w)) return false;
       // The piece as the symbol writes it: "kPa" of sigma_eff_kPa.
       for (const std::string& piece : split_pieces(output.symbol, '_')) {
