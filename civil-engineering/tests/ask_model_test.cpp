@@ -528,8 +528,9 @@ TEST(AskModel, UnsureValuesStayOut) {
        R"({"LL":45.0,"PL":22.0})", "'30 %', '40 %' could not be placed"},
       {"Manning flow in a 900 mm pipe running half full, n = 0.013, grade 0.2 %.",
        R"({"D":"900 mm","S":0.002,"n":0.013})", "it needs: flow depth (y)"},
-      // A zero the question counts from, when a value of its kind is left over.
-      {"Green-Ampt from t = 0: K = 8 mm/h, suction head 110 mm, moisture deficit 0.25. Cumulative infiltration "
+      // A zero of no unit, when a value of its kind is left over ("from t = 0"
+      // names the instant counted from, and leaves t to the 3 h).
+      {"Green-Ampt with t = 0: K = 8 mm/h, suction head 110 mm, moisture deficit 0.25. Cumulative infiltration "
        "after 3 h?",
        R"({"K":"8 mm/h","psi":"110 mm","dtheta":0.25})", "'t = 0', '3 h' could not be placed"},
       // A value stated as a head is no flow depth by elimination.

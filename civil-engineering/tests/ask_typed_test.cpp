@@ -13,7 +13,8 @@
 
 // Questions typed as students and engineers type them, written and worked
 // out by people who never read the reader (the values computed from the
-// formulas; "set" "working" and "B"), and questions written to make a rule
+// formulas; "set" "working", "B" and "sealed", the last kept apart until
+// its final count), and questions written to make a rule
 // that places values guess ("adversarial": where the question fixes no value,
 // as of a range, the expected one is a value no reading may give). Those
 // marked solved must be solved with the right capability, inputs and asked
@@ -114,7 +115,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 322u);
+  EXPECT_GE(solved, 532u);
 }
 
 }  // namespace

@@ -141,10 +141,32 @@ bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 
+// "neglecting minor losses": leaving out a thing whose words the capability
+// does not all use leaves out nothing it computes.
+bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordSet& own) {
+  constexpr std::string_view OMITTING[] = {"neglect", "neglecting", "ignore", "ignoring", "omit", "omitting",
+                                           "excluding"};
+  if (std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) return false;
+  std::size_t said = 0;
+  bool other = false;
+  for (std::size_t k = at + 1; k < tokens.size() && said < 3; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal)) {
+      if (said > 0) break;
+      continue;
+    }
+    ++said;
+    other = other || !own.contains(t.word.normal);
+  }
+  return other;
+}
+
 // The first negation word that the reading did not read as a value.
-std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read) {
+std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) continue;
+    if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
     for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
       if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
     }
@@ -356,7 +378,18 @@ Json ask(const Model& model, std::string_view question) {
   if (readings.size() >= 2) sort_readings_by_score(readings);
 
   for (Reading& r : readings) {
-    if (const std::string negation = first_negation(tokens, r.negations_read); !negation.empty()) {
+    if (first_negation(tokens, r.negations_read, WordSet()).empty()) continue;
+    WordSet own;
+    if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
+      own = name_words(procedure->name);
+      for (const InputSpec& input : procedure->inputs) {
+        for (const std::string& w : input_words(input)) own.insert(w);
+      }
+      for (const OutputSpec& output : procedure->outputs) {
+        for (const std::string& w : output_words(output)) own.insert(w);
+      }
+    }
+    if (const std::string negation = first_negation(tokens, r.negations_read, own); !negation.empty()) {
       r.doubts.push_back("the word '" + negation + "' changes the meaning in a way this reader does not read");
     }
   }

@@ -292,6 +292,11 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
   std::optional<ParsedUnit> found;
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
     // "how many mm have soaked in" asks in mm as "in mm" does.
+    // "in percent", "what percent consolidated": asks in %.
+    const bool percent = tokens[i].lower == "percent" || tokens[i].lower == "percentage";
+    if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what")) {
+      if (auto unit = parse_unit("%")) found = unit.value();
+    }
     const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
     if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
     std::string text = tokens[i + 1].text;
@@ -374,6 +379,25 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
       out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
       out.by_symbol = true;
       return out;
+    }
+  }
+  // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
+  // a Greek symbol opening the last part names the result.
+  if (!tokens.empty() && !std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) {
+    std::size_t from = tokens.size() - 1;
+    while (from > 0 && (tokens[from].text == "." || tokens[from].text == "?")) --from;
+    while (from > 0 && tokens[from - 1].text != "." && tokens[from - 1].text != ":" && tokens[from - 1].text != ";") {
+      --from;
+    }
+    const Token& t = tokens[from];
+    const bool greek = t.kind == TokenKind::Word &&
+                       std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (greek && input_named_by(procedure, t.text) == nullptr) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text)) {
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        out.by_symbol = true;
+        return out;
+      }
     }
   }
   out.symbol = named_result(procedure, tokens);

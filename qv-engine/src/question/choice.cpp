@@ -88,6 +88,24 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   }
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
+  // Of readings that compete, the one whose first result is the asked one
+  // ("Fr?" of the Froude number beside the specific energy that also gives
+  // one), when only one is.
+  if (!competitors.empty()) {
+    const auto asks_primary = [&](const Reading* r) {
+      const ProcedureSpec* procedure = find_capability(model.procedures, r->key);
+      return procedure != nullptr && r->target && *r->target == procedure->primary;
+    };
+    const Reading* primary = asks_primary(best) ? best : nullptr;
+    std::size_t count = primary != nullptr ? 1 : 0;
+    for (const Reading* r : competitors) {
+      if (asks_primary(r)) {
+        primary = r;
+        ++count;
+      }
+    }
+    if (count == 1) return answer_from_reading(model, *primary, "reader", {});
+  }
   // Of readings that compete, the one whose name the question says more of
   // than any other is the one it means ("Froude number" beside the
   // specific energy that also gives a Froude number).

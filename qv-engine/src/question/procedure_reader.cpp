@@ -230,16 +230,40 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
 // placed has; lists of different lengths or none leave it out.
 void place_each_values(const ProcedureSpec& procedure, ReadingState& state) {
   if (state.each.empty()) return;
-  std::optional<std::size_t> length;
-  bool agree = true;
-  for (const InputSpec& input : procedure.inputs) {
-    const auto found = state.inputs.find(input.symbol);
-    if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
-    const std::size_t size = found->second.as_json().items().size();
-    agree = agree && (!length || *length == size);
-    length = size;
-  }
+  // Lists of the same things as the one filled (the pipe lengths beside the
+  // C "of each pipe"; not the demands "at nodes"): the word after "each" or
+  // before "order" in its meaning, when it says one.
+  const auto counted_thing = [](std::string_view meaning) {
+    const std::vector<std::string> words = phrase_words(meaning);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i] == "each") return normalize_word(words[i + 1]);
+      if (words[i + 1] == "order") return normalize_word(words[i]);
+    }
+    return std::string();
+  };
+  const auto lists_length = [&](const std::string& thing) {
+    std::optional<std::size_t> length;
+    bool agree = true;
+    for (const InputSpec& input : procedure.inputs) {
+      const auto found = state.inputs.find(input.symbol);
+      if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
+      if (!thing.empty()) {
+        const std::vector<std::string> words = phrase_words(input.meaning);
+        if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return normalize_word(w) == thing; })) {
+          continue;
+        }
+      }
+      const std::size_t size = found->second.as_json().items().size();
+      agree = agree && (!length || *length == size);
+      length = size;
+    }
+    return agree ? length : std::nullopt;
+  };
   for (const auto& [symbol, value] : state.each) {
+    const InputSpec* input = nullptr;
+    for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
+    const std::optional<std::size_t> length = lists_length(input != nullptr ? counted_thing(input->meaning) : "");
+    const bool agree = length.has_value();
     if (!agree || !length || *length < 2 || state.inputs.contains(symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = " + float_repr(value));
@@ -300,8 +324,21 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
   for (const std::string& word : head) {
     for (std::string& piece : split_pieces(word, '-')) pieces.push_back(std::move(piece));
   }
+  // A qualifier every other result of the quantity holds too ("vertical"
+  // of the total, effective and pore stresses) tells none of them apart.
+  const auto shared_by_all = [&](const std::string& word) {
+    if (!shared_quantity) return false;
+    return std::all_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+      if (&o == output) return true;
+      const std::vector<std::string> other = meaning_head_words(o.meaning);
+      if (other.empty() || normalize_word(other.back()) != quantity) return true;
+      return std::any_of(other.begin(), other.end(), [&](const std::string& w) { return normalize_word(w) == word; });
+    });
+  };
   std::size_t position = 0;
-  if (auto unsaid = next_distinct_word(pieces, position, question_words)) {
+  std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
+  while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
+  if (unsaid) {
     if ((shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) &&
         !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
@@ -328,6 +365,9 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
   }
 
   const auto [start, end] = question_clause(tokens);
+  const bool gives_percent = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
+    return o.meaning.find("(%)") != std::string::npos;
+  });
   int aside = 0;  // "(area divided by top width)" explains; it asks nothing
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -340,6 +380,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
+        // "in percent" asks for a result the capability gives in %.
+        if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
         if (mentions(piece) || own_synonym(t)) continue;
         if (capital || is_operator_word(piece) || telling(index, piece, threshold)) return report(form.bare);
       }
@@ -400,8 +442,11 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       continue;
     }
     if (!asked.by_default && target != nullptr) {
-      const bool sibling_takes = std::any_of(sibling->inputs.begin(), sibling->inputs.end(),
-                                             [&](const InputSpec& i) { return i.symbol == target->symbol; });
+      // "risk" given here is the risk the sibling takes by that name.
+      const bool sibling_takes =
+          std::any_of(sibling->inputs.begin(), sibling->inputs.end(), [&](const InputSpec& i) {
+            return i.symbol == target->symbol || (!i.phrase.empty() && lower_text(i.phrase) == lower_text(target->symbol));
+          });
       const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
         if (asked.by_symbol) return o.symbol == target->symbol;
         return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);
@@ -416,11 +461,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
 
 void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading) {
-  const std::size_t n = tokens.size();
-  const auto [start, end] = question_clause(tokens);
-  const bool verb = start < n && is_asking_verb(tokens[start]);
-  PhraseWords phrase;
-  if (!asked_phrase(tokens).head.empty()) phrase = relevant_words(tokens, n, start + (verb ? 1 : 0), end);
+  PhraseWords phrase = asked_phrase_and_complement(tokens);
+  if (phrase.head.empty()) phrase = PhraseWords();
 
   // Step 10: the asked phrase against the target and the inputs. A question
   // that names no quantity asks for the primary output, so saying none is
@@ -519,6 +561,11 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   }
   for (const std::string& k : procedure.keywords) extend(named, k);
   for (const Token* t : phrase.complement_tokens) {
+    // "of my rainfall-runoff model": a word before the complement's noun
+    // only qualifies it.
+    if (t != phrase.complement_tokens.back() && (t + 1)->kind == TokenKind::Word && t + 1 <= phrase.complement_tokens.back()) {
+      continue;
+    }
     for (const WordForm& form : word_pieces(*t)) {
       const std::string& piece = form.normal;
       if (piece.empty() || skipped_word(piece)) continue;
@@ -548,9 +595,11 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
   place_stated_lists(lists, tokens, procedure, index, state);
   place_stated_records(tokens, procedure, state);
+  // Before the single numbers: what the words state ("hourly" depths) is
+  // no input a number could be left over for.
+  place_worded_values(tokens, procedure, model.kinds, state);
   place_single_numbers(tokens, procedure, index, model.kinds, state);
   place_each_values(procedure, state);
-  place_worded_values(tokens, procedure, model.kinds, state);
 
   const std::vector<std::string> pieces = word_parts(tokens);
   const WordSet question_words = question_word_set(tokens);

@@ -199,15 +199,38 @@ bool question_asks(std::span<const Token> tokens) {
 }
 
 PhraseWords asked_phrase(std::span<const Token> tokens) {
+  PhraseWords phrase = asked_phrase_and_complement(tokens);
+  phrase.complement.clear();
+  phrase.complement_tokens.clear();
+  return phrase;
+}
+
+PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
   const auto [start, end] = question_clause(tokens);
   PhraseWords phrase;
   if (start < tokens.size() && is_asking_verb(tokens[start])) {
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
+    // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
+    // its last part asks.
+    // So does a short last part without a number after data ("part-full
+    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?").
+    const std::size_t mark = closing_mark(tokens);
+    if (start == 0 && tokens.size() > 3 && tokens[mark].text == "?") {
+      std::size_t from = mark;
+      while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
+             tokens[from - 1].text != ".") {
+        --from;
+      }
+      const bool short_part = mark - from <= 4 && std::none_of(tokens.begin() + from, tokens.begin() + mark,
+                                                               [](const Token& t) { return t.kind == TokenKind::Number; });
+      const bool data_first = tokens[1].text == "=";
+      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) { return t.text == "="; });
+      PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
+      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) phrase = std::move(last);
+    }
   }
-  phrase.complement.clear();
-  phrase.complement_tokens.clear();
   return phrase;
 }
 

@@ -26,6 +26,10 @@ struct StatedNumber {
   // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
   // written after the second (its `unit` covers no token of its own).
   bool borrowed = false;
+  // "pore water pressure at 9.5 m": written after words that name a result.
+  bool after_result = false;
+  // "Δσ 48 kPa": the input a Greek symbol before the value names.
+  const InputSpec* greek_named = nullptr;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
 };
@@ -320,7 +324,8 @@ std::optional<std::vector<std::size_t>> area_sides(const std::vector<WordSet>& w
 template <class Fits>
 void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>& numbers,
                         const std::vector<const InputSpec*>& inputs, const std::vector<WordSet>& words,
-                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix) {
+                        const Fits& compatible, const CapabilityIndex& index, ScoreMatrix& matrix,
+                        std::vector<bool>& in_run) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(words);
   if ((families.empty() && !sides) || numbers.size() < 2) return;
@@ -333,6 +338,21 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
   const auto end_of = [&](const StatedNumber& number) {
     return number.token + 1 + (number.percent ? 1 : number.unit ? number.unit->count : 0);
   };
+  // "from a depth of 1.05 m to a depth of 0.85 m": the same words before both.
+  const auto from_phrase_to = [&](std::size_t r) {
+    if (r + 1 >= numbers.size()) return false;
+    const std::size_t gap = end_of(numbers[r]);
+    const std::size_t next = numbers[r + 1].token;
+    if (gap >= next || tokens[gap].lower != "to") return false;
+    const std::size_t words = next - gap - 1;
+    if (words == 0 || words > 4 || numbers[r].token < words + 1) return false;
+    const std::size_t start = numbers[r].token - words;
+    if (tokens[start - 1].lower != "from") return false;
+    for (std::size_t k = 0; k < words; ++k) {
+      if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
+    }
+    return true;
+  };
   std::size_t r = 0;
   while (r + 1 < numbers.size()) {
     std::size_t last = r;
@@ -341,7 +361,14 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
       const std::size_t from = end_of(numbers[last]);
       const std::size_t to = numbers[last + 1].token;
       Joint joint = from < to ? Joint::Run : Joint::None;
+      if (last == r && from_phrase_to(r)) {
+        kind = Joint::Run;
+        ++last;
+        break;
+      }
       for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+        // "from 800 mm down to 400 mm"
+        if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
         const Joint j = run_joint(tokens[k]);
         if (j == Joint::Sides) joint = Joint::Sides;
         if (j == Joint::None) joint = Joint::None;
@@ -404,6 +431,29 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
         tied = true;
       }
     }
+    // "dropped from 1.20 m to 0.85 m": a first and a second of the one
+    // family that fits them, though no word names it.
+    const std::size_t gap = end_of(numbers[r]);
+    const bool down_to = gap + 2 == numbers[r + 1].token &&
+                         (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
+    const bool from_to = size == 2 && ((numbers[r].token > 0 && tokens[numbers[r].token - 1].lower == "from" &&
+                                        ((gap + 1 == numbers[r + 1].token && tokens[gap].lower == "to") || down_to)) ||
+                                       from_phrase_to(r));
+    if (chosen == nullptr && from_to) {
+      std::size_t fitting = 0;
+      for (const std::vector<std::size_t>& family : families) {
+        bool fits = family.size() == 2;
+        for (std::size_t i = 0; i < 2 && fits; ++i) {
+          for (std::size_t c : family) fits = fits && compatible(r + i, c);
+        }
+        if (fits) {
+          ++fitting;
+          chosen = &family;
+        }
+      }
+      if (fitting != 1) chosen = nullptr;
+      best = 1.0f;
+    }
     // Only joining words stand between the values: the words around the
     // run speak of all of them alike, so the order written decides.
     if (chosen != nullptr && !tied) {
@@ -416,6 +466,7 @@ void place_ordered_runs(std::span<const Token> tokens, std::vector<StatedNumber>
     for (std::size_t i = 0; i < run.family->size(); ++i) {
       for (std::size_t c : *run.family) matrix[run.first + i][c] = 0.0f;
       matrix[run.first + i][(*run.family)[i]] = run.score;
+      in_run[run.first + i] = true;
     }
   }
 }
@@ -499,6 +550,40 @@ void place_paired_values(std::span<const Token> tokens, const std::vector<Stated
 
 }  // namespace
 
+namespace {
+
+// The N of "1-in-N-year" or "1 in N years": a return period of N years.
+bool one_in_years(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  std::size_t k = at;
+  if (k >= 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space) --k;
+  if (k < 2 || tokens[k - 1].lower != "in") return false;
+  std::size_t one = k - 2;
+  if (tokens[one].text == "-" && !tokens[one].after_space && one > 0) --one;
+  const bool is_one = (tokens[one].kind == TokenKind::Number && tokens[one].number == 1.0 &&
+                       tokens[one].text.find_first_of(".eE") == std::string::npos) ||
+                      tokens[one].lower == "one";
+  if (!is_one) return false;
+  std::size_t next = at + 1;
+  if (next < n && tokens[next].text == "-" && !tokens[next].after_space) ++next;
+  if (next >= n) return false;
+  const std::string& word = tokens[next].lower;
+  return word == "year" || word == "years" || word == "yr" || word == "yrs";
+}
+
+// The "1" of "1 in 100 years" and "1-in-100-year".
+bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  std::size_t k = at + 1;
+  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  if (k >= n || tokens[k].lower != "in") return false;
+  ++k;
+  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  return k < n && tokens[k].kind == TokenKind::Number && one_in_years(tokens, k);
+}
+
+}  // namespace
+
 // A number that states no value: a label "1)" of a numbered statement, "no.
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
@@ -508,6 +593,24 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   const std::size_t n = tokens.size();
   const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
   const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
+  // "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
+  // from 1 at the start, each number followed by a full stop and a blank.
+  const auto numbered = [&](std::size_t k, double label) {
+    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
+           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
+           !tokens[k + 1].after_space && tokens[k + 2].after_space;
+  };
+  if (numbered(at, t.number) && numbered(0, 1.0)) {
+    bool in_order = true;
+    std::size_t from = 0;
+    for (double label = 2.0; label <= t.number && in_order; label += 1.0) {
+      std::size_t k = from + 1;
+      while (k < at && !numbered(k, label)) ++k;
+      in_order = label == t.number ? k == at : k < at;
+      from = k;
+    }
+    if (in_order) return true;
+  }
   if (after != nullptr && after->text == ")" && !after->after_space) {
     int open = 0;
     for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
@@ -522,9 +625,11 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
                          (at + 2 >= n || tokens[at + 2].after_space);
     if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
-    // "BH-3": a number hyphened to the word before it.
+    // "BH-3": a number hyphened to the word before it; not the 100 of a
+    // "1-in-100-year" flood.
+    const bool one_in = one_in_years(tokens, at);
     if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
-        tokens[at - 2].kind == TokenKind::Word) {
+        tokens[at - 2].kind == TokenKind::Word && !one_in) {
       return true;
     }
   }
@@ -537,7 +642,8 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     return x.kind == TokenKind::Number && whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
            x.text.find_first_of(".eE") == std::string::npos;
   };
-  const bool year = year_like(t);
+  if (one_of_one_in(tokens, at)) return true;
+  const bool year = year_like(t) && !one_in_years(tokens, at);
   // "1998-2006", "1990 to 2010": a span of years.
   const auto joins = [](const Token& x) { return x.text == "-" || x.text == "\u2013" || x.lower == "to"; };
   if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
@@ -605,6 +711,151 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     number.window = window_words(tokens, n, i, extra);
     numbers.push_back(std::move(number));
   }
+  // The words up to `end` are the value's own: the next value's words begin
+  // after them when it is of the same kind ("750 mm sewer at 0.35 %" speaks
+  // of the sewer's slope too).
+  const auto truncate_next = [&](std::size_t r, std::size_t end) {
+    for (std::size_t next = r + 1; next < numbers.size(); ++next) {
+      StatedNumber& later = numbers[next];
+      if (later.token < end) continue;
+      const bool same_kind = numbers[r].unit && later.unit && numbers[r].unit->parsed.dim == later.unit->parsed.dim;
+      if (!same_kind) break;
+      const std::size_t extra = later.percent ? 1 : later.unit ? later.unit->count : 0;
+      later.window = window_words(tokens.subspan(end), n - end, later.token - end, extra);
+      break;
+    }
+  };
+  // "the 20-year event over 10 years": the noun of a compound is its value's.
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const StatedNumber& number = numbers[r];
+    const std::size_t at = number.token;
+    if (number.unit && number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+        tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit) {
+      truncate_next(r, at + 4);
+    }
+  }
+  // "24 m of head over 5,600 m of 500 mm pipe": the noun after "of" is what
+  // the value measures; it is that value's word, not the next one's.
+  std::vector<Window> of_nouns(numbers.size());
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const StatedNumber& number = numbers[r];
+    if (number.unitless() || number.borrowed) continue;
+    std::size_t j = number.token + 1 + number.unit->count;
+    if (j >= n || tokens[j].lower != "of") continue;
+    ++j;
+    while (j < n && (tokens[j].lower == "a" || tokens[j].lower == "an" || tokens[j].lower == "the")) ++j;
+    if (j < n && tokens[j].kind == TokenKind::Number) {
+      const std::optional<UnitReading> unit = stated_unit(tokens, j);
+      j += 1 + (unit ? unit->count : 0);
+    }
+    // Up to the first word an input holds ("of PVC pipe"), two words at most.
+    std::size_t end = j;
+    bool held = false;
+    while (!held && end < n && end < j + 2 && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
+           !is_stop_word(tokens[end].word.normal)) {
+      of_nouns[r].push_back({tokens[end].word.normal, 1.5f});
+      for (const std::string& w : tokens[end].also) of_nouns[r].push_back({w, 1.5f});
+      held = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+        return input_words(input).contains(tokens[end].word.normal);
+      });
+      ++end;
+    }
+    if (of_nouns[r].empty()) continue;
+    numbers[r].window.insert(numbers[r].window.begin(), of_nouns[r].begin(), of_nouns[r].end());
+    truncate_next(r, end);
+  }
+  // "Pore water pressure at 9.5 m", "critical depth for 5 m^3/s": the value
+  // says where or for what a result is given; the result's words are not its own.
+  {
+    // Built only when a value follows "at" or "for": the ask path keeps its speed.
+    WordSet result_only;
+    WordSet input_held;
+    bool built = false;
+    for (StatedNumber& number : numbers) {
+      const std::size_t at = number.token;
+      if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
+      if (!built) {
+        for (const OutputSpec& output : procedure.outputs) {
+          for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
+        }
+        for (const InputSpec& input : procedure.inputs) {
+          for (const std::string& w : input_words(input)) input_held.insert(w);
+        }
+        built = true;
+      }
+      bool all_result = true;
+      bool only_result = false;
+      std::size_t said = 0;
+      for (std::size_t k = at - 1; k-- > 0 && said < 4;) {
+        const Token& t = tokens[k];
+        if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+        ++said;
+        all_result = all_result && result_only.contains(t.word.normal);
+        only_result = only_result || !input_held.contains(t.word.normal);
+      }
+      // "σ'v at 12 m": a symbol in Greek letters that names no input is a result's.
+      const bool greek_result = [&] {
+        std::size_t k = at - 2;
+        std::string written = tokens[k].text;
+        if (k >= 2 && tokens[k - 1].text == "'" && !tokens[k - 1].after_space && !tokens[k].after_space) {
+          written = tokens[k - 2].text + "'" + written;
+          k -= 2;
+        }
+        const Token& symbol = tokens[k];
+        const bool greek = symbol.kind == TokenKind::Word &&
+                           std::any_of(symbol.text.begin(), symbol.text.end(), [](char c) { return (c & 0x80) != 0; });
+        return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) && input_named_by(procedure, written) == nullptr;
+      }();
+      if (!greek_result && (said == 0 || !all_result || !only_result)) continue;
+      const std::size_t extra = number.percent ? 1 : number.unit ? number.unit->count : 0;
+      number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, extra);
+      number.after_result = true;
+    }
+  }
+  // "ponded from t = 0 ... after 2.5 h": a zero written as the instant or
+  // place counted from leaves its input to the value of its kind.
+  for (const std::string& symbol : state.unitless_zeros) {
+    const InputSpec* input = nullptr;
+    for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
+    const Dimension* dim = input != nullptr ? dimensioned_kind(kinds, input->kind) : nullptr;
+    if (dim == nullptr) continue;
+    bool origin = false;
+    for (std::size_t k = 1; k + 2 < n && !origin; ++k) {
+      origin = tokens[k].text == symbol && tokens[k + 1].text == "=" && tokens[k + 2].text == "0" &&
+               (tokens[k - 1].lower == "from" || tokens[k - 1].lower == "since");
+    }
+    const bool rival = std::any_of(numbers.begin(), numbers.end(), [&](const StatedNumber& number) {
+      return !number.unsure && number.unit && number.unit->parsed.dim == *dim;
+    });
+    if (origin && rival) input_map_remove(state.inputs, symbol);
+  }
+  // "σ'v0 at mid-depth 72 kPa", "Δσ 48 kPa": a symbol in Greek letters
+  // before a value names its input as its own words would.
+  const bool any_greek = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+    return t.kind == TokenKind::Word && std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+  });
+  for (StatedNumber& number : any_greek ? std::span<StatedNumber>(numbers) : std::span<StatedNumber>()) {
+    std::size_t counted = 0;
+    for (std::size_t k = number.token; k-- > 0 && counted < 5;) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.lower == "and" ||
+          (t.kind == TokenKind::Punct && std::string_view(".,;:?!").find(t.text) != std::string_view::npos)) {
+        break;
+      }
+      if (t.kind != TokenKind::Word) continue;
+      ++counted;
+      if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; })) continue;
+      std::string written = t.text;
+      if (k + 2 < number.token && (tokens[k + 1].text == "'" || tokens[k + 1].text == "\u2032") &&
+          !tokens[k + 1].after_space && !tokens[k + 2].after_space && tokens[k + 2].kind == TokenKind::Word) {
+        written += tokens[k + 1].text + tokens[k + 2].text;
+      }
+      if (const InputSpec* input = input_named_by(procedure, written)) {
+        number.greek_named = input;
+        break;
+      }
+    }
+  }
   const std::vector<const InputSpec*> inputs = free_numeric_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
   std::vector<const Dimension*> dims;
@@ -642,17 +893,87 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       const std::string_view noun = measured_noun(tokens[next].word.normal);
       if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
         measured[r] = noun;
+        truncate_next(r, next + 1);
       }
-      // "a 900 mm pipe", "a 600 mm sewer": a pipe in mm is its diameter.
+      // "60 mm in diameter", "4 mm internal diameter".
+      constexpr std::string_view NOUNS[] = {"diameter", "thickness", "radius", "length", "width", "depth", "height"};
+      const auto measure = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word &&
+               std::find(std::begin(NOUNS), std::end(NOUNS), tokens[k].word.normal) != std::end(NOUNS);
+      };
+      const bool in_noun = tokens[next].lower == "in" && measure(next + 1);
+      const bool qualified = measured[r].empty() && measure(next + 1) &&
+                             (tokens[next + 1].word.normal == "diameter" || tokens[next + 1].word.normal == "thickness" ||
+                              tokens[next + 1].word.normal == "radius") &&
+                             !is_stop_word(tokens[next].word.normal);
+      if (in_noun || qualified) {
+        measured[r] = tokens[next + 1].word.normal;
+        truncate_next(r, next + 2);
+      }
+      // "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a pipe in mm is its diameter.
       constexpr std::string_view PIPES[] = {"pipe", "sewer", "culvert", "main", "conduit", "drain"};
       const std::string_view unit = numbers[r].unit ? std::string_view(numbers[r].unit->unit_text) : "";
-      if ((unit == "mm" || unit == "cm") &&
-          std::find(std::begin(PIPES), std::end(PIPES), tokens[next].word.normal) != std::end(PIPES)) {
+      const auto pipe = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+               std::find(std::begin(PIPES), std::end(PIPES), tokens[k].word.normal) != std::end(PIPES);
+      };
+      const std::size_t pipe_at = [&] {
+        for (std::size_t k = next; k < next + 2; ++k) {
+          if (pipe(k)) return k;
+          if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
+            return n;
+          }
+        }
+        return pipe(next + 2) ? next + 2 : n;
+      }();
+      if ((unit == "mm" || unit == "cm") && pipe_at < n) {
         measured[r] = "diameter";
+        truncate_next(r, pipe_at + 1);
+      }
+      // "a 6 m clay layer" is the layer's thickness.
+      const auto layer = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+               (tokens[k].word.normal == "layer" || tokens[k].word.normal == "stratum");
+      };
+      static const std::optional<Dimension> metre = [] {
+        const auto unit = parse_unit("m");
+        return unit ? std::optional<Dimension>(unit.value().dim) : std::nullopt;
+      }();
+      const bool length_unit = numbers[r].unit && !numbers[r].borrowed && metre && numbers[r].unit->parsed.dim == *metre;
+      if (measured[r].empty() && length_unit && numbers[r].token > 0 && (tokens[numbers[r].token - 1].lower == "a" ||
+                                                                          tokens[numbers[r].token - 1].lower == "the")) {
+        const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
+        if (at < n) {
+          measured[r] = "thickness";
+          truncate_next(r, at + 1);
+        }
       }
     }
   }
 
+  // "24 m of head": when an input of the value's kind holds the noun, only
+  // such an input takes it.
+  std::vector<bool> of_named(numbers.size(), false);
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    if (of_nouns[r].empty()) continue;
+    of_named[r] = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& input) {
+      const Dimension* dim = dimensioned_kind(kinds, input.kind);
+      if (dim == nullptr || !(*dim == numbers[r].unit->parsed.dim)) return false;
+      const WordSet held = input_words(input);
+      return std::any_of(of_nouns[r].begin(), of_nouns[r].end(),
+                         [&](const WindowWord& w) { return held.contains(w.word); });
+    });
+  }
+  // "successive 30-min periods", "a 5-hour time step": the time step of an interval input.
+  const auto step_noun = [&](std::size_t r) {
+    const std::size_t at = numbers[r].token;
+    if (!numbers[r].unit || numbers[r].unit->count != 2 || tokens[at + 1].text != "-" || at + 3 >= n) return false;
+    constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
+    const auto is_step = [&](const Token& t) {
+      return t.kind == TokenKind::Word && std::find(std::begin(STEPS), std::end(STEPS), t.word.normal) != std::end(STEPS);
+    };
+    return is_step(tokens[at + 3]) || (tokens[at + 3].word.normal == "time" && at + 4 < n && is_step(tokens[at + 4]));
+  };
   // A number whose unit is unknown fits no input.
   const auto compatible = [&](std::size_t r, std::size_t c) {
     const StatedNumber& number = numbers[r];
@@ -665,14 +986,15 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       return false;
     }
     if (!measured[r].empty() && !words[c].contains(measured[r])) return false;
+    if (of_named[r] && std::none_of(of_nouns[r].begin(), of_nouns[r].end(),
+                                    [&](const WindowWord& w) { return words[c].contains(w.word); })) {
+      return false;
+    }
     // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
     if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
         tokens[number.token + 3].kind == TokenKind::Word) {
       const Token& noun = tokens[number.token + 3];
-      // "successive 30-min periods" are the time step of an interval input.
-      constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
-      const bool step = std::find(std::begin(STEPS), std::end(STEPS), noun.word.normal) != std::end(STEPS) &&
-                        (words[c].contains("interval") || words[c].contains("step"));
+      const bool step = step_noun(r) && (words[c].contains("interval") || words[c].contains("step"));
       const bool named = step || words[c].contains(noun.word.normal) ||
                          std::any_of(noun.also.begin(), noun.also.end(),
                                      [&](const std::string& w) { return words[c].contains(w); });
@@ -690,8 +1012,14 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   };
   ScoreMatrix matrix(numbers.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < numbers.size(); ++r) {
+    const bool step = step_noun(r);
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (compatible(r, c)) matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
+      if (!compatible(r, c)) continue;
+      matrix[r][c] = window_score(numbers[r].window, words[c], index.idf);
+      if (numbers[r].greek_named == inputs[c]) matrix[r][c] += 1.0f;
+      if (step && (words[c].contains("interval") || words[c].contains("step"))) {
+        matrix[r][c] = std::max(matrix[r][c], 1.0f);
+      }
     }
   }
 
@@ -765,7 +1093,8 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     if (!other) matrix[r][only] += 1.0f;
   }
 
-  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix);
+  std::vector<bool> in_run(numbers.size(), false);
+  place_ordered_runs(tokens, numbers, inputs, words, compatible, index, matrix, in_run);
   place_paired_values(tokens, numbers, inputs, compatible, matrix);
 
   // A value written right next to an input's own phrase goes to that input:
@@ -784,7 +1113,20 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
                            pieces_after(tokens, number.token + extra + 1, longest));
-    if (c && compatible(r, *c)) {
+    // "water table 4 m deep": a one-word phrase ("depth") that another
+    // input's meaning holds too names neither when the words say more of that one.
+    const auto outnamed = [&](std::size_t c) {
+      if (phrases[c].size() != 1) return false;
+      const float own = window_score(number.window, words[c], index.idf);
+      for (std::size_t other = 0; other < inputs.size(); ++other) {
+        if (other != c && compatible(r, other) && words[other].contains(phrases[c].front()) &&
+            window_score(number.window, words[other], index.idf) > own) {
+          return true;
+        }
+      }
+      return false;
+    };
+    if (c && compatible(r, *c) && !outnamed(*c)) {
       named[r] = c;
       matrix[r][*c] = std::max(matrix[r][*c], 1.0f);
     }
@@ -800,6 +1142,59 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
 
   Assignment assignment = assign_best(matrix, 1.5f);
+
+  // "nearer observation well 25 m away, saturated thickness 14.2 m": a value
+  // whose words name a family alike ("saturated thickness at r1", "at r2")
+  // goes with the member linked to the value placed right before it in the
+  // same statement.
+  const std::vector<std::vector<std::size_t>> families =
+      assignment.free_rows.empty() ? std::vector<std::vector<std::size_t>>() : ordered_families(inputs);
+  for (const std::vector<std::size_t>& a : families) {
+    for (const std::vector<std::size_t>& b : families) {
+      if (a == b || a.size() != b.size()) continue;
+      bool linked = true;
+      for (std::size_t i = 0; i < a.size() && linked; ++i) {
+        const std::vector<Token> meaning = tokenize_question(inputs[a[i]]->meaning);
+        linked = std::any_of(meaning.begin(), meaning.end(),
+                             [&](const Token& t) { return t.text == inputs[b[i]]->symbol; });
+      }
+      if (!linked) continue;
+      std::vector<std::size_t> still_free;
+      for (std::size_t r : assignment.free_rows) {
+        const float first = matrix[r][a.front()];
+        const bool alike = first > 0.0f && std::all_of(a.begin(), a.end(), [&](std::size_t c) {
+          return matrix[r][c] == first;
+        });
+        std::optional<std::pair<std::size_t, std::size_t>> before;  // the pair placed right before
+        for (std::size_t u = 0; u < r; ++u) {
+          const auto pair = std::find_if(assignment.pairs.begin(), assignment.pairs.end(),
+                                         [&](const auto& p) { return p.first == u; });
+          before = pair != assignment.pairs.end() ? std::optional(*pair) : std::nullopt;
+        }
+        std::optional<std::size_t> member;
+        if (alike && before) {
+          bool same_statement = true;
+          for (std::size_t k = numbers[before->first].token; k < numbers[r].token && same_statement; ++k) {
+            const std::string& t = tokens[k].text;
+            same_statement = t != "." && t != ";" && t != "?" && t != "!" && t != ")";
+          }
+          for (std::size_t i = 0; i < b.size() && same_statement; ++i) {
+            if (b[i] == before->second) member = a[i];
+          }
+        }
+        const bool free_member =
+            member && std::none_of(assignment.pairs.begin(), assignment.pairs.end(),
+                                   [&](const auto& p) { return p.second == *member; });
+        if (free_member && compatible(r, *member)) {
+          assignment.pairs.emplace_back(r, *member);
+          std::erase(assignment.free_columns, *member);
+        } else {
+          still_free.push_back(r);
+        }
+      }
+      assignment.free_rows = std::move(still_free);
+    }
+  }
 
   // One number and one required input left over, the number scoring nowhere:
   // they belong together when the input's meaning names nothing and the
@@ -819,7 +1214,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
     const StatedNumber& number = numbers[r];
     const InputSpec& input = *inputs[lone_input];
     const double x = tokens[number.token].number;
-    bool possible = all_zero && dims[lone_input] == nullptr && (input.type != "integer" || whole(x)) &&
+    bool possible = all_zero && !number.after_result && dims[lone_input] == nullptr && (input.type != "integer" || whole(x)) &&
                     number.unitless() && number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
     if (possible) {
       for (const OutputSpec& output : procedure.outputs) {
@@ -842,9 +1237,10 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   {
     std::vector<bool> taken(inputs.size(), false);
     for (const auto& [r, c] : assignment.pairs) taken[c] = true;
+    // "(years)": a pure number its meaning counts in a unit takes it as well.
     const auto fits = [&](std::size_t r, std::size_t c) {
-      return !taken[c] && !numbers[r].unitless() && dims[c] != nullptr && *dims[c] == numbers[r].unit->parsed.dim &&
-             compatible(r, c);
+      if (taken[c] || numbers[r].unitless() || !compatible(r, c)) return false;
+      return dims[c] != nullptr ? *dims[c] == numbers[r].unit->parsed.dim : counts_in[c].has_value();
     };
     std::vector<std::size_t> still_free;
     for (std::size_t r : assignment.free_rows) {
@@ -870,6 +1266,18 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
                       places_elsewhere(r, *inputs[only]) ||
                       names_quantity(stated_as(numbers[r].token), numbers[r].unit->parsed.dim, *inputs[only]);
       }
+      // A value of the same kind placed by words that would fit here as
+      // well as this one fits there: the words do not tell the two apart.
+      const auto words_for = [&](std::size_t row, std::size_t c) {
+        return compatible(row, c) ? window_score(numbers[row].window, words[c], index.idf) : 0.0f;
+      };
+      for (std::size_t p = 0; p < assignment.pairs.size() && !other_named; ++p) {
+        const auto [placed, c] = assignment.pairs[p];
+        if (named[placed] == c || !compatible(r, c) || !compatible(placed, only)) continue;
+        const float keep = words_for(placed, c) + words_for(r, only);
+        const float swap = words_for(placed, only) + words_for(r, c);
+        other_named = !(keep > 1.5f * swap);
+      }
       if (other_named) {
         still_free.push_back(r);
         continue;
@@ -883,14 +1291,33 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // Words that an input of the capability also holds ("4 m wide" beside a
   // result "discharge per unit width") do not make a value a result.
   WordSet any_input;
-  for (const InputSpec& input : procedure.inputs) {
+  for (const InputSpec& input : assignment.pairs.empty() ? std::span<const InputSpec>() : procedure.inputs) {
     for (const std::string& w : input_words(input)) any_input.insert(w);
   }
   // Nor do the words a question asks with: "What is the critical depth for
   // 5 m^3/s?" does not give the critical depth.
-  if (question_asks(tokens)) {
+  std::span<const Token> asking;
+  if (!assignment.pairs.empty() && question_asks(tokens)) {
     for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
+    // "how much head do I lose pumping 90 m^3/h": the asking words before
+    // the first value ask; they do not describe it.
+    // Not the words that state the value ("what flow gives a head loss of 5 m").
+    const auto [start, end] = question_clause(tokens);
+    std::size_t first = start;
+    while (first < end && first < n && tokens[first].kind != TokenKind::Number) ++first;
+    std::size_t stop = first;
+    if (stop > start && (tokens[stop - 1].lower == "of" || tokens[stop - 1].lower == "is" ||
+                         tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
+      stop = stop > start + 4 ? stop - 4 : start;
+    }
+    if (start < n && is_asking_verb(tokens[start])) asking = tokens.subspan(start, std::min(stop, n) - start);
   }
+  const auto asks_with = [&](const std::string& w) {
+    return std::any_of(asking.begin(), asking.end(), [&](const Token& t) {
+      return t.kind == TokenKind::Word &&
+             (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
+    });
+  };
   // Nor do the words of the capability's name that place a result rather
   // than name it ("sequent depth after the jump": the depth before the jump
   // is no sequent depth).
@@ -909,8 +1336,14 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
       }
     }
     std::erase_if(set, [&](const std::string& w) {
-      if (any_input.contains(w) || (subject.contains(w) && !head.contains(w))) return true;
+      if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
       if (!symbol_pieces_hold(output.symbol, w)) return false;
+      // The piece as the symbol writes it: "kPa" of sigma_eff_kPa.
+      for (const std::string& piece : split_pieces(output.symbol, '_')) {
+        if (lower_text(piece) != w) continue;
+        const auto unit = parse_unit(piece);
+        if (unit.ok() && !dimensionless(unit.value().dim)) return true;
+      }
       const auto unit = parse_unit(w);
       return unit.ok() && !dimensionless(unit.value().dim);
     });
@@ -918,6 +1351,7 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   }
   for (const auto& [r, c] : assignment.pairs) {
     if (named[r] == c) continue;  // its own phrase says what it is
+    if (in_run[r]) continue;       // the run's words and order say it
     // "thrust on a 6.3 m wall": after an article the value measures the
     // noun that follows it; the words before the article speak of another.
     const std::size_t at = numbers[r].token;

@@ -34,6 +34,7 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   const std::size_t n = tokens.size();
   Run run;
   std::vector<std::optional<UnitReading>> units;
+  std::string separator;
   std::size_t last = j;
   while (true) {
     run.items.push_back(last);
@@ -42,11 +43,15 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
     bool stepped = false;
     bool after_and = false;
-    if (k < n && tokens[k].text == ",") {
+    // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
+    if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
+        (separator.empty() || separator == tokens[k].text)) {
+      separator = tokens[k].text;
       ++k;
       stepped = true;
     }
-    if (k < n && tokens[k].lower == "and") {
+    // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
+    if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ";") {
       ++k;
       stepped = true;
       after_and = true;
@@ -86,6 +91,58 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   return run;
 }
 
+bool node_number(const Token& t) {
+  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
+         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+}
+
+// "pipes 1-2, 2-3, 3-4": node pairs written with a dash, two or more; the
+// tokens they take and the pairs.
+std::optional<std::pair<std::size_t, Json>> node_pairs(std::span<const Token> tokens, const std::vector<bool>& claimed,
+                                                       std::size_t j) {
+  const std::size_t n = tokens.size();
+  Json pairs = Json::array();
+  std::size_t k = j;
+  std::size_t last = j;
+  while (k < n && node_number(tokens[k]) && !claimed[k]) {
+    double b = 0.0;
+    std::size_t next = 0;
+    if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
+        node_number(tokens[k + 2]) && !claimed[k + 2]) {
+      b = tokens[k + 2].number;
+      next = k + 3;
+    } else if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
+               tokens[k + 1].text.starts_with("-") && !claimed[k + 1]) {
+      b = -tokens[k + 1].number;
+      next = k + 2;
+      if (!(b >= 0.0 && b == std::trunc(b))) break;
+    } else {
+      break;
+    }
+    // Node numbers are whole: written as such.
+    Json pair = Json::array();
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[k].number))));
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(b))));
+    pairs.push_back(std::move(pair));
+    last = next - 1;
+    k = next;
+    if (k < n && (tokens[k].text == "," || tokens[k].lower == "and")) ++k;
+    if (k < n && tokens[k].lower == "and") ++k;
+  }
+  if (pairs.items().size() < 2) return std::nullopt;
+  return std::pair{last, std::move(pairs)};
+}
+
+// "[1-2, 2-3, 3-4]": node pairs in brackets.
+std::optional<Json> node_pair_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::vector<Token> inner = tokenize_question(text.substr(1, text.size() - 2));
+  const std::vector<bool> claimed(inner.size(), false);
+  const auto found = node_pairs(inner, claimed, 0);
+  if (!found || found->first + 1 != inner.size()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace
 
 std::size_t list_depth(const Json& value) {
@@ -106,7 +163,11 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
   if (n == 0) return lists;
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   bool takes_lists = false;
-  for (const InputSpec& input : procedure.inputs) takes_lists = takes_lists || is_list_type(input.type);
+  bool takes_pairs = false;
+  for (const InputSpec& input : procedure.inputs) {
+    takes_lists = takes_lists || is_list_type(input.type);
+    takes_pairs = takes_pairs || input.type == "edges";
+  }
   std::size_t parenthesised = 0;
   for (const Token& t : tokens) {
     if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
@@ -126,11 +187,19 @@ std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const P
         continue;
       }
       if (std::optional<Json> list = read_list_literal(t.text)) {
-        lists.push_back({j, std::move(*list)});
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0});
+      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0});
       } else {
         state.doubts.emplace_back(doubt::NOT_NUMBER_LIST);
       }
       state.claimed[j] = true;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
+      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
+      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0});
+      j = last + 1;
+      continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
       if (run.items.size() >= 2) {
@@ -164,8 +233,10 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
     return list.value;
   }
   const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
-  // "annual maxima (any unit; ...)" keeps the numbers as written.
-  const bool any_unit = lower_text(input.meaning).find("any unit") != std::string::npos;
+  // "annual maxima (any unit; ...)" keeps the numbers as written, and so
+  // do "simulated values, same unit and order" beside them.
+  const std::string meaning = lower_text(input.meaning);
+  const bool any_unit = meaning.find("any unit") != std::string::npos || meaning.find("same unit") != std::string::npos;
   if (!own) return dimensionless(unit.parsed.dim) || any_unit ? std::optional<Json>(list.value) : std::nullopt;
   Json value = Json::array();
   for (std::size_t k : list.items) {
@@ -214,9 +285,29 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
       (list.items.empty() || list.items.size() >= 3)) {
     --at;
   }
-  if (at == 0 || tokens[at - 1].kind != TokenKind::Word) return label;
-  label.input = input_named_by(procedure, tokens[at - 1].text);
-  if (label.input != nullptr && !is_list_type(label.input->type)) label.input = nullptr;
+  // "σ3' = 100, 200", "σ1' at failure 318, 606": the symbol, primed, may
+  // stand before words of its own meaning.
+  const auto primed = [&](std::size_t k) {
+    return k >= 2 && (tokens[k - 1].text == "'" || tokens[k - 1].text == "\u2032") && !tokens[k - 1].after_space &&
+           tokens[k - 2].kind == TokenKind::Word;
+  };
+  std::vector<std::size_t> between;  // words between the symbol and the list
+  for (std::size_t k = at; k > 0 && between.size() <= 3;) {
+    const std::size_t name = primed(k) ? k - 2 : k - 1;
+    if (tokens[name].kind != TokenKind::Word) break;
+    const InputSpec* input = input_named_by(procedure, tokens[name].text);
+    if (input != nullptr && is_list_type(input->type)) {
+      const WordSet own = input_words(*input);
+      const bool own_words = std::all_of(between.begin(), between.end(), [&](std::size_t w) {
+        return is_stop_word(tokens[w].word.normal) || own.contains(tokens[w].word.normal);
+      });
+      if (own_words) label.input = input;
+      break;
+    }
+    if (primed(k)) break;
+    between.push_back(k - 1);
+    k = k - 1;
+  }
   return label;
 }
 
@@ -263,7 +354,8 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     // Two numbers are a list only when "and" joins them ("800 m and 1200
     // m"): after a comma alone the second may open another statement
     // ("water content 30 %, 40 % fines").
-    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and";
+    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
+                        tokens[list.items[1] - 1].lower == "then";
     if (list.items.size() == 2 && (!named || !joined)) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
@@ -285,6 +377,22 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     matrix.push_back(std::move(row));
     values.push_back(std::move(row_values));
   }
+  // A list its input's symbol names goes there, and that input takes no
+  // list its symbol does not name.
+  std::vector<bool> labelled_row(lists.size(), false);
+  for (std::size_t r = 0; r < lists.size(); ++r) {
+    const ListLabel label = list_label(tokens, *lists[r], procedure);
+    const auto c = std::find(free.begin(), free.end(), label.input);
+    if (label.input == nullptr || c == free.end() || !values[r][c - free.begin()]) continue;
+    const std::size_t col = c - free.begin();
+    labelled_row[r] = true;
+    for (std::size_t other = 0; other < matrix[r].size(); ++other) {
+      if (other != col) matrix[r][other] = 0.0f;
+    }
+    for (std::size_t other = 0; other < lists.size(); ++other) {
+      if (other != r && list_label(tokens, *lists[other], procedure).input != label.input) matrix[other][col] = 0.0f;
+    }
+  }
   const auto place = [&](std::size_t r, std::size_t c) {
     input_map_insert(state.inputs, free[c]->symbol, InputValue::json(*values[r][c]));
   };
@@ -294,7 +402,22 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     for (const auto& row : matrix) {
       for (float x : row) any_score = any_score || x > 0.0f;
     }
-    const Assignment assignment = assign_best(matrix, 1.25f);
+    Assignment assignment = assign_best(matrix, 1.25f);
+    // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
+    // symbol, the one left goes to the one list input left that takes it.
+    if (assignment.free_rows.size() == 1 &&
+        std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
+                    [&](const auto& pair) { return labelled_row[pair.first]; })) {
+      const std::size_t r = assignment.free_rows.front();
+      std::vector<std::size_t> takers;
+      for (std::size_t c : assignment.free_columns) {
+        if (values[r][c]) takers.push_back(c);
+      }
+      if (takers.size() == 1) {
+        assignment.pairs.emplace_back(r, takers.front());
+        assignment.free_rows.clear();
+      }
+    }
     if (assignment.free_rows.empty()) {
       for (const auto& [r, c] : assignment.pairs) place(r, c);
       return;

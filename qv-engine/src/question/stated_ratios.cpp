@@ -35,6 +35,14 @@ char side_letter(std::span<const Token> tokens, std::size_t at) {
   return t.lower[0];
 }
 
+// "1 in 100 year flood" is a return period, not a slope.
+bool years_after(std::span<const Token> tokens, std::size_t at) {
+  if (at < tokens.size() && tokens[at].text == "-") ++at;
+  if (at >= tokens.size()) return false;
+  const std::string& w = tokens[at].lower;
+  return w == "year" || w == "years" || w == "yr" || w == "yrs";
+}
+
 std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
   const std::size_t n = tokens.size();
   if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
@@ -51,9 +59,13 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
     r.b_side = side_letter(tokens, k + 2);
     if (r.b_side != 0) ++r.last;
     if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
+    // "for 1998-2007: 312, 488, ...": a colon that opens a list joins no ratio.
+    if (r.last + 2 < n && tokens[r.last + 1].text == "," && tokens[r.last + 2].kind == TokenKind::Number) {
+      return std::nullopt;
+    }
   } else if (r.a_side == 0 && r.a == 1.0 && k + 1 < n && tokens[k].lower == "in" &&
              tokens[k + 1].kind == TokenKind::Number &&
-             !claimed[k + 1] && !unit_after_number(tokens, k + 1)) {
+             !claimed[k + 1] && !unit_after_number(tokens, k + 1) && !years_after(tokens, k + 2)) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
     r.written_in = true;

@@ -34,8 +34,15 @@ constexpr GreekName GREEK[] = {
 // name or its initial; at most 16 forms.
 std::vector<std::string> symbol_forms(std::string_view written) {
   std::vector<std::string> forms{""};
+  bool after_sigma = false;
   for (char32_t c : decode_chars(written, 40)) {
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
+    // "σ'v0", "Δσz": the vertical stress's subscript, which symbols leave out.
+    if (after_sigma && (c == U'v' || c == U'z')) {
+      after_sigma = false;
+      continue;
+    }
+    after_sigma = c == U'\u03c3' || c == U'\u03a3';
     const GreekName* greek = nullptr;
     for (const GreekName& g : GREEK) {
       if (c == g.lower || c == g.upper) greek = &g;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/reader_word_sets.hpp"
 #include "qv/question/value_placement.hpp"
 #include "text_chars.hpp"
@@ -27,6 +28,7 @@ struct WordedValue {
   std::string_view phrase;
   std::string_view input;
   double value;
+  std::string_view unit = {};  // a value of a quantity with a unit: "hourly" depths, 1 h apart
 };
 constexpr WordedValue WORDED_VALUES[] = {
     {"cohesionless", "cohesion", 0.0},
@@ -44,6 +46,8 @@ constexpr WordedValue WORDED_VALUES[] = {
     {"water table at the ground surface", "depth water table", 0.0},
     {"water table at the surface", "depth water table", 0.0},
     {"water table at ground level", "depth water table", 0.0},
+    {"hourly", "interval", 1.0, "h"},
+    {"daily", "interval", 1.0, "day"},
 };
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
@@ -82,8 +86,28 @@ void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& pro
     }
     if (found != 1) continue;
     const double x = entry.value;
-    // Zero is zero in every unit; any other worded value is a pure number.
-    if (x != 0.0 && dimensioned_kind(kinds, target->kind) != nullptr) continue;
+    // Zero is zero in every unit; any other worded value is a pure number
+    // or one in the unit the entry names, of the input's kind.
+    const Dimension* dim = dimensioned_kind(kinds, target->kind);
+    if (!entry.unit.empty()) {
+      const auto unit = parse_unit(entry.unit);
+      if (dim == nullptr || !unit || !(unit.value().dim == *dim)) continue;
+      // "routing at 1-day intervals, for daily inflows": the number says it.
+      const WordSet own = input_words(*target);
+      bool stated = false;
+      for (std::size_t i = 0; i < n && !stated; ++i) {
+        if (tokens[i].kind != TokenKind::Number) continue;
+        const std::optional<UnitReading> written = stated_unit(tokens, i);
+        if (!written || !(written->parsed.dim == *dim)) continue;
+        const std::size_t after = i + 1 + written->count;
+        stated = (i > 0 && tokens[i - 1].lower == "every") ||
+                 (after < n && tokens[after].kind == TokenKind::Word && own.contains(tokens[after].word.normal));
+      }
+      if (stated) continue;
+      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(x) + " " + std::string(entry.unit)));
+      continue;
+    }
+    if (x != 0.0 && dim != nullptr) continue;
     for (std::size_t k = 0; k < words.size(); ++k) {
       if (negation_word(words[k])) state.negations_read.push_back(*at + k);
     }

@@ -48,6 +48,8 @@ bool question_asks(std::span<const Token> tokens);
 std::vector<std::string> asked_words(std::span<const Token> tokens);
 // The same with the tokens of the words; no complement.
 PhraseWords asked_phrase(std::span<const Token> tokens);
+// The same with its complement.
+PhraseWords asked_phrase_and_complement(std::span<const Token> tokens);
 
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);
