@@ -258,6 +258,28 @@ Window list_window(std::span<const Token> tokens, const StatedList& list) {
   return window;
 }
 
+// A deviator stress is no principal stress, a bulk density no dry density:
+// these qualifiers make a quantity of its own, and a list they qualify goes
+// only to an input whose words hold them.
+constexpr std::string_view OTHER_QUANTITY_QUALIFIERS[] = {"deviator", "bulk"};
+
+// Whether a qualifier above stands in the words right before the list
+// ("deviator stresses at failure 210, ...", "bulk densities = [...]") and
+// the input's words lack it.
+bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own) {
+  std::size_t k = first;
+  while (k > 0 && (tokens[k - 1].unit || tokens[k - 1].text == "=" || tokens[k - 1].text == ":" ||
+                   tokens[k - 1].text == "(" || tokens[k - 1].text == ")"))
+    --k;
+  for (int words = 0; k > 0 && words < 5 && tokens[k - 1].kind == TokenKind::Word; ++words) {
+    const std::string& w = tokens[--k].word.normal;
+    for (std::string_view q : OTHER_QUANTITY_QUALIFIERS) {
+      if (w == q && !own.contains(w)) return true;
+    }
+  }
+  return false;
+}
+
 struct ListLabel {
   const InputSpec* input = nullptr;
   std::optional<UnitReading> unit;
@@ -346,6 +368,7 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     bool named = false;
     for (std::size_t c = 0; c < free.size(); ++c) {
       row_values[c] = list_value(tokens, list, *free[c]);
+      if (row_values[c] && qualified_as_other(tokens, list.token, words[c])) row_values[c].reset();
       if (!row_values[c]) continue;
       row[c] = window_score(window, words[c], index.idf);
       if (label.input == free[c]) row[c] += 2.0f;
