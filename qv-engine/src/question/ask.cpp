@@ -178,7 +178,7 @@ constexpr std::string_view FOREIGN_PREFIX = "the question asks about '";
 
 // The word of a doubt that the question asks about a word the capability
 // does not mention, when it is a word; empty for signs.
-std::string foreign_word(const std::string& doubt, std::span<const Token> tokens) {
+std::string foreign_word(const std::string& doubt) {
   if (!doubt.starts_with(FOREIGN_PREFIX)) return {};
   const std::size_t end = doubt.find('\'', FOREIGN_PREFIX.size());
   if (end == std::string::npos) return {};
@@ -190,8 +190,7 @@ std::string foreign_word(const std::string& doubt, std::span<const Token> tokens
 // A word the capability does not mention speaks against a reading only when
 // another capability that does mention it reads the question completely
 // ("Manning's equation" is no rival to a complete Manning reading).
-void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityIndex& index,
-                               std::span<const Token> tokens) {
+void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityIndex& index) {
   std::vector<const Reading*> complete;
   for (const Reading& r : readings) {
     if (reading_complete(r)) complete.push_back(&r);
@@ -199,7 +198,7 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   std::vector<std::pair<Reading*, std::string>> dropped;
   for (Reading& reading : readings) {
     for (const std::string& d : reading.doubts) {
-      const std::string word = foreign_word(d, tokens);
+      const std::string word = foreign_word(d);
       if (word.empty() || is_operator_word(word)) continue;
       const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
         if (other->key == reading.key) return false;
@@ -374,7 +373,7 @@ Json ask(const Model& model, std::string_view question) {
     readings.push_back(std::move(reading));
   }
   drop_sibling_doubts_without_rival(readings, model, tokens);
-  drop_doubts_without_rival(readings, index, tokens);
+  drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
 
   for (Reading& r : readings) {

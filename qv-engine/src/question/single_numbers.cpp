@@ -1165,11 +1165,12 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
         const bool alike = first > 0.0f && std::all_of(a.begin(), a.end(), [&](std::size_t c) {
           return matrix[r][c] == first;
         });
-        std::optional<std::pair<std::size_t, std::size_t>> before;  // the pair placed right before
-        for (std::size_t u = 0; u < r; ++u) {
+        // The pair placed for the number right before, if that one is placed.
+        const std::pair<std::size_t, std::size_t>* before = nullptr;
+        if (r > 0) {
           const auto pair = std::find_if(assignment.pairs.begin(), assignment.pairs.end(),
-                                         [&](const auto& p) { return p.first == u; });
-          before = pair != assignment.pairs.end() ? std::optional(*pair) : std::nullopt;
+                                         [&](const auto& p) { return p.first == r - 1; });
+          if (pair != assignment.pairs.end()) before = &*pair;
         }
         std::optional<std::size_t> member;
         if (alike && before) {
