@@ -552,20 +552,23 @@ void place_paired_values(std::span<const Token> tokens, const std::vector<Stated
 
 namespace {
 
+// A hyphen with no blank before it ("1-in-100-year").
+bool glued_dash(const Token& t) { return t.text == "-" && !t.after_space; }
+
 // The N of "1-in-N-year" or "1 in N years": a return period of N years.
 bool one_in_years(std::span<const Token> tokens, std::size_t at) {
   const std::size_t n = tokens.size();
   std::size_t k = at;
-  if (k >= 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space) --k;
+  if (k >= 1 && glued_dash(tokens[k - 1])) --k;
   if (k < 2 || tokens[k - 1].lower != "in") return false;
   std::size_t one = k - 2;
-  if (tokens[one].text == "-" && !tokens[one].after_space && one > 0) --one;
+  if (glued_dash(tokens[one]) && one > 0) --one;
   const bool is_one = (tokens[one].kind == TokenKind::Number && tokens[one].number == 1.0 &&
                        tokens[one].text.find_first_of(".eE") == std::string::npos) ||
                       tokens[one].lower == "one";
   if (!is_one) return false;
   std::size_t next = at + 1;
-  if (next < n && tokens[next].text == "-" && !tokens[next].after_space) ++next;
+  if (next < n && glued_dash(tokens[next])) ++next;
   if (next >= n) return false;
   const std::string& word = tokens[next].lower;
   return word == "year" || word == "years" || word == "yr" || word == "yrs";
@@ -575,10 +578,10 @@ bool one_in_years(std::span<const Token> tokens, std::size_t at) {
 bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
   const std::size_t n = tokens.size();
   std::size_t k = at + 1;
-  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  if (k < n && glued_dash(tokens[k])) ++k;
   if (k >= n || tokens[k].lower != "in") return false;
   ++k;
-  if (k < n && tokens[k].text == "-" && !tokens[k].after_space) ++k;
+  if (k < n && glued_dash(tokens[k])) ++k;
   return k < n && tokens[k].kind == TokenKind::Number && one_in_years(tokens, k);
 }
 
