@@ -110,12 +110,14 @@ TEST(SvgRender, UnreadableTextsHaveNoImage) {
 
 TEST(SvgRender, DarkThemeSwapsThePaletteEverywhere) {
   const std::string svg =
-      R"(<style>.a{fill:#85828f}</style><rect fill="#7f7c8a"/><line stroke="#8a8794"/><rect fill="#85828e"/>)";
+      R"(<style>.a{fill:#6b6878;stroke:#ffffff}</style><rect fill="#66636f"/><line stroke="#8a8794"/>)"
+      R"(<text fill="#b35f00"/><rect fill="#6b6877"/>)";
   EXPECT_EQ(desktop::swap_to_dark_palette(svg),
-            R"(<style>.a{fill:#b4b1bf}</style><rect fill="#b9b6c4"/><line stroke="#a19eac"/><rect fill="#85828e"/>)");
-  const auto light = render_svg_figure(document(R"(<rect width="10" height="10" fill="#85828f"/>)"), false, 1.0f);
-  const auto dark = render_svg_figure(document(R"(<rect width="10" height="10" fill="#85828f"/>)"), true, 1.0f);
-  EXPECT_EQ(pixel(*light, 5, 5)[0], 0x85);
+            R"(<style>.a{fill:#b4b1bf;stroke:#1d1c25}</style><rect fill="#b9b6c4"/><line stroke="#a19eac"/>)"
+            R"(<text fill="#e08a1c"/><rect fill="#6b6877"/>)");
+  const auto light = render_svg_figure(document(R"(<rect width="10" height="10" fill="#6b6878"/>)"), false, 1.0f);
+  const auto dark = render_svg_figure(document(R"(<rect width="10" height="10" fill="#6b6878"/>)"), true, 1.0f);
+  EXPECT_EQ(pixel(*light, 5, 5)[0], 0x6b);
   EXPECT_EQ(pixel(*dark, 5, 5)[0], 0xb4);
 }
 

@@ -23,10 +23,16 @@ namespace desktop {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> DARK_PALETTE = {{
-    {"#85828f", "#b4b1bf"},
-    {"#7f7c8a", "#b9b6c4"},
+// The figures' light colours and the dark theme's; the card's white becomes
+// the dark card, so that the halos under texts keep matching it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> DARK_PALETTE = {{
+    {"#6b6878", "#b4b1bf"},
+    {"#66636f", "#b9b6c4"},
     {"#8a8794", "#a19eac"},
+    {"#b35f00", "#e08a1c"},
+    {"#0f7f55", "#18a874"},
+    {"#c02a60", "#ff5c93"},
+    {"#ffffff", "#1d1c25"},
 }};
 
 // Generic families name the embedded faces; so does the renderer's own
