@@ -219,6 +219,19 @@ std::vector<std::string> fitted_title(std::string_view title, double length, boo
   return {fit_title(title, chars)};
 }
 
+// One text element a line: `head` and `tail` surround the line's place,
+// which is the first of `places` for one line, the second and third for two.
+void write_title(std::string& out, const std::vector<std::string>& lines, std::string_view head,
+                 const std::array<const char*, 3>& places, std::string_view tail) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += head;
+    out += places[lines.size() == 1 ? 0 : i + 1];
+    out += tail;
+    append_escaped(out, lines[i]);
+    out += "</text>";
+  }
+}
+
 }  // namespace
 
 double AxisScale::position(double value) const {
@@ -272,25 +285,13 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
   // A title in two lines moves up, or left, to keep clear of the tick
   // labels and the document's edge.
   if (!x_label.empty()) {
-    const std::vector<std::string> lines = fitted_title(x_label, X_TITLE_LENGTH, true, X_TITLE_CHARS);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out += "<text class=\"qvp-l\" x=\"300.0\" y=\"";
-      out += lines.size() == 1 ? "326" : i == 0 ? "316" : "333";
-      out += "\" text-anchor=\"middle\">";
-      append_escaped(out, lines[i]);
-      out += "</text>";
-    }
+    write_title(out, fitted_title(x_label, X_TITLE_LENGTH, true, X_TITLE_CHARS), "<text class=\"qvp-l\" x=\"300.0\" y=\"",
+                {"326", "316", "333"}, "\" text-anchor=\"middle\">");
   }
   if (!y_label.empty()) {
-    const std::vector<std::string> lines =
-        fitted_title(y_label, Y_TITLE_LENGTH, y_tick_chars <= Y_TITLE_TICK_CHARS, 34);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out += "<text class=\"qvp-l\" transform=\"translate(";
-      out += lines.size() == 1 ? "16" : i == 0 ? "13" : "30";
-      out += ",161.0) rotate(-90)\" text-anchor=\"middle\">";
-      append_escaped(out, lines[i]);
-      out += "</text>";
-    }
+    write_title(out, fitted_title(y_label, Y_TITLE_LENGTH, y_tick_chars <= Y_TITLE_TICK_CHARS, 34),
+                "<text class=\"qvp-l\" transform=\"translate(", {"16", "13", "30"},
+                ",161.0) rotate(-90)\" text-anchor=\"middle\">");
   }
   write_top_note(out, note);
 }

@@ -98,15 +98,24 @@ struct Area {
   bool overlaps(const Area& o) const { return left < o.right && right > o.left && top < o.bottom && bottom > o.top; }
 };
 
-// What a label keeps clear of: the visible parts of the curves, their dots
-// and the marker.
+// What a label keeps clear of: the visible parts of the curves and their
+// dots.
 struct Obstacles {
   std::vector<std::array<double, 4>> segments;
   std::vector<std::array<double, 3>> circles;  // centre and radius
+  // The segments that reach each cell of a grid over the plot, so that a
+  // box looks only at those near it.
+  std::vector<std::vector<std::size_t>> cells;
 
-  // The least distance from the box to any of them; 0 where they meet.
-  double distance(const Area& box) const;
+  void add_segment(const std::array<double, 4>& segment);
+  // The least distance from the box to any of them, 0 where they meet, and
+  // never more than ROOM; once below `enough` the search stops with what it
+  // found so far.
+  double room(const Area& box, double enough = 0) const;
 };
+
+// Room beyond this counts as plenty.
+constexpr double ROOM = 12;
 
 Obstacles chart_obstacles(const std::vector<LineSeries>& series, const AxisScale& x, const AxisScale& y,
                           bool discrete);
@@ -164,7 +173,7 @@ std::optional<Area> draw_bands(std::string& out, const std::vector<ShadeMark>& m
       const double left = corner.right ? PLOT_RIGHT - 8 - text_right : PLOT_LEFT + 8;
       const double box_top = corner.top ? PLOT_TOP + 4 : PLOT_BOTTOM - 4 - rows_height;
       const Area candidate{left - 4, box_top, left + text_right + 4, box_top + rows_height};
-      const double room = std::min(obstacles.distance(candidate), 12.0);
+      const double room = obstacles.room(candidate);
       if (room > best) {
         best = room;
         box = candidate;
@@ -243,15 +252,44 @@ double point_to_segment(double x, double y, const std::array<double, 4>& s) {
   return std::hypot(x - (s[0] + t * dx), y - (s[1] + t * dy));
 }
 
-double Obstacles::distance(const Area& box) const {
-  double least = INFINITY;
-  for (const std::array<double, 4>& s : segments) {
-    if (clipped(s, box)) return 0;
-    least = std::min({least, point_to_box(s[0], s[1], box), point_to_box(s[2], s[3], box),
-                      point_to_segment(box.left, box.top, s), point_to_segment(box.right, box.top, s),
-                      point_to_segment(box.left, box.bottom, s), point_to_segment(box.right, box.bottom, s)});
+constexpr double CELL = 16;
+constexpr std::size_t COLUMNS = 26;  // 408 / 16, rounded up
+constexpr std::size_t ROWS = 15;     // 234 / 16, rounded up
+
+std::size_t column_of(double x) {
+  return static_cast<std::size_t>(std::clamp((x - PLOT_LEFT) / CELL, 0.0, double(COLUMNS - 1)));
+}
+std::size_t row_of(double y) { return static_cast<std::size_t>(std::clamp((y - PLOT_TOP) / CELL, 0.0, double(ROWS - 1))); }
+
+void Obstacles::add_segment(const std::array<double, 4>& segment) {
+  if (cells.empty()) cells.resize(COLUMNS * ROWS);
+  const std::size_t index = segments.size();
+  segments.push_back(segment);
+  for (std::size_t r = row_of(std::min(segment[1], segment[3])); r <= row_of(std::max(segment[1], segment[3])); ++r) {
+    for (std::size_t c = column_of(std::min(segment[0], segment[2])); c <= column_of(std::max(segment[0], segment[2]));
+         ++c) {
+      cells[r * COLUMNS + c].push_back(index);
+    }
   }
+}
+
+double Obstacles::room(const Area& box, double enough) const {
+  double least = ROOM;
   for (const std::array<double, 3>& c : circles) least = std::min(least, point_to_box(c[0], c[1], box) - c[2]);
+  if (cells.empty()) return std::max(least, 0.0);
+  // A segment farther than ROOM from the box lies in no cell of the box
+  // grown by ROOM; one seen twice is only measured twice.
+  for (std::size_t r = row_of(box.top - ROOM); r <= row_of(box.bottom + ROOM) && least >= enough; ++r) {
+    for (std::size_t c = column_of(box.left - ROOM); c <= column_of(box.right + ROOM) && least >= enough; ++c) {
+      for (const std::size_t i : cells[r * COLUMNS + c]) {
+        const std::array<double, 4>& s = segments[i];
+        if (clipped(s, box)) return 0;
+        least = std::min({least, point_to_box(s[0], s[1], box), point_to_box(s[2], s[3], box),
+                          point_to_segment(box.left, box.top, s), point_to_segment(box.right, box.top, s),
+                          point_to_segment(box.left, box.bottom, s), point_to_segment(box.right, box.bottom, s)});
+      }
+    }
+  }
   return std::max(least, 0.0);
 }
 
@@ -275,7 +313,7 @@ Obstacles chart_obstacles(const std::vector<LineSeries>& series, const AxisScale
         continue;
       }
       if (pen_down) {
-        if (auto seen = clipped({last_x, last_y, px, py}, plot)) out.segments.push_back(*seen);
+        if (auto seen = clipped({last_x, last_y, px, py}, plot)) out.add_segment(*seen);
       }
       if ((discrete || present <= 12) && dots++ < 64 && point_to_box(px, py, plot) == 0) {
         out.circles.push_back({px, py, 3});
@@ -296,7 +334,7 @@ constexpr double MARK_ASCENT = 11;
 constexpr double MARK_DESCENT = 4;
 constexpr double MARK_HALO = 2;
 constexpr double MARK_LINE = 17;
-constexpr double MARK_STEP = 3;
+constexpr double MARK_STEP = 6;
 
 // The label as one line, or as two split at " at " (else at the blank
 // nearest the middle).
@@ -332,7 +370,9 @@ struct Placed {
 Placed place_marker_label(const std::string& label, double px, double py, const Obstacles& obstacles,
                           const std::optional<Area>& legend) {
   // Room from the curves; the marker's own circle may come nearer.
-  const auto room = [&](const Area& box) { return std::min(obstacles.distance(box), point_to_box(px, py, box) - 3); };
+  const auto room = [&](const Area& box, double enough) {
+    return std::min(obstacles.room(box, enough), point_to_box(px, py, box) - 3);
+  };
   // The usual places first: beside the point, above it (below it near the
   // top), to its right, else to its left.
   const double w = MARK_CHAR * static_cast<double>(plain_text::code_point_count(label));
@@ -341,7 +381,7 @@ Placed place_marker_label(const std::string& label, double px, double py, const 
     const double left = right ? px + 10 : px - 10 - w;
     const Area box{left - MARK_HALO, ty - MARK_ASCENT - MARK_HALO, left + w + MARK_HALO, ty + MARK_DESCENT + MARK_HALO};
     const bool inside = box.left > PLOT_LEFT && box.right < PLOT_RIGHT && box.top > PLOT_TOP && box.bottom < PLOT_BOTTOM;
-    if (inside && !(legend && legend->overlaps(box)) && obstacles.distance(box) >= 6 &&
+    if (inside && !(legend && legend->overlaps(box)) && obstacles.room(box, 6) >= 6 &&
         point_to_box(px, py, box) >= 7) {
       return {{label}, right ? px + 10 : px - 10, ty, right ? "start" : "end"};
     }
@@ -392,13 +432,13 @@ Placed place_marker_label(const std::string& label, double px, double py, const 
     if (tier.layout >= candidates.size()) continue;
     for (const Candidate& c : candidates[tier.layout]) {
       if (c.near > tier.reach) break;
-      if (room(c.box) >= tier.room) return {layouts[tier.layout], c.left, c.baseline, "start"};
+      if (room(c.box, tier.room) >= tier.room) return {layouts[tier.layout], c.left, c.baseline, "start"};
     }
   }
   const Candidate* best = nullptr;
   double best_room = -1;
   for (const Candidate& c : candidates[0]) {
-    const double clear = room(c.box);
+    const double clear = room(c.box, best_room);
     if (clear > best_room) {
       best = &c;
       best_room = clear;

@@ -263,7 +263,7 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
       {at(200, 117), forty,
        // Too wide for either side of the point: the nearest place that keeps
        // clear of the line, under it.
-       "<text class=\"qvp-mt\" x=\"136.4\" y=\"266.0\" text-anchor=\"start\">" + forty + "</text>"},
+       "<text class=\"qvp-mt\" x=\"133.4\" y=\"269.0\" text-anchor=\"start\">" + forty + "</text>"},
       // On the rising line the place above and to the right would cross
       // it: the label goes to the side away from the curve.
       {at(204, 117), "peak", "<text class=\"qvp-mt\" x=\"290.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
