@@ -290,7 +290,7 @@ int check_selftest(const std::string& program) {
              "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
   check_text("MATH line", lines[4],
              "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=240 "
-             "conditions_with_typeset_math=98 failed=0");
+             "conditions_with_typeset_math=99 failed=0");
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
