@@ -168,13 +168,17 @@ int check_console(const std::string& program) {
   const std::string version = TITLE + " 1.2.0 (model civil_engineering)\n";
   const std::string usage = "usage: " + PROGRAM_NAME +
                             " [--open <model>/<capability>] [--theme dark|light] "
-                            "[--ask \"question\"] | --selftest | --version\n";
+                            "[--ask \"question\"] | --selftest | --version | --help\n";
+  const std::string options =
+      "Options: --open <model>/<capability>, --theme dark|light, --ask \"question\", --selftest, --version, --help.\n";
   struct Case {
     std::vector<std::string> args;
     int exit_code;
-    std::string out;
+    std::string out;  // the first line of standard output
     std::string err;
   };
+  // Refused lines run without a display: a program that went on to its
+  // window would end with 1 and the window's message.
   const Case cases[] = {
       {{"-V"}, 0, version, ""},
       {{"--version"}, 0, version, ""},
@@ -182,15 +186,19 @@ int check_console(const std::string& program) {
       {{"--help", "--version"}, 0, version, ""},
       {{"-h"}, 0, usage, ""},
       {{"--selftest", "-h"}, 0, usage, ""},
+      {{"--theme", "blue"}, 2, "", PROGRAM_NAME + ": --theme takes dark or light, not \"blue\".\n"},
+      {{"--open"}, 2, "", PROGRAM_NAME + ": --open needs a value: --open <model>/<capability>.\n"},
+      {{"--bogus"}, 2, "", PROGRAM_NAME + ": Unknown option \"--bogus\". " + options},
+      {{"--theme", "dark", "stray"}, 2, "", PROGRAM_NAME + ": Unexpected argument \"stray\". " + options},
   };
   for (const Case& c : cases) {
     std::string name = "arguments";
     for (const std::string& arg : c.args) name += " " + arg;
-    Captured got = run_captured(program, c.args, false);
+    Captured got = run_captured(program, c.args, c.exit_code != 0);
     check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == c.exit_code,
           name + ": " + describe_status(got.status) + ", want exit code " +
               std::to_string(c.exit_code));
-    check_text(name + ": standard output", got.out, c.out);
+    check_text(name + ": standard output", got.out.substr(0, got.out.find('\n') + 1), c.out);
     check_text(name + ": standard error", got.err, c.err);
   }
   return failures == 0 ? 0 : 1;
