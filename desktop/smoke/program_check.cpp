@@ -5,6 +5,8 @@
 //   desktop_program_check Window <program> [screenshot.png]
 //       its window on a private Xvfb server: class, title, sizes, icon, a
 //       drawn frame, and a clean exit when the window is closed.
+//   desktop_program_check SmallScreen <program> [screenshot.png]
+//       the same on an 800 x 600 screen, which the window fits.
 //   desktop_program_check Page <program> dark|light <screenshot.png>
 //       a computed capability page in that theme: its colours on screen,
 //       and no file written under a fresh HOME and cache folder.
@@ -46,6 +48,12 @@ constexpr int WIDTH = 1320;
 constexpr int HEIGHT = 860;
 constexpr int MIN_WIDTH = 760;
 constexpr int MIN_HEIGHT = 520;
+
+// The private server's screen; the window takes its size where it fits.
+int screen_width = 1600;
+int screen_height = 1000;
+int window_width() { return std::min(WIDTH, screen_width); }
+int window_height() { return std::min(HEIGHT, screen_height); }
 constexpr int ICON_SIZE = 256;
 
 using smoke::Clock;
@@ -392,9 +400,12 @@ void check_window_properties(Display* display, Window window) {
 
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);
-  check(
-      attributes.width == WIDTH && attributes.height == HEIGHT,
-      "inner size " + std::to_string(attributes.width) + " x " + std::to_string(attributes.height));
+  check(attributes.width == window_width() && attributes.height == window_height(),
+        "inner size " + std::to_string(attributes.width) + " x " + std::to_string(attributes.height) + " on a " +
+            std::to_string(screen_width) + " x " + std::to_string(screen_height) + " screen");
+  check(attributes.x >= 0 && attributes.y >= 0 && attributes.x + attributes.width <= screen_width &&
+            attributes.y + attributes.height <= screen_height,
+        "the window lies within the screen");
 
   XSizeHints hints{};
   long supplied = 0;
@@ -432,7 +443,7 @@ int shift_of(unsigned long mask) {
 
 // A screenshot of the window; nothing while it cannot be read.
 XImage* grab(Display* display, Window window) {
-  return XGetImage(display, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+  return XGetImage(display, window, 0, 0, unsigned(window_width()), unsigned(window_height()), AllPlanes, ZPixmap);
 }
 
 bool has_colour(XImage* image, unsigned rgb) {
@@ -586,7 +597,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
     std::puts("Xvfb is missing: the window test is skipped");
     return SKIPPED;
   }
-  auto server = start_xvfb();
+  auto server = start_xvfb(std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24");
   if (!server) {
     std::fputs("FAIL: Xvfb did not start\n", stderr);
     return 1;
@@ -649,7 +660,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window <program> [screenshot.png]\n",
+    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window|SmallScreen <program> [screenshot.png]\n",
                stderr);
     return 2;
   }
@@ -659,6 +670,11 @@ int main(int argc, char** argv) {
   if (mode == "NoDisplay") return check_no_display(program);
   if (mode == "SelfTest") return check_selftest(program);
   if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  if (mode == "SmallScreen") {
+    screen_width = 800;
+    screen_height = 600;
+    return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  }
   if (mode == "Page" && argc > 4) return check_window_on_xvfb(program, argv[4], std::string(argv[3]));
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;

@@ -752,6 +752,17 @@ TEST(GuiFrame, SidePanelWidth) {
 
 // ---- program entry ---------------------------------------------------------
 
+TEST(GuiEntry, TheTopBarFitsASmallScreen) {
+  Gui gui({}, false, 800, 600);
+  gui.frames(2);
+  for (const char* button : {"QUELTA", "Ask", "About", "\xE2\x98\xBE Dark"}) {
+    const auto* drawn = gui.find(button, "button");
+    ASSERT_NE(drawn, nullptr) << button;
+    EXPECT_GE(drawn->min.x, 0.0f) << button;
+    EXPECT_LE(drawn->max.x, 800.0f - 14) << button;
+  }
+}
+
 TEST(GuiEntry, OpenAskAndTheme) {
   struct Case {
     const char* open;

@@ -268,6 +268,17 @@ void draw_frame(GLFWwindow* window, ShellApp& app, FrameImage& image, bool only_
 
 }  // namespace
 
+WindowSize fit_window(const WindowSettings& settings, int area_width, int area_height, int frame_width,
+                      int frame_height) {
+  auto fit = [](int wanted, int area, int frame) { return area > 0 ? std::max(std::min(wanted, area - frame), 1) : wanted; };
+  WindowSize size;
+  size.width = fit(settings.width, area_width, frame_width);
+  size.height = fit(settings.height, area_height, frame_height);
+  size.min_width = std::min(settings.min_width, size.width);
+  size.min_height = std::min(settings.min_height, size.height);
+  return size;
+}
+
 std::optional<std::string> run_window_shell(const WindowSettings& settings,
                                             const AppCreator& create_app) {
   if (glfwInit() != GLFW_TRUE) return last_glfw_error();
@@ -286,22 +297,38 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   // Shown only once the icon and the size limits are in place.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 
+  // The window fits the screen it opens on: the primary monitor's work area,
+  // without the panels of the desktop.
+  int area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+    glfwGetMonitorWorkarea(monitor, &area_x, &area_y, &area_width, &area_height);
+  WindowSize size = fit_window(settings, area_width, area_height, 0, 0);
+
   // EGL first: choosing a GLX config reads every attribute of every config
   // the server offers, and each read asks the kernel for the process id;
   // on a software X server that is some 23,000 system calls before the
   // first frame. GLX stays for systems without EGL.
   glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-  GLFWwindow* window =
-      glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  GLFWwindow* window = glfwCreateWindow(size.width, size.height, settings.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-    window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+    window = glfwCreateWindow(size.width, size.height, settings.title.c_str(), nullptr, nullptr);
   }
   if (window == nullptr) return last_glfw_error();
   OnExit destroy_window([window] { glfwDestroyWindow(window); });
 
-  glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE,
-                          GLFW_DONT_CARE);
+  // Near the area's size the frame counts too; asking the window manager
+  // for it may wait for its answer, so a window with room to spare does not.
+  constexpr int FRAME_ROOM = 120;
+  if (area_width > 0 && area_height > 0 &&
+      (settings.width + FRAME_ROOM > area_width || settings.height + FRAME_ROOM > area_height)) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    size = fit_window(settings, area_width, area_height, left + right, top + bottom);
+    glfwSetWindowSize(window, size.width, size.height);
+    glfwSetWindowPos(window, area_x + left, area_y + top);
+  }
+  glfwSetWindowSizeLimits(window, size.min_width, size.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (settings.icon) {
     GLFWimage icon{settings.icon->width, settings.icon->height,
                    const_cast<unsigned char*>(settings.icon->pixels.data())};
