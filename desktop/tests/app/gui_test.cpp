@@ -631,13 +631,14 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_FALSE(gui.shows("Not read"));
 }
 
+ImGuiWindow* scroll_area() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+  return nullptr;
+}
+
 TEST(GuiPage, EveryPageOpensAtItsTop) {
   Gui gui({}, false, 760, 520);
-  auto scroll_area = [] {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-      if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
-    return static_cast<ImGuiWindow*>(nullptr);
-  };
   auto scrolled_down = [&] {
     ImGui::SetScrollY(scroll_area(), 400);
     gui.frame();
@@ -663,6 +664,46 @@ TEST(GuiPage, EveryPageOpensAtItsTop) {
     gui.host().run_all();
     gui.frame();
   }
+}
+
+TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
+  Gui gui({}, false, 800, 600);
+  auto in_view = [&](const std::string& label) {
+    const auto* drawn = gui.find(label);
+    const ImRect shown = scroll_area()->InnerRect;
+    return drawn != nullptr && drawn->min.y >= shown.Min.y && drawn->max.y <= shown.Max.y;
+  };
+  auto computed = [&] {
+    gui.host().run_all();
+    gui.frames(3);
+  };
+  // Opened from a link, the page starts at its top, the answer below it.
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+  computed();
+  ASSERT_TRUE(gui.shows("Answer"));
+  EXPECT_EQ(scroll_area()->Scroll.y, 0.0f);
+  EXPECT_FALSE(in_view("Answer"));
+
+  gui.key(ENTER);
+  computed();
+  EXPECT_TRUE(in_view("Answer"));
+
+  ImGui::SetScrollY(scroll_area(), 0);
+  gui.frame();
+  input(page(gui), "C").value = "sixty";
+  gui.key(ENTER);
+  computed();
+  EXPECT_TRUE(in_view("An input cannot be used"));
+
+  gui.app().ask = desktop::ASK_EXAMPLE;
+  desktop::submit_question(gui.app());
+  computed();
+  EXPECT_TRUE(in_view("Answer"));
+
+  gui.app().ask = "zzqx qqq";
+  desktop::submit_question(gui.app());
+  gui.frames(2);
+  EXPECT_TRUE(in_view("Not read"));
 }
 
 // ---- per-frame update ------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -596,6 +597,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     ui::space(10);
     if (page->outcome) {
       card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host); });
+      if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
         card(palette, [&] {
@@ -629,7 +631,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       page->form.target = page->form.default_target;
       page->filled_from_question = false;
     }
-    if (flags.compute || flags.reset) start_compute(app);
+    if (flags.compute || flags.reset) compute_in_view(app);
     if (alternative) apply_ask_result(app, alternative->first, alternative->second);
   }
   ui::space(24);

@@ -563,6 +563,8 @@ void spinner(float size) {
   record("spinner", "");
 }
 
+void scroll_into_view() { ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY); }
+
 void space(float height) { ImGui::Dummy(ImVec2(0, std::max(0.0f, height - ImGui::GetStyle().ItemSpacing.y))); }
 
 void image(ImTextureID texture, ImVec2 size) {
