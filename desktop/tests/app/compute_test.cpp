@@ -207,6 +207,10 @@ TEST(ComputeRequest, TypesTheValuesOfExplanations) {
       {"+2.5e3", "number", "2500.0"}, {"5.", "number", "5.0"},       {".5", "number", "0.5"},
       {"abc", "number", R"("abc")"}, {"1e999", "number", R"("1e999")"}, {".", "number", R"(".")"},
       {"1-2", "number", R"("1-2")"}, {"-", "number", R"("-")"},
+      // A long list shortened as people read it; a short one as typed.
+      {"1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 L/s", "vector", "\"1, 2, 3, 4, 5, \u2026 3 more, 9, 10, 11, 12, 13 L/s\""},
+      {"[1 2 3 4 5 6 7 8 9 10 11 12 13 14]", "vector", "\"[1, 2, 3, 4, 5, \u2026 4 more, 10, 11, 12, 13, 14]\""},
+      {"0, 40, 50, 30 L/s", "vector", R"("0, 40, 50, 30 L/s")"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qv::json_write(desktop::typed_input_value(row("x", c.value, "", "", c.type))), c.json) << c.value;

@@ -124,6 +124,9 @@ bool holds_one_number(const FormInput& row) { return row.input_type == "number" 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 qv::Json typed_value(const std::string& v, const std::string& input_type) {
+  if (input_type == "vector" || input_type == "edges") {
+    if (std::string shortened = short_list_value(v); shortened != v) return qv::Json(std::move(shortened));
+  }
   if (input_type == "boolean" && (equals_ignoring_case(v, "true") || equals_ignoring_case(v, "false"))) {
     return qv::Json(equals_ignoring_case(v, "true"));
   }
@@ -151,6 +154,26 @@ qv::Json typed_value(const std::string& v, const std::string& input_type) {
 }
 
 }  // namespace
+
+std::string short_list_value(std::string_view list) {
+  const std::string trimmed = trim_white_space(list);
+  std::string_view inner = trimmed;
+  const bool bracketed = inner.size() >= 2 && inner.front() == '[' && inner.back() == ']';
+  if (bracketed) inner = inner.substr(1, inner.size() - 2);
+  const bool commas = inner.find_first_of(",;") != std::string_view::npos;
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start <= inner.size()) {
+    std::size_t end = commas ? inner.find_first_of(",;", start) : inner.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = inner.size();
+    const std::string entry = trim_white_space(inner.substr(start, end - start));
+    if (!entry.empty()) entries.push_back(entry);
+    start = end + 1;
+  }
+  if (entries.size() <= qv::SHORT_LIST_MOST) return std::string(list);
+  const std::string shortened = qv::short_list_text(entries);
+  return bracketed ? "[" + shortened + "]" : shortened;
+}
 
 qv::Json typed_input_value(const FormInput& row) { return typed_value(trim_white_space(row.value), row.input_type); }
 

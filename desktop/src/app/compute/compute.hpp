@@ -48,8 +48,13 @@ struct SolveRequestText {
 SolveRequestText build_solve_request(const CapabilityForm& form);
 
 // The value of a row as an explanation shows it: a boolean, a number or the
-// text itself.
+// text itself, a long list shortened.
 qv::Json typed_input_value(const FormInput& row);
+
+// A list as a form or a question writes it ("0, 40, 50, 30 L/s", "[1-2,
+// 2-3]", "1 2 3"), shortened as people read it: the ends and the count of
+// the others. A list short enough comes back as it is.
+std::string short_list_value(std::string_view list);
 
 // A number written with its thousands grouped by commas ("1,200",
 // "-12,345.5 m"), without them; none for any other text.
