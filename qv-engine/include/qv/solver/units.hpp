@@ -54,6 +54,20 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
 // text is a quotient, and JSON true and false read as 1 and 0.
 std::optional<double> read_plain_number(const InputValue& value);
 
+// The unit that the meaning of a pure-number input counts in ("friction
+// angle (degrees)", "return period (years)", "pipe lengths in m"), when it
+// names one; not "%", which the percent rules handle.
+struct MeaningUnit {
+  std::string text;
+  ParsedUnit parsed;
+};
+std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
+
+// A stated number with its unit in the unit of such a meaning, or nothing
+// when the unit is not of that kind.
+std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
+                                      const ParsedUnit& unit);
+
 // A plain-number input written with the unit its meaning names: where the
 // meaning says degrees, "30°", "30 deg" or "30 degrees" (30) and any other
 // angle such as "0.5 rad" (converted to degrees); where it says %, "18 %"
