@@ -414,6 +414,37 @@ TEST(GuiForm, LayoutRules) {
   EXPECT_EQ(desktop::value_field_width(100, with_unit), 60.0f);
 }
 
+// A list field shows the unit of its numbers and takes another after them;
+// a length that names a station takes the surveyors' notation.
+TEST(GuiForm, ListUnitsAndStations) {
+  Gui gui;
+  auto answer = [&](const std::string& symbol) {
+    desktop::start_compute(gui.app());
+    gui.host().run_all();
+    gui.frame();
+    if (!page(gui).outcome) return std::string("<none>");
+    for (const auto& line : page(gui).outcome->lines)
+      if (line.symbol == symbol) return line.digits;
+    return page(gui).outcome->message;
+  };
+  desktop::open_capability(gui.app(), "civil_engineering", "hardy_cross_network", false);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("m^3/s", "label"));
+  EXPECT_TRUE(gui.shows("mm", "label"));
+  const std::string flows = answer("flows");
+  input(page(gui), "demands").value = "0, 40, 50, 30 L/s";
+  EXPECT_EQ(answer("flows"), flows);
+
+  desktop::open_capability(gui.app(), "civil_engineering", "vertical_parabolic_curve", false);
+  gui.frame();
+  ASSERT_TRUE(gui.find("value-PVI", "field"));
+  EXPECT_EQ(gui.find("value-PVI", "field")->hint, desktop::STATION_HINT);
+  const std::string elevation = answer("elev");
+  input(page(gui), "PVI").value = "1+500";
+  input(page(gui), "x").value = "1+450";
+  EXPECT_EQ(answer("elev"), elevation);
+}
+
 TEST(GuiForm, HintsChoicesAndBusy) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
@@ -475,9 +506,29 @@ TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {
 
 // ---- question sections -----------------------------------------------------
 
+// The line of the inputs read: a bare number in the unit its field gives
+// it, a long list shortened.
+TEST(GuiQuestion, InputsReadLine) {
+  std::string peaks;
+  for (int i = 1; i <= 300; ++i) peaks += (i > 1 ? ", " : "") + std::to_string(i) + ".0";
+  struct Case {
+    const char* key;
+    std::vector<std::array<std::string, 3>> inputs;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, "Read from the question: b = 2 m, n = 0.3."},
+      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, "Read from the question: Q = 8 m^3/s, b = 3 m."},
+      {"gumbel_design_flood",
+       {{"peaks", peaks, ""}, {"T", "100.0", ""}},
+       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop::read_inputs_text(reading_of(c.key, c.inputs), desktop::build_capability_form(c.key)->inputs), c.line);
+}
+
 TEST(GuiQuestion, InputsReadAndAlternatives) {
   desktop::AskReading reading = reading_of("normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}});
-  EXPECT_EQ(desktop::read_inputs_text(reading), "Read from the question: b = 2 m, n = 0.3.");
 
   Gui gui;
   reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",

@@ -364,6 +364,30 @@ TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
 
 // Short numbers take a quicker path than parse_double: on both sides of its
 // limits (digits, exponent, exactness) they read as parse_double reads them.
+// Stations as surveyors write them, for inputs whose meaning names a station.
+TEST(SolverUnits, Stations) {
+  struct Case {
+    const char* text;
+    double number;
+    const char* unit;
+  };
+  const Case cases[] = {
+      {"1+000", 1000, "m"},  {" 12+345.6 ", 12345.6, "m"}, {"0+050", 50, "m"}, {"10+00 ft", 1000, "ft"},
+      {"1+500km", 1500, "km"}, {"2+25.5", 225.5, "m"},
+  };
+  for (const Case& c : cases) {
+    auto read = qv::read_station_view(InputValue::text(c.text), "m");
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(read->first, c.number) << c.text;
+    EXPECT_EQ(read->second, c.unit) << c.text;
+  }
+  for (const char* text : {"1000", "1+0", "1+0000", "+000", "1+000.5.3", "1 + 000", "-1+000"})
+    EXPECT_FALSE(qv::read_station_view(InputValue::text(text), "m").has_value()) << text;
+  EXPECT_TRUE(qv::names_station("station of the intersection point"));
+  EXPECT_TRUE(qv::names_station("Chainage of the intersection point (default 0)"));
+  EXPECT_FALSE(qv::names_station("reduced level of the first station (benchmark)"));
+}
+
 TEST(SolverUnits, QuantityNumbersReadAsParseDoubleReadsThem) {
   for (const char* number : {"0.1", "0.35", "007.50", "123456789012345", "0.123456789012345", "0.1234567890123456",
                              "999999999999999999", "1234567890123456789", "9007199254740993", "1.5e22", "1.5e23",

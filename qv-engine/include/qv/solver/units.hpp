@@ -49,6 +49,16 @@ std::optional<std::pair<double, std::string>> read_quantity_text(const InputValu
 std::optional<std::pair<double, std::string_view>> read_quantity_view(const InputValue& value,
                                                                       std::string_view default_unit);
 
+// A station as surveyors write it, "1+000" (1000) or "10+00 ft" (1000 ft):
+// the two or three digits after '+' count within a station, the digits
+// before it whole stations of ten to the power of that count. The unit is
+// `default_unit` when none follows; nothing for a text that is no station.
+std::optional<std::pair<double, std::string_view>> read_station_view(const InputValue& value,
+                                                                     std::string_view default_unit);
+// Whether an input's meaning makes its value a station ("station of the
+// intersection point", "chainage of ...").
+bool names_station(std::string_view meaning);
+
 // A number without a unit: blanks anywhere are ignored, a text may be a
 // quotient ("1/4"), letters other than an exponent's e are refused unless the
 // text is a quotient, and JSON true and false read as 1 and 0.
@@ -62,6 +72,10 @@ struct MeaningUnit {
   ParsedUnit parsed;
 };
 std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
+
+// The unit the numbers of such an input are in, as its meaning names it:
+// meaning_unit's text, or "%"; none for plain numbers.
+std::optional<std::string> meaning_unit_text(std::string_view meaning);
 
 // A stated number with its unit in the unit of such a meaning, or nothing
 // when the unit is not of that kind.
