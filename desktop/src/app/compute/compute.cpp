@@ -196,8 +196,22 @@ std::optional<std::string> without_thousands_commas(std::string_view value) {
   return out + std::string(rest);
 }
 
+std::string as_sentence(std::string_view message, const std::vector<FormInput>& inputs) {
+  std::string out(message);
+  if (out.empty() || out[0] < 'a' || out[0] > 'z') return out;
+  auto name_char = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+  std::size_t end = 0;
+  while (end < out.size() && name_char(out[end])) ++end;
+  const std::string_view first(out.data(), end);
+  if (first.find('_') != std::string_view::npos) return out;
+  for (const FormInput& input : inputs)
+    if (input.symbol == first) return out;
+  out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
 std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form) {
-  if (code != "NEEDS_INPUT") return message;
+  if (code != "NEEDS_INPUT") return as_sentence(message, form.inputs);
   std::string empty;
   for (const FormInput& row : form.inputs) {
     if ((form.target && row.symbol == *form.target) || !row.required || !trim_white_space(row.value).empty()) continue;
@@ -206,7 +220,7 @@ std::string page_message(std::string_view code, const std::string& message, cons
   if (!empty.empty()) return "Fill in " + empty + ".";
   // Named by the engine alone: its sentence without the example call.
   const std::size_t example = message.find(" Example: ");
-  return example == std::string::npos ? message : message.substr(0, example);
+  return as_sentence(example == std::string::npos ? message : message.substr(0, example), form.inputs);
 }
 
 SolveRequestText build_solve_request(const CapabilityForm& form) {

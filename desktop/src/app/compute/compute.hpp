@@ -61,9 +61,15 @@ std::string short_list_value(std::string_view list);
 std::optional<std::string> without_thousands_commas(std::string_view value);
 
 // What the page says for an engine's outcome of a form: the outcome's own
-// message, but for inputs left empty the form's words ("Fill in f0, initial
-// infiltration capacity.") in place of the engine's, which shows a solve call.
+// message as a sentence, but for inputs left empty the form's words ("Fill
+// in f0, initial infiltration capacity.") in place of the engine's, which
+// shows a solve call.
 std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form);
+
+// A message as a sentence: its first letter in capitals, unless it begins
+// with a name whose case counts, one of `inputs`' symbols or a name with
+// "_" ("n must be positive", "manning_velocity needs ...").
+std::string as_sentence(std::string_view message, const std::vector<FormInput>& inputs);
 
 // Solves a form on the calling thread; its request text goes with it, for
 // the figures that follow on the same thread.

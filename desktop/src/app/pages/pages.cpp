@@ -295,7 +295,7 @@ void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::
                         const std::vector<SearchEntry>& closest, Picked& picked) {
   ui::label("Not read", {BOLD});
   your_question_ui(ask, weak);
-  ui::label(message, {"", 0, red});
+  ui::label(as_sentence(message, {}), {"", 0, red});
   if (closest.empty()) return;
   ui::begin_wrap_row();
   ui::label("Closest capabilities:", {"", 0, weak});
@@ -313,7 +313,8 @@ void read_from_question_ui(std::string_view page_model, std::string_view page_ke
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
-  if (is_own && !reading.answered && !reading.message.empty()) ui::label(reading.message, {"", 0, red});
+  if (is_own && !reading.answered && !reading.message.empty())
+    ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
