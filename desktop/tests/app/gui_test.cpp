@@ -445,6 +445,25 @@ TEST(GuiForm, ListUnitsAndStations) {
   EXPECT_EQ(answer("elev"), elevation);
 }
 
+// A hover text stands below its item, clear of the item's neighbours in its
+// row: Enter under Compute leaves Reset free.
+TEST(GuiForm, HoverTextsStandBelowTheirItem) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.frames(2);
+  const auto* compute = gui.find("Compute", "button");
+  ASSERT_NE(compute, nullptr);
+  // Near its top right corner, where a tip beside the pointer reached Reset.
+  ImGui::GetIO().MousePos = ImVec2(compute->max.x - 2, compute->min.y + 2);
+  gui.frames(3);
+  ASSERT_TRUE(gui.shows("Enter", "hover"));
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  const auto* reset = gui.find("Reset", "button");
+  ASSERT_TRUE(tip != nullptr && reset != nullptr);
+  EXPECT_GE(tip->Pos.y, gui.find("Compute", "button")->max.y);
+  EXPECT_TRUE(tip->Pos.x + tip->Size.x <= reset->min.x || tip->Pos.y >= reset->max.y);
+}
+
 TEST(GuiForm, HintsChoicesAndBusy) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
@@ -650,6 +669,12 @@ TEST(GuiPage, UnansweredOutcomeCopyAndNoFigureLine) {
   EXPECT_TRUE(gui.shows("Computed in " + desktop::elapsed_text(page(gui).outcome->ms) + " on this computer."));
   ASSERT_TRUE(gui.click("Copy", "button"));
   EXPECT_EQ(gui.host().clipboard, page(gui).outcome->lines.at(0).digits);
+  // It says so while the pointer stays on it.
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Copied", "button"));
+  ImGui::GetIO().MousePos = ImVec2(1, 1);
+  gui.frames(2);
+  EXPECT_FALSE(gui.shows("Copied", "button"));
   desktop::start_compute(gui.app());
   gui.frame();
   EXPECT_FALSE(gui.shows("No figure is drawn for these inputs."));
@@ -1138,6 +1163,24 @@ TEST(GuiModel, LinksWrapWithinTheirCardsAndCutRowsHover) {
   ImGui::GetIO().MousePos = ImVec2(row->min.x + 40, (row->min.y + row->max.y) * 0.5f);
   gui.frames(2);
   EXPECT_TRUE(gui.shows(longest->name, "hover"));
+  row = gui.find(longest->name, "selectable");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->hint.ends_with(" \xE2\x80\xA6")) << row->hint;
+
+  // Rows of the overview's boxes meet without sharing a line of pixels: one
+  // row answers the pointer anywhere, its name on hover and its page on a
+  // click.
+  const desktop::ui::WidgetRecord* above = nullptr;
+  int rows = 0;
+  for (const auto& record : desktop::ui::recorded()) {
+    if (record.kind != "selectable") continue;
+    if (above != nullptr && record.min.x == above->min.x) {
+      EXPECT_GE(record.min.y, above->max.y) << above->label << " / " << record.label;
+      ++rows;
+    }
+    above = &record;
+  }
+  EXPECT_GT(rows, 3);
 }
 
 // Each vertex of each draw list is reached by an index of some command (16-bit

@@ -519,10 +519,20 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   ui::ButtonOptions copy;
   copy.small = true;
   copy.hover = "Copy every digit";
-  const float copy_width = ImGui::CalcTextSize("Copy").x + 8;
-  ImGui::SetCursorScreenPos(ImVec2(row_right - copy_width, row_start.y));
   ImGui::PushID(line.symbol.c_str());
-  if (ui::button("Copy", copy)) host.set_clipboard(copy_text(line));
+  // The button says it copied until the pointer leaves it.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID copied_key = ImGui::GetID("copied");
+  const bool copied = memory->GetBool(copied_key);
+  const char* copy_label = copied ? "Copied" : "Copy";
+  const float copy_width = ImGui::CalcTextSize(copy_label).x + 8;
+  ImGui::SetCursorScreenPos(ImVec2(row_right - copy_width, row_start.y));
+  if (ui::button(std::string(copy_label) + "###copy", copy)) {
+    host.set_clipboard(copy_text(line));
+    memory->SetBool(copied_key, true);
+  } else if (copied && !ImGui::IsItemHovered()) {
+    memory->SetBool(copied_key, false);
+  }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(row_start.x, std::max(after, ImGui::GetCursorScreenPos().y)));
   if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});

@@ -142,7 +142,7 @@ struct WidgetRecord {
   bool enabled = true;
   std::string family;
   float size = 0;
-  std::string hint;  // of a text field
+  std::string hint;  // of a text field; the text a row shows when it is cut
 };
 void set_recording(bool on);
 std::vector<WidgetRecord>& recorded();
