@@ -350,6 +350,11 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
     EXPECT_EQ(r.value, c.form_value) << c.value;
     EXPECT_EQ(r.unit, c.form_unit) << c.value;
   }
+  // A list's numbers too.
+  Gui gui;
+  gui.app().ask_reading = reading_of("gumbel_design_flood", {{"peaks", "237.0, 682.0, 1.5e-05", ""}, {"T", "100.0", ""}});
+  desktop::apply_ask_result(gui.app(), "civil_engineering", "gumbel_design_flood");
+  EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
 // ---- wrapped text ----------------------------------------------------------

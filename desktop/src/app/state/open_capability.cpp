@@ -128,9 +128,10 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     if (is_target(input)) continue;
     if (const auto* read = read_value(input.symbol)) {
       const auto& [symbol, value, unit] = *read;
-      // A bare number is in the kind's own unit.
+      // A bare number is in the kind's own unit; a list's numbers are
+      // written as a user types them too.
       const std::optional<std::string> number = unit.empty() ? user_number_text(value) : std::nullopt;
-      input.value = number.value_or(value);
+      input.value = number ? *number : unit.empty() && input.input_type == "vector" ? typed_number_text(value) : value;
       if (!input.si_unit.empty() && input.si_unit != "1") input.unit = number ? input.si_unit : unit;
     } else {
       input.value.clear();
