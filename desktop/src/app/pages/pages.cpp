@@ -530,6 +530,8 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   if (ui::button(std::string(copy_label) + "###copy", copy)) {
     host.set_clipboard(copy_text(line));
     memory->SetBool(copied_key, true);
+    // Shown in a frame of its own, even when the pointer rests.
+    host.repaint();
   } else if (copied && !ImGui::IsItemHovered()) {
     memory->SetBool(copied_key, false);
   }
