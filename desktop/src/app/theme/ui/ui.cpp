@@ -475,8 +475,8 @@ bool button(std::string_view text, const ButtonOptions& options) {
 void hover_text(const char* text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   // Wrapped at the window's width less the hover box's own margins, and no
-  // taller than half the window, so the toolkit finds room for it above or
-  // below the pointer; a longer text ends in an ellipsis (Copy has it all).
+  // taller than half the window, so that it finds room below or above its
+  // item; a longer text ends in an ellipsis (Copy has it all).
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const ImVec2 room = viewport->WorkSize;
