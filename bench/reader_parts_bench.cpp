@@ -64,11 +64,11 @@ void BM_ReaderValuePasses(benchmark::State& state) {
   const qv::ProcedureSpec& p = bench_model().procedures.front();
   const auto& tokens = bench_tokens();
   for (auto _ : state) {
-    qv::ReadingState reading(tokens.size());
-    qv::assign_symbol_values(tokens, p, *index, bench_model().kinds, reading);
-    const auto lists = qv::read_stated_lists(tokens, p, reading);
-    qv::place_stated_lists(lists, tokens, p, *index, reading);
-    qv::place_single_numbers(tokens, p, *index, bench_model().kinds, reading);
+    const qv::Question question = qv::question_of(tokens);
+    qv::ReadingState reading(question, p, *index, bench_model().kinds);
+    qv::assign_symbol_values(reading);
+    qv::place_lists(reading);
+    qv::place_single_numbers(reading);
     benchmark::DoNotOptimize(reading.inputs.size());
   }
 }

@@ -25,7 +25,7 @@ void BM_ReadRelationsKineticEnergy(benchmark::State& state) {
     queries.push_back({qv::WordVariant{std::move(w), 1.0f}});
   }
   const std::vector<qv::Candidate> candidates = qv::score_capabilities(index, queries);
-  for (auto _ : state) benchmark::DoNotOptimize(qv::read_relations(model, index, tokens, candidates));
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_relations(model, index, qv::question_of(tokens), candidates));
 }
 BENCHMARK(BM_ReadRelationsKineticEnergy);
 

@@ -233,9 +233,7 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 // read and lacks an input or leaves a value unplaced, while the question says a word of the
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
-void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model,
-                                       std::span<const Token> tokens) {
-  const WordSet question = question_word_set(tokens);
+void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model, const WordSet& question) {
   std::vector<std::pair<Reading*, std::string>> dropped;
   for (Reading& reading : readings) {
     for (const std::string& d : reading.doubts) {
@@ -306,9 +304,9 @@ std::string trace_line(const Reading& reading) {
   return line;
 }
 
-Json ask(const Model& model, std::string_view question) {
+Json ask(const Model& model, std::string_view text) {
   // One character past the limit tells a question that is too long.
-  const std::u32string chars = decode_chars(question, QUESTION_CHAR_LIMIT + 1);
+  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT + 1);
   if (chars.size() > QUESTION_CHAR_LIMIT) {
     return outcome_value(OUTCOME_INVALID_INPUT,
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
@@ -345,23 +343,24 @@ Json ask(const Model& model, std::string_view question) {
                          "of the documented examples.");
   }
 
+  const Question question = question_of(tokens);
   std::vector<Reading> readings;
   std::vector<std::string> notes;
   const bool relations = !model.relations.empty();
   if (relations) {
-    RelationReadings read = read_relations(model, index, tokens, candidates);
+    RelationReadings read = read_relations(model, index, question, candidates);
     readings = std::move(read.readings);
     notes = std::move(read.notes);
   }
 
   const float floor = CANDIDATE_FLOOR * candidates.front().score;
-  const WordSet said = question_word_set(tokens);
+  const WordSet& said = question.words;
   for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
     const Candidate& candidate = candidates[i];
     if (candidate.score < floor) break;
     const ProcedureSpec* procedure = find_capability(model.procedures, index.items[candidate.item].key);
     if (!procedure) continue;
-    Reading reading = read_procedure(model, index, *procedure, tokens);
+    Reading reading = read_procedure(model, index, *procedure, question);
     reading.score = candidate.score + reading.fit;
     const WordSet name = name_words(procedure->name);
     if (!name.empty()) {
@@ -372,7 +371,7 @@ Json ask(const Model& model, std::string_view question) {
     }
     readings.push_back(std::move(reading));
   }
-  drop_sibling_doubts_without_rival(readings, model, tokens);
+  drop_sibling_doubts_without_rival(readings, model, question.words);
   drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
 

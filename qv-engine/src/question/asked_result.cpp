@@ -69,8 +69,10 @@ std::optional<std::string> last_head_word(std::string_view text) {
   return phrase.head_tokens.back()->word.normal;
 }
 
-std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std::span<const Token> tokens) {
-  const auto [start, end] = question_clause(tokens);
+std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  const std::size_t start = q.clause_start;
+  const std::size_t end = q.clause_end;
   WordSet clause;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word) continue;
@@ -98,13 +100,14 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, std
 
 namespace {
 
-std::optional<std::string> named_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
   std::vector<std::string> asked;
   const auto keep = [&](const std::string& form) {
     if (!filtered(form)) asked.push_back(form);
   };
   std::vector<std::size_t> token_starts;  // where each asked token's forms begin
-  for (const Token* word : asked_phrase(tokens).head_tokens) {
+  for (const Token* word : q.asked.head_tokens) {
     token_starts.push_back(asked.size());
     keep(word->word.normal);
     for (const WordForm& piece : word->pieces) {
@@ -129,7 +132,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
 
   // A question that asks without naming what, or names it no better than
   // the primary output, asks for the primary output.
-  const bool asks = question_asks(tokens);
+  const bool asks = q.asks;
   const auto primary = [&]() -> std::optional<std::string> {
     for (const OutputSpec& o : outputs) {
       if (o.symbol == procedure.primary) return o.symbol;
@@ -170,7 +173,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
     }
   }
   if (w == nullptr) {
-    std::optional<std::string> decided = decided_by_clause(procedure, tokens);
+    std::optional<std::string> decided = decided_by_clause(procedure, q);
     if (!decided && asks && asked.empty()) return primary();
     return decided;
   }
@@ -223,7 +226,8 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, std::spa
     if (at_best == 1) return outputs[best].symbol;
     // Results the asked words name alike ("area" by the trapezoidal and by
     // Simpson's rule): the one the other words of the asking sentence name.
-    const auto [start, end] = question_clause(tokens);
+    const std::size_t start = q.clause_start;
+    const std::size_t end = q.clause_end;
     WordSet clause;
     for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
       const std::string& word = tokens[i].word.normal;
@@ -343,11 +347,12 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
 
 }  // namespace
 
-AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
   AskedResult out;
   // An output's symbol written in the asked phrase names it: as declared
   // first ("Pa" beside "Pa_h"), then in any case when only one output has it.
-  const PhraseWords phrase = asked_phrase(tokens);
+  const PhraseWords& phrase = q.asked;
   for (const bool exact : {true, false}) {
     for (const Token* t : phrase.head_tokens) {
       // An input's own symbol as declared names that input, not an output.
@@ -400,7 +405,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
       }
     }
   }
-  out.symbol = named_result(procedure, tokens);
+  out.symbol = named_result(procedure, q);
   if (out.symbol) {
     if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
     return out;
@@ -416,8 +421,12 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, std::span<const To
   return out;
 }
 
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Question& question) {
+  return find_asked_result(procedure, question).symbol;
+}
+
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
-  return find_asked_result(procedure, tokens).symbol;
+  return asked_result(procedure, question_of(tokens));
 }
 
 }  // namespace qv

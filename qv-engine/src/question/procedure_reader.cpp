@@ -117,8 +117,9 @@ bool telling(const CapabilityIndex& index, const std::string& word, float thresh
   return found != index.idf.end() && found->second >= threshold;
 }
 
-void read_choices(const ProcedureSpec& procedure, const std::vector<std::string>& pieces, ReadingState& state) {
-  for (const InputSpec* input : free_choice_inputs(procedure, state.inputs)) {
+void read_choices(ReadingState& state) {
+  const std::vector<std::string>& pieces = state.question.parts;
+  for (const InputSpec* input : free_choice_inputs(state.procedure, state.inputs)) {
     const std::string* found = nullptr;
     std::size_t written = 0;
     for (const std::string& choice : input->choices) {
@@ -188,8 +189,11 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
   return std::nullopt;
 }
 
-void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index, std::span<const Token> tokens,
-                    const WordSet& question_words, float threshold, ReadingState& state, Reading& reading) {
+void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const std::span<const Token> tokens = state.tokens;
+  const WordSet& question_words = state.question.words;
   for (const InputSpec& input : procedure.inputs) {
     std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
     if (value) {
@@ -228,8 +232,9 @@ void collect_inputs(const ProcedureSpec& procedure, const CapabilityIndex& index
 
 // "all C = 120" fills the list C with as many items as every other list
 // placed has; lists of different lengths or none leave it out.
-void place_each_values(const ProcedureSpec& procedure, ReadingState& state) {
+void place_each_values(ReadingState& state) {
   if (state.each.empty()) return;
+  const ProcedureSpec& procedure = state.procedure;
   // Lists of the same things as the one filled (the pipe lengths beside the
   // C "of each pipe"; not the demands "at nodes"): the word after "each" or
   // before "order" in its meaning, when it says one.
@@ -286,19 +291,9 @@ float mention_threshold(std::size_t item_count) {
   return static_cast<float>(std::log(static_cast<double>(ratio)));
 }
 
-WordSet question_word_set(std::span<const Token> tokens) {
-  WordSet set;
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    for (const WordForm& piece : word_pieces(t)) set.insert(piece.normal);
-    set.insert(t.also.begin(), t.also.end());
-  }
-  return set;
-}
-
-AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                                 const WordSet& question_words, Reading& reading) {
-  const AskedResult asked = find_asked_result(procedure, tokens);
+AskedResult check_target_wording(const Question& question, const ProcedureSpec& procedure, Reading& reading) {
+  const WordSet& question_words = question.words;
+  const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
   if (!reading.target) {
     reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
@@ -339,7 +334,7 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
   std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
   while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
   if (unsaid) {
-    if ((shared_quantity || own_name.contains(*unsaid) || !question_asks(tokens)) &&
+    if ((shared_quantity || own_name.contains(*unsaid) || !question.asks) &&
         !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
     }
@@ -347,8 +342,9 @@ AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureS
   return asked;
 }
 
-void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                         const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts) {
+void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         float threshold, std::vector<std::string>& doubts) {
+  const std::span<const Token> tokens = question.tokens;
   const std::size_t item = item_position(index, procedure.key);
   if (item == index.items.size()) return;
   const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
@@ -364,7 +360,8 @@ void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& pro
     if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
   }
 
-  const auto [start, end] = question_clause(tokens);
+  const std::size_t start = question.clause_start;
+  const std::size_t end = question.clause_end;
   const bool gives_percent = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
     return o.meaning.find("(%)") != std::string::npos;
   });
@@ -459,10 +456,11 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading) {
-  PhraseWords phrase = asked_phrase_and_complement(tokens);
-  if (phrase.head.empty()) phrase = PhraseWords();
+  // Without a head the asked phrase has no complement either.
+  static const PhraseWords none;
+  const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
 
   // Step 10: the asked phrase against the target and the inputs. A question
   // that names no quantity asks for the primary output, so saying none is
@@ -580,31 +578,28 @@ void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& proc
   }
 }
 
+namespace {
+
+// The value passes in the order a reading runs them: each takes only what
+// the earlier ones left. What the words state ("hourly" depths) is placed
+// before the single numbers: no input a number could take is left for it.
+constexpr ReadingPass VALUE_PASSES[] = {place_stated_ratios, assign_symbol_values, place_tagged_values,
+                                        place_stated_points, place_lists,          place_stated_records,
+                                        place_worded_values, place_single_numbers, place_each_values,
+                                        read_choices};
+
+}  // namespace
+
 Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
-                       std::span<const Token> tokens) {
+                       const Question& question) {
   Reading reading;
   reading.key = procedure.key;
-  ReadingState state(tokens.size());
+  ReadingState state(question, procedure, index, model.kinds);
   state.procedures = &model.procedures;
   const float threshold = mention_threshold(index.items.size());
 
-  place_stated_ratios(tokens, procedure, index, model.kinds, state);
-  assign_symbol_values(tokens, procedure, index, model.kinds, state);
-  place_tagged_values(tokens, procedure, state);
-  place_stated_points(tokens, procedure, index, model.kinds, state);
-  const std::vector<StatedList> lists = read_stated_lists(tokens, procedure, state);
-  place_stated_lists(lists, tokens, procedure, index, state);
-  place_stated_records(tokens, procedure, state);
-  // Before the single numbers: what the words state ("hourly" depths) is
-  // no input a number could be left over for.
-  place_worded_values(tokens, procedure, model.kinds, state);
-  place_single_numbers(tokens, procedure, index, model.kinds, state);
-  place_each_values(procedure, state);
-
-  const std::vector<std::string> pieces = word_parts(tokens);
-  const WordSet question_words = question_word_set(tokens);
-  read_choices(procedure, pieces, state);
-  collect_inputs(procedure, index, tokens, question_words, threshold, state, reading);
+  for (const ReadingPass pass : VALUE_PASSES) pass(state);
+  collect_inputs(threshold, state, reading);
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
   reading.unknown_units = std::move(state.unknown_units);
@@ -612,10 +607,10 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);
 
-  const AskedResult asked = check_target_wording(tokens, procedure, question_words, reading);
-  check_foreign_words(tokens, procedure, index, threshold, reading.doubts);
-  check_siblings(procedure, index, model, question_words, asked, reading.doubts);
-  check_asked_phrase(tokens, procedure, index, reading);
+  const AskedResult asked = check_target_wording(question, procedure, reading);
+  check_foreign_words(question, procedure, index, threshold, reading.doubts);
+  check_siblings(procedure, index, model, question.words, asked, reading.doubts);
+  check_asked_phrase(question, procedure, index, reading);
   return reading;
 }
 

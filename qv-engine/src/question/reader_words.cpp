@@ -207,6 +207,10 @@ PhraseWords asked_phrase(std::span<const Token> tokens) {
 
 PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
   const auto [start, end] = question_clause(tokens);
+  return clause_phrase(tokens, start, end);
+}
+
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   PhraseWords phrase;
   if (start < tokens.size() && is_asking_verb(tokens[start])) {
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);

@@ -137,9 +137,10 @@ void find_asked_label(QuestionContext& ctx, const Model& model) {
   if (best && !conflict) ctx.label = std::move(best);
 }
 
-QuestionContext question_context(const Model& model, std::span<const Token> tokens) {
+QuestionContext question_context(const Model& model, const Question& question) {
+  const std::span<const Token> tokens = question.tokens;
   QuestionContext ctx;
-  ctx.words = word_parts(tokens);
+  ctx.words = question.parts;
   const Json& terms = *model.terms;
 
   note_found_phrases(ctx, terms, "unsupported", false);
@@ -173,10 +174,9 @@ QuestionContext question_context(const Model& model, std::span<const Token> toke
     }
   }
 
-  const auto [start, end] = question_clause(tokens);
-  (void)end;
+  const std::size_t start = question.clause_start;
   if (start < tokens.size() && tokens[start].lower == "how") ctx.asked.emplace_back("how");  // a stop word
-  for (const Token* t : asked_phrase(tokens).head_tokens) {
+  for (const Token* t : question.asked.head_tokens) {
     for (const WordForm& piece : word_pieces(*t)) {
       if (piece.bare.empty()) continue;
       ctx.asked.push_back(piece.bare);
@@ -350,9 +350,9 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
 
 }  // namespace
 
-RelationReadings read_relations(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens,
+RelationReadings read_relations(const Model& model, const CapabilityIndex& index, const Question& question,
                                 const std::vector<Candidate>& candidates) {
-  QuestionContext ctx = question_context(model, tokens);
+  QuestionContext ctx = question_context(model, question);
   RelationReadings out;
   for (const Candidate& candidate : candidates) {
     if (candidate.item >= index.items.size()) continue;

@@ -664,8 +664,11 @@ std::int64_t saturating_int(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
+void place_single_numbers(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   // "these 10 annual maxima: ..." counts a list the question states.
@@ -1301,12 +1304,13 @@ void place_single_numbers(std::span<const Token> tokens, const ProcedureSpec& pr
   // Nor do the words a question asks with: "What is the critical depth for
   // 5 m^3/s?" does not give the critical depth.
   std::span<const Token> asking;
-  if (!assignment.pairs.empty() && question_asks(tokens)) {
-    for (const Token* t : asked_phrase(tokens).head_tokens) any_input.insert(t->word.normal);
+  if (!assignment.pairs.empty() && state.question.asks) {
+    for (const Token* t : state.question.asked.head_tokens) any_input.insert(t->word.normal);
     // "how much head do I lose pumping 90 m^3/h": the asking words before
     // the first value ask; they do not describe it.
     // Not the words that state the value ("what flow gives a head loss of 5 m").
-    const auto [start, end] = question_clause(tokens);
+    const std::size_t start = state.question.clause_start;
+    const std::size_t end = state.question.clause_end;
     std::size_t first = start;
     while (first < end && first < n && tokens[first].kind != TokenKind::Number) ++first;
     std::size_t stop = first;

@@ -156,8 +156,9 @@ std::size_t list_depth(const Json& value) {
   return depth;
 }
 
-std::vector<StatedList> read_stated_lists(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                                          ReadingState& state) {
+std::vector<StatedList> read_stated_lists(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
   std::vector<StatedList> lists;
   const std::size_t n = tokens.size();
   if (n == 0) return lists;
@@ -335,8 +336,10 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
 
 }  // namespace
 
-void place_stated_lists(const std::vector<StatedList>& stated, std::span<const Token> tokens,
-                        const ProcedureSpec& procedure, const CapabilityIndex& index, ReadingState& state) {
+void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
   if (tokens.empty()) return;
   const std::vector<const InputSpec*> free = free_list_inputs(procedure, state.inputs);
   std::vector<WordSet> words;
@@ -487,5 +490,7 @@ void place_stated_lists(const std::vector<StatedList>& stated, std::span<const T
     }
   }
 }
+
+void place_lists(ReadingState& state) { place_stated_lists(read_stated_lists(state), state); }
 
 }  // namespace qv

@@ -213,8 +213,11 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
 
 }  // namespace
 
-void place_stated_points(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         const KindMap& kinds, ReadingState& state) {
+void place_stated_points(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   const std::vector<Axes> axes = coordinate_axes(procedure, state);

@@ -126,8 +126,11 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
 
 }  // namespace
 
-void place_stated_ratios(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         const KindMap& kinds, ReadingState& state) {
+void place_stated_ratios(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   std::vector<Ratio> ratios;

@@ -69,7 +69,9 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
 
 }  // namespace
 
-void place_stated_records(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state) {
+void place_stated_records(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   std::vector<const InputSpec*> free;

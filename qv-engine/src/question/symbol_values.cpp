@@ -117,8 +117,11 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   return count == 1 ? found : nullptr;
 }
 
-void assign_symbol_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                          const CapabilityIndex& index, const KindMap& kinds, ReadingState& state) {
+void assign_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   if (n <= 2) return;
   if (state.claimed.size() < n) state.claimed.resize(n, false);

@@ -25,7 +25,9 @@ std::vector<std::string> listed_tags(std::string_view meaning) {
 
 }  // namespace
 
-void place_tagged_values(std::span<const Token> tokens, const ProcedureSpec& procedure, ReadingState& state) {
+void place_tagged_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   const InputSpec* tagged = nullptr;

@@ -56,8 +56,10 @@ bool negation_word(std::string_view word) { return word == "no" || word == "with
 
 }  // namespace
 
-void place_worded_values(std::span<const Token> tokens, const ProcedureSpec& procedure, const KindMap& kinds,
-                         ReadingState& state) {
+void place_worded_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   for (const WordedValue& entry : WORDED_VALUES) {
     const std::vector<std::string_view> words = blank_parts(entry.phrase);

@@ -17,8 +17,9 @@ using reader_fixture::output;
 std::string inputs_text(const qv::Reading& r) { return qv::json_write(qv::input_list_to_json(r.inputs)); }
 
 qv::Reading read(const std::string& key, const std::string& question) {
+  const std::vector<qv::Token> tokens = qv::tokenize_question(question);
   return qv::read_procedure(reader_fixture::model(), reader_fixture::index(), reader_fixture::procedure(key),
-                            qv::tokenize_question(question));
+                            qv::question_of(tokens));
 }
 
 bool has_doubt(const qv::Reading& r, const std::string& text) {
@@ -112,8 +113,8 @@ struct WordingModel {
   }
 
   qv::Reading read(const std::string& key, const std::string& question) const {
-    return qv::read_procedure(model, *index, *qv::find_capability(model.procedures, key),
-                              qv::tokenize_question(question));
+    const std::vector<qv::Token> tokens = qv::tokenize_question(question);
+    return qv::read_procedure(model, *index, *qv::find_capability(model.procedures, key), qv::question_of(tokens));
   }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,22 +88,31 @@ inline const qv::ProcedureSpec& procedure(const std::string& key) {
   throw std::runtime_error("no fixture procedure " + key);
 }
 
+// Value passes run over a question against one procedure; the tokens and
+// the question stay where the state points at them.
 struct Passes {
   std::vector<qv::Token> tokens;
-  qv::ReadingState state{0};
+  qv::Question question;
+  qv::ReadingState state;
+
+  Passes(const qv::ProcedureSpec& p, const std::string& text, std::initializer_list<qv::ReadingPass> passes)
+      : tokens(qv::tokenize_question(text)),
+        question(qv::question_of(tokens)),
+        state(question, p, index(), model().kinds) {
+    for (const qv::ReadingPass pass : passes) pass(state);
+  }
+  Passes(const Passes&) = delete;
+  Passes& operator=(const Passes&) = delete;
 };
 
 // The three value passes of one reading, in their order.
 inline Passes read_values(const std::string& key, const std::string& question) {
-  Passes out;
-  out.tokens = qv::tokenize_question(question);
-  out.state = qv::ReadingState(out.tokens.size());
-  const qv::ProcedureSpec& p = procedure(key);
-  qv::assign_symbol_values(out.tokens, p, index(), model().kinds, out.state);
-  const auto lists = qv::read_stated_lists(out.tokens, p, out.state);
-  qv::place_stated_lists(lists, out.tokens, p, index(), out.state);
-  qv::place_single_numbers(out.tokens, p, index(), model().kinds, out.state);
-  return out;
+  return Passes(procedure(key), question, {qv::assign_symbol_values, qv::place_lists, qv::place_single_numbers});
+}
+
+// The single numbers alone.
+inline Passes read_numbers(const qv::ProcedureSpec& p, const std::string& question) {
+  return Passes(p, question, {qv::place_single_numbers});
 }
 
 }  // namespace reader_fixture

@@ -185,11 +185,7 @@ TEST(AskSingleNumbers, LoneNumberRule) {
   lone.inputs = {reader_fixture::typed("k", "k value", "number"), reader_fixture::typed("x", "x", "number", false)};
   lone.outputs = {question_fixture::output("G", "group capacity")};
   const auto run = [&](const qv::ProcedureSpec& p, const std::string& question) {
-    reader_fixture::Passes out;
-    out.tokens = qv::tokenize_question(question);
-    out.state = qv::ReadingState(out.tokens.size());
-    qv::place_single_numbers(out.tokens, p, reader_fixture::index(), reader_fixture::model().kinds, out.state);
-    return out;
+    return reader_fixture::read_numbers(p, question);
   };
   EXPECT_EQ(placed(run(lone, "use 7 here").state), "k=7.0");
   EXPECT_EQ(run(lone, "group capacity for 7").state.unread, 1u);
@@ -231,16 +227,14 @@ TEST(AskSingleNumbers, PlacedByPhrase) {
       {"height 6 furlongs/s", "", 1},
   };
   for (const Case& c : cases) {
-    const auto tokens = qv::tokenize_question(c.question);
-    qv::ReadingState state(tokens.size());
-    qv::place_single_numbers(tokens, wall, reader_fixture::index(), reader_fixture::model().kinds, state);
+    const reader_fixture::Passes p = reader_fixture::read_numbers(wall, c.question);
+    const qv::ReadingState& state = p.state;
     EXPECT_EQ(placed(state), c.values) << c.question;
     EXPECT_EQ(state.unread, c.unread) << c.question;
     EXPECT_EQ(state.doubts, Words{}) << c.question;
   }
-  const auto tokens = qv::tokenize_question("height 6 furlongs/s");
-  qv::ReadingState state(tokens.size());
-  qv::place_single_numbers(tokens, wall, reader_fixture::index(), reader_fixture::model().kinds, state);
+  const reader_fixture::Passes p = reader_fixture::read_numbers(wall, "height 6 furlongs/s");
+  const qv::ReadingState& state = p.state;
   EXPECT_EQ(state.unplaced, Words{"6 furlongs/s"});
   EXPECT_EQ(state.unknown_units, Words{"furlongs/s"});
 }
@@ -266,9 +260,8 @@ TEST(AskSingleNumbers, ResultWordsDoubt) {
   qv::ProcedureSpec depth = reader_fixture::procedure("channel_flow");
   depth.outputs = {question_fixture::output("y_c", "critical flow depth"), question_fixture::output("y_n", "normal flow depth")};
   depth.inputs = {question_fixture::input("y", "length", "depth")};
-  const auto tokens = qv::tokenize_question("critical flow depth 2 m");
-  qv::ReadingState state(tokens.size());
-  qv::place_single_numbers(tokens, depth, reader_fixture::index(), reader_fixture::model().kinds, state);
+  const reader_fixture::Passes read = reader_fixture::read_numbers(depth, "critical flow depth 2 m");
+  const qv::ReadingState& state = read.state;
   EXPECT_EQ(placed(state), "y=\"2 m\"");
   EXPECT_EQ(state.doubts, Words{"the words before 2 describe a result, not y"});
 }

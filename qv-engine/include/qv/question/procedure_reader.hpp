@@ -8,6 +8,7 @@
 
 #include "qv/question/asked_result.hpp"
 #include "qv/question/capability_index.hpp"
+#include "qv/question/question.hpp"
 #include "qv/question/reading.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
@@ -24,24 +25,20 @@ float mention_threshold(std::size_t item_count);
 // A word of arithmetic ("ratio", "times", "total").
 bool is_operator_word(std::string_view word);
 
-// The normal form of every word piece of the question.
-WordSet question_word_set(std::span<const Token> tokens);
-
 // Never fails: every problem is a need, a doubt or an unread value. The
 // score is left at 0 for the caller.
 Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
-                       std::span<const Token> tokens);
+                       const Question& question);
 
 // The checks in the order a reading runs them, for the tests.
-AskedResult check_target_wording(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                                 const WordSet& question_words, Reading& reading);
-void check_foreign_words(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                         const CapabilityIndex& index, float threshold, std::vector<std::string>& doubts);
+AskedResult check_target_wording(const Question& question, const ProcedureSpec& procedure, Reading& reading);
+void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         float threshold, std::vector<std::string>& doubts);
 // A sibling that does not give the result the question names, or takes it
 // as an input, is told apart.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
                     const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts);
-void check_asked_phrase(std::span<const Token> tokens, const ProcedureSpec& procedure, const CapabilityIndex& index,
+void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading);
 
 }  // namespace qv

@@ -50,6 +50,8 @@ std::vector<std::string> asked_words(std::span<const Token> tokens);
 PhraseWords asked_phrase(std::span<const Token> tokens);
 // The same with its complement.
 PhraseWords asked_phrase_and_complement(std::span<const Token> tokens);
+// The same for the clause [start, end) that question_clause gives.
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
 
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);

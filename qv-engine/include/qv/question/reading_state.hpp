@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "qv/question/capability_index.hpp"
+#include "qv/question/question.hpp"
 #include "qv/question/value_windows.hpp"
 #include "qv/solver/model_data.hpp"
 #include "qv/solver/units.hpp"
@@ -17,7 +20,20 @@
 // placed so far, how many stated values went nowhere, and the doubts.
 namespace qv {
 
+using KindMap = std::unordered_map<std::string, QuantityKind>;
+
 struct ReadingState {
+  // What the passes read: the question, the capability it is read against,
+  // the model's index and kinds.
+  const Question& question;
+  std::span<const Token> tokens;  // the question's
+  const ProcedureSpec& procedure;
+  const CapabilityIndex& index;
+  const KindMap& kinds;
+  // Every procedure of the model, when the reader has them: their inputs
+  // tell which words name a quantity of a kind.
+  const std::vector<ProcedureSpec>* procedures = nullptr;
+
   std::vector<bool> claimed;  // one per token
   InputMap inputs;
   std::uint64_t unread = 0;
@@ -25,9 +41,6 @@ struct ReadingState {
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
   std::vector<std::string> doubts;
-  // Every procedure of the model, when the reader has them: their inputs
-  // tell which words name a quantity of a kind.
-  const std::vector<ProcedureSpec>* procedures = nullptr;
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.
   std::vector<std::pair<std::string, double>> each;
@@ -36,8 +49,18 @@ struct ReadingState {
   // Negation words read as a value ("no end contractions"), by token.
   std::vector<std::size_t> negations_read;
 
-  explicit ReadingState(std::size_t token_count) : claimed(token_count, false) {}
+  ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+               const KindMap& kinds)
+      : question(question),
+        tokens(question.tokens),
+        procedure(procedure),
+        index(index),
+        kinds(kinds),
+        claimed(question.tokens.size(), false) {}
 };
+
+// A pass over the question that places values or doubts them.
+using ReadingPass = void (*)(ReadingState& state);
 
 // The doubts a reading can carry; "{}" stands for what the step fills in.
 namespace doubt {
@@ -69,8 +92,6 @@ inline constexpr std::string_view COMPLEMENT_UNNAMED =
 
 // The pattern with each "{}" replaced by the next argument.
 std::string fill_doubt(std::string_view pattern, std::initializer_list<std::string_view> args);
-
-using KindMap = std::unordered_map<std::string, QuantityKind>;
 
 // The kind's dimension when the map holds it and it is not a pure number.
 const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qv/question/capability_index.hpp"
+#include "qv/question/question.hpp"
 #include "qv/question/reading.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/tokens.hpp"
@@ -18,7 +19,7 @@ struct RelationReadings {
 };
 
 // The readings of the candidates that are relations of the model.
-RelationReadings read_relations(const Model& model, const CapabilityIndex& index, std::span<const Token> tokens,
+RelationReadings read_relations(const Model& model, const CapabilityIndex& index, const Question& question,
                                 const std::vector<Candidate>& candidates);
 
 }  // namespace qv
