@@ -336,44 +336,55 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
 
 }  // namespace
 
-void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
-  const std::span<const Token> tokens = state.tokens;
-  const ProcedureSpec& procedure = state.procedure;
-  const CapabilityIndex& index = state.index;
-  if (tokens.empty()) return;
-  const std::vector<const InputSpec*> free = free_list_inputs(procedure, state.inputs);
-  std::vector<WordSet> words;
-  words.reserve(free.size());
-  for (const InputSpec* input : free) {
-    // The input's own phrase ("C factors") names its list too.
-    WordSet set = input_words(*input);
-    for (std::string& w : search_words(input->phrase)) word_set_insert(set, std::move(w));
-    words.push_back(std::move(set));
-  }
+namespace {
 
-  // Scores of every list against every free list input; a run of two that
-  // no input's words name is no list: its numbers go back to the single ones.
+// The stated lists that may go to the free list inputs, with their scores
+// and the value each input would take.
+struct ListRows {
+  std::vector<const InputSpec*> free;
+  std::vector<WordSet> words;  // of each free input
+  std::vector<StatedList> labelled;  // lists whose unit stands before them
   std::vector<const StatedList*> lists;
   ScoreMatrix matrix;
   std::vector<std::vector<std::optional<Json>>> values;
-  std::vector<StatedList> labelled;  // lists whose unit stands before them
-  labelled.reserve(stated.size());
+};
+
+// The free list inputs and their words: the input's own phrase ("C
+// factors") names its list too.
+ListRows free_list_rows(const ReadingState& state) {
+  ListRows rows;
+  rows.free = free_list_inputs(state.procedure, state.inputs);
+  rows.words.reserve(rows.free.size());
+  for (const InputSpec* input : rows.free) {
+    WordSet set = input_words(*input);
+    for (std::string& w : search_words(input->phrase)) word_set_insert(set, std::move(w));
+    rows.words.push_back(std::move(set));
+  }
+  return rows;
+}
+
+// Scores of every list against every free list input; a run of two that
+// no input's words name is no list: its numbers go back to the single ones.
+void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::vector<const InputSpec*>& free = rows.free;
+  rows.labelled.reserve(stated.size());
   for (const StatedList& original : stated) {
     // "w (%) 7, 9, 11" and "ρd (g/cm^3) 1.88, 1.96": a symbol right before
     // the list, its unit in brackets between them, names the list.
-    const ListLabel label = list_label(tokens, original, procedure);
-    labelled.push_back(original);
-    if (label.unit && !original.unit && !original.items.empty()) labelled.back().unit = label.unit;
-    const StatedList& list = labelled.back();
+    const ListLabel label = list_label(tokens, original, state.procedure);
+    rows.labelled.push_back(original);
+    if (label.unit && !original.unit && !original.items.empty()) rows.labelled.back().unit = label.unit;
+    const StatedList& list = rows.labelled.back();
     const Window window = list_window(tokens, list);
     std::vector<float> row(free.size(), 0.0f);
     std::vector<std::optional<Json>> row_values(free.size());
     bool named = false;
     for (std::size_t c = 0; c < free.size(); ++c) {
       row_values[c] = list_value(tokens, list, *free[c]);
-      if (row_values[c] && qualified_as_other(tokens, list.token, words[c])) row_values[c].reset();
+      if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c])) row_values[c].reset();
       if (!row_values[c]) continue;
-      row[c] = window_score(window, words[c], index.idf);
+      row[c] = window_score(window, rows.words[c], state.index.idf);
       if (label.input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
@@ -399,87 +410,90 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
       }
       if (counted == 1) row[only] += 1.0f;
     }
-    lists.push_back(&list);
-    matrix.push_back(std::move(row));
-    values.push_back(std::move(row_values));
+    rows.lists.push_back(&list);
+    rows.matrix.push_back(std::move(row));
+    rows.values.push_back(std::move(row_values));
   }
-  // A list its input's symbol names goes there, and that input takes no
-  // list its symbol does not name.
-  std::vector<bool> labelled_row(lists.size(), false);
-  for (std::size_t r = 0; r < lists.size(); ++r) {
-    const ListLabel label = list_label(tokens, *lists[r], procedure);
-    const auto c = std::find(free.begin(), free.end(), label.input);
-    if (label.input == nullptr || c == free.end() || !values[r][c - free.begin()]) continue;
-    const std::size_t col = c - free.begin();
-    labelled_row[r] = true;
-    for (std::size_t other = 0; other < matrix[r].size(); ++other) {
-      if (other != col) matrix[r][other] = 0.0f;
-    }
-    for (std::size_t other = 0; other < lists.size(); ++other) {
-      if (other != r && list_label(tokens, *lists[other], procedure).input != label.input) matrix[other][col] = 0.0f;
-    }
-  }
-  const auto place = [&](std::size_t r, std::size_t c) {
-    input_map_insert(state.inputs, free[c]->symbol, InputValue::json(*values[r][c]));
-  };
+}
 
-  if (!free.empty() && lists.size() > 1) {
-    bool any_score = false;
-    for (const auto& row : matrix) {
-      for (float x : row) any_score = any_score || x > 0.0f;
+// A list its input's symbol names goes there, and that input takes no list
+// its symbol does not name. Gives which rows a symbol names.
+std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<bool> labelled_row(rows.lists.size(), false);
+  for (std::size_t r = 0; r < rows.lists.size(); ++r) {
+    const ListLabel label = list_label(tokens, *rows.lists[r], state.procedure);
+    const auto c = std::find(rows.free.begin(), rows.free.end(), label.input);
+    if (label.input == nullptr || c == rows.free.end() || !rows.values[r][c - rows.free.begin()]) continue;
+    const std::size_t col = c - rows.free.begin();
+    labelled_row[r] = true;
+    for (std::size_t other = 0; other < rows.matrix[r].size(); ++other) {
+      if (other != col) rows.matrix[r][other] = 0.0f;
     }
-    Assignment assignment = assign_best(matrix, 1.25f);
-    // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
-    // symbol, the one left goes to the one list input left that takes it.
-    if (assignment.free_rows.size() == 1 &&
-        std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
-                    [&](const auto& pair) { return labelled_row[pair.first]; })) {
-      const std::size_t r = assignment.free_rows.front();
-      std::vector<std::size_t> takers;
-      for (std::size_t c : assignment.free_columns) {
-        if (values[r][c]) takers.push_back(c);
-      }
-      if (takers.size() == 1) {
-        assignment.pairs.emplace_back(r, takers.front());
-        assignment.free_rows.clear();
+    for (std::size_t other = 0; other < rows.lists.size(); ++other) {
+      if (other != r && list_label(tokens, *rows.lists[other], state.procedure).input != label.input) {
+        rows.matrix[other][col] = 0.0f;
       }
     }
-    if (assignment.free_rows.empty()) {
-      for (const auto& [r, c] : assignment.pairs) place(r, c);
-      return;
+  }
+  return labelled_row;
+}
+
+void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState& state) {
+  input_map_insert(state.inputs, rows.free[c]->symbol, InputValue::json(*rows.values[r][c]));
+}
+
+// Several lists placed by their words, when the words tell every one; true
+// when that decides the lists (placed, or left out with a doubt).
+bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row, ReadingState& state) {
+  bool any_score = false;
+  for (const auto& row : rows.matrix) {
+    for (float x : row) any_score = any_score || x > 0.0f;
+  }
+  Assignment assignment = assign_best(rows.matrix, 1.25f);
+  // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
+  // symbol, the one left goes to the one list input left that takes it.
+  if (assignment.free_rows.size() == 1 &&
+      std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
+                  [&](const auto& pair) { return labelled_row[pair.first]; })) {
+    const std::size_t r = assignment.free_rows.front();
+    std::vector<std::size_t> takers;
+    for (std::size_t c : assignment.free_columns) {
+      if (rows.values[r][c]) takers.push_back(c);
     }
-    // Lists that the words do not tell apart stay out of the form: placed in
-    // order they could stand in each other's place.
-    if (any_score) {
-      state.doubts.emplace_back(doubt::LISTS_UNCLEAR);
-      return;
+    if (takers.size() == 1) {
+      assignment.pairs.emplace_back(r, takers.front());
+      assignment.free_rows.clear();
     }
   }
-  // Fewer lists than required list inputs could each land one place early
-  // in order: then only the words before a list place it.
-  std::size_t required = 0;
-  for (const InputSpec* input : free) required += input->required ? 1 : 0;
-  if (lists.size() < required) {
-    const Assignment assignment = assign_best(matrix, 1.25f);
-    for (const auto& [r, c] : assignment.pairs) place(r, c);
-    for (std::size_t r : assignment.free_rows) {
-      (void)r;
-      ++state.unread;
-      state.unplaced.emplace_back("a list");
-    }
-    return;
+  if (assignment.free_rows.empty()) {
+    for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
+    return true;
   }
+  // Lists that the words do not tell apart stay out of the form: placed in
+  // order they could stand in each other's place.
+  if (any_score) {
+    state.doubts.emplace_back(doubt::LISTS_UNCLEAR);
+    return true;
+  }
+  return false;
+}
+
+// Each list to the first free input after the last one placed that takes
+// it, stepping over optional inputs that do not; a required one that does
+// not stops the walk.
+void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
-  for (std::size_t r = 0; r < lists.size(); ++r) {
+  for (std::size_t r = 0; r < rows.lists.size(); ++r) {
     bool placed = false;
-    for (std::size_t q = p; q < free.size(); ++q) {
-      if (values[r][q]) {
-        place(r, q);
+    for (std::size_t q = p; q < rows.free.size(); ++q) {
+      if (rows.values[r][q]) {
+        place_row(rows, r, q, state);
         p = q + 1;
         placed = true;
         break;
       }
-      if (free[q]->required) {
+      if (rows.free[q]->required) {
         p = q;
         break;
       }
@@ -489,6 +503,31 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
       state.unplaced.emplace_back("a list");
     }
   }
+}
+
+}  // namespace
+
+void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
+  if (state.tokens.empty()) return;
+  ListRows rows = free_list_rows(state);
+  score_lists(rows, stated, state);
+  const std::vector<bool> labelled_row = keep_labelled(rows, state);
+  if (!rows.free.empty() && rows.lists.size() > 1 && place_by_words(rows, labelled_row, state)) return;
+  // Fewer lists than required list inputs could each land one place early
+  // in order: then only the words before a list place it.
+  std::size_t required = 0;
+  for (const InputSpec* input : rows.free) required += input->required ? 1 : 0;
+  if (rows.lists.size() < required) {
+    const Assignment assignment = assign_best(rows.matrix, 1.25f);
+    for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
+    for (std::size_t r : assignment.free_rows) {
+      (void)r;
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
+    return;
+  }
+  place_in_order(rows, state);
 }
 
 void place_lists(ReadingState& state) { place_stated_lists(read_stated_lists(state), state); }

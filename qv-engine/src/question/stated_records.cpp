@@ -67,19 +67,10 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   return count;
 }
 
-}  // namespace
-
-void place_stated_records(ReadingState& state) {
+// The numbers no earlier pass took that may be places of records.
+std::vector<Item> record_items(const ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  const ProcedureSpec& procedure = state.procedure;
   const std::size_t n = tokens.size();
-  if (state.claimed.size() < n) state.claimed.resize(n, false);
-  std::vector<const InputSpec*> free;
-  for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
-    if (input->type == "vector") free.push_back(input);
-  }
-  if (free.size() < 2) return;
-
   std::vector<Item> items;
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
@@ -92,130 +83,174 @@ void place_stated_records(ReadingState& state) {
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
     if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
         (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(procedure, tokens[i - 2].text) != nullptr))) {
+         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text) != nullptr))) {
       item.label = i - 2;
     }
     items.push_back(std::move(item));
   }
+  return items;
+}
 
+// Records of `places` values each, `count` of them, from item `first`.
+struct Records {
+  std::size_t first = 0;
+  std::size_t places = 0;
+  std::size_t count = 0;
+
+  const Item& item(const std::vector<Item>& items, std::size_t record, std::size_t place) const {
+    return items[first + record * places + place];
+  }
+};
+
+// The one free list input that takes a place without a symbol: the one
+// whose meaning counts in a unit of its kind, told apart by the unit as
+// written ("lengths in m" and "diameters in mm") when several do.
+const InputSpec* unit_taker(const Item& head, const std::vector<const InputSpec*>& left) {
+  const InputSpec* only = nullptr;
+  std::size_t fitting = 0;
+  const InputSpec* same_unit = nullptr;
+  std::size_t same_units = 0;
+  for (const InputSpec* input : left) {
+    const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+    const bool fits = head.percent ? meaning_takes_percent(input->meaning)
+                      : head.unit  ? own && own->parsed.dim == head.unit->parsed.dim
+                                   : !own && !meaning_takes_percent(input->meaning);
+    if (fits) {
+      only = input;
+      ++fitting;
+      if (head.unit && own->text == head.unit->unit_text) {
+        same_unit = input;
+        ++same_units;
+      }
+    }
+  }
+  if (fitting > 1 && same_units == 1) return same_unit;
+  return fitting == 1 ? only : nullptr;
+}
+
+// Each place of a record to one free list input: the one its symbol names,
+// else the one whose meaning counts in a unit of its kind. A place of whole
+// numbers 1, 2, 3 counts the records ("test 1, ..."). Nothing when a place
+// has no one input.
+struct PlaceInputs {
+  std::vector<const InputSpec*> to;
+  std::vector<bool> counting;
+  std::vector<const InputSpec*> left;  // the free inputs no place takes
+};
+
+std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                        const std::vector<Item>& items, const Records& records,
+                                        const std::vector<const InputSpec*>& free) {
+  PlaceInputs out{std::vector<const InputSpec*>(records.places, nullptr), std::vector<bool>(records.places, false),
+                  free};
+  for (std::size_t p = 0; p < records.places; ++p) {
+    const Item& head = records.item(items, 0, p);
+    if (head.label == 0) continue;
+    const InputSpec* named = input_named_by(procedure, tokens[head.label].text);
+    const auto it = std::find(out.left.begin(), out.left.end(), named);
+    if (it == out.left.end()) return std::nullopt;
+    out.to[p] = named;
+    out.left.erase(it);
+  }
+  for (std::size_t p = 0; p < records.places; ++p) {
+    if (out.to[p] != nullptr) continue;
+    const Item& head = records.item(items, 0, p);
+    if (head.label == 0 && !head.unit && !head.percent) {
+      bool numbered = true;
+      for (std::size_t r = 0; r < records.count && numbered; ++r) {
+        numbered = tokens[records.item(items, r, p).token].number == static_cast<double>(r + 1);
+      }
+      if (numbered) {
+        out.counting[p] = true;
+        continue;
+      }
+    }
+    const InputSpec* only = unit_taker(head, out.left);
+    if (only == nullptr) return std::nullopt;
+    out.to[p] = only;
+    out.left.erase(std::find(out.left.begin(), out.left.end(), only));
+  }
+  if (std::all_of(out.counting.begin(), out.counting.end(), [](bool c) { return c; })) return std::nullopt;
+  return out;
+}
+
+// Each input's list in the unit its meaning counts in; nothing when a value
+// is not of that unit's kind.
+std::optional<std::vector<Json>> record_values(std::span<const Token> tokens, const std::vector<Item>& items,
+                                               const Records& records, const PlaceInputs& inputs) {
+  std::vector<Json> values(records.places, Json::array());
+  for (std::size_t p = 0; p < records.places; ++p) {
+    if (inputs.counting[p]) continue;
+    const std::optional<MeaningUnit> own = meaning_unit(inputs.to[p]->meaning);
+    for (std::size_t r = 0; r < records.count; ++r) {
+      const Item& item = records.item(items, r, p);
+      double x = tokens[item.token].number;
+      if (item.unit && !item.percent && own) {
+        const std::optional<double> v = in_meaning_unit(*own, x, item.unit->unit_text, item.unit->parsed);
+        if (!v) return std::nullopt;
+        x = *v;
+      }
+      values[p].push_back(Json::number(float_repr(x)));
+    }
+  }
+  return values;
+}
+
+void claim_records(ReadingState& state, const std::vector<Item>& items, const Records& records) {
+  const std::size_t n = state.tokens.size();
+  for (std::size_t k = records.first; k < records.first + records.count * records.places; ++k) {
+    const Item& item = items[k];
+    const std::size_t extra = item.unit ? item.unit->count : item.percent ? 1 : 0;
+    for (std::size_t t = item.token; t <= item.token + extra && t < n; ++t) state.claimed[t] = true;
+    if (item.label != 0) state.claimed[item.label] = state.claimed[item.label + 1] = true;
+  }
+}
+
+}  // namespace
+
+void place_stated_records(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<const InputSpec*> free;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->type == "vector") free.push_back(input);
+  }
+  if (free.size() < 2) return;
+  const std::vector<Item> items = record_items(state);
   std::size_t first = 0;
   while (first + 4 <= items.size() && free.size() >= 2) {
     // The longest run of records from here, of the fewest places.
-    std::size_t places = 0;
-    std::size_t count = 0;
+    Records records{first, 0, 0};
     for (std::size_t m = 2; m <= MOST_PLACES; ++m) {
       const std::size_t k = records_from(tokens, items, first, m);
-      if (k >= 2 && k * m > count * places) {
-        places = m;
-        count = k;
+      if (k >= 2 && k * m > records.count * records.places) {
+        records.places = m;
+        records.count = k;
       }
     }
     // A value of the last place's kind right before the first record may
     // begin the records one value earlier: which value is whose is not sure.
+    const std::size_t places = records.places;
     const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
                          items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
                          !sentence_between(tokens, items[first - 1].token, items[first].token);
     if (places == 0 || shifted) {
-      first += shifted ? count * places : 1;
+      first += shifted ? records.count * places : 1;
       continue;
     }
-    // Each place of a record to one free list input: the one its symbol
-    // names, else the one whose meaning counts in a unit of its kind. A
-    // place of whole numbers 1, 2, 3 counts the records ("test 1, ...").
-    std::vector<const InputSpec*> to(places, nullptr);
-    std::vector<bool> counting(places, false);
-    std::vector<const InputSpec*> left = free;
-    bool sure = true;
-    for (std::size_t p = 0; p < places && sure; ++p) {
-      const Item& head = items[first + p];
-      if (head.label == 0) continue;
-      const InputSpec* named = input_named_by(procedure, tokens[head.label].text);
-      const auto it = std::find(left.begin(), left.end(), named);
-      if (it == left.end()) {
-        sure = false;
-        break;
-      }
-      to[p] = named;
-      left.erase(it);
-    }
-    for (std::size_t p = 0; p < places && sure; ++p) {
-      if (to[p] != nullptr) continue;
-      const Item& head = items[first + p];
-      if (head.label == 0 && !head.unit && !head.percent) {
-        bool numbered = true;
-        for (std::size_t r = 0; r < count && numbered; ++r) {
-          numbered = tokens[items[first + r * places + p].token].number == static_cast<double>(r + 1);
-        }
-        if (numbered) {
-          counting[p] = true;
-          continue;
-        }
-      }
-      const InputSpec* only = nullptr;
-      std::size_t fitting = 0;
-      const InputSpec* same_unit = nullptr;
-      std::size_t same_units = 0;
-      for (const InputSpec* input : left) {
-        const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
-        const bool fits = head.percent ? meaning_takes_percent(input->meaning)
-                          : head.unit  ? own && own->parsed.dim == head.unit->parsed.dim
-                                       : !own && !meaning_takes_percent(input->meaning);
-        if (fits) {
-          only = input;
-          ++fitting;
-          // "lengths in m" and "diameters in mm" told apart by the unit as written.
-          if (head.unit && own->text == head.unit->unit_text) {
-            same_unit = input;
-            ++same_units;
-          }
-        }
-      }
-      if (fitting > 1 && same_units == 1) {
-        only = same_unit;
-        fitting = 1;
-      }
-      if (fitting != 1) {
-        sure = false;
-        break;
-      }
-      to[p] = only;
-      left.erase(std::find(left.begin(), left.end(), only));
-    }
-    if (!sure || std::all_of(counting.begin(), counting.end(), [](bool c) { return c; })) {
-      ++first;
-      continue;
-    }
-    // Each input's list in the unit its meaning counts in.
-    std::vector<Json> values(places, Json::array());
-    for (std::size_t p = 0; p < places && sure; ++p) {
-      if (counting[p]) continue;
-      const std::optional<MeaningUnit> own = meaning_unit(to[p]->meaning);
-      for (std::size_t r = 0; r < count && sure; ++r) {
-        const Item& item = items[first + r * places + p];
-        double x = tokens[item.token].number;
-        if (item.unit && !item.percent && own) {
-          const std::optional<double> v = in_meaning_unit(*own, x, item.unit->unit_text, item.unit->parsed);
-          if (!v) sure = false;
-          x = v.value_or(x);
-        }
-        values[p].push_back(Json::number(float_repr(x)));
-      }
-    }
-    if (!sure) {
+    const std::optional<PlaceInputs> inputs = place_inputs(tokens, state.procedure, items, records, free);
+    std::optional<std::vector<Json>> values;
+    if (inputs) values = record_values(tokens, items, records, *inputs);
+    if (!values) {
       ++first;
       continue;
     }
     for (std::size_t p = 0; p < places; ++p) {
-      if (!counting[p]) input_map_insert(state.inputs, to[p]->symbol, InputValue::json(std::move(values[p])));
+      if (inputs->counting[p]) continue;
+      input_map_insert(state.inputs, inputs->to[p]->symbol, InputValue::json(std::move((*values)[p])));
     }
-    for (std::size_t k = first; k < first + count * places; ++k) {
-      const Item& item = items[k];
-      const std::size_t extra = item.unit ? item.unit->count : item.percent ? 1 : 0;
-      for (std::size_t t = item.token; t <= item.token + extra && t < n; ++t) state.claimed[t] = true;
-      if (item.label != 0) state.claimed[item.label] = state.claimed[item.label + 1] = true;
-    }
-    free = left;
-    first += count * places;
+    claim_records(state, items, records);
+    free = inputs->left;
+    first += records.count * places;
   }
 }
 
