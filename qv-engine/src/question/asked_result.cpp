@@ -100,185 +100,220 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, con
 
 namespace {
 
-std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
-  const std::span<const Token> tokens = q.tokens;
-  std::vector<std::string> asked;
+// The forms of the asked head words, stop and generic words left out, and
+// where each asked token's forms begin.
+struct AskedForms {
+  std::vector<std::string> forms;
+  std::vector<std::size_t> token_starts;
+};
+
+AskedForms asked_forms(const Question& q) {
+  AskedForms out;
   const auto keep = [&](const std::string& form) {
-    if (!filtered(form)) asked.push_back(form);
+    if (!filtered(form)) out.forms.push_back(form);
   };
-  std::vector<std::size_t> token_starts;  // where each asked token's forms begin
   for (const Token* word : q.asked.head_tokens) {
-    token_starts.push_back(asked.size());
+    out.token_starts.push_back(out.forms.size());
     keep(word->word.normal);
     for (const WordForm& piece : word->pieces) {
       if (!piece.bare.empty()) keep(piece.normal);
     }
     for (const std::string& w : word->also) keep(w);
   }
+  return out;
+}
 
-  const auto& outputs = procedure.outputs;
+// Each output's words (its meaning's, its symbol's pieces and its whole
+// symbol) and its symbol's pieces.
+struct OutputWords {
   std::vector<WordSet> sets;
   std::vector<std::vector<std::string>> pieces;
-  for (const OutputSpec& o : outputs) {
+};
+
+OutputWords output_word_sets(const ProcedureSpec& procedure) {
+  OutputWords out;
+  for (const OutputSpec& o : procedure.outputs) {
     WordSet set = word_set_from_list(search_words(o.meaning));
     const std::string lower = lower_text(o.symbol);
-    pieces.push_back(symbol_pieces(lower));
-    for (const std::string& p : pieces.back()) {
+    out.pieces.push_back(symbol_pieces(lower));
+    for (const std::string& p : out.pieces.back()) {
       if (!p.empty()) word_set_insert(set, p);
     }
     word_set_insert(set, normalize_word(lower));
-    sets.push_back(std::move(set));
+    out.sets.push_back(std::move(set));
   }
+  return out;
+}
 
-  // A question that asks without naming what, or names it no better than
-  // the primary output, asks for the primary output.
-  const bool asks = q.asks;
-  const auto primary = [&]() -> std::optional<std::string> {
-    for (const OutputSpec& o : outputs) {
-      if (o.symbol == procedure.primary) return o.symbol;
-    }
-    return std::nullopt;
-  };
-
+// The asked word: the one asked form, else the last of more than one
+// character. When no result holds it, the last asked word that one holds,
+// the word itself before its synonyms ("how long until" asks for a time, a
+// length or a distance).
+const std::string* asked_word(const AskedForms& asked, const OutputWords& outputs) {
+  const std::vector<std::string>& forms = asked.forms;
   const std::string* w = nullptr;
-  if (asked.size() == 1) {
-    w = &asked.front();
+  if (forms.size() == 1) {
+    w = &forms.front();
   } else {
-    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
       if (char_count(*it) > 1) {
         w = &*it;
         break;
       }
     }
   }
-  // When no result holds it, the last asked word that one holds, the word
-  // itself before its synonyms ("how long until" asks for a time, a length
-  // or a distance).
   const auto held = [&](const std::string& word) {
-    return std::any_of(sets.begin(), sets.end(), [&](const WordSet& set) { return set.contains(word); });
+    return std::any_of(outputs.sets.begin(), outputs.sets.end(), [&](const WordSet& set) { return set.contains(word); });
   };
-  if (w != nullptr && !held(*w)) {
-    std::size_t end = asked.size();
-    for (std::size_t t = token_starts.size(); t-- > 0 && !held(*w); end = token_starts[t]) {
-      // A synonym's word that an earlier asked word says already tells
-      // nothing new ("infiltration" of "infiltration rate").
-      const auto earlier = asked.begin() + static_cast<std::ptrdiff_t>(token_starts[t]);
-      for (std::size_t k = token_starts[t]; k < end; ++k) {
-        if (std::find(asked.begin(), earlier, asked[k]) != earlier) continue;
-        if (char_count(asked[k]) > 1 && held(asked[k])) {
-          w = &asked[k];
-          break;
-        }
+  if (w == nullptr || held(*w)) return w;
+  std::size_t end = forms.size();
+  for (std::size_t t = asked.token_starts.size(); t-- > 0 && !held(*w); end = asked.token_starts[t]) {
+    // A synonym's word that an earlier asked word says already tells
+    // nothing new ("infiltration" of "infiltration rate").
+    const auto earlier = forms.begin() + static_cast<std::ptrdiff_t>(asked.token_starts[t]);
+    for (std::size_t k = asked.token_starts[t]; k < end; ++k) {
+      if (std::find(forms.begin(), earlier, forms[k]) != earlier) continue;
+      if (char_count(forms[k]) > 1 && held(forms[k])) {
+        w = &forms[k];
+        break;
       }
     }
   }
-  if (w == nullptr) {
-    std::optional<std::string> decided = decided_by_clause(procedure, q);
-    if (!decided && asks && asked.empty()) return primary();
-    return decided;
-  }
+  return w;
+}
 
+// The outputs whose meaning's last head word or a symbol piece is w; all
+// of them when none is.
+std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const OutputWords& outputs,
+                                        const std::string& w) {
   std::vector<std::size_t> named;
-  for (std::size_t o = 0; o < outputs.size(); ++o) {
-    bool names = last_head_word(outputs[o].meaning) == *w;
-    for (const std::string& p : pieces[o]) names = names || p == *w;
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    bool names = last_head_word(procedure.outputs[o].meaning) == w;
+    for (const std::string& p : outputs.pieces[o]) names = names || p == w;
     if (names) named.push_back(o);
   }
   if (named.empty()) {
-    for (std::size_t o = 0; o < outputs.size(); ++o) named.push_back(o);
+    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) named.push_back(o);
   }
+  return named;
+}
 
-  std::size_t best = 0;
-  std::size_t best_count = 0;
-  std::size_t at_best = 0;
-  bool counted = false;
-  for (std::size_t o : named) {
-    if (!sets[o].contains(*w)) continue;
-    const std::size_t count = count_shared_words(asked, sets[o]);
-    if (!counted || count > best_count) {
-      best = o;
-      best_count = count;
-      at_best = 1;
-    } else if (count == best_count) {
-      ++at_best;
+// An output that shares more asked words than the best one named by the
+// last word ("head lost in the jump" for "jump head loss") is meant.
+std::optional<std::size_t> wider_output(const std::vector<std::string>& asked, const OutputWords& outputs,
+                                        std::size_t best_count) {
+  std::optional<std::size_t> wider;
+  std::size_t wider_count = best_count;
+  bool wider_tie = false;
+  for (std::size_t o = 0; o < outputs.sets.size(); ++o) {
+    const std::size_t count = count_shared_words(asked, outputs.sets[o]);
+    if (count > wider_count) {
+      wider = o;
+      wider_count = count;
+      wider_tie = false;
+    } else if (wider && count == wider_count) {
+      wider_tie = true;
     }
-    counted = true;
   }
-  // An output that shares more asked words than the best one named by the
-  // last word ("head lost in the jump" for "jump head loss") is meant.
-  if (counted) {
-    std::optional<std::size_t> wider;
-    std::size_t wider_count = best_count;
-    bool wider_tie = false;
-    for (std::size_t o = 0; o < outputs.size(); ++o) {
-      const std::size_t count = count_shared_words(asked, sets[o]);
-      if (count > wider_count) {
-        wider = o;
-        wider_count = count;
-        wider_tie = false;
-      } else if (wider && count == wider_count) {
-        wider_tie = true;
-      }
-    }
-    if (wider && !wider_tie) return outputs[*wider].symbol;
-  }
-  if (counted) {
-    if (at_best == 1) return outputs[best].symbol;
-    // Results the asked words name alike ("area" by the trapezoidal and by
-    // Simpson's rule): the one the other words of the asking sentence name.
-    const std::size_t start = q.clause_start;
-    const std::size_t end = q.clause_end;
-    WordSet clause;
-    for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
-      const std::string& word = tokens[i].word.normal;
-      if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
-      if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
-    }
-    std::optional<std::size_t> told;
-    std::size_t told_count = 0;
-    bool told_tie = false;
-    for (std::size_t o : named) {
-      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
-      const std::size_t c = count_shared_words(clause, sets[o]);
-      if (!told || c > told_count) {
-        told = o;
-        told_count = c;
-        told_tie = false;
-      } else if (c == told_count) {
-        told_tie = true;
-      }
-    }
-    if (told && !told_tie) return outputs[*told].symbol;
-    // Results that differ only by their unit: the first, as declared.
-    std::optional<std::size_t> first;
-    bool alike = true;
-    for (std::size_t o : named) {
-      if (!sets[o].contains(*w) || count_shared_words(asked, sets[o]) != best_count) continue;
-      if (!first) {
-        first = o;
-      } else {
-        alike = alike && without_asides(outputs[o].meaning) == without_asides(outputs[*first].meaning);
-      }
-    }
-    if (first && alike) return outputs[*first].symbol;
-    if (asks) {
-      for (std::size_t o : named) {
-        if (outputs[o].symbol == procedure.primary && sets[o].contains(*w) &&
-            count_shared_words(asked, sets[o]) == best_count) {
-          return outputs[o].symbol;
-        }
-      }
-    }
-    return std::nullopt;
-  }
+  return wider_tie ? std::nullopt : wider;
+}
 
+// Of the outputs the asked words name alike ("area" by the trapezoidal and
+// by Simpson's rule): the one the other words of the asking sentence name,
+// else the first of results that differ only by their unit, else the
+// primary one when the question asks.
+std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Question& q,
+                                      const std::vector<std::string>& asked, const OutputWords& outputs,
+                                      const std::vector<std::size_t>& alike_named) {
+  const std::span<const Token> tokens = q.tokens;
+  WordSet clause;
+  for (std::size_t i = q.clause_start; i < q.clause_end && i < tokens.size(); ++i) {
+    const std::string& word = tokens[i].word.normal;
+    if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+    if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+  }
+  std::optional<std::size_t> told;
+  std::size_t told_count = 0;
+  bool told_tie = false;
+  for (std::size_t o : alike_named) {
+    const std::size_t c = count_shared_words(clause, outputs.sets[o]);
+    if (!told || c > told_count) {
+      told = o;
+      told_count = c;
+      told_tie = false;
+    } else if (c == told_count) {
+      told_tie = true;
+    }
+  }
+  if (told && !told_tie) return procedure.outputs[*told].symbol;
+  std::optional<std::size_t> first;
+  bool alike = true;
+  for (std::size_t o : alike_named) {
+    if (!first) {
+      first = o;
+    } else {
+      alike = alike && without_asides(procedure.outputs[o].meaning) == without_asides(procedure.outputs[*first].meaning);
+    }
+  }
+  if (first && alike) return procedure.outputs[*first].symbol;
+  if (q.asks) {
+    for (std::size_t o : alike_named) {
+      if (procedure.outputs[o].symbol == procedure.primary) return procedure.outputs[o].symbol;
+    }
+  }
+  return std::nullopt;
+}
+
+// The output the capability's own name gives when its last head word is
+// the asked word: the primary one, or the only one.
+std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const std::string& w) {
+  const auto& outputs = procedure.outputs;
   const std::optional<std::string> name_head = last_head_word(procedure.name);
-  if (!name_head || *name_head != *w || outputs.empty()) return std::nullopt;
+  if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
   for (const OutputSpec& o : outputs) {
     if (o.symbol == procedure.primary) return o.symbol;
   }
   if (outputs.size() == 1) return outputs.front().symbol;
   return std::nullopt;
+}
+
+std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
+  const AskedForms asked = asked_forms(q);
+  const OutputWords outputs = output_word_sets(procedure);
+  const std::string* w = asked_word(asked, outputs);
+  if (w == nullptr) {
+    // A question that asks without naming what asks for the primary output.
+    std::optional<std::string> decided = decided_by_clause(procedure, q);
+    if (!decided && q.asks && asked.forms.empty()) {
+      for (const OutputSpec& o : procedure.outputs) {
+        if (o.symbol == procedure.primary) return o.symbol;
+      }
+      return std::nullopt;
+    }
+    return decided;
+  }
+  // The outputs that name w and hold it, with the most asked words.
+  std::size_t best = 0;
+  std::size_t best_count = 0;
+  std::vector<std::size_t> at_best;
+  const std::vector<std::size_t> named = outputs_naming(procedure, outputs, *w);
+  for (std::size_t o : named) {
+    if (!outputs.sets[o].contains(*w)) continue;
+    const std::size_t count = count_shared_words(asked.forms, outputs.sets[o]);
+    if (at_best.empty() || count > best_count) {
+      best = o;
+      best_count = count;
+      at_best = {o};
+    } else if (count == best_count) {
+      at_best.push_back(o);
+    }
+  }
+  if (at_best.empty()) return named_by_capability(procedure, *w);
+  if (const std::optional<std::size_t> wider = wider_output(asked.forms, outputs, best_count)) {
+    return procedure.outputs[*wider].symbol;
+  }
+  if (at_best.size() == 1) return procedure.outputs[best].symbol;
+  return told_apart(procedure, q, asked.forms, outputs, at_best);
 }
 
 // A symbol that reads as no plain word: short, or with a capital, a digit

@@ -456,15 +456,13 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        Reading& reading) {
-  // Without a head the asked phrase has no complement either.
-  static const PhraseWords none;
-  const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
+namespace {
 
-  // Step 10: the asked phrase against the target and the inputs. A question
-  // that names no quantity asks for the primary output, so saying none is
-  // no doubt.
+// The asked phrase against the target and the inputs: the fit, and a doubt
+// when an input shares more of the asked words than the target. A question
+// that names no quantity asks for the primary output, so saying none is no
+// doubt.
+void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, Reading& reading) {
   WordSet asked;
   for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
     for (const Token* t : *words) {
@@ -489,8 +487,12 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
       }
     }
   }
+}
 
-  // Step 11: every asked head word is a word of the capability.
+// Every asked head word is a word of the capability.
+void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                            Reading& reading) {
+  const OutputSpec* target = output_of(procedure, reading.target);
   WordSet vocabulary = word_set_from_list(search_words(procedure.name));
   extend(vocabulary, procedure.topic);
   for (const std::string& k : procedure.keywords) extend(vocabulary, k);
@@ -545,8 +547,11 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
     reading.doubts.push_back(fill_doubt(doubt::ASKED_NOT_WORD, {t->word.bare}));
     break;
   }
+}
 
-  // Step 12: the complement names something of the capability.
+// The complement of the asked phrase names something of the capability.
+void check_asked_complement(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                            Reading& reading) {
   if (phrase.complement.empty()) return;
   WordSet named = word_set_from_list(search_words(procedure.name));
   for (const OutputSpec& o : procedure.outputs) {
@@ -576,6 +581,18 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
       }
     }
   }
+}
+
+}  // namespace
+
+void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                        Reading& reading) {
+  // Without a head the asked phrase has no complement either.
+  static const PhraseWords none;
+  const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
+  fit_asked_phrase(phrase, procedure, reading);
+  check_asked_head_words(phrase, procedure, index, reading);
+  check_asked_complement(phrase, procedure, index, reading);
 }
 
 namespace {
