@@ -211,50 +211,48 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
   }
 }
 
-}  // namespace
+// [place_stated_points helpers]
+// The axes whose words name the group at `window` clearly better than
+// any other, among list axes or single-point axes.
+std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window& window, bool lists,
+                                     const CapabilityIndex& index) {
+  std::optional<std::size_t> found;
+  float best = 0.0f;
+  float second = 0.0f;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].lists != lists) continue;
+    const float score = window_score(window, axes[a].words, index.idf);
+    if (score > best) {
+      second = best;
+      best = score;
+      found = a;
+    } else if (score > second) {
+      second = score;
+    }
+  }
+  return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
+}
 
-void place_stated_points(ReadingState& state) {
+bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
+
+// Each written group to the axes its words name, clearly better than any
+// other; a single point may be one of a list's points ("well A at (0, 0)
+// ... well B at (250, 0)") or a point of its own. Points written one by
+// one make a list; a single point beside a list written at once is some
+// other point, its own when its words say so.
+std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
+                                                       const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
-  const ProcedureSpec& procedure = state.procedure;
-  const CapabilityIndex& index = state.index;
-  const KindMap& kinds = state.kinds;
-  const std::size_t n = tokens.size();
-  if (state.claimed.size() < n) state.claimed.resize(n, false);
-  const std::vector<Axes> axes = coordinate_axes(procedure, state);
-  if (axes.empty()) return;
-  std::vector<Points> points = stated_points(tokens, state.claimed);
-  if (points.empty()) return;
-
-  // Each written group to the axes its words name, clearly better than any
-  // other; a single point may be one of a list's points ("well A at (0, 0)
-  // ... well B at (250, 0)") or a point of its own (`alone`).
   std::vector<std::optional<std::size_t>> to(points.size());
   std::vector<std::optional<std::size_t>> alone(points.size());
   for (std::size_t g = 0; g < points.size(); ++g) {
-    const Window window = window_words(tokens, n, points[g].first, 0);
-    const bool single = points[g].xs.size() == 1 && !points[g].axis_lists;
-    const auto best_of = [&](bool lists) -> std::optional<std::size_t> {
-      std::optional<std::size_t> found;
-      float best = 0.0f;
-      float second = 0.0f;
-      for (std::size_t a = 0; a < axes.size(); ++a) {
-        if (axes[a].lists != lists) continue;
-        const float score = window_score(window, axes[a].words, index.idf);
-        if (score > best) {
-          second = best;
-          best = score;
-          found = a;
-        } else if (score > second) {
-          second = score;
-        }
-      }
-      return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
-    };
-    const std::optional<std::size_t> list = best_of(true);
-    const std::optional<std::size_t> point = single ? best_of(false) : std::nullopt;
+    const Window window = window_words(tokens, tokens.size(), points[g].first, 0);
+    const bool single = single_point(points[g]);
+    const std::optional<std::size_t> list = best_axes(axes, window, true, state.index);
+    const std::optional<std::size_t> point = single ? best_axes(axes, window, false, state.index) : std::nullopt;
     if (list && point) {
-      const float l = window_score(window, axes[*list].words, index.idf);
-      const float p = window_score(window, axes[*point].words, index.idf);
+      const float l = window_score(window, axes[*list].words, state.index.idf);
+      const float p = window_score(window, axes[*point].words, state.index.idf);
       to[g] = l >= 1.5f * p ? list : p >= 1.5f * l ? point : std::nullopt;
     } else {
       to[g] = list ? list : point;
@@ -263,7 +261,7 @@ void place_stated_points(ReadingState& state) {
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
     // with the points just before it in the same sentence.
     if (!to[g] && single && g > 0 && to[g - 1] && axes[*to[g - 1]].lists &&
-        window_score(window, axes[*to[g - 1]].words, index.idf) == 0.0f) {
+        window_score(window, axes[*to[g - 1]].words, state.index.idf) == 0.0f) {
       bool sentence = false;
       for (std::size_t k = points[g - 1].tokens.back() + 1; k < points[g].first; ++k) {
         sentence = sentence || tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?";
@@ -271,22 +269,85 @@ void place_stated_points(ReadingState& state) {
       if (!sentence) to[g] = to[g - 1];
     }
   }
-  // Points written one by one make a list; a single point beside a list
-  // written at once is some other point, its own when its words say so.
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
     std::size_t runs = 0;
     std::size_t singles = 0;
     for (std::size_t g = 0; g < points.size(); ++g) {
       if (to[g] != a) continue;
-      (points[g].xs.size() == 1 && !points[g].axis_lists ? singles : runs) += 1;
+      (single_point(points[g]) ? singles : runs) += 1;
     }
     if (runs == 0 || singles == 0) continue;
     for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a && points[g].xs.size() == 1 && !points[g].axis_lists) to[g] = alone[g];
+      if (to[g] == a && single_point(points[g])) to[g] = alone[g];
     }
   }
+  return to;
+}
 
+// The groups' points as the axes' two lists, in the unit the meaning
+// counts in (a bare point in it already); false when a unit is not of its kind.
+bool place_point_lists(ReadingState& state, const Axes& axes, std::vector<double> xs, std::vector<double> ys,
+                       const std::optional<UnitReading>& unit) {
+  if (unit && axes.unit) {
+    bool sure = true;
+    for (std::vector<double>* axis : {&xs, &ys}) {
+      for (double& v : *axis) {
+        const std::optional<double> own = in_meaning_unit(*axes.unit, v, unit->unit_text, unit->parsed);
+        sure = sure && own.has_value();
+        v = own.value_or(v);
+      }
+    }
+    if (!sure) return false;
+  }
+  Json jx = Json::array();
+  Json jy = Json::array();
+  for (double v : xs) jx.push_back(Json::number(float_repr(v)));
+  for (double v : ys) jy.push_back(Json::number(float_repr(v)));
+  input_map_insert(state.inputs, axes.x->symbol, InputValue::json(std::move(jx)));
+  input_map_insert(state.inputs, axes.y->symbol, InputValue::json(std::move(jy)));
+  return true;
+}
+
+// One point of the same frame as the capability's point lists: in their
+// unit when none is written; false when no unit of its kind is known.
+bool place_one_point(ReadingState& state, const std::vector<Axes>& all, const Axes& axes, double x, double y,
+                     const std::optional<UnitReading>& unit) {
+  std::string text;
+  const Dimension* dim = dimensioned_kind(state.kinds, axes.x->kind);
+  if (unit && dim != nullptr && unit->parsed.dim == *dim) {
+    text = unit->unit_text;
+  } else if (!unit) {
+    for (const Axes& other : all) {
+      if (other.lists && other.unit && dim != nullptr && other.unit->parsed.dim == *dim) text = other.unit->text;
+    }
+  }
+  if (text.empty()) return false;
+  input_map_insert(state.inputs, axes.x->symbol, InputValue::text(float_repr(x) + " " + text));
+  input_map_insert(state.inputs, axes.y->symbol, InputValue::text(float_repr(y) + " " + text));
+  return true;
+}
+
+void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, const std::vector<Points>& points) {
+  const std::size_t n = state.tokens.size();
+  for (std::size_t g : groups) {
+    for (std::size_t t : points[g].tokens) state.claimed[t] = true;
+    if (points[g].unit) {
+      for (std::size_t t = points[g].unit_at + 1; t <= points[g].unit_at + points[g].unit->count && t < n; ++t) {
+        state.claimed[t] = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void place_stated_points(ReadingState& state) {
+  const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
+  if (axes.empty()) return;
+  std::vector<Points> points = stated_points(state.tokens, state.claimed);
+  if (points.empty()) return;
+  const std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
   for (std::size_t a = 0; a < axes.size(); ++a) {
     std::vector<std::size_t> groups;
     for (std::size_t g = 0; g < points.size(); ++g) {
@@ -294,11 +355,10 @@ void place_stated_points(ReadingState& state) {
     }
     if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
     std::size_t runs = 0;
-    for (std::size_t g : groups) runs += points[g].xs.size() != 1 || points[g].axis_lists ? 1 : 0;
+    for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
     if (runs > 1) continue;  // two lists written at once for one pair of axes
     std::vector<double> xs;
     std::vector<double> ys;
-    bool sure = true;
     std::optional<UnitReading> unit;
     for (std::size_t g : groups) {
       xs.insert(xs.end(), points[g].xs.begin(), points[g].xs.end());
@@ -306,47 +366,12 @@ void place_stated_points(ReadingState& state) {
       if (points[g].unit) unit = points[g].unit;
     }
     if (axes[a].lists) {
-      // In the unit the meaning counts in; a bare point in it already.
-      if (unit && axes[a].unit) {
-        for (std::vector<double>* axis : {&xs, &ys}) {
-          for (double& v : *axis) {
-            const std::optional<double> own = in_meaning_unit(*axes[a].unit, v, unit->unit_text, unit->parsed);
-            sure = sure && own.has_value();
-            v = own.value_or(v);
-          }
-        }
-      }
-      if (!sure) continue;
-      Json jx = Json::array();
-      Json jy = Json::array();
-      for (double v : xs) jx.push_back(Json::number(float_repr(v)));
-      for (double v : ys) jy.push_back(Json::number(float_repr(v)));
-      input_map_insert(state.inputs, axes[a].x->symbol, InputValue::json(std::move(jx)));
-      input_map_insert(state.inputs, axes[a].y->symbol, InputValue::json(std::move(jy)));
-      if (runs == 0) place_point_values(tokens, procedure, groups, points, state);
-    } else {
-      // One point of the same frame as the capability's point lists: their unit when none is written.
-      std::string text;
-      const Dimension* dim = dimensioned_kind(kinds, axes[a].x->kind);
-      if (unit && dim != nullptr && unit->parsed.dim == *dim) {
-        text = unit->unit_text;
-      } else if (!unit) {
-        for (const Axes& other : axes) {
-          if (other.lists && other.unit && dim != nullptr && other.unit->parsed.dim == *dim) text = other.unit->text;
-        }
-      }
-      if (text.empty()) continue;
-      input_map_insert(state.inputs, axes[a].x->symbol, InputValue::text(float_repr(xs.front()) + " " + text));
-      input_map_insert(state.inputs, axes[a].y->symbol, InputValue::text(float_repr(ys.front()) + " " + text));
+      if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
+      if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
+    } else if (!place_one_point(state, axes, axes[a], xs.front(), ys.front(), unit)) {
+      continue;
     }
-    for (std::size_t g : groups) {
-      for (std::size_t t : points[g].tokens) state.claimed[t] = true;
-      if (points[g].unit) {
-        for (std::size_t t = points[g].unit_at + 1; t <= points[g].unit_at + points[g].unit->count && t < n; ++t) {
-          state.claimed[t] = true;
-        }
-      }
-    }
+    claim_groups(state, groups, points);
   }
 }
 
