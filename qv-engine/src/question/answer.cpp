@@ -135,7 +135,7 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
     for (const std::string& unit : reading.unknown_units) {
       parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
     }
-    parts.insert(parts.end(), reading.doubts.begin(), reading.doubts.end());
+    for (const Doubt& d : reading.doubts) parts.push_back(doubt_text(d));
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));
     answer.set("message", Json("This looks like " + capability.name +

@@ -174,15 +174,11 @@ std::string first_negation(std::span<const Token> tokens, const std::vector<std:
   return {};
 }
 
-constexpr std::string_view FOREIGN_PREFIX = "the question asks about '";
-
 // The word of a doubt that the question asks about a word the capability
 // does not mention, when it is a word; empty for signs.
-std::string foreign_word(const std::string& doubt) {
-  if (!doubt.starts_with(FOREIGN_PREFIX)) return {};
-  const std::size_t end = doubt.find('\'', FOREIGN_PREFIX.size());
-  if (end == std::string::npos) return {};
-  std::string word = doubt.substr(FOREIGN_PREFIX.size(), end - FOREIGN_PREFIX.size());
+std::string foreign_word(const Doubt& doubt) {
+  if (doubt.kind != DoubtKind::ForeignWord) return {};
+  const std::string& word = doubt.words;
   if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
   return word;
 }
@@ -195,9 +191,9 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   for (const Reading& r : readings) {
     if (reading_complete(r)) complete.push_back(&r);
   }
-  std::vector<std::pair<Reading*, std::string>> dropped;
+  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const std::string& d : reading.doubts) {
+    for (const Doubt& d : reading.doubts) {
       const std::string word = foreign_word(d);
       if (word.empty() || is_operator_word(word)) continue;
       const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
@@ -212,8 +208,6 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   }
   for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
-
-constexpr std::string_view SIBLING_MARK = "', which tells this capability from ";
 
 // Words of a capability's inputs that neither the name nor the inputs of
 // the sibling hold ("pipe", "diameter" beside a channel's "width").
@@ -234,15 +228,12 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
 void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model, const WordSet& question) {
-  std::vector<std::pair<Reading*, std::string>> dropped;
+  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const std::string& d : reading.doubts) {
-      const std::size_t mark = d.find(SIBLING_MARK);
-      if (!d.starts_with("the question does not say '") || mark == std::string::npos) continue;
-      const std::string_view name = std::string_view(d).substr(mark + SIBLING_MARK.size());
-      const auto sibling = std::find_if(model.procedures.begin(), model.procedures.end(),
-                                        [&](const ProcedureSpec& p) { return p.name == name; });
-      if (sibling == model.procedures.end()) continue;
+    for (const Doubt& d : reading.doubts) {
+      if (d.kind != DoubtKind::SiblingWord) continue;
+      const ProcedureSpec* sibling = find_capability(model.procedures, d.other_key);
+      if (sibling == nullptr) continue;
       const auto read = std::find_if(readings.begin(), readings.end(),
                                      [&](const Reading& r) { return r.key == sibling->key; });
       // A sibling the question's words did not even bring up is no rival either.
@@ -291,7 +282,9 @@ std::string trace_line(const Reading& reading) {
   line += reading_complete(reading) ? " complete true needs " : " complete false needs ";
   append_quoted_list(line, reading.needs);
   line += " unread " + std::to_string(reading.unread) + " doubt ";
-  append_quoted_list(line, reading.doubts);
+  std::vector<std::string> doubts;
+  for (const Doubt& d : reading.doubts) doubts.push_back(doubt_text(d));
+  append_quoted_list(line, doubts);
   line += " target ";
   if (reading.target) {
     line += "Some(";
@@ -303,6 +296,84 @@ std::string trace_line(const Reading& reading) {
   line += '\n';
   return line;
 }
+
+namespace {
+
+std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
+  std::vector<DocumentedMatch> matches;
+  for (const FormTemplate& form : index.templates) {
+    if (auto values = match_documented_question(form, span)) {
+      matches.push_back({&form, std::move(*values)});
+      if (matches.size() == DOCUMENTED_MATCH_LIMIT) break;
+    }
+  }
+  return matches;
+}
+
+// The readings of the procedures among the best candidates, each scored by
+// its candidate's score and its fit, with the relation reader's notes on
+// the wording.
+void read_candidates(const Model& model, const CapabilityIndex& index, const Question& question,
+                     const std::vector<Candidate>& candidates, const std::vector<Doubt>& notes,
+                     std::vector<Reading>& readings) {
+  const float floor = CANDIDATE_FLOOR * candidates.front().score;
+  for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
+    const Candidate& candidate = candidates[i];
+    if (candidate.score < floor) break;
+    const ProcedureSpec* procedure = find_capability(model.procedures, index.items[candidate.item].key);
+    if (!procedure) continue;
+    Reading reading = read_procedure(model, index, *procedure, question);
+    reading.score = candidate.score + reading.fit;
+    const WordSet name = name_words(procedure->name);
+    if (!name.empty()) {
+      reading.named = static_cast<float>(count_shared_words(name, question.words)) / static_cast<float>(name.size());
+    }
+    for (const Doubt& note : notes) {
+      if (wording_note(note)) reading.doubts.push_back(note);
+    }
+    readings.push_back(std::move(reading));
+  }
+}
+
+// A negation word that a reading did not read as a value doubts it.
+void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std::span<const Token> tokens) {
+  for (Reading& r : readings) {
+    if (first_negation(tokens, r.negations_read, WordSet()).empty()) continue;
+    WordSet own;
+    if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
+      own = name_words(procedure->name);
+      for (const InputSpec& input : procedure->inputs) {
+        for (const std::string& w : input_words(input)) own.insert(w);
+      }
+      for (const OutputSpec& output : procedure->outputs) {
+        for (const std::string& w : output_words(output)) own.insert(w);
+      }
+    }
+    if (std::string negation = first_negation(tokens, r.negations_read, own); !negation.empty()) {
+      r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
+    }
+  }
+}
+
+Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::vector<Candidate>& candidates,
+                  const std::vector<Doubt>& notes) {
+  std::string because;
+  if (!notes.empty()) {
+    because = " (";
+    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + doubt_text(notes[i]);
+    because += ")";
+  }
+  Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
+                                                        ". Search the capabilities, or use a documented example.");
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < candidates.size() && i < OUT_OF_SCOPE_ALTERNATIVES; ++i) {
+    keys.push_back(index.items[candidates[i].item].key);
+  }
+  answer.set("alternatives", json_list(alternatives_list(model, keys)));
+  return answer;
+}
+
+}  // namespace
 
 Json ask(const Model& model, std::string_view text) {
   // One character past the limit tells a question that is too long.
@@ -325,13 +396,7 @@ Json ask(const Model& model, std::string_view text) {
   const auto [start, end] = trim_question(tokens);
   const std::span<const Token> span(tokens.data() + start, end - start);
 
-  std::vector<DocumentedMatch> matches;
-  for (const FormTemplate& form : index.templates) {
-    if (auto values = match_documented_question(form, span)) {
-      matches.push_back({&form, std::move(*values)});
-      if (matches.size() == DOCUMENTED_MATCH_LIMIT) break;
-    }
-  }
+  const std::vector<DocumentedMatch> matches = documented_matches(index, span);
   if (!matches.empty()) return documented_answer(model, matches, tokens);
 
   std::vector<std::vector<WordVariant>> queries;
@@ -345,52 +410,18 @@ Json ask(const Model& model, std::string_view text) {
 
   const Question question = question_of(tokens);
   std::vector<Reading> readings;
-  std::vector<std::string> notes;
+  std::vector<Doubt> notes;
   const bool relations = !model.relations.empty();
   if (relations) {
     RelationReadings read = read_relations(model, index, question, candidates);
     readings = std::move(read.readings);
     notes = std::move(read.notes);
   }
-
-  const float floor = CANDIDATE_FLOOR * candidates.front().score;
-  const WordSet& said = question.words;
-  for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
-    const Candidate& candidate = candidates[i];
-    if (candidate.score < floor) break;
-    const ProcedureSpec* procedure = find_capability(model.procedures, index.items[candidate.item].key);
-    if (!procedure) continue;
-    Reading reading = read_procedure(model, index, *procedure, question);
-    reading.score = candidate.score + reading.fit;
-    const WordSet name = name_words(procedure->name);
-    if (!name.empty()) {
-      reading.named = static_cast<float>(count_shared_words(name, said)) / static_cast<float>(name.size());
-    }
-    for (const std::string& note : notes) {
-      if (note.size() >= 11 && note.starts_with("the wording")) reading.doubts.push_back(note);
-    }
-    readings.push_back(std::move(reading));
-  }
+  read_candidates(model, index, question, candidates, notes, readings);
   drop_sibling_doubts_without_rival(readings, model, question.words);
   drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
-
-  for (Reading& r : readings) {
-    if (first_negation(tokens, r.negations_read, WordSet()).empty()) continue;
-    WordSet own;
-    if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
-      own = name_words(procedure->name);
-      for (const InputSpec& input : procedure->inputs) {
-        for (const std::string& w : input_words(input)) own.insert(w);
-      }
-      for (const OutputSpec& output : procedure->outputs) {
-        for (const std::string& w : output_words(output)) own.insert(w);
-      }
-    }
-    if (const std::string negation = first_negation(tokens, r.negations_read, own); !negation.empty()) {
-      r.doubts.push_back("the word '" + negation + "' changes the meaning in a way this reader does not read");
-    }
-  }
+  add_negation_doubts(readings, model, tokens);
 
   if (relations && !readings.empty()) {
     const bool relation_complete = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
@@ -406,21 +437,7 @@ Json ask(const Model& model, std::string_view text) {
   }
 
   if (!readings.empty()) return choose_reading(model, readings);
-
-  std::string because;
-  if (!notes.empty()) {
-    because = " (";
-    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + notes[i];
-    because += ")";
-  }
-  Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
-                                                        ". Search the capabilities, or use a documented example.");
-  std::vector<std::string> keys;
-  for (std::size_t i = 0; i < candidates.size() && i < OUT_OF_SCOPE_ALTERNATIVES; ++i) {
-    keys.push_back(index.items[candidates[i].item].key);
-  }
-  answer.set("alternatives", json_list(alternatives_list(model, keys)));
-  return answer;
+  return out_of_scope(model, index, candidates, notes);
 }
 
 }  // namespace qv

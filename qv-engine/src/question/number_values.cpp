@@ -143,12 +143,12 @@ void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
     if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
       written += tokens[at + 1].text;
     }
-    s.reading.doubts.push_back(fill_doubt(doubt::UNSURE_NUMBER, {written}));
+    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = std::move(written)});
   } else if (number.borrowed) {
     const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
                               (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
                               number.unit->unit_text;
-    s.reading.doubts.push_back(fill_doubt(doubt::RANGE, {range}));
+    s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
   }
 }
 
@@ -178,7 +178,8 @@ void doubt_result_words(NumberReading& s) {
     const float score = window_score(window, s.inputs[c].words, s.index().idf);
     for (const WordSet& set : results) {
       if (score < window_score(window, set, s.index().idf)) {
-        s.reading.doubts.push_back(fill_doubt(doubt::RESULT_WORDS, {tokens[at].text, s.inputs[c].spec->symbol}));
+        s.reading.doubts.push_back(
+            {.kind = DoubtKind::ResultWords, .input = s.inputs[c].spec->symbol, .words = tokens[at].text});
         break;
       }
     }

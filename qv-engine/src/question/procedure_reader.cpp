@@ -137,7 +137,7 @@ void read_choices(ReadingState& state) {
     if (written == 1) {
       input_map_insert(state.inputs, input->symbol, InputValue::text(*found));
     } else if (written > 1) {
-      state.doubts.push_back(fill_doubt(doubt::SEVERAL_VALUES, {input->symbol}));
+      state.doubts.push_back({.kind = DoubtKind::SeveralValues, .input = input->symbol});
     }
   }
 }
@@ -212,7 +212,8 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       for (const std::string& w : search_words(input.meaning)) {
         if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
         if (question_words.contains(w) && telling(index, w, threshold)) {
-          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {written_word(tokens, w), input.symbol}));
+          state.doubts.push_back(
+              {.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = written_word(tokens, w)});
           mentioned = true;
           break;
         }
@@ -221,7 +222,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       // does outside its brackets ("water table" of a water-table ratio).
       if (!mentioned) {
         if (const std::optional<std::string> pair = mentioned_pair(procedure, input, tokens)) {
-          state.doubts.push_back(fill_doubt(doubt::OPTIONAL_MENTIONED, {*pair, input.symbol}));
+          state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = *pair});
         }
       }
     }
@@ -296,7 +297,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
   if (!reading.target) {
-    reading.doubts.emplace_back(doubt::NO_RESULT_NAMED);
+    reading.doubts.push_back({DoubtKind::NoResultNamed});
     return asked;
   }
   const OutputSpec* output = output_of(procedure, reading.target);
@@ -336,19 +337,21 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   if (unsaid) {
     if ((shared_quantity || own_name.contains(*unsaid) || !question.asks) &&
         !told_by_other_words(procedure, *output, quantity, question_words)) {
-      reading.doubts.push_back(fill_doubt(doubt::UNSAID_QUALIFIER, {written_word(output->meaning, *unsaid)}));
+      reading.doubts.push_back({.kind = DoubtKind::UnsaidQualifier, .words = written_word(output->meaning, *unsaid)});
     }
   }
   return asked;
 }
 
 void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         float threshold, std::vector<std::string>& doubts) {
+                         float threshold, std::vector<Doubt>& doubts) {
   const std::span<const Token> tokens = question.tokens;
   const std::size_t item = item_position(index, procedure.key);
   if (item == index.items.size()) return;
   const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
-  const auto report = [&](std::string_view found) { doubts.push_back(fill_doubt(doubt::FOREIGN_WORD, {found})); };
+  const auto report = [&](std::string_view found) {
+    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::string(found)});
+  };
 
   // An engineer's word for one the capability mentions ("LP3") is its own.
   const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
@@ -397,7 +400,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 }
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts) {
+                    const WordSet& question_words, const AskedResult& asked, std::vector<Doubt>& doubts) {
   std::vector<std::string_view> keys;
   std::unordered_set<std::string_view> seen;
   InputSignature all = input_type_kinds(procedure.inputs, false);
@@ -451,8 +454,10 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (sibling_takes || !sibling_gives) continue;
     }
     sort_texts_small(differing);
-    doubts.push_back(
-        fill_doubt(doubt::SIBLING_WORD, {written_word(procedure.name, std::string(differing.front())), sibling->name}));
+    doubts.push_back({.kind = DoubtKind::SiblingWord,
+                      .words = written_word(procedure.name, std::string(differing.front())),
+                      .other = sibling->name,
+                      .other_key = sibling->key});
   }
 }
 
@@ -482,7 +487,7 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
     if (*reading.target == procedure.primary) reading.fit += 1.5f;
     for (const InputSpec& input : procedure.inputs) {
       if (count_shared_words(asked, input_words(input)) > shared) {
-        reading.doubts.push_back(fill_doubt(doubt::ASKED_INPUT, {input.symbol}));
+        reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
         break;
       }
     }
@@ -527,7 +532,7 @@ void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& proc
       const bool output_symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
                                              [&](const OutputSpec& o) { return lower_text(o.symbol) == t->lower; });
       if (input_as_declared || (input_symbol && !output_symbol)) {
-        reading.doubts.push_back(fill_doubt(doubt::ASKED_SYMBOL, {word}));
+        reading.doubts.push_back({.kind = DoubtKind::AskedSymbol, .words = word});
         break;
       }
       continue;
@@ -544,7 +549,7 @@ void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& proc
       });
       if (known) continue;
     }
-    reading.doubts.push_back(fill_doubt(doubt::ASKED_NOT_WORD, {t->word.bare}));
+    reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = t->word.bare});
     break;
   }
 }
@@ -576,7 +581,7 @@ void check_asked_complement(const PhraseWords& phrase, const ProcedureSpec& proc
       // whose result it is, not which.
       if (!named.contains(piece) && index.result_words.contains(piece) &&
           telling(index, piece, mention_threshold(index.items.size()))) {
-        reading.doubts.push_back(fill_doubt(doubt::COMPLEMENT_UNNAMED, {form.bare}));
+        reading.doubts.push_back({.kind = DoubtKind::ComplementUnnamed, .words = form.bare});
         return;
       }
     }

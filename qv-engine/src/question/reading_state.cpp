@@ -8,20 +8,6 @@
 
 namespace qv {
 
-std::string fill_doubt(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto arg = args.begin();
-  while (true) {
-    const std::size_t at = pattern.find("{}");
-    if (at == std::string_view::npos || arg == args.end()) break;
-    out.append(pattern.substr(0, at));
-    out.append(*arg++);
-    pattern.remove_prefix(at + 2);
-  }
-  out.append(pattern);
-  return out;
-}
-
 bool dimensionless(const Dimension& dim) { return dim == Dimension{}; }
 
 const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind) {

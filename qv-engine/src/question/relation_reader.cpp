@@ -20,10 +20,6 @@ namespace {
 constexpr float PLACEMENT_RATIO = 1.25f;
 constexpr std::size_t PREFIX_PHRASE_BYTES = 6;
 
-constexpr std::string_view NOTE_UNREAD_WORDING = "the wording '{}' is not read by this reader";
-constexpr std::string_view NOTE_LIST = "a list of values";
-constexpr std::string_view NOTE_ROLE_WORDING = "the wording sets which state a stated quantity belongs to";
-constexpr std::string_view NOTE_NO_ASKED = "the asked quantity is not named";
 
 struct StatedValue {
   std::string text;
@@ -40,7 +36,7 @@ struct AskedLabel {
 // What the question says independently of any relation, worked out once.
 struct QuestionContext {
   std::vector<std::string> words;
-  std::vector<std::string> notes;
+  std::vector<Doubt> notes;
   WordSet tags;
   std::vector<StatedValue> values;
   std::vector<std::string> asked;
@@ -80,7 +76,7 @@ void note_found_phrases(QuestionContext& ctx, const Json& terms, std::string_vie
   for (const Json& phrase : list->items()) {
     if (!phrase.is_string()) continue;
     if (phrase_found(phrase.as_string(), ctx.words, by_prefix)) {
-      ctx.notes.push_back(fill_doubt(NOTE_UNREAD_WORDING, {phrase.as_string()}));
+      ctx.notes.push_back({.kind = DoubtKind::UnreadWording, .words = phrase.as_string()});
     }
   }
 }
@@ -89,7 +85,7 @@ void read_stated_values(QuestionContext& ctx, std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.kind == TokenKind::List) {
-      ctx.notes.emplace_back(NOTE_LIST);
+      ctx.notes.push_back({DoubtKind::ValueList});
       continue;
     }
     if (t.kind != TokenKind::Number) continue;
@@ -170,7 +166,7 @@ QuestionContext question_context(const Model& model, const Question& question) {
 
   if (const Json* role_tags = terms_list(terms, "role_default_tags")) {
     for (const Json& tag : role_tags->items()) {
-      if (ctx.tags.contains(text_or_empty(&tag))) ctx.notes.emplace_back(NOTE_ROLE_WORDING);
+      if (ctx.tags.contains(text_or_empty(&tag))) ctx.notes.push_back({DoubtKind::RoleWording});
     }
   }
 
@@ -249,7 +245,7 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
     if (ctx.tags.contains(tag)) continue;
     std::string shown = tag;
     std::replace(shown.begin(), shown.end(), '_', ' ');
-    reading.doubts.push_back("the situation '" + shown + "' is not stated");
+    reading.doubts.push_back({.kind = DoubtKind::SituationUnstated, .words = shown});
   }
   for (const std::string& tag : relation.excludes) {
     if (ctx.tags.contains(tag)) return std::nullopt;
@@ -341,7 +337,7 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
     insert_underscore_pieces(covered, target->role);
     for (const std::string& word : ctx.leftover) {
       if (covered.contains(word) || is_generic_asked_word(word)) continue;
-      reading.doubts.push_back("the asked '" + word + "' is not part of " + target->desc);
+      reading.doubts.push_back({.kind = DoubtKind::AskedNotPart, .words = word, .other = target->desc});
       break;
     }
   }
@@ -365,7 +361,7 @@ RelationReadings read_relations(const Model& model, const CapabilityIndex& index
     }
   }
   out.notes = std::move(ctx.notes);
-  if (!ctx.label) out.notes.emplace_back(NOTE_NO_ASKED);
+  if (!ctx.label) out.notes.push_back({DoubtKind::AskedUnnamed});
   return out;
 }
 

@@ -180,7 +180,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       // Points written as pairs that no input took as points are no lists:
       // in order they would land on whichever list inputs come first.
       if (!t.text.empty() && t.text.front() == '(' && parenthesised > 1) {
-        state.doubts.emplace_back(doubt::POINT_PAIRS);
+        state.doubts.push_back({DoubtKind::PointPairs});
         state.claimed[j] = true;
         ++state.unread;
         state.unplaced.push_back(t.text);
@@ -192,7 +192,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
         lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0});
       } else {
-        state.doubts.emplace_back(doubt::NOT_NUMBER_LIST);
+        state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
@@ -473,7 +473,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   // Lists that the words do not tell apart stay out of the form: placed in
   // order they could stand in each other's place.
   if (any_score) {
-    state.doubts.emplace_back(doubt::LISTS_UNCLEAR);
+    state.doubts.push_back({DoubtKind::ListsUnclear});
     return true;
   }
   return false;

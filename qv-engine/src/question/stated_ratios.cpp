@@ -179,7 +179,7 @@ void place_stated_ratios(ReadingState& state) {
   }
   for (const auto& [r, c] : assignment.pairs) {
     if (!placed[r] && side_slope(*inputs[c]) && ratios[r].a_side == 0) {
-      state.doubts.push_back(fill_doubt(doubt::SIDES_UNSAID, {ratios[r].text}));
+      state.doubts.push_back({.kind = DoubtKind::SidesUnsaid, .words = ratios[r].text});
     }
   }
   for (std::size_t r = 0; r < ratios.size(); ++r) {

@@ -238,7 +238,7 @@ bool left_to_single_numbers(ReadingState& state, const InputSpec& input, const W
   if (!unit && i + 3 < n && !tokens[i + 3].after_space && tokens[i + 3].kind == TokenKind::Word) {
     const Token& glued = tokens[i + 3];
     if (state.index.symbols.contains(glued.lower) || state.index.idf.contains(glued.word.normal)) {
-      state.doubts.push_back(fill_doubt(doubt::EXPRESSION, {input.symbol}));
+      state.doubts.push_back({.kind = DoubtKind::Expression, .input = input.symbol});
     }
     return true;
   }
@@ -272,7 +272,7 @@ std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec
   if (const auto own = bracket_unit(input.meaning, kind_dim); own && !unit) {
     return InputValue::text(value.text + " " + own->text);
   }
-  state.doubts.push_back(fill_doubt(doubt::NEEDS_UNIT, {input.symbol}));
+  state.doubts.push_back({.kind = DoubtKind::NeedsUnit, .input = input.symbol});
   return std::nullopt;
 }
 
@@ -289,7 +289,7 @@ std::optional<InputValue> pure_value(ReadingState& state, const InputSpec& input
     if (i + 3 < tokens.size() && tokens[i + 3].text == "%") {
       // "beta = 35 %" is no angle: a percentage goes to no input counted in a unit.
       if (meaning_unit(input.meaning)) {
-        state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input.symbol}));
+        state.doubts.push_back({.kind = DoubtKind::PureNumberWithUnit, .input = input.symbol});
         return std::nullopt;
       }
       state.claimed[i + 3] = true;
@@ -302,7 +302,7 @@ std::optional<InputValue> pure_value(ReadingState& state, const InputSpec& input
     claim_unit(state, w);
     return InputValue::real(*in_meaning_unit(*own, value.number, unit->unit_text, unit->parsed));
   }
-  state.doubts.push_back(fill_doubt(doubt::PURE_NUMBER_WITH_UNIT, {input.symbol}));
+  state.doubts.push_back({.kind = DoubtKind::PureNumberWithUnit, .input = input.symbol});
   return std::nullopt;
 }
 
@@ -335,7 +335,7 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
     case TokenKind::Word:
       if (input.type != "choice" && input.type != "text") return std::nullopt;
       if (w.last + 3 >= tokens.size() || ends_word_value(tokens[w.last + 3])) return InputValue::text(value.text);
-      state.doubts.push_back(fill_doubt(doubt::EXPRESSION, {input.symbol}));
+      state.doubts.push_back({.kind = DoubtKind::Expression, .input = input.symbol});
       return std::nullopt;
   }
   return std::nullopt;
@@ -366,7 +366,7 @@ void assign_symbol_values(ReadingState& state) {
     std::optional<InputValue> value = value_written(state, *input, *w);
     if (!value) continue;
     if (state.inputs.contains(input->symbol)) {
-      state.doubts.push_back(fill_doubt(doubt::GIVEN_TWICE, {input->symbol}));
+      state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});
     }
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;

@@ -17,7 +17,7 @@ namespace {
 using question_fixture::json;
 
 qv::Reading reading(std::string key, qv::InputList inputs = {}, std::vector<std::string> needs = {},
-                    std::vector<std::string> doubts = {}, std::optional<std::string> target = std::nullopt,
+                    std::vector<qv::Doubt> doubts = {}, std::optional<std::string> target = std::nullopt,
                     std::uint64_t unread = 0, float score = 0.0f) {
   qv::Reading r;
   r.key = std::move(key);
@@ -47,19 +47,21 @@ TEST(AskAnswer, FromReading) {
   };
   const Case cases[] = {
       {"the needs, the unread values and a doubt in one message",
-       reading("channel_flow", {{"b", qv::InputValue::text("2 m")}}, {"y", "v"}, {"the word 'not' changes it"},
-               "Q", 2),
+       reading("channel_flow", {{"b", qv::InputValue::text("2 m")}}, {"y", "v"},
+               {{.kind = qv::DoubtKind::Negation, .words = "not"}}, "Q", 2),
        R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{"b":"2 m"},"target":"Q",)"
        R"("request":{"key":"channel_flow","inputs":{"b":"2 m"},"target":null},"reading":"reader",)"
        R"("outcome":"NEEDS_INPUT","needs":["y","v"],"message":"This looks like Channel flow, but the question could )"
-       R"(not be read completely (it needs: flow depth (y), mean velocity (v); 2 stated value(s) could not be placed; the word 'not' changes it). )"
+       R"(not be read completely (it needs: flow depth (y), mean velocity (v); 2 stated value(s) could not be placed; )"
+       R"(the word 'not' changes the meaning in a way this reader does not read). )"
        R"(Check the inputs and solve it from the form."})"},
       {"a doubt alone",
-       reading("channel_flow", {}, {}, {"a doubt"}),
+       reading("channel_flow", {}, {}, {{qv::DoubtKind::ListsUnclear}}),
        R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{},"target":null,)"
        R"("request":{"key":"channel_flow","inputs":{},"target":null},"reading":"reader","outcome":"NEEDS_INPUT",)"
        R"("needs":[],"message":"This looks like Channel flow, but the question could not be read completely )"
-       R"((a doubt). Check the inputs and solve it from the form."})"},
+       R"((which list is which is not clear from the words before them). Check the inputs and solve it from the )"
+       R"(form."})"},
       {"a repeated name keeps its first place; a float that is not finite is null",
        reading("channel_flow",
                {{"b", qv::InputValue::text("2 m")}, {"v", qv::InputValue::real(inf)},

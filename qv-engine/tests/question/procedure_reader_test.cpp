@@ -23,7 +23,7 @@ qv::Reading read(const std::string& key, const std::string& question) {
 }
 
 bool has_doubt(const qv::Reading& r, const std::string& text) {
-  return std::find(r.doubts.begin(), r.doubts.end(), text) != r.doubts.end();
+  return std::any_of(r.doubts.begin(), r.doubts.end(), [&](const qv::Doubt& d) { return qv::doubt_text(d) == text; });
 }
 
 TEST(AskProcedureReader, MentionThreshold) {
@@ -74,7 +74,7 @@ TEST(AskProcedureReader, OptionalInputMentioned) {
   EXPECT_TRUE(has_doubt(r, "the question mentions 'porosity' of the optional input p, which is not read"));
   // A choice input is never mentioned, even when its word is written.
   const qv::Reading m = read("pile_mix", "What is the group capacity of a pile group mix by the method with N = 4?");
-  for (const std::string& d : m.doubts) EXPECT_EQ(d.find("optional input method"), std::string::npos) << d;
+  for (const qv::Doubt& d : m.doubts) EXPECT_NE(d.kind, qv::DoubtKind::OptionalMentioned) << qv::doubt_text(d);
 }
 
 // A model whose capabilities show the checks of the wording one by one.
@@ -164,8 +164,8 @@ TEST(AskProcedureReader, WordingDoubts) {
     EXPECT_EQ(has_doubt(r, c.doubt), c.present) << c.question << " (" << c.key << ")";
   }
   // The capability without the telling word gets no doubt from its sibling.
-  for (const std::string& d : m.read("channel_depth", "What is the flow depth for E = 2 m and q = 1 m^2/s?").doubts) {
-    EXPECT_EQ(d.find("from Alternate depth"), std::string::npos) << d;
+  for (const qv::Doubt& d : m.read("channel_depth", "What is the flow depth for E = 2 m and q = 1 m^2/s?").doubts) {
+    EXPECT_NE(d.kind, qv::DoubtKind::SiblingWord) << qv::doubt_text(d);
   }
 }
 

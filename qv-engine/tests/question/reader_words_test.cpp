@@ -98,7 +98,7 @@ TEST(AskPhrases, ReadingComplete) {
   reading.needs = {"Q"};
   EXPECT_FALSE(qv::reading_complete(reading));
   reading.needs.clear();
-  reading.doubts = {"a doubt"};
+  reading.doubts = {qv::Doubt{qv::DoubtKind::ListsUnclear}};
   EXPECT_FALSE(qv::reading_complete(reading));
 }
 

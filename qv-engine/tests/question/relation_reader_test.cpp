@@ -45,6 +45,12 @@ std::string joined(const std::vector<std::string>& texts) {
   return out;
 }
 
+std::string joined(const std::vector<qv::Doubt>& doubts) {
+  std::string out;
+  for (const qv::Doubt& d : doubts) out += qv::doubt_text(d) + ";";
+  return out;
+}
+
 struct Case {
   const char* question;
   const char* key;

@@ -29,6 +29,12 @@ std::string placed(const qv::ReadingState& state) {
   return out;
 }
 
+Words texts(const std::vector<qv::Doubt>& doubts) {
+  Words out;
+  for (const qv::Doubt& d : doubts) out.push_back(qv::doubt_text(d));
+  return out;
+}
+
 // The written texts of the claimed tokens, joined by blanks.
 std::string claimed(const reader_fixture::Passes& p) {
   std::string out;
@@ -50,7 +56,7 @@ void check(const Case& c) {
   const reader_fixture::Passes p = read_values(c.key, c.question);
   EXPECT_EQ(placed(p.state), c.values) << c.question;
   EXPECT_EQ(p.state.unread, c.unread) << c.question;
-  EXPECT_EQ(p.state.doubts, c.doubts) << c.question;
+  EXPECT_EQ(texts(p.state.doubts), c.doubts) << c.question;
 }
 
 TEST(AskSymbolValues, Assignments) {
@@ -231,7 +237,7 @@ TEST(AskSingleNumbers, PlacedByPhrase) {
     const qv::ReadingState& state = p.state;
     EXPECT_EQ(placed(state), c.values) << c.question;
     EXPECT_EQ(state.unread, c.unread) << c.question;
-    EXPECT_EQ(state.doubts, Words{}) << c.question;
+    EXPECT_EQ(texts(state.doubts), Words{}) << c.question;
   }
   const reader_fixture::Passes p = reader_fixture::read_numbers(wall, "height 6 furlongs/s");
   const qv::ReadingState& state = p.state;
@@ -256,14 +262,14 @@ TEST(AskSingleNumbers, RatesPerUnit) {
 
 TEST(AskSingleNumbers, ResultWordsDoubt) {
   const reader_fixture::Passes p = read_values("channel_flow", "the mean velocity is 2 m");
-  EXPECT_EQ(p.state.doubts, Words{});
+  EXPECT_EQ(texts(p.state.doubts), Words{});
   qv::ProcedureSpec depth = reader_fixture::procedure("channel_flow");
   depth.outputs = {question_fixture::output("y_c", "critical flow depth"), question_fixture::output("y_n", "normal flow depth")};
   depth.inputs = {question_fixture::input("y", "length", "depth")};
   const reader_fixture::Passes read = reader_fixture::read_numbers(depth, "critical flow depth 2 m");
   const qv::ReadingState& state = read.state;
   EXPECT_EQ(placed(state), "y=\"2 m\"");
-  EXPECT_EQ(state.doubts, Words{"the words before 2 describe a result, not y"});
+  EXPECT_EQ(texts(state.doubts), Words{"the words before 2 describe a result, not y"});
 }
 
 TEST(AskSingleNumbers, SaturatingInt) {

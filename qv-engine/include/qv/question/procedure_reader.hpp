@@ -33,11 +33,11 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
 // The checks in the order a reading runs them, for the tests.
 AskedResult check_target_wording(const Question& question, const ProcedureSpec& procedure, Reading& reading);
 void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         float threshold, std::vector<std::string>& doubts);
+                         float threshold, std::vector<Doubt>& doubts);
 // A sibling that does not give the result the question names, or takes it
 // as an input, is told apart.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const AskedResult& asked, std::vector<std::string>& doubts);
+                    const WordSet& question_words, const AskedResult& asked, std::vector<Doubt>& doubts);
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                         Reading& reading);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/question/doubt.hpp"
 #include "qv/solver/solve_request.hpp"
 
 namespace qv {
@@ -15,7 +16,7 @@ struct Reading {
   std::string key;
   InputList inputs;  // in the order placed
   std::vector<std::string> needs;
-  std::vector<std::string> doubts;
+  std::vector<Doubt> doubts;
   std::optional<std::string> target;
   std::uint64_t unread = 0;  // stated values placed in no input
   std::vector<std::string> unplaced;  // those values as written, when known

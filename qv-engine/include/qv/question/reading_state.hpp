@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "qv/question/capability_index.hpp"
+#include "qv/question/doubt.hpp"
 #include "qv/question/question.hpp"
 #include "qv/question/value_windows.hpp"
 #include "qv/solver/model_data.hpp"
@@ -40,7 +40,7 @@ struct ReadingState {
   std::vector<std::string> unplaced;  // the values counted in `unread`, as written
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
-  std::vector<std::string> doubts;
+  std::vector<Doubt> doubts;
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.
   std::vector<std::pair<std::string, double>> each;
@@ -62,36 +62,6 @@ struct ReadingState {
 // A pass over the question that places values or doubts them.
 using ReadingPass = void (*)(ReadingState& state);
 
-// The doubts a reading can carry; "{}" stands for what the step fills in.
-namespace doubt {
-inline constexpr std::string_view EXPRESSION = "{} is written as an expression this reader does not read";
-inline constexpr std::string_view PURE_NUMBER_WITH_UNIT = "{} is a pure number, but a unit is written after it";
-inline constexpr std::string_view NEEDS_UNIT = "{} needs a unit of its kind";
-inline constexpr std::string_view GIVEN_TWICE = "{} is given twice";
-inline constexpr std::string_view POINT_PAIRS = "points written as pairs are read only by a documented form";
-inline constexpr std::string_view NOT_NUMBER_LIST = "a list that is not a list of numbers";
-inline constexpr std::string_view LISTS_UNCLEAR = "which list is which is not clear from the words before them";
-inline constexpr std::string_view RESULT_WORDS = "the words before {} describe a result, not {}";
-inline constexpr std::string_view SEVERAL_VALUES = "several values of {} are written";
-inline constexpr std::string_view OPTIONAL_MENTIONED =
-    "the question mentions '{}' of the optional input {}, which is not read";
-inline constexpr std::string_view NO_RESULT_NAMED = "the question does not name a result this capability gives";
-inline constexpr std::string_view UNSAID_QUALIFIER = "the result is the '{}' one, which the question does not say";
-inline constexpr std::string_view FOREIGN_WORD = "the question asks about '{}', which this capability does not mention";
-inline constexpr std::string_view SIBLING_WORD = "the question does not say '{}', which tells this capability from {}";
-inline constexpr std::string_view NO_ASKED_QUANTITY = "the question does not say which quantity it asks for";
-inline constexpr std::string_view ASKED_INPUT = "the asked quantity is the input {}";
-inline constexpr std::string_view ASKED_SYMBOL = "the asked quantity is written as the symbol '{}'";
-inline constexpr std::string_view ASKED_NOT_WORD = "the asked '{}' is not a word of this capability";
-inline constexpr std::string_view UNSURE_NUMBER = "'{}' can be read more than one way, so it is not placed";
-inline constexpr std::string_view SIDES_UNSAID = "'{}' does not say which side is horizontal";
-inline constexpr std::string_view RANGE = "'{}' is a range, not one value";
-inline constexpr std::string_view COMPLEMENT_UNNAMED =
-    "the question asks about a result of '{}', which this capability does not name";
-}  // namespace doubt
-
-// The pattern with each "{}" replaced by the next argument.
-std::string fill_doubt(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 // The kind's dimension when the map holds it and it is not a pure number.
 const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind);

@@ -15,7 +15,7 @@ namespace qv {
 
 struct RelationReadings {
   std::vector<Reading> readings;
-  std::vector<std::string> notes;  // what the question's context says, for every reading
+  std::vector<Doubt> notes;  // what the question's context says, for every reading
 };
 
 // The readings of the candidates that are relations of the model.
