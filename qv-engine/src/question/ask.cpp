@@ -75,7 +75,7 @@ Json json_list(std::vector<Json> items) {
 }
 
 Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& matches,
-                       std::span<const Token> tokens) {
+                       std::span<const Token> tokens, const ModelWords& model_words) {
   std::vector<std::string> labels;
   for (const DocumentedMatch& m : matches) {
     labels.push_back(m.form->key.empty() ? "!" + m.form->outcome : m.form->key);
@@ -96,7 +96,7 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
     reading.inputs = matches.front().values;
     reading.target = form.target;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, form.key)) {
-      reading.target = asked_result(*procedure, tokens);
+      reading.target = asked_result(*procedure, question_of(tokens, model_words));
     }
     return answer_from_reading(model, reading, "form", {});
   }
@@ -397,7 +397,7 @@ Json ask(const Model& model, std::string_view text) {
   const std::span<const Token> span(tokens.data() + start, end - start);
 
   const std::vector<DocumentedMatch> matches = documented_matches(index, span);
-  if (!matches.empty()) return documented_answer(model, matches, tokens);
+  if (!matches.empty()) return documented_answer(model, matches, tokens, index.model_words);
 
   std::vector<std::vector<WordVariant>> queries;
   for (std::string& w : question_words(span)) queries.push_back({WordVariant{std::move(w), 1.0f}});
@@ -408,7 +408,7 @@ Json ask(const Model& model, std::string_view text) {
                          "of the documented examples.");
   }
 
-  const Question question = question_of(tokens);
+  const Question question = question_of(tokens, index.model_words);
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
   const bool relations = !model.relations.empty();

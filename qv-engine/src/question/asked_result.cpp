@@ -414,8 +414,8 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
   for (const Token* t : phrase.head_tokens) {
     const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
     if (!greek) continue;
-    if (input_named_by(procedure, t->text) != nullptr) continue;
-    if (const OutputSpec* found = output_named_by(procedure, t->text)) {
+    if (input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
+    if (const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words)) {
       out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
       out.by_symbol = true;
       return out;
@@ -432,8 +432,8 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     const Token& t = tokens[from];
     const bool greek = t.kind == TokenKind::Word &&
                        std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
-    if (greek && input_named_by(procedure, t.text) == nullptr) {
-      if (const OutputSpec* found = output_named_by(procedure, t.text)) {
+    if (greek && input_named_by(procedure, t.text, *q.model_words) == nullptr) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) {
         out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
         out.by_symbol = true;
         return out;

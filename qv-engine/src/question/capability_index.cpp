@@ -176,6 +176,7 @@ CapabilityIndex build_capability_index(const Model& model) {
       if (!key.empty() && !words.empty()) index.synonyms[key] = std::move(words);
     }
   }
+  index.model_words = read_model_words(terms);
   return index;
 }
 

@@ -16,6 +16,11 @@
 // lead to. Each pass reads what the earlier ones wrote.
 namespace qv {
 
+struct QualifierSaid {
+  bool qualifier = false;
+  bool other = false;
+};
+
 // One number the question states.
 struct StatedNumber {
   std::size_t token = 0;
@@ -38,9 +43,9 @@ struct StatedNumber {
   // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
   // input holding that word takes.
   std::string measured;
-  // The words before it that tell which slope it is.
-  bool side_said = false;
-  bool bed_said = false;
+  // Whether its words say the sort of each qualified quantity of the
+  // model's words ("side" or "bed" of a slope).
+  std::vector<QualifierSaid> qualifiers_said;
   // "pore water pressure at 9.5 m": written after words that name a result.
   bool after_result = false;
   // "Δσ 48 kPa": the input a Greek symbol before the value names.
@@ -81,6 +86,7 @@ struct NumberReading {
   const ProcedureSpec& procedure() const { return reading.procedure; }
   const CapabilityIndex& index() const { return reading.index; }
   const KindMap& kinds() const { return reading.kinds; }
+  const ModelWords& words() const { return reading.words(); }
   // The score of number r's own words for input c.
   float window_score_of(std::size_t r, std::size_t c) const;
 };

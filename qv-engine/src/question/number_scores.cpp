@@ -10,30 +10,42 @@ namespace qv {
 namespace {
 
 // "successive 30-min periods", "a 5-hour time step": the time step of an interval input.
-bool step_noun(std::span<const Token> tokens, const StatedNumber& number) {
+bool step_noun(std::span<const Token> tokens, const StatedNumber& number, const TimeStepWords& steps) {
   const std::size_t n = tokens.size();
   const std::size_t at = number.token;
   if (!number.unit || number.unit->count != 2 || tokens[at + 1].text != "-" || at + 3 >= n) return false;
-  constexpr std::string_view STEPS[] = {"period", "interval", "block", "step"};
   const auto is_step = [&](const Token& t) {
-    return t.kind == TokenKind::Word && std::find(std::begin(STEPS), std::end(STEPS), t.word.normal) != std::end(STEPS);
+    return t.kind == TokenKind::Word && ModelWords::holds(steps.nouns, t.word.normal);
   };
-  return is_step(tokens[at + 3]) || (tokens[at + 3].word.normal == "time" && at + 4 < n && is_step(tokens[at + 4]));
+  return is_step(tokens[at + 3]) ||
+         (ModelWords::holds(steps.qualifiers, tokens[at + 3].word.normal) && at + 4 < n && is_step(tokens[at + 4]));
 }
 
-bool takes_steps(const FreeInput& input) { return input.words.contains("interval") || input.words.contains("step"); }
+bool takes_steps(const FreeInput& input, const TimeStepWords& steps) {
+  return std::any_of(steps.inputs.begin(), steps.inputs.end(), [&](const std::string& w) { return input.words.contains(w); });
+}
+
+// A sort of a quantity that the words say ("side slope") goes only to an
+// input of that sort; the other sort ("bed slope") only to another.
+bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vector<QualifiedQuantity>& quantities) {
+  for (std::size_t q = 0; q < quantities.size(); ++q) {
+    const QualifierSaid& said = number.qualifiers_said[q];
+    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) &&
+        (said.qualifier || said.other)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // A number whose unit is unknown fits no input.
-bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input) {
+bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
   const std::size_t n = tokens.size();
   const WordSet& words = input.words;
   if (!number.unknown_unit.empty() || number.unsure) return false;
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
-  // A side slope and a bed slope are different slopes.
-  if (words.contains("slope") && number.side_said != words.contains("side") && (number.side_said || number.bed_said)) {
-    return false;
-  }
+  if (!sort_fits(number, words, model.qualified_quantities)) return false;
   if (!number.measured.empty() && !words.contains(number.measured)) return false;
   if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
                                       [&](const WindowWord& w) { return words.contains(w.word); })) {
@@ -43,7 +55,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
       tokens[number.token + 3].kind == TokenKind::Word) {
     const Token& noun = tokens[number.token + 3];
-    const bool step = step_noun(tokens, number) && takes_steps(input);
+    const bool step = step_noun(tokens, number, model.time_steps) && takes_steps(input, model.time_steps);
     const bool named = step || words.contains(noun.word.normal) ||
                        std::any_of(noun.also.begin(), noun.also.end(),
                                    [&](const std::string& w) { return words.contains(w); });
@@ -99,14 +111,15 @@ std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_
 
 // The word pieces right after a value and its unit ("0.25 m head", "300 mm
 // diameter", "4 m wide").
-std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most) {
+std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most,
+                                      const ModelWords& words) {
   std::vector<std::string> out;
   for (std::size_t i = from; i < tokens.size() && out.size() < most; ++i) {
     const Token& t = tokens[i];
     if (t.kind != TokenKind::Word || t.unit) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (out.size() == most) break;
-      out.emplace_back(out.empty() ? measured_noun(piece.normal) : std::string_view(piece.normal));
+      out.emplace_back(out.empty() ? words.measured_noun(piece.normal) : std::string_view(piece.normal));
     }
   }
   return out;
@@ -163,7 +176,7 @@ bool outnamed(const NumberReading& s, const std::vector<std::string>& phrase, st
 void judge_fits(NumberReading& s) {
   for (StatedNumber& number : s.numbers) {
     number.fits.assign(s.inputs.size(), false);
-    for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c]);
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
   }
 }
 
@@ -171,13 +184,14 @@ void score_windows(NumberReading& s) {
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
     number.scores.assign(s.inputs.size(), 0.0f);
-    const bool step = step_noun(s.tokens(), number);
+    const TimeStepWords& steps = s.words().time_steps;
+    const bool step = step_noun(s.tokens(), number, steps);
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
       if (!number.fits[c]) continue;
       float& score = number.scores[c];
       score = s.window_score_of(r, c);
       if (number.greek_named == s.inputs[c].spec) score += 1.0f;
-      if (step && takes_steps(s.inputs[c])) score = std::max(score, 1.0f);
+      if (step && takes_steps(s.inputs[c], steps)) score = std::max(score, 1.0f);
     }
   }
 }
@@ -212,7 +226,7 @@ void favour_named_phrases(NumberReading& s) {
     StatedNumber& number = s.numbers[r];
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
-                           pieces_after(tokens, number.token + number.extra() + 1, longest));
+                           pieces_after(tokens, number.token + number.extra() + 1, longest, s.words()));
     if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c)) {
       number.named = c;
       number.scores[*c] = std::max(number.scores[*c], 1.0f);

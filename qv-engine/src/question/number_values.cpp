@@ -174,7 +174,7 @@ void doubt_result_words(NumberReading& s) {
     // noun that follows it; the words before the article speak of another.
     const std::size_t at = number.token;
     const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
-    const Window window = article ? words_after(tokens, at, number.extra()) : number.window;
+    const Window window = article ? words_after(tokens, at, number.extra(), s.words()) : number.window;
     const float score = window_score(window, s.inputs[c].words, s.index().idf);
     for (const WordSet& set : results) {
       if (score < window_score(window, set, s.index().idf)) {

@@ -21,7 +21,7 @@ void own_words_until(NumberReading& s, std::size_t r, std::size_t end) {
     if (later.token < end) continue;
     const bool same_kind = numbers[r].unit && later.unit && numbers[r].unit->parsed.dim == later.unit->parsed.dim;
     if (!same_kind) break;
-    later.window = window_words(tokens.subspan(end), tokens.size() - end, later.token - end, later.extra());
+    later.window = window_words(tokens.subspan(end), tokens.size() - end, later.token - end, later.extra(), s.words());
     break;
   }
 }
@@ -32,7 +32,8 @@ bool greek_word(const Token& t) {
 
 // A symbol in Greek letters right before "at" ("σ'v at 12 m") that names no
 // input is a result's.
-bool greek_result_before(std::span<const Token> tokens, std::size_t at, const ProcedureSpec& procedure) {
+bool greek_result_before(const NumberReading& s, std::size_t at) {
+  const std::span<const Token> tokens = s.tokens();
   std::size_t k = at - 2;
   std::string written = tokens[k].text;
   if (k >= 2 && tokens[k - 1].text == "'" && !tokens[k - 1].after_space && !tokens[k].after_space) {
@@ -41,7 +42,15 @@ bool greek_result_before(std::span<const Token> tokens, std::size_t at, const Pr
   }
   const Token& symbol = tokens[k];
   const bool greek = symbol.kind == TokenKind::Word && greek_word(symbol);
-  return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) && input_named_by(procedure, written) == nullptr;
+  return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) &&
+         input_named_by(s.procedure(), written, s.words()) == nullptr;
+}
+
+// A quantity the model's words measure: a measured noun, or the noun of a
+// measuring adjective.
+bool measured_quantity(const ModelWords& words, std::string_view word) {
+  if (ModelWords::holds(words.measured_nouns, word)) return true;
+  return std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == word; });
 }
 
 // "60 mm in diameter", "4 mm internal diameter": a value's measured noun
@@ -50,15 +59,12 @@ void read_noun_after_word(NumberReading& s, std::size_t r, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   StatedNumber& number = s.numbers[r];
-  constexpr std::string_view NOUNS[] = {"diameter", "thickness", "radius", "length", "width", "depth", "height"};
   const auto measure = [&](std::size_t k) {
-    return k < n && tokens[k].kind == TokenKind::Word &&
-           std::find(std::begin(NOUNS), std::end(NOUNS), tokens[k].word.normal) != std::end(NOUNS);
+    return k < n && tokens[k].kind == TokenKind::Word && measured_quantity(s.words(), tokens[k].word.normal);
   };
   const bool in_noun = tokens[next].lower == "in" && measure(next + 1);
   const bool qualified = number.measured.empty() && measure(next + 1) &&
-                         (tokens[next + 1].word.normal == "diameter" || tokens[next + 1].word.normal == "thickness" ||
-                          tokens[next + 1].word.normal == "radius") &&
+                         ModelWords::holds(s.words().measured_nouns, tokens[next + 1].word.normal) &&
                          !is_stop_word(tokens[next].word.normal);
   if (in_noun || qualified) {
     number.measured = tokens[next + 1].word.normal;
@@ -66,53 +72,52 @@ void read_noun_after_word(NumberReading& s, std::size_t r, std::size_t next) {
   }
 }
 
-// "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a pipe in mm is its diameter.
-void read_pipe_size(NumberReading& s, std::size_t r, std::size_t next) {
+// "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a thing sized in
+// these units (a pipe in mm) is its measure (its diameter).
+void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const SizedNouns& sized) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   StatedNumber& number = s.numbers[r];
-  constexpr std::string_view PIPES[] = {"pipe", "sewer", "culvert", "main", "conduit", "drain"};
   const std::string_view unit = number.unit ? std::string_view(number.unit->unit_text) : "";
-  const auto pipe = [&](std::size_t k) {
+  if (!ModelWords::holds(sized.units, unit)) return;
+  const auto noun = [&](std::size_t k) {
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-           std::find(std::begin(PIPES), std::end(PIPES), tokens[k].word.normal) != std::end(PIPES);
+           ModelWords::holds(sized.nouns, tokens[k].word.normal);
   };
-  const std::size_t pipe_at = [&] {
+  const std::size_t noun_at = [&] {
     for (std::size_t k = next; k < next + 2; ++k) {
-      if (pipe(k)) return k;
+      if (noun(k)) return k;
       if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
         return n;
       }
     }
-    return pipe(next + 2) ? next + 2 : n;
+    return noun(next + 2) ? next + 2 : n;
   }();
-  if ((unit == "mm" || unit == "cm") && pipe_at < n) {
-    number.measured = "diameter";
-    own_words_until(s, r, pipe_at + 1);
+  if (noun_at < n) {
+    number.measured = sized.measure;
+    own_words_until(s, r, noun_at + 1);
   }
 }
 
 // "a 6 m clay layer" is the layer's thickness.
-void read_layer_thickness(NumberReading& s, std::size_t r, std::size_t next) {
+void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || !number.unit || number.borrowed || number.token == 0 ||
+      (tokens[number.token - 1].lower != "a" && tokens[number.token - 1].lower != "the")) {
+    return;
+  }
+  const auto unit = parse_unit(layers.unit);
+  if (!unit || !(number.unit->parsed.dim == unit.value().dim)) return;
   const auto layer = [&](std::size_t k) {
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-           (tokens[k].word.normal == "layer" || tokens[k].word.normal == "stratum");
+           ModelWords::holds(layers.nouns, tokens[k].word.normal);
   };
-  static const std::optional<Dimension> metre = [] {
-    const auto unit = parse_unit("m");
-    return unit ? std::optional<Dimension>(unit.value().dim) : std::nullopt;
-  }();
-  const bool length_unit = number.unit && !number.borrowed && metre && number.unit->parsed.dim == *metre;
-  if (number.measured.empty() && length_unit && number.token > 0 &&
-      (tokens[number.token - 1].lower == "a" || tokens[number.token - 1].lower == "the")) {
-    const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
-    if (at < n) {
-      number.measured = "thickness";
-      own_words_until(s, r, at + 1);
-    }
+  const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
+  if (at < n) {
+    number.measured = layers.measure;
+    own_words_until(s, r, at + 1);
   }
 }
 
@@ -134,7 +139,7 @@ bool names_quantity(const NumberReading& s, const Window& next, const Dimension&
 
 // "the measured head is 21 cm", "head of 21 cm": the word a value is
 // stated as, right before "is", "of" or "=".
-Window stated_as(std::span<const Token> tokens, std::size_t at) {
+Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   std::size_t i = at;
   bool linked = false;
   while (i > 0 && (tokens[i - 1].lower == "is" || tokens[i - 1].lower == "was" || tokens[i - 1].lower == "of" ||
@@ -142,36 +147,25 @@ Window stated_as(std::span<const Token> tokens, std::size_t at) {
     --i;
     linked = true;
   }
-  return linked && i > 0 ? next_words(tokens, i, 0) : Window();
+  return linked && i > 0 ? next_words(tokens, i, 0, words) : Window();
 }
 
 // "4 m below", "1.5 m above datum", "200 m upstream": the value places
 // something. Only an input that speaks of that place takes it without
 // words of its own ("40 m away" is a distance from the well).
-bool places_elsewhere(std::span<const Token> tokens, const StatedNumber& number, const InputSpec& own) {
+bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const InputSpec& own) {
+  const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   const std::size_t next = number.token + 1 + (number.unit && !number.borrowed ? number.unit->count : 0);
   if (next >= n || tokens[next].kind != TokenKind::Word) return false;
-  constexpr std::string_view PLACES[] = {"below",    "above",      "beneath", "under",  "underneath", "upstream",
-                                         "downstream", "behind",   "beyond",  "away",   "over",       "across"};
   const Token& t = tokens[next];
-  if (std::find(std::begin(PLACES), std::end(PLACES), t.lower) == std::end(PLACES)) return false;
+  if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
   const WordSet own_words = input_words(own);
   return !own_words.contains(t.word.normal) &&
          std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_words.contains(w); });
 }
 
 }  // namespace
-
-std::string_view measured_noun(std::string_view word) {
-  constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
-      {"long", "length"}, {"wide", "width"}, {"deep", "depth"}, {"high", "height"}, {"tall", "height"},
-      {"thick", "thickness"}};
-  for (const auto& [adjective, noun] : MEASURES) {
-    if (word == adjective) return noun;
-  }
-  return word;
-}
 
 void own_compound_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
@@ -248,8 +242,8 @@ void mark_result_places(NumberReading& s) {
       all_result = all_result && result_only.contains(t.word.normal);
       only_result = only_result || !input_held.contains(t.word.normal);
     }
-    if (!greek_result_before(tokens, at, procedure) && (said == 0 || !all_result || !only_result)) continue;
-    number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, number.extra());
+    if (!greek_result_before(s, at) && (said == 0 || !all_result || !only_result)) continue;
+    number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, number.extra(), s.words());
     number.after_result = true;
   }
 }
@@ -275,7 +269,7 @@ void read_greek_symbols(NumberReading& s) {
           !tokens[k + 1].after_space && !tokens[k + 2].after_space && tokens[k + 2].kind == TokenKind::Word) {
         written += tokens[k + 1].text + tokens[k + 2].text;
       }
-      if (const InputSpec* input = input_named_by(s.procedure(), written)) {
+      if (const InputSpec* input = input_named_by(s.procedure(), written, s.words())) {
         number.greek_named = input;
         break;
       }
@@ -283,11 +277,16 @@ void read_greek_symbols(NumberReading& s) {
   }
 }
 
-void read_slope_words(NumberReading& s) {
+void read_qualifier_words(NumberReading& s) {
+  const std::vector<QualifiedQuantity>& quantities = s.words().qualified_quantities;
   for (StatedNumber& number : s.numbers) {
-    for (const WindowWord& w : number.window) {
-      number.side_said = number.side_said || w.word == "side";
-      number.bed_said = number.bed_said || w.word == "bed";
+    number.qualifiers_said.assign(quantities.size(), QualifierSaid{});
+    for (std::size_t q = 0; q < quantities.size(); ++q) {
+      QualifierSaid& said = number.qualifiers_said[q];
+      for (const WindowWord& w : number.window) {
+        said.qualifier = said.qualifier || w.word == quantities[q].qualifier;
+        said.other = said.other || w.word == quantities[q].other;
+      }
     }
   }
 }
@@ -299,14 +298,14 @@ void read_measured_nouns(NumberReading& s) {
     StatedNumber& number = s.numbers[r];
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
-    const std::string_view noun = measured_noun(tokens[next].word.normal);
-    if (noun != tokens[next].word.normal || noun == "thickness" || noun == "diameter" || noun == "radius") {
+    const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
+    if (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun)) {
       number.measured = noun;
       own_words_until(s, r, next + 1);
     }
     read_noun_after_word(s, r, next);
-    read_pipe_size(s, r, next);
-    read_layer_thickness(s, r, next);
+    for (const SizedNouns& sized : s.words().sized_nouns) read_sized_noun(s, r, next, sized);
+    for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
   }
 }
 
@@ -326,7 +325,7 @@ void read_of_named(NumberReading& s) {
 bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& own) {
   const std::span<const Token> tokens = s.tokens();
   const StatedNumber& number = s.numbers[r];
-  const Window next = next_words(tokens, number.token, number.unit->count);
+  const Window next = next_words(tokens, number.token, number.unit->count, s.words());
   const ProcedureSpec& procedure = s.procedure();
   bool other = false;
   for (std::size_t k = 0; k < s.capability_words.size() && !other; ++k) {
@@ -334,8 +333,8 @@ bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& ow
     other = window_score(next, s.capability_words[k], s.index().idf) > 0.0f;
   }
   const Dimension& dim = number.unit->parsed.dim;
-  return other || names_quantity(s, next, dim, own) || places_elsewhere(tokens, number, own) ||
-         names_quantity(s, stated_as(tokens, number.token), dim, own);
+  return other || names_quantity(s, next, dim, own) || places_elsewhere(s, number, own) ||
+         names_quantity(s, stated_as(tokens, number.token, s.words()), dim, own);
 }
 
 }  // namespace qv

@@ -20,18 +20,15 @@ void mark_result_places(NumberReading& s);
 // "σ'v0 at mid-depth 72 kPa", "Δσ 48 kPa": a symbol in Greek letters
 // before a value names its input as its own words would.
 void read_greek_symbols(NumberReading& s);
-// The words before a value that tell a side slope from a bed slope.
-void read_slope_words(NumberReading& s);
+// The words around a value that tell one sort of a quantity from another
+// ("side" and "bed" of a slope).
+void read_qualifier_words(NumberReading& s);
 // "25 mm thick", "60 mm in diameter", "a 900 mm pipe", "a 6 m clay layer":
-// the quantity a value states.
+// the quantity a value states, as the model's words measure it.
 void read_measured_nouns(NumberReading& s);
 // "24 m of head": when an input of the value's kind holds the noun, only
 // such an input takes it.
 void read_of_named(NumberReading& s);
-
-// "600 m long" names a length as "600 m length" would: the noun of a
-// measuring adjective, else the word itself.
-std::string_view measured_noun(std::string_view word);
 
 // The words right next to number r, or the word it is stated as, name a
 // quantity other than the free input `own`: another input or output of the

@@ -43,15 +43,17 @@ Joint run_joint(const Token& t) {
   return Joint::None;
 }
 
-// The width and the length of one area, when the capability takes exactly one of each.
-std::optional<std::vector<std::size_t>> area_sides(const std::vector<FreeInput>& inputs) {
+// The narrow and the long side of one area (its width and its length), when
+// the capability takes exactly one of each.
+std::optional<std::vector<std::size_t>> area_sides(const std::vector<FreeInput>& inputs, const ModelWords& words) {
+  if (words.area_sides.size() != 2) return std::nullopt;
   std::optional<std::size_t> width;
   std::optional<std::size_t> length;
   std::size_t widths = 0;
   std::size_t lengths = 0;
   for (std::size_t c = 0; c < inputs.size(); ++c) {
-    const bool w = inputs[c].words.contains("width");
-    const bool l = inputs[c].words.contains("length");
+    const bool w = inputs[c].words.contains(words.area_sides[0]);
+    const bool l = inputs[c].words.contains(words.area_sides[1]);
     if (w && !l) {
       ++widths;
       width = c;
@@ -268,7 +270,7 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
 
 void place_ordered_runs(NumberReading& s) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
-  const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs);
+  const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if ((families.empty() && !sides) || s.numbers.size() < 2) return;
   struct OrderedRun {
     std::size_t first = 0;

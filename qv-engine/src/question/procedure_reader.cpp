@@ -358,7 +358,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
   for (const Token& t : tokens) {
     if (t.unit || !capital_word(t, true)) continue;
     // "S0=3.5e-4" names the capability's own bed slope S.
-    if (input_named_by(procedure, t.text) != nullptr) continue;
+    if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
     const std::string& word = t.word.normal;
     if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
   }
@@ -375,7 +375,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     if (t.unit || aside > 0) continue;
     if (t.kind == TokenKind::Word) {
       // "β = 0°" names an input of this capability by its symbol.
-      if (input_named_by(procedure, t.text) != nullptr) continue;
+      if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;

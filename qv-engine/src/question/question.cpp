@@ -2,9 +2,10 @@
 
 namespace qv {
 
-Question question_of(std::span<const Token> tokens) {
+Question question_of(std::span<const Token> tokens, const ModelWords& model_words) {
   Question q;
   q.tokens = tokens;
+  q.model_words = &model_words;
   const auto [start, end] = question_clause(tokens);
   q.clause_start = start;
   q.clause_end = end;

@@ -81,7 +81,7 @@ void note_found_phrases(QuestionContext& ctx, const Json& terms, std::string_vie
   }
 }
 
-void read_stated_values(QuestionContext& ctx, std::span<const Token> tokens) {
+void read_stated_values(QuestionContext& ctx, std::span<const Token> tokens, const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.kind == TokenKind::List) {
@@ -99,7 +99,7 @@ void read_stated_values(QuestionContext& ctx, std::span<const Token> tokens) {
     } else {
       value.text = t.text;
     }
-    value.window = window_words(tokens, tokens.size(), i, extra);
+    value.window = window_words(tokens, tokens.size(), i, extra, words);
     ctx.values.push_back(std::move(value));
     i += extra;
   }
@@ -152,7 +152,7 @@ QuestionContext question_context(const Model& model, const Question& question) {
     }
   }
 
-  read_stated_values(ctx, tokens);
+  read_stated_values(ctx, tokens, *question.model_words);
 
   if (const Json* kind_tags = terms.find("kind_tags"); kind_tags != nullptr && kind_tags->is_object()) {
     for (const auto& [kind, tag] : kind_tags->members()) {

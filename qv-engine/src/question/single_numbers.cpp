@@ -16,7 +16,7 @@ namespace {
 // the values are written once nothing more is placed or held back.
 constexpr NumberPass NUMBER_PASSES[] = {
     collect_stated_numbers, own_compound_nouns,  read_of_nouns,       mark_result_places,
-    release_origin_zeros,   read_greek_symbols,  collect_free_inputs, read_slope_words,
+    release_origin_zeros,   read_greek_symbols,  collect_free_inputs, read_qualifier_words,
     read_measured_nouns,    read_of_named,       judge_fits,          score_windows,
     favour_only_taker,      place_ordered_runs,  place_paired_values, favour_named_phrases,
     assign_numbers,         place_linked_members, place_lone_number,  place_by_elimination,

@@ -250,33 +250,29 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
 
 // The words before a list and, for a run, after its last number and unit
 // ("0.48, 0.66, 0.83 m drawdowns").
-Window list_window(std::span<const Token> tokens, const StatedList& list) {
-  Window window = window_words(tokens, tokens.size(), list.token, 0);
+Window list_window(std::span<const Token> tokens, const StatedList& list, const ModelWords& words) {
+  Window window = window_words(tokens, tokens.size(), list.token, 0, words);
   if (!list.items.empty()) {
-    const Window after = window_words(tokens, tokens.size(), list.items.back(), list.tail);
+    const Window after = window_words(tokens, tokens.size(), list.items.back(), list.tail, words);
     window.insert(window.end(), after.begin(), after.end());
   }
   return window;
 }
 
-// A deviator stress is no principal stress, a bulk density no dry density:
-// these qualifiers make a quantity of its own, and a list they qualify goes
-// only to an input whose words hold them.
-constexpr std::string_view OTHER_QUANTITY_QUALIFIERS[] = {"deviator", "bulk"};
-
-// Whether a qualifier above stands in the words right before the list
-// ("deviator stresses at failure 210, ...", "bulk densities = [...]") and
-// the input's words lack it.
-bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own) {
+// Whether a qualifier that makes a quantity of its own (a deviator stress
+// is no principal stress, a bulk density no dry density) stands in the
+// words right before the list ("deviator stresses at failure 210, ...",
+// "bulk densities = [...]") and the input's words lack it: the list goes
+// only to an input whose words hold it.
+bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own,
+                        const ModelWords& words) {
   std::size_t k = first;
   while (k > 0 && (tokens[k - 1].unit || tokens[k - 1].text == "=" || tokens[k - 1].text == ":" ||
                    tokens[k - 1].text == "(" || tokens[k - 1].text == ")"))
     --k;
-  for (int words = 0; k > 0 && words < 5 && tokens[k - 1].kind == TokenKind::Word; ++words) {
+  for (int counted = 0; k > 0 && counted < 5 && tokens[k - 1].kind == TokenKind::Word; ++counted) {
     const std::string& w = tokens[--k].word.normal;
-    for (std::string_view q : OTHER_QUANTITY_QUALIFIERS) {
-      if (w == q && !own.contains(w)) return true;
-    }
+    if (ModelWords::holds(words.other_quantities, w) && !own.contains(w)) return true;
   }
   return false;
 }
@@ -286,7 +282,8 @@ struct ListLabel {
   std::optional<UnitReading> unit;
 };
 
-ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure) {
+ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure,
+                     const ModelWords& words) {
   ListLabel label;
   std::size_t at = list.token;
   if (at >= 2 && tokens[at - 1].text == ")") {
@@ -318,7 +315,7 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
   for (std::size_t k = at; k > 0 && between.size() <= 3;) {
     const std::size_t name = primed(k) ? k - 2 : k - 1;
     if (tokens[name].kind != TokenKind::Word) break;
-    const InputSpec* input = input_named_by(procedure, tokens[name].text);
+    const InputSpec* input = input_named_by(procedure, tokens[name].text, words);
     if (input != nullptr && is_list_type(input->type)) {
       const WordSet own = input_words(*input);
       const bool own_words = std::all_of(between.begin(), between.end(), [&](std::size_t w) {
@@ -372,17 +369,17 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
   for (const StatedList& original : stated) {
     // "w (%) 7, 9, 11" and "ρd (g/cm^3) 1.88, 1.96": a symbol right before
     // the list, its unit in brackets between them, names the list.
-    const ListLabel label = list_label(tokens, original, state.procedure);
+    const ListLabel label = list_label(tokens, original, state.procedure, state.words());
     rows.labelled.push_back(original);
     if (label.unit && !original.unit && !original.items.empty()) rows.labelled.back().unit = label.unit;
     const StatedList& list = rows.labelled.back();
-    const Window window = list_window(tokens, list);
+    const Window window = list_window(tokens, list, state.words());
     std::vector<float> row(free.size(), 0.0f);
     std::vector<std::optional<Json>> row_values(free.size());
     bool named = false;
     for (std::size_t c = 0; c < free.size(); ++c) {
       row_values[c] = list_value(tokens, list, *free[c]);
-      if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c])) row_values[c].reset();
+      if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
       if (!row_values[c]) continue;
       row[c] = window_score(window, rows.words[c], state.index.idf);
       if (label.input == free[c]) row[c] += 2.0f;
@@ -422,7 +419,7 @@ std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   std::vector<bool> labelled_row(rows.lists.size(), false);
   for (std::size_t r = 0; r < rows.lists.size(); ++r) {
-    const ListLabel label = list_label(tokens, *rows.lists[r], state.procedure);
+    const ListLabel label = list_label(tokens, *rows.lists[r], state.procedure, state.words());
     const auto c = std::find(rows.free.begin(), rows.free.end(), label.input);
     if (label.input == nullptr || c == rows.free.end() || !rows.values[r][c - rows.free.begin()]) continue;
     const std::size_t col = c - rows.free.begin();
@@ -431,7 +428,7 @@ std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
       if (other != col) rows.matrix[r][other] = 0.0f;
     }
     for (std::size_t other = 0; other < rows.lists.size(); ++other) {
-      if (other != r && list_label(tokens, *rows.lists[other], state.procedure).input != label.input) {
+      if (other != r && list_label(tokens, *rows.lists[other], state.procedure, state.words()).input != label.input) {
         rows.matrix[other][col] = 0.0f;
       }
     }

@@ -3,41 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
-#include "number_words.hpp"
 #include "qv/question/value_placement.hpp"
 
 namespace qv {
 
 namespace {
 
-// A word right after a number that no capability uses and that is no
-// unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
-// the number's unit, which no input can take. A lone word after a number
-// ("use 7 here") is no unit.
-// Units of other systems that people write, which the unit table lacks.
-bool foreign_unit(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view NAMES[] = {"gpm",  "gpd",  "mgd",    "cfs",     "cfm",    "psi",   "psf",   "ksi",
-                                        "kip",  "kips", "lb",     "lbs",     "lbf",    "gal",   "gallon", "gallons",
-                                        "inch", "inches", "acre", "acres",   "pcf",    "tsf"};
+// Units of other systems that people write, which the unit table lacks
+// and the model's words refuse by name; "12 in" is inches unless a phrase
+// goes on after the preposition.
+bool refused_unit(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const Token& t = tokens[at];
-  for (std::string_view name : NAMES) {
-    if (t.lower == name) return true;
-  }
-  // "12 in" is inches unless a phrase goes on after the preposition.
-  if (t.lower != "in") return false;
-  if (at + 1 >= tokens.size()) return true;
-  const Token& next = tokens[at + 1];
-  if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
-  if (next.kind != TokenKind::Word) return false;
-  constexpr std::string_view UNIT_NOUNS[] = {"diameter", "pipe", "main", "sewer", "rain", "rainfall", "thick",
-                                             "wide", "deep", "long", "high", "of"};
-  for (std::string_view noun : UNIT_NOUNS) {
-    if (next.lower == noun) return true;
+  if (ModelWords::holds(words.refused_units, t.lower)) return true;
+  for (const AmbiguousUnit& unit : words.ambiguous_units) {
+    if (t.lower != unit.name) continue;
+    if (at + 1 >= tokens.size()) return true;
+    const Token& next = tokens[at + 1];
+    if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
+    if (next.kind != TokenKind::Word) return false;
+    return ModelWords::holds(unit.before, next.lower);
   }
   return false;
 }
 
-std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+// A word right after a number that no capability uses and that is no
+// unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
+// the number's unit, which no input can take. A lone word after a number
+// ("use 7 here") is no unit.
+std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index,
+                               const ModelWords& words) {
   if (at + 1 >= tokens.size()) return {};
   const Token& t = tokens[at + 1];
   // Parts per thousand, which the unit table lacks.
@@ -47,9 +41,9 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
   }
   if (t.kind != TokenKind::Word || t.unit) return {};
   const std::string& word = t.word.normal;
-  if (!foreign_unit(tokens, at + 1) &&
+  if (!refused_unit(tokens, at + 1, words) &&
       (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
-       measured_noun(word) != word)) {
+       words.measured_noun(word) != word)) {
     return {};
   }
   std::string text = t.text;
@@ -61,7 +55,7 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
     text += next.text;
   }
   const bool unit_shaped =
-      !t.after_space || text.find_first_of("/^*") != std::string::npos || foreign_unit(tokens, at + 1);
+      !t.after_space || text.find_first_of("/^*") != std::string::npos || refused_unit(tokens, at + 1, words);
   return unit_shaped ? text : std::string();
 }
 
@@ -109,7 +103,8 @@ bool counts_a_list(std::span<const Token> tokens, std::size_t i, const std::vect
   return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
 }
 
-StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index) {
+StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index,
+                           const ModelWords& words) {
   const std::size_t n = tokens.size();
   StatedNumber number;
   number.token = i;
@@ -118,7 +113,7 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
   number.unsure = !std::isfinite(tokens[i].number);
   if (!number.unit && !number.percent) {
-    number.unknown_unit = unknown_unit_after(tokens, i, index);
+    number.unknown_unit = unknown_unit_after(tokens, i, index, words);
     // "0.67phi": a word of the question glued to the number.
     const bool glued = i + 1 < n && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_space;
     if (glued && number.unknown_unit.empty()) number.unsure = true;
@@ -127,7 +122,7 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
       number.borrowed = number.unit.has_value();
     }
   }
-  number.window = window_words(tokens, n, i, number.extra());
+  number.window = window_words(tokens, n, i, number.extra(), words);
   return number;
 }
 
@@ -144,7 +139,7 @@ void collect_stated_numbers(NumberReading& s) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
     if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
-    s.numbers.push_back(stated_number(tokens, i, s.index()));
+    s.numbers.push_back(stated_number(tokens, i, s.index(), s.words()));
   }
 }
 

@@ -157,14 +157,16 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
 // "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
 // m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
 // of points written one by one, for the one free list input that counts in
-// its unit. A well that injects is written as a pumping one would be, so no
-// such value is taken where the question speaks of injection.
+// its unit. A value that the model's words turn the other way ("a well
+// that injects", written as a pumping one would be) is not taken.
 void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
   const std::size_t n = tokens.size();
   for (const Token& t : tokens) {
-    if (t.lower.starts_with("inject")) return;
+    for (const std::string& word : state.words().reversing_words) {
+      if (t.lower.starts_with(word)) return;
+    }
   }
   std::vector<std::size_t> at;
   for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -246,7 +248,7 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
   std::vector<std::optional<std::size_t>> to(points.size());
   std::vector<std::optional<std::size_t>> alone(points.size());
   for (std::size_t g = 0; g < points.size(); ++g) {
-    const Window window = window_words(tokens, tokens.size(), points[g].first, 0);
+    const Window window = window_words(tokens, tokens.size(), points[g].first, 0, state.words());
     const bool single = single_point(points[g]);
     const std::optional<std::size_t> list = best_axes(axes, window, true, state.index);
     const std::optional<std::size_t> point = single ? best_axes(axes, window, false, state.index) : std::nullopt;

@@ -80,25 +80,28 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   return r;
 }
 
-bool angle_meaning(const std::string& lower) {
-  return lower.find("angle") != std::string::npos || lower.find("degree") != std::string::npos;
+bool says_any(const std::string& lower, const std::vector<std::string>& texts) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return lower.find(t) != std::string::npos; });
 }
 
 // A side slope counts horizontal per vertical; other slopes and grades are
 // rises per run.
-bool side_slope(const InputSpec& input) { return lower_text(input.meaning).find("horizontal per") != std::string::npos; }
+bool side_slope(const InputSpec& input, const RatioWords& words) {
+  return !words.run_first_meaning.empty() &&
+         lower_text(input.meaning).find(words.run_first_meaning) != std::string::npos;
+}
 
-bool takes_ratio(const InputSpec& input, const KindMap& kinds) {
+// A pure-number input whose meaning names a slope, not an angle.
+bool takes_ratio(const InputSpec& input, const KindMap& kinds, const RatioWords& words) {
   if (!is_numeric_type(input.type) || input.type == "integer" || dimensioned_kind(kinds, input.kind)) return false;
   const std::string lower = lower_text(input.meaning);
-  if (angle_meaning(lower)) return false;
-  return lower.find("slope") != std::string::npos || lower.find("grade") != std::string::npos;
+  return !says_any(lower, words.not_inputs) && says_any(lower, words.inputs);
 }
 
 // The value the ratio gives the input, or none when its meaning for that
 // input is not certain.
-std::optional<double> ratio_value(const Ratio& r, const InputSpec& input) {
-  if (side_slope(input)) {
+std::optional<double> ratio_value(const Ratio& r, const InputSpec& input, const RatioWords& words) {
+  if (side_slope(input, words)) {
     if (r.written_in) return std::nullopt;
     // "2:1" and "1.5:1" put the horizontal first, as side slopes are
     // written; "1:2" is as often 1 vertical to 2 horizontal: unsure.
@@ -150,16 +153,18 @@ void place_stated_ratios(ReadingState& state) {
 
   std::vector<const InputSpec*> inputs;
   for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
-    if (takes_ratio(*input, kinds)) inputs.push_back(input);
+    if (takes_ratio(*input, kinds, state.words().ratios)) inputs.push_back(input);
   }
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
-    const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first);
+    const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first, state.words());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
-    const bool sides = std::any_of(window.begin(), window.end(), [](const WindowWord& w) { return w.word == "side"; });
+    const std::string& side = state.words().ratios.run_first_word;
+    const bool sides =
+        !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (named == nullptr && sides && !side_slope(*inputs[c])) continue;
+      if (named == nullptr && sides && !side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
       } else if (inputs.size() == 1) {
@@ -172,13 +177,13 @@ void place_stated_ratios(ReadingState& state) {
   const Assignment assignment = assign_values(matrix, 1.5f);
   std::vector<bool> placed(ratios.size(), false);
   for (const auto& [r, c] : assignment.pairs) {
-    const std::optional<double> value = ratio_value(ratios[r], *inputs[c]);
+    const std::optional<double> value = ratio_value(ratios[r], *inputs[c], state.words().ratios);
     if (!value) continue;
     input_map_insert(state.inputs, inputs[c]->symbol, InputValue::real(*value));
     placed[r] = true;
   }
   for (const auto& [r, c] : assignment.pairs) {
-    if (!placed[r] && side_slope(*inputs[c]) && ratios[r].a_side == 0) {
+    if (!placed[r] && side_slope(*inputs[c], state.words().ratios) && ratios[r].a_side == 0) {
       state.doubts.push_back({.kind = DoubtKind::SidesUnsaid, .words = ratios[r].text});
     }
   }

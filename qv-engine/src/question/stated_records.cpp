@@ -83,7 +83,7 @@ std::vector<Item> record_items(const ReadingState& state) {
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
     if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
         (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text) != nullptr))) {
+         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr))) {
       item.label = i - 2;
     }
     items.push_back(std::move(item));
@@ -139,14 +139,14 @@ struct PlaceInputs {
 };
 
 std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const ProcedureSpec& procedure,
-                                        const std::vector<Item>& items, const Records& records,
-                                        const std::vector<const InputSpec*>& free) {
+                                        const ModelWords& words, const std::vector<Item>& items,
+                                        const Records& records, const std::vector<const InputSpec*>& free) {
   PlaceInputs out{std::vector<const InputSpec*>(records.places, nullptr), std::vector<bool>(records.places, false),
                   free};
   for (std::size_t p = 0; p < records.places; ++p) {
     const Item& head = records.item(items, 0, p);
     if (head.label == 0) continue;
-    const InputSpec* named = input_named_by(procedure, tokens[head.label].text);
+    const InputSpec* named = input_named_by(procedure, tokens[head.label].text, words);
     const auto it = std::find(out.left.begin(), out.left.end(), named);
     if (it == out.left.end()) return std::nullopt;
     out.to[p] = named;
@@ -237,7 +237,7 @@ void place_stated_records(ReadingState& state) {
       first += shifted ? records.count * places : 1;
       continue;
     }
-    const std::optional<PlaceInputs> inputs = place_inputs(tokens, state.procedure, items, records, free);
+    const std::optional<PlaceInputs> inputs = place_inputs(tokens, state.procedure, state.words(), items, records, free);
     std::optional<std::vector<Json>> values;
     if (inputs) values = record_values(tokens, items, records, *inputs);
     if (!values) {

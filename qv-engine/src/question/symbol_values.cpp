@@ -29,20 +29,31 @@ constexpr GreekName GREEK[] = {
     {U'\u03c6', U'\u03a6', "phi"},   {U'\u03d5', U'\u03a6', "phi"},    {U'\u03c8', U'\u03a8', "psi"},
     {U'\u03c9', U'\u03a9', "omega"}};
 
+// The subscripts that the model's symbols leave out after the letter `c`.
+const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& words) {
+  for (const DroppedSubscript& d : words.dropped_subscripts) {
+    if (ModelWords::holds(d.after, c)) return &d;
+  }
+  return nullptr;
+}
+
 // The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
-// symbol: lower case, without primes and "_", each Greek letter by its
-// name or its initial; at most 16 forms.
-std::vector<std::string> symbol_forms(std::string_view written) {
+// symbol: lower case, without primes and "_", without a subscript that the
+// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
+// or its initial; at most 16 forms.
+std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
-  bool after_sigma = false;
+  const DroppedSubscript* after = nullptr;
   for (char32_t c : decode_chars(written, 40)) {
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
-    // "σ'v0", "Δσz": the vertical stress's subscript, which symbols leave out.
-    if (after_sigma && (c == U'v' || c == U'z')) {
-      after_sigma = false;
-      continue;
+    if (!words.dropped_subscripts.empty()) {
+      const std::string letter = encode_chars(std::u32string(1, c));
+      if (after != nullptr && ModelWords::holds(after->letters, letter)) {
+        after = nullptr;
+        continue;
+      }
+      after = dropped_after(letter, words);
     }
-    after_sigma = c == U'\u03c3' || c == U'\u03a3';
     const GreekName* greek = nullptr;
     for (const GreekName& g : GREEK) {
       if (c == g.lower || c == g.upper) greek = &g;
@@ -64,8 +75,8 @@ std::vector<std::string> symbol_forms(std::string_view written) {
 
 }  // namespace
 
-const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written) {
-  const std::vector<std::string> forms = symbol_forms(written);
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  const std::vector<std::string> forms = symbol_forms(written, words);
   const auto plain = [](const std::string& symbol) {
     std::string out = lower_text(symbol);
     std::erase(out, '_');
@@ -100,10 +111,10 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
   return nullptr;
 }
 
-const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written) {
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
   // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
   if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
-  const std::vector<std::string> forms = symbol_forms(written);
+  const std::vector<std::string> forms = symbol_forms(written, words);
   const OutputSpec* found = nullptr;
   std::size_t count = 0;
   for (const OutputSpec& output : procedure.outputs) {
@@ -165,7 +176,8 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
 // The input the symbol names. A symbol written as declared wins over one
 // that matches only in lower case: "T = ..." is T even when the capability
 // also takes t.
-const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const Token> tokens, const WrittenValue& w) {
+const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const Token> tokens, const WrittenValue& w,
+                               const ModelWords& words) {
   const Token& name = tokens[w.at];
   const InputSpec* input = nullptr;
   for (const InputSpec& candidate : procedure.inputs) {
@@ -188,7 +200,7 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
   if (input == nullptr && (w.subscript || name.kind == TokenKind::Word)) {
     std::string written = name.text;
     if (w.subscript) written += tokens[w.at + 2].text;
-    input = input_named_by(procedure, written);
+    input = input_named_by(procedure, written, words);
   }
   return input;
 }
@@ -351,7 +363,7 @@ void assign_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 2 < n; ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w) continue;
-    const InputSpec* input = input_written(procedure, tokens, *w);
+    const InputSpec* input = input_written(procedure, tokens, *w, state.words());
     // "x = [2, 12, 14, 6]", "s = [1.53, 1.91, ...]": a list named by another
     // capability's symbol may be a list this one takes; the lists decide.
     if (input == nullptr && tokens[w->value()].kind == TokenKind::List &&

@@ -24,26 +24,19 @@ Step window_step(const Token& t) {
 }
 
 // "600 m long" states a length as "600 m length" would.
-struct Measure {
-  std::string_view adjective;
-  std::string_view noun;
-};
-constexpr Measure MEASURES[] = {{"long", "length"}, {"wide", "width"},  {"deep", "depth"},
-                                {"high", "height"}, {"tall", "height"}, {"thick", "thickness"}};
-
-void add_pieces(Window& window, const Token& t, float weight) {
+void add_pieces(Window& window, const Token& t, float weight, const ModelWords& words) {
   for (const WordForm& piece : word_pieces(t)) {
     if (is_stop_word(piece.normal)) continue;
     window.push_back({piece.normal, weight});
-    for (const Measure& m : MEASURES) {
-      if (piece.normal == m.adjective) window.push_back({std::string(m.noun), weight});
+    for (const auto& [adjective, noun] : words.measures) {
+      if (piece.normal == adjective) window.push_back({noun, weight});
     }
   }
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
-                    std::size_t before, std::size_t after) {
+                    std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
   const std::size_t n = std::min(count, tokens.size());
   std::size_t counted = 0;
@@ -52,7 +45,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
     ++counted;
-    add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f);
+    add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f, words);
   }
   counted = 0;
   for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
@@ -60,23 +53,24 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
     ++counted;
-    add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f);
+    add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f, words);
   }
   return window;
 }
 
 }  // namespace
 
-Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra) {
-  return words_around(tokens, count, at, extra, 6, 3);
+Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
+                    const ModelWords& words) {
+  return words_around(tokens, count, at, extra, 6, 3, words);
 }
 
-Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
-  return words_around(tokens, tokens.size(), at, extra, 1, 1);
+Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
+  return words_around(tokens, tokens.size(), at, extra, 1, 1, words);
 }
 
-Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra) {
-  return words_around(tokens, tokens.size(), at, extra, 0, 3);
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
+  return words_around(tokens, tokens.size(), at, extra, 0, 3, words);
 }
 
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {

@@ -22,34 +22,6 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
   return out;
 }
 
-// Words that state a value without a number: the phrase as written (lower
-// case), the words of the input's meaning it speaks of, the value.
-struct WordedValue {
-  std::string_view phrase;
-  std::string_view input;
-  double value;
-  std::string_view unit = {};  // a value of a quantity with a unit: "hourly" depths, 1 h apart
-};
-constexpr WordedValue WORDED_VALUES[] = {
-    {"cohesionless", "cohesion", 0.0},
-    {"no end contractions", "end contractions", 0.0},
-    {"without end contractions", "end contractions", 0.0},
-    {"suppressed", "end contractions", 0.0},
-    {"one end contraction", "end contractions", 1.0},
-    {"two end contractions", "end contractions", 2.0},
-    {"both end contractions", "end contractions", 2.0},
-    {"level ground", "backfill slope", 0.0},
-    {"level backfill", "backfill slope", 0.0},
-    {"horizontal backfill", "backfill slope", 0.0},
-    {"zero bottom width", "bottom width", 0.0},
-    {"triangular", "bottom width", 0.0},
-    {"water table at the ground surface", "depth water table", 0.0},
-    {"water table at the surface", "depth water table", 0.0},
-    {"water table at ground level", "depth water table", 0.0},
-    {"hourly", "interval", 1.0, "h"},
-    {"daily", "interval", 1.0, "day"},
-};
-
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
 
 
@@ -61,7 +33,7 @@ void place_worded_values(ReadingState& state) {
   const ProcedureSpec& procedure = state.procedure;
   const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
-  for (const WordedValue& entry : WORDED_VALUES) {
+  for (const StatedValueWords& entry : state.words().stated_values) {
     const std::vector<std::string_view> words = blank_parts(entry.phrase);
     // The phrase, word by word, in the question.
     std::optional<std::size_t> at;
@@ -106,7 +78,7 @@ void place_worded_values(ReadingState& state) {
                  (after < n && tokens[after].kind == TokenKind::Word && own.contains(tokens[after].word.normal));
       }
       if (stated) continue;
-      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(x) + " " + std::string(entry.unit)));
+      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(x) + " " + entry.unit));
       continue;
     }
     if (x != 0.0 && dim != nullptr) continue;

@@ -19,7 +19,7 @@ std::string inputs_text(const qv::Reading& r) { return qv::json_write(qv::input_
 qv::Reading read(const std::string& key, const std::string& question) {
   const std::vector<qv::Token> tokens = qv::tokenize_question(question);
   return qv::read_procedure(reader_fixture::model(), reader_fixture::index(), reader_fixture::procedure(key),
-                            qv::question_of(tokens));
+                            qv::question_of(tokens, reader_fixture::index().model_words));
 }
 
 bool has_doubt(const qv::Reading& r, const std::string& text) {
@@ -114,7 +114,8 @@ struct WordingModel {
 
   qv::Reading read(const std::string& key, const std::string& question) const {
     const std::vector<qv::Token> tokens = qv::tokenize_question(question);
-    return qv::read_procedure(model, *index, *qv::find_capability(model.procedures, key), qv::question_of(tokens));
+    return qv::read_procedure(model, *index, *qv::find_capability(model.procedures, key),
+                              qv::question_of(tokens, index->model_words));
   }
 };
 

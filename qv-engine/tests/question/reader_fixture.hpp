@@ -71,6 +71,11 @@ inline const qv::Model& model() {
     qv::ProcedureSpec other = question_fixture::procedure("tail_depth", "Tail depth", "hydraulics",
                                                           {input("y", "length", "tail depth")});
     model.procedures = {channel, routing, optional_first, required_first, mixed, other};
+    // The model's own words for the reader.
+    model.terms = question_fixture::json(R"({"reader": {
+        "measures": {"long": "length", "wide": "width", "deep": "depth", "high": "height", "thick": "thickness"},
+        "measured_nouns": ["thickness", "diameter"],
+        "dropped_subscripts": [{"after": ["\u03c3"], "letters": ["v"]}]}})");
     return model;
   }();
   return m;
@@ -97,7 +102,7 @@ struct Passes {
 
   Passes(const qv::ProcedureSpec& p, const std::string& text, std::initializer_list<qv::ReadingPass> passes)
       : tokens(qv::tokenize_question(text)),
-        question(qv::question_of(tokens)),
+        question(qv::question_of(tokens, index().model_words)),
         state(question, p, index(), model().kinds) {
     for (const qv::ReadingPass pass : passes) pass(state);
   }

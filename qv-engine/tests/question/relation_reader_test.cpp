@@ -23,7 +23,7 @@ qv::RelationReadings read_question(const qv::Model& model, const std::string& qu
   std::vector<qv::Candidate> candidates;
   for (std::size_t i = 0; i < index.items.size(); ++i) candidates.push_back({i, 1.0f});
   const std::vector<qv::Token> tokens = qv::tokenize_question(question);
-  return qv::read_relations(model, index, qv::question_of(tokens), candidates);
+  return qv::read_relations(model, index, qv::question_of(tokens, index.model_words), candidates);
 }
 
 const qv::Reading* reading_of(const qv::RelationReadings& read, const std::string& key) {

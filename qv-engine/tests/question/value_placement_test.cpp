@@ -105,14 +105,14 @@ TEST(AskSymbolValues, WrittenSymbols) {
       {"C\u03b1", "Ca"},     {"e_p", "ep"},         {"\u03b3sat", "gam"},      {"\u03c1d", "rho_d"},
       {"\u0394\u03b8", "dtheta"}, {"\u03c3n", "sigma"}, {"x", ""}, {"", ""}};
   for (const auto& [written, symbol] : cases) {
-    const qv::InputSpec* input = qv::input_named_by(p, written);
+    const qv::InputSpec* input = qv::input_named_by(p, written, reader_fixture::index().model_words);
     EXPECT_EQ(input ? input->symbol : std::string(), symbol) << written;
   }
   // Two inputs spelled alike: neither.
   qv::InputSpec twin;
   twin.symbol = "d_theta";
   p.inputs.push_back(twin);
-  EXPECT_EQ(qv::input_named_by(p, "\u0394\u03b8"), nullptr);
+  EXPECT_EQ(qv::input_named_by(p, "\u0394\u03b8", reader_fixture::index().model_words), nullptr);
 }
 
 TEST(AskStatedLists, ReadAndPlaced) {
@@ -289,3 +289,36 @@ TEST(AskStatedLists, ListDepth) {
 }
 
 }  // namespace
+
+// The reader knows a model's quantities only by the model's own words: the
+// same question read with and without them.
+TEST(AskModelWords, ReadWithTheModelsWords) {
+  qv::ProcedureSpec pipe = question_fixture::procedure(
+      "pipe", "Pipe", "hydraulics",
+      {question_fixture::input("D", "length", "pipe diameter"), question_fixture::input("L", "length", "pipe length"),
+       reader_fixture::typed("c", "cohesion", "number", false)});
+  const qv::ModelWords words = qv::read_model_words(question_fixture::json(R"({"reader": {
+      "measures": {"long": "length"},
+      "sized_nouns": [{"nouns": ["pipe"], "units": ["mm"], "measure": "diameter"}],
+      "stated_values": [{"phrase": "cohesionless", "input": "cohesion", "value": 0}],
+      "refused_units": ["psi"]}})"));
+  struct Read {
+    std::string values;
+    Words unknown_units;
+  };
+  const auto read = [&](const std::string& text, const qv::ModelWords& model_words) {
+    const auto tokens = qv::tokenize_question(text);
+    const qv::Question question = qv::question_of(tokens, model_words);
+    qv::ReadingState state(question, pipe, reader_fixture::index(), reader_fixture::model().kinds);
+    qv::place_worded_values(state);
+    qv::place_single_numbers(state);
+    return Read{placed(state), state.unknown_units};
+  };
+  const Read sized = read("a 300 mm pipe 600 m long", words);
+  EXPECT_EQ(sized.values, "D=\"300 mm\" L=\"600 m\"");
+  EXPECT_EQ(read("a 300 mm pipe 600 m long", qv::no_model_words()).values, "");
+  EXPECT_EQ(read("cohesionless fill", words).values, "c=0.0");
+  EXPECT_EQ(read("cohesionless fill", qv::no_model_words()).values, "");
+  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 psi", words).unknown_units, Words{"psi"});
+  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 psi", qv::no_model_words()).unknown_units, Words{});
+}

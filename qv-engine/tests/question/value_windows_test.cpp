@@ -12,10 +12,18 @@ namespace {
 using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
 using Indices = std::vector<std::size_t>;
 
-qv::Window window_at(const std::string& question, const std::string& value_text, std::size_t extra = 0) {
+// A model whose words give the noun of a measuring adjective.
+const qv::ModelWords& measuring_words() {
+  static const qv::ModelWords words =
+      qv::read_model_words(qv::json_read(R"({"reader": {"measures": {"wide": "width"}}})").value());
+  return words;
+}
+
+qv::Window window_at(const std::string& question, const std::string& value_text, std::size_t extra = 0,
+                     const qv::ModelWords& words = measuring_words()) {
   const auto tokens = qv::tokenize_question(question);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].text == value_text) return qv::window_words(tokens, tokens.size(), i, extra);
+    if (tokens[i].text == value_text) return qv::window_words(tokens, tokens.size(), i, extra, words);
   }
   ADD_FAILURE() << value_text << " not in " << question;
   return {};
@@ -53,6 +61,8 @@ TEST(AskWindows, WindowWords) {
   for (const Case& c : cases) {
     EXPECT_EQ(describe(window_at(c.question, c.value, c.extra)), c.window) << c.question;
   }
+  // A model without that word reads the adjective alone.
+  EXPECT_EQ(describe(window_at("3 m wide", "3", 1, qv::no_model_words())), "wide:1.5 ");
 }
 
 TEST(AskWindows, WindowScore) {

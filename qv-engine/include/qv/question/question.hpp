@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/question/model_words.hpp"
 #include "qv/question/reader_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
@@ -21,8 +22,10 @@ struct Question {
   PhraseWords asked;              // the asked phrase with its complement
   std::vector<std::string> parts;  // word_parts
   WordSet words;                   // every piece's normal form and the words synonyms stand for
+  // The model's words its tokens were read with.
+  const ModelWords* model_words = &no_model_words();
 };
 
-Question question_of(std::span<const Token> tokens);
+Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
 
 }  // namespace qv

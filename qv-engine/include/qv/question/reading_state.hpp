@@ -57,6 +57,9 @@ struct ReadingState {
         index(index),
         kinds(kinds),
         claimed(question.tokens.size(), false) {}
+
+  // The model's own words.
+  const ModelWords& words() const { return *question.model_words; }
 };
 
 // A pass over the question that places values or doubts them.

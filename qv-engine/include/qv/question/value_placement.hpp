@@ -24,10 +24,10 @@ void place_stated_ratios(ReadingState& state);
 
 // The input that a symbol as people write it names ("Nγ" Ngamma, "σ'0"
 // s0, "Δσ" ds, "e_p" ep), when it names exactly one.
-const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written);
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
 // The output whose symbol `written` spells exactly as people write symbols
 // ("φ" is phi, "σ1" is s1), when exactly one output's symbol is spelled so.
-const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written);
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
 
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(ReadingState& state);

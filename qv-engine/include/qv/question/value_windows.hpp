@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv/question/model_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/solver/solve_request.hpp"
@@ -35,14 +36,16 @@ struct Assignment {
 using InputMap = std::unordered_map<std::string, InputValue>;
 
 // Up to 6 words before the value (nearest first) and 3 after its `extra`
-// unit tokens.
-Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra);
+// unit tokens; a measuring adjective of the model's words brings the noun
+// it names ("600 m long" as "600 m length").
+Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
+                    const ModelWords& words);
 
 // The one word right before the value and the one right after its unit.
-Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra);
+Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
 
 // Up to 3 words after the value's `extra` unit tokens, none before.
-Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra);
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
 
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf);
 
