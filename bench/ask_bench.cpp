@@ -3,9 +3,9 @@
 #include <string>
 
 #include "civil/model_instance.hpp"
-#include "qv/question/ask.hpp"
 #include "qv/question/index_cache.hpp"
-#include "qv/question/procedure_reader.hpp"
+#include "qv/reader/ask.hpp"
+#include "qv/reader/procedure_reader.hpp"
 #include "qv/solver/solve.hpp"
 
 // The question reader on the embedded model, with the index built before

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "qv/question/asked_result.hpp"
 #include "qv/question/index_cache.hpp"
-#include "qv/question/value_placement.hpp"
-#include "qv/question/value_windows.hpp"
+#include "qv/reader/asked_result.hpp"
+#include "qv/reader/single_numbers.hpp"
+#include "qv/reader/stated_lists.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/reader/value_windows.hpp"
 
 // The parts of one question reading: the three value passes, the asked
 // result and the assignment of values, with the index built before timing.

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "qv/question/ask.hpp"
 #include "qv/question/capability_index.hpp"
-#include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/ask.hpp"
+#include "qv/reader/relation_reader.hpp"
 #include "qv/testing/relations_fixture.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "civil/constants.hpp"
 #include "civil/dispatch_table.hpp"
 #include "civil/model_data.hpp"
-#include "qv/base/json.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/base/json.hpp"
 #include "qv/question/model_words.hpp"
 #include "qv/solver/model_data.hpp"
 

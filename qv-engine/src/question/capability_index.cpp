@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv/question/orderings.hpp"
-#include "qv/question/reader_words.hpp"
 #include "question/text_chars.hpp"
+#include "qv/question/orderings.hpp"
+#include "qv/question/phrases.hpp"
 
 namespace qv {
 
