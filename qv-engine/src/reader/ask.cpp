@@ -97,7 +97,7 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
     reading.inputs = matches.front().values;
     reading.target = form.target;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, form.key)) {
-      reading.target = asked_result(*procedure, question_of(tokens, model_words));
+      reading.target = asked_result(*procedure, asking_part_of(tokens, model_words));
     }
     return answer_from_reading(model, reading, "form", {});
   }

@@ -461,7 +461,7 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Qu
 }
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
-  return asked_result(procedure, question_of(tokens));
+  return asked_result(procedure, asking_part_of(tokens));
 }
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 
 namespace qv {
 
-Question question_of(std::span<const Token> tokens, const ModelWords& model_words) {
+Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words) {
   Question q;
   q.tokens = tokens;
   q.model_words = &model_words;
@@ -11,6 +11,11 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
   q.clause_end = end;
   q.asks = question_asks(tokens);
   q.asked = clause_phrase(tokens, start, end);
+  return q;
+}
+
+Question question_of(std::span<const Token> tokens, const ModelWords& model_words) {
+  Question q = asking_part_of(tokens, model_words);
   q.parts = word_parts(tokens);
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;

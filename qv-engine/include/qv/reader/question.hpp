@@ -28,4 +28,8 @@ struct Question {
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
 
+// Only what tells what the question asks for (the clause, the asked phrase,
+// whether it asks), without its parts and words: all the asked result needs.
+Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
+
 }  // namespace qv
