@@ -6,6 +6,7 @@
 #include "question/word_pieces.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
 #include "qv/solver/units.hpp"
@@ -25,25 +26,6 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
     if (at == std::string_view::npos) break;
     rest.remove_prefix(at + 1);
   }
-  return out;
-}
-
-// A meaning without its asides in brackets: "submerged (buoyant) unit
-// weight (N/m^3)" names a unit weight.
-std::string without_asides(std::string_view text) {
-  std::string out;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')' && depth > 0) {
-      --depth;
-    } else if (depth == 0) {
-      out.push_back(c);
-    }
-  }
-  // "degree of consolidation (%)" is "degree of consolidation", without the blank before its aside.
-  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

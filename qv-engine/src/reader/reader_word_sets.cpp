@@ -35,19 +35,25 @@ WordSet input_words(const InputSpec& input) { return meaning_and_symbol_words(in
 
 WordSet output_words(const OutputSpec& output) { return meaning_and_symbol_words(output.meaning, output.symbol); }
 
-WordSet output_words_without_asides(const OutputSpec& output) {
-  std::string meaning;
+std::string without_asides(std::string_view text) {
+  std::string out;
   int depth = 0;
-  for (char c : output.meaning) {
+  for (char c : text) {
     if (c == '(') {
       ++depth;
     } else if (c == ')' && depth > 0) {
       --depth;
     } else if (depth == 0) {
-      meaning.push_back(c);
+      out.push_back(c);
     }
   }
-  return meaning_and_symbol_words(meaning, output.symbol);
+  // "degree of consolidation (%)" is "degree of consolidation", without the blank before its aside.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+WordSet output_words_without_asides(const OutputSpec& output) {
+  return meaning_and_symbol_words(without_asides(output.meaning), output.symbol);
 }
 
 WordSet name_words(std::string_view text) {

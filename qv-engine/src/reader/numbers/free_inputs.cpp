@@ -11,18 +11,15 @@ void release_origin_zeros(NumberReading& s) {
   const std::size_t n = tokens.size();
   ReadingState& state = s.reading;
   for (const std::string& symbol : state.unitless_zeros) {
-    const InputSpec* input = nullptr;
-    for (const InputSpec& i : s.procedure().inputs) input = i.symbol == symbol ? &i : input;
-    const Dimension* dim = input != nullptr ? dimensioned_kind(s.kinds(), input->kind) : nullptr;
+    const Dimension* dim = zero_input_kind(s, symbol);
     if (dim == nullptr) continue;
     bool origin = false;
     for (std::size_t k = 1; k + 2 < n && !origin; ++k) {
       origin = tokens[k].text == symbol && tokens[k + 1].text == "=" && tokens[k + 2].text == "0" &&
                (tokens[k - 1].lower == "from" || tokens[k - 1].lower == "since");
     }
-    const bool rival = std::any_of(s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
-      return !number.unsure && number.unit && number.unit->parsed.dim == *dim;
-    });
+    const bool rival = std::any_of(s.numbers.begin(), s.numbers.end(),
+                                   [&](const StatedNumber& number) { return sure_value_of(number, *dim); });
     if (origin && rival) input_map_remove(state.inputs, symbol);
   }
 }

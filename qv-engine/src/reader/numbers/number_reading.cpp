@@ -11,4 +11,14 @@ std::optional<double> own_unit_value(const StatedNumber& number, const FreeInput
   return in_meaning_unit(*input.counts_in, number.value, number.unit->unit_text, number.unit->parsed);
 }
 
+const Dimension* zero_input_kind(const NumberReading& s, const std::string& symbol) {
+  const InputSpec* input = nullptr;
+  for (const InputSpec& i : s.procedure().inputs) input = i.symbol == symbol ? &i : input;
+  return input != nullptr ? dimensioned_kind(s.kinds(), input->kind) : nullptr;
+}
+
+bool sure_value_of(const StatedNumber& number, const Dimension& dim) {
+  return !number.unsure && number.unit && number.unit->parsed.dim == dim;
+}
+
 }  // namespace qv

@@ -97,6 +97,11 @@ using NumberPass = void (*)(NumberReading& numbers);
 // value written in a unit of that kind, in the meaning's unit.
 std::optional<double> own_unit_value(const StatedNumber& number, const FreeInput& input);
 
+// The dimension of the input that "c = 0" gave a zero without a unit, when
+// its kind has one; and whether a number is a sure value of that dimension.
+const Dimension* zero_input_kind(const NumberReading& s, const std::string& symbol);
+bool sure_value_of(const StatedNumber& number, const Dimension& dim);
+
 // Equal to its integer part (a non-finite number is not whole).
 inline bool whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
 

@@ -214,14 +214,10 @@ void hold_rivals(NumberReading& s) {
 void unplace_origin_zeros(NumberReading& s) {
   ReadingState& state = s.reading;
   for (const std::string& symbol : state.unitless_zeros) {
-    const InputSpec* input = nullptr;
-    for (const InputSpec& i : s.procedure().inputs) input = i.symbol == symbol ? &i : input;
-    const Dimension* dim = input != nullptr ? dimensioned_kind(s.kinds(), input->kind) : nullptr;
+    const Dimension* dim = zero_input_kind(s, symbol);
     if (dim == nullptr) continue;
-    const bool rival = std::any_of(s.assignment.free_rows.begin(), s.assignment.free_rows.end(), [&](std::size_t r) {
-      const StatedNumber& number = s.numbers[r];
-      return !number.unsure && number.unit && number.unit->parsed.dim == *dim;
-    });
+    const bool rival = std::any_of(s.assignment.free_rows.begin(), s.assignment.free_rows.end(),
+                                   [&](std::size_t r) { return sure_value_of(s.numbers[r], *dim); });
     if (rival && input_map_remove(state.inputs, symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = 0");
