@@ -1,8 +1,8 @@
+#include "qv/reader/label_numbers.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-
-#include "qv/reader/label_numbers.hpp"
 
 namespace qv {
 

@@ -1,10 +1,11 @@
+#include "qv/reader/stated_lists.hpp"
+
 #include <cmath>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/stated_lists.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
 

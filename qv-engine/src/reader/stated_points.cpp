@@ -1,3 +1,5 @@
+#include "qv/reader/stated_points.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -5,7 +7,6 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/stated_points.hpp"
 #include "qv/reader/value_windows.hpp"
 
 namespace qv {

@@ -1,3 +1,5 @@
+#include "qv/reader/stated_records.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -6,7 +8,6 @@
 #include "qv/question/matching.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/stated_records.hpp"
 #include "qv/reader/symbol_values.hpp"
 
 namespace qv {

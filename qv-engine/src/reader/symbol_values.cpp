@@ -1,10 +1,11 @@
+#include "qv/reader/symbol_values.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 

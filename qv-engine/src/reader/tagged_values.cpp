@@ -1,9 +1,10 @@
+#include "qv/reader/tagged_values.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/tagged_values.hpp"
 
 namespace qv {
 

@@ -1,3 +1,5 @@
+#include "qv/reader/worded_values.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -5,7 +7,6 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/reader/worded_values.hpp"
 
 namespace qv {
 
@@ -23,8 +24,6 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
 }
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
-
-
 
 }  // namespace
 
