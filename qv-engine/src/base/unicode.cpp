@@ -168,6 +168,12 @@ bool is_printable(char32_t c) {
 
 bool is_combining_mark(char32_t c) { return has_category(c, U_GC_M_MASK); }
 
+bool is_invisible(char32_t c) {
+  if (c > 0x10FFFF || is_white_space(c)) return false;
+  return has_category(c, U_GC_CC_MASK | U_GC_CF_MASK) ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
 std::string to_upper_full(std::string_view text) {
   const UCaseMap* map = root_case_map();
   if (map == nullptr) return std::string(text);

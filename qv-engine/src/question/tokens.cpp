@@ -24,13 +24,40 @@ bool alpha(char32_t c) {
 }
 bool numeric(char32_t c) { return c < 0x80 ? is_digit(c) : is_numeric_char(c); }
 
+// Past the escape sequence at k that colours a terminal ("\x1b[31m"): a
+// control sequence runs to its final byte, an operating-system command to
+// its bell or string terminator, any other escape takes one character.
+std::size_t escape_end(std::u32string_view chars, std::size_t k) {
+  const std::size_t n = chars.size();
+  if (k + 1 >= n) return n;
+  const char32_t kind = chars[k + 1];
+  std::size_t i = k + 2;
+  if (kind == U'[') {
+    while (i < n && chars[i] >= 0x20 && chars[i] <= 0x3F) ++i;
+    return i < n && chars[i] >= 0x40 && chars[i] <= 0x7E ? i + 1 : i;
+  }
+  if (kind == U']') {
+    while (i < n && chars[i] != 0x07 && !(chars[i] == 0x1B && i + 1 < n && chars[i + 1] == U'\\')) ++i;
+    return i >= n ? n : chars[i] == 0x07 ? i + 1 : i + 2;
+  }
+  return kind >= 0x20 && kind <= 0x7E ? k + 2 : k + 1;
+}
+
 // The question with typographic characters made plain, at most 2000
-// characters read.
+// characters read. What shows nothing (a zero-width space, a soft hyphen,
+// a terminal's colour codes) is dropped: it neither parts nor joins what
+// stands around it, so "2\u200b0" is the number 20.
 std::u32string normalise(std::u32string_view chars) {
   if (chars.size() > QUESTION_CHAR_LIMIT) chars = chars.substr(0, QUESTION_CHAR_LIMIT);
   std::u32string out;
   out.reserve(chars.size() + 8);
-  for (char32_t c : chars) {
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    const char32_t c = chars[k];
+    if (c == 0x1B) {
+      k = escape_end(chars, k) - 1;
+      continue;
+    }
+    if (c >= 0x80 ? is_invisible(c) : (c < 0x20 || c == 0x7F) && !white(c)) continue;
     switch (c) {
       case 0x00A0: out.push_back(U' '); break;
       case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;

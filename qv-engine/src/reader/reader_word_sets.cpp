@@ -56,6 +56,10 @@ WordSet output_words_without_asides(const OutputSpec& output) {
   return meaning_and_symbol_words(without_asides(output.meaning), output.symbol);
 }
 
+WordSet input_words_without_asides(const InputSpec& input) {
+  return meaning_and_symbol_words(without_asides(input.meaning), input.symbol);
+}
+
 WordSet name_words(std::string_view text) {
   WordSet set;
   for (std::string& w : search_words(text)) {

@@ -33,6 +33,10 @@ bool is_case_ignorable(char32_t c);  // Case_Ignorable property
 // unassigned, line or paragraph separator, nor a space other than U+0020.
 bool is_printable(char32_t c);
 bool is_combining_mark(char32_t c);  // general category Mn, Mc or Me
+// Shows nothing and is no white space: a control or format character, or
+// a default-ignorable one (zero-width space, soft hyphen, byte-order mark,
+// variation selector). White space is not invisible.
+bool is_invisible(char32_t c);
 
 // Full case mappings, no locale: one code point may become several ("ß" in
 // upper case is "SS"). The lower-case mapping applies the final-sigma rule

@@ -75,6 +75,37 @@ bool swap_as_good(const NumberReading& s, std::size_t r, std::size_t only) {
   return false;
 }
 
+// A word of the set among the words of number r's statement: up to six
+// words on either side, up to another value or the end of a clause ("2 m
+// horizontally from the centreline").
+bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) {
+  const std::span<const Token> tokens = s.tokens();
+  const StatedNumber& number = s.numbers[r];
+  const auto names = [&](const Token& t) {
+    return set.contains(t.word.normal) ||
+           std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); });
+  };
+  const auto ends = [](const Token& t) {
+    return t.kind == TokenKind::Number || t.kind == TokenKind::List ||
+           (t.kind == TokenKind::Punct && std::string_view(".;?!,:").find(t.text) != std::string_view::npos);
+  };
+  constexpr std::size_t MOST = 6;
+  std::size_t counted = 0;
+  for (std::size_t k = number.token; k-- > 0 && counted < MOST && !ends(tokens[k]);) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    ++counted;
+    if (!tokens[k].unit && names(tokens[k])) return true;
+  }
+  counted = 0;
+  for (std::size_t k = number.token + 1 + number.extra(); k < tokens.size() && counted < MOST && !ends(tokens[k]);
+       ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    ++counted;
+    if (!tokens[k].unit && names(tokens[k])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void assign_numbers(NumberReading& s) {
@@ -175,6 +206,23 @@ void place_by_elimination(NumberReading& s) {
     taken[only] = true;
   }
   assignment.free_rows = std::move(still_free);
+}
+
+void free_wordless_optionals(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  std::erase_if(assignment.pairs, [&](const std::pair<std::size_t, std::size_t>& pair) {
+    const auto [r, c] = pair;
+    const StatedNumber& number = s.numbers[r];
+    const FreeInput& input = s.inputs[c];
+    const bool own_words = number.named == c || number.greek_named == input.spec || number.in_run ||
+                           s.window_score_of(r, c) > 0.0f || words_near_name(s, r, input.words);
+    if (input.spec->required || own_words) return false;
+    assignment.free_rows.push_back(r);
+    assignment.free_columns.push_back(c);
+    return true;
+  });
+  std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
+  std::sort(assignment.free_columns.begin(), assignment.free_columns.end());
 }
 
 }  // namespace qv

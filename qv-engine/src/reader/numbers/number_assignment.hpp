@@ -23,5 +23,9 @@ void place_lone_number(NumberReading& s);
 // other quantity ("Pipe 600 m long, 300 mm diameter" once the length is
 // placed).
 void place_by_elimination(NumberReading& s);
+// A value goes to an optional input only when its own words name it: one
+// placed there for want of another taker ("a drainage path of 4 m 30 cm",
+// the 30 cm as the final settlement) stays unread.
+void free_wordless_optionals(NumberReading& s);
 
 }  // namespace qv

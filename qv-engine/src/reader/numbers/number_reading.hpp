@@ -28,8 +28,12 @@ struct StatedNumber {
   bool percent = false;
   std::optional<UnitReading> unit;  // its kind is the unit's dimension
   std::string unknown_unit;         // a unit the unit table does not know, as written
-  // "0,4", "2/3", "0.67phi": no sure value; no input takes it.
+  // "0,4", "2/3", "0.67phi", "2 0°": no sure value; no input takes it.
   bool unsure = false;
+  // "2 0°", "4 m 30 cm": one value written in two numbers, as written by
+  // the first of the two; the second quotes nothing.
+  std::string split;
+  bool split_tail = false;
   // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
   // written after the second (its `unit` covers no token of its own).
   bool borrowed = false;
@@ -68,6 +72,9 @@ struct StatedNumber {
 struct FreeInput {
   const InputSpec* spec = nullptr;
   WordSet words;                     // input_words
+  // Without the asides of its meaning: what it is, not what it is told by
+  // ("drainage path (half the specimen height ...)" is no height).
+  WordSet own_words;
   const Dimension* dim = nullptr;    // of a dimensioned kind, else none
   std::optional<MeaningUnit> counts_in;  // "(degrees)": a pure number's meaning counts in a unit
   std::optional<MeaningUnit> bare_in;    // "(m^(1/2)/s)": the unit of a bare number

@@ -138,7 +138,10 @@ void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   const std::size_t at = number.token;
-  if (number.unsure) {
+  if (number.split_tail) return;
+  if (!number.split.empty()) {
+    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = number.split});
+  } else if (number.unsure) {
     std::string written = tokens[at].text;
     if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
       written += tokens[at + 1].text;

@@ -18,6 +18,7 @@ namespace {
 constexpr NumberPass NUMBER_PASSES[] = {
     // The numbers and what their words say of them.
     collect_stated_numbers,
+    refuse_split_numbers,  // new
     own_compound_nouns,
     read_of_nouns,
     mark_result_places,
@@ -39,6 +40,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_linked_members,
     place_lone_number,
     place_by_elimination,
+    free_wordless_optionals,  // new
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,

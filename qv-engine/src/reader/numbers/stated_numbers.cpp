@@ -143,4 +143,24 @@ void collect_stated_numbers(NumberReading& s) {
   }
 }
 
+void refuse_split_numbers(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t r = 0; r + 1 < s.numbers.size(); ++r) {
+    StatedNumber& a = s.numbers[r];
+    StatedNumber& b = s.numbers[r + 1];
+    const std::size_t end = a.token + 1 + a.extra();
+    if (b.token != end || !tokens[b.token].after_space || a.unsure || b.unsure || !a.unknown_unit.empty()) continue;
+    const bool parts = !a.unit && !a.percent;
+    const bool one_kind = a.unit && b.unit && !a.percent && !b.percent && !a.borrowed &&
+                          a.unit->parsed.dim == b.unit->parsed.dim;
+    if (!parts && !one_kind) continue;
+    a.unsure = b.unsure = true;
+    b.split_tail = true;
+    for (std::size_t k = a.token; k < b.token + 1 + b.extra(); ++k) {
+      if (k > a.token && tokens[k].after_space) a.split += ' ';
+      a.split += tokens[k].text;
+    }
+  }
+}
+
 }  // namespace qv
