@@ -56,8 +56,27 @@ WordSet output_words_without_asides(const OutputSpec& output) {
   return meaning_and_symbol_words(without_asides(output.meaning), output.symbol);
 }
 
-WordSet input_words_without_asides(const InputSpec& input) {
-  return meaning_and_symbol_words(without_asides(input.meaning), input.symbol);
+WordSet input_words_without_relations(const InputSpec& input) {
+  // "(half the specimen height for double drainage)" says what the input
+  // follows from; "(diameter of a circular footing)" what it also is.
+  constexpr std::string_view RELATIONS[] = {"half", "twice", "double", "third", "quarter", "times"};
+  std::string kept;
+  std::size_t at = 0;
+  const std::string_view meaning = input.meaning;
+  while (at < meaning.size()) {
+    const std::size_t open = meaning.find('(', at);
+    kept += meaning.substr(at, open == std::string_view::npos ? std::string_view::npos : open - at);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = meaning.find(')', open);
+    const std::string_view aside = meaning.substr(open, close == std::string_view::npos ? std::string_view::npos : close + 1 - open);
+    const std::vector<std::string> words = search_words(aside);
+    const bool relation = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+      return std::find(std::begin(RELATIONS), std::end(RELATIONS), w) != std::end(RELATIONS);
+    });
+    if (!relation) kept += aside;
+    at = close == std::string_view::npos ? meaning.size() : close + 1;
+  }
+  return meaning_and_symbol_words(kept, input.symbol);
 }
 
 WordSet name_words(std::string_view text) {

@@ -21,7 +21,9 @@ WordSet input_words(const InputSpec& input);
 WordSet output_words(const OutputSpec& output);
 // The same without the asides in brackets ("(mm/h)").
 WordSet output_words_without_asides(const OutputSpec& output);
-WordSet input_words_without_asides(const InputSpec& input);
+// An input's words without the asides that say how it follows from another
+// quantity ("half the specimen height"): what the input itself is.
+WordSet input_words_without_relations(const InputSpec& input);
 // A meaning without its asides in brackets: "submerged (buoyant) unit
 // weight (N/m^3)" names a unit weight.
 std::string without_asides(std::string_view text);

@@ -29,7 +29,7 @@ void collect_free_inputs(NumberReading& s) {
     FreeInput free;
     free.spec = input;
     free.words = input_words(*input);
-    free.own_words = input_words_without_asides(*input);
+    free.own_words = input_words_without_relations(*input);
     free.dim = dimensioned_kind(s.kinds(), input->kind);
     if (free.dim == nullptr) free.counts_in = meaning_unit(input->meaning);
     if (free.dim != nullptr) free.bare_in = bracket_unit(input->meaning, *free.dim);

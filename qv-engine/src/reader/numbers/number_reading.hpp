@@ -72,7 +72,7 @@ struct StatedNumber {
 struct FreeInput {
   const InputSpec* spec = nullptr;
   WordSet words;                     // input_words
-  // Without the asides of its meaning: what it is, not what it is told by
+  // Without the asides that relate it to another quantity: what it is
   // ("drainage path (half the specimen height ...)" is no height).
   WordSet own_words;
   const Dimension* dim = nullptr;    // of a dimensioned kind, else none
