@@ -30,6 +30,8 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::ComplementUnnamed:
       return "the question asks about a result of " + quoted + ", which this capability does not name";
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
+    case DoubtKind::RespectiveUnclear:
+      return "the names listed before the values from " + d.words + " respectively are not this capability's inputs";
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
     case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";

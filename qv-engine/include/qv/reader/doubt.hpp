@@ -31,6 +31,7 @@ enum class DoubtKind : std::uint8_t {
   Range,               // a range, not one value
   ComplementUnnamed,   // the asked result's complement names nothing of the capability
   Negation,            // a word that changes the meaning
+  RespectiveUnclear,   // values listed "respectively" whose names do not each name an input
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
   AskedNotPart,       // the asked word is not part of the relation's symbol

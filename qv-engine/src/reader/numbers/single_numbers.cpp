@@ -6,6 +6,7 @@
 #include "number_values.hpp"
 #include "number_words.hpp"
 #include "ordered_runs.hpp"
+#include "respectively.hpp"
 #include "stated_numbers.hpp"
 
 namespace qv {
@@ -35,6 +36,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_ordered_runs,
     place_paired_values,
     favour_named_phrases,
+    pair_respectively,  // new
     // The pairs.
     assign_numbers,
     place_linked_members,

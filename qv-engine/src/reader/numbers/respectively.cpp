@@ -1,0 +1,153 @@
+#include "respectively.hpp"
+
+#include <algorithm>
+
+#include "qv/reader/symbol_values.hpp"
+
+namespace qv {
+
+namespace {
+
+bool clause_end(const Token& t) {
+  return t.kind == TokenKind::Punct && (t.text == "." || t.text == ";" || t.text == "?" || t.text == "!" ||
+                                        t.text == ":" || t.text == "(" || t.text == ")");
+}
+
+bool list_joint(const Token& t) { return t.text == "," || t.text == "&" || t.lower == "and"; }
+
+// The token before `at`, stepping back over one aside in brackets ("2
+// (H:V) respectively").
+std::size_t before_aside(std::span<const Token> tokens, std::size_t at) {
+  if (at == 0 || tokens[at - 1].text != ")") return at;
+  for (std::size_t k = at - 1; k-- > 0;) {
+    if (tokens[k].text == "(") return k;
+    if (tokens[k].text == ")") break;
+  }
+  return at;
+}
+
+// The stated numbers listed right before token `at`, in order: each but the
+// first after "," or "and".
+std::vector<std::size_t> listed_values(const NumberReading& s, std::size_t at) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::size_t> rows;
+  std::size_t end = before_aside(tokens, at);
+  for (std::size_t r = s.numbers.size(); r-- > 0;) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.token + 1 + number.extra() != end) break;
+    rows.push_back(r);
+    std::size_t k = before_aside(tokens, number.token);
+    std::size_t joints = 0;
+    while (k > 0 && list_joint(tokens[k - 1]) && joints < 2) {
+      --k;
+      ++joints;
+    }
+    if (joints == 0) break;
+    end = k;
+  }
+  std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+// The names listed before the values: the words of the clause up to the
+// linking word, parted at "," and "and"; a name's tokens as [from, to).
+std::vector<std::pair<std::size_t, std::size_t>> listed_names(std::span<const Token> tokens, std::size_t first) {
+  constexpr std::string_view LINKS[] = {"are", "were", "is", "was", "of", "be", "being", "=", ":"};
+  std::size_t end = first;
+  while (end > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[end - 1].lower) != std::end(LINKS)) --end;
+  std::size_t start = end;
+  while (start > 0 && !clause_end(tokens[start - 1]) && tokens[start - 1].kind != TokenKind::Number &&
+         tokens[start - 1].kind != TokenKind::List) {
+    --start;
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> names;
+  std::size_t from = start;
+  for (std::size_t k = start; k <= end; ++k) {
+    if (k == end || list_joint(tokens[k])) {
+      if (k > from) names.emplace_back(from, k);
+      from = k + 1;
+    }
+  }
+  return names;
+}
+
+// The free input a name names: by an input's symbol written in it, else by
+// its words alone, clearly better than any other.
+std::optional<std::size_t> named_input(const NumberReading& s, std::pair<std::size_t, std::size_t> name) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t k = name.first; k < name.second; ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    const InputSpec* input = input_named_by(s.procedure(), tokens[k].text, s.words());
+    for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
+      if (s.inputs[c].spec == input) return c;
+    }
+  }
+  Window words;
+  for (std::size_t k = name.first; k < name.second; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
+    words.push_back({t.word.normal, 1.0f});
+    for (const std::string& w : t.also) words.push_back({w, 1.0f});
+  }
+  std::optional<std::size_t> best;
+  float top = 0.0f;
+  float second = 0.0f;
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+    const float score = window_score(words, s.inputs[c].own_words, s.index().idf);
+    if (score > top) {
+      second = top;
+      top = score;
+      best = c;
+    } else {
+      second = std::max(second, score);
+    }
+  }
+  return top > 1.25f * second ? best : std::nullopt;
+}
+
+// Each value goes to the input its name names, in order; a value whose
+// name names no free input that takes it, or one another name names too,
+// goes nowhere. Gives how many were paired.
+std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& names) {
+  const std::size_t skip = names.size() - rows.size();
+  std::vector<std::optional<std::size_t>> columns;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::optional<std::size_t> c = named_input(s, names[skip + i]);
+    if (c && !s.numbers[rows[i]].fits[*c]) c.reset();
+    columns.push_back(c);
+  }
+  std::size_t paired = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    StatedNumber& number = s.numbers[rows[i]];
+    const std::optional<std::size_t> c = columns[i];
+    std::fill(number.scores.begin(), number.scores.end(), 0.0f);
+    if (!c || std::count(columns.begin(), columns.end(), c) > 1) {
+      number.fits.assign(s.inputs.size(), false);
+      continue;
+    }
+    for (StatedNumber& other : s.numbers) other.scores[*c] = 0.0f;
+    number.scores[*c] = 2.0f;
+    number.named = c;
+    ++paired;
+  }
+  return paired;
+}
+
+}  // namespace
+
+void pair_respectively(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].lower != "respectively") continue;
+    const std::vector<std::size_t> rows = listed_values(s, at);
+    if (rows.size() < 2) continue;
+    const std::vector<std::pair<std::size_t, std::size_t>> names = listed_names(tokens, s.numbers[rows.front()].token);
+    // Fewer names than values: the values go with another list ("wells at
+    // 20 m and 75 m show drawdowns of 3.1 m and 1.65 m respectively").
+    if (names.size() < rows.size() || pair_in_order(s, rows, names) > 0) continue;
+    s.reading.doubts.push_back({.kind = DoubtKind::RespectiveUnclear, .words = tokens[s.numbers[rows.front()].token].text});
+  }
+}
+
+}  // namespace qv
