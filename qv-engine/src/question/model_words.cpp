@@ -90,6 +90,7 @@ ModelWords read_model_words(const Json& terms) {
   words.dropped_subscripts = rows_of<DroppedSubscript>(member(r, "dropped_subscripts"), [](const Json& row) {
     return DroppedSubscript{texts_of(member(row, "after")), texts_of(member(row, "letters"))};
   });
+  words.label_nouns = texts_of(member(r, "label_nouns"));
   return words;
 }
 

@@ -409,7 +409,7 @@ Json ask(const Model& model, std::string_view text) {
                          "of the documented examples.");
   }
 
-  const Question question = question_of(tokens, index.model_words);
+  const Question question = question_of(tokens, index);
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
   const bool relations = !model.relations.empty();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "qv/question/search_words.hpp"
+
 namespace qv {
 
 namespace {
@@ -112,6 +114,110 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     return true;
   }
   return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+}
+
+namespace {
+
+// Written with digits only: no point, no exponent, no sign.
+bool plain_whole(const Token& t) {
+  return t.kind == TokenKind::Number && whole(t.number) && t.number >= 0.0 &&
+         t.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Nothing after the number makes it a quantity: no unit, percent sign or "=".
+bool bare(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0";
+}
+
+bool glued(const Token& t) { return !t.after_space; }
+
+// "2nd", "3rd", "14th".
+bool ordinal(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
+  const std::string& w = tokens[at + 1].lower;
+  return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
+}
+
+bool month(const Token& t) {
+  constexpr std::string_view MONTHS[] = {"january", "february", "march",    "april", "june",  "july",   "august",
+                                         "september", "october", "november", "december", "jan", "feb", "mar",
+                                         "apr",     "jun",      "jul",      "aug",   "sep",   "sept",  "oct",
+                                         "nov",     "dec"};
+  return t.kind == TokenKind::Word && std::find(std::begin(MONTHS), std::end(MONTHS), t.lower) != std::end(MONTHS);
+}
+
+bool year_like(const Token& t) { return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0; }
+
+// "14 March", "March 3", "June 2021", "the 2019 flood".
+bool date(std::span<const Token> tokens, std::size_t at) {
+  const Token& t = tokens[at];
+  const bool day = plain_whole(t) && t.number >= 1.0 && t.number <= 31.0;
+  const bool month_before = at > 0 && month(tokens[at - 1]);
+  const bool month_after = at + 1 < tokens.size() && month(tokens[at + 1]);
+  if ((day || year_like(t)) && (month_before || month_after)) return true;
+  if (!year_like(t) || !bare(tokens, at)) return false;
+  // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
+  // nor "S = 1:2000 n ...".
+  if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].lower == "and") return false;
+  const bool noun_after = at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
+                          !is_stop_word(tokens[at + 1].word.normal);
+  return tokens[at - 1].lower == "the" || (noun_after && is_stop_word(tokens[at - 1].word.normal));
+}
+
+// "Dam 3", "pump station 4", "Route 66", "MH 22": a whole number right after
+// a noun that only labels, as the model's words list them, or after a
+// capitalised word that names nothing of the model (no symbol, no word of
+// any capability).
+bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+  if (at == 0 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
+  const Token& noun = tokens[at - 1];
+  if (noun.kind != TokenKind::Word || noun.unit) return false;
+  if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
+  const std::string& text = noun.text;
+  if (text.size() < 2 || text.front() < 'A' || text.front() > 'Z') return false;
+  const bool title = std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  const bool capitals =
+      text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return (title || capitals) && !is_stop_word(noun.word.normal) && !index.symbols.contains(noun.lower) &&
+         !index.idf.contains(noun.word.normal);
+}
+
+// "Lots 1 to 48", "nodes 2, 3 and 4": a whole number joined to a label.
+bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
+  if (at < 2 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
+  const Token& joint = tokens[at - 1];
+  const bool joins = joint.lower == "to" || joint.lower == "and" || joint.text == "," || joint.text == "&" ||
+                     (joint.text == "-" && glued(joint) && glued(tokens[at]));
+  return joins && labels[at - 2];
+}
+
+}  // namespace
+
+std::size_t station_end(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at + 2 >= n || !plain_whole(tokens[at]) || tokens[at + 1].text != "+" || !glued(tokens[at + 1]) ||
+      !glued(tokens[at + 2]) || tokens[at + 2].kind != TokenKind::Number) {
+    return 0;
+  }
+  const std::string& within = tokens[at + 2].text;
+  const std::size_t digits = within.find('.') == std::string::npos ? within.size() : within.find('.');
+  const bool plain = within.find_first_not_of("0123456789.") == std::string::npos;
+  return plain && (digits == 2 || digits == 3) ? at + 3 : 0;
+}
+
+std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index) {
+  std::vector<bool> labels(tokens.size(), false);
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    // A value written after "=" is a value whatever follows it ("(β = 0) 5)").
+    if (tokens[at].kind != TokenKind::Number || (at > 0 && (tokens[at - 1].text == "^" || tokens[at - 1].text == "="))) {
+      continue;
+    }
+    labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) ||
+                 labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels);
+  }
+  return labels;
 }
 
 }  // namespace qv

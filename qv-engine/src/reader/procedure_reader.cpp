@@ -15,6 +15,7 @@
 #include "qv/reader/stated_points.hpp"
 #include "qv/reader/stated_ratios.hpp"
 #include "qv/reader/stated_records.hpp"
+#include "qv/reader/stations.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/tagged_values.hpp"
 #include "qv/reader/worded_values.hpp"
@@ -113,7 +114,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // The value passes in the order a reading runs them: each takes only what
 // the earlier ones left. What the words state ("hourly" depths) is placed
 // before the single numbers: no input a number could take is left for it.
-constexpr ReadingPass VALUE_PASSES[] = {place_stated_ratios, assign_symbol_values, place_tagged_values,
+constexpr ReadingPass VALUE_PASSES[] = {claim_stations,       place_stated_ratios, assign_symbol_values, place_tagged_values,
                                         place_stated_points, place_lists,          place_stated_records,
                                         place_worded_values, place_single_numbers, place_each_values,
                                         read_choices};

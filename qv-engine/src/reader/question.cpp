@@ -1,5 +1,7 @@
 #include "qv/reader/question.hpp"
 
+#include "qv/reader/label_numbers.hpp"
+
 namespace qv {
 
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words) {
@@ -22,6 +24,12 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
     for (const WordForm& piece : word_pieces(t)) q.words.insert(piece.normal);
     q.words.insert(t.also.begin(), t.also.end());
   }
+  return q;
+}
+
+Question question_of(std::span<const Token> tokens, const CapabilityIndex& index) {
+  Question q = question_of(tokens, index.model_words);
+  q.labels = label_numbers(tokens, index);
   return q;
 }
 

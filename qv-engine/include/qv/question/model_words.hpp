@@ -101,6 +101,8 @@ struct ModelWords {
   // Words that turn values written per point the other way ("injects").
   std::vector<std::string> reversing_words;
   std::vector<DroppedSubscript> dropped_subscripts;
+  // Nouns a whole number right after only labels ("Dam 3", "pump station 4").
+  std::vector<std::string> label_nouns;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

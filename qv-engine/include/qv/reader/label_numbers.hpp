@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
+#include "qv/question/capability_index.hpp"
 #include "qv/question/tokens.hpp"
 
 namespace qv {
@@ -10,5 +12,15 @@ namespace qv {
 // A number that states no value: a label "1)" of a numbered statement,
 // "no. 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at);
+
+// Every number of the question that labels rather than states a value, by
+// token: those above, ordinals ("2nd"), dates ("14 March", "the 2019
+// flood"), a number after a noun that only labels ("Dam 3", "pump station
+// 4", "Route 66"), and the numbers joined to a label ("Lots 1 to 48").
+std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index);
+
+// "3+400", "10+00": a station as surveyors write it, from the number at
+// `at`; gives the token after it, or 0 when none starts there.
+std::size_t station_end(std::span<const Token> tokens, std::size_t at);
 
 }  // namespace qv

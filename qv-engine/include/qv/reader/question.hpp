@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/question/capability_index.hpp"
 #include "qv/question/model_words.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
@@ -24,9 +25,14 @@ struct Question {
   WordSet words;                   // every piece's normal form and the words synonyms stand for
   // The model's words its tokens were read with.
   const ModelWords* model_words = &no_model_words();
+  // By token: a number that labels ("Dam 3", "the 2nd visit"), which no
+  // pass reads as a value; empty when not worked out.
+  std::vector<bool> labels;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
+// The same with the numbers that label, as the index's words tell them.
+Question question_of(std::span<const Token> tokens, const CapabilityIndex& index);
 
 // Only what tells what the question asks for (the clause, the asked phrase,
 // whether it asks), without its parts and words: all the asked result needs.

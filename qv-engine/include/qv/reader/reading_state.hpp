@@ -56,7 +56,7 @@ struct ReadingState {
         procedure(procedure),
         index(index),
         kinds(kinds),
-        claimed(question.tokens.size(), false) {}
+        claimed(question.labels.empty() ? std::vector<bool>(question.tokens.size(), false) : question.labels) {}
 
   // The model's own words.
   const ModelWords& words() const { return *question.model_words; }

@@ -34,6 +34,9 @@ struct StatedNumber {
   // the first of the two; the second quotes nothing.
   std::string split;
   bool split_tail = false;
+  // "1+000", "3+400 m": a station as written, which only an input that
+  // takes a station takes; its unit covers the rest of the station.
+  std::string station;
   // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
   // written after the second (its `unit` covers no token of its own).
   bool borrowed = false;

@@ -43,6 +43,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   const std::size_t n = tokens.size();
   const WordSet& words = input.words;
   if (!number.unknown_unit.empty() || number.unsure) return false;
+  if (!number.station.empty() && !names_station(input.spec->meaning)) return false;
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;

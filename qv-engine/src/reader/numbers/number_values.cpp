@@ -236,7 +236,9 @@ void write_values(NumberReading& s) {
     const FreeInput& free = s.inputs[c];
     const InputSpec& input = *free.spec;
     InputValue value = InputValue::real(t.number);
-    if (const std::optional<double> own = own_unit_value(number, free)) {
+    if (!number.station.empty()) {
+      value = InputValue::text(number.station);
+    } else if (const std::optional<double> own = own_unit_value(number, free)) {
       value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
     } else if (free.dim != nullptr && number.unit) {
       value = InputValue::text(t.text + " " + number.unit->unit_text);

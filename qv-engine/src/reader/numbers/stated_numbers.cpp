@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qv/reader/label_numbers.hpp"
+#include "qv/reader/stations.hpp"
 
 namespace qv {
 
@@ -126,6 +127,23 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   return number;
 }
 
+// "PVI at chainage 1+000": the station and the unit after it, in metres
+// when none is written.
+StatedNumber stated_station(std::span<const Token> tokens, std::size_t i, std::size_t end, const ModelWords& words) {
+  StatedNumber number;
+  number.token = i;
+  for (std::size_t k = i; k < end; ++k) number.station += tokens[k].text;
+  std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const auto read = read_station_view(InputValue::text(number.station), unit ? unit->unit_text : "m");
+  number.value = read ? read->first : 0.0;
+  if (unit) number.station += " " + unit->unit_text;
+  if (!unit) unit = UnitReading{"m", 0, parse_unit("m").value()};
+  unit->count += end - 1 - i;
+  number.unit = std::move(unit);
+  number.window = window_words(tokens, tokens.size(), i, number.extra(), words);
+  return number;
+}
+
 }  // namespace
 
 void collect_stated_numbers(NumberReading& s) {
@@ -139,6 +157,11 @@ void collect_stated_numbers(NumberReading& s) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
     if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
+    if (const std::size_t end = takes_station(state) ? station_end(tokens, i) : 0; end != 0) {
+      s.numbers.push_back(stated_station(tokens, i, end, s.words()));
+      i = end - 1;
+      continue;
+    }
     s.numbers.push_back(stated_number(tokens, i, s.index(), s.words()));
   }
 }
