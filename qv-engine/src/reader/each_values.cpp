@@ -1,10 +1,13 @@
 #include "qv/reader/each_values.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -53,6 +56,41 @@ void place_each_values(ReadingState& state) {
     Json list = Json::array();
     for (std::size_t k = 0; k < *length; ++k) list.push_back(Json::number(float_repr(value)));
     input_map_insert(state.inputs, symbol, InputValue::json(std::move(list)));
+  }
+}
+
+namespace {
+
+// "all" up to four words before the symbol, "each" right after the value,
+// or "for all" after it.
+bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t value) {
+  for (std::size_t k = symbol; k > 0 && symbol - k < 4 && tokens[k - 1].kind == TokenKind::Word; --k) {
+    if (tokens[k - 1].lower == "all") return true;
+  }
+  const std::size_t n = tokens.size();
+  return (value + 1 < n && tokens[value + 1].lower == "each") ||
+         (value + 2 < n && tokens[value + 1].lower == "for" && tokens[value + 2].lower == "all");
+}
+
+}  // namespace
+
+void read_each_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  for (std::size_t at = 0; at + 1 < n; ++at) {
+    if (tokens[at].kind != TokenKind::Word || tokens[at].unit) continue;
+    const InputSpec* input = input_named_by(state.procedure, tokens[at].text, state.words());
+    if (input == nullptr || input->type != "vector" || state.inputs.contains(input->symbol)) continue;
+    std::size_t value = at + 1;
+    if (value + 1 < n && (tokens[value].lower == "of" || tokens[value].lower == "is")) ++value;
+    const Token& t = tokens[value];
+    if (t.kind != TokenKind::Number || state.claimed[value] || !std::isfinite(t.number) || stated_unit(tokens, value) ||
+        (value + 2 < n && tokens[value + 1].text == "," && tokens[value + 2].kind == TokenKind::Number) ||
+        !said_of_all(tokens, at, value)) {
+      continue;
+    }
+    state.each.emplace_back(input->symbol, t.number);
+    state.claimed[value] = true;
   }
 }
 

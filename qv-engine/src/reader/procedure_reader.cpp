@@ -8,6 +8,7 @@
 #include "qv/reader/choices.hpp"
 #include "qv/reader/each_values.hpp"
 #include "qv/reader/foreign_words.hpp"
+#include "qv/reader/indexed_values.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/reader/single_numbers.hpp"
@@ -114,10 +115,11 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // The value passes in the order a reading runs them: each takes only what
 // the earlier ones left. What the words state ("hourly" depths) is placed
 // before the single numbers: no input a number could take is left for it.
-constexpr ReadingPass VALUE_PASSES[] = {claim_stations,       place_stated_ratios, assign_symbol_values, place_tagged_values,
-                                        place_stated_points, place_lists,          place_stated_records,
-                                        place_worded_values, place_single_numbers, place_each_values,
-                                        read_choices};
+constexpr ReadingPass VALUE_PASSES[] = {
+    claim_stations,       place_stated_ratios,   assign_symbol_values, read_each_symbol_values,
+    place_tagged_values,  place_stated_points,   place_lists,          place_stated_records,
+    place_indexed_values, place_worded_values,   place_single_numbers, place_each_values,
+    read_choices};
 
 }  // namespace
 
