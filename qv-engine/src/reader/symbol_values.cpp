@@ -143,12 +143,36 @@ struct WrittenValue {
   std::size_t value() const { return last + 2; }
 };
 
+// Where an expression that starts at `from` ends in "= value" ("2/3 φ =
+// 20°", "0.67 * phi = 20"): the token before that "=", or none.
+std::optional<std::size_t> chain_end(std::span<const Token> tokens, std::size_t from) {
+  const std::size_t n = tokens.size();
+  if (from + 1 >= n || tokens[from].kind != TokenKind::Number) return std::nullopt;
+  // A factor of what follows: a fraction, a number glued to a symbol or
+  // before a sign; "z=2 y=1.2" are two values.
+  const Token& next = tokens[from + 1];
+  const bool factor = !std::isfinite(tokens[from].number) || next.text == "*" || next.text == "/" ||
+                      (next.kind == TokenKind::Word && !next.after_space);
+  if (!factor) return std::nullopt;
+  for (std::size_t eq = from + 1; eq < n && eq <= from + 3; ++eq) {
+    const Token& t = tokens[eq];
+    if (t.text == "=") {
+      if (eq == from + 1 || eq + 1 >= n || tokens[eq + 1].kind != TokenKind::Number) return std::nullopt;
+      return eq - 1;
+    }
+    const bool part = (t.kind == TokenKind::Word && !t.unit && t.lower != "and") || t.text == "*" || t.text == "/";
+    if (!part) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // The symbol written at `at` with a value no earlier pass took, unless it
 // is a unit or the first number of a list.
 std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t at) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   const Token& name = tokens[at];
+  if (name.kind != TokenKind::Word) return std::nullopt;
   WrittenValue w;
   w.at = at;
   // A prime after the symbol ("phi' = 30", "c′: 5 kPa") marks an effective value, the same input.
@@ -161,7 +185,14 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
   w.last = w.subscript ? at + 2 : primed ? at + 1 : at;
   const std::size_t i = w.last;
   if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) return std::nullopt;
-  if (state.claimed[i + 2]) return std::nullopt;
+  // "2/3 φ = 20°": a symbol inside another's expression is not given a value.
+  if (at > 0 && (tokens[at - 1].text == "*" || (tokens[at - 1].kind == TokenKind::Number &&
+                                                 !std::isfinite(tokens[at - 1].number)))) {
+    return std::nullopt;
+  }
+  // "δ = 2/3 φ = 20°": the value at the end of a chain is the first symbol's.
+  if (const std::optional<std::size_t> chained = chain_end(tokens, i + 2)) w.last = *chained;
+  if (state.claimed[w.last + 2]) return std::nullopt;
   // "every 15 m: 0, 3.4, ..." and "peaks m3/s = 385, ...": a unit is no symbol.
   if (name.unit) return std::nullopt;
   // The unit of a number value, read once.
