@@ -53,13 +53,16 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   std::size_t k = i + 1;
   r.a_side = side_letter(tokens, k);
   if (r.a_side != 0) ++k;
-  const bool joined = tokens[k < n ? k : n - 1].text == ":" || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  // "2:1" and "2 : 1" join a ratio; "MH 23: 375 mm" heads what follows.
+  const bool colon = k + 1 < n && tokens[k].text == ":" && tokens[k].after_space == tokens[k + 1].after_space;
+  const bool joined = colon || (r.a_side != 0 && k < n && tokens[k].lower == "to");
   if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
     r.b_side = side_letter(tokens, k + 2);
     if (r.b_side != 0) ++r.last;
     if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
+    if (r.b_side == 0 && unit_after_number(tokens, k + 1)) return std::nullopt;
     // "for 1998-2007: 312, 488, ...": a colon that opens a list joins no ratio.
     if (r.last + 2 < n && tokens[r.last + 1].text == "," && tokens[r.last + 2].kind == TokenKind::Number) {
       return std::nullopt;
