@@ -55,7 +55,10 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   if (r.a_side != 0) ++k;
   // "2:1" and "2 : 1" join a ratio; "MH 23: 375 mm" heads what follows.
   const bool colon = k + 1 < n && tokens[k].text == ":" && tokens[k].after_space == tokens[k + 1].after_space;
-  const bool joined = colon || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  // "2.5 to 1": a side slope run per rise; "from 2 to 1 m", "2 to 3" are no ratio.
+  const bool to_one = r.a_side == 0 && k + 1 < n && tokens[k].lower == "to" && tokens[k + 1].text == "1" &&
+                      !(i > 0 && (tokens[i - 1].lower == "from" || tokens[i - 1].lower == "between"));
+  const bool joined = colon || to_one || (r.a_side != 0 && k < n && tokens[k].lower == "to");
   if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
