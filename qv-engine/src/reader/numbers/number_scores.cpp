@@ -4,6 +4,7 @@
 
 #include "number_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -212,6 +213,52 @@ void favour_only_taker(NumberReading& s) {
     }
     if (fitting != 1) continue;
     if (!named_as_another(s, r, *s.inputs[only].spec)) number.scores[only] += 1.0f;
+  }
+}
+
+namespace {
+
+// The free input whose symbol is the word right before number r, unless
+// the word is an English word or stands between two values ("2.4 m x
+// 3.6 m").
+std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = s.numbers[r].token;
+  if (at == 0) return std::nullopt;
+  const Token& word = tokens[at - 1];
+  if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.lower)) return std::nullopt;
+  if (at >= 2 && (tokens[at - 2].kind == TokenKind::Number || tokens[at - 2].unit)) return std::nullopt;
+  // "elev PVI 212.35 m": two words that spell one symbol (elev_PVI).
+  const InputSpec* joined = at >= 2 && tokens[at - 2].kind == TokenKind::Word
+                                ? input_named_by(s.procedure(), tokens[at - 2].text + "_" + word.text, s.words())
+                                : nullptr;
+  const InputSpec* input = joined != nullptr ? joined : input_named_by(s.procedure(), word.text, s.words());
+  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
+    if (s.inputs[c].spec == input) return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void favour_symbols_before(NumberReading& s) {
+  std::vector<std::optional<std::size_t>> named(s.numbers.size());
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (s.numbers[r].named) continue;
+    const std::optional<std::size_t> c = symbol_before(s, r);
+    if (c && s.numbers[r].fits[*c]) named[r] = c;
+  }
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (!named[r]) continue;
+    const std::size_t c = *named[r];
+    // Two values after the one symbol name it alike: neither is sure.
+    if (std::count(named.begin(), named.end(), named[r]) > 1) continue;
+    StatedNumber& number = s.numbers[r];
+    number.named = c;
+    for (std::size_t other = 0; other < s.inputs.size(); ++other) number.scores[other] = other == c ? std::max(number.scores[c], 1.0f) : 0.0f;
+    for (std::size_t row = 0; row < s.numbers.size(); ++row) {
+      if (row != r && s.numbers[row].named != c) s.numbers[row].scores[c] = 0.0f;
+    }
   }
 }
 

@@ -18,5 +18,9 @@ void favour_only_taker(NumberReading& s);
 // its row keeps only that input, and the input keeps only the values its
 // phrase names.
 void favour_named_phrases(NumberReading& s);
+// "S .0008 n 0.017", "q 12 m^3/s": an input's symbol written right before
+// a value, as a terse question names it, names that input as its phrase
+// would.
+void favour_symbols_before(NumberReading& s);
 
 }  // namespace qv

@@ -36,6 +36,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_ordered_runs,
     place_paired_values,
     favour_named_phrases,
+    favour_symbols_before,  // new
     pair_respectively,  // new
     // The pairs.
     assign_numbers,
