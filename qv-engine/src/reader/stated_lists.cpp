@@ -52,6 +52,13 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
       ++k;
       stepped = true;
     }
+    // "obs 12.1 18.4 25.0": numbers with blanks alone between them, one
+    // kind of list as commas make another; a unit ends such a list.
+    if (!stepped && k < n && k == last + 1 && tokens[k].kind == TokenKind::Number && tokens[k].after_space &&
+        (separator.empty() || separator == " ")) {
+      separator = " ";
+      stepped = true;
+    }
     // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
     if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ";") {
       ++k;
@@ -387,11 +394,11 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
       if (label.input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
-    // Two numbers are a list only when "and" joins them ("800 m and 1200
-    // m"): after a comma alone the second may open another statement
-    // ("water content 30 %, 40 % fines").
+    // Two numbers are a list only when "and" or a blank alone joins them
+    // ("800 m and 1200 m", "excess 1.5 2.0 cm"): after a comma alone the
+    // second may open another statement ("water content 30 %, 40 % fines").
     const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
-                        tokens[list.items[1] - 1].lower == "then";
+                        tokens[list.items[1] - 1].lower == "then" || list.items[1] == list.items[0] + 1;
     if (list.items.size() == 2 && (!named || !joined)) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
