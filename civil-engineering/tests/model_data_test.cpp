@@ -174,10 +174,11 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.stated_values.size(), 17u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);
-  EXPECT_EQ(words.place_words.size(), 12u);
+  EXPECT_EQ(words.place_words.size(), 13u);
   EXPECT_EQ(words.area_sides.size(), 2u);
   EXPECT_EQ(words.ratios.inputs.size(), 2u);
   EXPECT_EQ(words.dropped_subscripts.size(), 1u);
+  EXPECT_EQ(words.label_nouns.size(), 46u);
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

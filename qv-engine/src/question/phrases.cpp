@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "question/text_chars.hpp"
+#include "qv/question/search_words.hpp"
 #include "question/word_pieces.hpp"
 
 namespace qv {
@@ -216,21 +217,49 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
+    // "crit depth rect chan b 4 m": a symbol right before a value names the
+    // value, not what is asked.
+    if (phrase.head.size() > 1) {
+      const Token* last = phrase.head_tokens.back();
+      const std::size_t next = static_cast<std::size_t>(last - tokens.data()) + 1;
+      if (next < tokens.size() && tokens[next].kind == TokenKind::Number && phrase.complement.empty() &&
+          last->text.size() <= 3) {
+        phrase.head.pop_back();
+        phrase.head_tokens.pop_back();
+      }
+    }
     // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
     // its last part asks.
     // So does a short last part without a number after data ("part-full
-    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?").
+    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
+    // y 1.15 m hyd radius?"), from its last mark or value.
     const std::size_t mark = closing_mark(tokens);
     if (start == 0 && tokens.size() > 3 && tokens[mark].text == "?") {
       std::size_t from = mark;
       while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
-             tokens[from - 1].text != ".") {
+             tokens[from - 1].text != "." && tokens[from - 1].kind != TokenKind::Number && !tokens[from - 1].unit) {
         --from;
       }
-      const bool short_part = mark - from <= 4 && std::none_of(tokens.begin() + from, tokens.begin() + mark,
-                                                               [](const Token& t) { return t.kind == TokenKind::Number; });
+      // After a value the words may still describe it ("1.5 yr after
+      // loading", "0.48 m depth", "2 m wide channel"); two words or more
+      // that do not begin so ask.
+      constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
+                                                 "apart", "below", "above", "beneath", "under", "behind", "down",
+                                                 "up", "upstream", "downstream", "across", "along", "beyond"};
+      const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
+      const bool describes = after_value && (mark - from < 2 || !is_word(tokens[from]) ||
+                                             is_stop_word(tokens[from].word.normal) ||
+                                             in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
+                                             in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
+                                             std::find(std::begin(DESCRIBING), std::end(DESCRIBING),
+                                                       tokens[from].lower) != std::end(DESCRIBING));
+      const bool short_part = !describes && mark - from <= 4 &&
+                              std::none_of(tokens.begin() + from, tokens.begin() + mark,
+                                           [](const Token& t) { return t.kind == TokenKind::Number; });
       const bool data_first = tokens[1].text == "=";
-      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) { return t.text == "="; });
+      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) {
+        return t.text == "=" || t.kind == TokenKind::Number;
+      });
       PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
       if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) phrase = std::move(last);
     }

@@ -40,12 +40,22 @@ bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& outpu
 // doubt.
 void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, Reading& reading) {
   WordSet asked;
+  std::vector<const Token*> asked_tokens;
   for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
     for (const Token* t : *words) {
       if (!skipped_word(t->word.normal)) word_set_insert(asked, t->word.normal);
       for (const std::string& w : t->also) word_set_insert(asked, w);
+      asked_tokens.push_back(t);
     }
   }
+  // A word and the words a synonym gives it count once: "obs" (observed)
+  // names the observed values no more than "observed" would.
+  const auto shared_tokens = [&](const WordSet& set) {
+    return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.end(), [&](const Token* t) {
+      const bool own = !skipped_word(t->word.normal) && set.contains(t->word.normal);
+      return own || std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return set.contains(w); });
+    }));
+  };
   const OutputSpec* target = output_of(procedure, reading.target);
   if (reading.target) {
     WordSet target_words;
@@ -57,7 +67,8 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
     reading.fit = static_cast<float>(shared);
     if (*reading.target == procedure.primary) reading.fit += 1.5f;
     for (const InputSpec& input : procedure.inputs) {
-      if (count_shared_words(asked, input_words(input)) > shared) {
+      if (count_shared_words(asked, input_words(input)) > shared &&
+          shared_tokens(input_words(input)) > shared_tokens(target_words)) {
         reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
         break;
       }
