@@ -142,6 +142,17 @@ bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 
+// "froude no?", "Froude no. for ...": "no" after a name is its number; it
+// denies nothing when no word it could deny follows.
+bool number_abbreviated(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].lower != "no" || at == 0) return false;
+  const Token& before = tokens[at - 1];
+  if (before.kind != TokenKind::Word || is_stop_word(before.word.normal)) return false;
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  return next.kind == TokenKind::Punct ? next.text != "-" : next.kind == TokenKind::Word && is_stop_word(next.word.normal);
+}
+
 // "neglecting minor losses": leaving out a thing whose words the capability
 // does not all use leaves out nothing it computes.
 bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordSet& own) {
@@ -166,7 +177,9 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
 // The first negation word that the reading did not read as a value.
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (numbering_no(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) continue;
+    if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) {
+      continue;
+    }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
     for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
       if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;

@@ -116,7 +116,8 @@ std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_
 std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most,
                                       const ModelWords& words) {
   std::vector<std::string> out;
-  for (std::size_t i = from; i < tokens.size() && out.size() < most; ++i) {
+  std::size_t i = from;
+  for (; i < tokens.size() && out.size() < most; ++i) {
     const Token& t = tokens[i];
     if (t.kind != TokenKind::Word || t.unit) break;
     for (const WordForm& piece : word_pieces(t)) {
@@ -124,6 +125,8 @@ std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t
       out.emplace_back(out.empty() ? words.measured_noun(piece.normal) : std::string_view(piece.normal));
     }
   }
+  // "len 2.5 m head 0.32 m": words right before the next value name it.
+  if (i < tokens.size() && tokens[i].kind == TokenKind::Number) out.clear();
   return out;
 }
 
@@ -272,6 +275,7 @@ void favour_named_phrases(NumberReading& s) {
   }
   for (std::size_t r = 0; r < s.numbers.size() && longest > 0; ++r) {
     StatedNumber& number = s.numbers[r];
+    if (number.named) continue;  // its symbol names it
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
                            pieces_after(tokens, number.token + number.extra() + 1, longest, s.words()));
