@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '5'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '6'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -76,8 +76,8 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    auto& [lower, text, number, after_space, kind, word, pieces, unit, also] = v;
-    return std::tie(lower, text, number, after_space, kind, word, pieces, unit, also);
+    auto& [lower, text, number, after_space, kind, word, pieces, unit, also, label] = v;
+    return std::tie(lower, text, number, after_space, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;
     return std::tie(bare, normal);

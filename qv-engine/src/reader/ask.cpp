@@ -423,6 +423,7 @@ Json ask(const Model& model, std::string_view text) {
   }
 
   const Question question = question_of(tokens, index);
+  for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
   const bool relations = !model.relations.empty();

@@ -13,6 +13,8 @@ namespace {
 enum class Step { Stop, Skip, Count };
 
 Step window_step(const Token& t) {
+  // "measured at weir 2 worked out to 24 mm": a label is part of the words.
+  if (t.label) return Step::Skip;
   // Another value's unit ends the window as its number would.
   if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit) return Step::Stop;
   if (t.kind == TokenKind::Punct) {

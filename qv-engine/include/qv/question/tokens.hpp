@@ -37,6 +37,9 @@ struct Token {
   // The model's words that an engineer's word or phrase here stands for
   // ("grade": slope); set by mark_synonyms for a question.
   std::vector<std::string> also;
+  // A number that labels rather than states ("Dam 3", "the 2nd visit"); set
+  // by the reader, so that the words around it stay one phrase.
+  bool label = false;
 };
 
 // The pieces of a word token, or the whole word when it has no "-".
