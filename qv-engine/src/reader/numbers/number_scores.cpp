@@ -178,6 +178,10 @@ bool outnamed(const NumberReading& s, const std::vector<std::string>& phrase, st
 
 }  // namespace
 
+bool number_fits(const NumberReading& s, std::size_t r, std::size_t c) {
+  return fits(s.tokens(), s.numbers[r], s.inputs[c], s.words());
+}
+
 void judge_fits(NumberReading& s) {
   for (StatedNumber& number : s.numbers) {
     number.fits.assign(s.inputs.size(), false);

@@ -9,6 +9,8 @@ namespace qv {
 // Whether each free input can take each number: by its kind and unit, and
 // by the quantity its words state (a thickness, a side slope, "of head").
 void judge_fits(NumberReading& s);
+// Whether free input c can take number r.
+bool number_fits(const NumberReading& s, std::size_t r, std::size_t c);
 // The score of each number's words for each input that can take it.
 void score_windows(NumberReading& s);
 // A number with a unit that only one free input can take goes there when

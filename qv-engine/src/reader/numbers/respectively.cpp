@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "number_scores.hpp"
 #include "qv/reader/symbol_values.hpp"
 
 namespace qv {
@@ -28,13 +29,13 @@ std::size_t before_aside(std::span<const Token> tokens, std::size_t at) {
 
 // The stated numbers listed right before token `at`, in order: each but the
 // first after "," or "and".
-std::vector<std::size_t> listed_values(const NumberReading& s, std::size_t at) {
+std::vector<std::size_t> values_before(const NumberReading& s, std::size_t at) {
   const std::span<const Token> tokens = s.tokens();
   std::vector<std::size_t> rows;
   std::size_t end = before_aside(tokens, at);
   for (std::size_t r = s.numbers.size(); r-- > 0;) {
     const StatedNumber& number = s.numbers[r];
-    if (number.token + 1 + number.extra() != end) break;
+    if (number.token + 1 + number.extra() != end) continue;
     rows.push_back(r);
     std::size_t k = before_aside(tokens, number.token);
     std::size_t joints = 0;
@@ -49,15 +50,40 @@ std::vector<std::size_t> listed_values(const NumberReading& s, std::size_t at) {
   return rows;
 }
 
+// The stated numbers listed from token `at` on ("respectively 3.6 m and
+// 1.15 m"), in order.
+std::vector<std::size_t> values_from(const NumberReading& s, std::size_t at) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.token != at) continue;
+    rows.push_back(r);
+    std::size_t k = number.token + 1 + number.extra();
+    if (k < tokens.size() && tokens[k].text == "(") {
+      while (k < tokens.size() && tokens[k].text != ")") ++k;
+      ++k;
+    }
+    std::size_t joints = 0;
+    while (k < tokens.size() && list_joint(tokens[k]) && joints < 2) {
+      ++k;
+      ++joints;
+    }
+    if (joints == 0) break;
+    at = k;
+  }
+  return rows;
+}
+
 // The names listed before the values: the words of the clause up to the
 // linking word, parted at "," and "and"; a name's tokens as [from, to).
 std::vector<std::pair<std::size_t, std::size_t>> listed_names(std::span<const Token> tokens, std::size_t first) {
-  constexpr std::string_view LINKS[] = {"are", "were", "is", "was", "of", "be", "being", "=", ":"};
+  constexpr std::string_view LINKS[] = {"are", "were", "is", "was", "of", "be", "being", "=", ":", ","};
   std::size_t end = first;
   while (end > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[end - 1].lower) != std::end(LINKS)) --end;
   std::size_t start = end;
   while (start > 0 && !clause_end(tokens[start - 1]) && tokens[start - 1].kind != TokenKind::Number &&
-         tokens[start - 1].kind != TokenKind::List) {
+         tokens[start - 1].kind != TokenKind::List && !tokens[start - 1].unit) {
     --start;
   }
   std::vector<std::pair<std::size_t, std::size_t>> names;
@@ -111,6 +137,17 @@ std::optional<std::size_t> named_input(const NumberReading& s, std::pair<std::si
 std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows,
                           const std::vector<std::pair<std::size_t, std::size_t>>& names) {
   const std::size_t skip = names.size() - rows.size();
+  // "14.8 and 18.1 kN/m^3": the unit after the last value is every value's.
+  const StatedNumber& last = s.numbers[rows.back()];
+  const bool shared = last.unit && !last.percent && !last.borrowed && last.station.empty() &&
+                      std::all_of(rows.begin(), rows.end() - 1, [&](std::size_t r) {
+                        const StatedNumber& n = s.numbers[r];
+                        return !n.unit && !n.percent && n.unknown_unit.empty() && !n.unsure;
+                      });
+  for (std::size_t i = 0; shared && i + 1 < rows.size(); ++i) {
+    s.numbers[rows[i]].unit = UnitReading{last.unit->unit_text, 0, last.unit->parsed};
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) s.numbers[rows[i]].fits[c] = number_fits(s, rows[i], c);
+  }
   std::vector<std::optional<std::size_t>> columns;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::optional<std::size_t> c = named_input(s, names[skip + i]);
@@ -138,15 +175,50 @@ std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows
 
 void pair_respectively(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
+  std::vector<bool> done(s.numbers.size(), false);
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     if (tokens[at].lower != "respectively") continue;
-    const std::vector<std::size_t> rows = listed_values(s, at);
+    // "3.6 m and 1.15 m(,) respectively", or "are(,) respectively(,) 3.6 m
+    // and 1.15 m": the names stand before the values either way.
+    const std::size_t before = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
+    std::vector<std::size_t> rows = values_before(s, before);
+    std::size_t names_end = rows.size() >= 2 ? s.numbers[rows.front()].token : before;
+    if (rows.size() < 2) {
+      rows = values_from(s, at + 1 < tokens.size() && tokens[at + 1].text == "," ? at + 2 : at + 1);
+    }
     if (rows.size() < 2) continue;
-    const std::vector<std::pair<std::size_t, std::size_t>> names = listed_names(tokens, s.numbers[rows.front()].token);
+    for (std::size_t r : rows) done[r] = true;
+    const std::vector<std::pair<std::size_t, std::size_t>> names = listed_names(tokens, names_end);
     // Fewer names than values: the values go with another list ("wells at
     // 20 m and 75 m show drawdowns of 3.1 m and 1.65 m respectively").
     if (names.size() < rows.size() || pair_in_order(s, rows, names) > 0) continue;
     s.reading.doubts.push_back({.kind = DoubtKind::RespectiveUnclear, .words = tokens[s.numbers[rows.front()].token].text});
+  }
+  // "the width and depth are 3.6 m and 1.15 m": as many names listed right
+  // before as many values say the same without the word.
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (done[r]) continue;
+    const std::vector<std::size_t> rows = values_from(s, s.numbers[r].token);
+    for (std::size_t row : rows) done[row] = true;
+    if (rows.size() < 2) continue;
+    const std::vector<std::pair<std::size_t, std::size_t>> names = listed_names(tokens, s.numbers[r].token);
+    // Names joined by "and", as values are: "width, depth and slope".
+    const auto and_joined = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) {
+        if (tokens[k].lower == "and" || tokens[k].text == "&") return true;
+      }
+      return false;
+    };
+    // Names before those, after a comma, belong to another statement
+    // ("Rectangular channel, depth and width of 1.15 m and 3.6 m").
+    const std::size_t skip = names.size() >= rows.size() ? names.size() - rows.size() : 0;
+    const bool own_list = skip == 0 || tokens[names[skip].first - 1].text == ",";
+    const bool listed = names.size() >= rows.size() && own_list &&
+                        and_joined(names[names.size() - 2].second, names.back().first) &&
+                        and_joined(s.numbers[rows[rows.size() - 2]].token, s.numbers[rows.back()].token);
+    if (listed && pair_in_order(s, rows, names) == 0) {
+      s.reading.doubts.push_back({.kind = DoubtKind::RespectiveUnclear, .words = tokens[s.numbers[r].token].text});
+    }
   }
 }
 
