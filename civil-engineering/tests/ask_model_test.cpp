@@ -241,11 +241,11 @@ TEST(AskModel, TypedQuestions) {
        "total flow 0.25 m^3/s. Split?",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"0.25 m^3/s","L":[500.0,700.0,900.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})", "flows", none},
-      // A broad-crested weir's "15 ft long" could be its width: no capability
-      // the values fit better, so the choice stays with the words.
+      // A broad-crested weir's "15 ft long" is no crest width it takes, and
+      // the sharp-crested weir that would take it is not the weir named.
       {"How much flow goes over a 15 ft long broad-crested weir with 1.2 ft of head? Use a discharge coefficient of "
        "0.98.",
-       "AMBIGUOUS", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
+       "NEEDS_INPUT", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
       // A zero no input's words name (a vertical wall's batter) leaves nothing
       // over; Coulomb's Ka for a vertical wall with phi 32, delta 21, beta 12.
       {"Coulomb active thrust on a 5 m wall, backfill phi = 32°, delta = 21°, wall batter 0°, slope 12°, unit weight "

@@ -79,6 +79,14 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     for (const Reading& r : readings) {
       if (gaps(r) < gaps(*shown) && !r.inputs.empty()) shown = &r;
     }
+    // The capability the question names in its stead is shown instead.
+    for (const Doubt& d : shown->doubts) {
+      if (d.kind != DoubtKind::SiblingNamed) continue;
+      for (const Reading& r : readings) {
+        if (r.key == d.other_key) shown = &r;
+      }
+      break;
+    }
     std::vector<std::string> keys;
     if (shown != &top) keys.push_back(top.key);
     for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {

@@ -21,6 +21,7 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::ForeignWord: return "the question asks about " + quoted + ", which this capability does not mention";
     case DoubtKind::SiblingWord:
       return "the question does not say " + quoted + ", which tells this capability from " + d.other;
+    case DoubtKind::SiblingNamed: return "the question says " + quoted + ", which names " + d.other;
     case DoubtKind::AskedInput: return "the asked quantity is the input " + d.input;
     case DoubtKind::AskedSymbol: return "the asked quantity is written as the symbol " + quoted;
     case DoubtKind::AskedNotWord: return "the asked " + quoted + " is not a word of this capability";

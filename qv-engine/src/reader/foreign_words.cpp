@@ -122,8 +122,43 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
   }
 }
 
+namespace {
+
+// A word of the sibling's name that the capability never says, written in
+// the question right before another word of that name ("broad-crested
+// weir", "passive thrust", "trapezoidal channel"): the question names the
+// sibling. A word alone ("rainfall-runoff model") does not.
+std::optional<std::string> names_sibling(std::span<const Token> tokens, const ProcedureSpec& sibling,
+                                         const WordSet& own_all, const CapabilityIndex& index, float threshold) {
+  const WordSet theirs = word_set_from_list(search_words(sibling.name));
+  // The words of its name's phrase, not those of how it is worked out
+  // ("by least-squares deconvolution").
+  const std::vector<Token> name = tokenize_question(sibling.name);
+  const PhraseWords phrase = relevant_words(name, name.size(), 0, name.size());
+  WordSet qualifiers;
+  for (const auto* words : {&phrase.head, &phrase.complement}) {
+    for (const std::string& word : *words) {
+      for (std::string& w : split_pieces(word, '-')) qualifiers.insert(std::move(w));
+    }
+  }
+  std::vector<const WordForm*> pieces;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
+  }
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    const std::string& w = pieces[i]->normal;
+    if (!qualifiers.contains(w) || own_all.contains(w) || !telling_word(index, w, threshold)) continue;
+    if (theirs.contains(pieces[i + 1]->normal) && pieces[i + 1]->normal != w) return w;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const AskedResult& asked, std::vector<Doubt>& doubts) {
+                    const Question& question, const AskedResult& asked, std::vector<Doubt>& doubts) {
+  const WordSet& question_words = question.words;
   std::vector<std::string_view> keys;
   std::unordered_set<std::string_view> seen;
   InputSignature all = input_type_kinds(procedure.inputs, false);
@@ -136,6 +171,13 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     }
   }
   const WordSet own = name_words(procedure.name);
+  // Every word the capability says anywhere: a sibling's word among them
+  // names nothing the capability lacks.
+  WordSet own_all = word_set_from_list(search_words(procedure.name));
+  for (const InputSpec& input : procedure.inputs) extend_words(own_all, input.meaning);
+  for (const OutputSpec& output : procedure.outputs) extend_words(own_all, output.meaning);
+  for (const std::string& k : procedure.keywords) extend_words(own_all, k);
+  const float threshold = mention_threshold(index.items.size());
   const OutputSpec* target = output_of(procedure, asked.symbol);
   const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
   std::size_t looked = 0;
@@ -145,6 +187,16 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     const ProcedureSpec* sibling = find_capability(model.procedures, key);
     if (!sibling) continue;
     const WordSet theirs = name_words(sibling->name);
+    // "broad-crested" said of a sharp-crested weir, "passive" of the active
+    // thrust: a word only the sibling's name holds names the sibling.
+    const std::optional<std::string> theirs_only = names_sibling(question.tokens, *sibling, own_all, index, threshold);
+    if (theirs_only) {
+      doubts.push_back({.kind = DoubtKind::SiblingNamed,
+                        .words = written_word(sibling->name, *theirs_only),
+                        .other = sibling->name,
+                        .other_key = sibling->key});
+      continue;
+    }
     std::vector<std::string_view> differing;
     for (const std::string& w : own) {
       if (!theirs.contains(w)) differing.push_back(w);

@@ -23,6 +23,7 @@ enum class DoubtKind : std::uint8_t {
   UnsaidQualifier,     // the result is a qualified one the question does not qualify
   ForeignWord,         // the question asks about a word the capability does not mention
   SiblingWord,         // the question does not say the word that tells this capability from another
+  SiblingNamed,        // the question says a word that names another capability, not this one
   AskedInput,          // the asked quantity is an input
   AskedSymbol,         // the asked quantity is written as an input's symbol
   AskedNotWord,        // the asked word is not a word of the capability

@@ -20,8 +20,9 @@ bool is_operator_word(std::string_view word);
 void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                          float threshold, std::vector<Doubt>& doubts);
 // A sibling that does not give the result the question names, or takes it
-// as an input, is told apart.
+// as an input, is told apart; one the question names by a word of its own
+// ("broad-crested weir", "passive thrust") speaks against this capability.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
-                    const WordSet& question_words, const AskedResult& asked, std::vector<Doubt>& doubts);
+                    const Question& question, const AskedResult& asked, std::vector<Doubt>& doubts);
 
 }  // namespace qv
