@@ -97,15 +97,19 @@ std::vector<std::pair<std::size_t, std::size_t>> listed_names(std::span<const To
   return names;
 }
 
-// The free input a name names: by an input's symbol written in it, else by
-// its words alone, clearly better than any other.
-std::optional<std::size_t> named_input(const NumberReading& s, std::pair<std::size_t, std::size_t> name) {
+// How well a name names each free input: fully by an input's symbol
+// written in it, else by its words.
+std::vector<float> name_scores(const NumberReading& s, std::pair<std::size_t, std::size_t> name) {
   const std::span<const Token> tokens = s.tokens();
+  std::vector<float> scores(s.inputs.size(), 0.0f);
   for (std::size_t k = name.first; k < name.second; ++k) {
     if (tokens[k].kind != TokenKind::Word) continue;
     const InputSpec* input = input_named_by(s.procedure(), tokens[k].text, s.words());
     for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
-      if (s.inputs[c].spec == input) return c;
+      if (s.inputs[c].spec == input) {
+        scores[c] = 10.0f;
+        return scores;
+      }
     }
   }
   Window words;
@@ -115,25 +119,13 @@ std::optional<std::size_t> named_input(const NumberReading& s, std::pair<std::si
     words.push_back({t.word.normal, 1.0f});
     for (const std::string& w : t.also) words.push_back({w, 1.0f});
   }
-  std::optional<std::size_t> best;
-  float top = 0.0f;
-  float second = 0.0f;
-  for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-    const float score = window_score(words, s.inputs[c].own_words, s.index().idf);
-    if (score > top) {
-      second = top;
-      top = score;
-      best = c;
-    } else {
-      second = std::max(second, score);
-    }
-  }
-  return top > 1.25f * second ? best : std::nullopt;
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) scores[c] = window_score(words, s.inputs[c].own_words, s.index().idf);
+  return scores;
 }
 
 // Each value goes to the input its name names, in order; a value whose
-// name names no free input that takes it, or one another name names too,
-// goes nowhere. Gives how many were paired.
+// name names no free input that takes it beyond doubt goes nowhere. Gives
+// how many were paired.
 std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows,
                           const std::vector<std::pair<std::size_t, std::size_t>>& names) {
   const std::size_t skip = names.size() - rows.size();
@@ -148,18 +140,24 @@ std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows
     s.numbers[rows[i]].unit = UnitReading{last.unit->unit_text, 0, last.unit->parsed};
     for (std::size_t c = 0; c < s.inputs.size(); ++c) s.numbers[rows[i]].fits[c] = number_fits(s, rows[i], c);
   }
-  std::vector<std::optional<std::size_t>> columns;
+  // Names to inputs one to one: "minimum, maximum and field dry unit
+  // weights" leaves the field one the input the others do not name.
+  ScoreMatrix matrix;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::optional<std::size_t> c = named_input(s, names[skip + i]);
-    if (c && !s.numbers[rows[i]].fits[*c]) c.reset();
-    columns.push_back(c);
+    std::vector<float> row = name_scores(s, names[skip + i]);
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (!s.numbers[rows[i]].fits[c]) row[c] = 0.0f;
+    }
+    matrix.push_back(std::move(row));
   }
+  std::vector<std::optional<std::size_t>> columns(rows.size());
+  for (const auto& [i, c] : assign_best(matrix, 1.25f).pairs) columns[i] = c;
   std::size_t paired = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     StatedNumber& number = s.numbers[rows[i]];
     const std::optional<std::size_t> c = columns[i];
     std::fill(number.scores.begin(), number.scores.end(), 0.0f);
-    if (!c || std::count(columns.begin(), columns.end(), c) > 1) {
+    if (!c) {
       number.fits.assign(s.inputs.size(), false);
       continue;
     }
