@@ -259,6 +259,61 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
   for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
+// The quantity an output's meaning names (its last head word) and the
+// words that qualify it.
+std::vector<std::string> output_head(const OutputSpec& output) {
+  const std::vector<Token> tokens = tokenize_question(output.meaning);
+  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+  for (std::string& w : head) w = normalize_word(w);
+  return head;
+}
+
+// A reading whose only lack is the unsaid qualifier of its result,
+// besides siblings' words.
+bool complete_but_wording(const Reading& r) {
+  return r.needs.empty() && r.unread == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& d) {
+           return d.kind == DoubtKind::UnsaidQualifier || d.kind == DoubtKind::SiblingWord;
+         });
+}
+
+// "NC clay ... settlement?" asks for the consolidation settlement when no
+// capability read whose result of that quantity lacks the qualifier can
+// take the values: the qualifier tells it from nothing. Within one
+// capability two results of one quantity still need it said.
+void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const Model& model) {
+  std::vector<std::pair<Reading*, Doubt>> dropped;
+  for (Reading& reading : readings) {
+    const ProcedureSpec* own = find_capability(model.procedures, reading.key);
+    const OutputSpec* target = own != nullptr ? output_of(*own, reading.target) : nullptr;
+    if (target == nullptr || !complete_but_wording(reading)) continue;
+    const std::vector<std::string> head = output_head(*target);
+    if (head.empty()) continue;
+    const std::string& quantity = head.back();
+    // Another result of the same quantity or kind ("allowable" beside
+    // "ultimate" bearing capacity) is told apart by the qualifier.
+    const bool shared = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const OutputSpec& o) {
+      const std::vector<std::string> other = output_head(o);
+      return &o != target && ((!other.empty() && other.back() == quantity) || o.kind == target->kind);
+    });
+    if (shared) continue;
+    for (const Doubt& d : reading.doubts) {
+      if (d.kind != DoubtKind::UnsaidQualifier) continue;
+      const std::string qualifier = normalize_word(lower_text(d.words));
+      const bool rival = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+        const ProcedureSpec* other = r.key != reading.key ? find_capability(model.procedures, r.key) : nullptr;
+        if (other == nullptr || !complete_but_wording(r)) return false;
+        return std::any_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) {
+          const std::vector<std::string> words = output_head(o);
+          return !words.empty() && words.back() == quantity &&
+                 std::find(words.begin(), words.end(), qualifier) == words.end();
+        });
+      });
+      if (!rival) dropped.emplace_back(&reading, d);
+    }
+  }
+  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
+}
+
 }  // namespace
 
 std::vector<std::string> question_words(std::span<const Token> tokens) {
@@ -434,6 +489,7 @@ Json ask(const Model& model, std::string_view text) {
   }
   read_candidates(model, index, question, candidates, notes, readings);
   drop_sibling_doubts_without_rival(readings, model, question.words);
+  drop_qualifier_doubts_without_rival(readings, model);
   drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
   add_negation_doubts(readings, model, tokens);
