@@ -230,7 +230,9 @@ namespace {
 // 3.6 m").
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
-  const std::size_t at = s.numbers[r].token;
+  std::size_t at = s.numbers[r].token;
+  // "c' 4 kPa", "phi′ 33 degrees": a prime marks the effective value.
+  if (at >= 2 && (tokens[at - 1].text == "'" || tokens[at - 1].text == "\u2032") && !tokens[at - 1].after_space) --at;
   if (at == 0) return std::nullopt;
   const Token& word = tokens[at - 1];
   if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.lower)) return std::nullopt;
