@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '6'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '7'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -40,8 +40,8 @@ auto fields(T& v) {
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
                     reversing_words, dropped_subscripts, label_nouns);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
-    auto& [phrase, input, value, unit] = v;
-    return std::tie(phrase, input, value, unit);
+    auto& [phrase, input, value, unit, absent] = v;
+    return std::tie(phrase, input, value, unit, absent);
   } else if constexpr (std::is_same_v<U, SizedNouns>) {
     auto& [nouns, units, measure] = v;
     return std::tie(nouns, units, measure);

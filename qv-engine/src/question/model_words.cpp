@@ -65,7 +65,8 @@ ModelWords read_model_words(const Json& terms) {
   words.stated_values = rows_of<StatedValueWords>(member(r, "stated_values"), [](const Json& row) {
     const Json* value = member(row, "value");
     const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
-    return StatedValueWords{text_of(member(row, "phrase")), text_of(member(row, "input")), x, text_of(member(row, "unit"))};
+    return StatedValueWords{text_of(member(row, "phrase")), text_of(member(row, "input")), x, text_of(member(row, "unit")),
+                            value != nullptr && value->is_null()};
   });
   words.refused_units = texts_of(member(r, "refused_units"));
   words.ambiguous_units = rows_of<AmbiguousUnit>(member(r, "ambiguous_units"), [](const Json& row) {

@@ -58,6 +58,11 @@ std::u32string normalise(std::u32string_view chars) {
       continue;
     }
     if (c >= 0x80 ? is_invisible(c) : (c < 0x20 || c == 0x7F) && !white(c)) continue;
+    // "Ø300 mm", "⌀ 150": the diameter sign is a word of its own.
+    if (c == 0x2300 || ((c == 0x00D8 || c == 0x00F8) && k + 1 < chars.size() && is_digit(chars[k + 1]))) {
+      out += U"\u00F8 ";
+      continue;
+    }
     switch (c) {
       case 0x00A0: out.push_back(U' '); break;
       case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;

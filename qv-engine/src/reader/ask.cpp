@@ -158,10 +158,16 @@ bool number_abbreviated(std::span<const Token> tokens, std::size_t at) {
 bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordSet& own) {
   constexpr std::string_view OMITTING[] = {"neglect", "neglecting", "ignore", "ignoring", "omit", "omitting",
                                            "excluding"};
-  if (std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) return false;
+  // "rather than using a single mid-depth calculation", "instead of":
+  // the way not taken.
+  const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
+                                                       (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
+  if (!alternative && std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) {
+    return false;
+  }
   std::size_t said = 0;
   bool other = false;
-  for (std::size_t k = at + 1; k < tokens.size() && said < 3; ++k) {
+  for (std::size_t k = at + (alternative ? 2 : 1); k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit) break;
     if (is_stop_word(t.word.normal)) {

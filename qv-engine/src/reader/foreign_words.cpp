@@ -97,8 +97,12 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
     if (t.unit || aside > 0) continue;
     if (t.kind == TokenKind::Word) {
-      // "β = 0°" names an input of this capability by its symbol.
-      if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
+      // "β = 0°" names an input of this capability by its symbol, "ΔE" a
+      // result.
+      if (input_named_by(procedure, t.text, *question.model_words) != nullptr ||
+          output_named_by(procedure, t.text, *question.model_words) != nullptr) {
+        continue;
+      }
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;
@@ -117,7 +121,12 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
       // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
       const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
                          (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
-      if (!in_unit && !sides) return report(t.text);
+      // "Q/Q_full" is written so in a result's meaning.
+      const bool meant = t.text == "/" && i > start && i + 1 < end &&
+                         std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+                           return o.meaning.find(tokens[i - 1].text + "/" + tokens[i + 1].text) != std::string::npos;
+                         });
+      if (!in_unit && !sides && !meant) return report(t.text);
     }
   }
 }

@@ -106,6 +106,11 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
            x.text.find_first_of(".eE") == std::string::npos;
   };
   if (one_of_one_in(tokens, at)) return true;
+  // "(1 in X)": the form a ratio is asked in.
+  if (t.number == 1.0 && at + 2 < n && tokens[at + 1].lower == "in" && tokens[at + 2].kind == TokenKind::Word &&
+      tokens[at + 2].text.size() == 1) {
+    return true;
+  }
   const bool year = year_like(t) && !one_in_years(tokens, at);
   // "1998-2006", "1990 to 2010": a span of years.
   const auto joins = [](const Token& x) { return x.text == "-" || x.text == "\u2013" || x.lower == "to"; };

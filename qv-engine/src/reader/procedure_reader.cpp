@@ -83,7 +83,8 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       reading.inputs.emplace_back(input.symbol, std::move(*value));
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
-    } else if (input.type != "choice") {
+    } else if (input.type != "choice" && std::find(state.absent_inputs.begin(), state.absent_inputs.end(),
+                                                   input.symbol) == state.absent_inputs.end()) {
       // A word the capability also uses for its name, its results or its
       // other inputs ("strip" of a strip load) says nothing of this input.
       WordSet elsewhere = word_set_from_list(search_words(procedure.name));

@@ -47,6 +47,8 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
   const DroppedSubscript* after = nullptr;
   for (char32_t c : decode_chars(written, 40)) {
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
+    // "r₁", "f₀": a subscript digit is the digit.
+    if (c >= U'\u2080' && c <= U'\u2089') c = U'0' + (c - U'\u2080');
     if (!words.dropped_subscripts.empty()) {
       const std::string letter = encode_chars(std::u32string(1, c));
       if (after != nullptr && ModelWords::holds(after->letters, letter)) {
@@ -98,6 +100,20 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     }
     if (count == 1) return found;
     if (count > 1) return nullptr;
+  }
+  // "C_HW = 130", "U_avg = 60 %", "w_n": a subscript in words on a
+  // symbol the capability takes without it.
+  if (const std::size_t cut = written.find('_'); cut != std::string_view::npos && cut > 0) {
+    const std::string_view stem = written.substr(0, cut);
+    const std::string_view sub = written.substr(cut + 1);
+    const bool words_sub = !sub.empty() && std::all_of(sub.begin(), sub.end(), [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    });
+    const InputSpec* found = nullptr;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol == stem) found = &input;
+    }
+    if (words_sub && found != nullptr) return found;
   }
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.

@@ -58,6 +58,14 @@ void place_worded_values(ReadingState& state) {
       }
     }
     if (found != 1) continue;
+    if (entry.absent) {
+      if (target->required) continue;
+      for (std::size_t k = 0; k < words.size(); ++k) {
+        if (negation_word(words[k])) state.negations_read.push_back(*at + k);
+      }
+      state.absent_inputs.push_back(target->symbol);
+      continue;
+    }
     const double x = entry.value;
     // Zero is zero in every unit; any other worded value is a pure number
     // or one in the unit the entry names, of the input's kind.

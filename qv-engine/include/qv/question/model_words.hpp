@@ -19,6 +19,8 @@ struct StatedValueWords {
   std::string input;  // words that the one input it goes to holds
   double value = 0.0;
   std::string unit;  // a value with a unit ("hourly" is 1 h); none for a pure number or a zero
+  // "no surcharge": the optional input is absent, its default holds (a null value).
+  bool absent = false;
 };
 
 // "a 900 mm pipe": a value in one of the units right before one of the

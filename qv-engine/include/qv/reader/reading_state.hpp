@@ -48,6 +48,9 @@ struct ReadingState {
   std::vector<std::string> unitless_zeros;
   // Negation words read as a value ("no end contractions"), by token.
   std::vector<std::size_t> negations_read;
+  // Optional inputs the words say are absent ("no surcharge"): their
+  // default holds, and their mention is read.
+  std::vector<std::string> absent_inputs;
 
   ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                const KindMap& kinds)
