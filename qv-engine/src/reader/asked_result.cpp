@@ -367,6 +367,18 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
+  // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
+  for (std::size_t i = q.clause_start + 1; i + 1 < q.clause_end && i + 1 < tokens.size(); ++i) {
+    if (tokens[i].text != "/" || tokens[i].after_space || tokens[i + 1].after_space) continue;
+    const std::string ratio = tokens[i - 1].text + "/" + tokens[i + 1].text;
+    for (const OutputSpec& o : procedure.outputs) {
+      if (tokens[i - 1].kind == TokenKind::Word && without_asides(o.meaning) == ratio) {
+        out.symbol = o.symbol;
+        out.by_symbol = true;
+        return out;
+      }
+    }
+  }
   // An output's symbol written in the asked phrase names it: as declared
   // first ("Pa" beside "Pa_h"), then in any case when only one output has it.
   const PhraseWords& phrase = q.asked;
