@@ -110,8 +110,8 @@ TEST(AskModel, QuestionsInWords) {
                                    "slope of 0.0005 and n = 0.015.");
   EXPECT_EQ(negated.find("outcome")->as_string(), "NEEDS_INPUT");
   EXPECT_TRUE(negated.find("message")->as_string().ends_with(
-      "the word 'not' changes the meaning in a way this reader does not read). Check the inputs and solve it from "
-      "the form."))
+      "the word 'not' changes the meaning in a way the reader cannot follow: state the value). Check the inputs "
+      "and solve it from the form."))
       << qv::json_write(negated);
 }
 
@@ -484,7 +484,7 @@ TEST(AskModel, UnsureValuesStayOut) {
   const Case cases[] = {
       // A decimal comma or a list written without blanks: neither 4 % nor 0.4 %.
       {"A 600 mm sewer (n = 0.013) on a 0,4 % grade flows 0.25 m deep. Discharge?",
-       R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way, so it is not placed"},
+       R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way: write it as one number"},
       {"Hazen-Williams head loss in a 1,2 km long, 300 mm pipe, C = 120, Q = 0.1 m^3/s?",
        R"({"Q":"0.1 m^3/s","D":"300 mm","C":120.0})", "'1,2 km' could not be placed"},
       // A fraction of another input, and a number glued to a symbol, are expressions.
@@ -495,7 +495,7 @@ TEST(AskModel, UnsureValuesStayOut) {
        R"({"phi":33.0,"gam":"18 kN/m3","H":"6 m"})", "'delta = 0.67', 'beta = 10 deg' could not be placed"},
       // The ends of a range are no value, with the unit once or twice.
       {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
-       R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range, not one value"},
+       R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range: type one value"},
       {"Critical depth in a rectangular channel 3 m wide carrying between 5 and 8 m^3/s?", R"({"b":"3 m"})",
        "'5 and 8 m^3/s' is a range"},
       {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m","n":0.014})",
@@ -509,7 +509,7 @@ TEST(AskModel, UnsureValuesStayOut) {
        "Factor of safety?",
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "'35 %' could not be placed"},
       {"Infinite slope: beta = 35 %, phi = 34, c = 0, gamma = 19 kN/m3, z = 2 m. FS?",
-       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "beta is a pure number, but a unit is written after it"},
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "the slope angle (beta) is a pure number: type it without a unit"},
       {"Manning velocity: hydraulic radius 1.1 m, slope 0.3 \u2030, n = 0.02.", R"({"R":"1.1 m","n":0.02})",
        "'\u2030' is not a unit this program knows"},
       // "1:2" may put either side first; "2:1" is horizontal to vertical.
@@ -541,7 +541,7 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"Infinite slope at 25\u00b0 in cohesionless sand (\u03c6' = 34\u00b0, \u03b3 = 19 kN/m^3), slip plane 3 m "
        "deep, water table at the ground surface with seepage parallel to the slope. Factor of safety?",
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0})",
-       "the question mentions 'water table' of the optional input m"},
+       "the question mentions 'water table' but gives no value of the"},
       // A bed slope is no side slope.
       {"Critical depth in a channel 3 m wide carrying 6 m^3/s, for which the bed slope is 0.001?",
        R"({"Q":"6 m^3/s","b":"3 m"})", "'0.001' could not be placed"},
@@ -574,7 +574,8 @@ TEST(AskModel, RefusalQuotesValues) {
   const qv::Json unknown =
       qv::ask(words_model(), "A rectangular channel 4 m wide carries 10 furlongs/s. What is the critical depth?");
   EXPECT_EQ(qv::json_write(*unknown.find("inputs")), R"({"b":"4 m"})");
-  EXPECT_NE(unknown.find("message")->as_string().find("(it needs: discharge (Q); '10 furlongs/s' could not be placed; "
+  EXPECT_NE(unknown.find("message")->as_string().find("(it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; "
+                                                      "'10 furlongs/s' could not be placed; "
                                                       "'furlongs/s' is not a unit this program knows)"),
             std::string::npos)
       << unknown.find("message")->as_string();
@@ -603,5 +604,5 @@ TEST(AskModel, RefusalQuotesValues) {
                                                     "B = 2 m and z = 3 m?")
                                  .find("message")
                                  ->as_string();
-  EXPECT_NE(plural.find("the asked 'velocities' is not a word of this capability"), std::string::npos) << plural;
+  EXPECT_NE(plural.find("'velocities' is not a result of this calculation"), std::string::npos) << plural;
 }

@@ -2,6 +2,7 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/refusal.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/value_text.hpp"
@@ -30,34 +31,6 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 Json solution_object(const Solution& solution) {
   auto read = json_read(solution_to_json(solution));
   return read.ok() ? std::move(read).value() : Json::object();
-}
-
-// What the form calls an input: its meaning without a closing note in
-// brackets or after a comma ("channel (energy) slope, m/m" is "channel
-// (energy) slope").
-std::string form_name(std::string_view meaning) {
-  if (meaning.ends_with(')')) {
-    if (const std::size_t open = meaning.rfind(" ("); open != std::string_view::npos) meaning = meaning.substr(0, open);
-  }
-  if (const std::size_t comma = meaning.find(", "); comma != std::string_view::npos) meaning = meaning.substr(0, comma);
-  return std::string(meaning);
-}
-
-// Each needed input by its form name with its symbol: "discharge (Q)".
-std::vector<std::string> named_needs(const Model& model, const Reading& reading) {
-  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
-  std::vector<std::string> out;
-  for (const std::string& symbol : reading.needs) {
-    const InputSpec* input = nullptr;
-    if (procedure) {
-      for (const InputSpec& i : procedure->inputs) {
-        if (i.symbol == symbol) input = &i;
-      }
-    }
-    const std::string name = input ? form_name(input->meaning) : std::string();
-    out.push_back(name.empty() || name == symbol ? symbol : name + " (" + symbol + ")");
-  }
-  return out;
 }
 
 std::string unplaced_part(const Reading& reading) {
@@ -130,12 +103,13 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
 
   if (!reading_complete(reading)) {
     std::vector<std::string> parts;
-    if (!reading.needs.empty()) parts.push_back("it needs: " + joined(named_needs(model, reading), ", "));
+    const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+    if (!reading.needs.empty()) parts.push_back(needs_message(model, procedure, reading.needs));
     if (reading.unread > 0) parts.push_back(unplaced_part(reading));
     for (const std::string& unit : reading.unknown_units) {
       parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
     }
-    for (const Doubt& d : reading.doubts) parts.push_back(doubt_text(d));
+    for (const Doubt& d : reading.doubts) parts.push_back(doubt_message(d, procedure));
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));
     answer.set("message", Json("This looks like " + capability.name +

@@ -52,16 +52,17 @@ TEST(AskAnswer, FromReading) {
        R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{"b":"2 m"},"target":"Q",)"
        R"("request":{"key":"channel_flow","inputs":{"b":"2 m"},"target":null},"reading":"reader",)"
        R"("outcome":"NEEDS_INPUT","needs":["y","v"],"message":"This looks like Channel flow, but the question could )"
-       R"(not be read completely (it needs: flow depth (y), mean velocity (v); 2 stated value(s) could not be placed; )"
-       R"(the word 'not' changes the meaning in a way this reader does not read). )"
+       R"(not be read completely (it needs: flow depth (y), mean velocity (v); type them as 'y = … m, v = … m/s'; )"
+       R"(2 stated value(s) could not be placed; the word 'not' changes the meaning in a way the reader cannot )"
+       R"(follow: state the value). )"
        R"(Check the inputs and solve it from the form."})"},
       {"a doubt alone",
        reading("channel_flow", {}, {}, {{qv::DoubtKind::ListsUnclear}}),
        R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{},"target":null,)"
        R"("request":{"key":"channel_flow","inputs":{},"target":null},"reading":"reader","outcome":"NEEDS_INPUT",)"
        R"("needs":[],"message":"This looks like Channel flow, but the question could not be read completely )"
-       R"((which list is which is not clear from the words before them). Check the inputs and solve it from the )"
-       R"(form."})"},
+       R"((the words do not say which list is which: write each as name = [… , …]). Check the inputs and )"
+       R"(solve it from the form."})"},
       {"a repeated name keeps its first place; a float that is not finite is null",
        reading("channel_flow",
                {{"b", qv::InputValue::text("2 m")}, {"v", qv::InputValue::real(inf)},

@@ -201,8 +201,8 @@ TEST(AskRelationReader, AskAnswersFromReadings) {
 
   const qv::Json list = qv::ask(fixture(), "What is the kinetic energy of a 3 kg object moving at [1, 2, 3] m/s?");
   EXPECT_EQ(list.find("message")->as_string(),
-            "This looks like Kinetic energy, but the question could not be read completely (it needs: v; a list of "
-            "values). Check the inputs and solve it from the form.");
+            "This looks like Kinetic energy, but the question could not be read completely (it needs: v; type it as "
+            "'v = \u2026'; a list of values). Check the inputs and solve it from the form.");
 
   const qv::Json level = qv::ask(
       fixture(), "What is the level difference if the upstream level is 12.5 m and the downstream level is 10 m?");
