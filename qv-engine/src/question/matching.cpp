@@ -249,33 +249,6 @@ std::optional<InputList> match_documented_question(const FormTemplate& form, std
   return values;
 }
 
-std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position) {
-  std::optional<UnitReading> result;
-  std::string text;
-  for (std::size_t i = 1; i <= UNIT_TOKEN_LIMIT && position + i < tokens.size(); ++i) {
-    const Token& token = tokens[position + i];
-    if (i >= 2 && token.after_space) break;
-    if (token.kind == TokenKind::List) break;
-    if (token.kind == TokenKind::Punct) {
-      static constexpr std::string_view UNIT_MARKS[] = {"/", "^", "*", "(", ")", "°", "%", "-"};
-      if (std::find(std::begin(UNIT_MARKS), std::end(UNIT_MARKS), token.text) == std::end(UNIT_MARKS)) break;
-      if (i == 1 && token.text != "%" && token.text != "°") break;
-    }
-    // "3.5 1/h": a reciprocal unit written with its one.
-    const bool reciprocal = i == 1 && token.text == "1" && position + 2 < tokens.size() &&
-                            tokens[position + 2].text == "/" && !tokens[position + 2].after_space;
-    if (token.kind == TokenKind::Number && i == 1 && !reciprocal) break;
-    text += token.text;
-    if (reciprocal) continue;
-    if (text.ends_with('(') || text.ends_with('*') || text.ends_with('-') || text.ends_with('/') ||
-        text.ends_with('^')) {
-      continue;
-    }
-    if (auto parsed = parse_unit(text)) result = UnitReading{text, i, parsed.value()};
-  }
-  return result;
-}
-
 namespace {
 
 // Units written as words, by the symbol the unit table knows them by.
@@ -299,6 +272,81 @@ std::optional<std::string_view> unit_word(const Token& t) {
     if (t.lower == word) return symbol;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position) {
+  std::optional<UnitReading> result;
+  std::string text;
+  for (std::size_t i = 1; i <= UNIT_TOKEN_LIMIT && position + i < tokens.size(); ++i) {
+    const Token& token = tokens[position + i];
+    if (i >= 2 && token.after_space) break;
+    if (token.kind == TokenKind::List) break;
+    if (token.kind == TokenKind::Punct) {
+      static constexpr std::string_view UNIT_MARKS[] = {"/", "^", "*", "(", ")", "°", "%", "-"};
+      if (std::find(std::begin(UNIT_MARKS), std::end(UNIT_MARKS), token.text) == std::end(UNIT_MARKS)) break;
+      if (i == 1 && token.text != "%" && token.text != "°") break;
+    }
+    // "3.5 1/h": a reciprocal unit written with its one.
+    const bool reciprocal = i == 1 && token.text == "1" && position + 2 < tokens.size() &&
+                            tokens[position + 2].text == "/" && !tokens[position + 2].after_space;
+    if (token.kind == TokenKind::Number && i == 1 && !reciprocal) break;
+    // "m2/year": a unit word after a division sign is its symbol.
+    const std::optional<std::string_view> word = text.ends_with('/') ? unit_word(token) : std::nullopt;
+    text += word ? std::string(*word) : token.text;
+    if (reciprocal) continue;
+    if (text.ends_with('(') || text.ends_with('*') || text.ends_with('-') || text.ends_with('/') ||
+        text.ends_with('^')) {
+      continue;
+    }
+    if (auto parsed = parse_unit(text)) result = UnitReading{text, i, parsed.value()};
+  }
+  return result;
+}
+
+namespace {
+
+// The digits of a superscript ("³" is 3), or none.
+std::optional<std::string> superscript_digits(std::string_view text) {
+  constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                         "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  for (std::size_t d = 0; d < 10; ++d) {
+    if (text == DIGITS[d]) return std::string(1, static_cast<char>('0' + d));
+  }
+  return std::nullopt;
+}
+
+// "kN m-3", "m3 s-1", "kN m⁻³": a unit times another written after a blank
+// with a negative power, as products of units are written in papers: the
+// product, and how many tokens the second part takes.
+std::optional<std::pair<std::string, std::size_t>> negative_power_after(std::span<const Token> tokens,
+                                                                        std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at + 1 >= n || tokens[at].kind != TokenKind::Word || !tokens[at].after_space || tokens[at + 1].after_space ||
+      !parse_unit(tokens[at].text).ok()) {
+    return std::nullopt;
+  }
+  std::string power;
+  std::size_t k = at + 1;
+  if (tokens[k].kind == TokenKind::Number && tokens[k].text.starts_with('-') &&
+      tokens[k].text.find_first_not_of("-0123456789") == std::string::npos) {
+    power = tokens[k].text.substr(1);
+    ++k;
+  } else if ((tokens[k].text == "-" || tokens[k].text == "\u207B") && k + 1 < n && !tokens[k + 1].after_space) {
+    if (tokens[k].text == "-" && tokens[k + 1].kind == TokenKind::Number) {
+      power = tokens[k + 1].text;
+      k += 2;
+    } else if (tokens[k].text == "\u207B") {
+      for (k = k + 1; k < n && !tokens[k].after_space; ++k) {
+        const std::optional<std::string> digit = superscript_digits(tokens[k].text);
+        if (!digit) break;
+        power += *digit;
+      }
+    }
+  }
+  if (power.empty() || power.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::pair{tokens[at].text + "^-" + power, k - at};
 }
 
 // "cubic metres", "square km": a unit word or symbol raised by the word before it.
@@ -333,6 +381,8 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
     const Token& after = tokens[position + 2];
     std::string symbol = after.kind == TokenKind::Word ? after.text : std::string();
     if (const std::optional<std::string_view> word = unit_word(after)) symbol = *word;
+    // "a 5-m-high wall", "a 0.4-m head": the unit is the first piece.
+    if (!after.pieces.empty() && !parse_unit(symbol).ok()) symbol = after.text.substr(0, after.text.find('-'));
     if (!symbol.empty()) {
       if (auto parsed = parse_unit(symbol)) return UnitReading{symbol, 2, parsed.value()};
     }
@@ -340,6 +390,12 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   if (!unit) {
     if (auto worded = worded_unit(tokens, position + 1)) {
       if (auto parsed = parse_unit(worded->first)) unit = UnitReading{worded->first, worded->second, parsed.value()};
+    }
+  }
+  if (unit) {
+    if (auto times = negative_power_after(tokens, position + 1 + unit->count)) {
+      const std::string text = unit->unit_text + "*" + times->first;
+      if (auto parsed = parse_unit(text)) unit = UnitReading{text, unit->count + times->second, parsed.value()};
     }
   }
   // "80 litres per second", "1,800 m^3 per day"; "4 per hour" is 1/h.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 
 namespace qv {
@@ -96,9 +97,10 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
       return true;
     }
   }
-  // "a 2-lane road": hyphened to a word that is no unit.
+  // "a 2-lane road": hyphened to a word that is no unit ("a 5-m-high wall").
   if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
-      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit) {
+      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit &&
+      !stated_unit(tokens, at)) {
     return true;
   }
   const auto year_like = [&](const Token& x) {

@@ -55,7 +55,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   }
   // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
   if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
-      tokens[number.token + 3].kind == TokenKind::Word) {
+      tokens[number.token + 2].pieces.empty() && tokens[number.token + 3].kind == TokenKind::Word) {
     const Token& noun = tokens[number.token + 3];
     const bool step = step_noun(tokens, number, model.time_steps) && takes_steps(input, model.time_steps);
     const bool named = step || words.contains(noun.word.normal) ||

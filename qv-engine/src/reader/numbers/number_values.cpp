@@ -102,7 +102,7 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
   const std::size_t n = tokens.size();
   if (number.unsure || number.borrowed || !number.unknown_unit.empty() || !number.unit) return false;
   const std::size_t at = number.token;
-  const bool compound = number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+  const bool compound = number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n && tokens[at + 2].pieces.empty() &&
                         tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit;
   if (!compound && number.measured.empty()) return false;
   const std::string& noun = compound ? tokens[at + 3].word.normal : number.measured;

@@ -173,7 +173,7 @@ void own_compound_nouns(NumberReading& s) {
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     const StatedNumber& number = s.numbers[r];
     const std::size_t at = number.token;
-    if (number.unit && number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+    if (number.unit && number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n && tokens[at + 2].pieces.empty() &&
         tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit) {
       own_words_until(s, r, at + 4);
     }
@@ -296,6 +296,16 @@ void read_measured_nouns(NumberReading& s) {
   const std::size_t n = tokens.size();
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
+    // "a 2.5-m-long weir": the measuring word hyphened to the unit.
+    if (number.extra() > 0 && number.token + number.extra() < n) {
+      const Token& unit = tokens[number.token + number.extra()];
+      const std::string_view noun = unit.pieces.size() > 1 ? s.words().measured_noun(unit.pieces.back().normal) : "";
+      if (!noun.empty() && noun != unit.pieces.back().normal) {
+        number.measured = noun;
+        number.window.push_back({std::string(noun), 1.5f});
+        continue;
+      }
+    }
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
