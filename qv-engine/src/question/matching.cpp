@@ -398,6 +398,10 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
       if (auto parsed = parse_unit(text)) unit = UnitReading{text, unit->count + times->second, parsed.value()};
     }
   }
+  // "70 per cent" is 70 %.
+  if (!unit && position + 2 < tokens.size() && tokens[position + 1].lower == "per" && tokens[position + 2].lower == "cent") {
+    if (auto parsed = parse_unit("%")) return UnitReading{"%", 2, parsed.value()};
+  }
   // "80 litres per second", "1,800 m^3 per day"; "4 per hour" is 1/h.
   const std::size_t per = position + 1 + (unit ? unit->count : 0);
   if (per + 1 >= tokens.size() || (tokens[per].lower != "per" && tokens[per].text != "/")) return unit;

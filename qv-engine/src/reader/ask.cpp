@@ -181,9 +181,22 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
 }
 
 // The first negation word that the reading did not read as a value.
-std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own) {
+// The capability says the words around "no" itself: "probability of no
+// exceedance" names a result, "froude no" its "Froude number".
+bool said_by_capability(std::span<const Token> tokens, std::size_t at, std::string_view texts) {
+  if (texts.empty() || tokens[at].lower != "no") return false;
+  const bool next = at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
+                    texts.find("no " + tokens[at + 1].lower) != std::string_view::npos;
+  const bool before = at > 0 && tokens[at - 1].kind == TokenKind::Word &&
+                      texts.find(tokens[at - 1].lower + " number") != std::string_view::npos;
+  return next || before;
+}
+
+std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
+                           std::string_view texts) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) {
+    if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
+        std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
@@ -413,9 +426,12 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
 // A negation word that a reading did not read as a value doubts it.
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std::span<const Token> tokens) {
   for (Reading& r : readings) {
-    if (first_negation(tokens, r.negations_read, WordSet()).empty()) continue;
+    if (first_negation(tokens, r.negations_read, WordSet(), {}).empty()) continue;
     WordSet own;
+    std::string texts;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
+      texts = lower_text(procedure->name);
+      for (const OutputSpec& output : procedure->outputs) texts += "\n" + lower_text(output.meaning);
       own = name_words(procedure->name);
       for (const InputSpec& input : procedure->inputs) {
         for (const std::string& w : input_words(input)) own.insert(w);
@@ -424,7 +440,7 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
         for (const std::string& w : output_words(output)) own.insert(w);
       }
     }
-    if (std::string negation = first_negation(tokens, r.negations_read, own); !negation.empty()) {
+    if (std::string negation = first_negation(tokens, r.negations_read, own, texts); !negation.empty()) {
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
     }
   }

@@ -213,6 +213,10 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
     const std::string& word = tokens[i].word.normal;
     if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
     if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+    // "before the jump" says upstream.
+    for (const std::string& w : tokens[i].also) {
+      if (std::find(asked.begin(), asked.end(), w) == asked.end()) clause.insert(w);
+    }
   }
   std::optional<std::size_t> told;
   std::size_t told_count = 0;

@@ -65,7 +65,7 @@ namespace {
 // or "for all" after it.
 bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t value) {
   for (std::size_t k = symbol; k > 0 && symbol - k < 4 && tokens[k - 1].kind == TokenKind::Word; --k) {
-    if (tokens[k - 1].lower == "all") return true;
+    if (tokens[k - 1].lower == "all" || tokens[k - 1].lower == "both") return true;
   }
   const std::size_t n = tokens.size();
   return (value + 1 < n && tokens[value + 1].lower == "each") ||

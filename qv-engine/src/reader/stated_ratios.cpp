@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "question/text_chars.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
@@ -44,9 +45,27 @@ bool years_after(std::span<const Token> tokens, std::size_t at) {
   return w == "year" || w == "years" || w == "yr" || w == "yrs";
 }
 
+// "S0 = 1/2000": one over a run, written as a fraction.
+std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
+  const std::string& text = tokens[i].text;
+  const std::size_t slash = text.find('/');
+  if (std::isfinite(tokens[i].number) || slash == std::string::npos || text.substr(0, slash) != "1") return std::nullopt;
+  const std::string run = text.substr(slash + 1);
+  if (run.empty() || run.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  Ratio r;
+  r.first = r.last = i;
+  r.a = 1.0;
+  r.b = parse_double(run).value_or(0.0);
+  r.written_in = true;
+  r.text = text;
+  if (!(r.b >= 10.0)) return std::nullopt;
+  return r;
+}
+
 std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
   const std::size_t n = tokens.size();
   if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
+  if (std::optional<Ratio> fraction = fraction_at(tokens, i)) return fraction;
   Ratio r;
   r.first = i;
   r.a = tokens[i].number;

@@ -279,7 +279,7 @@ bool written_for_each(std::span<const Token> tokens, const WrittenValue& w) {
   const std::size_t i = w.last;
   bool all_before = false;
   for (std::size_t k = at; k > 0 && at - k < 4 && tokens[k - 1].kind == TokenKind::Word && !all_before; --k) {
-    all_before = tokens[k - 1].lower == "all";
+    all_before = tokens[k - 1].lower == "all" || tokens[k - 1].lower == "both";
   }
   return all_before || (at > 0 && tokens[at - 1].lower == "each") || (i + 3 < n && tokens[i + 3].lower == "each") ||
          (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");

@@ -193,8 +193,15 @@ void place_by_elimination(NumberReading& s) {
         only = c;
       }
     }
+    // Any other value of the kind left over, whatever it fits ("sample 20 mm
+    // thick" beside "clay at 6 m"), may be the one meant.
     std::size_t rivals = 0;
-    for (std::size_t other : assignment.free_rows) rivals += other != r && count == 1 && of_kind(other, only) ? 1 : 0;
+    for (std::size_t other : assignment.free_rows) {
+      const StatedNumber& o = s.numbers[other];
+      const bool same_kind = count == 1 && !o.unitless() && !o.unsure && s.inputs[only].dim != nullptr &&
+                             o.unit->parsed.dim == *s.inputs[only].dim;
+      rivals += other != r && count == 1 && (of_kind(other, only) || same_kind) ? 1 : 0;
+    }
     // "the measured head is 21 cm" is no flow depth by elimination.
     const bool other_named = count != 1 || rivals != 0 || named_as_another(s, r, *s.inputs[only].spec) ||
                              swap_as_good(s, r, only);

@@ -157,7 +157,13 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   const std::size_t next = number.token + 1 + (number.unit && !number.borrowed ? number.unit->count : 0);
-  if (next >= n || tokens[next].kind != TokenKind::Word) return false;
+  if (next >= n) return false;
+  if (tokens[next].kind != TokenKind::Word) {
+    // "clay at 6 m:", "the sample at 3 m.": a place with no words of its own.
+    static const Dimension length = parse_unit("m").value().dim;
+    return number.token > 0 && tokens[number.token - 1].lower == "at" && number.unit &&
+           number.unit->parsed.dim == length && input_words(own).count("depth") == 0;
+  }
   const Token& t = tokens[next];
   if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
   const WordSet own_words = input_words(own);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "question/text_chars.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/stations.hpp"
 
@@ -104,13 +105,26 @@ bool counts_a_list(std::span<const Token> tokens, std::size_t i, const std::vect
   return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
 }
 
+// "n .025 s .0008": a unit word that an input's symbol spells, with a value
+// right after it, names that value.
+bool symbol_not_unit(std::span<const Token> tokens, std::size_t i, const UnitReading& unit,
+                     const ProcedureSpec& procedure) {
+  const std::size_t after = i + 1 + unit.count;
+  if (unit.count != 1 || after >= tokens.size() || tokens[after].kind != TokenKind::Number) return false;
+  const Token& word = tokens[i + 1];
+  return word.kind == TokenKind::Word &&
+         std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                     [&](const InputSpec& input) { return lower_text(input.symbol) == word.lower; });
+}
+
 StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index,
-                           const ModelWords& words) {
+                           const ModelWords& words, const ProcedureSpec& procedure) {
   const std::size_t n = tokens.size();
   StatedNumber number;
   number.token = i;
   number.value = tokens[i].number;
   number.unit = stated_unit(tokens, i);
+  if (number.unit && symbol_not_unit(tokens, i, *number.unit, procedure)) number.unit.reset();
   number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
   number.unsure = !std::isfinite(tokens[i].number);
   if (!number.unit && !number.percent) {
@@ -162,7 +176,7 @@ void collect_stated_numbers(NumberReading& s) {
       i = end - 1;
       continue;
     }
-    s.numbers.push_back(stated_number(tokens, i, s.index(), s.words()));
+    s.numbers.push_back(stated_number(tokens, i, s.index(), s.words(), s.procedure()));
   }
 }
 
