@@ -87,6 +87,7 @@ namespace {
 struct AskedForms {
   std::vector<std::string> forms;
   std::vector<std::size_t> token_starts;
+  std::vector<std::size_t> synonym_starts;  // where each token's synonyms' words begin
 };
 
 AskedForms asked_forms(const Question& q) {
@@ -100,9 +101,31 @@ AskedForms asked_forms(const Question& q) {
     for (const WordForm& piece : word->pieces) {
       if (!piece.bare.empty()) keep(piece.normal);
     }
+    out.synonym_starts.push_back(out.forms.size());
     for (const std::string& w : word->also) keep(w);
   }
   return out;
+}
+
+// How many asked words a set holds: a word's own forms (itself and its
+// pieces) each, its synonyms' words once and only when none of those is.
+std::size_t shared_asked(const AskedForms& asked, const WordSet& set) {
+  std::size_t count = 0;
+  for (std::size_t t = 0; t < asked.token_starts.size(); ++t) {
+    const std::size_t end = t + 1 < asked.token_starts.size() ? asked.token_starts[t + 1] : asked.forms.size();
+    std::size_t own = 0;
+    bool synonym = false;
+    for (std::size_t k = asked.token_starts[t]; k < end; ++k) {
+      if (!set.contains(asked.forms[k])) continue;
+      if (k < asked.synonym_starts[t]) {
+        ++own;
+      } else {
+        synonym = true;
+      }
+    }
+    count += own > 0 ? own : synonym ? 1 : 0;
+  }
+  return count;
 }
 
 // Each output's words (its meaning's, its symbol's pieces and its whole
@@ -182,13 +205,12 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Ou
 
 // An output that shares more asked words than the best one named by the
 // last word ("head lost in the jump" for "jump head loss") is meant.
-std::optional<std::size_t> wider_output(const std::vector<std::string>& asked, const OutputWords& outputs,
-                                        std::size_t best_count) {
+std::optional<std::size_t> wider_output(const AskedForms& asked, const OutputWords& outputs, std::size_t best_count) {
   std::optional<std::size_t> wider;
   std::size_t wider_count = best_count;
   bool wider_tie = false;
   for (std::size_t o = 0; o < outputs.sets.size(); ++o) {
-    const std::size_t count = count_shared_words(asked, outputs.sets[o]);
+    const std::size_t count = shared_asked(asked, outputs.sets[o]);
     if (count > wider_count) {
       wider = o;
       wider_count = count;
@@ -285,7 +307,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
   const std::vector<std::size_t> named = outputs_naming(procedure, outputs, *w);
   for (std::size_t o : named) {
     if (!outputs.sets[o].contains(*w)) continue;
-    const std::size_t count = count_shared_words(asked.forms, outputs.sets[o]);
+    const std::size_t count = shared_asked(asked, outputs.sets[o]);
     if (at_best.empty() || count > best_count) {
       best = o;
       best_count = count;
@@ -295,7 +317,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
     }
   }
   if (at_best.empty()) return named_by_capability(procedure, *w);
-  if (const std::optional<std::size_t> wider = wider_output(asked.forms, outputs, best_count)) {
+  if (const std::optional<std::size_t> wider = wider_output(asked, outputs, best_count)) {
     return procedure.outputs[*wider].symbol;
   }
   if (at_best.size() == 1) return procedure.outputs[best].symbol;

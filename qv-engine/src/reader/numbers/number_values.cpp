@@ -61,6 +61,15 @@ std::vector<WordSet> result_words(const NumberReading& s) {
     for (const Token* t : q.asked.head_tokens) any_input.insert(t->word.normal);
     asking = asking_words(q);
   }
+  // "a flow of 3.6 m^3/s": a word whose synonym an input holds (flow:
+  // discharge) names that input, not a result.
+  for (const Token& t : s.tokens()) {
+    if (t.kind != TokenKind::Word || t.also.empty()) continue;
+    const bool input_synonym = std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
+      return any_input.contains(w);
+    });
+    if (input_synonym) any_input.insert(t.word.normal);
+  }
   const auto asks_with = [&](const std::string& w) {
     return std::any_of(asking.begin(), asking.end(), [&](const Token& t) {
       return t.kind == TokenKind::Word &&
