@@ -179,6 +179,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.ratios.inputs.size(), 2u);
   EXPECT_EQ(words.dropped_subscripts.size(), 1u);
   EXPECT_EQ(words.label_nouns.size(), 76u);
+  EXPECT_EQ(words.place_inputs.size(), 7u);
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

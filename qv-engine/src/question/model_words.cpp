@@ -92,6 +92,7 @@ ModelWords read_model_words(const Json& terms) {
     return DroppedSubscript{texts_of(member(row, "after")), texts_of(member(row, "letters"))};
   });
   words.label_nouns = texts_of(member(r, "label_nouns"));
+  words.place_inputs = texts_of(member(r, "place_inputs"));
   return words;
 }
 

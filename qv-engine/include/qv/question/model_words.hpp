@@ -105,6 +105,9 @@ struct ModelWords {
   std::vector<DroppedSubscript> dropped_subscripts;
   // Nouns a whole number right after only labels ("Dam 3", "pump station 4").
   std::vector<std::string> label_nouns;
+  // Words of the inputs that take a place a length "at" gives ("stress at
+  // 6 m" is the depth of the point); another input takes none.
+  std::vector<std::string> place_inputs;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -161,8 +161,11 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
   if (tokens[next].kind != TokenKind::Word) {
     // "clay at 6 m:", "the sample at 3 m.": a place with no words of its own.
     static const Dimension length = parse_unit("m").value().dim;
+    const WordSet own_words = input_words(own);
+    const bool takes_place = std::any_of(s.words().place_inputs.begin(), s.words().place_inputs.end(),
+                                         [&](const std::string& w) { return own_words.contains(w); });
     return number.token > 0 && tokens[number.token - 1].lower == "at" && number.unit &&
-           number.unit->parsed.dim == length && input_words(own).count("depth") == 0;
+           number.unit->parsed.dim == length && !takes_place;
   }
   const Token& t = tokens[next];
   if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
