@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "civil/ask.hpp"
+#include "qv/base/json.hpp"
+
+// Questions that once put a wrong value in the form or were solved with one:
+// each is answered right, or refused with nothing wrong placed.
+namespace {
+
+struct Case {
+  const char* question;
+  const char* outcome;
+  const char* capability;
+  const char* inputs;  // exactly what the form gets
+};
+
+TEST(AskNeverWrong, OnceWrongQuestions) {
+  const Case cases[] = {
+      // "Respectively" pairs the names listed with the values listed, in order.
+      {"A rectangular channel carries 5 m^3/s; the width and the depth of flow are 3.6 m and 1.15 m respectively. "
+       "What is the Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      {"Hydraulic jump in a rectangular channel carrying 12 m^3/s: the width and the depth before the jump are 4 m "
+       "and 0.5 m respectively. Sequent depth?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m^3/s","b":"4 m","y1":"0.5 m"})"},
+      {"A circular conduit carries 0.8 m^3/s; the diameter and the depth of flow are 1.2 m and 0.5 m respectively. "
+       "Critical depth?",
+       "NEEDS_INPUT", "critical_depth_circular", R"({"Q":"0.8 m^3/s","D":"1.2 m"})"},
+      {"The width and depth of a rectangular channel are respectively 3.6 m and 1.15 m; it carries 5 m^3/s. Froude "
+       "number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      // A height or thickness is never a drainage path.
+      {"A double-drained oedometer specimen 19 mm high reached 90 % consolidation after 24.5 minutes. What is the "
+       "coefficient of consolidation?",
+       "NEEDS_INPUT", "coefficient_of_consolidation", R"({"t":"24.5 min","U":0.9})"},
+      // A value with no words of its own goes to no optional input.
+      {"Degree of consolidation after 2 years for a clay with cv = 2 m^2/yr and a drainage path of 4 m 30 cm?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"2 m^2/yr","t":"2 yr"})"},
+      // Control sequences and invisible characters neither make nor split a number.
+      {"Degree of consolidation after 2 years for a clay with cv = 2 m^2/yr and a drainage path of 4 m\x1b[31m",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"2 m^2/yr","t":"2 yr","Hdr":"4 m"})"},
+      {"Coulomb active thrust on a 5 m wall, phi = 30°, wall friction 2 0°, unit weight 18 kN/m^3", "NEEDS_INPUT",
+       "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m^3","H":"5 m"})"},
+      {"Coulomb active thrust on a 5 m wall, phi = 30°, wall friction 2\u200b0°, unit weight 18 kN/m^3",
+       "NEEDS_INPUT", "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"gam":"18 kN/m^3","H":"5 m"})"},
+      {"\ufeffCoulomb active thrust on a 5 m wall, phi = 30°, wall friction 2\u00ad0°, unit weight 18 kN/m^3",
+       "NEEDS_INPUT", "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"gam":"18 kN/m^3","H":"5 m"})"},
+      // The value at the end of a chain is the first symbol's.
+      {"Coulomb active thrust on a 5 m wall, φ = 30°, δ = 2/3 φ = 20°, unit weight 18 kN/m^3", "NEEDS_INPUT",
+       "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"gam":"18 kN/m^3","H":"5 m"})"},
+      // A label's number is no value; values beside node numbers go to their nodes.
+      {"Hardy Cross: pipes 1-2, 2-3, 3-1 with lengths 300, 400, 500 m, diameters 300, 250, 200 mm, C 120; supply at "
+       "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,1]],"L":[300.0,400.0,500.0],"D":[300.0,250.0,200.0],"demands":[0.0,0.05,0.03]})"},
+  };
+  for (const Case& c : cases) {
+    const qv::Json answer = civil::ask(c.question);
+    const std::string text = qv::json_write(answer);
+    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
+    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+  }
+}
+
+}  // namespace
