@@ -14,7 +14,9 @@
 // Questions typed as students and engineers type them, written and worked
 // out by people who never read the reader (the values computed from the
 // formulas; "set" "working", "B" and "sealed", the last kept apart until
-// its final count), and questions written to make a rule
+// its final count, and "D" to "I" in field wording, lower case with
+// abbreviations, respectively lists, number formats and more), and
+// questions written to make a rule
 // that places values guess ("adversarial": where the question fixes no value,
 // as of a range, the expected one is a value no reading may give). Those
 // marked solved must be solved with the right capability, inputs and asked
@@ -37,6 +39,21 @@ double number_of(const qv::Json& value) {
 bool close(double a, double b, double tolerance) {
   return std::isfinite(a) && std::isfinite(b) &&
          std::fabs(a - b) <= tolerance * std::max({std::fabs(a), std::fabs(b), 1e-300});
+}
+
+// A writer's value agrees to the digits the writer gave ("311618.0", a whole
+// number written as a float, to six), and to 1e-6 at least.
+double writer_tolerance(const qv::Json& value) {
+  std::string text = value.number_text();
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  std::string digits;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  digits.erase(0, digits.find_first_not_of('0'));
+  const double written = digits.empty() ? 1.0 : static_cast<double>(digits.size());
+  return std::max(1e-6, 0.5 * std::pow(10.0, 1.0 - written));
 }
 
 // The value as the question's writer worked it out: SI numbers, lists of
@@ -103,7 +120,8 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       if (target->is_string() && !value->is_null()) {
         for (const qv::Json& row : answer.find("answer")->find("values")->items()) {
           if (row.items()[0].as_string() != target->as_string()) continue;
-          EXPECT_TRUE(close(number_of(row.items()[1]), number_of(*value), 1e-6)) << question << "\n" << text;
+          EXPECT_TRUE(close(number_of(row.items()[1]), number_of(*value), writer_tolerance(*value)))
+              << question << "\n" << text;
         }
       }
     } else if (own) {
@@ -115,7 +133,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 532u);
+  EXPECT_GE(solved, 794u);
 }
 
 }  // namespace
