@@ -222,8 +222,8 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
     if (phrase.head.size() > 1) {
       const Token* last = phrase.head_tokens.back();
       const std::size_t next = static_cast<std::size_t>(last - tokens.data()) + 1;
-      if (next < tokens.size() && tokens[next].kind == TokenKind::Number && phrase.complement.empty() &&
-          last->text.size() <= 3) {
+      const bool valued = next < tokens.size() && (tokens[next].kind == TokenKind::Number || tokens[next].text == "=");
+      if (valued && phrase.complement.empty() && last->text.size() <= 3) {
         phrase.head.pop_back();
         phrase.head_tokens.pop_back();
       }
@@ -261,7 +261,10 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
         return t.text == "=" || t.kind == TokenKind::Number;
       });
       PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
-      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) phrase = std::move(last);
+      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) {
+        phrase = std::move(last);
+        phrase.after_value = after_value;
+      }
     }
   }
   return phrase;

@@ -66,12 +66,24 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
     const std::size_t shared = count_shared_words(asked, target_words);
     reading.fit = static_cast<float>(shared);
     if (*reading.target == procedure.primary) reading.fit += 1.5f;
+    // "kirpich tc for a ... longest flow path": a head that names the
+    // target is not outnamed by the words of its complement.
+    const std::size_t head_count = phrase.head_tokens.size();
+    const auto head_shares = [&](const WordSet& set) {
+      return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.begin() + head_count,
+                                                    [&](const Token* t) { return set.contains(t->word.normal); }));
+    };
+    const bool head_names_target = head_shares(target_words) > 0;
     for (const InputSpec& input : procedure.inputs) {
-      if (count_shared_words(asked, input_words(input)) > shared &&
-          shared_tokens(input_words(input)) > shared_tokens(target_words)) {
-        reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
-        break;
-      }
+      const WordSet words = input_words(input);
+      const bool outnamed = count_shared_words(asked, words) > shared &&
+                            shared_tokens(words) > shared_tokens(target_words) &&
+                            (!head_names_target || head_shares(words) > head_shares(target_words));
+      if (!outnamed) continue;
+      // "over a 25 yr design life?": words right after a value that name an
+      // input name that value; they ask nothing.
+      if (!phrase.after_value) reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
+      break;
     }
   }
 }

@@ -269,6 +269,7 @@ TEST(AskSingleNumbers, ResultWordsDoubt) {
   EXPECT_EQ(texts(p.state.doubts), Words{});
   qv::ProcedureSpec depth = reader_fixture::procedure("channel_flow");
   depth.outputs = {question_fixture::output("y_c", "critical flow depth"), question_fixture::output("y_n", "normal flow depth")};
+  for (qv::OutputSpec& o : depth.outputs) o.kind = "length";
   depth.inputs = {question_fixture::input("y", "length", "depth")};
   const reader_fixture::Passes read = reader_fixture::read_numbers(depth, "critical flow depth 2 m");
   const qv::ReadingState& state = read.state;

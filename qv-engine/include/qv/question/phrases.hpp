@@ -33,6 +33,9 @@ struct PhraseWords {
   // The tokens of those words, for their normal forms.
   std::vector<const Token*> head_tokens;
   std::vector<const Token*> complement_tokens;
+  // Read from the words right after a value ("b 3.2 m y 1.15 m hyd radius?"),
+  // which may as well name that value ("over a 25 yr design life?").
+  bool after_value = false;
 };
 
 // [start, end): from the last asking verb to the first of ". ? ! ;" after it.

@@ -236,7 +236,8 @@ std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) 
   if (at == 0) return std::nullopt;
   const Token& word = tokens[at - 1];
   if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.lower)) return std::nullopt;
-  if (at >= 2 && (tokens[at - 2].kind == TokenKind::Number || tokens[at - 2].unit)) return std::nullopt;
+  const bool times = word.lower == "x" || word.lower == "by";
+  if (times && at >= 2 && (tokens[at - 2].kind == TokenKind::Number || tokens[at - 2].unit)) return std::nullopt;
   // "elev PVI 212.35 m": two words that spell one symbol (elev_PVI).
   const InputSpec* joined = at >= 2 && tokens[at - 2].kind == TokenKind::Word
                                 ? input_named_by(s.procedure(), tokens[at - 2].text + "_" + word.text, s.words())

@@ -188,8 +188,12 @@ void doubt_result_words(NumberReading& s) {
     const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
     const Window window = article ? words_after(tokens, at, number.extra(), s.words()) : number.window;
     const float score = window_score(window, s.inputs[c].words, s.index().idf);
-    for (const WordSet& set : results) {
-      if (score < window_score(window, set, s.index().idf)) {
+    for (std::size_t o = 0; o < results.size(); ++o) {
+      // "in 20 yrs": a value with a unit is no result of another kind (a
+      // probability).
+      const Dimension* kind = dimensioned_kind(s.kinds(), s.procedure().outputs[o].kind);
+      if (!number.unitless() && (kind == nullptr || !(*kind == number.unit->parsed.dim))) continue;
+      if (score < window_score(window, results[o], s.index().idf)) {
         s.reading.doubts.push_back(
             {.kind = DoubtKind::ResultWords, .input = s.inputs[c].spec->symbol, .words = tokens[at].text});
         break;
