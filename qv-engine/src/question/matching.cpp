@@ -274,6 +274,16 @@ std::optional<std::string_view> unit_word(const Token& t) {
   return std::nullopt;
 }
 
+// The digits of a superscript ("³" is 3), or none.
+std::optional<std::string> superscript_digits(std::string_view text) {
+  constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                         "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  for (std::size_t d = 0; d < 10; ++d) {
+    if (text == DIGITS[d]) return std::string(1, static_cast<char>('0' + d));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position) {
@@ -283,6 +293,14 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
     const Token& token = tokens[position + i];
     if (i >= 2 && token.after_space) break;
     if (token.kind == TokenKind::List) break;
+    // "kN·m⁻³": a superscript power glued to the unit.
+    if (i >= 2 && (token.text == "\u207B" || superscript_digits(token.text))) {
+      text += token.text == "\u207B" ? std::string("^-") : (text.ends_with("^-") ? "" : "^") + *superscript_digits(token.text);
+      if (!text.ends_with('-')) {
+        if (auto parsed = parse_unit(text)) result = UnitReading{text, i, parsed.value()};
+      }
+      continue;
+    }
     if (token.kind == TokenKind::Punct) {
       static constexpr std::string_view UNIT_MARKS[] = {"/", "^", "*", "(", ")", "°", "%", "-"};
       if (std::find(std::begin(UNIT_MARKS), std::end(UNIT_MARKS), token.text) == std::end(UNIT_MARKS)) break;
@@ -306,16 +324,6 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
 }
 
 namespace {
-
-// The digits of a superscript ("³" is 3), or none.
-std::optional<std::string> superscript_digits(std::string_view text) {
-  constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
-                                         "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
-  for (std::size_t d = 0; d < 10; ++d) {
-    if (text == DIGITS[d]) return std::string(1, static_cast<char>('0' + d));
-  }
-  return std::nullopt;
-}
 
 // "kN m-3", "m3 s-1", "kN m⁻³": a unit times another written after a blank
 // with a negative power, as products of units are written in papers: the

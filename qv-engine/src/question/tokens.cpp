@@ -58,6 +58,12 @@ std::u32string normalise(std::u32string_view chars) {
       continue;
     }
     if (c >= 0x80 ? is_invisible(c) : (c < 0x20 || c == 0x7F) && !white(c)) continue;
+    // "2 500" with a thin or no-break space: a thousands separator.
+    const auto digit_at = [&](std::size_t j) { return j < chars.size() && is_digit(chars[j]); };
+    if ((c == 0x2009 || c == 0x202F || c == 0x00A0) && !out.empty() && is_digit(out.back()) && digit_at(k + 1) &&
+        digit_at(k + 2) && digit_at(k + 3) && !digit_at(k + 4)) {
+      continue;
+    }
     // "Ø300 mm", "⌀ 150": the diameter sign is a word of its own.
     if (c == 0x2300 || ((c == 0x00D8 || c == 0x00F8) && k + 1 < chars.size() && is_digit(chars[k + 1]))) {
       out += U"\u00F8 ";

@@ -66,6 +66,24 @@ std::optional<std::size_t> thousands_end(const std::vector<Token>& tokens, std::
   return end;
 }
 
+// "Q = 2 500 m³/d": a value given after "=" or ":" with its thousands
+// parted by a blank, a group of three digits and no more numbers after it.
+std::optional<std::size_t> blank_thousands_end(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i == 0 || (!is_mark(tokens[i - 1], "=") && !is_mark(tokens[i - 1], ":")) || i + 1 >= n) return std::nullopt;
+  const std::string_view head = tokens[i].text;
+  if (!digits_only(head) || head.size() > 3 || head.front() == '0') return std::nullopt;
+  const Token& group = tokens[i + 1];
+  const std::string_view text = group.text;
+  const std::size_t point = text.find('.');
+  if (!is_number(group) || !group.after_space || text.substr(0, point).size() != 3 ||
+      !digits_only(text.substr(0, point)) || (point != std::string_view::npos && !digits_only(text.substr(point + 1)))) {
+    return std::nullopt;
+  }
+  if (i + 2 < n && is_number(tokens[i + 2])) return std::nullopt;
+  return i + 2;
+}
+
 // The superscript digit's value, or -1.
 int superscript_digit(std::string_view text) {
   constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
@@ -257,6 +275,11 @@ void join_written_numbers(std::vector<Token>& tokens) {
     std::string text;
     if (const std::optional<std::size_t> end = thousands_end(tokens, i)) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
+      const double value = parse_double(text).value_or(std::nan(""));
+      joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
+      i = *end - 1;
+    } else if (const std::optional<std::size_t> end = blank_thousands_end(tokens, i)) {
+      text = tokens[i].text + tokens[i + 1].text;
       const double value = parse_double(text).value_or(std::nan(""));
       joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
       i = *end - 1;
