@@ -93,6 +93,11 @@ ModelWords read_model_words(const Json& terms) {
   });
   words.label_nouns = texts_of(member(r, "label_nouns"));
   words.place_inputs = texts_of(member(r, "place_inputs"));
+  words.constants = rows_of<StatedConstant>(member(r, "constants"), [](const Json& row) {
+    const Json* value = member(row, "value");
+    const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
+    return StatedConstant{text_of(member(row, "unit")), x, texts_of(member(row, "words"))};
+  });
   return words;
 }
 

@@ -411,7 +411,10 @@ void assign_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 2 < n; ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w) continue;
-    const InputSpec* input = input_written(procedure, tokens, *w, state.words());
+    // "γw = 9.81 kN/m^3" names a constant, not the unit weight γ.
+    const bool constant = std::any_of(state.words().constants.begin(), state.words().constants.end(),
+                                      [&](const StatedConstant& c) { return ModelWords::holds(c.words, tokens[at].lower); });
+    const InputSpec* input = constant ? nullptr : input_written(procedure, tokens, *w, state.words());
     // "x = [2, 12, 14, 6]", "s = [1.53, 1.91, ...]": a list named by another
     // capability's symbol may be a list this one takes; the lists decide.
     if (input == nullptr && tokens[w->value()].kind == TokenKind::List &&
@@ -425,8 +428,15 @@ void assign_symbol_values(ReadingState& state) {
     }
     std::optional<InputValue> value = value_written(state, *input, *w);
     if (!value) continue;
-    if (state.inputs.contains(input->symbol)) {
+    // Given twice, the form keeps neither value unless they agree.
+    const auto earlier = state.inputs.find(input->symbol);
+    if (earlier != state.inputs.end()) {
       state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});
+      if (!(earlier->second == *value)) {
+        state.inputs.erase(earlier);
+        for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+        continue;
+      }
     }
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;

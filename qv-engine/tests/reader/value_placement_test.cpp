@@ -72,7 +72,9 @@ TEST(AskSymbolValues, Assignments) {
       {"channel_flow", "n = 0.013", "n=0.013", 0, {}},
       {"channel_flow", "S = 2 %", "S=0.02", 0, {}},
       {"channel_flow", "n = 3 m", "", 1, {"n is a pure number, but a unit is written after it"}},
-      {"channel_flow", "n = 0.012 and n = 0.013", "n=0.013", 0, {"n is given twice"}},
+      // Two values of one input: the form keeps neither.
+      {"channel_flow", "n = 0.012 and n = 0.013", "", 0, {"n is given twice"}},
+      {"channel_flow", "n = 0.013 and n = 0.013", "n=0.013", 0, {"n is given twice"}},
       {"pile_mix", "y = 2", "", 1, {}},
       {"pile_mix", "method = Direct", "method=\"Direct\"", 0, {}},
       {"pile_mix", "method = direct, N = 4", "N=4.0 method=\"direct\"", 0, {}},

@@ -80,6 +80,14 @@ struct DroppedSubscript {
   std::vector<std::string> letters;
 };
 
+// A constant of nature a question may state though no input takes it
+// ("take g = 9.81 m/s^2"): its value in a unit, and the words that name it.
+struct StatedConstant {
+  std::string unit;
+  double value = 0.0;
+  std::vector<std::string> words;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -108,6 +116,7 @@ struct ModelWords {
   // Words of the inputs that take a place a length "at" gives ("stress at
   // 6 m" is the depth of the point); another input takes none.
   std::vector<std::string> place_inputs;
+  std::vector<StatedConstant> constants;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

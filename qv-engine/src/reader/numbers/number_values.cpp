@@ -210,6 +210,45 @@ void drop_absent_zeros(NumberReading& s) {
   });
 }
 
+namespace {
+
+// A word of the list among the tokens around number r, up to a value or the
+// end of a clause.
+bool said_near(const NumberReading& s, std::size_t r, const std::vector<std::string>& words) {
+  const std::span<const Token> tokens = s.tokens();
+  const StatedNumber& number = s.numbers[r];
+  const auto said = [&](const Token& t) {
+    return ModelWords::holds(words, t.lower) || (t.kind == TokenKind::Word && ModelWords::holds(words, t.word.normal));
+  };
+  const auto ends = [](const Token& t) {
+    return (t.kind == TokenKind::Number && !t.label) ||
+           (t.kind == TokenKind::Punct && std::string_view(".;?!,").find(t.text) != std::string_view::npos);
+  };
+  for (std::size_t k = number.token, counted = 0; k-- > 0 && counted < 6 && !ends(tokens[k]); ++counted) {
+    if (said(tokens[k])) return true;
+  }
+  for (std::size_t k = number.token + 1 + number.extra(), counted = 0;
+       k < tokens.size() && counted < 6 && !ends(tokens[k]); ++k, ++counted) {
+    if (said(tokens[k])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void drop_stated_constants(NumberReading& s) {
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.unitless() || number.unsure) return false;
+    return std::any_of(s.words().constants.begin(), s.words().constants.end(), [&](const StatedConstant& c) {
+      const auto unit = parse_unit(c.unit);
+      if (!unit.ok() || !(unit.value().dim == number.unit->parsed.dim)) return false;
+      const double value = number.value * number.unit->parsed.factor / unit.value().factor;
+      return std::fabs(value - c.value) <= 0.02 * c.value && said_near(s, r, c.words);
+    });
+  });
+}
+
 void hold_rivals(NumberReading& s) {
   Assignment& assignment = s.assignment;
   if (assignment.free_rows.empty()) return;

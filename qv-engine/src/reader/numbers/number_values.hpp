@@ -12,6 +12,9 @@ void doubt_result_words(NumberReading& s);
 // A zero that no input's words name ("wall batter 0°") states a quantity
 // the capability leaves out, as it assumes it absent: no value is left over.
 void drop_absent_zeros(NumberReading& s);
+// "Take g = 9.81 m/s^2", "γw = 9.81 kN/m^3": a constant the capability
+// assumes, stated with the words that name it, is no value left over.
+void drop_stated_constants(NumberReading& s);
 // While a stated number is left over, a value it could stand in for is not
 // sure either: it stays out of the form.
 void hold_rivals(NumberReading& s);

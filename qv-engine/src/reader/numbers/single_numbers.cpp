@@ -47,6 +47,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,
+    drop_stated_constants,  // new
     hold_rivals,
     unplace_origin_zeros,
     write_values,
