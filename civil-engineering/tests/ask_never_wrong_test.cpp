@@ -55,6 +55,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,1]],"L":[300.0,400.0,500.0],"D":[300.0,250.0,200.0],"demands":[0.0,0.05,0.03]})"},
+      // The value a change ends at is no increment.
+      {"A 4 m clay layer, drained top and bottom, mv = 0.0005 m^2/kN; the effective stress increases from 100 kPa to "
+       "160 kPa. Settlement?",
+       "NEEDS_INPUT", "thick_clay_layer_settlement", R"({"H":"4 m","s_top":"100 kPa"})"},
   };
   for (const Case& c : cases) {
     const qv::Json answer = civil::ask(c.question);

@@ -1,8 +1,29 @@
 #include "qv/reader/question.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "qv/reader/label_numbers.hpp"
 
 namespace qv {
+
+namespace {
+
+// "Given: ... Required: the Froude number.": with no asking verb, the part
+// after "required:" asks; the token after its colon, or none.
+std::optional<std::size_t> required_part(std::span<const Token> tokens) {
+  constexpr std::string_view HEADS[] = {"required", "wanted", "unknown", "sought"};
+  if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) return std::nullopt;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (tokens[i + 1].text == ":" && std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) != std::end(HEADS)) {
+      return i + 2;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words) {
   Question q;
@@ -13,6 +34,14 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
   q.clause_end = end;
   q.asks = question_asks(tokens);
   q.asked = clause_phrase(tokens, start, end);
+  if (const std::optional<std::size_t> from = required_part(tokens)) {
+    std::size_t to = *from;
+    while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;
+    q.clause_start = *from;
+    q.clause_end = to;
+    q.asks = true;
+    q.asked = relevant_words(tokens, tokens.size(), *from, to);
+  }
   return q;
 }
 

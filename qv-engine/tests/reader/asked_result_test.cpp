@@ -85,6 +85,8 @@ TEST(AskAskedResult, Cases) {
       {&rules, "What is the area?", "A_t"},
       // An aside in brackets is no part of a result's name.
       {&asides, "hi, what's the submerged unit weight?", "g_sub"},
+      // With no asking verb, the part after "Required:" asks.
+      {&flow, "Given: discharge 3 m^3/s, width 2 m. Required: the velocity.", "V"},
   };
   for (const Case& c : cases) EXPECT_EQ(asked(*c.procedure, c.question), c.result) << c.question;
   EXPECT_EQ(asked(with_outputs("None", {}), "What is the discharge?"), std::nullopt);

@@ -234,6 +234,21 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
 
 }  // namespace
 
+void hold_end_values(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t r = 1; r < s.numbers.size(); ++r) {
+    StatedNumber& end = s.numbers[r];
+    const StatedNumber& start = s.numbers[r - 1];
+    if (end.in_run || end.unitless() || start.unitless() || !(end.unit->parsed.dim == start.unit->parsed.dim)) continue;
+    const std::size_t gap = end_of(start);
+    const bool from_to = start.token > 0 && tokens[start.token - 1].lower == "from" && gap + 1 == end.token &&
+                         tokens[gap].lower == "to";
+    if (!from_to) continue;
+    end.fits.assign(s.inputs.size(), false);
+    std::fill(end.scores.begin(), end.scores.end(), 0.0f);
+  }
+}
+
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs) {
   std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
   for (std::size_t c = 0; c < inputs.size(); ++c) {

@@ -22,6 +22,11 @@ void place_ordered_runs(NumberReading& s);
 // its meanings compare them, else as written), each value beside its pair.
 void place_paired_values(NumberReading& s);
 
+// "increases from 100 kPa to 160 kPa": the value a change ends at is no
+// first or second value of a family here, and no increment either; no
+// input takes it.
+void hold_end_values(NumberReading& s);
+
 // Free inputs that differ only by a number after one stem (y1, y2; r1, r2),
 // in the order of that number: their columns.
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs);

@@ -34,6 +34,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     score_windows,
     favour_only_taker,
     place_ordered_runs,
+    hold_end_values,  // new
     place_paired_values,
     favour_named_phrases,
     favour_symbols_before,  // new
