@@ -82,7 +82,9 @@ bool app_update(DesktopApp& app) {
   const bool had_focus = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
   const int enter = ImGui::GetKeyIndex(ImGuiKey_Enter);
   const int pad_enter = ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter);
-  const bool ctrl_enter = consume_ctrl_press(enter) | consume_ctrl_press(pad_enter);
+  // Both presses are consumed.
+  const bool ctrl_enter_main = consume_ctrl_press(enter);
+  const bool ctrl_enter = consume_ctrl_press(pad_enter) || ctrl_enter_main;
   if (ctrl_enter) {
     start_compute(app);
   } else if (app.capability_page() && !had_focus && ui::enter_pressed()) {
