@@ -37,7 +37,7 @@ void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.outcome = std::move(message.outcome);
   page.figures.clear();
   page.figures = upload_figure_texture(app.host->textures(), std::move(message.figures));
-  page.figures_dark = message.dark;
+  page.figures_dark = message.stamp.dark;
   page.figures_mark = ++app.next_figures_mark;
 }
 
@@ -49,17 +49,15 @@ bool take_results(DesktopApp& app) {
     CapabilityPage* page = app.capability_page();
     if (page == nullptr) continue;
     if (auto* computed = std::get_if<Computed>(&*message)) {
-      if (computed->generation != app.generation || computed->page_serial != page->serial) continue;
+      if (!app.is_current(computed->stamp, *page)) continue;
       apply(*page, std::move(*computed), app);
       applied = true;
     } else {
       auto& refigured = std::get<Refigured>(*message);
-      if (refigured.generation != app.generation || refigured.page_serial != page->serial ||
-          refigured.figures_mark != page->figures_mark)
-        continue;
+      if (!app.is_current(refigured.stamp, *page) || refigured.figures_mark != page->figures_mark) continue;
       page->figures.clear();
       page->figures = upload_figure_texture(app.host->textures(), std::move(refigured.figures));
-      page->figures_dark = refigured.dark;
+      page->figures_dark = refigured.stamp.dark;
       applied = true;
     }
   }
