@@ -111,7 +111,7 @@ PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
   }
   if (orders[0] > 1) return no_expression_error();
   if (!precision_above_double()) {
-    QV_TRY(v, ridders_derivative([&f](double t) { return py_call_float(f, t); }, point[0]));
+    QV_TRY(v, ridders_derivative(f, point[0]));
     return PyValue::floating(v);
   }
   return central_difference(f, point_values[0]);
@@ -194,13 +194,7 @@ Result<double, PyError> ridders_derivative(const std::function<Result<double, Py
 }
 
 Result<double, PyError> ridders_derivative(const PyValue& f, double x) {
-  return ridders_derivative(
-      [&f](double at) -> Result<double, PyError> {
-        PyValue arg = PyValue::floating(at);
-        QV_TRY(result, py_call(f, std::span<const PyValue>(&arg, 1)));
-        return py_to_float(result);
-      },
-      x);
+  return ridders_derivative([&f](double at) { return py_call_float(f, at); }, x);
 }
 
 Result<std::vector<uint64_t>, PyError> collect_derivative_orders(std::span<const PyValue> items) {
