@@ -30,12 +30,13 @@ endif()
 
 # The libFuzzer targets (fuzz/) share the sanitizer build: its code carries
 # libFuzzer's coverage counters too, so that one compile of the engine serves
-# both the tests and the fuzzers.
+# both the tests and the fuzzers. The tests' own code needs none.
 if(QV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT QV_SANITIZE)
     message(FATAL_ERROR "QV_FUZZ needs clang (libFuzzer) and QV_SANITIZE=ON")
   endif()
-  target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>)
+  target_compile_options(qv_flags INTERFACE
+    $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<BOOL:$<TARGET_PROPERTY:QV_TEST_CODE>>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
 # The tests' own code, most of the test builds' compile time, is compiled
