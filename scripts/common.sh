@@ -35,7 +35,6 @@ build() {
   cmake --build "$dir" "${targets[@]}" "${quiet[@]}"
 }
 
-
 # build_release [targets...]: the Release build in $BUILD_ROOT/release, laid
 # out by the counts of a training run. An instrumented build of the
 # benchmarks ($BUILD_ROOT/release-training) runs each of them briefly
