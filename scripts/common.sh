@@ -59,7 +59,7 @@ build_release() {
   fi
   configure "$release" Release OFF -DQV_PROFILE=use -DQV_PROFILE_DIR="$profile"
   if [[ ! $release/profile-used -nt $profile/trained ]]; then
-    cmake --build "$release" --target clean
+    build "$release" clean
   fi
   build "$release" "$@"
   touch "$release/profile-used"
