@@ -49,10 +49,12 @@ Pv collect_range(int64_t start, int64_t stop, F f) {
 // The w with P(k, w) = p for a gamma shape k > 0 and 0 < p < 1: Newton from
 // the Wilson-Hilferty start, bisection when 60 rounds do not settle.
 Pv gamma_quantile(const Pv& k, const Pv& p);
-// The Pearson III frequency factor of skew g at non-exceedance probability
-// p: the normal quantile for a zero skew, else the gamma quantile of shape
-// 4/g^2, standardized.
-Pv pearson3_frequency_factor(const Pv& g, const Pv& p);
+// The w with Q(k, w) = q, the upper tail, by the same steps.
+Pv gamma_upper_quantile(const Pv& k, const Pv& q);
+// The Pearson III frequency factor of skew g at exceedance probability q
+// (1/T): the normal quantile for a zero skew, else the gamma quantile of
+// shape 4/g^2, standardized.
+Pv pearson3_frequency_factor(const Pv& g, const Pv& q);
 
 // Plane geometry of catchment polygons; points index as (x, y), polygons are
 // Lists of points closed implicitly. Every comparison is exact.
