@@ -46,6 +46,17 @@ bool all_finite(const qv::PyValue& v) {
   return true;
 }
 
+// Whether a value holds no Float below the normal range but zero (a
+// subnormal keeps too few digits to be an answer), in a List or Tuple too.
+bool none_subnormal(const qv::PyValue& v) {
+  if (v.is(K::Float)) return std::fpclassify(v.as_float()) != FP_SUBNORMAL;
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(v)) {
+    for (const qv::PyValue& item : *items)
+      if (!none_subnormal(item)) return false;
+  }
+  return true;
+}
+
 // A number far from every engineering scale, whose products or quotients
 // leave the double range.
 bool extreme(double v) { return v != 0.0 && !(1e-100 <= std::fabs(v) && std::fabs(v) <= 1e100); }
@@ -114,6 +125,13 @@ std::optional<qv::PyValue> take_outputs(qv::NativeResult& out, qv::PyResult resu
           (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
           " comes out beyond the largest number this program can hold with these inputs; check that they lie in a "
           "sensible range");
+      return std::nullopt;
+    }
+  }
+  // An output that underflowed past the normal range lost its digits there.
+  for (const auto& [key, value] : pairs) {
+    if (!none_subnormal(value)) {
+      out = qv::NativeResult::invalid(out_of_range_sentence(inputs));
       return std::nullopt;
     }
   }

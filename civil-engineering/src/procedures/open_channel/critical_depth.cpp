@@ -1,5 +1,7 @@
 // Critical depths of rectangular, trapezoidal and circular sections.
 
+#include <cmath>
+
 #include "civil/constants.hpp"
 #include "civil/toolkit.hpp"
 #include "procedures/open_channel/open_channel.hpp"
@@ -55,8 +57,25 @@ Pv critical_depth_trapezoidal(Pv Q, Pv b, Pv z) {
   PV_TRY(require_positive({{"Q", Q}}));
   PV_TRY(require_finite({{"b", b}, {"z", z}}));
   PV_TRY(require(and_(0 <= b, [&] { return 0 < z; }), "need b >= 0 and z > 0 (z = 0 is a rectangular channel)"));
-  PV_LET(f, trap_critical_residual(Q, b, z));
+  // Q^2 T and g A^3 both scale as the cube of Q, b and z taken together,
+  // and leave the double range for a channel far below or above every
+  // engineering scale: the root is that of the problem scaled by a power
+  // of two (exactly, so an ordinary channel is not touched).
+  Pv Qs = Q, bs = b, zs = z;
+  if (Q.is(qv::PyValueKind::Float) && b.is(qv::PyValueKind::Float) && z.is(qv::PyValueKind::Float)) {
+    const double largest = std::fmax(Q.value().as_float(), std::fmax(b.value().as_float(), z.value().as_float()));
+    if (largest < 1e-50 || largest > 1e50) {
+      const int e = std::ilogb(largest);
+      Qs = Pv(std::ldexp(Q.value().as_float(), -e));
+      bs = Pv(std::ldexp(b.value().as_float(), -e));
+      zs = Pv(std::ldexp(z.value().as_float(), -e));
+    }
+  }
+  PV_LET(f, trap_critical_residual(Qs, bs, zs));
   PV_LET(yc, bisect(f, 1e-12, 10000.0, 300));
+  // A root on the floor of the bracket is a residual that underflowed to
+  // zero there, not a depth.
+  if (yc.is(qv::PyValueKind::Float) && yc.value().as_float() == 1e-12) return out_of_range();
   // The checking finisher recomputes the condition from the reported yc and
   // Ac, so Ac comes from that same yc.
   PV_LET(Ac, (b + z * yc) * yc);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "civil/num.hpp"
@@ -174,6 +175,11 @@ Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
       PV_LET(q, pow(hf / Pv(k), Pv(1) / 1.852));
       flows.push_back(std::move(q).value());
     }
+  }
+  // A head loss below the normal range (a tiny Q, or a pipe so short that
+  // its k underflowed) leaves the flows no digits: they no longer add up to Q.
+  if (hf.is(qv::PyValueKind::Float) && !(hf.value().as_float() >= std::numeric_limits<double>::min())) {
+    return out_of_range();
   }
   PV_LET(hf_out, clean(hf));
   // clean() of the List of flows, without the List: item by item.
