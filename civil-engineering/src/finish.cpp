@@ -268,11 +268,14 @@ Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {
 }
 
 Pv check_critical_depth_trapezoidal(const qv::TypedInputs& inputs, Pv outputs) {
-  const Pv Q = given(inputs, "Q");
-  const Pv b = given(inputs, "b");
-  const Pv z = given(inputs, "z");
+  // On the problem scaled as the procedure solved it (Ac scales as b).
+  const Pv Q0 = given(inputs, "Q"), b0 = given(inputs, "b"), z0 = given(inputs, "z");
+  const int e = critical_scale_exponent(Q0, b0, z0);
+  const Pv Q = scaled_by_power_of_two(Q0, -e);
+  const Pv b = scaled_by_power_of_two(b0, -e);
+  const Pv z = scaled_by_power_of_two(z0, -e);
   const Pv yc = output(outputs, "yc");
-  const Pv Ac = output(outputs, "Ac");
+  const Pv Ac = scaled_by_power_of_two(output(outputs, "Ac"), -e);
   PV_LET(Q2, pow(Q, 2));
   PV_LET(T, b + (2 * z) * yc);
   PV_LET(left, Q2 * T);

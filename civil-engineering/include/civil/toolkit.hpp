@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,12 @@ inline Pv out_of_range() { return qv::PyError::overflow(); }
 // A Float that is not above zero (NaN included), where the meaning of the
 // value needs it positive; any other kind is left to the runtime's checks.
 inline bool not_above_zero(const Pv& v) { return v.is(qv::PyValueKind::Float) && !(v.value().as_float() > 0.0); }
+
+// A Float below the normal range of doubles (zero and NaN included): a
+// square or a power that underflowed there kept too few digits to go on.
+inline bool below_normal(const Pv& v) {
+  return v.is(qv::PyValueKind::Float) && !(std::fabs(v.value().as_float()) >= std::numeric_limits<double>::min());
+}
 
 // Whether every item is a Float equal to the first (NaN never is); false
 // for an empty list or any other kind. Tested on doubles, counting nothing.

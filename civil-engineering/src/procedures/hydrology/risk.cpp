@@ -37,7 +37,9 @@ qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
   if (!(none_exceeds < 1.0)) {
     return qv::PyError::value("the acceptable risk is too small for this design life (R must exceed about 1.2e-16 n)");
   }
-  PV_LET(T, 1.0 / (1 - p_none));
+  // 1 - (1 - R)^(1/n) keeps few of its digits for a small risk: the
+  // annual probability from the logarithms instead.
+  PV_LET(T, 1.0 / -expm1(log1p(-R) / n));
   return dict({{"T", clean(T)}, {"p_annual", clean(1 / T)}});
 }
 

@@ -169,6 +169,24 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   }
   QV_TRY(same_count, (len(flows) == len(network->edges)).truth());
   if (!same_count) return Pv(1.0);
+  // The imbalance is a ratio of head losses: flows far outside every
+  // engineering scale are scaled by a power of two first, so that their
+  // head losses neither underflow nor overflow.
+  Pv scaled_flows = flows;
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(flows.value())) {
+    double largest = 0.0;
+    for (const qv::PyValue& q : *items) {
+      if (q.is(qv::PyValueKind::Float)) largest = std::fmax(largest, std::fabs(q.as_float()));
+    }
+    if (largest > 0.0 && std::isfinite(largest) && !(1e-100 <= largest && largest <= 1e100)) {
+      const int e = std::ilogb(largest);
+      std::vector<qv::PyValue> moved;
+      for (const qv::PyValue& q : *items) {
+        moved.push_back(q.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(q.as_float(), -e)) : q);
+      }
+      scaled_flows = list(std::move(moved));
+    }
+  }
   double worst = 0.0;
   for (const std::vector<Unpacked>& items : network->loops) {
     double net_loss = 0.0;
@@ -176,7 +194,7 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
     for (const Unpacked& es : items) {
       const auto pipe_loss = [&](auto type) -> typename decltype(type)::type {
         using N = typename decltype(type)::type;
-        return hw_signed_loss(N(network->ks[es[0]]), N(flows[es[0]]));
+        return hw_signed_loss(N(network->ks[es[0]]), N(scaled_flows[es[0]]));
       };
       PV_LET(h, network_fast_paths ? float_first(pipe_loss) : pipe_loss(std::type_identity<Pv>()));
       QV_TRY(loss, h.as_double());

@@ -2,6 +2,7 @@
 // steps on all loops together.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -344,6 +345,32 @@ class NodeValues {
   std::vector<Pv> slots_;
 };
 
+// The flows scale with the demands (the head losses as their 1.852th
+// power) and every tolerance is a multiple of the total demand: a total
+// far outside every engineering scale, whose head losses would underflow
+// or overflow, is balanced with the demands scaled by 2^-e for this e, and
+// the flows scaled back (0 for an ordinary network).
+int demand_scale_exponent(const Pv& ds) {
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(ds.value());
+  if (items == nullptr) return 0;
+  double total = 0.0;
+  for (const qv::PyValue& d : *items) {
+    if (!d.is(qv::PyValueKind::Float)) return 0;
+    total += d.as_float();
+  }
+  if (!(total > 0.0) || !std::isfinite(total) || (1e-100 <= total && total <= 1e100)) return 0;
+  return std::ilogb(total);
+}
+
+// The Floats of a List times 2^e (exactly, within the normal range).
+Pv scaled_list(const Pv& values, int e) {
+  std::vector<qv::PyValue> out;
+  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
+    out.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), e)) : v);
+  }
+  return list(std::move(out));
+}
+
 }  // namespace
 
 Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
@@ -353,7 +380,8 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   QV_TRY(net, unpack(network, 4));
   const Pv& edges = net[0];
   const Pv& ks = net[1];
-  const Pv& ds = net[2];
+  const int e = demand_scale_exponent(net[2]);
+  const Pv ds = e == 0 ? net[2] : scaled_list(net[2], -e);
   const Pv& N = net[3];
   PV_LET(search, find_loops(edges, N));
   const uint64_t reading_work = qv::work_counter_read() - work_before_reading;
@@ -454,6 +482,11 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         if (done) break;
       }
     }
+  }
+
+  if (e != 0) {
+    Q = scaled_list(Q, e);
+    scale = Pv(std::ldexp(scale.value().as_float(), e));
   }
 
   // The loops are not needed here any more: the check of the same request

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "civil/num.hpp"
@@ -178,9 +177,7 @@ Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
   }
   // A head loss below the normal range (a tiny Q, or a pipe so short that
   // its k underflowed) leaves the flows no digits: they no longer add up to Q.
-  if (hf.is(qv::PyValueKind::Float) && !(hf.value().as_float() >= std::numeric_limits<double>::min())) {
-    return out_of_range();
-  }
+  if (below_normal(hf)) return out_of_range();
   PV_LET(hf_out, clean(hf));
   // clean() of the List of flows, without the List: item by item.
   for (qv::PyValue& q : flows) {
