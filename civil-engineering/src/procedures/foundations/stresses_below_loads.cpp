@@ -81,7 +81,11 @@ Pv stress_below_rectangular_load(Pv q, Pv B, Pv L, Pv z, Pv position) {
 
 Pv stress_below_circular_load(Pv q, Pv a, Pv z) {
   PV_TRY(require_positive({{"q", q}, {"a", a}, {"z", z}}));
-  PV_LET(I, 1 - pow(1 / (1 + pow(a / z, 2)), 1.5));
+  PV_LET(r2, pow(a / z, 2));
+  // Below a/z = 1, 1 minus the power cancels (to nothing once (a/z)^2 is
+  // under 1e-16): there I = -expm1(-1.5 ln(1 + (a/z)^2)).
+  QV_TRY(cancels, (r2 < 1).truth());
+  PV_LET(I, cancels ? -expm1(-1.5 * log1p(r2)) : 1 - pow(1 / (1 + r2), 1.5));
   return load_result(q, I);
 }
 

@@ -196,8 +196,15 @@ bool float_chopped_ordinates(const Pv& Q, const Pv& u, const Pv& depth, Pv& scal
 // Least squares on the convolution system, (A^T A) u = A^T Q. Negative
 // ordinates of the solution are kept: no clipping, no scaling to unit volume.
 qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
-  PV_LET(Q, numbers("dro", dro, Pv::none(), no(), no()));
-  PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
+  PV_LET(Q_given, numbers("dro", dro, Pv::none(), no(), no()));
+  PV_LET(P_given, numbers("excess", excess, Pv::none(), no(), yes()));
+  // The ordinates scale with the runoff and inversely with the excess: a
+  // runoff or an excess far outside every scale, whose normal equations
+  // would underflow or overflow, is solved scaled by a power of two each,
+  // and the ordinates and the misfit scaled back.
+  const int eQ = far_scale_exponent({&Q_given}), eP = far_scale_exponent({&P_given});
+  const Pv Q = eQ == 0 ? Q_given : times_power_of_two(Q_given, -eQ);
+  const Pv P = eP == 0 ? P_given : times_power_of_two(P_given, -eP);
   PV_LET(n, len(P));
   PV_LET(N, len(Q));
   PV_LET(m, N - n + 1);
@@ -240,14 +247,18 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
     rms = sqrt(misfit / N);
     PV_TRY(rms);
   }
+  if (eQ != 0 || eP != 0) {
+    u = times_power_of_two(u, eQ - eP);
+    rms = Pv(std::ldexp(rms.value().as_float(), eQ));
+  }
   // Residues below 1e-12 of the largest runoff per unit of excess become
   // 0.0 (the ordinates are runoff per unit of excess: against the runoff
   // itself, every ordinate of a runoff given in small units was chopped);
   // the peak is the raw largest ordinate.
-  PV_LET(depth, sum(P));
+  PV_LET(depth, sum(P_given));
   Pv scale, ordinates;
-  if (!float_chopped_ordinates(Q, u, depth, scale, ordinates)) {
-    scale = max_of(collect(Q, [](const Pv& q) { return abs(q); }));
+  if (!float_chopped_ordinates(Q_given, u, depth, scale, ordinates)) {
+    scale = max_of(collect(Q_given, [](const Pv& q) { return abs(q); }));
     PV_TRY(scale);
     PV_LET(ordinate_scale, scale / depth);
     ordinates = collect(u, [&](const Pv& x) { return chop(x, ordinate_scale); });
@@ -348,6 +359,28 @@ qv::PyResult muskingum_routing(Pv inflow, Pv K, Pv X, Pv dt, Pv O1) {
 }
 
 }  // namespace
+
+int far_scale_exponent(std::initializer_list<const Pv*> lists) {
+  double largest = 0.0;
+  for (const Pv* values : lists) {
+    const std::vector<qv::PyValue>* items = values->ok() ? Pv::sequence_items(values->value()) : nullptr;
+    if (items == nullptr) return 0;
+    for (const qv::PyValue& v : *items) {
+      if (!v.is(qv::PyValueKind::Float)) return 0;
+      largest = std::fmax(largest, std::fabs(v.as_float()));
+    }
+  }
+  if (!(largest > 0.0) || !std::isfinite(largest) || (1e-100 <= largest && largest <= 1e100)) return 0;
+  return std::ilogb(largest);
+}
+
+Pv times_power_of_two(const Pv& values, int e) {
+  std::vector<qv::PyValue> out;
+  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
+    out.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), e)) : v);
+  }
+  return list(std::move(out));
+}
 
 void add_hydrograph_procedures(ProcedureRegistry& registry) {
   registry.add<unit_hydrograph_convolution>("unit_hydrograph_convolution");

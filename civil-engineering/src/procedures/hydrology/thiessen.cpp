@@ -320,6 +320,15 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
     boundary_y = collect(boundary_y, [&](const Pv& v) { return v - y0; });
     for (const Pv* moved : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) PV_TRY(*moved);
   }
+  // The bisectors' sides and the areas are products of two coordinates:
+  // coordinates far outside every scale are scaled by a power of two
+  // first, and the areas scaled back at the end.
+  const int e = far_scale_exponent({&gauge_x, &gauge_y, &boundary_x, &boundary_y});
+  if (e != 0) {
+    for (Pv* coordinates : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) {
+      *coordinates = times_power_of_two(*coordinates, -e);
+    }
+  }
   Pv A;
   std::vector<qv::PyValue> cell_areas;
   if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {
@@ -335,6 +344,10 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
     PV_TRY(weights);
     mean = sum(weighted_rainfall(weights, rainfall));
     PV_TRY(mean);
+  }
+  if (e != 0) {
+    areas = times_power_of_two(areas, 2 * e);
+    A = Pv(std::ldexp(A.value().as_float(), 2 * e));
   }
   return dict({{"mean", clean(mean)},
                {"areas", clean(areas)},

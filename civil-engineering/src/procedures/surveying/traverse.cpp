@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -164,6 +165,17 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(lin, hypot(eE, eN));
   // The corrections use the raw misclosures, not the chopped outputs.
   QV_TRY(last_leg, (n - 1).as_int());
+  // A misclosure times a leg below the normal range (legs far below every
+  // scale) leaves the corrections no digits. (A check, on doubles.)
+  for (const Pv* e : {&eE, &eN}) {
+    if (!e->is(qv::PyValueKind::Float) || e->value().as_float() == 0.0) continue;
+    for (const Pv& leg : legs) {
+      if (leg.is(qv::PyValueKind::Float) &&
+          std::fabs(e->value().as_float() * leg.value().as_float()) < std::numeric_limits<double>::min()) {
+        return out_of_range();
+      }
+    }
+  }
   const auto stations = [&](const Pv& E0, const Pv& N0, std::vector<qv::PyValue>& E,
                             std::vector<qv::PyValue>& N) -> Pv {
     E.reserve(static_cast<std::size_t>(last_leg) + 1);
