@@ -83,10 +83,11 @@ qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {
   PV_LET(F, bisect(green_ampt_residual(pd, K, t), 0.0, hi, 300));
   QV_TRY(depth, F.as_double());
   if (!(0.0 < depth)) return qv::PyError::value("K t is too small: the cumulative infiltration comes out as zero");
-  // A root below what the 300 halvings of the bracket reach: the bisection
-  // stopped on its last step, not at the root.
+  // A root so far below the top of the bracket that its 300 halvings do not
+  // resolve it to the last digit: the bisection stopped on its last step,
+  // not at the root.
   QV_TRY(top, hi.as_double());
-  if (depth < std::ldexp(top, -290)) return out_of_range();
+  if (depth < std::ldexp(top, -240)) return out_of_range();
   PV_LET(f, K * (1 + pd / F));
   return dict({{"F", clean(F)}, {"f", clean(f)}, {"F_mm", clean(F * 1000.0)}, {"f_mm_h", clean(f * 3600000.0)}});
 }

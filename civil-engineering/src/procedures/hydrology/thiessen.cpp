@@ -326,6 +326,13 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   const int e = far_scale_exponent({&gauge_x, &gauge_y, &boundary_x, &boundary_y});
   if (e != 0) {
     for (Pv* coordinates : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) {
+      // Coordinates spread over more than the double range: the small ones
+      // would lose their digits to the scale of the large.
+      for (const qv::PyValue& v : *Pv::sequence_items(coordinates->value())) {
+        if (v.is(qv::PyValueKind::Float) && v.as_float() != 0.0 && below_normal(Pv(std::ldexp(v.as_float(), -e)))) {
+          return out_of_range();
+        }
+      }
       *coordinates = times_power_of_two(*coordinates, -e);
     }
   }

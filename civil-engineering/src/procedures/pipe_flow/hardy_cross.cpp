@@ -170,23 +170,27 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   QV_TRY(same_count, (len(flows) == len(network->edges)).truth());
   if (!same_count) return Pv(1.0);
   // The imbalance is a ratio of head losses: flows far outside every
-  // engineering scale are scaled by a power of two first, so that their
-  // head losses neither underflow nor overflow.
-  Pv scaled_flows = flows;
-  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(flows.value())) {
+  // engineering scale, and the coefficients, are scaled by powers of two
+  // first, so that the head losses neither underflow nor overflow.
+  const auto scaled = [](const Pv& values, bool far_only) {
+    const std::vector<qv::PyValue>* items = Pv::sequence_items(values.value());
+    if (items == nullptr) return values;
     double largest = 0.0;
-    for (const qv::PyValue& q : *items) {
-      if (q.is(qv::PyValueKind::Float)) largest = std::fmax(largest, std::fabs(q.as_float()));
+    for (const qv::PyValue& v : *items) {
+      if (v.is(qv::PyValueKind::Float)) largest = std::fmax(largest, std::fabs(v.as_float()));
     }
-    if (largest > 0.0 && std::isfinite(largest) && !(1e-100 <= largest && largest <= 1e100)) {
-      const int e = std::ilogb(largest);
-      std::vector<qv::PyValue> moved;
-      for (const qv::PyValue& q : *items) {
-        moved.push_back(q.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(q.as_float(), -e)) : q);
-      }
-      scaled_flows = list(std::move(moved));
+    if (!(largest > 0.0) || !std::isfinite(largest) || (far_only && 1e-100 <= largest && largest <= 1e100)) {
+      return values;
     }
-  }
+    const int e = std::ilogb(largest);
+    std::vector<qv::PyValue> moved;
+    for (const qv::PyValue& v : *items) {
+      moved.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), -e)) : v);
+    }
+    return list(std::move(moved));
+  };
+  const Pv scaled_flows = scaled(flows, true);
+  const Pv scaled_ks = scaled(network->ks, false);
   double worst = 0.0;
   for (const std::vector<Unpacked>& items : network->loops) {
     double net_loss = 0.0;
@@ -194,7 +198,7 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
     for (const Unpacked& es : items) {
       const auto pipe_loss = [&](auto type) -> typename decltype(type)::type {
         using N = typename decltype(type)::type;
-        return hw_signed_loss(N(network->ks[es[0]]), N(scaled_flows[es[0]]));
+        return hw_signed_loss(N(scaled_ks[es[0]]), N(scaled_flows[es[0]]));
       };
       PV_LET(h, network_fast_paths ? float_first(pipe_loss) : pipe_loss(std::type_identity<Pv>()));
       QV_TRY(loss, h.as_double());

@@ -362,6 +362,17 @@ int demand_scale_exponent(const Pv& ds) {
   return std::ilogb(total);
 }
 
+// The exponent of the power of two nearest the largest magnitude of a List
+// of Floats; 0 for an empty List or one with any other item.
+int largest_exponent(const Pv& values) {
+  double largest = 0.0;
+  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
+    if (!v.is(qv::PyValueKind::Float)) return 0;
+    largest = std::fmax(largest, std::fabs(v.as_float()));
+  }
+  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
 // The Floats of a List times 2^e (exactly, within the normal range).
 Pv scaled_list(const Pv& values, int e) {
   std::vector<qv::PyValue> out;
@@ -380,6 +391,13 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   QV_TRY(net, unpack(network, 4));
   const Pv& edges = net[0];
   const Pv& ks = net[1];
+  // The balance is homogeneous in the pipe coefficients: it runs on them
+  // scaled by the power of two that brings the largest near 1 (exactly, so
+  // that the flows are those of the coefficients as given), lest the head
+  // losses of pipes far too short or too long underflow or overflow. The
+  // head losses reported take the coefficients as given.
+  const int k_exponent = largest_exponent(ks);
+  const Pv balance_ks = k_exponent == 0 ? ks : scaled_list(ks, -k_exponent);
   const int e = demand_scale_exponent(net[2]);
   const Pv ds = e == 0 ? net[2] : scaled_list(net[2], -e);
   const Pv& N = net[3];
@@ -431,13 +449,13 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   int64_t it = 0;
   // The sweeps and the Newton finish on machine numbers when they can; the
   // general run below otherwise, from the same flows and work count.
-  if (!machine_balance(loop_pairs, ks, scale, sweeps, newton_steps, Q, it)) {
+  if (!machine_balance(loop_pairs, balance_ks, scale, sweeps, newton_steps, Q, it)) {
     for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
       it = sweep;
       Pv worst = 0.0;
       for (const std::vector<Unpacked>& items : loop_pairs) {
-        PV_LET(F, loop_head_loss(items, ks, Q));
-        PV_LET(G, loop_slope(items, ks, Q, scale));
+        PV_LET(F, loop_head_loss(items, balance_ks, Q));
+        PV_LET(G, loop_slope(items, balance_ks, Q, scale));
         PV_LET(dQ, (-F) / G);
         PV_TRY(correct(items, Q, dQ));
         PV_LET(w, max(worst, abs(dQ)));
@@ -453,7 +471,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         std::vector<Pv> minus_F;
         minus_F.reserve(loop_pairs.size());
         for (const std::vector<Unpacked>& items : loop_pairs) {
-          PV_LET(F, loop_head_loss(items, ks, Q));
+          PV_LET(F, loop_head_loss(items, balance_ks, Q));
           minus_F.push_back(-F);
         }
         std::vector<Pv> rows;
@@ -462,7 +480,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
           std::vector<Pv> row;
           row.reserve(loop_list.size());
           for (const Pv& b : loop_list) {
-            PV_LET(entry, newton_entry(a_items, b, ks, Q));
+            PV_LET(entry, newton_entry(a_items, b, balance_ks, Q));
             row.push_back(std::move(entry));
           }
           PV_LET(row_list, list_of(std::move(row)));
