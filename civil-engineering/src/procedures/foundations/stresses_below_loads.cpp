@@ -82,6 +82,8 @@ Pv stress_below_rectangular_load(Pv q, Pv B, Pv L, Pv z, Pv position) {
 Pv stress_below_circular_load(Pv q, Pv a, Pv z) {
   PV_TRY(require_positive({{"q", q}, {"a", a}, {"z", z}}));
   PV_LET(r2, pow(a / z, 2));
+  // (a/z)^2 below the normal range: I, about 1.5 (a/z)^2, lost its digits.
+  if (below_normal(r2)) return out_of_range();
   // Below a/z = 1, 1 minus the power cancels (to nothing once (a/z)^2 is
   // under 1e-16): there I = -expm1(-1.5 ln(1 + (a/z)^2)).
   QV_TRY(cancels, (r2 < 1).truth());

@@ -6,7 +6,6 @@
 // length arrives in metres and is converted.
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,14 +45,6 @@ Pv collect_range(int64_t start, int64_t stop, F f) {
   }
   return list(std::move(out));
 }
-
-// The exponent e of the power of two nearest the largest magnitude in
-// Lists of Floats when it lies outside 1e-100 .. 1e100, where products of
-// the values would leave the double range; 0 otherwise, and for a List
-// with any other item.
-int far_scale_exponent(std::initializer_list<const Pv*> lists);
-// The Floats of a List times 2^e (exactly, within the normal range).
-Pv times_power_of_two(const Pv& values, int e);
 
 // The w with P(k, w) = p for a gamma shape k > 0 and 0 < p < 1: Newton from
 // the Wilson-Hilferty start, bisection when 60 rounds do not settle.

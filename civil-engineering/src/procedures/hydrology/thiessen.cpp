@@ -23,6 +23,27 @@ template <class N>
   return dx * ((px - xi) + (px - xj)) + dy * ((py - yi) + (py - yj));
 }
 
+// The side is a square of the coordinates: where the gauges or the
+// polygon's corners (the largest of whose magnitudes is `reach`) lie far
+// beyond every scale, so that the squares would overflow, it is taken on
+// every coordinate scaled by this power of two, which keeps its sign and
+// the ratio at which an edge crosses; 1.0 otherwise.
+double side_scale(double xi, double yi, double xj, double yj, double reach) {
+  const double largest =
+      std::fmax(std::fmax(std::fmax(std::fabs(xi), std::fabs(yi)), std::fmax(std::fabs(xj), std::fabs(yj))), reach);
+  if (!(largest > 1e100) || !std::isfinite(largest)) return 1.0;
+  return std::ldexp(1.0, -std::ilogb(largest));
+}
+
+// The largest magnitude of the corners' coordinates (0 for other kinds).
+double corners_reach(const std::vector<Corner>& polygon) {
+  double reach = 0.0;
+  for (const Corner& c : polygon) {
+    if (c.x.ok() && c.y.ok()) reach = std::fmax(reach, std::fmax(std::fabs(c.x.as_float()), std::fabs(c.y.as_float())));
+  }
+  return reach;
+}
+
 // The part of a polygon of Float corners nearer to gauge i than to gauge j
 // (points on the bisector kept), as clip_half_plane clips, on doubles, its
 // units added to `units`. Nothing here can be lost: +, - and * of Floats
@@ -31,15 +52,20 @@ template <class N>
 void machine_clip(const std::vector<Corner>& polygon, double xi, double yi, double xj, double yj,
                   std::vector<Corner>& out, uint64_t& units) {
   out.clear();
+  const double f = side_scale(xi, yi, xj, yj, corners_reach(polygon));
+  if (f != 1.0) {
+    xi *= f, yi *= f, xj *= f, yj *= f;
+    units += 4;
+  }
   const double dx = xj - xi, dy = yj - yi;
   units += 2;  // dx, dy
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double px = polygon[i].x.as_float(), py = polygon[i].y.as_float();
     const double qx = polygon[(i + 1) % n].x.as_float(), qy = polygon[(i + 1) % n].y.as_float();
-    const double sP = bisector_side(px, py, xi, yi, xj, yj, dx, dy);
-    const double sQ = bisector_side(qx, qy, xi, yi, xj, yj, dx, dy);
-    units += 9 + 9 + 2;  // sP, sQ, sP <= 0, sP < 0
+    const double sP = bisector_side(px * f, py * f, xi, yi, xj, yj, dx, dy);
+    const double sQ = bisector_side(qx * f, qy * f, xi, yi, xj, yj, dx, dy);
+    units += 9 + 9 + 2 + (f != 1.0 ? 4 : 0);  // sP, sQ, sP <= 0, sP < 0 (and the corners scaled)
     if (sP <= 0) out.push_back(polygon[i]);
     // (sP < 0 and 0 < sQ) or (sQ < 0 and 0 < sP), as far as it is read.
     bool crosses = false;
@@ -63,7 +89,21 @@ void machine_clip(const std::vector<Corner>& polygon, double xi, double yi, doub
 }
 
 // The same on runtime values: a List of points.
-Pv clip_bisector(const Pv& polygon, const Pv& xi, const Pv& yi, const Pv& xj, const Pv& yj) {
+Pv clip_bisector(const Pv& polygon, const Pv& gxi, const Pv& gyi, const Pv& gxj, const Pv& gyj) {
+  double f = 1.0;
+  std::vector<Corner> corners;
+  if (gxi.is(qv::PyValueKind::Float) && gyi.is(qv::PyValueKind::Float) && gxj.is(qv::PyValueKind::Float) &&
+      gyj.is(qv::PyValueKind::Float) && polygon.ok() && Pv::sequence_items(polygon.value()) != nullptr &&
+      corners_of(*Pv::sequence_items(polygon.value()), corners)) {
+    f = side_scale(gxi.value().as_float(), gyi.value().as_float(), gxj.value().as_float(), gyj.value().as_float(),
+                   corners_reach(corners));
+  }
+  const Pv scale(f);
+  const auto scaled = [&](const Pv& v) { return f == 1.0 ? v : v * scale; };
+  PV_LET(xi, scaled(gxi));
+  PV_LET(yi, scaled(gyi));
+  PV_LET(xj, scaled(gxj));
+  PV_LET(yj, scaled(gyj));
   PV_LET(dx, xj - xi);
   PV_LET(dy, yj - yi);
   PV_LET(size, len(polygon));
@@ -72,8 +112,8 @@ Pv clip_bisector(const Pv& polygon, const Pv& xi, const Pv& yi, const Pv& xj, co
   for (int64_t i = 0; i < n; ++i) {
     PV_LET(P, polygon[i]);
     PV_LET(Q, polygon[(i + 1) % n]);
-    PV_LET(sP, bisector_side(P[0], P[1], xi, yi, xj, yj, dx, dy));
-    PV_LET(sQ, bisector_side(Q[0], Q[1], xi, yi, xj, yj, dx, dy));
+    PV_LET(sP, bisector_side(scaled(P[0]), scaled(P[1]), xi, yi, xj, yj, dx, dy));
+    PV_LET(sQ, bisector_side(scaled(Q[0]), scaled(Q[1]), xi, yi, xj, yj, dx, dy));
     QV_TRY(kept, (sP <= 0).truth());
     if (kept) out.push_back(P.value());
     QV_TRY(crosses,
@@ -320,22 +360,6 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
     boundary_y = collect(boundary_y, [&](const Pv& v) { return v - y0; });
     for (const Pv* moved : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) PV_TRY(*moved);
   }
-  // The bisectors' sides and the areas are products of two coordinates:
-  // coordinates far outside every scale are scaled by a power of two
-  // first, and the areas scaled back at the end.
-  const int e = far_scale_exponent({&gauge_x, &gauge_y, &boundary_x, &boundary_y});
-  if (e != 0) {
-    for (Pv* coordinates : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) {
-      // Coordinates spread over more than the double range: the small ones
-      // would lose their digits to the scale of the large.
-      for (const qv::PyValue& v : *Pv::sequence_items(coordinates->value())) {
-        if (v.is(qv::PyValueKind::Float) && v.as_float() != 0.0 && below_normal(Pv(std::ldexp(v.as_float(), -e)))) {
-          return out_of_range();
-        }
-      }
-      *coordinates = times_power_of_two(*coordinates, -e);
-    }
-  }
   Pv A;
   std::vector<qv::PyValue> cell_areas;
   if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {
@@ -351,10 +375,6 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
     PV_TRY(weights);
     mean = sum(weighted_rainfall(weights, rainfall));
     PV_TRY(mean);
-  }
-  if (e != 0) {
-    areas = times_power_of_two(areas, 2 * e);
-    A = Pv(std::ldexp(A.value().as_float(), 2 * e));
   }
   return dict({{"mean", clean(mean)},
                {"areas", clean(areas)},
