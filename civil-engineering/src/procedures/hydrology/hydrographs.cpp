@@ -195,29 +195,6 @@ bool float_chopped_ordinates(const Pv& Q, const Pv& u, const Pv& depth, Pv& scal
 
 // Least squares on the convolution system, (A^T A) u = A^T Q. Negative
 // ordinates of the solution are kept: no clipping, no scaling to unit volume.
-// The exponent e of the power of two nearest the largest magnitude of a
-// List of Floats when it lies outside 1e-100 .. 1e100, where products of
-// its values would leave the double range; 0 otherwise, and for a List
-// with any other item.
-int far_scale_exponent(const Pv& values) {
-  double largest = 0.0;
-  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
-    if (!v.is(qv::PyValueKind::Float)) return 0;
-    largest = std::fmax(largest, std::fabs(v.as_float()));
-  }
-  if (!(largest > 0.0) || !std::isfinite(largest) || (1e-100 <= largest && largest <= 1e100)) return 0;
-  return std::ilogb(largest);
-}
-
-// The Floats of a List times 2^e (exactly, within the normal range).
-Pv times_power_of_two(const Pv& values, int e) {
-  std::vector<qv::PyValue> out;
-  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
-    out.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), e)) : v);
-  }
-  return list(std::move(out));
-}
-
 qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
   PV_LET(Q_given, numbers("dro", dro, Pv::none(), no(), no()));
   PV_LET(P_given, numbers("excess", excess, Pv::none(), no(), yes()));
@@ -225,7 +202,7 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
   // runoff or an excess far outside every scale, whose normal equations
   // would underflow or overflow, is solved scaled by a power of two each,
   // and the ordinates and the misfit scaled back.
-  const int eQ = far_scale_exponent(Q_given), eP = far_scale_exponent(P_given);
+  const int eQ = far_magnitude_exponent(Q_given), eP = far_magnitude_exponent(P_given);
   const Pv Q = eQ == 0 ? Q_given : times_power_of_two(Q_given, -eQ);
   const Pv P = eP == 0 ? P_given : times_power_of_two(P_given, -eP);
   PV_LET(n, len(P));

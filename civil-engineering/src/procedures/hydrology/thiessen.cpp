@@ -106,25 +106,9 @@ Pv clip_bisector(const Pv& polygon, const Pv& gxi, const Pv& gyi, const Pv& gxj,
   PV_LET(yj, scaled(gyj));
   PV_LET(dx, xj - xi);
   PV_LET(dy, yj - yi);
-  PV_LET(size, len(polygon));
-  QV_TRY(n, size.as_int());
-  std::vector<qv::PyValue> out;
-  for (int64_t i = 0; i < n; ++i) {
-    PV_LET(P, polygon[i]);
-    PV_LET(Q, polygon[(i + 1) % n]);
-    PV_LET(sP, bisector_side(scaled(P[0]), scaled(P[1]), xi, yi, xj, yj, dx, dy));
-    PV_LET(sQ, bisector_side(scaled(Q[0]), scaled(Q[1]), xi, yi, xj, yj, dx, dy));
-    QV_TRY(kept, (sP <= 0).truth());
-    if (kept) out.push_back(P.value());
-    QV_TRY(crosses,
-           or_(and_(sP < 0, [&] { return 0 < sQ; }), [&] { return and_(sQ < 0, [&] { return 0 < sP; }); }).truth());
-    if (crosses) {
-      PV_LET(t, sP / (sP - sQ));
-      PV_LET(point, tuple({P[0] + t * (Q[0] - P[0]), P[1] + t * (Q[1] - P[1])}));
-      out.push_back(std::move(point).value());
-    }
-  }
-  return list(std::move(out));
+  return clip_by_side(polygon, [&](const Pv& P) {
+    return bisector_side(scaled(P[0]), scaled(P[1]), xi, yi, xj, yj, dx, dy);
+  });
 }
 
 // polygon_area on Float corners as doubles, unit for unit: the length test,

@@ -172,25 +172,8 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   // The imbalance is a ratio of head losses: flows far outside every
   // engineering scale, and the coefficients, are scaled by powers of two
   // first, so that the head losses neither underflow nor overflow.
-  const auto scaled = [](const Pv& values, bool far_only) {
-    const std::vector<qv::PyValue>* items = Pv::sequence_items(values.value());
-    if (items == nullptr) return values;
-    double largest = 0.0;
-    for (const qv::PyValue& v : *items) {
-      if (v.is(qv::PyValueKind::Float)) largest = std::fmax(largest, std::fabs(v.as_float()));
-    }
-    if (!(largest > 0.0) || !std::isfinite(largest) || (far_only && 1e-100 <= largest && largest <= 1e100)) {
-      return values;
-    }
-    const int e = std::ilogb(largest);
-    std::vector<qv::PyValue> moved;
-    for (const qv::PyValue& v : *items) {
-      moved.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), -e)) : v);
-    }
-    return list(std::move(moved));
-  };
-  const Pv scaled_flows = scaled(flows, true);
-  const Pv scaled_ks = scaled(network->ks, false);
+  const Pv scaled_flows = times_power_of_two(flows, -far_magnitude_exponent(flows));
+  const Pv scaled_ks = times_power_of_two(network->ks, -magnitude_exponent(network->ks));
   double worst = 0.0;
   for (const std::vector<Unpacked>& items : network->loops) {
     double net_loss = 0.0;

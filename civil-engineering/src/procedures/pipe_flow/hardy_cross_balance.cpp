@@ -345,43 +345,6 @@ class NodeValues {
   std::vector<Pv> slots_;
 };
 
-// The flows scale with the demands (the head losses as their 1.852th
-// power) and every tolerance is a multiple of the total demand: a total
-// far outside every engineering scale, whose head losses would underflow
-// or overflow, is balanced with the demands scaled by 2^-e for this e, and
-// the flows scaled back (0 for an ordinary network).
-int demand_scale_exponent(const Pv& ds) {
-  const std::vector<qv::PyValue>* items = Pv::sequence_items(ds.value());
-  if (items == nullptr) return 0;
-  double total = 0.0;
-  for (const qv::PyValue& d : *items) {
-    if (!d.is(qv::PyValueKind::Float)) return 0;
-    total += d.as_float();
-  }
-  if (!(total > 0.0) || !std::isfinite(total) || (1e-100 <= total && total <= 1e100)) return 0;
-  return std::ilogb(total);
-}
-
-// The exponent of the power of two nearest the largest magnitude of a List
-// of Floats; 0 for an empty List or one with any other item.
-int largest_exponent(const Pv& values) {
-  double largest = 0.0;
-  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
-    if (!v.is(qv::PyValueKind::Float)) return 0;
-    largest = std::fmax(largest, std::fabs(v.as_float()));
-  }
-  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
-}
-
-// The Floats of a List times 2^e (exactly, within the normal range).
-Pv scaled_list(const Pv& values, int e) {
-  std::vector<qv::PyValue> out;
-  for (const qv::PyValue& v : *Pv::sequence_items(values.value())) {
-    out.push_back(v.is(qv::PyValueKind::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), e)) : v);
-  }
-  return list(std::move(out));
-}
-
 }  // namespace
 
 Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const Pv& demands,
@@ -396,10 +359,15 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   // that the flows are those of the coefficients as given), lest the head
   // losses of pipes far too short or too long underflow or overflow. The
   // head losses reported take the coefficients as given.
-  const int k_exponent = largest_exponent(ks);
-  const Pv balance_ks = k_exponent == 0 ? ks : scaled_list(ks, -k_exponent);
-  const int e = demand_scale_exponent(net[2]);
-  const Pv ds = e == 0 ? net[2] : scaled_list(net[2], -e);
+  const int k_exponent = magnitude_exponent(ks);
+  const Pv balance_ks = k_exponent == 0 ? ks : times_power_of_two(ks, -k_exponent);
+  // The flows scale with the demands (the head losses as their 1.852th
+  // power) and every tolerance is a multiple of the total demand: demands
+  // far outside every engineering scale, whose head losses would underflow
+  // or overflow, are balanced scaled by a power of two, and the flows
+  // scaled back.
+  const int e = far_magnitude_exponent(net[2]);
+  const Pv ds = e == 0 ? net[2] : times_power_of_two(net[2], -e);
   const Pv& N = net[3];
   PV_LET(search, find_loops(edges, N));
   const uint64_t reading_work = qv::work_counter_read() - work_before_reading;
@@ -503,7 +471,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   }
 
   if (e != 0) {
-    Q = scaled_list(Q, e);
+    Q = times_power_of_two(Q, e);
     scale = Pv(std::ldexp(scale.value().as_float(), e));
   }
 
