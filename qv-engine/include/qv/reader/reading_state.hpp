@@ -74,24 +74,10 @@ bool dimensionless(const Dimension& dim);
 // Inputs that take a percent number keep it; others take the fraction.
 bool meaning_takes_percent(std::string_view meaning);
 
-// The unit that the meaning of a pure-number input counts in ("friction
-// angle (degrees)", "return period (years)", "pipe lengths in m"), when it
-// names one; not "%", which the percent rules handle.
-struct MeaningUnit {
-  std::string text;
-  ParsedUnit parsed;
-};
-std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
-
 // The unit a meaning gives its input's values in brackets at its end,
 // when it is of the dimension `dim`: "Chezy coefficient (m^(1/2)/s)". A
 // bare number for such an input is in that unit, as it is conventionally
 // written without one.
 std::optional<MeaningUnit> bracket_unit(std::string_view meaning, const Dimension& dim);
-
-// A stated number with its unit in the unit of such a meaning, or nothing
-// when the unit is not of that kind.
-std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
-                                      const ParsedUnit& unit);
 
 }  // namespace qv
