@@ -3,9 +3,9 @@
 #include <string>
 
 #include "civil/model_instance.hpp"
-#include "qv/question/ask.hpp"
 #include "qv/question/index_cache.hpp"
-#include "qv/question/procedure_reader.hpp"
+#include "qv/reader/ask.hpp"
+#include "qv/reader/procedure_reader.hpp"
 #include "qv/solver/solve.hpp"
 
 // The question reader on the embedded model, with the index built before
@@ -40,7 +40,8 @@ void BM_ReadProcedure(benchmark::State& state) {
   const qv::ProcedureSpec& p = *qv::find_capability(m.procedures, "critical_depth_rectangular");
   const auto tokens =
       qv::tokenize_question("A rectangular channel with b = 3 m carries Q = 8 m^3/s. What is its critical depth?");
-  for (auto _ : state) benchmark::DoNotOptimize(qv::read_procedure(m, *index, p, tokens));
+  // The question's clause and words are made once per question, here once per reading.
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_procedure(m, *index, p, qv::question_of(tokens)));
 }
 BENCHMARK(BM_ReadProcedure);
 

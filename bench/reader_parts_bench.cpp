@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "qv/question/asked_result.hpp"
 #include "qv/question/index_cache.hpp"
-#include "qv/question/value_placement.hpp"
-#include "qv/question/value_windows.hpp"
+#include "qv/reader/asked_result.hpp"
+#include "qv/reader/single_numbers.hpp"
+#include "qv/reader/stated_lists.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/reader/value_windows.hpp"
 
 // The parts of one question reading: the three value passes, the asked
 // result and the assignment of values, with the index built before timing.
@@ -64,11 +66,11 @@ void BM_ReaderValuePasses(benchmark::State& state) {
   const qv::ProcedureSpec& p = bench_model().procedures.front();
   const auto& tokens = bench_tokens();
   for (auto _ : state) {
-    qv::ReadingState reading(tokens.size());
-    qv::assign_symbol_values(tokens, p, *index, bench_model().kinds, reading);
-    const auto lists = qv::read_stated_lists(tokens, p, reading);
-    qv::place_stated_lists(lists, tokens, p, *index, reading);
-    qv::place_single_numbers(tokens, p, *index, bench_model().kinds, reading);
+    const qv::Question question = qv::question_of(tokens);
+    qv::ReadingState reading(question, p, *index, bench_model().kinds);
+    qv::assign_symbol_values(reading);
+    qv::place_lists(reading);
+    qv::place_single_numbers(reading);
     benchmark::DoNotOptimize(reading.inputs.size());
   }
 }

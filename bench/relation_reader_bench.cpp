@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "qv/question/ask.hpp"
 #include "qv/question/capability_index.hpp"
-#include "qv/question/relation_reader.hpp"
 #include "qv/question/scoring.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/ask.hpp"
+#include "qv/reader/relation_reader.hpp"
 #include "qv/testing/relations_fixture.hpp"
 
 namespace {
@@ -25,7 +25,7 @@ void BM_ReadRelationsKineticEnergy(benchmark::State& state) {
     queries.push_back({qv::WordVariant{std::move(w), 1.0f}});
   }
   const std::vector<qv::Candidate> candidates = qv::score_capabilities(index, queries);
-  for (auto _ : state) benchmark::DoNotOptimize(qv::read_relations(model, index, tokens, candidates));
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_relations(model, index, qv::question_of(tokens), candidates));
 }
 BENCHMARK(BM_ReadRelationsKineticEnergy);
 

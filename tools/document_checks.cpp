@@ -83,11 +83,16 @@ class Converter {
     double sign = 1;
     char pending = '*';
     std::string function;
+    double function_power = 1;  // cos²(β)
     bool ok = true;
     auto operand = [&](double v) {
       if (!function.empty()) {
         v = apply(function, v);
         function.clear();
+      }
+      if (function_power != 1) {
+        v = std::pow(v, function_power);
+        function_power = 1;
       }
       if (!have_product) {
         product = sign * v;
@@ -134,6 +139,13 @@ class Converter {
           continue;
         }
         function = word;
+        continue;
+      }
+      if (tag == "^" && tag_of(arg(item, 1)) == "r" && function_names().count(arg(arg(item, 1), 1).as_string())) {
+        function = arg(arg(item, 1), 1).as_string();
+        const auto power = value(arg(item, 2), lookup);
+        if (!power) ok = false;
+        function_power = power.value_or(1);
         continue;
       }
       if (tag == "_" && tag_of(arg(item, 1)) == "r" && !symbol_of(item)) {
@@ -551,7 +563,8 @@ std::vector<std::string> power_faults(const Json& tree, std::string_view notatio
   const auto kind = [&](const Json& base) -> std::string {
     const std::string& tag = tag_of(base);
     if (convert.symbol_of(base) || tag == "i" || tag == "n" || tag == "_" || tag == "a") return "name";
-    if (tag == "r") return function_names().count(arg(base, 1).as_string()) ? "other" : "name";
+    // cos²(β): the power raises the function's value.
+    if (tag == "r") return function_names().count(arg(base, 1).as_string()) ? "call" : "name";
     if (tag == "d") return arg(base, 1).as_string();
     if (tag == "q") return "call";
     if (tag == "g" && arg(base, 1).size() == 2 && is_function_word(arg(base, 1).items()[0])) return "call";

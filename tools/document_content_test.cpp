@@ -28,8 +28,7 @@ const std::set<std::string> WITHOUT_COND_MATH = {
     "nash_sutcliffe_efficiency", "phi_index", "weibull_plotting_positions", "broad_crested_weir_discharge",
     "orifice_discharge", "direct_shear_strength_parameters", "thick_clay_layer_settlement", "grain_size_coefficients",
     "liquid_limit_flow_curve", "proctor_compaction_optimum", "consolidation_settlement_nc", "area_from_offsets",
-    "traverse_bowditch_adjustment", "earthwork_volume_end_areas", "vertical_parabolic_curve",
-    "levelling_rise_and_fall"};
+    "traverse_bowditch_adjustment", "earthwork_volume_end_areas", "levelling_rise_and_fall"};
 
 // The topics of the document in their order, each with its keys in order.
 const std::vector<std::pair<std::string, std::vector<std::string>>> TOPICS = {
@@ -112,7 +111,12 @@ TEST(DocumentNotation, ShapesOfTheTree) {
       {"V = 2 g", R"(["g",[["i","V"],["o","="],["n","2"],["s",0.17],["i","g"]]])"},
       {"Q_full = sqrt(phi S0)", R"(["g",[["_",["i","Q"],["g",[["r","full"]]]],["o","="],["q",["g",[["i","ϕ"],["_",["i","S"],["g",[["n","0"]]]]]]]]])"},
       {"0 < theta <= 180 degrees", R"(["g",[["n","0"],["o","<"],["i","θ"],["o","≤"],["n","180"],["s",0.17],["r","degrees"]]])"},
-      {"x = tan(a - b)^2", R"j(["g",[["i","x"],["o","="],["^",["g",[["r","tan"],["d","(",")",["g",[["i","a"],["o","−"],["i","b"]]]]]],["g",[["n","2"]]]]]])j"},
+      // A power of a trigonometric function raises its name, which keeps its
+      // thin space after a factor; a slanted subscript stands off the next name.
+      {"x = tan(a - b)^2", R"j(["g",[["i","x"],["o","="],["^",["r","tan"],["g",[["n","2"]]]],["d","(",")",["g",[["i","a"],["o","−"],["i","b"]]]]]])j"},
+      {"x = z cos(b)^2", R"j(["g",[["i","x"],["o","="],["i","z"],["s",0.2],["^",["r","cos"],["g",[["n","2"]]]],["d","(",")",["g",[["i","b"]]]]]])j"},
+      {"x = Df Nq", R"j(["g",[["i","x"],["o","="],["_",["i","D"],["g",[["i","f"]]]],["s",0.17],["_",["i","N"],["g",[["i","q"]]]]]])j"},
+      {"x = ln(a)^2", R"j(["g",[["i","x"],["o","="],["^",["g",[["r","ln"],["d","(",")",["g",[["i","a"]]]]]],["g",[["n","2"]]]]]])j"},
       {"y = (a + b)/2 + c", R"(["g",[["i","y"],["o","="],["f",["g",[["i","a"],["o","+"],["i","b"]]],["n","2"]],["o","+"],["i","c"]]])"},
   };
   for (const Case& c : cases) {
@@ -231,12 +235,12 @@ TEST(DocumentContent, CountsOfTheDocument) {
   if (!missing.empty()) std::printf("document-content: not written yet: %s\n", joined(missing).c_str());
   if (strict()) {
     EXPECT_EQ(eq_pieces, 723u);
-    EXPECT_EQ(cond_lists, 61u);
+    EXPECT_EQ(cond_lists, 62u);
     // The conditions are the model data's assumptions.
     EXPECT_EQ(conditions, 240u);
-    EXPECT_EQ(cond_entries, 162u);
-    EXPECT_EQ(cond_trees, 98u);
-    EXPECT_EQ(cond_nulls, 64u);
+    EXPECT_EQ(cond_entries, 164u);
+    EXPECT_EQ(cond_trees, 99u);
+    EXPECT_EQ(cond_nulls, 65u);
     EXPECT_EQ(doc.explain.size(), 87u);
   }
 }

@@ -470,6 +470,27 @@ bool ends_with_number(const std::vector<Json>& items) {
   return !items.empty() && items.back().items()[0].as_string() == "n";
 }
 
+bool is_trigonometric(std::string_view name) {
+  for (const char* f : {"sin", "cos", "tan", "sinh", "cosh", "tanh"}) {
+    if (name == f) return true;
+  }
+  return false;
+}
+
+// cos² as a power of the function's name, drawn before its bracket.
+bool raised_function(const Json& node) {
+  return tag_of(node) == "^" && tag_of(node.items()[1]) == "r" && is_trigonometric(node.items()[1].items()[1].as_string());
+}
+
+bool ends_in_subscript(const Json& node) { return tag_of(node) == "_" || tag_of(node) == "^_"; }
+
+// A name, or a name with scripts or an accent.
+bool starts_with_letter(const Json& node) {
+  const std::string& tag = tag_of(node);
+  if (tag == "i" || tag == "a") return true;
+  return (tag == "_" || tag == "^" || tag == "^_") && starts_with_letter(node.items()[1]);
+}
+
 void items_of(const Expr& e, bool script, std::vector<Json>& out) {
   switch (e.kind) {
     case Expr::Number:
@@ -509,6 +530,12 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
           out.push_back(leaf("o", "·"));
         } else if (ends_with_number(out) || e.text == "*") {
           out.push_back(space());
+        } else if (!right.empty() && raised_function(right.front())) {
+          // "z cos²(β)": the function word keeps its thin space.
+          out.push_back(space_of("0.2"));
+        } else if (!out.empty() && !right.empty() && ends_in_subscript(out.back()) && starts_with_letter(right.front())) {
+          // "γ D_f N_q": a slanted subscript would touch the next name.
+          out.push_back(space());
         }
         for (Json& item : right) out.push_back(std::move(item));
         return;
@@ -517,9 +544,15 @@ void items_of(const Expr& e, bool script, std::vector<Json>& out) {
       return;
     }
     case Expr::Power: {
+      // A power of a trigonometric function raises its name: cos²(β).
+      const Expr& raised = *e.kids[0];
+      if (raised.kind == Expr::Call && is_trigonometric(raised.text)) {
+        out.push_back(node2("^", leaf("r", raised.text), row_of(ungrouped(*e.kids[1]), true)));
+        out.push_back(delimited("(", ")", row_of(*raised.kids[0], script)));
+        return;
+      }
       // A bracketed base keeps its brackets even around a fraction: the
       // power raises the whole group.
-      const Expr& raised = *e.kids[0];
       Json base = raised.kind == Expr::Group && raised.text == "("
                       ? delimited("(", ")", row_of(*raised.kids[0], script))
                       : as_node(raised, script);

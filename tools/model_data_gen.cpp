@@ -976,7 +976,10 @@ int main(int argc, char** argv) {
   document.set("procedures", std::move(procedures));
   document.set("relations", Json::array());
   document.set("skipped", Json::array());
-  document.set("terms", read_json_file(data / "terms.json"));
+  // The reader's words of the model go with the reader terms.
+  Json terms = read_json_file(data / "terms.json");
+  terms.set("reader", read_json_file(data / "reader_words.json"));
+  document.set("terms", std::move(terms));
   document.set("version", version);
 
   write_file(argv[2], civil::model_data_text(document));

@@ -1,7 +1,7 @@
 #include "civil/ask.hpp"
 
 #include "civil/model_instance.hpp"
-#include "qv/question/ask.hpp"
+#include "qv/reader/ask.hpp"
 
 namespace civil {
 

@@ -10,8 +10,8 @@
 
 #include "civil/model_instance.hpp"
 #include "civil/question_index.hpp"
-#include "qv/question/ask.hpp"
 #include "qv/question/matching.hpp"
+#include "qv/reader/ask.hpp"
 
 // The question reader over the real model: every worked question and check
 // of the records, and questions in words.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "civil/model_instance.hpp"
-#include "qv/question/asked_result.hpp"
 #include "qv/question/tokens.hpp"
+#include "qv/reader/asked_result.hpp"
 
 // The asked result of the real records: each case depends on its own record
 // only, so it holds as records are added.

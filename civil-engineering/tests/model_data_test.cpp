@@ -14,8 +14,9 @@
 #include "civil/constants.hpp"
 #include "civil/dispatch_table.hpp"
 #include "civil/model_data.hpp"
-#include "qv/base/json.hpp"
 #include "procedures/pipe_flow/pipe_flow.hpp"
+#include "qv/base/json.hpp"
+#include "qv/question/model_words.hpp"
 #include "qv/solver/model_data.hpp"
 
 namespace {
@@ -155,8 +156,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(roles["period"], 12);
 
   const Json& terms = at(doc, "terms");
-  EXPECT_EQ(keys_of(terms), (std::vector<std::string>{"context", "implied", "kind_tags", "refine", "role_default_tags",
-                                                       "sign", "synonyms", "unsupported"}));
+  EXPECT_EQ(keys_of(terms), (std::vector<std::string>{"context", "implied", "kind_tags", "reader", "refine",
+                                                       "role_default_tags", "sign", "synonyms", "unsupported"}));
   std::set<std::string> tags;
   for (const Json& entry : at(terms, "context").items()) tags.insert(text(entry, "tag"));
   EXPECT_EQ(at(terms, "context").size(), 442u);
@@ -167,6 +168,16 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(at(terms, "role_default_tags").size(), 16u);
   EXPECT_EQ(at(terms, "sign").size(), 7u);
   EXPECT_TRUE(at(terms, "unsupported").is_array() && at(terms, "unsupported").size() == 0);
+  // The reader's words of the model, read into its index.
+  const qv::ModelWords words = qv::read_model_words(terms);
+  EXPECT_EQ(words.measures.size(), 6u);
+  EXPECT_EQ(words.stated_values.size(), 17u);
+  EXPECT_EQ(words.refused_units.size(), 22u);
+  EXPECT_EQ(words.ambiguous_units.size(), 1u);
+  EXPECT_EQ(words.place_words.size(), 12u);
+  EXPECT_EQ(words.area_sides.size(), 2u);
+  EXPECT_EQ(words.ratios.inputs.size(), 2u);
+  EXPECT_EQ(words.dropped_subscripts.size(), 1u);
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

@@ -28,7 +28,7 @@ TEST(ModelInstance, Facts) {
   EXPECT_EQ(model.version, "1.0.3");
   EXPECT_EQ(model.kinds.size(), 61u);
   EXPECT_EQ(model.labels.size(), 317u);
-  EXPECT_EQ(model.terms->members().size(), 8u);
+  EXPECT_EQ(model.terms->members().size(), 9u);
   EXPECT_TRUE(model.relations.empty());
   EXPECT_EQ(model.native_hook, &civil::dispatch_native);
   // Kinds of plain numbers are not in the kinds map; a rate per time is.

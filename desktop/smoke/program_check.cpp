@@ -5,6 +5,8 @@
 //   desktop_program_check Window <program> [screenshot.png]
 //       its window on a private Xvfb server: class, title, sizes, icon, a
 //       drawn frame, and a clean exit when the window is closed.
+//   desktop_program_check SmallScreen <program> [screenshot.png]
+//       the same on an 800 x 600 screen, which the window fits.
 //   desktop_program_check Page <program> dark|light <screenshot.png>
 //       a computed capability page in that theme: its colours on screen,
 //       and no file written under a fresh HOME and cache folder.
@@ -46,6 +48,12 @@ constexpr int WIDTH = 1320;
 constexpr int HEIGHT = 860;
 constexpr int MIN_WIDTH = 760;
 constexpr int MIN_HEIGHT = 520;
+
+// The private server's screen; the window takes its size where it fits.
+int screen_width = 1600;
+int screen_height = 1000;
+int window_width() { return std::min(WIDTH, screen_width); }
+int window_height() { return std::min(HEIGHT, screen_height); }
 constexpr int ICON_SIZE = 256;
 
 using smoke::Clock;
@@ -168,13 +176,17 @@ int check_console(const std::string& program) {
   const std::string version = TITLE + " 1.2.0 (model civil_engineering)\n";
   const std::string usage = "usage: " + PROGRAM_NAME +
                             " [--open <model>/<capability>] [--theme dark|light] "
-                            "[--ask \"question\"] | --selftest | --version\n";
+                            "[--ask \"question\"] | --selftest | --version | --help\n";
+  const std::string options =
+      "Options: --open <model>/<capability>, --theme dark|light, --ask \"question\", --selftest, --version, --help.\n";
   struct Case {
     std::vector<std::string> args;
     int exit_code;
-    std::string out;
+    std::string out;  // the first line of standard output
     std::string err;
   };
+  // Refused lines run without a display: a program that went on to its
+  // window would end with 1 and the window's message.
   const Case cases[] = {
       {{"-V"}, 0, version, ""},
       {{"--version"}, 0, version, ""},
@@ -182,15 +194,19 @@ int check_console(const std::string& program) {
       {{"--help", "--version"}, 0, version, ""},
       {{"-h"}, 0, usage, ""},
       {{"--selftest", "-h"}, 0, usage, ""},
+      {{"--theme", "blue"}, 2, "", PROGRAM_NAME + ": --theme takes dark or light, not \"blue\".\n"},
+      {{"--open"}, 2, "", PROGRAM_NAME + ": --open needs a value: --open <model>/<capability>.\n"},
+      {{"--bogus"}, 2, "", PROGRAM_NAME + ": Unknown option \"--bogus\". " + options},
+      {{"--theme", "dark", "stray"}, 2, "", PROGRAM_NAME + ": Unexpected argument \"stray\". " + options},
   };
   for (const Case& c : cases) {
     std::string name = "arguments";
     for (const std::string& arg : c.args) name += " " + arg;
-    Captured got = run_captured(program, c.args, false);
+    Captured got = run_captured(program, c.args, c.exit_code != 0);
     check(WIFEXITED(got.status) && WEXITSTATUS(got.status) == c.exit_code,
           name + ": " + describe_status(got.status) + ", want exit code " +
               std::to_string(c.exit_code));
-    check_text(name + ": standard output", got.out, c.out);
+    check_text(name + ": standard output", got.out.substr(0, got.out.find('\n') + 1), c.out);
     check_text(name + ": standard error", got.err, c.err);
   }
   return failures == 0 ? 0 : 1;
@@ -290,7 +306,7 @@ int check_selftest(const std::string& program) {
              "ASK example_questions=88 read_as_own_capability=88 (100.0%) own_in_top6=88 (100.0%)");
   check_text("MATH line", lines[4],
              "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=240 "
-             "conditions_with_typeset_math=98 failed=0");
+             "conditions_with_typeset_math=99 failed=0");
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
@@ -384,9 +400,12 @@ void check_window_properties(Display* display, Window window) {
 
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);
-  check(
-      attributes.width == WIDTH && attributes.height == HEIGHT,
-      "inner size " + std::to_string(attributes.width) + " x " + std::to_string(attributes.height));
+  check(attributes.width == window_width() && attributes.height == window_height(),
+        "inner size " + std::to_string(attributes.width) + " x " + std::to_string(attributes.height) + " on a " +
+            std::to_string(screen_width) + " x " + std::to_string(screen_height) + " screen");
+  check(attributes.x >= 0 && attributes.y >= 0 && attributes.x + attributes.width <= screen_width &&
+            attributes.y + attributes.height <= screen_height,
+        "the window lies within the screen");
 
   XSizeHints hints{};
   long supplied = 0;
@@ -424,7 +443,7 @@ int shift_of(unsigned long mask) {
 
 // A screenshot of the window; nothing while it cannot be read.
 XImage* grab(Display* display, Window window) {
-  return XGetImage(display, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+  return XGetImage(display, window, 0, 0, unsigned(window_width()), unsigned(window_height()), AllPlanes, ZPixmap);
 }
 
 bool has_colour(XImage* image, unsigned rgb) {
@@ -578,7 +597,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
     std::puts("Xvfb is missing: the window test is skipped");
     return SKIPPED;
   }
-  auto server = start_xvfb();
+  auto server = start_xvfb(std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24");
   if (!server) {
     std::fputs("FAIL: Xvfb did not start\n", stderr);
     return 1;
@@ -641,7 +660,7 @@ int check_window_on_xvfb(const std::string& program, const std::string& screensh
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window <program> [screenshot.png]\n",
+    std::fputs("usage: desktop_program_check Console|NoDisplay|SelfTest|Window|SmallScreen <program> [screenshot.png]\n",
                stderr);
     return 2;
   }
@@ -651,6 +670,11 @@ int main(int argc, char** argv) {
   if (mode == "NoDisplay") return check_no_display(program);
   if (mode == "SelfTest") return check_selftest(program);
   if (mode == "Window") return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  if (mode == "SmallScreen") {
+    screen_width = 800;
+    screen_height = 600;
+    return check_window_on_xvfb(program, argc > 3 ? argv[3] : "");
+  }
   if (mode == "Page" && argc > 4) return check_window_on_xvfb(program, argv[4], std::string(argv[3]));
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;

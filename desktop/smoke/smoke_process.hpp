@@ -83,8 +83,8 @@ inline void stop(pid_t pid, int signal) {
 // Starts a private Xvfb server that picks a free display number itself, so
 // parallel tests never meet. Gives its pid and display name. On its way to a
 // free number Xvfb logs each one in use ("server already running"); that log
-// is shown only when the server does not start.
-inline std::optional<std::pair<pid_t, std::string>> start_xvfb() {
+// is shown only when the server does not start. `screen` is WIDTHxHEIGHTxDEPTH.
+inline std::optional<std::pair<pid_t, std::string>> start_xvfb(const std::string& screen = "1600x1000x24") {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   std::FILE* log = std::tmpfile();
@@ -92,7 +92,7 @@ inline std::optional<std::pair<pid_t, std::string>> start_xvfb() {
   if (server == 0) {
     close(fds[0]);
     if (log != nullptr) dup2(fileno(log), STDERR_FILENO);
-    exec_or_die({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24",
+    exec_or_die({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                  "-nolisten", "tcp"});
   }
   close(fds[1]);

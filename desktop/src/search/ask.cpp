@@ -169,9 +169,9 @@ AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSear
 }  // namespace
 
 std::string too_long_message() {
-  return "The question is too long: the reader takes at most " + std::to_string(qv::QUESTION_CHAR_LIMIT) +
-         " characters and " + std::to_string(qv::QUESTION_TOKEN_LIMIT - 1) +
-         " words and signs. Shorten it, or search on the left.";
+  return "The question is too long to read: the reader takes up to " + std::to_string(qv::QUESTION_CHAR_LIMIT) +
+         " characters and fewer than " + std::to_string(qv::QUESTION_TOKEN_LIMIT) +
+         " words, each number and sign counting as a word. Shorten it, or search on the left.";
 }
 
 std::string typed_number_text(std::string_view text) {

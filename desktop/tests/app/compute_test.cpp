@@ -172,6 +172,21 @@ TEST(ComputeRequest, ReadsThousandsAndNamesAnyOtherComma) {
             R"({"L":{"value":1200,"unit":"m"}})");
 }
 
+// A message shown begins with a capital, but a name whose case counts is
+// kept as it is written.
+TEST(ComputeOutcomeReading, MessagesAreSentences) {
+  const CapabilityForm form = form_of({row("n", "0.015"), row("PVI", "1+00x")});
+  const std::pair<const char*, const char*> cases[] = {
+      {"cannot read PVI='1+00x': give a number and a unit of length (e.g. '3 m').",
+       "Cannot read PVI='1+00x': give a number and a unit of length (e.g. '3 m')."},
+      {"math domain error", "Math domain error"},
+      {"n must be positive.", "n must be positive."},
+      {"manning_velocity needs R.", "manning_velocity needs R."},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(desktop::page_message("INVALID_INPUT", message, form), shown);
+}
+
 TEST(ComputeOutcomeReading, AnEmptyFieldIsNamedInTheFormsWords) {
   CapabilityForm form = form_of({row("f0", ""), row("fc", "10"), row("t", "  "), row("k", "")});
   form.inputs[0].meaning = "initial infiltration capacity";
@@ -207,6 +222,10 @@ TEST(ComputeRequest, TypesTheValuesOfExplanations) {
       {"+2.5e3", "number", "2500.0"}, {"5.", "number", "5.0"},       {".5", "number", "0.5"},
       {"abc", "number", R"("abc")"}, {"1e999", "number", R"("1e999")"}, {".", "number", R"(".")"},
       {"1-2", "number", R"("1-2")"}, {"-", "number", R"("-")"},
+      // A long list shortened as people read it; a short one as typed.
+      {"1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 L/s", "vector", "\"1, 2, 3, 4, 5, \u2026 3 more, 9, 10, 11, 12, 13 L/s\""},
+      {"[1 2 3 4 5 6 7 8 9 10 11 12 13 14]", "vector", "\"[1, 2, 3, 4, 5, \u2026 4 more, 10, 11, 12, 13, 14]\""},
+      {"0, 40, 50, 30 L/s", "vector", R"("0, 40, 50, 30 L/s")"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qv::json_write(desktop::typed_input_value(row("x", c.value, "", "", c.type))), c.json) << c.value;
@@ -249,7 +268,7 @@ TEST(ComputeOutcomeReading, ShowsAnsweredOutcomesOnly) {
   EXPECT_EQ(full.lines[6].symbol, "");
   EXPECT_EQ(full.method_line, "N: E");
   EXPECT_EQ(full.assumptions, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(full.message, "m");
+  EXPECT_EQ(full.message, "M");  // as a sentence
 
   EXPECT_EQ(desktop::read_outcome(R"({"outcome":"SOLVED","name":"N","equation":"N"})", form, no_inputs, nullptr).method_line,
             "N");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -98,8 +99,40 @@ TEST(SvgRender, PixelsHaveStraightAlpha) {
   EXPECT_NEAR(p[1], 0x66, 2);
   EXPECT_NEAR(p[2], 0x99, 2);
   EXPECT_NEAR(p[3], 128, 1);
+  // A clear pixel has the card's colour, for filtering to fade towards.
   const std::uint8_t* empty = pixel(*image, 300, 300);
-  EXPECT_EQ(empty[0] + empty[1] + empty[2] + empty[3], 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(empty, empty + 4), (std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0}));
+  const auto dark = render_svg_figure(document(""), true, 1.0f);
+  ASSERT_TRUE(dark.has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(dark->pixels.begin(), dark->pixels.begin() + 4),
+            (std::vector<std::uint8_t>{0x1d, 0x1c, 0x25, 0}));
+}
+
+TEST(SvgRender, SmallerLevelsKeepThinStrokesInTheirColour) {
+  // An underscore one pixel high, drawn at a quarter of the size: it stays,
+  // in its own colour at a quarter of its alpha, not darkened by the clear
+  // pixels around it.
+  FigureImage stroke{std::vector<std::uint8_t>(4 * 4 * 4, 0), 4, 4};
+  for (std::size_t i = 0; i < stroke.pixels.size(); i += 4) std::fill_n(stroke.pixels.begin() + std::ptrdiff_t(i), 3, 0xff);
+  for (std::size_t x = 0; x < 4; ++x) {
+    const std::uint8_t colour[4] = {10, 200, 30, 255};
+    std::copy(colour, colour + 4, stroke.pixels.begin() + static_cast<std::ptrdiff_t>((4 + x) * 4));
+  }
+  const std::vector<FigureImage> levels = desktop::smaller_levels(stroke);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].width, 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(levels[0].pixels.begin(), levels[0].pixels.begin() + 4),
+            (std::vector<std::uint8_t>{10, 200, 30, 128}));
+  EXPECT_EQ(levels[1].pixels, (std::vector<std::uint8_t>{10, 200, 30, 64}));
+  // Four clear pixels stay clear in the card's colour.
+  EXPECT_EQ(std::vector<std::uint8_t>(levels[0].pixels.begin() + 8, levels[0].pixels.begin() + 12),
+            (std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0}));
+  // A figure's 1040 x 680 pixels halve ten times down to one.
+  const std::vector<FigureImage> figure = desktop::smaller_levels(FigureImage{std::vector<std::uint8_t>(1040 * 680 * 4), 1040, 680});
+  ASSERT_EQ(figure.size(), 10u);
+  EXPECT_EQ(figure[3].width, 65u);
+  EXPECT_EQ(figure[3].height, 42u);
+  EXPECT_EQ(figure.back().width * figure.back().height, 1u);
 }
 
 TEST(SvgRender, UnreadableTextsHaveNoImage) {
@@ -110,12 +143,14 @@ TEST(SvgRender, UnreadableTextsHaveNoImage) {
 
 TEST(SvgRender, DarkThemeSwapsThePaletteEverywhere) {
   const std::string svg =
-      R"(<style>.a{fill:#85828f}</style><rect fill="#7f7c8a"/><line stroke="#8a8794"/><rect fill="#85828e"/>)";
+      R"(<style>.a{fill:#6b6878;stroke:#ffffff}</style><rect fill="#66636f"/><line stroke="#8a8794"/>)"
+      R"(<text fill="#b35f00"/><rect fill="#6b6877"/>)";
   EXPECT_EQ(desktop::swap_to_dark_palette(svg),
-            R"(<style>.a{fill:#b4b1bf}</style><rect fill="#b9b6c4"/><line stroke="#a19eac"/><rect fill="#85828e"/>)");
-  const auto light = render_svg_figure(document(R"(<rect width="10" height="10" fill="#85828f"/>)"), false, 1.0f);
-  const auto dark = render_svg_figure(document(R"(<rect width="10" height="10" fill="#85828f"/>)"), true, 1.0f);
-  EXPECT_EQ(pixel(*light, 5, 5)[0], 0x85);
+            R"(<style>.a{fill:#b4b1bf;stroke:#1d1c25}</style><rect fill="#b9b6c4"/><line stroke="#a19eac"/>)"
+            R"(<text fill="#e08a1c"/><rect fill="#6b6877"/>)");
+  const auto light = render_svg_figure(document(R"(<rect width="10" height="10" fill="#6b6878"/>)"), false, 1.0f);
+  const auto dark = render_svg_figure(document(R"(<rect width="10" height="10" fill="#6b6878"/>)"), true, 1.0f);
+  EXPECT_EQ(pixel(*light, 5, 5)[0], 0x6b);
   EXPECT_EQ(pixel(*dark, 5, 5)[0], 0xb4);
 }
 

@@ -348,6 +348,11 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
     EXPECT_EQ(r.value, c.form_value) << c.value;
     EXPECT_EQ(r.unit, c.form_unit) << c.value;
   }
+  // A list's numbers too.
+  Gui gui;
+  gui.app().ask_reading = reading_of("gumbel_design_flood", {{"peaks", "237.0, 682.0, 1.5e-05", ""}, {"T", "100.0", ""}});
+  desktop::apply_ask_result(gui.app(), "civil_engineering", "gumbel_design_flood");
+  EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
 // ---- wrapped text ----------------------------------------------------------
@@ -412,6 +417,56 @@ TEST(GuiForm, LayoutRules) {
   EXPECT_EQ(desktop::value_field_width(100, with_unit), 60.0f);
 }
 
+// A list field shows the unit of its numbers and takes another after them;
+// a length that names a station takes the surveyors' notation.
+TEST(GuiForm, ListUnitsAndStations) {
+  Gui gui;
+  auto answer = [&](const std::string& symbol) {
+    desktop::start_compute(gui.app());
+    gui.host().run_all();
+    gui.frame();
+    if (!page(gui).outcome) return std::string("<none>");
+    for (const auto& line : page(gui).outcome->lines)
+      if (line.symbol == symbol) return line.digits;
+    return page(gui).outcome->message;
+  };
+  desktop::open_capability(gui.app(), "civil_engineering", "hardy_cross_network", false);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("m^3/s", "label"));
+  EXPECT_TRUE(gui.shows("mm", "label"));
+  const std::string flows = answer("flows");
+  input(page(gui), "demands").value = "0, 40, 50, 30 L/s";
+  EXPECT_EQ(answer("flows"), flows);
+
+  desktop::open_capability(gui.app(), "civil_engineering", "vertical_parabolic_curve", false);
+  gui.frame();
+  ASSERT_TRUE(gui.find("value-PVI", "field"));
+  EXPECT_EQ(gui.find("value-PVI", "field")->hint, desktop::STATION_HINT);
+  const std::string elevation = answer("elev");
+  input(page(gui), "PVI").value = "1+500";
+  input(page(gui), "x").value = "1+450";
+  EXPECT_EQ(answer("elev"), elevation);
+}
+
+// A hover text stands below its item, clear of the item's neighbours in its
+// row: Enter under Compute leaves Reset free.
+TEST(GuiForm, HoverTextsStandBelowTheirItem) {
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
+  gui.frames(2);
+  const auto* compute = gui.find("Compute", "button");
+  ASSERT_NE(compute, nullptr);
+  // Near its top right corner, where a tip beside the pointer reached Reset.
+  ImGui::GetIO().MousePos = ImVec2(compute->max.x - 2, compute->min.y + 2);
+  gui.frames(3);
+  ASSERT_TRUE(gui.shows("Enter", "hover"));
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  const auto* reset = gui.find("Reset", "button");
+  ASSERT_TRUE(tip != nullptr && reset != nullptr);
+  EXPECT_GE(tip->Pos.y, gui.find("Compute", "button")->max.y);
+  EXPECT_TRUE(tip->Pos.x + tip->Size.x <= reset->min.x || tip->Pos.y >= reset->max.y);
+}
+
 TEST(GuiForm, HintsChoicesAndBusy) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "rankine_active_thrust", false);
@@ -473,9 +528,29 @@ TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {
 
 // ---- question sections -----------------------------------------------------
 
+// The line of the inputs read: a bare number in the unit its field gives
+// it, a long list shortened.
+TEST(GuiQuestion, InputsReadLine) {
+  std::string peaks;
+  for (int i = 1; i <= 300; ++i) peaks += (i > 1 ? ", " : "") + std::to_string(i) + ".0";
+  struct Case {
+    const char* key;
+    std::vector<std::array<std::string, 3>> inputs;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, "Read from the question: b = 2 m, n = 0.3."},
+      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, "Read from the question: Q = 8 m^3/s, b = 3 m."},
+      {"gumbel_design_flood",
+       {{"peaks", peaks, ""}, {"T", "100.0", ""}},
+       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop::read_inputs_text(reading_of(c.key, c.inputs), desktop::build_capability_form(c.key)->inputs), c.line);
+}
+
 TEST(GuiQuestion, InputsReadAndAlternatives) {
   desktop::AskReading reading = reading_of("normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}});
-  EXPECT_EQ(desktop::read_inputs_text(reading), "Read from the question: b = 2 m, n = 0.3.");
 
   Gui gui;
   reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",
@@ -597,6 +672,12 @@ TEST(GuiPage, UnansweredOutcomeCopyAndNoFigureLine) {
   EXPECT_TRUE(gui.shows("Computed in " + desktop::elapsed_text(page(gui).outcome->ms) + " on this computer."));
   ASSERT_TRUE(gui.click("Copy", "button"));
   EXPECT_EQ(gui.host().clipboard, page(gui).outcome->lines.at(0).digits);
+  // It says so while the pointer stays on it.
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Copied", "button"));
+  ImGui::GetIO().MousePos = ImVec2(1, 1);
+  gui.frames(2);
+  EXPECT_FALSE(gui.shows("Copied", "button"));
   desktop::start_compute(gui.app());
   gui.frame();
   EXPECT_FALSE(gui.shows("No figure is drawn for these inputs."));
@@ -629,13 +710,14 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_FALSE(gui.shows("Not read"));
 }
 
+ImGuiWindow* scroll_area() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+  return nullptr;
+}
+
 TEST(GuiPage, EveryPageOpensAtItsTop) {
   Gui gui({}, false, 760, 520);
-  auto scroll_area = [] {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-      if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
-    return static_cast<ImGuiWindow*>(nullptr);
-  };
   auto scrolled_down = [&] {
     ImGui::SetScrollY(scroll_area(), 400);
     gui.frame();
@@ -661,6 +743,46 @@ TEST(GuiPage, EveryPageOpensAtItsTop) {
     gui.host().run_all();
     gui.frame();
   }
+}
+
+TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
+  Gui gui({}, false, 800, 600);
+  auto in_view = [&](const std::string& label) {
+    const auto* drawn = gui.find(label);
+    const ImRect shown = scroll_area()->InnerRect;
+    return drawn != nullptr && drawn->min.y >= shown.Min.y && drawn->max.y <= shown.Max.y;
+  };
+  auto computed = [&] {
+    gui.host().run_all();
+    gui.frames(3);
+  };
+  // Opened from a link, the page starts at its top, the answer below it.
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+  computed();
+  ASSERT_TRUE(gui.shows("Answer"));
+  EXPECT_EQ(scroll_area()->Scroll.y, 0.0f);
+  EXPECT_FALSE(in_view("Answer"));
+
+  gui.key(ENTER);
+  computed();
+  EXPECT_TRUE(in_view("Answer"));
+
+  ImGui::SetScrollY(scroll_area(), 0);
+  gui.frame();
+  input(page(gui), "C").value = "sixty";
+  gui.key(ENTER);
+  computed();
+  EXPECT_TRUE(in_view("An input cannot be used"));
+
+  gui.app().ask = desktop::ASK_EXAMPLE;
+  desktop::submit_question(gui.app());
+  computed();
+  EXPECT_TRUE(in_view("Answer"));
+
+  gui.app().ask = "zzqx qqq";
+  desktop::submit_question(gui.app());
+  gui.frames(2);
+  EXPECT_TRUE(in_view("Not read"));
 }
 
 // ---- per-frame update ------------------------------------------------------
@@ -749,6 +871,17 @@ TEST(GuiFrame, SidePanelWidth) {
 }
 
 // ---- program entry ---------------------------------------------------------
+
+TEST(GuiEntry, TheTopBarFitsASmallScreen) {
+  Gui gui({}, false, 800, 600);
+  gui.frames(2);
+  for (const char* button : {"QUELTA", "Ask", "About", "\xE2\x98\xBE Dark"}) {
+    const auto* drawn = gui.find(button, "button");
+    ASSERT_NE(drawn, nullptr) << button;
+    EXPECT_GE(drawn->min.x, 0.0f) << button;
+    EXPECT_LE(drawn->max.x, 800.0f - 14) << button;
+  }
+}
 
 TEST(GuiEntry, OpenAskAndTheme) {
   struct Case {
@@ -1033,6 +1166,24 @@ TEST(GuiModel, LinksWrapWithinTheirCardsAndCutRowsHover) {
   ImGui::GetIO().MousePos = ImVec2(row->min.x + 40, (row->min.y + row->max.y) * 0.5f);
   gui.frames(2);
   EXPECT_TRUE(gui.shows(longest->name, "hover"));
+  row = gui.find(longest->name, "selectable");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->hint.ends_with(" \xE2\x80\xA6")) << row->hint;
+
+  // Rows of the overview's boxes meet without sharing a line of pixels: one
+  // row answers the pointer anywhere, its name on hover and its page on a
+  // click.
+  const desktop::ui::WidgetRecord* above = nullptr;
+  int rows = 0;
+  for (const auto& record : desktop::ui::recorded()) {
+    if (record.kind != "selectable") continue;
+    if (above != nullptr && record.min.x == above->min.x) {
+      EXPECT_GE(record.min.y, above->max.y) << above->label << " / " << record.label;
+      ++rows;
+    }
+    above = &record;
+  }
+  EXPECT_GT(rows, 3);
 }
 
 // Each vertex of each draw list is reached by an index of some command (16-bit

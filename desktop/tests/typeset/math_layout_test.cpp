@@ -176,6 +176,23 @@ TEST_F(TypesetLayout, FunctionWordsGetThinSpaces) {
   EXPECT_NEAR(x_of(lay(R"~(["g", [["r",")"], ["r","ln"]]])~"), "ln"), 14, EPS);
 }
 
+TEST_F(TypesetLayout, CommasAfterFractionsAndPowersOfBrackets) {
+  // After a fraction a comma stands 0.12 em off its side pad, where it
+  // cannot read as a prime on the denominator.
+  EXPECT_NEAR(x_of(lay(R"~(["g", [["f", ["i","x"], ["i","t"]], ["p",","]]])~"), ","), 10 + 2 * 2.4f + 2.4f, EPS);
+  // After a power of a bracket it tucks under the power, 0.04 em after the
+  // bracket; what follows still starts after the power.
+  const char* power = R"~(["^", ["d","(",")",["f", ["i","x"], ["i","y"]]], ["g", [["n","1"], ["o","/"], ["n","3"]]]])~";
+  const float bracket = lay(R"~(["d","(",")",["f", ["i","x"], ["i","y"]]])~").width;
+  const float raised = lay(power).width;
+  const MathBox row = lay((std::string(R"~(["g", [)~") + power + R"~(, ["p",","], ["i","z"]]])~").c_str());
+  EXPECT_NEAR(x_of(row, ","), bracket + 0.8f, EPS);
+  EXPECT_NEAR(x_of(row, "z"), raised, EPS);
+  // A power of a name keeps its comma after the power.
+  EXPECT_NEAR(x_of(lay(R"~(["g", [["^", ["i","x"], ["n","2"]], ["p",","]]])~"), ","),
+              lay(R"~(["^", ["i","x"], ["n","2"]])~").width, EPS);
+}
+
 TEST_F(TypesetLayout, NodesThatAreNotNodesLayOutEmpty) {
   MathBox row = lay(R"~(["g", [["x", 1], 5, ["i","y"]]])~");
   EXPECT_NEAR(x_of(row, "y"), 0, EPS);

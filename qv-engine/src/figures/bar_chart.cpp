@@ -30,6 +30,30 @@ AxisScale bar_y_axis(double min, double max) {
   return y_axis(bottom - d, top + d);
 }
 
+// The share of the plot's height below the highest value text's bar end,
+// and below the lowest's: a value text and its halo then stay inside the
+// frame, with room for 20 px over a bar and 22 px under one.
+constexpr double TOP_SHARE = 1 - 20 / (PLOT_BOTTOM - PLOT_TOP);
+constexpr double BOTTOM_SHARE = 22 / (PLOT_BOTTOM - PLOT_TOP);
+
+// The axis stretched, where it must be, to hold the value texts.
+AxisScale with_value_room(AxisScale y, double min, double max) {
+  if (y.log) {
+    const double low = std::log10(y.low);
+    const double top = std::log10(max);
+    if (top - low > TOP_SHARE * (std::log10(y.high) - low)) y.high = std::pow(10.0, low + (top - low) / TOP_SHARE);
+    return y;
+  }
+  // Each stretch moves the other end's share a little; a few rounds settle.
+  for (int round = 0; round < 4; ++round) {
+    if (max > 0 && max - y.low > TOP_SHARE * (y.high - y.low)) y.high = y.low + (max - y.low) / TOP_SHARE;
+    if (min < 0 && min - y.low < BOTTOM_SHARE * (y.high - y.low)) {
+      y.low = (min - BOTTOM_SHARE * y.high) / (1 - BOTTOM_SHARE);
+    }
+  }
+  return y;
+}
+
 }  // namespace
 
 std::string bar_chart(const std::vector<std::string>& categories, const std::vector<BarSeries>& series,
@@ -49,8 +73,6 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
     }
   }
   if (categories.empty() || !any) return out;
-  const AxisScale y = bar_y_axis(min, max);
-  draw_axes(out, std::nullopt, y, x_label, y_label, note);
 
   const std::size_t n = categories.size();
   const std::size_t series_count = std::max<std::size_t>(series.size(), 1);
@@ -58,7 +80,6 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
   const double slot = 408 / static_cast<double>(n);
   const double v = std::min(0.78 * slot / s_count, 60.0);
   const std::size_t stride = std::max<std::size_t>(ceil_div(n, 14), 1);
-  const double baseline = y.log ? PLOT_BOTTOM : y.position(0);
   const bool by_series = series.size() >= 2 || highlighted.empty();
   // Value texts only where each fits over its own bar (bold 13 px type,
   // about 7.5 px a character): neighbours never run together.
@@ -69,6 +90,9 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
     }
   }
   const bool with_values = series_count * n <= 16 && 7.5 * static_cast<double>(widest) <= v + 2;
+  const AxisScale y = with_values ? with_value_room(bar_y_axis(min, max), min, max) : bar_y_axis(min, max);
+  draw_axes(out, std::nullopt, y, x_label, y_label, note);
+  const double baseline = y.log ? PLOT_BOTTOM : y.position(0);
   const std::size_t label_length = n < 9 ? 12 : 6;
   for (std::size_t h = 0; h < n; ++h) {
     const double c = (static_cast<double>(h) + 0.5) * slot + 96;

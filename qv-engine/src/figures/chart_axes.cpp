@@ -161,6 +161,79 @@ std::string fit_title(std::string_view title, std::size_t n) {
   return cut + std::string(unit);
 }
 
+namespace {
+
+// Bold 15 px axis titles: the y title runs along the document's height beside
+// the tick labels, the x title under the plot, centred on x 300.
+constexpr double TITLE_SIZE = 15;
+constexpr double Y_TITLE_LENGTH = 290;
+constexpr double X_TITLE_LENGTH = 424;
+// A y title in two lines needs tick labels of at most this many characters
+// beside it.
+constexpr std::size_t Y_TITLE_TICK_CHARS = 6;
+
+double title_width(std::string_view text) { return text_width(text, TITLE_SIZE, true); }
+
+// The title in one line, or in two split at the blank that balances them
+// best (never inside the closing unit), each at most `length` wide; none
+// when neither fits.
+std::optional<std::vector<std::string>> title_lines(std::string_view title, double length, bool two) {
+  if (title_width(title) <= length) return std::vector<std::string>{std::string(title)};
+  if (!two) return std::nullopt;
+  const std::size_t unit = title.ends_with(')') ? title.rfind(" (") : std::string_view::npos;
+  std::optional<std::vector<std::string>> best;
+  double best_width = INFINITY;
+  for (std::size_t at = title.find(' '); at != std::string_view::npos && at < unit; at = title.find(' ', at + 1)) {
+    const std::string_view first = title.substr(0, at);
+    const std::string_view second = title.substr(at + 1);
+    const double widest = std::max(title_width(first), title_width(second));
+    if (widest <= length && widest < best_width) {
+      best_width = widest;
+      best = std::vector<std::string>{std::string(first), std::string(second)};
+    }
+  }
+  if (unit != std::string_view::npos && !best) {
+    const std::string_view first = title.substr(0, unit);
+    const std::string_view second = title.substr(unit + 1);
+    if (std::max(title_width(first), title_width(second)) <= length) {
+      best = std::vector<std::string>{std::string(first), std::string(second)};
+    }
+  }
+  return best;
+}
+
+// "Flow in each pipe, positive from its first node (m^3/s)" names its
+// quantity before the comma: "Flow in each pipe (m^3/s)".
+std::string without_note(std::string_view title) {
+  const std::size_t comma = title.find(", ");
+  if (comma == std::string_view::npos) return std::string(title);
+  const std::size_t unit = title.ends_with(')') ? title.rfind(" (") : std::string_view::npos;
+  if (unit == std::string_view::npos || unit < comma) return std::string(title.substr(0, comma));
+  return std::string(title.substr(0, comma)) + std::string(title.substr(unit));
+}
+
+// Wrapped, or named without its note, before it is ever cut.
+std::vector<std::string> fitted_title(std::string_view title, double length, bool two, std::size_t chars) {
+  if (auto lines = title_lines(title, length, two)) return *lines;
+  if (auto lines = title_lines(without_note(title), length, two)) return *lines;
+  return {fit_title(title, chars)};
+}
+
+// One text element a line: `head` and `tail` surround the line's place,
+// which is the first of `places` for one line, the second and third for two.
+void write_title(std::string& out, const std::vector<std::string>& lines, std::string_view head,
+                 const std::array<const char*, 3>& places, std::string_view tail) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += head;
+    out += places[lines.size() == 1 ? 0 : i + 1];
+    out += tail;
+    append_escaped(out, lines[i]);
+    out += "</text>";
+  }
+}
+
+}  // namespace
+
 double AxisScale::position(double value) const {
   const double t =
       log ? (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low)) : (value - low) / (high - low);
@@ -189,10 +262,12 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
       out += "</text>";
     }
   }
+  std::size_t y_tick_chars = 0;
   if (y) {
     const std::vector<double> ticks = nice_ticks(*y);
     const std::vector<std::string> labels = tick_labels(ticks);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
+      y_tick_chars = std::max(y_tick_chars, plain_text::code_point_count(labels[i]));
       const double v = ticks[i];
       const double py = y->position(v);
       out += "<line class=\"qvp-g\" x1=\"96\" y1=\"";
@@ -207,15 +282,16 @@ void draw_axes(std::string& out, const std::optional<AxisScale>& x, const std::o
     }
   }
   out += "<rect class=\"qvp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  // A title in two lines moves up, or left, to keep clear of the tick
+  // labels and the document's edge.
   if (!x_label.empty()) {
-    out += "<text class=\"qvp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    append_escaped(out, fit_title(x_label, X_TITLE_CHARS));
-    out += "</text>";
+    write_title(out, fitted_title(x_label, X_TITLE_LENGTH, true, X_TITLE_CHARS), "<text class=\"qvp-l\" x=\"300.0\" y=\"",
+                {"326", "316", "333"}, "\" text-anchor=\"middle\">");
   }
   if (!y_label.empty()) {
-    out += "<text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    append_escaped(out, fit_title(y_label, 34));
-    out += "</text>";
+    write_title(out, fitted_title(y_label, Y_TITLE_LENGTH, y_tick_chars <= Y_TITLE_TICK_CHARS, 34),
+                "<text class=\"qvp-l\" transform=\"translate(", {"16", "13", "30"},
+                ",161.0) rotate(-90)\" text-anchor=\"middle\">");
   }
   write_top_note(out, note);
 }

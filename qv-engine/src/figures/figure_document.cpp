@@ -7,18 +7,22 @@
 
 namespace qv {
 
+// Texts keep 4.5:1 against the light card (#ffffff); the window swaps in the
+// dark theme's colours. Texts inside the plot stand on a halo of the card's
+// colour, which hides the grid lines and bands beneath their letters. Nodes
+// have fills of their own, dark enough for their white numbers.
 const std::string_view FIGURE_STYLESHEET =
     ".qvp-g{stroke:#8a879455;stroke-width:1}"
     ".qvp-f{fill:none;stroke:#8a8794}"
-    ".qvp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".qvp-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".qvp-t{fill:#6b6878;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".qvp-l{fill:#66636f;font-size:15px;font-weight:600}"
     ".qvp-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
     ".qvp-c2,.qvp-c3,.qvp-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
     ".qvp-c2{stroke:#18a874}"
     ".qvp-c3{stroke:#7a5cf0}"
     ".qvp-c4{stroke:#8a8794;stroke-width:1.8}"
-    ".qvp-m{fill:#e08a1c;stroke:#8a8794;stroke-width:1}"
-    ".qvp-mt{fill:#e08a1c;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".qvp-m{fill:#b35f00;stroke:#8a8794;stroke-width:1}"
+    ".qvp-mt{fill:#b35f00;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
     ".qvp-d{fill:#e0306f}"
     ".qvp-d2{fill:#18a874}"
     ".qvp-d3{fill:#7a5cf0}"
@@ -31,14 +35,17 @@ const std::string_view FIGURE_STYLESHEET =
     ".qvp-s2{fill:#18a87440}"
     ".qvp-s3{fill:#7a5cf040}"
     ".qvp-s4{fill:#8a879440}"
-    ".qvp-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
+    ".qvp-bt{fill:#66636f;font-size:13px;font-weight:600}"
     ".qvp-nt{fill:#ffffff;font-size:13px;font-weight:600}"
-    ".qvp-lt{fill:#7f7c8a;font-size:13px}"
+    ".qvp-n{fill:#6b6878}"
+    ".qvp-nf{fill:#c02a60}"
+    ".qvp-lt{fill:#66636f;font-size:13px}"
     ".qvp-k{fill:none;stroke:#8a8794;stroke-width:2}"
-    ".qvp-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".qvp-vt{fill:#0f7f55;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".qvp-hp{fill:#e0306f}"
     ".qvp-hn{fill:#7a5cf0}"
-    ".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+    ".qvp-ht{fill:#66636f;font-family:ui-monospace,Menlo,Consolas,monospace}"
+    ".qvp-mt,.qvp-bt,.qvp-vt{stroke:#ffffff;stroke-width:4px;stroke-linejoin:round;paint-order:stroke}";
 
 std::string figure_slug_base(std::string_view key) { return plain_text::replace_all(key, "_", "-"); }
 

@@ -159,12 +159,22 @@ std::string output_label(const std::vector<FigureOutput>& outputs, const SeriesR
     }
   }
   const bool unit = found && !found->unit.empty() && found->unit != "1";
-  const std::string base = found && !found->meaning.empty()
-                               ? (unit ? meaning_without_unit(found->meaning, found->unit) : found->meaning)
-                               : ref.symbol;
+  std::string base = found && !found->meaning.empty()
+                         ? (unit ? meaning_without_unit(found->meaning, found->unit) : found->meaning)
+                         : ref.symbol;
+  std::string unit_text = unit ? found->unit : std::string();
+  // "(m^3/s per cm)": the meaning's own unit says more than the kind's.
+  if (unit) {
+    const std::size_t at = base.find(" (" + found->unit + " per ");
+    const std::size_t close = at == std::string::npos ? at : base.find(')', at);
+    if (close != std::string::npos) {
+      unit_text = base.substr(at + 2, close - at - 2);
+      base = base.substr(0, at) + base.substr(close + 1);
+    }
+  }
   std::string label = truncate_text(capitalize_first(base), OUTPUT_LABEL_CHARS);
   if (ref.index) label += ", entry " + std::to_string(*ref.index + 1);
-  if (unit) label += " (" + found->unit + ")";
+  if (unit) label += " (" + unit_text + ")";
   return label;
 }
 

@@ -89,18 +89,36 @@ std::optional<AxisScale> line_chart_y_axis(const std::vector<double>& values, co
 
 namespace {
 
-// Where the band legend went: a box inside the plot for the marker's label
-// to keep clear of (none when the legend stands above the plot).
-struct LegendBox {
+// A box of the document: a text with its halo, or the band legend.
+struct Area {
   double left = 0;
   double top = 0;
   double right = 0;
   double bottom = 0;
-  bool overlaps(double l, double t, double r, double b) const { return l < right && r > left && t < bottom && b > top; }
+  bool overlaps(const Area& o) const { return left < o.right && right > o.left && top < o.bottom && bottom > o.top; }
 };
 
-double clearance(double left, double top, double right, double bottom, const std::vector<LineSeries>& series,
-                 const AxisScale& x, const AxisScale& y);
+// What a label keeps clear of: the visible parts of the curves and their
+// dots.
+struct Obstacles {
+  std::vector<std::array<double, 4>> segments;
+  std::vector<std::array<double, 3>> circles;  // centre and radius
+  // The segments that reach each cell of a grid over the plot, so that a
+  // box looks only at those near it.
+  std::vector<std::vector<std::size_t>> cells;
+
+  void add_segment(const std::array<double, 4>& segment);
+  // The least distance from the box to any of them, 0 where they meet, and
+  // never more than ROOM; once below `enough` the search stops with what it
+  // found so far.
+  double room(const Area& box, double enough = 0) const;
+};
+
+// Room beyond this counts as plenty.
+constexpr double ROOM = 12;
+
+Obstacles chart_obstacles(const std::vector<LineSeries>& series, const AxisScale& x, const AxisScale& y,
+                          bool discrete);
 
 struct Bands {
   std::vector<const std::string*> categories;  // distinct, in order of first appearance
@@ -132,9 +150,8 @@ std::vector<LegendItem> band_legend_items(const Bands& bands) {
 // leave emptiest when it cannot stand above the plot. The bands leave the
 // legend's strip of the plot free, so that its swatches lie on the
 // background and keep their colours.
-std::optional<LegendBox> draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Bands& bands,
-                                    bool legend_above, const std::vector<LineSeries>& series, const AxisScale& x,
-                                    const std::optional<AxisScale>& y) {
+std::optional<Area> draw_bands(std::string& out, const std::vector<ShadeMark>& marks, const Bands& bands,
+                               bool legend_above, const Obstacles& obstacles, const AxisScale& x) {
   const std::size_t m = legend_above ? 0 : std::min<std::size_t>(bands.categories.size(), 4);
   std::vector<std::string> names;
   double text_right = 0;
@@ -147,7 +164,7 @@ std::optional<LegendBox> draw_bands(std::string& out, const std::vector<ShadeMar
     bool right;
     bool top;
   };
-  std::optional<LegendBox> box;
+  std::optional<Area> box;
   bool top = false;
   bool right = false;
   if (m > 0) {
@@ -155,11 +172,8 @@ std::optional<LegendBox> draw_bands(std::string& out, const std::vector<ShadeMar
     for (const Corner corner : {Corner{false, false}, Corner{false, true}, Corner{true, true}, Corner{true, false}}) {
       const double left = corner.right ? PLOT_RIGHT - 8 - text_right : PLOT_LEFT + 8;
       const double box_top = corner.top ? PLOT_TOP + 4 : PLOT_BOTTOM - 4 - rows_height;
-      const LegendBox candidate{left - 4, box_top, left + text_right + 4, box_top + rows_height};
-      const double room = y ? std::min(clearance(candidate.left, candidate.top, candidate.right, candidate.bottom,
-                                                 series, x, *y),
-                                       12.0)
-                            : 12.0;
+      const Area candidate{left - 4, box_top, left + text_right + 4, box_top + rows_height};
+      const double room = obstacles.room(candidate);
       if (room > best) {
         best = room;
         box = candidate;
@@ -205,94 +219,253 @@ std::optional<LegendBox> draw_bands(std::string& out, const std::vector<ShadeMar
   return box;
 }
 
-// How far a label box stays from the drawn curves: the least distance from
-// the box to points along every segment.
-double clearance(double left, double top, double right, double bottom, const std::vector<LineSeries>& series,
-                 const AxisScale& x, const AxisScale& y) {
-  double least = INFINITY;
-  const auto visit = [&](double px, double py) {
-    const double dx = std::max({left - px, 0.0, px - right});
-    const double dy = std::max({top - py, 0.0, py - bottom});
-    least = std::min(least, std::hypot(dx, dy));
-  };
-  for (const LineSeries& s : series) {
-    const ChartPoint* previous = nullptr;
-    for (const ChartPoint& p : s.points) {
-      if (!p.present || (y.log && p.y <= 0) || (x.log && p.x <= 0)) {
-        previous = nullptr;
-        continue;
-      }
-      const double px = x.position(p.x);
-      const double py = std::clamp(y.position(p.y), PLOT_TOP, PLOT_BOTTOM);
-      if (previous) {
-        const double qx = x.position(previous->x);
-        const double qy = std::clamp(y.position(previous->y), PLOT_TOP, PLOT_BOTTOM);
-        for (int k = 1; k < 8; ++k) visit(qx + (px - qx) * k / 8, qy + (py - qy) * k / 8);
-      }
-      visit(px, py);
-      previous = &p;
+// The part of a segment inside the box, if any (Liang-Barsky).
+std::optional<std::array<double, 4>> clipped(std::array<double, 4> s, const Area& box) {
+  const double dx = s[2] - s[0];
+  const double dy = s[3] - s[1];
+  const std::array<double, 4> p = {-dx, dx, -dy, dy};
+  const std::array<double, 4> q = {s[0] - box.left, box.right - s[0], s[1] - box.top, box.bottom - s[1]};
+  double t0 = 0;
+  double t1 = 1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return std::nullopt;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    if (p[i] > 0) t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return std::nullopt;
+  return std::array<double, 4>{s[0] + t0 * dx, s[1] + t0 * dy, s[0] + t1 * dx, s[1] + t1 * dy};
+}
+
+double point_to_box(double x, double y, const Area& box) {
+  return std::hypot(std::max({box.left - x, 0.0, x - box.right}), std::max({box.top - y, 0.0, y - box.bottom}));
+}
+
+double point_to_segment(double x, double y, const std::array<double, 4>& s) {
+  const double dx = s[2] - s[0];
+  const double dy = s[3] - s[1];
+  const double length = dx * dx + dy * dy;
+  const double t = length > 0 ? std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / length, 0.0, 1.0) : 0.0;
+  return std::hypot(x - (s[0] + t * dx), y - (s[1] + t * dy));
+}
+
+constexpr double CELL = 16;
+constexpr std::size_t COLUMNS = 26;  // 408 / 16, rounded up
+constexpr std::size_t ROWS = 15;     // 234 / 16, rounded up
+
+std::size_t column_of(double x) {
+  return static_cast<std::size_t>(std::clamp((x - PLOT_LEFT) / CELL, 0.0, double(COLUMNS - 1)));
+}
+std::size_t row_of(double y) { return static_cast<std::size_t>(std::clamp((y - PLOT_TOP) / CELL, 0.0, double(ROWS - 1))); }
+
+void Obstacles::add_segment(const std::array<double, 4>& segment) {
+  if (cells.empty()) cells.resize(COLUMNS * ROWS);
+  const std::size_t index = segments.size();
+  segments.push_back(segment);
+  for (std::size_t r = row_of(std::min(segment[1], segment[3])); r <= row_of(std::max(segment[1], segment[3])); ++r) {
+    for (std::size_t c = column_of(std::min(segment[0], segment[2])); c <= column_of(std::max(segment[0], segment[2]));
+         ++c) {
+      cells[r * COLUMNS + c].push_back(index);
     }
   }
-  return least;
+}
+
+double Obstacles::room(const Area& box, double enough) const {
+  double least = ROOM;
+  for (const std::array<double, 3>& c : circles) least = std::min(least, point_to_box(c[0], c[1], box) - c[2]);
+  if (cells.empty()) return std::max(least, 0.0);
+  // A segment farther than ROOM from the box lies in no cell of the box
+  // grown by ROOM; one seen twice is only measured twice.
+  for (std::size_t r = row_of(box.top - ROOM); r <= row_of(box.bottom + ROOM) && least >= enough; ++r) {
+    for (std::size_t c = column_of(box.left - ROOM); c <= column_of(box.right + ROOM) && least >= enough; ++c) {
+      for (const std::size_t i : cells[r * COLUMNS + c]) {
+        const std::array<double, 4>& s = segments[i];
+        if (clipped(s, box)) return 0;
+        least = std::min({least, point_to_box(s[0], s[1], box), point_to_box(s[2], s[3], box),
+                          point_to_segment(box.left, box.top, s), point_to_segment(box.right, box.top, s),
+                          point_to_segment(box.left, box.bottom, s), point_to_segment(box.right, box.bottom, s)});
+      }
+    }
+  }
+  return std::max(least, 0.0);
+}
+
+Obstacles chart_obstacles(const std::vector<LineSeries>& series, const AxisScale& x, const AxisScale& y,
+                          bool discrete) {
+  Obstacles out;
+  const Area plot{PLOT_LEFT, PLOT_TOP, PLOT_RIGHT, PLOT_BOTTOM};
+  for (const LineSeries& s : series) {
+    bool pen_down = false;
+    double last_x = 0;
+    double last_y = 0;
+    std::size_t dots = 0;
+    const auto present = static_cast<std::size_t>(
+        std::count_if(s.points.begin(), s.points.end(), [](const ChartPoint& p) { return p.present; }));
+    for (const ChartPoint& p : s.points) {
+      const bool drawable = p.present && (!y.log || p.y > 0) && (!x.log || p.x > 0);
+      const double px = drawable ? x.position(p.x) : 0.0;
+      const double py = drawable ? y.position(p.y) : 0.0;
+      if (!drawable || !std::isfinite(px) || !std::isfinite(py)) {
+        pen_down = false;
+        continue;
+      }
+      if (pen_down) {
+        if (auto seen = clipped({last_x, last_y, px, py}, plot)) out.add_segment(*seen);
+      }
+      if ((discrete || present <= 12) && dots++ < 64 && point_to_box(px, py, plot) == 0) {
+        out.circles.push_back({px, py, 3});
+      }
+      pen_down = true;
+      last_x = px;
+      last_y = py;
+    }
+  }
+  return out;
+}
+
+// The marker's label in the monospaced bold 15 px type: a character's
+// advance, the cap height and descenders, the halo, and the distance of two
+// lines.
+constexpr double MARK_CHAR = 0.602 * 15;
+constexpr double MARK_ASCENT = 11;
+constexpr double MARK_DESCENT = 4;
+constexpr double MARK_HALO = 2;
+constexpr double MARK_LINE = 17;
+constexpr double MARK_STEP = 6;
+
+// The label as one line, or as two split at " at " (else at the blank
+// nearest the middle).
+std::vector<std::vector<std::string>> label_layouts(const std::string& label) {
+  std::vector<std::vector<std::string>> layouts = {{label}};
+  std::size_t split = label.rfind(" at ");
+  if (split == std::string::npos) {
+    const std::size_t middle = label.size() / 2;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      if (label[i] != ' ') continue;
+      if (split == std::string::npos ||
+          (i > middle ? i - middle : middle - i) < (split > middle ? split - middle : middle - split)) {
+        split = i;
+      }
+    }
+  }
+  if (split != std::string::npos && split > 0) layouts.push_back({label.substr(0, split), label.substr(split + 1)});
+  return layouts;
+}
+
+struct Placed {
+  std::vector<std::string> lines;
+  double x = 0;
+  double baseline = 0;
+  const char* anchor = "start";
+};
+
+// The label next to the marker where it keeps clear of the curves, the
+// dots, the marker, the band legend and the frame: at the usual place when
+// that is clear, else one line near the point, then two lines near it, then
+// either anywhere; with no clear place, the one line farthest from
+// everything.
+Placed place_marker_label(const std::string& label, double px, double py, const Obstacles& obstacles,
+                          const std::optional<Area>& legend) {
+  // Room from the curves; the marker's own circle may come nearer.
+  const auto room = [&](const Area& box, double enough) {
+    return std::min(obstacles.room(box, enough), point_to_box(px, py, box) - 3);
+  };
+  // The usual places first: beside the point, above it (below it near the
+  // top), to its right, else to its left.
+  const double w = MARK_CHAR * static_cast<double>(plain_text::code_point_count(label));
+  const double ty = py < 74 ? py + 22 : py - 10;
+  for (const bool right : {true, false}) {
+    const double left = right ? px + 10 : px - 10 - w;
+    const Area box{left - MARK_HALO, ty - MARK_ASCENT - MARK_HALO, left + w + MARK_HALO, ty + MARK_DESCENT + MARK_HALO};
+    const bool inside = box.left > PLOT_LEFT && box.right < PLOT_RIGHT && box.top > PLOT_TOP && box.bottom < PLOT_BOTTOM;
+    if (inside && !(legend && legend->overlaps(box)) && obstacles.room(box, 6) >= 6 &&
+        point_to_box(px, py, box) >= 7) {
+      return {{label}, right ? px + 10 : px - 10, ty, right ? "start" : "end"};
+    }
+  }
+  struct Candidate {
+    Area box;
+    double left;
+    double baseline;
+    double near;
+    double centre;
+  };
+  const std::vector<std::vector<std::string>> layouts = label_layouts(label);
+  std::vector<std::vector<Candidate>> candidates(layouts.size());
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    std::size_t chars = 0;
+    for (const std::string& line : layouts[k]) chars = std::max(chars, plain_text::code_point_count(line));
+    const double width = MARK_CHAR * static_cast<double>(chars);
+    const double h = MARK_ASCENT + MARK_DESCENT + MARK_LINE * static_cast<double>(layouts[k].size() - 1);
+    const double lowest_left = PLOT_LEFT + MARK_HALO + 1;
+    const double highest_left = PLOT_RIGHT - MARK_HALO - 1 - width;
+    const double top_baseline = PLOT_TOP + MARK_HALO + 1 + MARK_ASCENT;
+    const double bottom_baseline = PLOT_BOTTOM - MARK_HALO - 1 - (h - MARK_ASCENT);
+    if (highest_left < lowest_left || bottom_baseline < top_baseline) continue;
+    // A grid aligned on the point, so that a label can sit right beside it.
+    const double first_left = px - width / 2 - std::floor((px - width / 2 - lowest_left) / MARK_STEP) * MARK_STEP;
+    const double first_baseline = py - std::floor((py - top_baseline) / MARK_STEP) * MARK_STEP;
+    for (double left = first_left; left <= highest_left; left += MARK_STEP) {
+      for (double baseline = first_baseline; baseline <= bottom_baseline; baseline += MARK_STEP) {
+        const Area box{left - MARK_HALO, baseline - MARK_ASCENT - MARK_HALO, left + width + MARK_HALO,
+                       baseline - MARK_ASCENT + h + MARK_HALO};
+        if (legend && legend->overlaps(Area{box.left - 2, box.top - 2, box.right + 2, box.bottom + 2})) continue;
+        const double centre =
+            std::fabs((box.left + box.right) / 2 - px) + std::fabs((box.top + box.bottom) / 2 - py);
+        candidates[k].push_back({box, left, baseline, point_to_box(px, py, box), centre});
+      }
+    }
+    std::stable_sort(candidates[k].begin(), candidates[k].end(), [](const Candidate& a, const Candidate& b) {
+      return a.near != b.near ? a.near < b.near : a.centre < b.centre;
+    });
+  }
+  struct Tier {
+    std::size_t layout;
+    double room;
+    double reach;
+  };
+  for (const Tier tier : {Tier{0, 6, 40}, Tier{1, 6, 40}, Tier{0, 6, INFINITY}, Tier{1, 6, INFINITY},
+                          Tier{0, 2, INFINITY}, Tier{1, 2, INFINITY}}) {
+    if (tier.layout >= candidates.size()) continue;
+    for (const Candidate& c : candidates[tier.layout]) {
+      if (c.near > tier.reach) break;
+      if (room(c.box, tier.room) >= tier.room) return {layouts[tier.layout], c.left, c.baseline, "start"};
+    }
+  }
+  const Candidate* best = nullptr;
+  double best_room = -1;
+  for (const Candidate& c : candidates[0]) {
+    const double clear = room(c.box, best_room);
+    if (clear > best_room) {
+      best = &c;
+      best_room = clear;
+    }
+  }
+  if (best) return {layouts[0], best->left, best->baseline, "start"};
+  // Wider than the plot: centred on it, above or below the point.
+  return {{label}, (PLOT_LEFT + PLOT_RIGHT) / 2, py < 74 ? py + 22 : py - 10, "middle"};
 }
 
 void draw_marker(std::string& out, const ChartPoint& marker, std::string_view marker_label, const AxisScale& x,
-                 const AxisScale& y, const std::vector<LineSeries>& series, const std::optional<LegendBox>& legend) {
+                 const AxisScale& y, const Obstacles& obstacles, const std::optional<Area>& legend) {
   const double px = x.position(marker.x);
   const double py = y.position(marker.y);
-  const std::string label = truncate_text(marker_label, 40);
-  const double w = 9 * static_cast<double>(plain_text::code_point_count(label));
-  // Right or left of the point, above or below it: the place that keeps
-  // farthest from the curves, inside the plot.
-  struct Place {
-    double tx;
-    double ty;
-    const char* anchor;
-  };
-  std::vector<Place> places;
-  const double above = py - 10;
-  const double below = py + 22;
-  // Next to the point first, then stepping away from it when a curve
-  // crosses every nearer place.
-  std::vector<double> heights;
-  for (int step = 0; step < 6; ++step) {
-    heights.push_back(above - 30 * step);
-    heights.push_back(below + 30 * step);
-  }
-  heights.push_back(PLOT_TOP + 14);
-  heights.push_back(PLOT_BOTTOM - 4);
-  for (const double ty : heights) {
-    if (ty < PLOT_TOP + 14 || ty > PLOT_BOTTOM - 4) continue;
-    if (px + 10 + w <= PLOT_RIGHT) places.push_back({px + 10, ty, "start"});
-    if (px - 10 - w >= PLOT_LEFT) places.push_back({px - 10, ty, "end"});
-    places.push_back({std::clamp(px, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2), ty, "middle"});
-  }
-  if (places.empty()) places.push_back({std::clamp(px, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2), py < 74 ? below : above, "middle"});
-  const Place* best = nullptr;
-  double best_room = -1;
-  for (const Place& place : places) {
-    const double left = place.anchor[0] == 's' ? place.tx : place.anchor[0] == 'e' ? place.tx - w : place.tx - w / 2;
-    if (legend && legend->overlaps(left, place.ty - 12, left + w, place.ty + 3)) continue;
-    const double room = std::min(clearance(left, place.ty - 12, left + w, place.ty + 3, series, x, y), 12.0);
-    if (room > best_room) {
-      best = &place;
-      best_room = room;
-    }
-  }
-  if (!best) best = &places.front();
-  const double tx = best->tx;
-  const double ty = best->ty;
-  const char* anchor = best->anchor;
+  const Placed placed = place_marker_label(truncate_text(marker_label, 40), px, py, obstacles, legend);
   out += "<circle class=\"qvp-m\" cx=\"";
   append_1dec(out, px);
   out += "\" cy=\"";
   append_1dec(out, py);
   out += "\" r=\"6\"/>";
-  open_text(out, "qvp-mt", tx, ty);
-  out += " text-anchor=\"";
-  out += anchor;
-  out += '"';
-  close_text(out, label);
+  for (std::size_t i = 0; i < placed.lines.size(); ++i) {
+    open_text(out, "qvp-mt", placed.x, placed.baseline + MARK_LINE * static_cast<double>(i));
+    out += " text-anchor=\"";
+    out += placed.anchor;
+    out += '"';
+    close_text(out, placed.lines[i]);
+  }
 }
 
 }  // namespace
@@ -375,8 +548,9 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     }
     bands_above = width <= LEGEND_ROW_WIDTH;
   }
-  std::optional<LegendBox> legend;
-  if (!marks.empty()) legend = draw_bands(out, marks, bands, bands_above, series, x, y);
+  const Obstacles obstacles = y ? chart_obstacles(series, x, *y, discrete) : Obstacles{};
+  std::optional<Area> legend;
+  if (!marks.empty()) legend = draw_bands(out, marks, bands, bands_above, obstacles, x);
   draw_axes(out, x, y, x_label, y_label, note);
   if (!y) {
     if (bands_above) legend_row(out, band_items);
@@ -422,7 +596,7 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   }
   if (bands_above) legend_items.insert(legend_items.begin(), band_items.begin(), band_items.end());
   if (!legend_items.empty()) legend_row(out, legend_items);
-  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, series, legend);
+  if (marker.present && (!y->log || marker.y > 0)) draw_marker(out, marker, marker_label, x, *y, obstacles, legend);
   return out;
 }
 

@@ -231,7 +231,7 @@ std::optional<FigureDraft> graph_figure(const FigureContext& context) {
       body += "/>";
     }
     body += "<circle class=\"";
-    body += contains(filled, nodes[i]) ? "qvp-d" : "qvp-d4";
+    body += contains(filled, nodes[i]) ? "qvp-nf" : "qvp-n";
     body += '"';
     append_attribute(body, "cx", p.x);
     append_attribute(body, "cy", p.y);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv/question/orderings.hpp"
-#include "qv/question/reader_words.hpp"
 #include "question/text_chars.hpp"
+#include "qv/question/orderings.hpp"
+#include "qv/question/phrases.hpp"
 
 namespace qv {
 
@@ -176,6 +176,7 @@ CapabilityIndex build_capability_index(const Model& model) {
       if (!key.empty() && !words.empty()) index.synonyms[key] = std::move(words);
     }
   }
+  index.model_words = read_model_words(terms);
   return index;
 }
 

@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '3'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '4'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -28,9 +28,41 @@ template <class T>
 auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
-    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words] = v;
+    auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words,
+           model_words] = v;
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
-                    result_words);
+                    result_words, model_words);
+  } else if constexpr (std::is_same_v<U, ModelWords>) {
+    auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
+           place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
+           dropped_subscripts] = v;
+    return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
+                    place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
+                    reversing_words, dropped_subscripts);
+  } else if constexpr (std::is_same_v<U, StatedValueWords>) {
+    auto& [phrase, input, value, unit] = v;
+    return std::tie(phrase, input, value, unit);
+  } else if constexpr (std::is_same_v<U, SizedNouns>) {
+    auto& [nouns, units, measure] = v;
+    return std::tie(nouns, units, measure);
+  } else if constexpr (std::is_same_v<U, LayerNouns>) {
+    auto& [nouns, unit, measure] = v;
+    return std::tie(nouns, unit, measure);
+  } else if constexpr (std::is_same_v<U, AmbiguousUnit>) {
+    auto& [name, before] = v;
+    return std::tie(name, before);
+  } else if constexpr (std::is_same_v<U, TimeStepWords>) {
+    auto& [nouns, qualifiers, inputs] = v;
+    return std::tie(nouns, qualifiers, inputs);
+  } else if constexpr (std::is_same_v<U, QualifiedQuantity>) {
+    auto& [quantity, qualifier, other] = v;
+    return std::tie(quantity, qualifier, other);
+  } else if constexpr (std::is_same_v<U, RatioWords>) {
+    auto& [inputs, not_inputs, run_first_meaning, run_first_word] = v;
+    return std::tie(inputs, not_inputs, run_first_meaning, run_first_word);
+  } else if constexpr (std::is_same_v<U, DroppedSubscript>) {
+    auto& [after, letters] = v;
+    return std::tie(after, letters);
   } else if constexpr (std::is_same_v<U, IndexItem>) {
     auto& [key, name, topic, word_fields, snippets, method, kind] = v;
     return std::tie(key, name, topic, word_fields, snippets, method, kind);

@@ -7,13 +7,6 @@ namespace qv {
 // std::string and std::string_view compare through char_traits<char>, whose
 // comparison is that of unsigned bytes: UTF-8 byte order, a prefix first.
 
-void sort_readings_by_score(std::vector<Reading>& list) {
-  stable_order(list, [](const Reading& a, const Reading& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.key < b.key;
-  });
-}
-
 void sort_by_name(std::vector<std::string_view>& list) { stable_order(list, std::less<std::string_view>()); }
 
 void sort_text_pairs(std::vector<TextPair>& list) { stable_order(list, std::less<TextPair>()); }

@@ -9,6 +9,7 @@
 #include "qv/base/unicode.hpp"
 #include "qv/runtime/py_format.hpp"
 #include "qv/runtime/py_text.hpp"
+#include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/short_number.hpp"
 
@@ -51,21 +52,25 @@ std::vector<InputValue> as_text_items(const std::vector<std::string>& texts) {
   return items;
 }
 
-std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t count) {
+// `counted` names what the count is of: a text's length is in characters.
+std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t count,
+                                         std::string_view counted = "entries") {
   if (spec.min_length && count < *spec.min_length) {
-    return spec.symbol + ": needs at least " + std::to_string(*spec.min_length) + " entries, got " +
-           std::to_string(count);
+    return spec.symbol + ": needs at least " + std::to_string(*spec.min_length) + " " + std::string(counted) +
+           ", got " + std::to_string(count);
   }
   if (spec.max_length && count > *spec.max_length) {
-    return spec.symbol + ": allows at most " + std::to_string(*spec.max_length) + " entries, got " +
-           std::to_string(count);
+    return spec.symbol + ": allows at most " + std::to_string(*spec.max_length) + " " + std::string(counted) +
+           ", got " + std::to_string(count);
   }
   return std::nullopt;
 }
 
 Result<CoercedValue, CoerceFailure> coerce_text(const InputSpec& spec, const InputValue& value) {
   if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_echo_text(value));
-  if (auto failure = count_failure(spec, plain_text::code_point_count(value.as_text()))) return refuse(*failure);
+  if (auto failure = count_failure(spec, plain_text::code_point_count(value.as_text()), "characters")) {
+    return refuse(*failure);
+  }
   return CoercedValue::text(value.as_text());
 }
 
@@ -188,25 +193,96 @@ std::optional<double> json_entry_number(const Json& entry) {
   return std::nullopt;
 }
 
+// A number of a list written with a unit, in the unit the input's meaning
+// names; nothing when the unit is not of that kind or the list names none.
+std::optional<double> list_number_in_unit(std::string_view meaning, double number, std::string_view unit) {
+  if (const std::optional<MeaningUnit> own = meaning_unit(meaning)) {
+    const auto& parsed = parse_unit_cached(unit);
+    if (!parsed.ok()) return std::nullopt;
+    return in_meaning_unit(*own, number, unit, parsed.value());
+  }
+  if (unit == "%" && meaning_unit_text(meaning) == "%") return number;
+  return std::nullopt;
+}
+
+CoerceFailure list_unit_refusal(const InputSpec& spec, std::string_view unit) {
+  const std::optional<std::string> own = meaning_unit_text(spec.meaning);
+  const std::string written = str_repr(echo_text(unit));
+  if (!own) return CoerceFailure{spec.symbol + " takes plain numbers, without a unit: " + written + " is not a number"};
+  return CoerceFailure{spec.symbol + " is a list of numbers in " + *own + ": a unit written with it must be like " +
+                       *own + ", not " + written};
+}
+
+// The numbers of a list whose entries may carry units: a unit after each
+// number ("40 L/s, 50 L/s", "40L/s") or after the list ("0, 40, 50 L/s")
+// counts for the numbers written since the unit before it, and they are
+// converted to the unit the input's meaning names. An entry that is neither
+// a number nor a unit is no number.
+Result<std::vector<double>, CoerceFailure> read_list_numbers(const InputSpec& spec, const std::vector<InputValue>& items) {
+  std::vector<double> numbers;
+  numbers.reserve(items.size());
+  std::size_t unit_from = 0;  // the numbers since the last unit
+  std::size_t i = 0;
+  while (i < items.size()) {
+    const InputValue& item = items[i];
+    auto number = read_entry_number(item, spec.symbol);
+    if (number.ok()) {
+      numbers.push_back(number.value());
+      ++i;
+      continue;
+    }
+    std::optional<std::pair<double, std::string_view>> glued;
+    if (item.is_text()) glued = read_quantity_view(item, "");
+    if (glued && !glued->second.empty() && parse_unit_cached(glued->second).ok()) {
+      const auto converted = list_number_in_unit(spec.meaning, glued->first, glued->second);
+      if (!converted) return list_unit_refusal(spec, glued->second);
+      numbers.push_back(*converted);
+      unit_from = numbers.size();
+      ++i;
+      continue;
+    }
+    if (!item.is_text() || unit_from == numbers.size()) return CoerceFailure{std::move(number).error()};
+    // A unit of blanks and signs ("m^3 / s") comes in several entries.
+    std::string unit = item.as_text();
+    std::size_t end = i + 1;
+    for (; end < items.size() && items[end].is_text() && !read_entry_number(items[end], spec.symbol).ok() &&
+           !read_quantity_view(items[end], "");
+         ++end)
+      unit += " " + items[end].as_text();
+    if (!parse_unit_cached(unit).ok()) return CoerceFailure{std::move(number).error()};
+    i = end;
+    for (std::size_t k = unit_from; k < numbers.size(); ++k) {
+      const auto converted = list_number_in_unit(spec.meaning, numbers[k], unit);
+      if (!converted) return list_unit_refusal(spec, unit);
+      numbers[k] = *converted;
+    }
+    unit_from = numbers.size();
+  }
+  return numbers;
+}
+
 Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const InputValue& value) {
-  // A JSON list, the usual form, is read entry by entry in place.
+  // A JSON list of numbers, the usual form, is read entry by entry in place.
   if (value.is_json() && value.as_json().is_array()) {
     const std::vector<Json>& entries = value.as_json().items();
     std::vector<double> numbers;
     numbers.reserve(entries.size());
     for (const Json& entry : entries) {
-      if (auto direct = json_entry_number(entry)) {
-        numbers.push_back(*direct);
-        continue;
+      auto direct = json_entry_number(entry);
+      // A number beyond the double range is named as written (1e999), not
+      // as the NaN it reads as.
+      if (!direct && entry.is_number()) {
+        return refuse(spec.symbol + ": " + entry.number_text() + " is not a finite number");
       }
-      auto number = read_entry_number(input_value_from_json(entry), spec.symbol);
-      if (!number.ok()) return refuse(std::move(number).error());
-      numbers.push_back(number.value());
+      if (!direct) break;
+      numbers.push_back(*direct);
     }
-    if (spec.min_length || spec.max_length) {
-      if (auto failure = count_failure(spec, numbers.size())) return refuse(*failure);
+    if (numbers.size() == entries.size()) {
+      if (spec.min_length || spec.max_length) {
+        if (auto failure = count_failure(spec, numbers.size())) return refuse(*failure);
+      }
+      return CoercedValue::vector(std::move(numbers));
     }
-    return CoercedValue::vector(std::move(numbers));
   }
   std::vector<InputValue> items;
   if (value.is_text()) {
@@ -216,7 +292,7 @@ Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const I
     if (!listed) return refuse_without_message();
     items = std::move(*listed);
   }
-  auto numbers = read_numbers(items, spec.symbol);
+  auto numbers = read_list_numbers(spec, items);
   if (!numbers.ok()) return std::move(numbers).error();
   if (auto failure = count_failure(spec, numbers.value().size())) return refuse(*failure);
   return CoercedValue::vector(std::move(numbers).value());

@@ -51,9 +51,29 @@ std::optional<std::string> complex_text(const Json& re, const Json& im) {
          format_sig(std::fabs(imaginary), DISPLAY_DIGITS) + "i";
 }
 
+std::optional<std::string> list_text(const Json& value, bool shortened);
+
 }  // namespace
 
-std::optional<std::string> value_to_text(const Json& value) {
+std::string short_list_text(const std::vector<std::string>& entries) {
+  std::string out;
+  auto add = [&out](const std::string& entry) { out += (out.empty() ? "" : ", ") + entry; };
+  if (entries.size() <= SHORT_LIST_MOST) {
+    for (const std::string& entry : entries) add(entry);
+    return out;
+  }
+  for (std::size_t i = 0; i < SHORT_LIST_ENDS; ++i) add(entries[i]);
+  add("\u2026 " + std::to_string(entries.size() - 2 * SHORT_LIST_ENDS) + " more");
+  for (std::size_t i = entries.size() - SHORT_LIST_ENDS; i < entries.size(); ++i) add(entries[i]);
+  return out;
+}
+
+std::optional<std::string> value_to_text(const Json& value) { return list_text(value, false); }
+
+namespace {
+
+// The display text, with every list shortened when `shortened`.
+std::optional<std::string> list_text(const Json& value, bool shortened) {
   switch (value.type()) {
     case Json::Type::Null:
       return std::nullopt;
@@ -67,15 +87,16 @@ std::optional<std::string> value_to_text(const Json& value) {
     case Json::Type::String:
       return value.as_string();
     case Json::Type::Array: {
-      std::string out = "[";
-      bool first = true;
+      std::vector<std::string> entries;
+      entries.reserve(value.size());
       for (const Json& item : value.items()) {
-        auto text = value_to_text(item);
+        auto text = list_text(item, shortened);
         if (!text) return std::nullopt;
-        if (!first) out += ", ";
-        out += *text;
-        first = false;
+        entries.push_back(std::move(*text));
       }
+      if (shortened) return "[" + short_list_text(entries) + "]";
+      std::string out = "[";
+      for (std::size_t i = 0; i < entries.size(); ++i) out += (i > 0 ? ", " : "") + entries[i];
       return out + "]";
     }
     case Json::Type::Object: {
@@ -88,7 +109,7 @@ std::optional<std::string> value_to_text(const Json& value) {
       std::string out = "{";
       bool first = true;
       for (const auto& [key, member] : members) {
-        auto text = value_to_text(member);
+        auto text = list_text(member, shortened);
         if (!text) return std::nullopt;
         if (!first) out += ", ";
         out += key + ": " + *text;
@@ -99,6 +120,8 @@ std::optional<std::string> value_to_text(const Json& value) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<std::string> render_explanation(std::string_view template_text, const Json& values) {
   std::string out;
@@ -150,7 +173,7 @@ std::optional<std::string> render_explanation(std::string_view template_text, co
       continue;
     }
     const Json* value = entry->find("value");
-    auto text = value ? value_to_text(*value) : std::nullopt;
+    auto text = value ? list_text(*value, true) : std::nullopt;
     if (!text) {
       complete = false;
       continue;

@@ -136,6 +136,9 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
     return std::nullopt;
   }
   auto quantity = read_quantity_view(value, quantity_kind->unit);
+  // "1+000" reads as the number 1 and the unit "+000".
+  if (names_station(spec.meaning))
+    if (auto station = read_station_view(value, quantity_kind->unit)) quantity = station;
   if (!quantity) return unreadable_quantity_solution(name, value, *quantity_kind);
   const auto& [number, unit_text] = *quantity;
   // Most values come in the kind's own unit, or without one.

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -504,6 +506,41 @@ std::optional<std::pair<double, std::string_view>> read_quantity_view(const Inpu
   return std::pair{*number, unit.empty() ? default_unit : unit};
 }
 
+std::optional<std::pair<double, std::string_view>> read_station_view(const InputValue& value,
+                                                                     std::string_view default_unit) {
+  if (!value.is_text()) return std::nullopt;
+  const std::string_view text = plain_text::trim(value.as_text());
+  auto digits_from = [&](std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  const std::size_t plus = digits_from(0);
+  if (plus == 0 || plus >= text.size() || text[plus] != '+') return std::nullopt;
+  const std::size_t within_end = digits_from(plus + 1);
+  const std::size_t places = within_end - plus - 1;
+  if (places != 2 && places != 3) return std::nullopt;
+  std::size_t end = within_end;
+  if (end < text.size() && text[end] == '.') end = digits_from(end + 1);
+  const auto whole = plain_text::read_decimal_float(text.substr(0, plus));
+  const auto within = plain_text::read_decimal_float(text.substr(plus + 1, end - plus - 1));
+  if (!whole || !within) return std::nullopt;
+  const std::string_view unit = trim_unit_text(text.substr(end));
+  if (!unit.empty() && end < text.size() && !is_white_space(static_cast<unsigned char>(text[end])) &&
+      !(text[end] >= 'a' && text[end] <= 'z') && !(text[end] >= 'A' && text[end] <= 'Z'))
+    return std::nullopt;
+  return std::pair{*whole * (places == 2 ? 100.0 : 1000.0) + *within, unit.empty() ? default_unit : unit};
+}
+
+bool names_station(std::string_view meaning) {
+  auto starts = [&](std::string_view word) {
+    if (meaning.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if ((meaning[i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  return starts("station ") || starts("chainage ");
+}
+
 std::optional<std::pair<double, std::string>> read_quantity_text(const InputValue& value,
                                                                  std::string_view default_unit) {
   auto read = read_quantity_view(value, default_unit);
@@ -537,6 +574,54 @@ std::optional<double> read_plain_number(const InputValue& value) {
     if (c != U'e' && c != U'E' && is_alphabetic(c)) return std::nullopt;
   }
   return plain_text::read_decimal_float(text);
+}
+
+std::optional<MeaningUnit> meaning_unit(std::string_view meaning) {
+  std::string lower(meaning);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string text;
+  if (lower.find("degrees") != std::string::npos) {
+    text = "deg";
+  } else if (lower.find("years") != std::string::npos) {
+    text = "yr";
+  } else {
+    // The first " in " that a unit follows ("depth in each interval in
+    // mm"); the unit text runs to the next blank, comma or parenthesis.
+    for (std::size_t in = lower.find(" in "); in != std::string::npos; in = lower.find(" in ", in + 1)) {
+      const std::size_t from = in + 4;
+      const std::size_t to = meaning.find_first_of(" ,()", from);
+      std::string candidate(meaning.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+      if (candidate == "minutes") candidate = "min";
+      if (candidate.empty() || candidate == "%") return std::nullopt;
+      if (candidate == "a" || candidate == "an" || candidate == "the") continue;
+      if (auto parsed = parse_unit(candidate)) return MeaningUnit{candidate, parsed.value()};
+    }
+    return std::nullopt;
+  }
+  if (text.empty() || text == "%") return std::nullopt;
+  auto parsed = parse_unit(text);
+  if (!parsed) return std::nullopt;
+  return MeaningUnit{text, parsed.value()};
+}
+
+std::optional<std::string> meaning_unit_text(std::string_view meaning) {
+  if (std::optional<MeaningUnit> named = meaning_unit(meaning)) return std::move(named->text);
+  if (meaning.find("in %") != std::string_view::npos) return "%";
+  return std::nullopt;
+}
+
+std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
+                                      const ParsedUnit& unit) {
+  if (!(unit.dim == meaning.parsed.dim) || unit.offset != 0.0) return std::nullopt;
+  if (unit_text == meaning.text || unit.factor == meaning.parsed.factor) return number;
+  // A typed number holds no more than 15 digits; the conversion's last bits
+  // ("1.88 g/cm^3" as 1.8799999999999997 Mg/m^3) are no part of it.
+  const double converted = number * unit.factor / meaning.parsed.factor;
+  if (!std::isfinite(converted)) return converted;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", converted);
+  return std::strtod(text, nullptr);
 }
 
 std::optional<double> read_number_in_meaning_unit(std::string_view meaning, const InputValue& value) {

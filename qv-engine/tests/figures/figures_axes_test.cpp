@@ -137,6 +137,27 @@ TEST(FiguresAxes, DrawAxesWritesGridFrameTitlesAndNote) {
   out.clear();
   qv::draw_axes(out, std::nullopt, std::nullopt, "", std::string(35, 'y'), "");
   EXPECT_NE(out.find(">" + std::string(31, 'y') + "...</text>"), std::string::npos);
+
+  // A title too long for its axis goes in two lines, its unit kept whole,
+  // or, where two lines would not fit, names its quantity without the note
+  // after the comma.
+  const std::string flow = "Flow in each pipe, positive from its first to its second node (m^3/s)";
+  out.clear();
+  qv::draw_axes(out, qv::x_axis(0, 1), qv::y_axis(0, 1), flow, flow, "");
+  EXPECT_TRUE(out.ends_with(
+      "<text class=\"qvp-l\" x=\"300.0\" y=\"316\" text-anchor=\"middle\">Flow in each pipe, positive from</text>"
+      "<text class=\"qvp-l\" x=\"300.0\" y=\"333\" text-anchor=\"middle\">its first to its second node (m^3/s)</text>"
+      "<text class=\"qvp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">"
+      "Flow in each pipe (m^3/s)</text>"))
+      << out;
+  out.clear();
+  qv::draw_axes(out, std::nullopt, qv::y_axis(0, 1), "", "Area represented by each gauge (km^2)", "");
+  EXPECT_TRUE(out.ends_with(
+      "<text class=\"qvp-l\" transform=\"translate(13,161.0) rotate(-90)\" text-anchor=\"middle\">"
+      "Area represented by</text>"
+      "<text class=\"qvp-l\" transform=\"translate(30,161.0) rotate(-90)\" text-anchor=\"middle\">"
+      "each gauge (km^2)</text>"))
+      << out;
 }
 
 TEST(FiguresAxes, EscapeAndHeadTruncation) {

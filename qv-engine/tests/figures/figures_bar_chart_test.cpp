@@ -28,15 +28,16 @@ BarSeries ones(std::size_t n, const std::string& label = "s") {
 TEST(FiguresBarChart, TwoBarsGolden) {
   const std::string out = qv::bar_chart({"a", "b"}, {BarSeries{"s", {2.0, -1.0}}}, {}, "", "kN", "");
   std::string expected;
-  qv::draw_axes(expected, std::nullopt, qv::y_axis(-1 - 3 * 0.06, 2 + 3 * 0.06), "", "kN", "");
-  // The value of the tall bar would stand above y 55; the negative one's
-  // would stand on the frame below it, so it stands above the zero line.
+  // The axis reaches, within rounding, from -1.34375 to 2.3125: the value
+  // of the tall bar stands 20 px under the frame's top and that of the
+  // negative one under its bar, 22 px over the frame's bottom.
+  qv::draw_axes(expected, std::nullopt, qv::y_axis(-1.34375, 2.3125), "", "kN", "");
   expected +=
-      "<rect class=\"qvp-b\" x=\"168.0\" y=\"56.5\" width=\"59.0\" height=\"139.3\"/>"
-      "<text class=\"qvp-bt\" x=\"198.0\" y=\"55.0\" text-anchor=\"middle\">2</text>"
+      "<rect class=\"qvp-b\" x=\"168.0\" y=\"64.0\" width=\"59.0\" height=\"128.0\"/>"
+      "<text class=\"qvp-bt\" x=\"198.0\" y=\"60.0\" text-anchor=\"middle\">2</text>"
       "<text class=\"qvp-t\" x=\"198.0\" y=\"298\" text-anchor=\"middle\">a</text>"
-      "<rect class=\"qvp-b\" x=\"372.0\" y=\"195.8\" width=\"59.0\" height=\"69.6\"/>"
-      "<text class=\"qvp-bt\" x=\"402.0\" y=\"191.8\" text-anchor=\"middle\">-1</text>"
+      "<rect class=\"qvp-b\" x=\"372.0\" y=\"192.0\" width=\"59.0\" height=\"64.0\"/>"
+      "<text class=\"qvp-bt\" x=\"402.0\" y=\"269.0\" text-anchor=\"middle\">-1</text>"
       "<text class=\"qvp-t\" x=\"402.0\" y=\"298\" text-anchor=\"middle\">b</text>";
   EXPECT_EQ(out, expected);
 }
@@ -58,10 +59,13 @@ TEST(FiguresBarChart, EmptyAndAxisChoice) {
     const std::size_t h = log.find("height=\"", at) + 8;
     EXPECT_NEAR(std::stod(log.substr(y)) + std::stod(log.substr(h)), 278, 0.06);
   }
-  // Exactly 10000 stays linear and includes zero: a bar of 1 rises from the position of 0.
+  // Exactly 10000 stays linear and includes zero: a bar of 1 rises from the position of 0,
+  // and the tall bar ends 20 px under the frame, where its value fits.
   const std::string linear = qv::bar_chart({"a", "b"}, {BarSeries{"s", {1.0, 10000.0}}}, {}, "", "", "");
   EXPECT_NE(linear.find(">0</text>"), std::string::npos);
-  EXPECT_NE(linear.find("<rect class=\"qvp-b\" x=\"168.0\" y=\"265.4\" width=\"59.0\" height=\"0.5\"/>"),
+  EXPECT_NE(linear.find("<rect class=\"qvp-b\" x=\"168.0\" y=\"265.9\" width=\"59.0\" height=\"0.5\"/>"),
+            std::string::npos);
+  EXPECT_NE(linear.find("<rect class=\"qvp-b\" x=\"372.0\" y=\"64.0\" width=\"59.0\" height=\"201.9\"/>"),
             std::string::npos);
 
   // A zero value is a bar 0.5 high at the base line.

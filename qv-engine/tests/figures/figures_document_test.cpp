@@ -12,12 +12,13 @@ qv::FigureDraft draft(std::string title, std::string body = "", std::string capt
   return qv::FigureDraft{std::move(title), std::move(body), std::move(caption)};
 }
 
-TEST(FiguresDocument, StylesheetIsThirtyOneRules) {
-  EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1282u);
-  EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 31);
+TEST(FiguresDocument, StylesheetIsThirtyFourRules) {
+  EXPECT_EQ(qv::FIGURE_STYLESHEET.size(), 1420u);
+  EXPECT_EQ(std::count(qv::FIGURE_STYLESHEET.begin(), qv::FIGURE_STYLESHEET.end(), '}'), 34);
   EXPECT_TRUE(qv::FIGURE_STYLESHEET.starts_with(".qvp-g{stroke:#8a879455;stroke-width:1}.qvp-f{"));
-  EXPECT_TRUE(
-      qv::FIGURE_STYLESHEET.ends_with(".qvp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
+  // Texts inside the plot stand on a halo of the card's colour.
+  EXPECT_TRUE(qv::FIGURE_STYLESHEET.ends_with(
+      ".qvp-mt,.qvp-bt,.qvp-vt{stroke:#ffffff;stroke-width:4px;stroke-linejoin:round;paint-order:stroke}"));
 }
 
 TEST(FiguresDocument, FramesNumbersAndCapsTheList) {

@@ -261,9 +261,9 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
        "<text class=\"qvp-mt\" x=\"206.0\" y=\"151.0\" text-anchor=\"start\">peak</text>"},
       {at(380, 117), "peak", "<text class=\"qvp-mt\" x=\"466.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
       {at(200, 117), forty,
-       // Too wide for either side of the point, centred over it and raised
-       // clear of the line it would cross.
-       "<text class=\"qvp-mt\" x=\"296.0\" y=\"61.0\" text-anchor=\"middle\">" + forty + "</text>"},
+       // Too wide for either side of the point: the nearest place that keeps
+       // clear of the line, under it.
+       "<text class=\"qvp-mt\" x=\"133.4\" y=\"269.0\" text-anchor=\"start\">" + forty + "</text>"},
       // On the rising line the place above and to the right would cross
       // it: the label goes to the side away from the curve.
       {at(204, 117), "peak", "<text class=\"qvp-mt\" x=\"290.0\" y=\"151.0\" text-anchor=\"end\">peak</text>"},
@@ -277,6 +277,13 @@ TEST(FiguresLineChart, MarkerLabelPlacement) {
     EXPECT_TRUE(out.ends_with(c.expected)) << out.substr(out.rfind("<circle"));
     EXPECT_NE(out.find("</g><circle class=\"qvp-m\""), std::string::npos);
   }
+  // Between two steep lines no line of text fits: it goes in two lines
+  // beside them, split before " at ".
+  const std::string two = qv::line_chart({{"a", {at(100, 0), at(100, 234)}}, {"b", {at(160, 0), at(160, 234)}}}, {}, 0,
+                                         408, "", "", at(130, 117), "iterations = 14 at D[2] = 250", "", false, false);
+  EXPECT_TRUE(two.ends_with("<text class=\"qvp-mt\" x=\"266.3\" y=\"155.0\" text-anchor=\"start\">iterations = 14</text>"
+                            "<text class=\"qvp-mt\" x=\"266.3\" y=\"172.0\" text-anchor=\"start\">at D[2] = 250</text>"))
+      << two.substr(two.rfind("<circle"));
   // A marker alone gets an axis around it.
   const std::string alone = qv::line_chart({}, {}, 0, 1, "", "", at(0.5, 5), "you", "", false, false);
   EXPECT_NE(alone.find("<circle class=\"qvp-m\" cx=\"300.0\" cy=\"161.0\" r=\"6\"/>"), std::string::npos);

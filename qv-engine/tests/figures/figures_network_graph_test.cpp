@@ -40,7 +40,7 @@ TEST(FiguresNetworkGraph, APipeNetworkOnACircleWithItsHeadsUnderTheNodes) {
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->title, "The network of net (4 nodes, 5 edges)");
   EXPECT_EQ(draft->caption, "The 5 edges as given, drawn with the nodes on a circle. Under each node: its head_loss.");
-  EXPECT_NE(draft->body.find(R"(<circle class="qvp-d4" cx="300.0" cy="56.0" r="13"/>)"
+  EXPECT_NE(draft->body.find(R"(<circle class="qvp-n" cx="300.0" cy="56.0" r="13"/>)"
                              R"(<text class="qvp-nt" x="300.0" y="60.5" text-anchor="middle">1</text>)"
                              R"(<text class="qvp-vt" x="300.0" y="84.0" text-anchor="middle">0</text>)"),
             std::string::npos);

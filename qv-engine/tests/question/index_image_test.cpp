@@ -51,6 +51,20 @@ qv::Model mixed_model() {
       json(R"({"q": "Width = 2 m.", "outcome": "SOLVED", "key": "k", "inputs": {"b": "2 m"}})"),
       json(R"({"q": "Please, what's the δ-value?", "outcome": "NEEDS_INPUT"})"),
   };
+  // Reader words of every sort.
+  qv::Json terms = *model.terms;
+  terms.set("reader", json(R"({"measures": {"wide": "width"}, "measured_nouns": ["radius"],
+      "sized_nouns": [{"nouns": ["pipe"], "units": ["mm"], "measure": "diameter"}],
+      "layer_nouns": [{"nouns": ["layer"], "unit": "m", "measure": "thickness"}],
+      "stated_values": [{"phrase": "hourly", "input": "interval", "value": 1, "unit": "h"}],
+      "refused_units": ["psi"], "ambiguous_units": [{"name": "in", "before": ["of"]}], "place_words": ["below"],
+      "time_steps": {"nouns": ["step"], "qualifiers": ["time"], "inputs": ["interval"]},
+      "qualified_quantities": [{"quantity": "slope", "qualifier": "side", "other": "bed"}],
+      "area_sides": ["width", "length"], "other_quantities": ["bulk"],
+      "ratios": {"inputs": ["slope"], "not_inputs": ["angle"], "run_first_meaning": "horizontal per",
+                 "run_first_word": "side"},
+      "reversing_words": ["inject"], "dropped_subscripts": [{"after": ["σ"], "letters": ["v"]}]})"));
+  model.terms = qv::DeferredJson(std::move(terms));
   return model;
 }
 
@@ -77,6 +91,9 @@ TEST(QuestionsIndexImage, LoadsTheIndexItWasWrittenFrom) {
   EXPECT_EQ(loaded->symbols, built.symbols);
   EXPECT_EQ(loaded->signatures, built.signatures);
   EXPECT_EQ(loaded->vocabulary, built.vocabulary);
+  ASSERT_EQ(loaded->model_words.stated_values.size(), 1u);
+  EXPECT_EQ(loaded->model_words.stated_values[0].unit, "h");
+  EXPECT_EQ(loaded->model_words.dropped_subscripts[0].after, (std::vector<std::string>{"σ"}));
   ASSERT_EQ(loaded->items.size(), built.items.size());
   for (std::size_t i = 0; i < built.items.size(); ++i) {
     EXPECT_EQ(loaded->items[i].kind, built.items[i].kind);

@@ -32,22 +32,6 @@ TEST(QuestionsOrderings, HitsByScoreThenKey) {
                                       "rankine_active_thrust", "rankine_passive_thrust", "Flow", "flow"}));
 }
 
-TEST(QuestionsOrderings, ReadingsKeepTheirOrderOnFullTies) {
-  std::vector<qv::Reading> list(4);
-  const char* keys[] = {"b", "a", "b", "c"};
-  const float scores[] = {1.0f, 1.0f, 1.0f, 2.0f};
-  for (int i = 0; i < 4; ++i) {
-    list[i].key = keys[i];
-    list[i].score = scores[i];
-    list[i].unread = static_cast<std::uint64_t>(i);
-  }
-  qv::sort_readings_by_score(list);
-  EXPECT_EQ(list[0].key, "c");
-  EXPECT_EQ(list[1].key, "a");
-  EXPECT_EQ(list[2].unread, 0u);
-  EXPECT_EQ(list[3].unread, 2u);
-}
-
 TEST(QuestionsOrderings, PairsVariantsAndCounts) {
   std::vector<qv::TextPair> pairs = {{"number", "number"}, {"number", "length"}, {"vector", "number"},
                                      {"number", "length"}, {"integer", "number"}};

@@ -117,10 +117,10 @@ TEST(SolverCoerce, BooleansChoicesAndTexts) {
   qv::InputSpec words = spec_of("text");
   words.min_length = 2;
   words.max_length = 3;
-  EXPECT_EQ(failure(words, text("a")), "x: needs at least 2 entries, got 1");
+  EXPECT_EQ(failure(words, text("a")), "x: needs at least 2 characters, got 1");
   EXPECT_EQ(accepted(words, text(" a")), CoercedValue::text(" a"));
   EXPECT_EQ(accepted(words, text("\u00B5\u00B5\u00B5")), CoercedValue::text("\u00B5\u00B5\u00B5"));
-  EXPECT_EQ(failure(words, text("abcd")), "x: allows at most 3 entries, got 4");
+  EXPECT_EQ(failure(words, text("abcd")), "x: allows at most 3 characters, got 4");
   EXPECT_EQ(failure(words, InputValue::integer(12)), "x: expected text, got 12");
   EXPECT_EQ(failure(words, json("{\"a\": 1}")), "x: expected text, got {'a': 1}");
 }
@@ -153,7 +153,7 @@ TEST(SolverCoerce, Vectors) {
   EXPECT_EQ(failure(spec, text("[[1, 2]]")), "x: '[1' is not a number");
   EXPECT_EQ(failure(spec, json("[1, true]")), "x: expected a number, got True");
   EXPECT_EQ(failure(spec, json("[[1, 2]]")), "x: [1, 2] is not a number");
-  EXPECT_EQ(failure(spec, json("[1, 1e999]")), "x: nan is not a finite number");
+  EXPECT_EQ(failure(spec, json("[1, 1e999]")), "x: 1e999 is not a finite number");
   // Short entries take a quicker path; on both sides of its limits they read as parse_double reads them.
   const char* const entries[] = {"0.1", "135.01", "-0.0", "1e22", "1e23", "3e-22", "3e-23", "0.1234567890123456",
                                  "123456789012345678", "1234567890123456789", "9007199254740993", "-12.5E+2"};
@@ -179,6 +179,42 @@ TEST(SolverCoerce, Vectors) {
   spec.max_length = 3;
   EXPECT_EQ(failure(spec, text("1 2 3 4")), "x: allows at most 3 entries, got 4");
   EXPECT_EQ(failure(spec, text("1 2 3 y")), "x: 'y' is not a number");  // numbers are read first
+}
+
+// A unit after the list or after each number, converted to the unit the
+// input's meaning names; otherwise the refusal says which unit the list is in.
+TEST(SolverCoerce, VectorsWithUnits) {
+  struct Case {
+    const char* meaning;
+    InputValue value;
+    std::vector<double> numbers;
+    const char* refusal;
+  };
+  const char* demands = "demand at nodes 1..N in m^3/s (node 1, the source, takes 0)";
+  const Case cases[] = {
+      {demands, text("0, 40, 50, 30 L/s"), {0, 0.04, 0.05, 0.03}, ""},
+      {demands, text("0 L/s, 40 L/s, 50L/s, 0.03 m^3/s"), {0, 0.04, 0.05, 0.03}, ""},
+      {demands, text("40, 50 L/s, 1 m^3/s"), {0.04, 0.05, 1}, ""},
+      {demands, text("1, 2 m^3 / s"), {1, 2}, ""},
+      {demands, json(R"(["40 L/s", 50, "0.03"])"), {0.04, 50, 0.03}, ""},
+      {demands, text("0, 40 kg"), {}, "x is a list of numbers in m^3/s: a unit written with it must be like m^3/s, not 'kg'"},
+      {demands, text("L/s 1"), {}, "x: 'L/s' is not a number"},
+      {demands, text("1, 2, 3y"), {}, "x: '3y' is not a number"},
+      {"water contents in %", text("10, 12.5 %"), {10, 12.5}, ""},
+      {"water contents in %", text("10 kg"), {}, "x is a list of numbers in %: a unit written with it must be like %, not 'kg'"},
+      {"azimuths of the legs in degrees", text("90, 180 deg, 45\u00B0"), {90, 180, 45}, ""},
+      {"Hazen-Williams C of each pipe", text("120, 130 mm"), {}, "x takes plain numbers, without a unit: 'mm' is not a number"},
+  };
+  for (const Case& c : cases) {
+    qv::InputSpec spec = spec_of("vector");
+    spec.meaning = c.meaning;
+    const std::string shown = qv::input_value_text(c.value);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(failure(spec, c.value), c.refusal) << shown;
+    } else {
+      EXPECT_EQ(accepted(spec, c.value), CoercedValue::vector(c.numbers)) << shown;
+    }
+  }
 }
 
 TEST(SolverCoerce, Matrices) {

@@ -49,7 +49,9 @@ TEST(SolverExplain, RenderExplanation) {
   const qv::Json values = parse(R"({
     "inputs": {"n": {"value": 12}, "x": {"value": 2, "unit": "m"}, "one": {"value": 1.0, "unit": "1"}, "e": {"value": 60, "unit": ""},
                "big": {"value": 123456789, "unit": null}, "odd": {"value": 3, "unit": 5}, "bad": 4,
-               "none": {"value": null}, "nov": {"unit": "m"}},
+               "none": {"value": null}, "nov": {"unit": "m"},
+               "twelve": {"value": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]},
+               "peaks": {"value": [[1, 2], 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13.25], "unit": "m^3/s"}},
     "outputs": {"Q": {"value": 0.1234567, "unit": "m^3/s"}, "k": {"value": 0.1234567, "unit": "1"},
                 "x": {"value": 1e-7, "unit": "s"}}
   })");
@@ -78,6 +80,9 @@ TEST(SolverExplain, RenderExplanation) {
       {"{in:bad}", "<none>"},
       {"{x:in:n} {in:n}", "{x:in:n} 12"},
       {"{{in:n}}", "{12}"},
+      // Long lists where people read them: the ends and the count of the rest.
+      {"{in:twelve}", "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]"},
+      {"{in:peaks}", "[[1, 2], 2, 3, 4, 5, \u2026 3 more, 9, 10, 11, 12, 13.25] m^3/s"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(qv::render_explanation(c.template_text, values)), c.text) << c.template_text;
 

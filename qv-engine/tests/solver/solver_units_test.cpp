@@ -4,7 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qv/base/number_text.hpp"
@@ -322,13 +325,22 @@ TEST(SolverUnits, TableHasItsEntriesAndNoMore) {
   EXPECT_EQ(qv::normalize_unit_char(U'\u00B5'), "\u00B5");
 }
 
+// A text and the number and unit read from it.
+struct QuantityCase {
+  const char* text;
+  double number;
+  const char* unit;
+};
+
+template <class Unit>
+void expect_read(const QuantityCase& c, const std::optional<std::pair<double, Unit>>& read) {
+  ASSERT_TRUE(read.has_value()) << c.text;
+  EXPECT_EQ(read->first, c.number) << c.text;
+  EXPECT_EQ(read->second, c.unit) << c.text;
+}
+
 TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
-  struct Case {
-    const char* text;
-    double number;
-    const char* unit;
-  };
-  const Case cases[] = {
+  const QuantityCase cases[] = {
       {"3m", 3, "m"},
       {"2e3m", 2000, "m"},
       {"2em", 2, "em"},
@@ -342,12 +354,7 @@ TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
       {"1e999 m", INFINITY, "m"},
       {"6 m^3/s", 6, "m^3/s"},
   };
-  for (const Case& c : cases) {
-    auto read = qv::read_quantity_text(InputValue::text(c.text), "m");
-    ASSERT_TRUE(read.has_value()) << c.text;
-    EXPECT_EQ(read->first, c.number) << c.text;
-    EXPECT_EQ(read->second, c.unit) << c.text;
-  }
+  for (const QuantityCase& c : cases) expect_read(c, qv::read_quantity_text(InputValue::text(c.text), "m"));
   for (const char* text : {"m", "-", "+", ".", "", "  ", ".e5", "e5", "inf", "- 3"}) {
     EXPECT_FALSE(qv::read_quantity_text(InputValue::text(text), "m").has_value()) << '"' << text << '"';
   }
@@ -360,6 +367,20 @@ TEST(SolverUnits, QuantityTextSplitsNumberAndUnit) {
   EXPECT_EQ(real->first, 0.25);
   EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json(true)), "m").has_value());
   EXPECT_FALSE(qv::read_quantity_text(InputValue::json(qv::Json()), "m").has_value());
+}
+
+// Stations as surveyors write them, for inputs whose meaning names a station.
+TEST(SolverUnits, Stations) {
+  const QuantityCase cases[] = {
+      {"1+000", 1000, "m"},  {" 12+345.6 ", 12345.6, "m"}, {"0+050", 50, "m"}, {"10+00 ft", 1000, "ft"},
+      {"1+500km", 1500, "km"}, {"2+25.5", 225.5, "m"},
+  };
+  for (const QuantityCase& c : cases) expect_read(c, qv::read_station_view(InputValue::text(c.text), "m"));
+  for (const char* text : {"1000", "1+0", "1+0000", "+000", "1+000.5.3", "1 + 000", "-1+000"})
+    EXPECT_FALSE(qv::read_station_view(InputValue::text(text), "m").has_value()) << text;
+  EXPECT_TRUE(qv::names_station("station of the intersection point"));
+  EXPECT_TRUE(qv::names_station("Chainage of the intersection point (default 0)"));
+  EXPECT_FALSE(qv::names_station("reduced level of the first station (benchmark)"));
 }
 
 // Short numbers take a quicker path than parse_double: on both sides of its

@@ -5,6 +5,7 @@
 #include "civil/model.hpp"
 #include "civil/model_instance.hpp"
 #include "model_document.hpp"
+#include "qv/solver/units.hpp"
 
 namespace desktop {
 
@@ -80,6 +81,7 @@ std::optional<CapabilityForm> build_capability_form(const qv::Model& model, cons
     row.input_type = input.type.empty() ? "number" : input.type;
     row.choices = input.choices;
     row.required = input.required;
+    if (row.input_type == "vector") row.list_unit = qv::meaning_unit_text(row.meaning).value_or("");
     fill_example(cap, row);
     form.inputs.push_back(std::move(row));
   }

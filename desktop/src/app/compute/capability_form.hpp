@@ -14,6 +14,9 @@ struct FormInput {
   std::string symbol;
   std::string meaning;
   std::string si_unit;  // empty when the declared kind is not a quantity kind
+  // The unit a list's numbers are in, as its meaning names it; empty for
+  // plain numbers and for other inputs.
+  std::string list_unit;
   std::string input_type;
   std::vector<std::string> choices;
   std::string value;

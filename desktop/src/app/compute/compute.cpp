@@ -124,6 +124,9 @@ bool holds_one_number(const FormInput& row) { return row.input_type == "number" 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 qv::Json typed_value(const std::string& v, const std::string& input_type) {
+  if (input_type == "vector" || input_type == "edges") {
+    if (std::string shortened = short_list_value(v); shortened != v) return qv::Json(std::move(shortened));
+  }
   if (input_type == "boolean" && (equals_ignoring_case(v, "true") || equals_ignoring_case(v, "false"))) {
     return qv::Json(equals_ignoring_case(v, "true"));
   }
@@ -152,6 +155,26 @@ qv::Json typed_value(const std::string& v, const std::string& input_type) {
 
 }  // namespace
 
+std::string short_list_value(std::string_view list) {
+  const std::string trimmed = trim_white_space(list);
+  std::string_view inner = trimmed;
+  const bool bracketed = inner.size() >= 2 && inner.front() == '[' && inner.back() == ']';
+  if (bracketed) inner = inner.substr(1, inner.size() - 2);
+  const bool commas = inner.find_first_of(",;") != std::string_view::npos;
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start <= inner.size()) {
+    std::size_t end = commas ? inner.find_first_of(",;", start) : inner.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = inner.size();
+    const std::string entry = trim_white_space(inner.substr(start, end - start));
+    if (!entry.empty()) entries.push_back(entry);
+    start = end + 1;
+  }
+  if (entries.size() <= qv::SHORT_LIST_MOST) return std::string(list);
+  const std::string shortened = qv::short_list_text(entries);
+  return bracketed ? "[" + shortened + "]" : shortened;
+}
+
 qv::Json typed_input_value(const FormInput& row) { return typed_value(trim_white_space(row.value), row.input_type); }
 
 std::optional<std::string> without_thousands_commas(std::string_view value) {
@@ -173,8 +196,22 @@ std::optional<std::string> without_thousands_commas(std::string_view value) {
   return out + std::string(rest);
 }
 
+std::string as_sentence(std::string_view message, const std::vector<FormInput>& inputs) {
+  std::string out(message);
+  if (out.empty() || out[0] < 'a' || out[0] > 'z') return out;
+  auto name_char = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+  std::size_t end = 0;
+  while (end < out.size() && name_char(out[end])) ++end;
+  const std::string_view first(out.data(), end);
+  if (first.find('_') != std::string_view::npos) return out;
+  for (const FormInput& input : inputs)
+    if (input.symbol == first) return out;
+  out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
 std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form) {
-  if (code != "NEEDS_INPUT") return message;
+  if (code != "NEEDS_INPUT") return as_sentence(message, form.inputs);
   std::string empty;
   for (const FormInput& row : form.inputs) {
     if ((form.target && row.symbol == *form.target) || !row.required || !trim_white_space(row.value).empty()) continue;
@@ -183,7 +220,7 @@ std::string page_message(std::string_view code, const std::string& message, cons
   if (!empty.empty()) return "Fill in " + empty + ".";
   // Named by the engine alone: its sentence without the example call.
   const std::size_t example = message.find(" Example: ");
-  return example == std::string::npos ? message : message.substr(0, example);
+  return as_sentence(example == std::string::npos ? message : message.substr(0, example), form.inputs);
 }
 
 SolveRequestText build_solve_request(const CapabilityForm& form) {

@@ -48,17 +48,28 @@ struct SolveRequestText {
 SolveRequestText build_solve_request(const CapabilityForm& form);
 
 // The value of a row as an explanation shows it: a boolean, a number or the
-// text itself.
+// text itself, a long list shortened.
 qv::Json typed_input_value(const FormInput& row);
+
+// A list as a form or a question writes it ("0, 40, 50, 30 L/s", "[1-2,
+// 2-3]", "1 2 3"), shortened as people read it: the ends and the count of
+// the others. A list short enough comes back as it is.
+std::string short_list_value(std::string_view list);
 
 // A number written with its thousands grouped by commas ("1,200",
 // "-12,345.5 m"), without them; none for any other text.
 std::optional<std::string> without_thousands_commas(std::string_view value);
 
 // What the page says for an engine's outcome of a form: the outcome's own
-// message, but for inputs left empty the form's words ("Fill in f0, initial
-// infiltration capacity.") in place of the engine's, which shows a solve call.
+// message as a sentence, but for inputs left empty the form's words ("Fill
+// in f0, initial infiltration capacity.") in place of the engine's, which
+// shows a solve call.
 std::string page_message(std::string_view code, const std::string& message, const CapabilityForm& form);
+
+// A message as a sentence: its first letter in capitals, unless it begins
+// with a name whose case counts, one of `inputs`' symbols or a name with
+// "_" ("n must be positive", "manning_velocity needs ...").
+std::string as_sentence(std::string_view message, const std::vector<FormInput>& inputs);
 
 // Solves a form on the calling thread; its request text goes with it, for
 // the figures that follow on the same thread.

@@ -23,10 +23,20 @@ namespace desktop {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> DARK_PALETTE = {{
-    {"#85828f", "#b4b1bf"},
-    {"#7f7c8a", "#b9b6c4"},
+// The card a figure lies on, in the light theme and the dark one.
+constexpr std::uint8_t LIGHT_PAPER[3] = {0xff, 0xff, 0xff};
+constexpr std::uint8_t DARK_PAPER[3] = {0x1d, 0x1c, 0x25};
+
+// The figures' light colours and the dark theme's; the card's white becomes
+// the dark card, so that the halos under texts keep matching it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> DARK_PALETTE = {{
+    {"#6b6878", "#b4b1bf"},
+    {"#66636f", "#b9b6c4"},
     {"#8a8794", "#a19eac"},
+    {"#b35f00", "#e08a1c"},
+    {"#0f7f55", "#18a874"},
+    {"#c02a60", "#ff5c93"},
+    {"#ffffff", "#1d1c25"},
 }};
 
 // Generic families name the embedded faces; so does the renderer's own
@@ -219,7 +229,10 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
   if (!complete) return std::nullopt;
 
   // Cairo's ARGB32 is premultiplied, one native-endian word per pixel; each
-  // word is read whole before its bytes are written over.
+  // word is read whole before its bytes are written over. A clear pixel
+  // takes the card's colour: filtering between it and a drawn one then
+  // fades towards the card, never towards black.
+  const std::uint8_t* paper = dark ? DARK_PAPER : LIGHT_PAPER;
   std::uint8_t* out = image.pixels.data();
   const std::uint8_t* const end = out + image.pixels.size();
   for (; out != end; out += 4) {
@@ -228,7 +241,8 @@ std::optional<FigureImage> render_svg_figure(std::string_view svg, bool dark, fl
     const std::uint32_t a = word >> 24;
     const std::uint32_t rgb[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
     if (a == 0) {
-      out[0] = out[1] = out[2] = out[3] = 0;
+      std::copy(paper, paper + 3, out);
+      out[3] = 0;
       continue;
     }
     for (int c = 0; c < 3; ++c) {
@@ -262,6 +276,53 @@ std::vector<RenderedFigure> render_figure_list(std::string_view list_text, bool 
 std::vector<RenderedFigure> compute_figures(const qv::Model& (*model)(), std::string_view request_text, bool dark,
                                             float scale) {
   return render_figure_list(qv::figures_json(model(), request_text), dark, scale);
+}
+
+namespace {
+
+// Each pixel the mean of up to four, weighted by their alpha, so that
+// colours do not darken towards clear neighbours; four clear pixels give
+// their mean colour, the card's.
+FigureImage half_size(const FigureImage& image) {
+  FigureImage out;
+  out.width = image.width > 1 ? image.width / 2 : 1;
+  out.height = image.height > 1 ? image.height / 2 : 1;
+  out.pixels.resize(std::size_t(out.width) * out.height * 4);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      std::uint32_t plain[3] = {0, 0, 0};
+      for (std::uint32_t dy = 0; dy < 2; ++dy) {
+        for (std::uint32_t dx = 0; dx < 2; ++dx) {
+          const std::uint32_t sx = std::min(2 * x + dx, image.width - 1);
+          const std::uint32_t sy = std::min(2 * y + dy, image.height - 1);
+          const std::uint8_t* p = &image.pixels[(std::size_t(sy) * image.width + sx) * 4];
+          for (int c = 0; c < 3; ++c) {
+            sum[c] += std::uint32_t(p[c]) * p[3];
+            plain[c] += p[c];
+          }
+          sum[3] += p[3];
+        }
+      }
+      std::uint8_t* q = &out.pixels[(std::size_t(y) * out.width + x) * 4];
+      for (int c = 0; c < 3; ++c) {
+        q[c] = sum[3] == 0 ? static_cast<std::uint8_t>((plain[c] + 2) / 4)
+                           : static_cast<std::uint8_t>((sum[c] + sum[3] / 2) / sum[3]);
+      }
+      q[3] = static_cast<std::uint8_t>((sum[3] + 2) / 4);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<FigureImage> smaller_levels(const FigureImage& image) {
+  std::vector<FigureImage> levels;
+  for (const FigureImage* above = &image; above->width > 1 || above->height > 1; above = &levels.back()) {
+    levels.push_back(half_size(*above));
+  }
+  return levels;
 }
 
 std::vector<FigureView> upload_figure_texture(FigureTextureMaker& maker, std::vector<RenderedFigure> figures) {

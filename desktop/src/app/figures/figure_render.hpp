@@ -64,8 +64,12 @@ class FigureTexture {
   virtual void* id() const = 0;
 };
 
-// Makes textures from straight-alpha pixels: linear filtering, clamped
-// edges, no mipmaps.
+// The image halved again and again down to one pixel: the smaller levels of
+// a texture, for a figure drawn smaller than its pixels.
+std::vector<FigureImage> smaller_levels(const FigureImage& image);
+
+// Makes textures from straight-alpha pixels: linear filtering between the
+// image and its smaller levels, clamped edges.
 class FigureTextureMaker {
  public:
   virtual ~FigureTextureMaker() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,6 +16,7 @@
 #include "model_index.hpp"
 #include "open_capability.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/solver/units.hpp"
 #include "ui/ui.hpp"
 
 namespace desktop {
@@ -60,7 +62,7 @@ PageColumn page_column(float available_width) {
 bool has_unit_field(const FormInput& input) { return !input.si_unit.empty() && input.si_unit != "1"; }
 
 float value_field_width(float row_width, const FormInput& input) {
-  const float unit = has_unit_field(input) ? 96.0f : 0.0f;
+  const float unit = has_unit_field(input) || !input.list_unit.empty() ? 96.0f : 0.0f;
   return std::max(row_width - unit - 8, 60.0f);
 }
 
@@ -94,13 +96,17 @@ std::string shown_value_text(std::string_view shown) {
 
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
-std::string read_inputs_text(const AskReading& reading) {
+std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   std::string items;
   for (const auto& [symbol, value, unit] : reading.inputs) {
     if (!items.empty()) items += ", ";
-    // The reader's floats as a user types them; a value with its unit is as the question wrote it.
-    items += symbol + " = " + (unit.empty() ? typed_number_text(value) : value);
-    if (!unit.empty()) items += " " + unit;
+    // The reader's floats as a user types them, in the unit the form gives
+    // them; a value with its unit is as the question wrote it.
+    std::string shown_unit = unit;
+    for (const FormInput& input : form_inputs)
+      if (unit.empty() && input.symbol == symbol) shown_unit = has_unit_field(input) ? input.si_unit : input.list_unit;
+    items += symbol + " = " + short_list_value(unit.empty() ? typed_number_text(value) : value);
+    if (!shown_unit.empty()) items += " " + shown_unit;
   }
   return "Read from the question: " + items + ".";
 }
@@ -163,7 +169,7 @@ void form_header_ui(CapabilityForm& form) {
 }
 
 void input_field_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
-                    FormFlags& flags) {
+                    FormFlags& flags, ImU32 weak) {
   const float row = ui::avail_width();
   const float value_width = value_field_width(row, input);
   const std::string& type = input.input_type;
@@ -183,14 +189,23 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
       ui::end_combo();
     }
   } else {
+    const bool station = has_unit_field(input) && qv::names_station(input.meaning);
     const char* hint = type == "vector"   ? "e.g. 1, 2, 3"
                        : type == "matrix" ? "e.g. [[1, 2], [3, 4]]"
+                       : station          ? (input.required ? STATION_HINT : STATION_HINT_OPTIONAL)
                        : !input.required  ? "leave empty for the default"
                                           : nullptr;
     const bool focus = focus_input && *focus_input == input.symbol;
     const ui::FieldResult field =
         ui::text_field("value-" + input.symbol, &input.value, hint, value_width, ImVec2(6, 4), focus);
+    if (station) ui::hover_text(STATION_HOVER);
     if (field.lost_focus && ui::enter_pressed()) flags.compute = true;
+  }
+  if (!input.list_unit.empty()) {
+    ui::label(input.list_unit, {"", 0, weak});
+    const std::string hover = "The numbers are in " + input.list_unit +
+                              ". Another unit of the same kind may follow the list or each number.";
+    ui::hover_text(hover.c_str());
   }
   if (has_unit_field(input)) {
     const ui::FieldResult unit =
@@ -208,7 +223,7 @@ void form_rows_ui(std::size_t index, FormInput& input, const std::optional<std::
   ui::label(input.meaning + (input.required ? "" : " (optional)"), small(weak));
   ui::end_wrap_row();
   ui::begin_wrap_row();
-  input_field_ui(index, input, focus_input, flags);
+  input_field_ui(index, input, focus_input, flags, weak);
   ui::end_wrap_row();
 }
 
@@ -280,7 +295,7 @@ void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::
                         const std::vector<SearchEntry>& closest, Picked& picked) {
   ui::label("Not read", {BOLD});
   your_question_ui(ask, weak);
-  ui::label(message, {"", 0, red});
+  ui::label(as_sentence(message, {}), {"", 0, red});
   if (closest.empty()) return;
   ui::begin_wrap_row();
   ui::label("Closest capabilities:", {"", 0, weak});
@@ -291,15 +306,16 @@ void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::
 
 void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
                            ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
-                           Picked& picked) {
+                           const std::vector<FormInput>& form_inputs, Picked& picked) {
   ui::begin_wrap_row();
   ui::label("Read as:", {BOLD});
   ui::label(page_name, {BOLD, 0, accent});
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
-  if (is_own && !reading.answered && !reading.message.empty()) ui::label(reading.message, {"", 0, red});
-  if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading), small(weak));
+  if (is_own && !reading.answered && !reading.message.empty())
+    ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
+  if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
     if (!(entry.model_id == page_model && entry.key == page_key)) others.push_back(entry);
@@ -503,10 +519,22 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   ui::ButtonOptions copy;
   copy.small = true;
   copy.hover = "Copy every digit";
-  const float copy_width = ImGui::CalcTextSize("Copy").x + 8;
-  ImGui::SetCursorScreenPos(ImVec2(row_right - copy_width, row_start.y));
   ImGui::PushID(line.symbol.c_str());
-  if (ui::button("Copy", copy)) host.set_clipboard(copy_text(line));
+  // The button says it copied until the pointer leaves it.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID copied_key = ImGui::GetID("copied");
+  const bool copied = memory->GetBool(copied_key);
+  const char* copy_label = copied ? "Copied" : "Copy";
+  const float copy_width = ImGui::CalcTextSize(copy_label).x + 8;
+  ImGui::SetCursorScreenPos(ImVec2(row_right - copy_width, row_start.y));
+  if (ui::button(std::string(copy_label) + "###copy", copy)) {
+    host.set_clipboard(copy_text(line));
+    memory->SetBool(copied_key, true);
+    // Shown in a frame of its own, even when the pointer rests.
+    host.repaint();
+  } else if (copied && !ImGui::IsItemHovered()) {
+    memory->SetBool(copied_key, false);
+  }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(row_start.x, std::max(after, ImGui::GetCursorScreenPos().y)));
   if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});
@@ -584,7 +612,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       if (own || std::any_of(reading.alternatives.begin(), reading.alternatives.end(), same)) {
         card(palette, [&] {
           read_from_question_ui(model_id, page->key, page->name, palette.weak, palette.accent, palette.red, own, app.ask,
-                                reading, alternative);
+                                reading, page->form.inputs, alternative);
         });
         ui::space(10);
       }
@@ -596,6 +624,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     ui::space(10);
     if (page->outcome) {
       card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host); });
+      if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
         card(palette, [&] {
@@ -629,7 +658,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       page->form.target = page->form.default_target;
       page->filled_from_question = false;
     }
-    if (flags.compute || flags.reset) start_compute(app);
+    if (flags.compute || flags.reset) compute_in_view(app);
     if (alternative) apply_ask_result(app, alternative->first, alternative->second);
   }
   ui::space(24);

@@ -27,7 +27,9 @@ std::string elapsed_text(double ms);
 std::string outcome_heading(std::string_view code);
 std::string shown_value_text(std::string_view shown);
 std::string copy_text(const ValueLine& line);
-std::string read_inputs_text(const AskReading& reading);
+// What a question's reading put in the form, long lists shortened; a bare
+// number in the unit the form gives it.
+std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
 std::string thousands(std::size_t count);
 std::string home_counts_text(const IndexModel& record);
 std::string about_counts_text(const std::vector<IndexModel>& index);
@@ -35,6 +37,12 @@ std::size_t capability_count(const IndexModel& record);
 
 inline constexpr const char* FORM_HINT_PLAIN = "Fill in the inputs (prefilled with a worked example), then press Compute.";
 inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from your question, then press Compute.";
+// A length that names a station takes the surveyors' notation too.
+inline constexpr const char* STATION_HINT = "a station such as 1+000 (1000), or a length";
+inline constexpr const char* STATION_HINT_OPTIONAL = "leave empty for the default, or a station such as 1+000";
+inline constexpr const char* STATION_HOVER =
+    "A station as surveyors write it: 1+000 is 1000 and 12+345.6 is 12345.6 in the unit beside; "
+    "10+00 ft is 1000 ft.";
 inline constexpr const char* FORM_HINT_TARGET =
     "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
 
@@ -56,7 +64,7 @@ void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::
                         const std::vector<SearchEntry>& closest, Picked& picked);
 void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
                            ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
-                           Picked& picked);
+                           const std::vector<FormInput>& form_inputs, Picked& picked);
 
 void model_home_ui(DesktopApp& app, const Palette& palette, std::string_view model_id);
 void model_overview_section(std::string_view field, const Picked& reveal, const Picked& current, ImU32 weak,

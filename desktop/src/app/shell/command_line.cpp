@@ -4,22 +4,53 @@
 #include "model_index.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace desktop {
 
 namespace {
 
-bool any_is(const std::vector<std::string>& args, const char* a, const char* b = nullptr) {
-  return std::any_of(args.begin(), args.end(),
-                     [&](const std::string& s) { return s == a || (b != nullptr && s == b); });
+struct OptionForm {
+  std::string_view name;
+  std::string_view value;  // as the usage line writes it; empty for a switch
+  std::string_view alias;
+  std::string_view what;
+
+  std::string form() const { return std::string(name) + (value.empty() ? "" : " ") + std::string(value); }
+};
+
+// Every option, in the order of the usage line.
+constexpr std::array<OptionForm, 6> OPTIONS{{
+    {"--open", "<model>/<capability>", "", "open a capability, computed at once, or a model's page"},
+    {"--theme", "dark|light", "", "the window's theme (without it, the system's)"},
+    {"--ask", "\"question\"", "", "answer a question in words (--open is then not used)"},
+    {"--selftest", "", "", "compute every worked example and print the report"},
+    {"--version", "", "-V", "print the version"},
+    {"--help", "", "-h", "print this help"},
+}};
+
+bool any_is(const std::vector<std::string>& args, const char* a, const char* b) {
+  return std::any_of(args.begin(), args.end(), [&](const std::string& s) { return s == a || s == b; });
 }
 
-// The value is the argument right after the first occurrence of the option,
-// whatever it is.
-std::optional<std::string> option_value(const std::vector<std::string>& args, const char* option) {
-  auto it = std::find(args.begin(), args.end(), option);
-  if (it == args.end() || it + 1 == args.end()) return std::nullopt;
-  return *(it + 1);
+const OptionForm* option_named(std::string_view name) {
+  for (const OptionForm& option : OPTIONS)
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
+  return nullptr;
+}
+
+std::string options_list() {
+  std::string list;
+  for (const OptionForm& option : OPTIONS) list += (list.empty() ? "" : ", ") + option.form();
+  return list;
+}
+
+LaunchDecision refused(const std::string& why) {
+  LaunchDecision decision;
+  decision.action = LaunchAction::Refuse;
+  decision.refusal = program_name() + ": " + why + "\n";
+  return decision;
 }
 
 }  // namespace
@@ -28,14 +59,40 @@ LaunchDecision decide_launch(const std::vector<std::string>& args) {
   LaunchDecision decision;
   if (any_is(args, "-V", "--version")) {
     decision.action = LaunchAction::Version;
-  } else if (any_is(args, "-h", "--help")) {
+    return decision;
+  }
+  if (any_is(args, "-h", "--help")) {
     decision.action = LaunchAction::Usage;
-  } else if (any_is(args, "--selftest")) {
+    return decision;
+  }
+  bool selftest = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--selftest") {
+      selftest = true;
+      continue;
+    }
+    std::optional<std::string>* slot = arg == "--open"    ? &decision.options.open
+                                       : arg == "--theme" ? &decision.options.theme
+                                       : arg == "--ask"   ? &decision.options.ask
+                                                          : nullptr;
+    if (slot == nullptr) {
+      const bool option_like = arg.size() > 1 && arg[0] == '-';
+      return refused((option_like ? "Unknown option \"" : "Unexpected argument \"") + arg +
+                     "\". Options: " + options_list() + ".");
+    }
+    // An option in the place of the value means the value was left out.
+    if (i + 1 == args.size() || option_named(args[i + 1]) != nullptr)
+      return refused(arg + " needs a value: " + option_named(arg)->form() + ".");
+    const std::string& value = args[++i];
+    if (arg == "--theme" && value != "dark" && value != "light")
+      return refused("--theme takes dark or light, not \"" + value + "\".");
+    // Given twice, the first one counts.
+    if (!*slot) *slot = value;
+  }
+  if (selftest) {
     decision.action = LaunchAction::SelfTest;
-  } else {
-    decision.options.open = option_value(args, "--open");
-    decision.options.theme = option_value(args, "--theme");
-    decision.options.ask = option_value(args, "--ask");
+    decision.options = {};
   }
   return decision;
 }
@@ -45,8 +102,19 @@ std::string version_line() {
 }
 
 std::string usage_line() {
-  return "usage: " + program_name() +
-         " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | --version\n";
+  std::string text = "usage: " + program_name() +
+                     " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | "
+                     "--version | --help\n";
+  auto column = [](const OptionForm& option) {
+    return (option.alias.empty() ? "" : std::string(option.alias) + ", ") + option.form();
+  };
+  std::size_t width = 0;
+  for (const OptionForm& option : OPTIONS) width = std::max(width, column(option).size());
+  for (const OptionForm& option : OPTIONS) {
+    const std::string shown = column(option);
+    text += "  " + shown + std::string(width + 2 - shown.size(), ' ') + std::string(option.what) + "\n";
+  }
+  return text;
 }
 
 std::optional<std::string> console_answer(LaunchAction action) {

@@ -122,14 +122,35 @@ GLuint upload_font_texture() {
   return texture;
 }
 
-// Frames are drawn into an image of their own and copied to the window, so
-// that a frame which changes one small part (a caret that shows or hides)
-// draws only that part: a software renderer spends tens of milliseconds on
-// a whole window. Without the framebuffer functions every frame is drawn
-// whole, straight into the window.
+// The two EGL names the shell needs, without the EGL headers: GLFW made the
+// context and hands out the function.
+extern "C" void* glfwGetEGLDisplay(void);
+extern "C" void* glfwGetEGLSurface(GLFWwindow* window);
+constexpr int EGL_SWAP_BEHAVIOR = 0x3093;
+constexpr int EGL_BUFFER_PRESERVED = 0x3094;
+
+// Asks EGL to keep the window's back buffer as it was from one frame to the
+// next; false when the window's context is not EGL's or its configuration
+// cannot.
+bool keep_back_buffer(GLFWwindow* window) {
+  using SurfaceAttrib = unsigned (*)(void*, void*, std::int32_t, std::int32_t);
+  void* display = glfwGetEGLDisplay();
+  void* surface = glfwGetEGLSurface(window);
+  if (display == nullptr || surface == nullptr) return false;
+  auto surface_attrib = reinterpret_cast<SurfaceAttrib>(glfwGetProcAddress("eglSurfaceAttrib"));
+  return surface_attrib != nullptr && surface_attrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) != 0;
+}
+
+// Where frames are drawn, so that a frame which changes one small part (a
+// caret that shows or hides) draws only that part: a software renderer
+// spends tens of milliseconds on a whole window. A window whose back buffer
+// keeps the last frame is drawn into directly; otherwise frames go into an
+// image of their own, copied to the window whole. Without the framebuffer
+// functions every frame is drawn whole, straight into the window.
 class FrameImage {
  public:
-  FrameImage() {
+  explicit FrameImage(bool window_keeps_frames) : window_keeps_frames_(window_keeps_frames) {
+    if (window_keeps_frames_) return;
     auto load = [](auto& function, const char* name) {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(glfwGetProcAddress(name));
       return function != nullptr;
@@ -152,10 +173,18 @@ class FrameImage {
   ~FrameImage() { release(); }
 
   // Makes the image the target of drawing, at this size; false when frames
-  // go straight to the window. A new size leaves the image without content.
+  // go straight to the window and nothing keeps them. A new size leaves the
+  // image without content.
   bool bind(int width, int height) {
     // A minimized window has no pixels to keep.
-    if (!usable_ || width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0) return false;
+    if (window_keeps_frames_) {
+      if (width != width_ || height != height_) drawn_ = false;
+      width_ = width;
+      height_ = height;
+      return true;
+    }
+    if (!usable_) return false;
     if (width != width_ || height != height_) {
       release();
       gen_framebuffers_(1, &framebuffer_);
@@ -180,6 +209,10 @@ class FrameImage {
   bool drawn() const { return drawn_; }
   // Copies the image to the window's back buffer.
   void show() {
+    if (window_keeps_frames_) {
+      drawn_ = true;
+      return;
+    }
     bind_framebuffer_(GL_READ_FRAMEBUFFER, framebuffer_);
     bind_framebuffer_(GL_DRAW_FRAMEBUFFER, 0);
     blit_framebuffer_(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -199,6 +232,7 @@ class FrameImage {
     drawn_ = false;
   }
 
+  bool window_keeps_frames_ = false;
   bool usable_ = false;
   bool drawn_ = false;
   GLuint framebuffer_ = 0;
@@ -275,6 +309,17 @@ void draw_frame(GLFWwindow* window, ShellApp& app, FrameImage& image, bool only_
 
 }  // namespace
 
+WindowSize fit_window(const WindowSettings& settings, int area_width, int area_height, int frame_width,
+                      int frame_height) {
+  auto fit = [](int wanted, int area, int frame) { return area > 0 ? std::max(std::min(wanted, area - frame), 1) : wanted; };
+  WindowSize size;
+  size.width = fit(settings.width, area_width, frame_width);
+  size.height = fit(settings.height, area_height, frame_height);
+  size.min_width = std::min(settings.min_width, size.width);
+  size.min_height = std::min(settings.min_height, size.height);
+  return size;
+}
+
 std::optional<std::string> run_window_shell(const WindowSettings& settings,
                                             const AppCreator& create_app) {
   if (glfwInit() != GLFW_TRUE) return last_glfw_error();
@@ -293,22 +338,38 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   // Shown only once the icon and the size limits are in place.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 
+  // The window fits the screen it opens on: the primary monitor's work area,
+  // without the panels of the desktop.
+  int area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+    glfwGetMonitorWorkarea(monitor, &area_x, &area_y, &area_width, &area_height);
+  WindowSize size = fit_window(settings, area_width, area_height, 0, 0);
+
   // EGL first: choosing a GLX config reads every attribute of every config
   // the server offers, and each read asks the kernel for the process id;
   // on a software X server that is some 23,000 system calls before the
   // first frame. GLX stays for systems without EGL.
   glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-  GLFWwindow* window =
-      glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  GLFWwindow* window = glfwCreateWindow(size.width, size.height, settings.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-    window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+    window = glfwCreateWindow(size.width, size.height, settings.title.c_str(), nullptr, nullptr);
   }
   if (window == nullptr) return last_glfw_error();
   OnExit destroy_window([window] { glfwDestroyWindow(window); });
 
-  glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE,
-                          GLFW_DONT_CARE);
+  // Near the area's size the frame counts too; asking the window manager
+  // for it may wait for its answer, so a window with room to spare does not.
+  constexpr int FRAME_ROOM = 120;
+  if (area_width > 0 && area_height > 0 &&
+      (settings.width + FRAME_ROOM > area_width || settings.height + FRAME_ROOM > area_height)) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    size = fit_window(settings, area_width, area_height, left + right, top + bottom);
+    glfwSetWindowSize(window, size.width, size.height);
+    glfwSetWindowPos(window, area_x + left, area_y + top);
+  }
+  glfwSetWindowSizeLimits(window, size.min_width, size.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (settings.icon) {
     GLFWimage icon{settings.icon->width, settings.icon->height,
                    const_cast<unsigned char*>(settings.icon->pixels.data())};
@@ -346,7 +407,7 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   // them, so a wake-up by an event draws two frames before waiting again. A
   // frame that was only due (a caret's blink, a spinner's turn) has no input
   // to settle.
-  FrameImage image;
+  FrameImage image(keep_back_buffer(window));
   int settle_frames = 1;
   while (!glfwWindowShouldClose(window)) {
     bool only_due = false;

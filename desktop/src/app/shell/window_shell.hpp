@@ -25,6 +25,16 @@ struct WindowSettings {
   std::optional<RgbaImage> icon;
 };
 
+// The inner size and minimum of a window on a work area `area_width` x
+// `area_height` whose frame adds `frame_width` and `frame_height`: the wanted
+// sizes where the window and its frame fit, else as much as fits. An area of
+// 0 (unknown) fits anything.
+struct WindowSize {
+  int width = 0, height = 0, min_width = 0, min_height = 0;
+};
+WindowSize fit_window(const WindowSettings& settings, int area_width, int area_height, int frame_width,
+                      int frame_height);
+
 // A rectangle of the window in logical points.
 struct ShellRect {
   float left = 0, top = 0, right = 0, bottom = 0;

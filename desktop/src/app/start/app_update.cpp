@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -39,6 +40,7 @@ void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.figures = upload_figure_texture(app.host->textures(), std::move(message.figures));
   page.figures_dark = message.stamp.dark;
   page.figures_mark = ++app.next_figures_mark;
+  page.reveal_outcome = std::exchange(page.reveal_next_outcome, false);
 }
 
 }  // namespace
@@ -84,9 +86,9 @@ bool app_update(DesktopApp& app) {
   const bool ctrl_enter_main = consume_ctrl_press(enter);
   const bool ctrl_enter = consume_ctrl_press(pad_enter) || ctrl_enter_main;
   if (ctrl_enter) {
-    start_compute(app);
+    compute_in_view(app);
   } else if (app.capability_page() && !had_focus && ui::enter_pressed()) {
-    start_compute(app);
+    compute_in_view(app);
   }
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();

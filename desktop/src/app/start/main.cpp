@@ -1,7 +1,7 @@
-// The program as started: it answers --version and --help itself and hands
-// everything else to the window program beside it. It links none of the
-// window, OpenGL and SVG libraries, whose loading would cost a console
-// answer many times its own work.
+// The program as started: it answers --version and --help and refuses a bad
+// command line itself, and hands everything else to the window program
+// beside it. It links none of the window, OpenGL and SVG libraries, whose
+// loading would cost a console answer many times its own work.
 #include "command_line.hpp"
 
 #include <unistd.h>
@@ -31,7 +31,12 @@ std::string window_program_path() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (const std::optional<std::string> answer = desktop::console_answer(desktop::decide_launch(args).action)) {
+  const desktop::LaunchDecision decision = desktop::decide_launch(args);
+  if (decision.action == desktop::LaunchAction::Refuse) {
+    std::fputs(decision.refusal.c_str(), stderr);
+    return desktop::REFUSED_EXIT_CODE;
+  }
+  if (const std::optional<std::string> answer = desktop::console_answer(decision.action)) {
     std::fputs(answer->c_str(), stdout);
     return 0;
   }

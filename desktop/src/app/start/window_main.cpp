@@ -14,6 +14,10 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   desktop::LaunchDecision decision = desktop::decide_launch(args);
+  if (decision.action == desktop::LaunchAction::Refuse) {
+    std::fputs(decision.refusal.c_str(), stderr);
+    return desktop::REFUSED_EXIT_CODE;
+  }
   if (const std::optional<std::string> answer = desktop::console_answer(decision.action)) {
     std::fputs(answer->c_str(), stdout);
     return 0;

@@ -115,6 +115,10 @@ struct CapabilityPage {
   std::uint64_t figures_mark = 0;
   // The form holds a question's values, not the worked example.
   bool filled_from_question = false;
+  // The user asked for the computation under way: its outcome comes into
+  // view when it arrives (reveal_outcome, for the frame that draws it).
+  bool reveal_next_outcome = false;
+  bool reveal_outcome = false;
 };
 
 struct HomePage {};

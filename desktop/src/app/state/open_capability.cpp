@@ -87,6 +87,11 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
   if (compute_now) start_compute(app);
 }
 
+void compute_in_view(DesktopApp& app) {
+  start_compute(app);
+  if (CapabilityPage* page = app.capability_page()) page->reveal_next_outcome = true;
+}
+
 void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_view key) {
   if (!app.ask_reading) {
     open_capability(app, model_id, key, true);
@@ -115,7 +120,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       return !is_target(input) && read_value(input.symbol) != nullptr;
     });
     if (reading.inputs.empty() || matched == 0) {
-      start_compute(app);
+      compute_in_view(app);
       return;
     }
   }
@@ -123,9 +128,10 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     if (is_target(input)) continue;
     if (const auto* read = read_value(input.symbol)) {
       const auto& [symbol, value, unit] = *read;
-      // A bare number is in the kind's own unit.
+      // A bare number is in the kind's own unit; a list's numbers are
+      // written as a user types them too.
       const std::optional<std::string> number = unit.empty() ? user_number_text(value) : std::nullopt;
-      input.value = number.value_or(value);
+      input.value = number ? *number : unit.empty() && input.input_type == "vector" ? typed_number_text(value) : value;
       if (!input.si_unit.empty() && input.si_unit != "1") input.unit = number ? input.si_unit : unit;
     } else {
       input.value.clear();
@@ -142,14 +148,14 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
   }
   if (own) {
     if (reading.answered) {
-      start_compute(app);
+      compute_in_view(app);
     } else {
       app.focus_input = reading.needs.empty() ? missing : std::optional<std::string>(reading.needs.front());
     }
     return;
   }
   if (!missing) {
-    start_compute(app);
+    compute_in_view(app);
   } else {
     app.focus_input = missing;
   }
@@ -168,6 +174,8 @@ void submit_question(DesktopApp& app) {
   } else {
     app.ask_reading.reset();
     app.ask_miss = std::move(std::get<AskMiss>(result));
+    // Its header stands at the top of the page.
+    app.scroll_to_top = true;
   }
 }
 

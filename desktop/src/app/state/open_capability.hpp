@@ -12,6 +12,10 @@ namespace desktop {
 // another model or an unknown key.
 void open_capability(DesktopApp& app, std::string_view model_id, std::string_view key, bool compute_now);
 
+// Starts a computation the user asked for: its answer, or the reason there
+// is none, is scrolled into view when it arrives.
+void compute_in_view(DesktopApp& app);
+
 // Opens the capability a question was read as and fills its form from the
 // reading.
 void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_view key);

@@ -248,10 +248,32 @@ MathBox layout_group(const MathContext& context, const std::vector<MathNode>& ch
     return previous == Previous::Close || (previous == Previous::Tag && is_operand_tag(previous_tag));
   };
 
+  // The node laid out last, where it started and where it ended.
+  const Json* previous_child = nullptr;
+  float previous_start = 0;
+  float previous_end = 0;
   for (std::size_t k = 0; k < children.size(); ++k) {
     const Json& child = children[k];
     if (!is_node(child)) continue;
     const std::string& tag = tag_of(child);
+    // A comma after a bracket with a power tucks under the power, next to
+    // the bracket, rather than standing alone beyond it; what follows it
+    // still starts after the power.
+    std::optional<float> resume;
+    if (tag == "p" && previous_child && previous_tag == "^" && is_node(argument(*previous_child, 1)) &&
+        tag_of(argument(*previous_child, 1)) == "d") {
+      const float tucked =
+          previous_start + layout_math_node(context, argument(*previous_child, 1), style).width + 0.04f * style.size;
+      if (tucked < cursor) {
+        resume = previous_end;
+        cursor = tucked;
+      }
+    }
+    // A comma after a fraction stands off it: at the baseline, close to the
+    // denominator, it would read as a prime.
+    if (tag == "p" && previous_child && previous_tag == "f") add_space(0.12f * style.size);
+    previous_child = &child;
+    previous_start = cursor;
     if (tag == "o") {
       const std::string& text = text_argument(child, 1);
       const bool unary = previous == Previous::Nothing || previous == Previous::Open ||
@@ -272,7 +294,9 @@ MathBox layout_group(const MathContext& context, const std::vector<MathNode>& ch
     const bool function_word = is_function_word(child);
     if (function_word && operand_before()) add_space(0.2f * style.size);
     append_at(row, layout_math_node(context, child, style), cursor);
+    previous_end = cursor;
     if (tag == "p") add_space(0.17f * style.size);
+    if (resume) cursor = std::fmax(cursor, *resume);
     if (function_word && k + 1 < children.size() && is_node(children[k + 1]) &&
         is_operand_tag(tag_of(children[k + 1])))
       add_space(0.2f * style.size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qv/question/form_template.hpp"
+#include "qv/question/model_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/solver/model_data.hpp"
 
@@ -60,6 +61,7 @@ struct CapabilityIndex {
   // The quantity each procedure output names: the last head word of its
   // meaning, normalised ("velocity" of "mean velocity (m/s)").
   WordSet result_words;
+  ModelWords model_words;
 };
 
 CapabilityIndex build_capability_index(const Model& model);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "qv/question/capability_index.hpp"
-#include "qv/question/reading.hpp"
 #include "qv/question/scoring.hpp"
 
 // The fixed, stable orders of the index, the ranking and the question
@@ -42,7 +41,6 @@ struct LabelEntry {
   std::string_view role;
 };
 
-void sort_readings_by_score(std::vector<Reading>& list);
 void sort_by_name(std::vector<std::string_view>& list);
 void sort_text_pairs(std::vector<TextPair>& list);
 void sort_named_by_score(std::vector<WordVariant>& list);

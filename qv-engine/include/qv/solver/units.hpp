@@ -49,10 +49,38 @@ std::optional<std::pair<double, std::string>> read_quantity_text(const InputValu
 std::optional<std::pair<double, std::string_view>> read_quantity_view(const InputValue& value,
                                                                       std::string_view default_unit);
 
+// A station as surveyors write it, "1+000" (1000) or "10+00 ft" (1000 ft):
+// the two or three digits after '+' count within a station, the digits
+// before it whole stations of ten to the power of that count. The unit is
+// `default_unit` when none follows; nothing for a text that is no station.
+std::optional<std::pair<double, std::string_view>> read_station_view(const InputValue& value,
+                                                                     std::string_view default_unit);
+// Whether an input's meaning makes its value a station ("station of the
+// intersection point", "chainage of ...").
+bool names_station(std::string_view meaning);
+
 // A number without a unit: blanks anywhere are ignored, a text may be a
 // quotient ("1/4"), letters other than an exponent's e are refused unless the
 // text is a quotient, and JSON true and false read as 1 and 0.
 std::optional<double> read_plain_number(const InputValue& value);
+
+// The unit that the meaning of a pure-number input counts in ("friction
+// angle (degrees)", "return period (years)", "pipe lengths in m"), when it
+// names one; not "%", which the percent rules handle.
+struct MeaningUnit {
+  std::string text;
+  ParsedUnit parsed;
+};
+std::optional<MeaningUnit> meaning_unit(std::string_view meaning);
+
+// The unit the numbers of such an input are in, as its meaning names it:
+// meaning_unit's text, or "%"; none for plain numbers.
+std::optional<std::string> meaning_unit_text(std::string_view meaning);
+
+// A stated number with its unit in the unit of such a meaning, or nothing
+// when the unit is not of that kind.
+std::optional<double> in_meaning_unit(const MeaningUnit& meaning, double number, std::string_view unit_text,
+                                      const ParsedUnit& unit);
 
 // A plain-number input written with the unit its meaning names: where the
 // meaning says degrees, "30°", "30 deg" or "30 degrees" (30) and any other

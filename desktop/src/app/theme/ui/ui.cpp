@@ -468,19 +468,19 @@ bool button(std::string_view text, const ButtonOptions& options) {
   if (!options.frame) ImGui::PopStyleVar();
   ImGui::PopStyleColor(colours);
   if (options.hover) hover_text(options.hover);
-  record("button", text, options.fill.value_or(0), options.enabled, options.family, size);
+  record("button", text.substr(0, text.find("##")), options.fill.value_or(0), options.enabled, options.family, size);
   return clicked && options.enabled;
 }
 
 void hover_text(const char* text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   // Wrapped at the window's width less the hover box's own margins, and no
-  // taller than half the window, so the toolkit finds room for it above or
-  // below the pointer; a longer text ends in an ellipsis (Copy has it all).
+  // taller than half the window, so that it finds room below or above its
+  // item; a longer text ends in an ellipsis (Copy has it all).
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImVec2 room = viewport->WorkSize;
   const float margins = 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) + 2;
-  ImGui::BeginTooltip();
   Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
   std::string shown = text;
   m.lines = font_lines(*m.font, m.size, shown, std::max(room.x - margins, 40.0f));
@@ -497,6 +497,15 @@ void hover_text(const char* text) {
     last.end = shown.size();
   }
   m.extent = lines_extent(m.lines, m.size);
+  // Below the item, from its left edge, or above it where the window ends:
+  // beside the pointer it would cover the item's neighbours in a row.
+  const ImVec2 size(m.extent.x + 2 * style.WindowPadding.x + 2, m.extent.y + 2 * style.WindowPadding.y + 2);
+  const ImVec2 item_min = ImGui::GetItemRectMin(), item_max = ImGui::GetItemRectMax();
+  const ImVec2 low = viewport->WorkPos, high(low.x + room.x, low.y + room.y);
+  ImVec2 place_at(std::max(low.x, std::min(item_min.x, high.x - size.x)), item_max.y + 4);
+  if (place_at.y + size.y > high.y) place_at.y = std::max(low.y, item_min.y - 4 - size.y);
+  ImGui::SetNextWindowPos(place_at);
+  ImGui::BeginTooltip();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(m.extent);
   draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
@@ -506,14 +515,21 @@ void hover_text(const char* text) {
 
 bool selectable(std::string_view text, bool selected, float size) {
   FontScope font({}, size);
-  const std::string shown(text);
-  const float text_width = ImGui::CalcTextSize(shown.c_str()).x;
-  place(text_width);
-  const bool cut = text_width > avail_width();
-  const bool clicked = ImGui::Selectable(shown.c_str(), selected);
-  // A row cut at the panel's edge shows its whole text on hover.
-  if (cut) hover_text(shown.c_str());
+  const std::string whole(text);
+  const ImVec2 text_size = ImGui::CalcTextSize(whole.c_str());
+  place(text_size.x);
+  // A row too long for the panel ends in an ellipsis and shows its whole
+  // text on hover.
+  const bool cut = text_size.x > avail_width();
+  const std::string shown = (cut ? first_line(text, {"", ImGui::GetFontSize()}, avail_width()) : whole) + "###" + whole;
+  // Rows of whole points: the toolkit pads each row's box by half the
+  // spacing between rows, and a fraction left over would make two boxes
+  // share a line of pixels.
+  const bool clicked = ImGui::Selectable(shown.c_str(), selected, 0, ImVec2(0, std::ceil(text_size.y)));
+  // The row a click would open, also at the boundary of two.
+  if (cut && ImGui::GetHoveredID() == ImGui::GetItemID()) hover_text(whole.c_str());
   record("selectable", text, selected ? 1u : 0u);
+  if (state().recording && cut) state().records.back().hint = shown.substr(0, shown.find("###"));
   return clicked;
 }
 
@@ -562,6 +578,8 @@ void spinner(float size) {
   state().animate = true;
   record("spinner", "");
 }
+
+void scroll_into_view() { ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY); }
 
 void space(float height) { ImGui::Dummy(ImVec2(0, std::max(0.0f, height - ImGui::GetStyle().ItemSpacing.y))); }
 

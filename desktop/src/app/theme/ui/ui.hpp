@@ -97,6 +97,9 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
 bool enter_pressed();
 
 void spinner(float size);
+// Scrolls the area the least that shows the last item whole; one taller than
+// the area shows its top.
+void scroll_into_view();
 void space(float height);
 void image(ImTextureID texture, ImVec2 size);
 
@@ -139,7 +142,7 @@ struct WidgetRecord {
   bool enabled = true;
   std::string family;
   float size = 0;
-  std::string hint;  // of a text field
+  std::string hint;  // of a text field; the text a row shows when it is cut
 };
 void set_recording(bool on);
 std::vector<WidgetRecord>& recorded();

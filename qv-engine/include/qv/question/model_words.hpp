@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv/base/json.hpp"
+
+// The model's own words for the question reader, from the "reader" table of
+// its terms: what a question says of the model's quantities beyond plain
+// English. A model without them is read in English alone.
+namespace qv {
+
+// Words that state a value without a number: "cohesionless" is a cohesion
+// of 0. The phrase and the input's words are lower case, blank-separated.
+struct StatedValueWords {
+  std::string phrase;
+  std::string input;  // words that the one input it goes to holds
+  double value = 0.0;
+  std::string unit;  // a value with a unit ("hourly" is 1 h); none for a pure number or a zero
+};
+
+// "a 900 mm pipe": a value in one of the units right before one of the
+// nouns is the noun's `measure`.
+struct SizedNouns {
+  std::vector<std::string> nouns;
+  std::vector<std::string> units;
+  std::string measure;
+};
+
+// "a 6 m clay layer": a value of the unit's kind after an article, before
+// one of the nouns (with one word between at most), is the noun's `measure`.
+struct LayerNouns {
+  std::vector<std::string> nouns;
+  std::string unit;
+  std::string measure;
+};
+
+// A unit name that is also a word ("12 in"): a unit at the end of the
+// question, before a mark other than a bracket, or before one of `before`.
+struct AmbiguousUnit {
+  std::string name;
+  std::vector<std::string> before;
+};
+
+// "a 30-min period", "a 5-hour time step": a time step, which only an input
+// whose words hold one of `inputs` takes.
+struct TimeStepWords {
+  std::vector<std::string> nouns;
+  std::vector<std::string> qualifiers;  // a word that may stand before the noun
+  std::vector<std::string> inputs;
+};
+
+// A quantity of two sorts that the words around a value tell apart: a value
+// said to be of the `qualifier` sort ("side slope") goes only to an input
+// of that sort, one said to be of the `other` sort only to another.
+struct QualifiedQuantity {
+  std::string quantity;
+  std::string qualifier;
+  std::string other;
+};
+
+// Slopes written as ratios ("1 in 2500", "2:1"): the meaning words of the
+// inputs that take them, the words of those that do not, and the meaning
+// and the question word of a slope counted run per rise ("horizontal per
+// vertical", "side").
+struct RatioWords {
+  std::vector<std::string> inputs;
+  std::vector<std::string> not_inputs;
+  std::string run_first_meaning;
+  std::string run_first_word;
+};
+
+// Letters that the model's symbols leave out after a letter ("σ'v0" is s0).
+struct DroppedSubscript {
+  std::vector<std::string> after;
+  std::vector<std::string> letters;
+};
+
+struct ModelWords {
+  // Measuring adjectives and the quantity each names ("wide": "width").
+  std::vector<std::pair<std::string, std::string>> measures;
+  // Nouns that name what a value right before them measures ("300 mm diameter").
+  std::vector<std::string> measured_nouns;
+  std::vector<SizedNouns> sized_nouns;
+  std::vector<LayerNouns> layer_nouns;
+  std::vector<StatedValueWords> stated_values;
+  // Units of other systems, which no input takes: a value in one is refused by name.
+  std::vector<std::string> refused_units;
+  std::vector<AmbiguousUnit> ambiguous_units;
+  // Words right after a value that place something ("4 m below", "200 m upstream").
+  std::vector<std::string> place_words;
+  TimeStepWords time_steps;
+  std::vector<QualifiedQuantity> qualified_quantities;
+  // The narrow and the long side of an area ("a 2.5 m x 4 m footing").
+  std::vector<std::string> area_sides;
+  // Qualifiers that make a quantity of its own ("deviator stresses", "bulk densities").
+  std::vector<std::string> other_quantities;
+  RatioWords ratios;
+  // Words that turn values written per point the other way ("injects").
+  std::vector<std::string> reversing_words;
+  std::vector<DroppedSubscript> dropped_subscripts;
+
+  // The noun a measuring adjective names, else the word itself.
+  std::string_view measured_noun(std::string_view word) const;
+  // Whole-word membership in one of the lists.
+  static bool holds(const std::vector<std::string>& list, std::string_view word);
+};
+
+// The "reader" table of a model's terms; empty lists for what it lacks.
+ModelWords read_model_words(const Json& terms);
+
+// A model without words of its own.
+const ModelWords& no_model_words();
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv/question/tokens.hpp"
+
+// The English word tables of questions and the phrases they pick out of a
+// question or a model text: the clause that asks, the head words of a noun
+// phrase with its complement, and the words of a label or meaning. The index
+// reads its results' quantities with them, the reader its questions.
+namespace qv {
+
+extern const std::array<std::string_view, 15> ASKING_VERBS;
+bool is_asking_verb(const Token& token);
+extern const std::array<std::string_view, 29> LEADING_SKIP_WORDS;
+extern const std::array<std::string_view, 55> PHRASE_STOP_WORDS;
+extern const std::array<std::string_view, 5> COMPLEMENT_WORDS;
+extern const std::array<std::string_view, 10> COMPLEMENT_SKIP_WORDS;
+extern const std::array<std::string_view, 50> FRAMING_WORDS;
+extern const std::array<std::string_view, 26> GENERIC_ASKED_WORDS;
+
+bool is_generic_asked_word(std::string_view word);
+
+struct PhraseWords {
+  std::vector<std::string> head;        // at most 8
+  std::vector<std::string> complement;  // at most 6
+  // The tokens of those words, for their normal forms.
+  std::vector<const Token*> head_tokens;
+  std::vector<const Token*> complement_tokens;
+};
+
+// [start, end): from the last asking verb to the first of ". ? ! ;" after it.
+std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens);
+
+// The phrase that begins at `from`; nothing at or beyond min(count, to) is read.
+PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to);
+
+// An asking verb anywhere, or a question mark at the end.
+bool question_asks(std::span<const Token> tokens);
+
+// The head words of what the question asks for, possibly none.
+std::vector<std::string> asked_words(std::span<const Token> tokens);
+// The same with the tokens of the words; no complement.
+PhraseWords asked_phrase(std::span<const Token> tokens);
+// The same with its complement.
+PhraseWords asked_phrase_and_complement(std::span<const Token> tokens);
+// The same for the clause [start, end) that question_clause gives.
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
+
+// The words of a label or meaning, "-" and "_" splitting words.
+std::vector<std::string> phrase_words(std::string_view text);
+
+// Every word token's lower-case text cut at "-" (empty pieces dropped) and
+// without apostrophes; a piece of apostrophes alone stays as "".
+std::vector<std::string> word_parts(std::span<const Token> tokens);
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/reader/reading.hpp"
+#include "qv/solver/model_data.hpp"
+
+// The JSON answers of the question reader: the plain outcome, the answer
+// made from a reading (solved when it is complete) and the alternatives.
+namespace qv {
+
+// {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
+Json outcome_value(std::string_view code, std::string message);
+
+struct KindName {
+  std::string name;
+  std::string_view kind;  // "formula", "procedure", or empty for no capability
+};
+
+// Relations are looked up first.
+KindName capability_kind_name(const Model& model, std::string_view key);
+
+// [{"capability", "name"}, ...] in the order given.
+std::vector<Json> alternatives_list(const Model& model, const std::vector<std::string>& keys);
+
+// `reading_kind` is "reader" or "form". Only a complete reading is solved.
+Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+                         std::vector<Json> alternatives);
+
+// Drops the member; the object's last member takes its place.
+void remove_member(Json& object, std::string_view key);
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "qv/question/tokens.hpp"
+#include "qv/reader/question.hpp"
+#include "qv/solver/model_data.hpp"
+
+namespace qv {
+
+// The output the question asks for, and how it was found.
+struct AskedResult {
+  std::optional<std::string> symbol;
+  bool by_symbol = false;   // its symbol is written in the asked phrase ("Ka", "Q?")
+  bool by_default = false;  // no output is named: the primary one
+};
+AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
+
+// The symbol of the output the question asks for: the one its words or its
+// symbol name, else the primary output (a question that names no output
+// asks for what the capability gives first).
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Question& question);
+// The same for a question given as its tokens alone.
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
+}  // namespace qv

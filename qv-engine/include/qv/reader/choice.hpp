@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/reader/reading.hpp"
+#include "qv/solver/model_data.hpp"
+
+// Which of the sorted readings of a question is answered, and when the
+// answer is that the question is ambiguous.
+namespace qv {
+
+// `readings` is not empty and sorted best first.
+Json choose_reading(const Model& model, const std::vector<Reading>& readings);
+
+// The complete readings after the best complete one `best` that come close
+// enough to it to compete, in order.
+std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
+                                               const Reading& best);
+
+// The normalised head words of the meaning of the reading's target output.
+std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading);
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qv/question/model_words.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/tokens.hpp"
+
+namespace qv {
+
+// A question as every reader of it sees it, worked out once per question:
+// its tokens, the clause that asks, the phrase it asks about and its words.
+struct Question {
+  std::span<const Token> tokens;  // they outlive the Question
+  std::size_t clause_start = 0;   // question_clause
+  std::size_t clause_end = 0;
+  bool asks = false;              // question_asks
+  PhraseWords asked;              // the asked phrase with its complement
+  std::vector<std::string> parts;  // word_parts
+  WordSet words;                   // every piece's normal form and the words synonyms stand for
+  // The model's words its tokens were read with.
+  const ModelWords* model_words = &no_model_words();
+};
+
+Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
+
+// Only what tells what the question asks for (the clause, the asked phrase,
+// whether it asks), without its parts and words: all the asked result needs.
+Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
+
+}  // namespace qv

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qv/question/capability_index.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/reader/value_windows.hpp"
+#include "qv/solver/model_data.hpp"
+
+// The word sets of a capability's inputs, outputs and name, the filters that
+// drop words naming no quantity, and the inputs still without a value.
+namespace qv {
+
+// Search words of the meaning and the pieces of the symbol cut at "_".
+WordSet input_words(const InputSpec& input);
+WordSet output_words(const OutputSpec& output);
+// The same without the asides in brackets ("(mm/h)").
+WordSet output_words_without_asides(const OutputSpec& output);
+// A meaning without its asides in brackets: "submerged (buoyant) unit
+// weight (N/m^3)" names a unit weight.
+std::string without_asides(std::string_view text);
+// Search words of 3 characters or more, without "-", not generic.
+WordSet name_words(std::string_view text);
+
+// Inserts the word's normal form unless it is a stop word or generic.
+void insert_asked_word(WordSet& set, std::string_view word);
+
+// The first word at or after `position` that is longer than 2 characters,
+// neither a stop word nor generic, and not in `set`; `position` is left just
+// after it.
+std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
+                                              const WordSet& set);
+
+// Every piece between separators, empty ones included, each normalised.
+std::vector<std::string> split_pieces(std::string_view text, char separator);
+// The same pieces one at a time: the piece starting at `position` (0 for the
+// first), with `position` moved past its separator; none once the last piece
+// has been given, so a text ending in a separator still yields its empty piece.
+std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator);
+
+bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word);
+
+bool is_list_type(std::string_view type);
+bool is_numeric_type(std::string_view type);
+
+// Inputs in declared order whose symbol has no value yet.
+std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, const InputMap& map);
+std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map);
+std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map);
+
+// Gives each word token of a synonym phrase of the index (up to three words)
+// the words that the phrase stands for, in `also`.
+void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index);
+
+// Ascending bytes, a prefix first; the same order as sort_by_name.
+void sort_texts_small(std::vector<std::string_view>& list);
+
+// The output of that symbol, if the procedure has one.
+const OutputSpec* output_of(const ProcedureSpec& procedure, const std::optional<std::string>& symbol);
+
+// Adds the search words of the text.
+void extend_words(WordSet& set, std::string_view text);
+
+// A normalised word as the tokens (or the text) write it ("stresses", not
+// "stresse"), so that a doubt quotes no fragment of a word.
+std::string written_word(std::span<const Token> tokens, const std::string& normal);
+std::string written_word(std::string_view text, const std::string& normal);
+
+// ln(N/15 + 1) for N index items: words with at least this idf are held by
+// few enough capabilities to tell them apart.
+float mention_threshold(std::size_t item_count);
+// A word whose idf is at least the threshold: few capabilities hold it.
+bool telling_word(const CapabilityIndex& index, const std::string& word, float threshold);
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv/reader/doubt.hpp"
+#include "qv/solver/solve_request.hpp"
+
+namespace qv {
+
+// One reading of a question by one capability. It owns its texts and lists;
+// destroying it releases them.
+struct Reading {
+  std::string key;
+  InputList inputs;  // in the order placed
+  std::vector<std::string> needs;
+  std::vector<Doubt> doubts;
+  std::optional<std::string> target;
+  std::uint64_t unread = 0;  // stated values placed in no input
+  std::vector<std::string> unplaced;  // those values as written, when known
+  std::vector<std::string> unknown_units;  // units among them that the unit table does not know
+  std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes
+  float score = 0.0f;
+  float fit = 0.0f;
+  // The share of the capability's name words that the question says.
+  float named = 0.0f;
+  // Tokens of negation words the reading read as a value ("no end contractions").
+  std::vector<std::size_t> negations_read;
+};
+
+// Nothing lacking, nothing doubted and nothing left unplaced.
+bool reading_complete(const Reading& reading);
+
+// Best score first, ties by key, stable otherwise.
+void sort_readings_by_score(std::vector<Reading>& list);
+
+}  // namespace qv

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "qv/question/capability_index.hpp"
+#include "qv/reader/doubt.hpp"
+#include "qv/reader/question.hpp"
+#include "qv/reader/value_windows.hpp"
+#include "qv/solver/model_data.hpp"
+#include "qv/solver/units.hpp"
+
+// What the passes of one reading share: which tokens are taken, the values
+// placed so far, how many stated values went nowhere, and the doubts.
+namespace qv {
+
+using KindMap = std::unordered_map<std::string, QuantityKind>;
+
+struct ReadingState {
+  // What the passes read: the question, the capability it is read against,
+  // the model's index and kinds.
+  const Question& question;
+  std::span<const Token> tokens;  // the question's
+  const ProcedureSpec& procedure;
+  const CapabilityIndex& index;
+  const KindMap& kinds;
+  // Every procedure of the model, when the reader has them: their inputs
+  // tell which words name a quantity of a kind.
+  const std::vector<ProcedureSpec>* procedures = nullptr;
+
+  std::vector<bool> claimed;  // one per token
+  InputMap inputs;
+  std::uint64_t unread = 0;
+  std::vector<std::string> unplaced;  // the values counted in `unread`, as written
+  std::vector<std::string> unknown_units;  // units written after them that the table does not know
+  std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
+  std::vector<Doubt> doubts;
+  // "all C = 120": one value for every item of a list input, placed once
+  // the other lists tell how many items there are.
+  std::vector<std::pair<std::string, double>> each;
+  // Inputs that "c = 0" gave a zero without a unit.
+  std::vector<std::string> unitless_zeros;
+  // Negation words read as a value ("no end contractions"), by token.
+  std::vector<std::size_t> negations_read;
+
+  ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+               const KindMap& kinds)
+      : question(question),
+        tokens(question.tokens),
+        procedure(procedure),
+        index(index),
+        kinds(kinds),
+        claimed(question.tokens.size(), false) {}
+
+  // The model's own words.
+  const ModelWords& words() const { return *question.model_words; }
+};
+
+// A pass over the question that places values or doubts them.
+using ReadingPass = void (*)(ReadingState& state);
+
+
+// The kind's dimension when the map holds it and it is not a pure number.
+const Dimension* dimensioned_kind(const KindMap& kinds, const std::string& kind);
+
+bool dimensionless(const Dimension& dim);
+
+// Inputs that take a percent number keep it; others take the fraction.
+bool meaning_takes_percent(std::string_view meaning);
+
+// The unit a meaning gives its input's values in brackets at its end,
+// when it is of the dimension `dim`: "Chezy coefficient (m^(1/2)/s)". A
+// bare number for such an input is in that unit, as it is conventionally
+// written without one.
+std::optional<MeaningUnit> bracket_unit(std::string_view meaning, const Dimension& dim);
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "qv/base/json.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/reading_state.hpp"
+
+namespace qv {
+
+struct StatedList {
+  std::size_t token = 0;  // the list token, or the first number of a run
+  Json value;
+  // A run written in running text: its number tokens, the unit of its items
+  // ("500 m, 700 m and 900 m", "300, 250 and 200 mm") and the tokens after
+  // its last number that the unit takes.
+  std::vector<std::size_t> items;
+  std::optional<UnitReading> unit;
+  std::size_t tail = 0;
+};
+
+// Bracket lists, and runs of numbers when the procedure takes lists: three
+// or more, or two that the words before or after them name as a list input.
+std::vector<StatedList> read_stated_lists(ReadingState& state);
+
+void place_stated_lists(const std::vector<StatedList>& lists, ReadingState& state);
+
+// Both, one after the other.
+void place_lists(ReadingState& state);
+
+// 1 for an empty list or one whose first element is no list, one more for
+// each level of first elements that are lists; 0 for anything not a list.
+std::size_t list_depth(const Json& value);
+
+}  // namespace qv

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "qv/reader/reading_state.hpp"
+
+namespace qv {
+
+// Slopes written as ratios ("1 in 2500", "1:2500", "2:1", "2H:1V"), placed
+// only on slope inputs whose reading of them is certain; their tokens are
+// taken whether or not they are placed.
+void place_stated_ratios(ReadingState& state);
+
+}  // namespace qv

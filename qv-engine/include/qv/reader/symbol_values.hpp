@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "qv/question/model_words.hpp"
+#include "qv/reader/reading_state.hpp"
+#include "qv/solver/model_data.hpp"
+
+namespace qv {
+
+// The input that a symbol as people write it names ("Nγ" Ngamma, "σ'0"
+// s0, "Δσ" ds, "e_p" ep), when it names exactly one.
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
+// The output whose symbol `written` spells exactly as people write symbols
+// ("φ" is phi, "σ1" is s1), when exactly one output's symbol is spelled so.
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
+
+// Values written right after "symbol =" or "symbol:".
+void assign_symbol_values(ReadingState& state);
+
+}  // namespace qv

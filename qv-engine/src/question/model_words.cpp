@@ -1,0 +1,101 @@
+#include "qv/question/model_words.hpp"
+
+#include <algorithm>
+
+#include "qv/base/number_text.hpp"
+
+namespace qv {
+
+namespace {
+
+std::string text_of(const Json* value) { return value != nullptr && value->is_string() ? value->as_string() : ""; }
+
+std::vector<std::string> texts_of(const Json* list) {
+  std::vector<std::string> out;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const Json& item : list->items()) {
+    if (item.is_string()) out.push_back(item.as_string());
+  }
+  return out;
+}
+
+// The objects of a list member, each read by `read`.
+template <class T, class Read>
+std::vector<T> rows_of(const Json* list, Read read) {
+  std::vector<T> out;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const Json& item : list->items()) {
+    if (item.is_object()) out.push_back(read(item));
+  }
+  return out;
+}
+
+const Json* member(const Json& object, std::string_view key) { return object.is_object() ? object.find(key) : nullptr; }
+
+}  // namespace
+
+std::string_view ModelWords::measured_noun(std::string_view word) const {
+  for (const auto& [adjective, noun] : measures) {
+    if (word == adjective) return noun;
+  }
+  return word;
+}
+
+bool ModelWords::holds(const std::vector<std::string>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+ModelWords read_model_words(const Json& terms) {
+  ModelWords words;
+  const Json* reader = member(terms, "reader");
+  if (reader == nullptr || !reader->is_object()) return words;
+  const Json& r = *reader;
+  if (const Json* measures = member(r, "measures"); measures != nullptr && measures->is_object()) {
+    for (const auto& [adjective, noun] : measures->members()) {
+      if (noun.is_string()) words.measures.emplace_back(adjective, noun.as_string());
+    }
+  }
+  words.measured_nouns = texts_of(member(r, "measured_nouns"));
+  words.sized_nouns = rows_of<SizedNouns>(member(r, "sized_nouns"), [](const Json& row) {
+    return SizedNouns{texts_of(member(row, "nouns")), texts_of(member(row, "units")), text_of(member(row, "measure"))};
+  });
+  words.layer_nouns = rows_of<LayerNouns>(member(r, "layer_nouns"), [](const Json& row) {
+    return LayerNouns{texts_of(member(row, "nouns")), text_of(member(row, "unit")), text_of(member(row, "measure"))};
+  });
+  words.stated_values = rows_of<StatedValueWords>(member(r, "stated_values"), [](const Json& row) {
+    const Json* value = member(row, "value");
+    const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
+    return StatedValueWords{text_of(member(row, "phrase")), text_of(member(row, "input")), x, text_of(member(row, "unit"))};
+  });
+  words.refused_units = texts_of(member(r, "refused_units"));
+  words.ambiguous_units = rows_of<AmbiguousUnit>(member(r, "ambiguous_units"), [](const Json& row) {
+    return AmbiguousUnit{text_of(member(row, "name")), texts_of(member(row, "before"))};
+  });
+  words.place_words = texts_of(member(r, "place_words"));
+  if (const Json* steps = member(r, "time_steps")) {
+    words.time_steps = {texts_of(member(*steps, "nouns")), texts_of(member(*steps, "qualifiers")),
+                        texts_of(member(*steps, "inputs"))};
+  }
+  words.qualified_quantities = rows_of<QualifiedQuantity>(member(r, "qualified_quantities"), [](const Json& row) {
+    return QualifiedQuantity{text_of(member(row, "quantity")), text_of(member(row, "qualifier")),
+                             text_of(member(row, "other"))};
+  });
+  words.area_sides = texts_of(member(r, "area_sides"));
+  words.other_quantities = texts_of(member(r, "other_quantities"));
+  if (const Json* ratios = member(r, "ratios")) {
+    words.ratios = {texts_of(member(*ratios, "inputs")), texts_of(member(*ratios, "not_inputs")),
+                    text_of(member(*ratios, "run_first_meaning")), text_of(member(*ratios, "run_first_word"))};
+  }
+  words.reversing_words = texts_of(member(r, "reversing_words"));
+  words.dropped_subscripts = rows_of<DroppedSubscript>(member(r, "dropped_subscripts"), [](const Json& row) {
+    return DroppedSubscript{texts_of(member(row, "after")), texts_of(member(row, "letters"))};
+  });
+  return words;
+}
+
+const ModelWords& no_model_words() {
+  static const ModelWords none;
+  return none;
+}
+
+}  // namespace qv

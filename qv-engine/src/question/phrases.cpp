@@ -1,0 +1,265 @@
+#include "qv/question/phrases.hpp"
+
+#include <algorithm>
+
+#include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
+
+namespace qv {
+
+const std::array<std::string_view, 15> ASKING_VERBS = {
+    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",   "derive",
+    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "determine"};
+
+const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
+    "a",        "is",       "an",        "be",        "are",         "was",          "the",    "its",
+    "new",      "were",     "this",      "that",      "will",        "much",         "many",   "their",
+    "these",    "would",    "value",     "exact",     "total",       "values",       "needed", "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding"};
+
+const std::array<std::string_view, 55> PHRASE_STOP_WORDS = {
+    "given",  "with",   "when",  "if",     "where",  "using",  "that",    "which",  "whose", "assuming", "for",
+    "from",   "of",     "in",    "at",     "to",     "by",     "on",      "after",  "before", "under",   "between",
+    "while",  "as",     "than",  "and",    "or",     "is",     "are",     "was",    "were",  "be",       "will",
+    "does",   "do",     "would", "should", "can",    "could",  "must",    "has",    "have",  "had",      "about",
+    "around", "over",   "across", "among", "within", "per",    "versus",  "vs",     "into",  "onto",     "through"};
+
+const std::array<std::string_view, 5> COMPLEMENT_WORDS = {"of", "in", "for", "about", "around"};
+
+const std::array<std::string_view, 10> COMPLEMENT_SKIP_WORDS = {"a",    "an",   "of",   "the",   "its",
+                                                                "for",  "this", "each", "these", "their"};
+
+const std::array<std::string_view, 50> FRAMING_WORDS = {
+    "verify", "check", "show",  "prove",   "decide", "test",     "confirm", "is",    "are",  "does",
+    "do",     "can",   "will",  "would",   "should", "could",    "if",      "given", "suppose", "assume",
+    "consider", "let", "use",   "using",   "with",   "for",      "in",      "a",     "an",   "there",
+    "we",     "i",     "you",   "they",    "it",     "here",     "this",    "that",  "these", "those",
+    "imagine", "assess", "tell", "say",    "on",     "at",       "after",   "when",  "two",  "three"};
+
+const std::array<std::string_view, 26> GENERIC_ASKED_WORDS = {
+    "set",    "data",   "list",   "item",   "value",  "given",   "score",   "point",     "these",
+    "those",  "above",  "below",  "entry",  "group",  "sample",  "number",  "series",    "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
+
+namespace {
+
+template <std::size_t N>
+bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
+  return std::find(table.begin(), table.end(), word) != table.end();
+}
+
+bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
+
+// The last mark of the question, before an aside that may follow it: "Q?
+// (Hazen-Williams)".
+std::size_t closing_mark(std::span<const Token> tokens) {
+  std::size_t mark = tokens.size() - 1;
+  if (tokens.back().text == ")") {
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+      if (tokens[i].text == "(") {
+        if (i > 0) mark = i - 1;
+        break;
+      }
+    }
+  }
+  return mark;
+}
+
+}  // namespace
+
+// "what's" asks as "what" does.
+bool is_asking_verb(const Token& token) {
+  if (!is_word(token)) return false;
+  std::string_view word = token.lower;
+  if (word.ends_with("'s")) word.remove_suffix(2);
+  return in_table(ASKING_VERBS, word);
+}
+
+namespace {
+
+// A punctuation token whose text is one of the characters of `marks`.
+bool is_mark_in(const Token& token, std::string_view marks) {
+  return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKED_WORDS, word); }
+
+std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens) {
+  if (tokens.empty()) return {0, 0};
+  std::size_t start = 0;
+  bool verb = false;
+  // "for which Nc = 44", ", which is": a relative "which" asks nothing; "For
+  // which return period ...?" at a sentence's start still asks.
+  const auto relative = [&](std::size_t i) {
+    if (tokens[i].lower != "which" || i == 0) return false;
+    const Token& before = tokens[i - 1];
+    if (before.text == ",") return true;
+    constexpr std::string_view PREPOSITIONS[] = {"for", "in", "of", "by", "at", "on", "from", "with", "to", "under"};
+    const bool preposition = std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), before.lower) !=
+                             std::end(PREPOSITIONS);
+    return preposition && i >= 2 && !is_mark_in(tokens[i - 2], ".?!;:");
+  };
+  // "at steady state", "the estimate": a noun, not a verb that asks.
+  const auto noun = [&](std::size_t i) {
+    if (i == 0 || (tokens[i].lower != "state" && tokens[i].lower != "estimate")) return false;
+    constexpr std::string_view BEFORE[] = {"steady", "the", "a", "an", "this", "that", "its", "their", "our",
+                                           "initial", "final", "first", "best"};
+    return std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE);
+  };
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_asking_verb(tokens[i]) && !relative(i) && !noun(i)) {
+      start = i;
+      verb = true;
+    }
+  }
+  // Without an asking verb, a question mark asks with its own sentence:
+  // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
+  std::size_t mark = closing_mark(tokens);
+  // "K in m/day please" asks as "K in m/day?" does.
+  if (tokens[mark].text == "." && mark > 0) --mark;
+  const bool please = tokens[mark].lower == "please";
+  if (!verb && tokens.size() >= 2 && (tokens[mark].text == "?" || please)) {
+    for (std::size_t i = mark; i-- > 0;) {
+      const Token& t = tokens[i];
+      // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
+      const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?".
+      const bool dash = (t.text == "-" || t.text == "\u2013" || t.text == "\u2014") && t.after_space &&
+                        tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
+      if (t.kind == TokenKind::Punct && ends) {
+        start = i + 1;
+        break;
+      }
+    }
+    // "...rough wall: φ = 31°, δ = 14°, H = 1.8 m?": values after a colon
+    // are data, and the question asks with its opening words.
+    if (start > 0 && start + 1 < tokens.size() && tokens[start - 1].text == ":" && is_word(tokens[start]) &&
+        (tokens[start + 1].text == "=" || tokens[start + 1].text == ":")) {
+      start = 0;
+    }
+  }
+  std::size_t end = tokens.size();
+  for (std::size_t i = start + 1; i < tokens.size(); ++i) {
+    if (is_mark_in(tokens[i], ".?!;")) {
+      end = i;
+      break;
+    }
+  }
+  return {start, end};
+}
+
+PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std::size_t from, std::size_t to) {
+  PhraseWords out;
+  const std::size_t limit = std::min({count, to, tokens.size()});
+  std::size_t i = from;
+  while (i < limit) {
+    const Token& t = tokens[i];
+    if (out.head.empty()) {
+      if (t.kind == TokenKind::Number || t.text == "'" || t.text == "%") {
+        ++i;
+        continue;
+      }
+      if (!is_word(t)) break;
+      std::string word = without_apostrophes(t.lower);
+      if (in_table(LEADING_SKIP_WORDS, word)) {
+        ++i;
+        continue;
+      }
+      out.head.push_back(std::move(word));
+      out.head_tokens.push_back(&t);
+      ++i;
+    } else {
+      if (!is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower)) break;
+      out.head.push_back(without_apostrophes(t.lower));
+      out.head_tokens.push_back(&t);
+      ++i;
+    }
+    if (out.head.size() == 8) break;
+  }
+  if (i >= limit || !in_table(COMPLEMENT_WORDS, tokens[i].lower)) return out;
+  for (std::size_t j = i + 1; j < limit && out.complement.size() < 6; ++j) {
+    const Token& t = tokens[j];
+    if (!is_word(t)) break;
+    if (in_table(COMPLEMENT_SKIP_WORDS, t.lower)) continue;
+    if (in_table(PHRASE_STOP_WORDS, t.lower)) break;
+    out.complement.push_back(without_apostrophes(t.lower));
+    out.complement_tokens.push_back(&t);
+  }
+  return out;
+}
+
+bool question_asks(std::span<const Token> tokens) {
+  if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
+  if (!tokens.empty() && tokens.back().lower == "please") return true;
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const Token& t) { return is_asking_verb(t); });
+}
+
+PhraseWords asked_phrase(std::span<const Token> tokens) {
+  PhraseWords phrase = asked_phrase_and_complement(tokens);
+  phrase.complement.clear();
+  phrase.complement_tokens.clear();
+  return phrase;
+}
+
+PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
+  const auto [start, end] = question_clause(tokens);
+  return clause_phrase(tokens, start, end);
+}
+
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  PhraseWords phrase;
+  if (start < tokens.size() && is_asking_verb(tokens[start])) {
+    phrase = relevant_words(tokens, tokens.size(), start + 1, end);
+  } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
+    phrase = relevant_words(tokens, tokens.size(), start, end);
+    // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
+    // its last part asks.
+    // So does a short last part without a number after data ("part-full
+    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?").
+    const std::size_t mark = closing_mark(tokens);
+    if (start == 0 && tokens.size() > 3 && tokens[mark].text == "?") {
+      std::size_t from = mark;
+      while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
+             tokens[from - 1].text != ".") {
+        --from;
+      }
+      const bool short_part = mark - from <= 4 && std::none_of(tokens.begin() + from, tokens.begin() + mark,
+                                                               [](const Token& t) { return t.kind == TokenKind::Number; });
+      const bool data_first = tokens[1].text == "=";
+      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) { return t.text == "="; });
+      PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
+      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) phrase = std::move(last);
+    }
+  }
+  return phrase;
+}
+
+std::vector<std::string> asked_words(std::span<const Token> tokens) { return asked_phrase(tokens).head; }
+
+std::vector<std::string> phrase_words(std::string_view text) {
+  std::string lower = lower_text(text);
+  std::replace_if(lower.begin(), lower.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  return word_parts(tokenize_question(lower));
+}
+
+std::vector<std::string> word_parts(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  for (const Token& t : tokens) {
+    if (!is_word(t)) continue;
+    std::string_view rest = t.lower;
+    while (true) {
+      const std::size_t dash = rest.find('-');
+      const std::string_view piece = rest.substr(0, dash);
+      if (!piece.empty()) out.push_back(without_apostrophes(piece));
+      if (dash == std::string_view::npos) break;
+      rest.remove_prefix(dash + 1);
+    }
+  }
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,166 @@
+#include "qv/reader/answer.hpp"
+
+#include "qv/question/matching.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve.hpp"
+#include "qv/solver/value_text.hpp"
+
+namespace qv {
+
+namespace {
+
+Json text_list(const std::vector<std::string>& texts) {
+  Json list = Json::array();
+  for (const std::string& t : texts) list.push_back(Json(t));
+  return list;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(texts[i]);
+  }
+  return out;
+}
+
+// The Solution as its own JSON text writes it, so that the answer carries
+// exactly what a solve request gives.
+Json solution_object(const Solution& solution) {
+  auto read = json_read(solution_to_json(solution));
+  return read.ok() ? std::move(read).value() : Json::object();
+}
+
+// What the form calls an input: its meaning without a closing note in
+// brackets or after a comma ("channel (energy) slope, m/m" is "channel
+// (energy) slope").
+std::string form_name(std::string_view meaning) {
+  if (meaning.ends_with(')')) {
+    if (const std::size_t open = meaning.rfind(" ("); open != std::string_view::npos) meaning = meaning.substr(0, open);
+  }
+  if (const std::size_t comma = meaning.find(", "); comma != std::string_view::npos) meaning = meaning.substr(0, comma);
+  return std::string(meaning);
+}
+
+// Each needed input by its form name with its symbol: "discharge (Q)".
+std::vector<std::string> named_needs(const Model& model, const Reading& reading) {
+  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+  std::vector<std::string> out;
+  for (const std::string& symbol : reading.needs) {
+    const InputSpec* input = nullptr;
+    if (procedure) {
+      for (const InputSpec& i : procedure->inputs) {
+        if (i.symbol == symbol) input = &i;
+      }
+    }
+    const std::string name = input ? form_name(input->meaning) : std::string();
+    out.push_back(name.empty() || name == symbol ? symbol : name + " (" + symbol + ")");
+  }
+  return out;
+}
+
+std::string unplaced_part(const Reading& reading) {
+  if (reading.unplaced.size() != reading.unread) {
+    return std::to_string(reading.unread) + " stated value(s) could not be placed";
+  }
+  std::string quoted;
+  for (std::size_t i = 0; i < reading.unplaced.size(); ++i) {
+    if (i > 0) quoted += ", ";
+    quoted += "'" + echo_text(reading.unplaced[i]) + "'";
+  }
+  return quoted + " could not be placed";
+}
+
+}  // namespace
+
+Json outcome_value(std::string_view code, std::string message) {
+  Json out = Json::object();
+  out.set("outcome", Json(code));
+  out.set("capability", Json());
+  out.set("inputs", Json::object());
+  out.set("target", Json());
+  out.set("message", Json(std::move(message)));
+  return out;
+}
+
+KindName capability_kind_name(const Model& model, std::string_view key) {
+  if (const RelationSpec* r = find_capability(model.relations, key)) return {r->name, "formula"};
+  if (const ProcedureSpec* p = find_capability(model.procedures, key)) return {p->name, "procedure"};
+  return {};
+}
+
+std::vector<Json> alternatives_list(const Model& model, const std::vector<std::string>& keys) {
+  std::vector<Json> out;
+  out.reserve(keys.size());
+  for (const std::string& key : keys) {
+    Json entry = Json::object();
+    entry.set("capability", Json(key));
+    entry.set("name", Json(capability_kind_name(model, key).name));
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+                         std::vector<Json> alternatives) {
+  const KindName capability = capability_kind_name(model, reading.key);
+  const bool relation = capability.kind == "formula";
+
+  Json inputs = Json::object();
+  for (const auto& [name, value] : reading.inputs) inputs.set(name, input_value_to_json(value));
+  Json request = Json::object();
+  request.set("key", Json(reading.key));
+  request.set("inputs", inputs);
+  request.set("target", relation && reading.target ? Json(*reading.target) : Json());
+
+  Json answer = Json::object();
+  answer.set("capability", Json(reading.key));
+  answer.set("name", Json(capability.name));
+  answer.set("kind", Json(capability.kind));
+  answer.set("inputs", std::move(inputs));
+  answer.set("target", reading.target ? Json(*reading.target) : Json());
+  answer.set("request", std::move(request));
+  answer.set("reading", Json(reading_kind));
+  if (!alternatives.empty()) {
+    Json list = Json::array();
+    for (Json& a : alternatives) list.push_back(std::move(a));
+    answer.set("alternatives", std::move(list));
+  }
+
+  if (!reading_complete(reading)) {
+    std::vector<std::string> parts;
+    if (!reading.needs.empty()) parts.push_back("it needs: " + joined(named_needs(model, reading), ", "));
+    if (reading.unread > 0) parts.push_back(unplaced_part(reading));
+    for (const std::string& unit : reading.unknown_units) {
+      parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
+    }
+    for (const Doubt& d : reading.doubts) parts.push_back(doubt_text(d));
+    answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
+    answer.set("needs", text_list(reading.needs));
+    answer.set("message", Json("This looks like " + capability.name +
+                               ", but the question could not be read completely (" + joined(parts, "; ") +
+                               "). Check the inputs and solve it from the form."));
+    return answer;
+  }
+
+  const Solution solution =
+      solve(model, reading.key, reading.inputs, relation ? reading.target : std::optional<std::string>());
+  answer.set("outcome", Json(solution.outcome));
+  answer.set("message", Json(solution.outcome == OUTCOME_SOLVED ? capability.name + "." : solution.message));
+  answer.set("answer", solution_object(solution));
+  return answer;
+}
+
+void remove_member(Json& object, std::string_view key) {
+  if (!object.is_object()) return;
+  Json::Members& members = object.members();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].first != key) continue;
+    if (i + 1 != members.size()) members[i] = std::move(members.back());
+    members.pop_back();
+    return;
+  }
+}
+
+}  // namespace qv

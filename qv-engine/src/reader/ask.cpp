@@ -1,0 +1,444 @@
+#include "qv/reader/ask.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
+#include "qv/question/capability_index.hpp"
+#include "qv/question/form_template.hpp"
+#include "qv/question/index_cache.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/question/orderings.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/question/scoring.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
+#include "qv/reader/answer.hpp"
+#include "qv/reader/asked_result.hpp"
+#include "qv/reader/choice.hpp"
+#include "qv/reader/foreign_words.hpp"
+#include "qv/reader/procedure_reader.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/relation_reader.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 27> NEGATION_WORDS = {
+    "no",       "not",      "nor",       "cant",      "dont",          "isnt",
+    "wont",     "omit",     "never",     "arent",     "except",        "ignore",
+    "rather",   "cannot",   "doesnt",    "without",   "neither",       "instead",
+    "neglect",  "ignoring", "shouldnt",  "omitting",  "excluding",     "clockwise",
+    "neglecting", "anticlockwise", "counterclockwise"};
+
+constexpr std::size_t TOKEN_LIMIT = 399;
+constexpr std::size_t DOCUMENTED_MATCH_LIMIT = 17;
+constexpr std::size_t QUESTION_WORD_LIMIT = 60;
+constexpr std::size_t CANDIDATES_READ = 12;
+constexpr float CANDIDATE_FLOOR = 0.3f;
+constexpr std::size_t TRACE_LINES = 8;
+constexpr std::size_t OUT_OF_SCOPE_ALTERNATIVES = 4;
+
+constexpr std::string_view UNANSWERED_FORM =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+
+struct DocumentedMatch {
+  const FormTemplate* form;
+  InputList values;
+};
+
+bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
+  if (a.form->target != b.form->target || a.values.size() != b.values.size()) return false;
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    if (a.values[i].first != b.values[i].first) return false;
+    if (!(input_value_to_json(a.values[i].second) == input_value_to_json(b.values[i].second))) return false;
+  }
+  return true;
+}
+
+Json with_member(Json value, std::string key, Json member) {
+  value.set(std::move(key), std::move(member));
+  return value;
+}
+
+Json json_list(std::vector<Json> items) {
+  Json list = Json::array();
+  for (Json& item : items) list.push_back(std::move(item));
+  return list;
+}
+
+Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& matches,
+                       std::span<const Token> tokens, const ModelWords& model_words) {
+  std::vector<std::string> labels;
+  for (const DocumentedMatch& m : matches) {
+    labels.push_back(m.form->key.empty() ? "!" + m.form->outcome : m.form->key);
+  }
+  sort_strings_small(labels);
+  dedup_sorted_strings(labels);
+
+  const bool agree = std::all_of(matches.begin() + 1, matches.end(),
+                                 [&](const DocumentedMatch& m) { return matches_agree(matches.front(), m); });
+  if (labels.size() == 1 && agree) {
+    const FormTemplate& form = *matches.front().form;
+    if (form.key.empty()) {
+      const std::string code = form.outcome.empty() ? std::string(OUTCOME_UNRECOGNIZED_FORMAT) : form.outcome;
+      return with_member(outcome_value(code, std::string(UNANSWERED_FORM)), "reading", Json("form"));
+    }
+    Reading reading;
+    reading.key = form.key;
+    reading.inputs = matches.front().values;
+    reading.target = form.target;
+    if (const ProcedureSpec* procedure = find_capability(model.procedures, form.key)) {
+      reading.target = asked_result(*procedure, asking_part_of(tokens, model_words));
+    }
+    return answer_from_reading(model, reading, "form", {});
+  }
+
+  std::erase_if(labels, [](const std::string& label) { return label.starts_with('!'); });
+  Json answer = outcome_value(OUTCOME_AMBIGUOUS,
+                              "This question matches documented questions of different capabilities, or reads its "
+                              "values differently: choose one.");
+  answer.set("alternatives", json_list(alternatives_list(model, labels)));
+  answer.set("reading", Json("form"));
+  return answer;
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+void append_quoted_list(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ", ";
+    append_quoted(out, texts[i]);
+  }
+  out += ']';
+}
+
+bool trace_wanted() {
+  const char* value = std::getenv("QV_ASK_DEBUG");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+// "no. 12" and "No 3" number something; they deny nothing.
+bool numbering_no(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].lower != "no") return false;
+  std::size_t next = at + 1;
+  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  return next < tokens.size() && tokens[next].kind == TokenKind::Number;
+}
+
+// "neglecting minor losses": leaving out a thing whose words the capability
+// does not all use leaves out nothing it computes.
+bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordSet& own) {
+  constexpr std::string_view OMITTING[] = {"neglect", "neglecting", "ignore", "ignoring", "omit", "omitting",
+                                           "excluding"};
+  if (std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) return false;
+  std::size_t said = 0;
+  bool other = false;
+  for (std::size_t k = at + 1; k < tokens.size() && said < 3; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal)) {
+      if (said > 0) break;
+      continue;
+    }
+    ++said;
+    other = other || !own.contains(t.word.normal);
+  }
+  return other;
+}
+
+// The first negation word that the reading did not read as a value.
+std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (numbering_no(tokens, i) || std::find(read.begin(), read.end(), i) != read.end()) continue;
+    if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
+    for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
+      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+    }
+  }
+  return {};
+}
+
+// The word of a doubt that the question asks about a word the capability
+// does not mention, when it is a word; empty for signs.
+std::string foreign_word(const Doubt& doubt) {
+  if (doubt.kind != DoubtKind::ForeignWord) return {};
+  const std::string& word = doubt.words;
+  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
+  return word;
+}
+
+// A word the capability does not mention speaks against a reading only when
+// another capability that does mention it reads the question completely
+// ("Manning's equation" is no rival to a complete Manning reading).
+void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityIndex& index) {
+  std::vector<const Reading*> complete;
+  for (const Reading& r : readings) {
+    if (reading_complete(r)) complete.push_back(&r);
+  }
+  std::vector<std::pair<Reading*, Doubt>> dropped;
+  for (Reading& reading : readings) {
+    for (const Doubt& d : reading.doubts) {
+      const std::string word = foreign_word(d);
+      if (word.empty() || is_operator_word(word)) continue;
+      const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
+        if (other->key == reading.key) return false;
+        for (std::size_t i = 0; i < index.items.size(); ++i) {
+          if (index.items[i].key == other->key) return item_has_word(index.items, i, normalize_word(word));
+        }
+        return false;
+      });
+      if (!rival) dropped.emplace_back(&reading, d);
+    }
+  }
+  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
+}
+
+// Words of a capability's inputs that neither the name nor the inputs of
+// the sibling hold ("pipe", "diameter" beside a channel's "width").
+bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling, const WordSet& question) {
+  WordSet theirs = word_set_from_list(search_words(sibling.name));
+  for (const InputSpec& input : sibling.inputs) word_set_extend(theirs, search_words(input.meaning));
+  for (const InputSpec& input : own.inputs) {
+    for (const std::string& w : search_words(input.meaning)) {
+      if (!theirs.contains(w) && !is_generic_asked_word(w) && question.contains(w)) return true;
+    }
+  }
+  return false;
+}
+
+// A word that tells a capability from a sibling matters only when the
+// sibling could take the question: a sibling that was not read, or was
+// read and lacks an input or leaves a value unplaced, while the question says a word of the
+// capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
+// diameter pipe" is no rectangular channel).
+void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model, const WordSet& question) {
+  std::vector<std::pair<Reading*, Doubt>> dropped;
+  for (Reading& reading : readings) {
+    for (const Doubt& d : reading.doubts) {
+      if (d.kind != DoubtKind::SiblingWord) continue;
+      const ProcedureSpec* sibling = find_capability(model.procedures, d.other_key);
+      if (sibling == nullptr) continue;
+      const auto read = std::find_if(readings.begin(), readings.end(),
+                                     [&](const Reading& r) { return r.key == sibling->key; });
+      // A sibling the question's words did not even bring up is no rival either.
+      if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
+      const ProcedureSpec* own = find_capability(model.procedures, reading.key);
+      if (own != nullptr && says_own_input_word(*own, *sibling, question)) dropped.emplace_back(&reading, d);
+    }
+  }
+  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
+}
+
+}  // namespace
+
+std::vector<std::string> question_words(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  WordSet taken;
+  for (const Token& t : tokens) {
+    if (out.size() == QUESTION_WORD_LIMIT) break;
+    if (t.kind != TokenKind::Word) continue;
+    const std::string& word = t.word.normal;
+    if (!is_stop_word(word) && !taken.contains(word)) {
+      taken.insert(word);
+      out.push_back(word);
+    }
+    // The model's words for an engineer's word select the capabilities too.
+    for (const std::string& w : t.also) {
+      if (out.size() == QUESTION_WORD_LIMIT) break;
+      if (taken.insert(w).second) out.push_back(w);
+    }
+  }
+  return out;
+}
+
+void keep_relation_readings(std::vector<Reading>& readings, const Model& model) {
+  std::erase_if(readings, [&](const Reading& r) { return find_capability(model.relations, r.key) == nullptr; });
+}
+
+std::string trace_line(const Reading& reading) {
+  std::string line = reading.key;
+  const std::size_t width = char_count(reading.key);
+  if (width < 40) line.append(40 - width, ' ');
+  char score[64];
+  std::snprintf(score, sizeof score, "%7.3f", static_cast<double>(reading.score));
+  line += " score ";
+  line += score;
+  line += reading_complete(reading) ? " complete true needs " : " complete false needs ";
+  append_quoted_list(line, reading.needs);
+  line += " unread " + std::to_string(reading.unread) + " doubt ";
+  std::vector<std::string> doubts;
+  for (const Doubt& d : reading.doubts) doubts.push_back(doubt_text(d));
+  append_quoted_list(line, doubts);
+  line += " target ";
+  if (reading.target) {
+    line += "Some(";
+    append_quoted(line, *reading.target);
+    line += ')';
+  } else {
+    line += "None";
+  }
+  line += '\n';
+  return line;
+}
+
+namespace {
+
+std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
+  std::vector<DocumentedMatch> matches;
+  for (const FormTemplate& form : index.templates) {
+    if (auto values = match_documented_question(form, span)) {
+      matches.push_back({&form, std::move(*values)});
+      if (matches.size() == DOCUMENTED_MATCH_LIMIT) break;
+    }
+  }
+  return matches;
+}
+
+// The readings of the procedures among the best candidates, each scored by
+// its candidate's score and its fit, with the relation reader's notes on
+// the wording.
+void read_candidates(const Model& model, const CapabilityIndex& index, const Question& question,
+                     const std::vector<Candidate>& candidates, const std::vector<Doubt>& notes,
+                     std::vector<Reading>& readings) {
+  const float floor = CANDIDATE_FLOOR * candidates.front().score;
+  for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_READ; ++i) {
+    const Candidate& candidate = candidates[i];
+    if (candidate.score < floor) break;
+    const ProcedureSpec* procedure = find_capability(model.procedures, index.items[candidate.item].key);
+    if (!procedure) continue;
+    Reading reading = read_procedure(model, index, *procedure, question);
+    reading.score = candidate.score + reading.fit;
+    const WordSet name = name_words(procedure->name);
+    if (!name.empty()) {
+      reading.named = static_cast<float>(count_shared_words(name, question.words)) / static_cast<float>(name.size());
+    }
+    for (const Doubt& note : notes) {
+      if (wording_note(note)) reading.doubts.push_back(note);
+    }
+    readings.push_back(std::move(reading));
+  }
+}
+
+// A negation word that a reading did not read as a value doubts it.
+void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std::span<const Token> tokens) {
+  for (Reading& r : readings) {
+    if (first_negation(tokens, r.negations_read, WordSet()).empty()) continue;
+    WordSet own;
+    if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
+      own = name_words(procedure->name);
+      for (const InputSpec& input : procedure->inputs) {
+        for (const std::string& w : input_words(input)) own.insert(w);
+      }
+      for (const OutputSpec& output : procedure->outputs) {
+        for (const std::string& w : output_words(output)) own.insert(w);
+      }
+    }
+    if (std::string negation = first_negation(tokens, r.negations_read, own); !negation.empty()) {
+      r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
+    }
+  }
+}
+
+Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::vector<Candidate>& candidates,
+                  const std::vector<Doubt>& notes) {
+  std::string because;
+  if (!notes.empty()) {
+    because = " (";
+    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + doubt_text(notes[i]);
+    because += ")";
+  }
+  Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
+                                                        ". Search the capabilities, or use a documented example.");
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < candidates.size() && i < OUT_OF_SCOPE_ALTERNATIVES; ++i) {
+    keys.push_back(index.items[candidates[i].item].key);
+  }
+  answer.set("alternatives", json_list(alternatives_list(model, keys)));
+  return answer;
+}
+
+}  // namespace
+
+Json ask(const Model& model, std::string_view text) {
+  // One character past the limit tells a question that is too long.
+  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT + 1);
+  if (chars.size() > QUESTION_CHAR_LIMIT) {
+    return outcome_value(OUTCOME_INVALID_INPUT,
+                         "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
+  }
+  std::vector<Token> tokens = tokenize_chars(chars);
+  if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
+  if (tokens.empty()) {
+    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
+  }
+  join_written_numbers(tokens);
+  mark_unit_tokens(tokens);
+
+  const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
+  const CapabilityIndex& index = *shared;
+  mark_synonyms(tokens, index);
+  const auto [start, end] = trim_question(tokens);
+  const std::span<const Token> span(tokens.data() + start, end - start);
+
+  const std::vector<DocumentedMatch> matches = documented_matches(index, span);
+  if (!matches.empty()) return documented_answer(model, matches, tokens, index.model_words);
+
+  std::vector<std::vector<WordVariant>> queries;
+  for (std::string& w : question_words(span)) queries.push_back({WordVariant{std::move(w), 1.0f}});
+  const std::vector<Candidate> candidates = score_capabilities(index, queries);
+  if (candidates.empty()) {
+    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT,
+                         "No capability of this model matches these words. Search the capabilities or use one "
+                         "of the documented examples.");
+  }
+
+  const Question question = question_of(tokens, index.model_words);
+  std::vector<Reading> readings;
+  std::vector<Doubt> notes;
+  const bool relations = !model.relations.empty();
+  if (relations) {
+    RelationReadings read = read_relations(model, index, question, candidates);
+    readings = std::move(read.readings);
+    notes = std::move(read.notes);
+  }
+  read_candidates(model, index, question, candidates, notes, readings);
+  drop_sibling_doubts_without_rival(readings, model, question.words);
+  drop_doubts_without_rival(readings, index);
+  if (readings.size() >= 2) sort_readings_by_score(readings);
+  add_negation_doubts(readings, model, tokens);
+
+  if (relations && !readings.empty()) {
+    const bool relation_complete = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+      return reading_complete(r) && find_capability(model.relations, r.key) != nullptr;
+    });
+    if (relation_complete) keep_relation_readings(readings, model);
+  }
+
+  if (trace_wanted()) {
+    std::string trace;
+    for (std::size_t i = 0; i < readings.size() && i < TRACE_LINES; ++i) trace += trace_line(readings[i]);
+    std::cerr << trace << std::flush;
+  }
+
+  if (!readings.empty()) return choose_reading(model, readings);
+  return out_of_scope(model, index, candidates, notes);
+}
+
+}  // namespace qv

@@ -1,0 +1,449 @@
+#include "qv/reader/asked_result.hpp"
+
+#include <algorithm>
+
+#include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/reader/value_windows.hpp"
+#include "qv/solver/units.hpp"
+
+namespace qv {
+
+namespace {
+
+bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
+
+std::vector<std::string> symbol_pieces(const std::string& symbol) {
+  std::vector<std::string> out;
+  std::string_view rest = symbol;
+  while (true) {
+    const std::size_t at = rest.find('_');
+    out.push_back(normalize_word(rest.substr(0, at)));
+    if (at == std::string_view::npos) break;
+    rest.remove_prefix(at + 1);
+  }
+  return out;
+}
+
+// A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days".
+std::optional<ParsedUnit> plain_unit(std::string_view text) {
+  constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
+      {"seconds", "s"}, {"second", "s"}, {"minutes", "min"}, {"minute", "min"}, {"mins", "min"},
+      {"hours", "h"},   {"hour", "h"},   {"hrs", "h"},       {"days", "day"},   {"years", "yr"}, {"yrs", "yr"}};
+  std::string unit(text);
+  for (const auto& [word, symbol] : WORDS) {
+    if (unit == word) unit = symbol;
+  }
+  if (unit.empty()) return std::nullopt;
+  auto parsed = parse_unit(unit);
+  if (!parsed) return std::nullopt;
+  return parsed.value();
+}
+
+std::optional<std::string> last_head_word(std::string_view text) {
+  const std::vector<Token> tokens = tokenize_question(without_asides(text));
+  const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
+  if (phrase.head_tokens.empty()) return std::nullopt;
+  return phrase.head_tokens.back()->word.normal;
+}
+
+std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  const std::size_t start = q.clause_start;
+  const std::size_t end = q.clause_end;
+  WordSet clause;
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word) continue;
+    const std::string& w = tokens[i].word.normal;
+    if (!filtered(w)) clause.insert(w);
+  }
+  const auto& outputs = procedure.outputs;
+  if (outputs.empty()) return std::nullopt;
+  std::vector<std::pair<std::size_t, std::size_t>> shared;  // (count, output)
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    WordSet words = word_set_from_list(search_words(outputs[o].meaning));
+    word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
+    shared.emplace_back(count_shared_words(words, clause), o);
+  }
+  if (outputs.size() == 1) {
+    if (shared[0].first > 0) return outputs[0].symbol;
+    return std::nullopt;
+  }
+  std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
+  return outputs[shared[0].second].symbol;
+}
+
+}  // namespace
+
+namespace {
+
+// The forms of the asked head words, stop and generic words left out, and
+// where each asked token's forms begin.
+struct AskedForms {
+  std::vector<std::string> forms;
+  std::vector<std::size_t> token_starts;
+};
+
+AskedForms asked_forms(const Question& q) {
+  AskedForms out;
+  const auto keep = [&](const std::string& form) {
+    if (!filtered(form)) out.forms.push_back(form);
+  };
+  for (const Token* word : q.asked.head_tokens) {
+    out.token_starts.push_back(out.forms.size());
+    keep(word->word.normal);
+    for (const WordForm& piece : word->pieces) {
+      if (!piece.bare.empty()) keep(piece.normal);
+    }
+    for (const std::string& w : word->also) keep(w);
+  }
+  return out;
+}
+
+// Each output's words (its meaning's, its symbol's pieces and its whole
+// symbol) and its symbol's pieces.
+struct OutputWords {
+  std::vector<WordSet> sets;
+  std::vector<std::vector<std::string>> pieces;
+};
+
+OutputWords output_word_sets(const ProcedureSpec& procedure) {
+  OutputWords out;
+  for (const OutputSpec& o : procedure.outputs) {
+    WordSet set = word_set_from_list(search_words(o.meaning));
+    const std::string lower = lower_text(o.symbol);
+    out.pieces.push_back(symbol_pieces(lower));
+    for (const std::string& p : out.pieces.back()) {
+      if (!p.empty()) word_set_insert(set, p);
+    }
+    word_set_insert(set, normalize_word(lower));
+    out.sets.push_back(std::move(set));
+  }
+  return out;
+}
+
+// The asked word: the one asked form, else the last of more than one
+// character. When no result holds it, the last asked word that one holds,
+// the word itself before its synonyms ("how long until" asks for a time, a
+// length or a distance).
+const std::string* asked_word(const AskedForms& asked, const OutputWords& outputs) {
+  const std::vector<std::string>& forms = asked.forms;
+  const std::string* w = nullptr;
+  if (forms.size() == 1) {
+    w = &forms.front();
+  } else {
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+      if (char_count(*it) > 1) {
+        w = &*it;
+        break;
+      }
+    }
+  }
+  const auto held = [&](const std::string& word) {
+    return std::any_of(outputs.sets.begin(), outputs.sets.end(), [&](const WordSet& set) { return set.contains(word); });
+  };
+  if (w == nullptr || held(*w)) return w;
+  std::size_t end = forms.size();
+  for (std::size_t t = asked.token_starts.size(); t-- > 0 && !held(*w); end = asked.token_starts[t]) {
+    // A synonym's word that an earlier asked word says already tells
+    // nothing new ("infiltration" of "infiltration rate").
+    const auto earlier = forms.begin() + static_cast<std::ptrdiff_t>(asked.token_starts[t]);
+    for (std::size_t k = asked.token_starts[t]; k < end; ++k) {
+      if (std::find(forms.begin(), earlier, forms[k]) != earlier) continue;
+      if (char_count(forms[k]) > 1 && held(forms[k])) {
+        w = &forms[k];
+        break;
+      }
+    }
+  }
+  return w;
+}
+
+// The outputs whose meaning's last head word or a symbol piece is w; all
+// of them when none is.
+std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const OutputWords& outputs,
+                                        const std::string& w) {
+  std::vector<std::size_t> named;
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    bool names = last_head_word(procedure.outputs[o].meaning) == w;
+    for (const std::string& p : outputs.pieces[o]) names = names || p == w;
+    if (names) named.push_back(o);
+  }
+  if (named.empty()) {
+    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) named.push_back(o);
+  }
+  return named;
+}
+
+// An output that shares more asked words than the best one named by the
+// last word ("head lost in the jump" for "jump head loss") is meant.
+std::optional<std::size_t> wider_output(const std::vector<std::string>& asked, const OutputWords& outputs,
+                                        std::size_t best_count) {
+  std::optional<std::size_t> wider;
+  std::size_t wider_count = best_count;
+  bool wider_tie = false;
+  for (std::size_t o = 0; o < outputs.sets.size(); ++o) {
+    const std::size_t count = count_shared_words(asked, outputs.sets[o]);
+    if (count > wider_count) {
+      wider = o;
+      wider_count = count;
+      wider_tie = false;
+    } else if (wider && count == wider_count) {
+      wider_tie = true;
+    }
+  }
+  return wider_tie ? std::nullopt : wider;
+}
+
+// Of the outputs the asked words name alike ("area" by the trapezoidal and
+// by Simpson's rule): the one the other words of the asking sentence name,
+// else the first of results that differ only by their unit, else the
+// primary one when the question asks.
+std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Question& q,
+                                      const std::vector<std::string>& asked, const OutputWords& outputs,
+                                      const std::vector<std::size_t>& alike_named) {
+  const std::span<const Token> tokens = q.tokens;
+  WordSet clause;
+  for (std::size_t i = q.clause_start; i < q.clause_end && i < tokens.size(); ++i) {
+    const std::string& word = tokens[i].word.normal;
+    if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+    if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+  }
+  std::optional<std::size_t> told;
+  std::size_t told_count = 0;
+  bool told_tie = false;
+  for (std::size_t o : alike_named) {
+    const std::size_t c = count_shared_words(clause, outputs.sets[o]);
+    if (!told || c > told_count) {
+      told = o;
+      told_count = c;
+      told_tie = false;
+    } else if (c == told_count) {
+      told_tie = true;
+    }
+  }
+  if (told && !told_tie) return procedure.outputs[*told].symbol;
+  std::optional<std::size_t> first;
+  bool alike = true;
+  for (std::size_t o : alike_named) {
+    if (!first) {
+      first = o;
+    } else {
+      alike = alike && without_asides(procedure.outputs[o].meaning) == without_asides(procedure.outputs[*first].meaning);
+    }
+  }
+  if (first && alike) return procedure.outputs[*first].symbol;
+  if (q.asks) {
+    for (std::size_t o : alike_named) {
+      if (procedure.outputs[o].symbol == procedure.primary) return procedure.outputs[o].symbol;
+    }
+  }
+  return std::nullopt;
+}
+
+// The output the capability's own name gives when its last head word is
+// the asked word: the primary one, or the only one.
+std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const std::string& w) {
+  const auto& outputs = procedure.outputs;
+  const std::optional<std::string> name_head = last_head_word(procedure.name);
+  if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
+  for (const OutputSpec& o : outputs) {
+    if (o.symbol == procedure.primary) return o.symbol;
+  }
+  if (outputs.size() == 1) return outputs.front().symbol;
+  return std::nullopt;
+}
+
+std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
+  const AskedForms asked = asked_forms(q);
+  const OutputWords outputs = output_word_sets(procedure);
+  const std::string* w = asked_word(asked, outputs);
+  if (w == nullptr) {
+    // A question that asks without naming what asks for the primary output.
+    std::optional<std::string> decided = decided_by_clause(procedure, q);
+    if (!decided && q.asks && asked.forms.empty()) {
+      for (const OutputSpec& o : procedure.outputs) {
+        if (o.symbol == procedure.primary) return o.symbol;
+      }
+      return std::nullopt;
+    }
+    return decided;
+  }
+  // The outputs that name w and hold it, with the most asked words.
+  std::size_t best = 0;
+  std::size_t best_count = 0;
+  std::vector<std::size_t> at_best;
+  const std::vector<std::size_t> named = outputs_naming(procedure, outputs, *w);
+  for (std::size_t o : named) {
+    if (!outputs.sets[o].contains(*w)) continue;
+    const std::size_t count = count_shared_words(asked.forms, outputs.sets[o]);
+    if (at_best.empty() || count > best_count) {
+      best = o;
+      best_count = count;
+      at_best = {o};
+    } else if (count == best_count) {
+      at_best.push_back(o);
+    }
+  }
+  if (at_best.empty()) return named_by_capability(procedure, *w);
+  if (const std::optional<std::size_t> wider = wider_output(asked.forms, outputs, best_count)) {
+    return procedure.outputs[*wider].symbol;
+  }
+  if (at_best.size() == 1) return procedure.outputs[best].symbol;
+  return told_apart(procedure, q, asked.forms, outputs, at_best);
+}
+
+// A symbol that reads as no plain word: short, or with a capital, a digit
+// or "_" ("Q", "Ka", "y2", "Q_T"; not "peak" or "outflow").
+bool symbol_like(std::string_view symbol) {
+  if (char_count(symbol) <= 3) return true;
+  return std::any_of(symbol.begin(), symbol.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+// A unit the question asks the result in: "K in cm/s?", "in minutes",
+// "T in m2/day", "how many mm"; the last one written, not the unit of a
+// number ("12 in").
+std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
+  std::optional<ParsedUnit> found;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    // "how many mm have soaked in" asks in mm as "in mm" does.
+    // "in percent", "what percent consolidated": asks in %.
+    const bool percent = tokens[i].lower == "percent" || tokens[i].lower == "percentage";
+    if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what")) {
+      if (auto unit = parse_unit("%")) found = unit.value();
+    }
+    const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
+    if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
+    std::string text = tokens[i + 1].text;
+    for (std::size_t k = i + 2; k < tokens.size() && !tokens[k].after_space; ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Punct && t.text != "/" && t.text != "^") break;
+      text += t.text;
+    }
+    if (auto unit = plain_unit(text)) found = *unit;
+  }
+  return found;
+}
+
+// The unit in the last brackets of a meaning: "time of concentration (min)".
+std::optional<ParsedUnit> meaning_bracket_unit(std::string_view meaning) {
+  const std::size_t open = meaning.rfind('(');
+  const std::size_t close = meaning.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  return plain_unit(meaning.substr(open + 1, close - open - 1));
+}
+
+// Results that differ only by their unit ("transmissivity (m^2/s)" and
+// "(m^2/day)"): the one in the unit the question asks for.
+std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::span<const Token> tokens,
+                                         const std::string& symbol) {
+  const std::optional<ParsedUnit> wanted = asked_unit(tokens);
+  if (!wanted) return std::nullopt;
+  const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                   [&](const OutputSpec& o) { return o.symbol == symbol; });
+  if (chosen == procedure.outputs.end()) return std::nullopt;
+  const std::string quantity = without_asides(chosen->meaning);
+  std::optional<std::string> match;
+  std::size_t matches = 0;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (without_asides(o.meaning) != quantity) continue;
+    const std::optional<ParsedUnit> unit = meaning_bracket_unit(o.meaning);
+    if (unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset) {
+      match = o.symbol;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::nullopt;
+}
+
+}  // namespace
+
+AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  AskedResult out;
+  // An output's symbol written in the asked phrase names it: as declared
+  // first ("Pa" beside "Pa_h"), then in any case when only one output has it.
+  const PhraseWords& phrase = q.asked;
+  for (const bool exact : {true, false}) {
+    for (const Token* t : phrase.head_tokens) {
+      // An input's own symbol as declared names that input, not an output.
+      const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                     [&](const InputSpec& i) { return i.symbol == t->text; });
+      if (!exact && input) continue;
+      const OutputSpec* found = nullptr;
+      std::size_t matches = 0;
+      for (const OutputSpec& o : procedure.outputs) {
+        if (!symbol_like(o.symbol)) continue;
+        if (exact ? t->text == o.symbol : t->lower == lower_text(o.symbol)) {
+          if (found == nullptr) found = &o;
+          ++matches;
+        }
+      }
+      if (matches == 1) {
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        out.by_symbol = true;
+        return out;
+      }
+    }
+  }
+  // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
+  for (const Token* t : phrase.head_tokens) {
+    const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!greek) continue;
+    if (input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
+    if (const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words)) {
+      out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+      out.by_symbol = true;
+      return out;
+    }
+  }
+  // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
+  // a Greek symbol opening the last part names the result.
+  if (!tokens.empty() && !std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) {
+    std::size_t from = tokens.size() - 1;
+    while (from > 0 && (tokens[from].text == "." || tokens[from].text == "?")) --from;
+    while (from > 0 && tokens[from - 1].text != "." && tokens[from - 1].text != ":" && tokens[from - 1].text != ";") {
+      --from;
+    }
+    const Token& t = tokens[from];
+    const bool greek = t.kind == TokenKind::Word &&
+                       std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (greek && input_named_by(procedure, t.text, *q.model_words) == nullptr) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) {
+        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        out.by_symbol = true;
+        return out;
+      }
+    }
+  }
+  out.symbol = named_result(procedure, q);
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+    return out;
+  }
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.symbol == procedure.primary) out.symbol = o.symbol;
+  }
+  if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
+  out.by_default = out.symbol.has_value();
+  if (out.symbol) {
+    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+  }
+  return out;
+}
+
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Question& question) {
+  return find_asked_result(procedure, question).symbol;
+}
+
+std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
+  return asked_result(procedure, asking_part_of(tokens));
+}
+
+}  // namespace qv

@@ -1,0 +1,225 @@
+#include "qv/reader/asked_wording.hpp"
+
+#include <algorithm>
+
+#include "question/text_chars.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+bool skipped_word(std::string_view word) { return is_stop_word(word) || is_generic_asked_word(word); }
+
+std::vector<std::string> meaning_head_words(std::string_view meaning) {
+  const std::vector<Token> tokens = tokenize_question(meaning);
+  return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+}
+
+// The question says a word of the output's meaning, besides its quantity,
+// that no other output's meaning holds: "angle of the Kf line" is the slope
+// angle of that line, not the friction angle, though "slope" is unsaid.
+bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& output, const std::string& quantity,
+                         const WordSet& question_words) {
+  if (procedure.outputs.size() < 2) return false;
+  WordSet others;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (&o != &output) extend_words(others, o.meaning);
+  }
+  for (const std::string& w : search_words(output.meaning)) {
+    if (w == quantity || char_count(w) < 2 || is_generic_asked_word(w) || others.contains(w)) continue;
+    if (question_words.contains(w)) return true;
+  }
+  return false;
+}
+
+// The asked phrase against the target and the inputs: the fit, and a doubt
+// when an input shares more of the asked words than the target. A question
+// that names no quantity asks for the primary output, so saying none is no
+// doubt.
+void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, Reading& reading) {
+  WordSet asked;
+  for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
+    for (const Token* t : *words) {
+      if (!skipped_word(t->word.normal)) word_set_insert(asked, t->word.normal);
+      for (const std::string& w : t->also) word_set_insert(asked, w);
+    }
+  }
+  const OutputSpec* target = output_of(procedure, reading.target);
+  if (reading.target) {
+    WordSet target_words;
+    if (target) {
+      target_words = word_set_from_list(search_words(target->meaning));
+      word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
+    }
+    const std::size_t shared = count_shared_words(asked, target_words);
+    reading.fit = static_cast<float>(shared);
+    if (*reading.target == procedure.primary) reading.fit += 1.5f;
+    for (const InputSpec& input : procedure.inputs) {
+      if (count_shared_words(asked, input_words(input)) > shared) {
+        reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
+        break;
+      }
+    }
+  }
+}
+
+// Every asked head word is a word of the capability.
+void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                            Reading& reading) {
+  const OutputSpec* target = output_of(procedure, reading.target);
+  WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  extend_words(vocabulary, procedure.topic);
+  for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
+  if (target) {
+    extend_words(vocabulary, target->meaning);
+    const std::string symbol = lower_text(target->symbol);
+    for (std::string& piece : split_pieces(symbol, '_')) {
+      if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));
+    }
+    word_set_insert(vocabulary, normalize_word(symbol));
+  }
+  // An asked word blocks the reading only when it names what the capability
+  // does not give: one of its inputs written as a symbol, or a quantity that
+  // other capabilities give ("velocity" of a head-loss reading). Other words
+  // ("goes", "passes", "fill") say nothing against it.
+  const auto names_other_result = [&](const Token& t, const std::string& word) {
+    if (index.result_words.contains(word)) return true;
+    return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
+      return index.result_words.contains(w) && !vocabulary.contains(w);
+    });
+  };
+  for (const Token* t : phrase.head_tokens) {
+    const std::string& word = t->word.normal;
+    if (skipped_word(word)) continue;
+    if (char_count(word) < 3) {
+      const bool input_as_declared = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                                 [&](const InputSpec& i) { return i.symbol == t->text; });
+      // The target's own symbol ("Q?", "find yc") names it.
+      if (!input_as_declared && target && lower_text(target->symbol) == t->lower) continue;
+      const bool input_symbol = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                            [&](const InputSpec& i) { return lower_text(i.symbol) == t->lower; });
+      const bool output_symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                                             [&](const OutputSpec& o) { return lower_text(o.symbol) == t->lower; });
+      if (input_as_declared || (input_symbol && !output_symbol)) {
+        reading.doubts.push_back({.kind = DoubtKind::AskedSymbol, .words = word});
+        break;
+      }
+      continue;
+    }
+    if (vocabulary.contains(word)) continue;
+    if (std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
+      continue;
+    }
+    if (!names_other_result(*t, word)) continue;
+    if (!t->pieces.empty()) {
+      const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
+        const std::string& p = piece.normal;
+        return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
+      });
+      if (known) continue;
+    }
+    reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = t->word.bare});
+    break;
+  }
+}
+
+// The complement of the asked phrase names something of the capability.
+void check_asked_complement(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                            Reading& reading) {
+  if (phrase.complement.empty()) return;
+  WordSet named = word_set_from_list(search_words(procedure.name));
+  for (const OutputSpec& o : procedure.outputs) {
+    extend_words(named, o.meaning);
+    word_set_insert(named, normalize_word(lower_text(o.symbol)));
+  }
+  for (const InputSpec& i : procedure.inputs) {
+    extend_words(named, i.meaning);
+    word_set_insert(named, normalize_word(lower_text(i.symbol)));  // "Froude number for Q = ..."
+  }
+  for (const std::string& k : procedure.keywords) extend_words(named, k);
+  for (const Token* t : phrase.complement_tokens) {
+    // "of my rainfall-runoff model": a word before the complement's noun
+    // only qualifies it.
+    if (t != phrase.complement_tokens.back() && (t + 1)->kind == TokenKind::Word && t + 1 <= phrase.complement_tokens.back()) {
+      continue;
+    }
+    for (const WordForm& form : word_pieces(*t)) {
+      const std::string& piece = form.normal;
+      if (piece.empty() || skipped_word(piece)) continue;
+      // "the mean velocity of the flow": a word most capabilities share says
+      // whose result it is, not which.
+      if (!named.contains(piece) && index.result_words.contains(piece) &&
+          telling_word(index, piece, mention_threshold(index.items.size()))) {
+        reading.doubts.push_back({.kind = DoubtKind::ComplementUnnamed, .words = form.bare});
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+AskedResult check_target_wording(const Question& question, const ProcedureSpec& procedure, Reading& reading) {
+  const WordSet& question_words = question.words;
+  const AskedResult asked = find_asked_result(procedure, question);
+  reading.target = asked.symbol;
+  if (!reading.target) {
+    reading.doubts.push_back({DoubtKind::NoResultNamed});
+    return asked;
+  }
+  const OutputSpec* output = output_of(procedure, reading.target);
+  // An output asked for by its own symbol needs no qualifier said.
+  if (!output || asked.by_symbol) return asked;
+  std::vector<std::string> head = meaning_head_words(output->meaning);
+  if (head.empty()) return asked;
+  // A result that no other result shares its quantity with ("mean velocity"
+  // beside no other velocity) is asked for by the quantity alone, unless
+  // the qualifier is a word of the capability's name ("critical depth").
+  const std::string quantity = normalize_word(head.back());
+  const bool shared_quantity = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    if (&o == output) return false;
+    const std::vector<std::string> other = meaning_head_words(o.meaning);
+    return !other.empty() && normalize_word(other.back()) == quantity;
+  });
+  const WordSet own_name = name_words(procedure.name);
+  head.pop_back();  // the quantity itself; the words before it qualify it
+  std::vector<std::string> pieces;
+  for (const std::string& word : head) {
+    for (std::string& piece : split_pieces(word, '-')) pieces.push_back(std::move(piece));
+  }
+  // A qualifier every other result of the quantity holds too ("vertical"
+  // of the total, effective and pore stresses) tells none of them apart.
+  const auto shared_by_all = [&](const std::string& word) {
+    if (!shared_quantity) return false;
+    return std::all_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+      if (&o == output) return true;
+      const std::vector<std::string> other = meaning_head_words(o.meaning);
+      if (other.empty() || normalize_word(other.back()) != quantity) return true;
+      return std::any_of(other.begin(), other.end(), [&](const std::string& w) { return normalize_word(w) == word; });
+    });
+  };
+  std::size_t position = 0;
+  std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
+  while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
+  if (unsaid) {
+    if ((shared_quantity || own_name.contains(*unsaid) || !question.asks) &&
+        !told_by_other_words(procedure, *output, quantity, question_words)) {
+      reading.doubts.push_back({.kind = DoubtKind::UnsaidQualifier, .words = written_word(output->meaning, *unsaid)});
+    }
+  }
+  return asked;
+}
+
+void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                        Reading& reading) {
+  // Without a head the asked phrase has no complement either.
+  static const PhraseWords none;
+  const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
+  fit_asked_phrase(phrase, procedure, reading);
+  check_asked_head_words(phrase, procedure, index, reading);
+  check_asked_complement(phrase, procedure, index, reading);
+}
+
+}  // namespace qv

@@ -1,0 +1,150 @@
+#include "qv/reader/choice.hpp"
+
+#include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/reader/answer.hpp"
+#include "qv/solver/solution.hpp"
+#include "qv/solver/solve.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr float CLOSE_FACTOR = 1.2f;
+constexpr float SAME_TARGET_FACTOR = 2.0f;
+constexpr float TOP_MARGIN = 1.5f;
+constexpr std::size_t MAX_ALTERNATIVES = 4;
+
+void make_ambiguous(Json& answer, std::string message) {
+  answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
+  remove_member(answer, "answer");
+  answer.set("message", Json(std::move(message)));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading) {
+  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+  if (!procedure || !reading.target) return std::nullopt;
+  for (const OutputSpec& output : procedure->outputs) {
+    if (output.symbol != *reading.target) continue;
+    const std::vector<Token> tokens = tokenize_question(output.meaning);
+    std::vector<std::string> words = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+    if (words.empty()) return std::nullopt;
+    for (std::string& w : words) w = normalize_word(w);
+    return words;
+  }
+  return std::nullopt;
+}
+
+std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
+                                               const Reading& best) {
+  std::vector<const Reading*> out;
+  std::optional<std::optional<std::vector<std::string>>> best_words;
+  for (const Reading* r : after) {
+    bool competes = false;
+    if (CLOSE_FACTOR * r->score >= best.score) {
+      competes = true;
+    } else if (r->target && best.target && *r->target == *best.target) {
+      competes = SAME_TARGET_FACTOR * r->score >= best.score;
+    } else {
+      if (!best_words) best_words = target_words(model, best);
+      const auto words = target_words(model, *r);
+      if (words && *best_words && *words == **best_words) competes = SAME_TARGET_FACTOR * r->score >= best.score;
+    }
+    if (competes) out.push_back(r);
+  }
+  return out;
+}
+
+Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
+  const Reading& top = readings.front();
+  const Reading* best = nullptr;
+  std::vector<const Reading*> after;
+  for (const Reading& r : readings) {
+    if (!reading_complete(r)) continue;
+    if (!best) {
+      best = &r;
+    } else {
+      after.push_back(&r);
+    }
+  }
+
+  if (!best) {
+    // The reading that the stated values fill best is shown: fewest inputs
+    // missing and values left over, then the score.
+    const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
+    const Reading* shown = &top;
+    for (const Reading& r : readings) {
+      if (gaps(r) < gaps(*shown) && !r.inputs.empty()) shown = &r;
+    }
+    std::vector<std::string> keys;
+    if (shown != &top) keys.push_back(top.key);
+    for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
+      if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+    }
+    return answer_from_reading(model, *shown, "reader", alternatives_list(model, keys));
+  }
+
+  std::vector<const Reading*> competitors = competing_readings(model, after, *best);
+  // Of readings that compete, the one whose first result is the asked one
+  // ("Fr?" of the Froude number beside the specific energy that also gives
+  // one), when only one is.
+  if (!competitors.empty()) {
+    const auto asks_primary = [&](const Reading* r) {
+      const ProcedureSpec* procedure = find_capability(model.procedures, r->key);
+      return procedure != nullptr && r->target && *r->target == procedure->primary;
+    };
+    const Reading* primary = asks_primary(best) ? best : nullptr;
+    std::size_t count = primary != nullptr ? 1 : 0;
+    for (const Reading* r : competitors) {
+      if (asks_primary(r)) {
+        primary = r;
+        ++count;
+      }
+    }
+    if (count == 1) return answer_from_reading(model, *primary, "reader", {});
+  }
+  // Of readings that compete, the one whose name the question says more of
+  // than any other is the one it means ("Froude number" beside the
+  // specific energy that also gives a Froude number).
+  if (!competitors.empty()) {
+    const Reading* named = best;
+    bool unique = true;
+    for (const Reading* r : competitors) {
+      if (r->named > named->named) {
+        named = r;
+        unique = true;
+      } else if (r->named == named->named) {
+        unique = false;
+      }
+    }
+    if (unique && named->named > 0.0f) return answer_from_reading(model, *named, "reader", {});
+  }
+  if (!competitors.empty()) {
+    std::vector<std::string> keys;
+    std::string named = best->key;
+    for (const Reading* r : competitors) {
+      keys.push_back(r->key);
+      named += ", " + r->key;
+    }
+    Json answer = answer_from_reading(model, *best, "reader", alternatives_list(model, keys));
+    make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
+    return answer;
+  }
+  if (top.key == best->key) return answer_from_reading(model, *best, "reader", {});
+
+  // The capability the stated values fit: a top reading that leaves values
+  // of a kind none of its inputs takes is no rival to one that places every
+  // value.
+  if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
+    Json answer = answer_from_reading(model, top, "reader", alternatives_list(model, {best->key}));
+    make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
+                               capability_kind_name(model, best->key).name + ": choose one.");
+    return answer;
+  }
+  return answer_from_reading(model, *best, "reader", {});
+}
+
+}  // namespace qv

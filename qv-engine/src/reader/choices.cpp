@@ -1,0 +1,35 @@
+#include "qv/reader/choices.hpp"
+
+#include <algorithm>
+
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+void read_choices(ReadingState& state) {
+  const std::vector<std::string>& pieces = state.question.parts;
+  for (const InputSpec* input : free_choice_inputs(state.procedure, state.inputs)) {
+    const std::string* found = nullptr;
+    std::size_t written = 0;
+    for (const std::string& choice : input->choices) {
+      const std::vector<std::string> words = phrase_words(choice);
+      if (words.empty() || words.size() > pieces.size()) continue;
+      bool seen = false;
+      for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
+        seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      if (seen) {
+        ++written;
+        if (!found) found = &choice;
+      }
+    }
+    if (written == 1) {
+      input_map_insert(state.inputs, input->symbol, InputValue::text(*found));
+    } else if (written > 1) {
+      state.doubts.push_back({.kind = DoubtKind::SeveralValues, .input = input->symbol});
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "qv/reader/doubt.hpp"
+
+namespace qv {
+
+std::string doubt_text(const Doubt& d) {
+  const std::string quoted = "'" + d.words + "'";
+  switch (d.kind) {
+    case DoubtKind::Expression: return d.input + " is written as an expression this reader does not read";
+    case DoubtKind::PureNumberWithUnit: return d.input + " is a pure number, but a unit is written after it";
+    case DoubtKind::NeedsUnit: return d.input + " needs a unit of its kind";
+    case DoubtKind::GivenTwice: return d.input + " is given twice";
+    case DoubtKind::PointPairs: return "points written as pairs are read only by a documented form";
+    case DoubtKind::NotNumberList: return "a list that is not a list of numbers";
+    case DoubtKind::ListsUnclear: return "which list is which is not clear from the words before them";
+    case DoubtKind::ResultWords: return "the words before " + d.words + " describe a result, not " + d.input;
+    case DoubtKind::SeveralValues: return "several values of " + d.input + " are written";
+    case DoubtKind::OptionalMentioned:
+      return "the question mentions " + quoted + " of the optional input " + d.input + ", which is not read";
+    case DoubtKind::NoResultNamed: return "the question does not name a result this capability gives";
+    case DoubtKind::UnsaidQualifier: return "the result is the " + quoted + " one, which the question does not say";
+    case DoubtKind::ForeignWord: return "the question asks about " + quoted + ", which this capability does not mention";
+    case DoubtKind::SiblingWord:
+      return "the question does not say " + quoted + ", which tells this capability from " + d.other;
+    case DoubtKind::AskedInput: return "the asked quantity is the input " + d.input;
+    case DoubtKind::AskedSymbol: return "the asked quantity is written as the symbol " + quoted;
+    case DoubtKind::AskedNotWord: return "the asked " + quoted + " is not a word of this capability";
+    case DoubtKind::UnsureNumber: return quoted + " can be read more than one way, so it is not placed";
+    case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal";
+    case DoubtKind::Range: return quoted + " is a range, not one value";
+    case DoubtKind::ComplementUnnamed:
+      return "the question asks about a result of " + quoted + ", which this capability does not name";
+    case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
+    case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
+    case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
+    case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";
+    case DoubtKind::ValueList: return "a list of values";
+    case DoubtKind::RoleWording: return "the wording sets which state a stated quantity belongs to";
+    case DoubtKind::AskedUnnamed: return "the asked quantity is not named";
+  }
+  return {};
+}
+
+bool wording_note(const Doubt& d) { return d.kind == DoubtKind::UnreadWording || d.kind == DoubtKind::RoleWording; }
+
+}  // namespace qv

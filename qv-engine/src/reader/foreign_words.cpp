@@ -1,0 +1,187 @@
+#include "qv/reader/foreign_words.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
+#include "qv/base/unicode.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 30> OPERATOR_WORDS = {
+    "divided",  "divide",     "ratio",   "times",       "plus",       "minus",    "multiplied", "multiply",
+    "product",  "squared",    "square",  "root",        "twice",      "double",   "triple",     "half",
+    "adding",   "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent",  "percentage", "fraction", "proportion", "total",      "combined"};
+
+bool is_operator_sign(const Token& token) {
+  return token.kind == TokenKind::Punct && !token.text.empty() &&
+         std::string_view("/+*|").find(token.text) != std::string_view::npos;
+}
+
+// Two or more characters, each an upper-case letter or an ASCII digit.
+bool capital_word(const Token& token, bool needs_letter) {
+  if (token.kind != TokenKind::Word) return false;
+  const std::u32string chars = decode_chars(token.text, token.text.size());
+  if (chars.size() < 2) return false;
+  bool letter = false;
+  for (char32_t c : chars) {
+    const bool digit = c >= U'0' && c <= U'9';
+    if (!digit && !is_uppercase(c)) return false;
+    letter = letter || is_alphabetic(c);
+  }
+  return letter || !needs_letter;
+}
+
+std::vector<std::string> meaning_head_words(std::string_view meaning) {
+  const std::vector<Token> tokens = tokenize_question(meaning);
+  return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+}
+
+// The quantity a result's meaning names: its last head word, normalised.
+std::string quantity_word(std::string_view meaning) {
+  const std::vector<std::string> head = meaning_head_words(meaning);
+  return head.empty() ? std::string() : normalize_word(head.back());
+}
+
+std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
+  for (std::size_t i = 0; i < index.items.size(); ++i) {
+    if (index.items[i].key == key) return i;
+  }
+  return index.items.size();
+}
+
+}  // namespace
+
+bool is_operator_word(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
+}
+
+void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         float threshold, std::vector<Doubt>& doubts) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::size_t item = item_position(index, procedure.key);
+  if (item == index.items.size()) return;
+  const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
+  const auto report = [&](std::string_view found) {
+    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::string(found)});
+  };
+
+  // An engineer's word for one the capability mentions ("LP3") is its own.
+  const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
+  for (const Token& t : tokens) {
+    if (t.unit || !capital_word(t, true)) continue;
+    // "S0=3.5e-4" names the capability's own bed slope S.
+    if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
+    const std::string& word = t.word.normal;
+    if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
+  }
+
+  const std::size_t start = question.clause_start;
+  const std::size_t end = question.clause_end;
+  const bool gives_percent = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
+    return o.meaning.find("(%)") != std::string::npos;
+  });
+  int aside = 0;  // "(area divided by top width)" explains; it asks nothing
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
+    if (t.unit || aside > 0) continue;
+    if (t.kind == TokenKind::Word) {
+      // "β = 0°" names an input of this capability by its symbol.
+      if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
+      const bool capital = capital_word(t, false);
+      for (const WordForm& form : word_pieces(t)) {
+        const std::string& piece = form.normal;
+        if (is_stop_word(piece) || char_count(piece) < 2) continue;
+        // "in percent" asks for a result the capability gives in %.
+        if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
+        if (mentions(piece) || own_synonym(t)) continue;
+        if (capital || is_operator_word(piece) || telling_word(index, piece, threshold)) return report(form.bare);
+      }
+    } else if (is_operator_sign(t)) {
+      // "K in cm/s?" asks in a unit; its "/" divides nothing.
+      const bool in_unit = t.text == "/" && i > start && i + 1 < end && !t.after_space &&
+                           !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
+                           (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
+                           static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
+      // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
+      const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
+                         (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
+      if (!in_unit && !sides) return report(t.text);
+    }
+  }
+}
+
+void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
+                    const WordSet& question_words, const AskedResult& asked, std::vector<Doubt>& doubts) {
+  std::vector<std::string_view> keys;
+  std::unordered_set<std::string_view> seen;
+  InputSignature all = input_type_kinds(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  for (const InputSignature& signature : {input_type_kinds(procedure.inputs, true), all}) {
+    const auto found = index.signatures.find(signature);
+    if (found == index.signatures.end()) continue;
+    for (const std::string& key : found->second) {
+      if (seen.insert(key).second) keys.push_back(key);
+    }
+  }
+  const WordSet own = name_words(procedure.name);
+  const OutputSpec* target = output_of(procedure, asked.symbol);
+  const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
+  std::size_t looked = 0;
+  for (std::string_view key : keys) {
+    if (key == procedure.key) continue;
+    if (looked++ == 64) break;
+    const ProcedureSpec* sibling = find_capability(model.procedures, key);
+    if (!sibling) continue;
+    const WordSet theirs = name_words(sibling->name);
+    std::vector<std::string_view> differing;
+    for (const std::string& w : own) {
+      if (!theirs.contains(w)) differing.push_back(w);
+    }
+    if (differing.empty()) continue;
+    const bool said = std::any_of(differing.begin(), differing.end(),
+                                  [&](std::string_view w) { return question_words.contains(std::string(w)); });
+    if (said) continue;
+    // A question that names a result the sibling does not give, or asks
+    // for what the sibling takes ("derive the unit hydrograph" beside its
+    // convolution), tells the two apart.
+    // A result asked for by its symbol is given by the sibling only under
+    // that symbol; one asked for in words, by any result of its quantity.
+    // "Fr?" asks for the result the capability gives first, which the
+    // sibling gives only beside its own.
+    if (asked.by_symbol && target != nullptr && target->symbol == procedure.primary &&
+        sibling->primary != target->symbol) {
+      continue;
+    }
+    if (!asked.by_default && target != nullptr) {
+      // "risk" given here is the risk the sibling takes by that name.
+      const bool sibling_takes =
+          std::any_of(sibling->inputs.begin(), sibling->inputs.end(), [&](const InputSpec& i) {
+            return i.symbol == target->symbol || (!i.phrase.empty() && lower_text(i.phrase) == lower_text(target->symbol));
+          });
+      const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
+        if (asked.by_symbol) return o.symbol == target->symbol;
+        return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);
+      });
+      if (sibling_takes || !sibling_gives) continue;
+    }
+    sort_texts_small(differing);
+    doubts.push_back({.kind = DoubtKind::SiblingWord,
+                      .words = written_word(procedure.name, std::string(differing.front())),
+                      .other = sibling->name,
+                      .other_key = sibling->key});
+  }
+}
+
+}  // namespace qv

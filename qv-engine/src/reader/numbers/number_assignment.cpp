@@ -1,0 +1,180 @@
+#include "number_assignment.hpp"
+
+#include <algorithm>
+
+#include "number_words.hpp"
+#include "ordered_runs.hpp"
+#include "question/text_chars.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+// Every word of the meaning is generic or a single character.
+bool meaning_names_nothing(std::string_view meaning) {
+  for (const std::string& w : search_words(meaning)) {
+    if (!is_generic_asked_word(w) && char_count(w) > 1) return false;
+  }
+  return true;
+}
+
+// Each member of family a names a member of b in its meaning ("at r1").
+bool meanings_link(const NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+  bool linked = true;
+  for (std::size_t i = 0; i < a.size() && linked; ++i) {
+    const std::vector<Token> meaning = tokenize_question(s.inputs[a[i]].spec->meaning);
+    linked = std::any_of(meaning.begin(), meaning.end(),
+                         [&](const Token& t) { return t.text == s.inputs[b[i]].spec->symbol; });
+  }
+  return linked;
+}
+
+// The member of a linked to the b member placed for the number right
+// before number r in the same statement, when r's scores name a alike.
+std::optional<std::size_t> linked_member(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
+                                         const std::vector<std::size_t>& b) {
+  const std::vector<float>& scores = s.numbers[r].scores;
+  const float first = scores[a.front()];
+  const bool alike =
+      first > 0.0f && std::all_of(a.begin(), a.end(), [&](std::size_t c) { return scores[c] == first; });
+  const std::vector<std::pair<std::size_t, std::size_t>>& pairs = s.assignment.pairs;
+  // The pair placed for the number right before, if that one is placed.
+  const std::pair<std::size_t, std::size_t>* before = nullptr;
+  if (r > 0) {
+    const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == r - 1; });
+    if (pair != pairs.end()) before = &*pair;
+  }
+  std::optional<std::size_t> member;
+  if (!alike || !before) return member;
+  const std::span<const Token> tokens = s.tokens();
+  bool same_statement = true;
+  for (std::size_t k = s.numbers[before->first].token; k < s.numbers[r].token && same_statement; ++k) {
+    const std::string& t = tokens[k].text;
+    same_statement = t != "." && t != ";" && t != "?" && t != "!" && t != ")";
+  }
+  for (std::size_t i = 0; i < b.size() && same_statement; ++i) {
+    if (b[i] == before->second) member = a[i];
+  }
+  return member;
+}
+
+// A value of the same kind placed by words that would fit here as well as
+// this one fits there: the words do not tell the two apart.
+bool swap_as_good(const NumberReading& s, std::size_t r, std::size_t only) {
+  const auto words_for = [&](std::size_t row, std::size_t c) {
+    return s.numbers[row].fits[c] ? s.window_score_of(row, c) : 0.0f;
+  };
+  for (const auto& [placed, c] : s.assignment.pairs) {
+    if (s.numbers[placed].named == c || !s.numbers[r].fits[c] || !s.numbers[placed].fits[only]) continue;
+    const float keep = words_for(placed, c) + words_for(r, only);
+    const float swap = words_for(placed, only) + words_for(r, c);
+    if (!(keep > 1.5f * swap)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void assign_numbers(NumberReading& s) {
+  ScoreMatrix matrix;
+  matrix.reserve(s.numbers.size());
+  for (const StatedNumber& number : s.numbers) matrix.push_back(number.scores);
+  s.assignment = assign_best(matrix, 1.5f);
+}
+
+void place_linked_members(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  if (assignment.free_rows.empty()) return;
+  const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
+  for (const std::vector<std::size_t>& a : families) {
+    for (const std::vector<std::size_t>& b : families) {
+      if (a == b || a.size() != b.size() || !meanings_link(s, a, b)) continue;
+      std::vector<std::size_t> still_free;
+      for (std::size_t r : assignment.free_rows) {
+        const std::optional<std::size_t> member = linked_member(s, r, a, b);
+        const bool free_member = member && std::none_of(assignment.pairs.begin(), assignment.pairs.end(),
+                                                        [&](const auto& p) { return p.second == *member; });
+        if (free_member && s.numbers[r].fits[*member]) {
+          assignment.pairs.emplace_back(r, *member);
+          std::erase(assignment.free_columns, *member);
+        } else {
+          still_free.push_back(r);
+        }
+      }
+      assignment.free_rows = std::move(still_free);
+    }
+  }
+}
+
+void place_lone_number(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  std::size_t required_free = 0;
+  std::size_t lone_input = 0;
+  for (std::size_t c : assignment.free_columns) {
+    if (s.inputs[c].spec->required) {
+      ++required_free;
+      lone_input = c;
+    }
+  }
+  if (assignment.free_rows.size() != 1 || required_free != 1) return;
+  const std::size_t r = assignment.free_rows.front();
+  const StatedNumber& number = s.numbers[r];
+  bool all_zero = true;
+  for (float score : number.scores) all_zero = all_zero && score == 0.0f;
+  const InputSpec& input = *s.inputs[lone_input].spec;
+  bool possible = all_zero && !number.after_result && s.inputs[lone_input].dim == nullptr &&
+                  (input.type != "integer" || whole(number.value)) && number.unitless() &&
+                  number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
+  if (possible) {
+    for (const OutputSpec& output : s.procedure().outputs) {
+      if (window_score(number.window, word_set_from_list(search_words(output.meaning)), s.index().idf) > 0.0f) {
+        possible = false;
+        break;
+      }
+    }
+  }
+  if (possible) {
+    assignment.pairs.emplace_back(r, lone_input);
+    assignment.free_rows.clear();
+  }
+}
+
+void place_by_elimination(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  std::vector<bool> taken(s.inputs.size(), false);
+  for (const auto& [r, c] : assignment.pairs) taken[c] = true;
+  // "(years)": a pure number its meaning counts in a unit takes it as well.
+  const auto of_kind = [&](std::size_t r, std::size_t c) {
+    const StatedNumber& number = s.numbers[r];
+    if (taken[c] || number.unitless() || !number.fits[c]) return false;
+    return s.inputs[c].dim != nullptr ? *s.inputs[c].dim == number.unit->parsed.dim
+                                      : s.inputs[c].counts_in.has_value();
+  };
+  std::vector<std::size_t> still_free;
+  for (std::size_t r : assignment.free_rows) {
+    std::size_t count = 0;
+    std::size_t only = 0;
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (of_kind(r, c)) {
+        ++count;
+        only = c;
+      }
+    }
+    std::size_t rivals = 0;
+    for (std::size_t other : assignment.free_rows) rivals += other != r && count == 1 && of_kind(other, only) ? 1 : 0;
+    // "the measured head is 21 cm" is no flow depth by elimination.
+    const bool other_named = count != 1 || rivals != 0 || named_as_another(s, r, *s.inputs[only].spec) ||
+                             swap_as_good(s, r, only);
+    if (other_named) {
+      still_free.push_back(r);
+      continue;
+    }
+    assignment.pairs.emplace_back(r, only);
+    taken[only] = true;
+  }
+  assignment.free_rows = std::move(still_free);
+}
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "number_reading.hpp"
+
+// Passes that pair the stated numbers with the free inputs: the one-to-one
+// assignment by the scores, then the values it leaves that the question
+// still places beyond doubt.
+namespace qv {
+
+// The pairs that the scores make beyond doubt.
+void assign_numbers(NumberReading& s);
+// "nearer observation well 25 m away, saturated thickness 14.2 m": a value
+// whose words name a family alike ("saturated thickness at r1", "at r2")
+// goes with the member linked to the value placed right before it in the
+// same statement.
+void place_linked_members(NumberReading& s);
+// One number and one required input left over, the number scoring nowhere:
+// they belong together when the input's meaning names nothing and the
+// number's words speak of no result.
+void place_lone_number(NumberReading& s);
+// What is left pairs up when a number with a unit and the one free input
+// of its kind have no rival left and the words next to the number name no
+// other quantity ("Pipe 600 m long, 300 mm diameter" once the length is
+// placed).
+void place_by_elimination(NumberReading& s);
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv/question/matching.hpp"
+#include "qv/reader/reading_state.hpp"
+#include "qv/reader/value_windows.hpp"
+
+// What the passes over the single stated numbers of one reading share: a
+// record per number and per free numeric input, and the assignment they
+// lead to. Each pass reads what the earlier ones wrote.
+namespace qv {
+
+struct QualifierSaid {
+  bool qualifier = false;
+  bool other = false;
+};
+
+// One number the question states.
+struct StatedNumber {
+  std::size_t token = 0;
+  double value = 0.0;  // the token's number
+  bool percent = false;
+  std::optional<UnitReading> unit;  // its kind is the unit's dimension
+  std::string unknown_unit;         // a unit the unit table does not know, as written
+  // "0,4", "2/3", "0.67phi": no sure value; no input takes it.
+  bool unsure = false;
+  // "2-3 m", "5 to 8 m^3/s": the first end of a range shares the unit
+  // written after the second (its `unit` covers no token of its own).
+  bool borrowed = false;
+
+  // Its words: those around it, and what they say of it.
+  Window window;
+  // "24 m of head": the noun after "of", which the value measures.
+  Window of_nouns;
+  // An input of the value's kind holds that noun: only such an input takes it.
+  bool of_named = false;
+  // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
+  // input holding that word takes.
+  std::string measured;
+  // Whether its words say the sort of each qualified quantity of the
+  // model's words ("side" or "bed" of a slope).
+  std::vector<QualifierSaid> qualifiers_said;
+  // "pore water pressure at 9.5 m": written after words that name a result.
+  bool after_result = false;
+  // "Δσ 48 kPa": the input a Greek symbol before the value names.
+  const InputSpec* greek_named = nullptr;
+
+  // Its candidates, one per free input: whether the input can take it, and
+  // the score of its words for the input.
+  std::vector<bool> fits;
+  std::vector<float> scores;
+  // Placed by a run's words and order, or by an input's own phrase next to it.
+  bool in_run = false;
+  std::optional<std::size_t> named;
+
+  bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
+  // The tokens after the number that its unit or percent sign takes.
+  std::size_t extra() const { return percent ? 1 : unit ? unit->count : 0; }
+};
+
+// A numeric input without a value yet: one column of the scores.
+struct FreeInput {
+  const InputSpec* spec = nullptr;
+  WordSet words;                     // input_words
+  const Dimension* dim = nullptr;    // of a dimensioned kind, else none
+  std::optional<MeaningUnit> counts_in;  // "(degrees)": a pure number's meaning counts in a unit
+  std::optional<MeaningUnit> bare_in;    // "(m^(1/2)/s)": the unit of a bare number
+};
+
+struct NumberReading {
+  ReadingState& reading;
+  std::vector<StatedNumber> numbers;
+  std::vector<FreeInput> inputs;
+  // The words of every input and every output of the capability.
+  std::vector<WordSet> capability_words;
+  Assignment assignment;
+
+  explicit NumberReading(ReadingState& reading) : reading(reading) {}
+  std::span<const Token> tokens() const { return reading.tokens; }
+  const ProcedureSpec& procedure() const { return reading.procedure; }
+  const CapabilityIndex& index() const { return reading.index; }
+  const KindMap& kinds() const { return reading.kinds; }
+  const ModelWords& words() const { return reading.words(); }
+  // The score of number r's own words for input c.
+  float window_score_of(std::size_t r, std::size_t c) const;
+};
+
+using NumberPass = void (*)(NumberReading& numbers);
+
+// A pure-number input whose meaning counts in a unit ("(degrees)") takes a
+// value written in a unit of that kind, in the meaning's unit.
+std::optional<double> own_unit_value(const StatedNumber& number, const FreeInput& input);
+
+// The dimension of the input that "c = 0" gave a zero without a unit, when
+// its kind has one; and whether a number is a sure value of that dimension.
+const Dimension* zero_input_kind(const NumberReading& s, const std::string& symbol);
+bool sure_value_of(const StatedNumber& number, const Dimension& dim);
+
+// Equal to its integer part (a non-finite number is not whole).
+inline bool whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
+
+}  // namespace qv

@@ -1,0 +1,246 @@
+#include "number_scores.hpp"
+
+#include <algorithm>
+
+#include "number_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+// "successive 30-min periods", "a 5-hour time step": the time step of an interval input.
+bool step_noun(std::span<const Token> tokens, const StatedNumber& number, const TimeStepWords& steps) {
+  const std::size_t n = tokens.size();
+  const std::size_t at = number.token;
+  if (!number.unit || number.unit->count != 2 || tokens[at + 1].text != "-" || at + 3 >= n) return false;
+  const auto is_step = [&](const Token& t) {
+    return t.kind == TokenKind::Word && ModelWords::holds(steps.nouns, t.word.normal);
+  };
+  return is_step(tokens[at + 3]) ||
+         (ModelWords::holds(steps.qualifiers, tokens[at + 3].word.normal) && at + 4 < n && is_step(tokens[at + 4]));
+}
+
+bool takes_steps(const FreeInput& input, const TimeStepWords& steps) {
+  return std::any_of(steps.inputs.begin(), steps.inputs.end(), [&](const std::string& w) { return input.words.contains(w); });
+}
+
+// A sort of a quantity that the words say ("side slope") goes only to an
+// input of that sort; the other sort ("bed slope") only to another.
+bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vector<QualifiedQuantity>& quantities) {
+  for (std::size_t q = 0; q < quantities.size(); ++q) {
+    const QualifierSaid& said = number.qualifiers_said[q];
+    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) &&
+        (said.qualifier || said.other)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A number whose unit is unknown fits no input.
+bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
+  const std::size_t n = tokens.size();
+  const WordSet& words = input.words;
+  if (!number.unknown_unit.empty() || number.unsure) return false;
+  // "35 %" is no angle, no number of years: a percentage is a fraction.
+  if (number.percent && input.counts_in) return false;
+  if (!sort_fits(number, words, model.qualified_quantities)) return false;
+  if (!number.measured.empty() && !words.contains(number.measured)) return false;
+  if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
+                                      [&](const WindowWord& w) { return words.contains(w.word); })) {
+    return false;
+  }
+  // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
+  if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
+      tokens[number.token + 3].kind == TokenKind::Word) {
+    const Token& noun = tokens[number.token + 3];
+    const bool step = step_noun(tokens, number, model.time_steps) && takes_steps(input, model.time_steps);
+    const bool named = step || words.contains(noun.word.normal) ||
+                       std::any_of(noun.also.begin(), noun.also.end(),
+                                   [&](const std::string& w) { return words.contains(w); });
+    if (!named) return false;
+  }
+  if (input.dim == nullptr && !number.unitless()) {
+    const std::optional<double> value = own_unit_value(number, input);
+    return value && (input.spec->type != "integer" || whole(*value));
+  }
+  const bool kind = input.dim != nullptr
+                        ? (number.unit && number.unit->parsed.dim == *input.dim) ||
+                              (!number.unit && !number.percent && input.bare_in)
+                        : number.unitless();
+  if (input.spec->type != "integer") return kind;
+  return kind && whole(number.value) && !number.percent;
+}
+
+// The normal forms of the word pieces of a text, in order.
+std::vector<std::string> piece_forms(std::string_view text) {
+  std::vector<std::string> out;
+  for (const Token& t : tokenize_question(text)) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!piece.bare.empty()) out.push_back(piece.normal);
+    }
+  }
+  return out;
+}
+
+// The word pieces right before a value, nearest last, stepping back over
+// "=", ":", "of" and "is" between the words and the value ("hydraulic
+// radius of 0.6 m", "unit weight 19 kN/m^3").
+std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
+  std::size_t i = at;
+  while (i > 0) {
+    const Token& t = tokens[i - 1];
+    if (t.text == "=" || t.text == ":" || t.lower == "of" || t.lower == "is") {
+      --i;
+    } else {
+      break;
+    }
+  }
+  std::vector<std::string> out;
+  for (; i > 0 && out.size() < most; --i) {
+    const Token& t = tokens[i - 1];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    const auto pieces = word_pieces(t);
+    for (auto p = pieces.rbegin(); p != pieces.rend() && out.size() < most; ++p) out.push_back(p->normal);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The word pieces right after a value and its unit ("0.25 m head", "300 mm
+// diameter", "4 m wide").
+std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most,
+                                      const ModelWords& words) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < tokens.size() && out.size() < most; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (out.size() == most) break;
+      out.emplace_back(out.empty() ? words.measured_noun(piece.normal) : std::string_view(piece.normal));
+    }
+  }
+  return out;
+}
+
+// The input whose own phrase is written right before or right after the
+// value: the longest phrase that matches, when no other input's phrase of
+// that length matches too and the two sides do not name different inputs.
+std::optional<std::size_t> phrase_named_input(const std::vector<std::vector<std::string>>& phrases,
+                                              const std::vector<std::string>& before,
+                                              const std::vector<std::string>& after) {
+  const auto best = [&](bool at_end) -> std::optional<std::size_t> {
+    const std::vector<std::string>& words = at_end ? before : after;
+    std::optional<std::size_t> found;
+    std::size_t longest = 0;
+    bool tied = false;
+    for (std::size_t c = 0; c < phrases.size(); ++c) {
+      const std::vector<std::string>& phrase = phrases[c];
+      if (phrase.empty() || phrase.size() > words.size() || phrase.size() < longest) continue;
+      const auto start = at_end ? words.end() - static_cast<std::ptrdiff_t>(phrase.size()) : words.begin();
+      if (!std::equal(phrase.begin(), phrase.end(), start)) continue;
+      if (phrase.size() == longest) {
+        tied = true;
+      } else {
+        tied = false;
+        longest = phrase.size();
+        found = c;
+      }
+    }
+    return tied ? std::nullopt : found;
+  };
+  const std::optional<std::size_t> left = best(true);
+  const std::optional<std::size_t> right = best(false);
+  if (left && right && *left != *right) return std::nullopt;
+  return left ? left : right;
+}
+
+// "water table 4 m deep": a one-word phrase ("depth") that another input's
+// meaning holds too names neither when the words say more of that one.
+bool outnamed(const NumberReading& s, const std::vector<std::string>& phrase, std::size_t r, std::size_t c) {
+  if (phrase.size() != 1) return false;
+  const float own = s.window_score_of(r, c);
+  for (std::size_t other = 0; other < s.inputs.size(); ++other) {
+    if (other != c && s.numbers[r].fits[other] && s.inputs[other].words.contains(phrase.front()) &&
+        s.window_score_of(r, other) > own) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void judge_fits(NumberReading& s) {
+  for (StatedNumber& number : s.numbers) {
+    number.fits.assign(s.inputs.size(), false);
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
+  }
+}
+
+void score_windows(NumberReading& s) {
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& number = s.numbers[r];
+    number.scores.assign(s.inputs.size(), 0.0f);
+    const TimeStepWords& steps = s.words().time_steps;
+    const bool step = step_noun(s.tokens(), number, steps);
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (!number.fits[c]) continue;
+      float& score = number.scores[c];
+      score = s.window_score_of(r, c);
+      if (number.greek_named == s.inputs[c].spec) score += 1.0f;
+      if (step && takes_steps(s.inputs[c], steps)) score = std::max(score, 1.0f);
+    }
+  }
+}
+
+void favour_only_taker(NumberReading& s) {
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& number = s.numbers[r];
+    if (number.unitless()) continue;
+    std::size_t fitting = 0;
+    std::size_t only = 0;
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      const Dimension* dim = s.inputs[c].dim;
+      if (dim != nullptr && *dim == number.unit->parsed.dim && number.fits[c]) {
+        ++fitting;
+        only = c;
+      }
+    }
+    if (fitting != 1) continue;
+    if (!named_as_another(s, r, *s.inputs[only].spec)) number.scores[only] += 1.0f;
+  }
+}
+
+void favour_named_phrases(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::vector<std::string>> phrases;
+  std::size_t longest = 0;
+  for (const FreeInput& input : s.inputs) {
+    phrases.push_back(piece_forms(input.spec->phrase));
+    longest = std::max(longest, phrases.back().size());
+  }
+  for (std::size_t r = 0; r < s.numbers.size() && longest > 0; ++r) {
+    StatedNumber& number = s.numbers[r];
+    const std::optional<std::size_t> c =
+        phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
+                           pieces_after(tokens, number.token + number.extra() + 1, longest, s.words()));
+    if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c)) {
+      number.named = c;
+      number.scores[*c] = std::max(number.scores[*c], 1.0f);
+    }
+  }
+  for (StatedNumber& number : s.numbers) {
+    if (!number.named) continue;
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (c != *number.named) number.scores[c] = 0.0f;
+    }
+    for (StatedNumber& other : s.numbers) {
+      if (other.named != number.named) other.scores[*number.named] = 0.0f;
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "number_reading.hpp"
+
+// Passes that give each stated number its candidates: which free inputs can
+// take it, and how well its words name each of them.
+namespace qv {
+
+// Whether each free input can take each number: by its kind and unit, and
+// by the quantity its words state (a thickness, a side slope, "of head").
+void judge_fits(NumberReading& s);
+// The score of each number's words for each input that can take it.
+void score_windows(NumberReading& s);
+// A number with a unit that only one free input can take goes there when
+// the words right next to it name no other quantity ("carrying 80 L/s").
+void favour_only_taker(NumberReading& s);
+// A value written right next to an input's own phrase goes to that input:
+// its row keeps only that input, and the input keeps only the values its
+// phrase names.
+void favour_named_phrases(NumberReading& s);
+
+}  // namespace qv

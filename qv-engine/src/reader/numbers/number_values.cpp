@@ -1,0 +1,286 @@
+#include "number_values.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "question/text_chars.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/single_numbers.hpp"
+
+namespace qv {
+
+namespace {
+
+// The symbol "f_mm_h" has the piece "mm".
+bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
+  const std::string lower = lower_text(symbol);
+  std::size_t start = 0;
+  while (start <= lower.size()) {
+    const std::size_t end = std::min(lower.find('_', start), lower.size());
+    if (std::string_view(lower).substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// "how much head do I lose pumping 90 m^3/h": the asking words before the
+// first value ask; they do not describe it. Not the words that state the
+// value ("what flow gives a head loss of 5 m").
+std::span<const Token> asking_words(const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  const std::size_t n = tokens.size();
+  const std::size_t start = q.clause_start;
+  const std::size_t end = q.clause_end;
+  std::size_t first = start;
+  while (first < end && first < n && tokens[first].kind != TokenKind::Number) ++first;
+  std::size_t stop = first;
+  if (stop > start && (tokens[stop - 1].lower == "of" || tokens[stop - 1].lower == "is" ||
+                       tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
+    stop = stop > start + 4 ? stop - 4 : start;
+  }
+  if (start < n && is_asking_verb(tokens[start])) return tokens.subspan(start, std::min(stop, n) - start);
+  return {};
+}
+
+// The words of each output that name that result and nothing else: not
+// words an input holds too ("4 m wide" beside "discharge per unit width"),
+// nor the words the question asks with ("What is the critical depth for
+// 5 m^3/s?"), nor words of the capability's name that place a result
+// rather than name it ("the depth before the jump" is no sequent depth),
+// nor a unit ("in mm/h" of f_mm_h).
+std::vector<WordSet> result_words(const NumberReading& s) {
+  const ProcedureSpec& procedure = s.procedure();
+  const Question& q = s.reading.question;
+  WordSet any_input;
+  for (const InputSpec& input : procedure.inputs) {
+    for (const std::string& w : input_words(input)) any_input.insert(w);
+  }
+  std::span<const Token> asking;
+  if (q.asks) {
+    for (const Token* t : q.asked.head_tokens) any_input.insert(t->word.normal);
+    asking = asking_words(q);
+  }
+  const auto asks_with = [&](const std::string& w) {
+    return std::any_of(asking.begin(), asking.end(), [&](const Token& t) {
+      return t.kind == TokenKind::Word &&
+             (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
+    });
+  };
+  const WordSet subject = name_words(procedure.name);
+  std::vector<WordSet> out;
+  for (const OutputSpec& output : procedure.outputs) {
+    WordSet set = output_words_without_asides(output);
+    WordSet head;
+    if (std::any_of(set.begin(), set.end(), [&](const std::string& w) { return subject.contains(w); })) {
+      const std::vector<Token> meaning = tokenize_question(output.meaning);
+      for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
+        head.insert(normalize_word(w));
+      }
+    }
+    std::erase_if(set, [&](const std::string& w) {
+      if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
+      if (!symbol_pieces_hold(output.symbol, w)) return false;
+      // The piece as the symbol writes it: "kPa" of sigma_eff_kPa.
+      for (const std::string& piece : split_pieces(output.symbol, '_')) {
+        if (lower_text(piece) != w) continue;
+        const auto unit = parse_unit(piece);
+        if (unit.ok() && !dimensionless(unit.value().dim)) return true;
+      }
+      const auto unit = parse_unit(w);
+      return unit.ok() && !dimensionless(unit.value().dim);
+    });
+    out.push_back(std::move(set));
+  }
+  return out;
+}
+
+// A value the words state that no input of the capability is: the noun
+// of a compound ("a 24-h rainfall") or the quantity it measures.
+bool only_describes(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  if (number.unsure || number.borrowed || !number.unknown_unit.empty() || !number.unit) return false;
+  const std::size_t at = number.token;
+  const bool compound = number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+                        tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit;
+  if (!compound && number.measured.empty()) return false;
+  const std::string& noun = compound ? tokens[at + 3].word.normal : number.measured;
+  // No input of the value's kind is named by the noun.
+  return std::none_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
+    const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
+    const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
+    const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim : own && own->parsed.dim == number.unit->parsed.dim;
+    return kind && input_words(input).contains(noun);
+  });
+}
+
+// A value left over that no input of the capability could take by its
+// kind tells of another capability.
+bool any_input_takes(const NumberReading& s, const StatedNumber& number) {
+  if (!number.unknown_unit.empty()) return true;  // unknown: no sign either way
+  return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
+    if (!is_numeric_type(input.type) || is_list_type(input.type)) return false;
+    const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
+    if (dim != nullptr) {
+      return (number.unit && number.unit->parsed.dim == *dim) ||
+             (!number.unit && bracket_unit(input.meaning, *dim).has_value());
+    }
+    if (number.unitless()) return true;
+    const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+    return own && number.unit && own->parsed.dim == number.unit->parsed.dim;
+  });
+}
+
+// The doubt of a number left over that no reading could place: no sure
+// value, or a range.
+void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  const std::size_t at = number.token;
+  if (number.unsure) {
+    std::string written = tokens[at].text;
+    if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
+      written += tokens[at + 1].text;
+    }
+    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = std::move(written)});
+  } else if (number.borrowed) {
+    const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
+                              (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
+                              number.unit->unit_text;
+    s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
+  }
+}
+
+}  // namespace
+
+std::int64_t saturating_int(double x) {
+  if (std::isnan(x)) return 0;
+  constexpr double top = 9223372036854775808.0;  // 2^63
+  if (x >= top) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -top) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+void doubt_result_words(NumberReading& s) {
+  if (s.assignment.pairs.empty()) return;
+  const std::span<const Token> tokens = s.tokens();
+  const std::vector<WordSet> results = result_words(s);
+  for (const auto& [r, c] : s.assignment.pairs) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.named == c) continue;  // its own phrase says what it is
+    if (number.in_run) continue;      // the run's words and order say it
+    // "thrust on a 6.3 m wall": after an article the value measures the
+    // noun that follows it; the words before the article speak of another.
+    const std::size_t at = number.token;
+    const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
+    const Window window = article ? words_after(tokens, at, number.extra(), s.words()) : number.window;
+    const float score = window_score(window, s.inputs[c].words, s.index().idf);
+    for (const WordSet& set : results) {
+      if (score < window_score(window, set, s.index().idf)) {
+        s.reading.doubts.push_back(
+            {.kind = DoubtKind::ResultWords, .input = s.inputs[c].spec->symbol, .words = tokens[at].text});
+        break;
+      }
+    }
+  }
+}
+
+void drop_absent_zeros(NumberReading& s) {
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.value != 0.0 || !number.unknown_unit.empty()) return false;
+    return std::all_of(number.scores.begin(), number.scores.end(), [](float x) { return !(x > 0.0f); });
+  });
+}
+
+void hold_rivals(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  if (assignment.free_rows.empty()) return;
+  std::vector<std::pair<std::size_t, std::size_t>> sure;
+  for (const auto& pair : assignment.pairs) {
+    const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
+                                   [&](std::size_t free) { return s.numbers[free].fits[pair.second]; });
+    if (rival) {
+      assignment.free_rows.push_back(pair.first);
+    } else {
+      sure.push_back(pair);
+    }
+  }
+  assignment.pairs = std::move(sure);
+  std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
+}
+
+void unplace_origin_zeros(NumberReading& s) {
+  ReadingState& state = s.reading;
+  for (const std::string& symbol : state.unitless_zeros) {
+    const Dimension* dim = zero_input_kind(s, symbol);
+    if (dim == nullptr) continue;
+    const bool rival = std::any_of(s.assignment.free_rows.begin(), s.assignment.free_rows.end(),
+                                   [&](std::size_t r) { return sure_value_of(s.numbers[r], *dim); });
+    if (rival && input_map_remove(state.inputs, symbol)) {
+      ++state.unread;
+      state.unplaced.push_back(symbol + " = 0");
+    }
+  }
+}
+
+void write_values(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (const auto& [r, c] : s.assignment.pairs) {
+    const StatedNumber& number = s.numbers[r];
+    const Token& t = tokens[number.token];
+    const FreeInput& free = s.inputs[c];
+    const InputSpec& input = *free.spec;
+    InputValue value = InputValue::real(t.number);
+    if (const std::optional<double> own = own_unit_value(number, free)) {
+      value = input.type == "integer" ? InputValue::integer(saturating_int(*own)) : InputValue::real(*own);
+    } else if (free.dim != nullptr && number.unit) {
+      value = InputValue::text(t.text + " " + number.unit->unit_text);
+    } else if (free.dim != nullptr && free.bare_in) {
+      value = InputValue::text(t.text + " " + free.bare_in->text);
+    } else if (number.percent && !meaning_takes_percent(input.meaning)) {
+      value = InputValue::real(t.number / 100.0);
+    } else if (input.type == "integer") {
+      value = InputValue::integer(saturating_int(t.number));
+    }
+    input_map_insert(s.reading.inputs, input.symbol, std::move(value));
+  }
+}
+
+void drop_describing_values(NumberReading& s) {
+  if (s.assignment.free_rows.empty()) return;
+  const ReadingState& state = s.reading;
+  const bool all_required = std::all_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
+  });
+  if (!all_required) return;
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) { return only_describes(s, s.numbers[r]); });
+}
+
+void count_unread(NumberReading& s) {
+  ReadingState& state = s.reading;
+  const std::vector<std::size_t>& free_rows = s.assignment.free_rows;
+  state.unread += free_rows.size();
+  for (std::size_t r : free_rows) {
+    if (!any_input_takes(s, s.numbers[r])) ++state.unfit;
+  }
+  for (std::size_t r : free_rows) doubt_unplaceable(s, s.numbers[r]);
+  for (std::size_t r : free_rows) {
+    const StatedNumber& number = s.numbers[r];
+    std::string text = s.tokens()[number.token].text;
+    if (number.borrowed) {
+      // Its unit is quoted with the other end of the range.
+    } else if (number.percent) {
+      text += " %";
+    } else if (number.unit) {
+      text += " " + number.unit->unit_text;
+    } else if (!number.unknown_unit.empty()) {
+      text += " " + number.unknown_unit;
+      state.unknown_units.push_back(number.unknown_unit);
+    }
+    state.unplaced.push_back(std::move(text));
+  }
+}
+
+}  // namespace qv

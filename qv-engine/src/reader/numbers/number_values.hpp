@@ -1,0 +1,33 @@
+#pragma once
+
+#include "number_reading.hpp"
+
+// The last passes over the single numbers: what speaks against a pair, what
+// is left over, the values the pairs give, and what stays unread.
+namespace qv {
+
+// A placed number whose words describe one of the capability's results
+// better than the input it went to is doubted; it stays placed.
+void doubt_result_words(NumberReading& s);
+// A zero that no input's words name ("wall batter 0°") states a quantity
+// the capability leaves out, as it assumes it absent: no value is left over.
+void drop_absent_zeros(NumberReading& s);
+// While a stated number is left over, a value it could stand in for is not
+// sure either: it stays out of the form.
+void hold_rivals(NumberReading& s);
+// "ponded from t = 0 ... after 2.5 h": a zero without a unit is an instant
+// or a place the question counts from when a value of the input's kind is
+// left over.
+void unplace_origin_zeros(NumberReading& s);
+// Each pair's value in the input map, in the input's kind and unit.
+void write_values(NumberReading& s);
+// Once every required input has its value, a value left over that only
+// describes ("a 20 mm thick specimen" beside its drainage path, "the
+// channel is 500 m long", "a 24-h rainfall", "3-h intervals") leaves
+// nothing unread: it names a quantity no input of the capability is.
+void drop_describing_values(NumberReading& s);
+// The numbers left over: unread, as written, with their unknown units, the
+// doubts of those no reading can place, and those of a kind no input takes.
+void count_unread(NumberReading& s);
+
+}  // namespace qv

@@ -1,0 +1,340 @@
+#include "number_words.hpp"
+
+#include <algorithm>
+
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+
+namespace qv {
+
+namespace {
+
+// The words up to `end` are number r's own: the next value's words begin
+// after them when it is of the same kind ("750 mm sewer at 0.35 %" speaks
+// of the sewer's slope too).
+void own_words_until(NumberReading& s, std::size_t r, std::size_t end) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<StatedNumber>& numbers = s.numbers;
+  for (std::size_t next = r + 1; next < numbers.size(); ++next) {
+    StatedNumber& later = numbers[next];
+    if (later.token < end) continue;
+    const bool same_kind = numbers[r].unit && later.unit && numbers[r].unit->parsed.dim == later.unit->parsed.dim;
+    if (!same_kind) break;
+    later.window = window_words(tokens.subspan(end), tokens.size() - end, later.token - end, later.extra(), s.words());
+    break;
+  }
+}
+
+bool greek_word(const Token& t) {
+  return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// A symbol in Greek letters right before "at" ("σ'v at 12 m") that names no
+// input is a result's.
+bool greek_result_before(const NumberReading& s, std::size_t at) {
+  const std::span<const Token> tokens = s.tokens();
+  std::size_t k = at - 2;
+  std::string written = tokens[k].text;
+  if (k >= 2 && tokens[k - 1].text == "'" && !tokens[k - 1].after_space && !tokens[k].after_space) {
+    written = tokens[k - 2].text + "'" + written;
+    k -= 2;
+  }
+  const Token& symbol = tokens[k];
+  const bool greek = symbol.kind == TokenKind::Word && greek_word(symbol);
+  return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) &&
+         input_named_by(s.procedure(), written, s.words()) == nullptr;
+}
+
+// A quantity the model's words measure: a measured noun, or the noun of a
+// measuring adjective.
+bool measured_quantity(const ModelWords& words, std::string_view word) {
+  if (ModelWords::holds(words.measured_nouns, word)) return true;
+  return std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == word; });
+}
+
+// "60 mm in diameter", "4 mm internal diameter": a value's measured noun
+// one word after it.
+void read_noun_after_word(NumberReading& s, std::size_t r, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  StatedNumber& number = s.numbers[r];
+  const auto measure = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word && measured_quantity(s.words(), tokens[k].word.normal);
+  };
+  const bool in_noun = tokens[next].lower == "in" && measure(next + 1);
+  const bool qualified = number.measured.empty() && measure(next + 1) &&
+                         ModelWords::holds(s.words().measured_nouns, tokens[next + 1].word.normal) &&
+                         !is_stop_word(tokens[next].word.normal);
+  if (in_noun || qualified) {
+    number.measured = tokens[next + 1].word.normal;
+    own_words_until(s, r, next + 2);
+  }
+}
+
+// "a 900 mm pipe", "a 600 mm sewer", "150 mm PVC pipe": a thing sized in
+// these units (a pipe in mm) is its measure (its diameter).
+void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const SizedNouns& sized) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  StatedNumber& number = s.numbers[r];
+  const std::string_view unit = number.unit ? std::string_view(number.unit->unit_text) : "";
+  if (!ModelWords::holds(sized.units, unit)) return;
+  const auto noun = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           ModelWords::holds(sized.nouns, tokens[k].word.normal);
+  };
+  const std::size_t noun_at = [&] {
+    for (std::size_t k = next; k < next + 2; ++k) {
+      if (noun(k)) return k;
+      if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
+        return n;
+      }
+    }
+    return noun(next + 2) ? next + 2 : n;
+  }();
+  if (noun_at < n) {
+    number.measured = sized.measure;
+    own_words_until(s, r, noun_at + 1);
+  }
+}
+
+// "a 6 m clay layer" is the layer's thickness.
+void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const LayerNouns& layers) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || !number.unit || number.borrowed || number.token == 0 ||
+      (tokens[number.token - 1].lower != "a" && tokens[number.token - 1].lower != "the")) {
+    return;
+  }
+  const auto unit = parse_unit(layers.unit);
+  if (!unit || !(number.unit->parsed.dim == unit.value().dim)) return;
+  const auto layer = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           ModelWords::holds(layers.nouns, tokens[k].word.normal);
+  };
+  const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
+  if (at < n) {
+    number.measured = layers.measure;
+    own_words_until(s, r, at + 1);
+  }
+}
+
+// The words with which any capability names a quantity of a dimension
+// ("diameter", "thickness" for a length), as the index keeps them; a
+// reading without the model's procedures knows of no other capability.
+bool names_quantity(const NumberReading& s, const Window& next, const Dimension& dim, const InputSpec& own) {
+  if (s.reading.procedures == nullptr || next.empty()) return false;
+  const WordSet own_words = input_words(own);
+  for (const auto& [kind, words] : s.index().kind_words) {
+    const Dimension* d = dimensioned_kind(s.kinds(), kind);
+    if (d == nullptr || !(*d == dim)) continue;
+    for (const WindowWord& w : next) {
+      if (words.contains(w.word) && !own_words.contains(w.word) && !is_generic_asked_word(w.word)) return true;
+    }
+  }
+  return false;
+}
+
+// "the measured head is 21 cm", "head of 21 cm": the word a value is
+// stated as, right before "is", "of" or "=".
+Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  std::size_t i = at;
+  bool linked = false;
+  while (i > 0 && (tokens[i - 1].lower == "is" || tokens[i - 1].lower == "was" || tokens[i - 1].lower == "of" ||
+                   tokens[i - 1].lower == "are" || tokens[i - 1].text == "=")) {
+    --i;
+    linked = true;
+  }
+  return linked && i > 0 ? next_words(tokens, i, 0, words) : Window();
+}
+
+// "4 m below", "1.5 m above datum", "200 m upstream": the value places
+// something. Only an input that speaks of that place takes it without
+// words of its own ("40 m away" is a distance from the well).
+bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const InputSpec& own) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  const std::size_t next = number.token + 1 + (number.unit && !number.borrowed ? number.unit->count : 0);
+  if (next >= n || tokens[next].kind != TokenKind::Word) return false;
+  const Token& t = tokens[next];
+  if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
+  const WordSet own_words = input_words(own);
+  return !own_words.contains(t.word.normal) &&
+         std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_words.contains(w); });
+}
+
+}  // namespace
+
+void own_compound_nouns(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    const StatedNumber& number = s.numbers[r];
+    const std::size_t at = number.token;
+    if (number.unit && number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n &&
+        tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit) {
+      own_words_until(s, r, at + 4);
+    }
+  }
+}
+
+void read_of_nouns(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& number = s.numbers[r];
+    if (number.unitless() || number.borrowed) continue;
+    std::size_t j = number.token + 1 + number.unit->count;
+    if (j >= n || tokens[j].lower != "of") continue;
+    ++j;
+    while (j < n && (tokens[j].lower == "a" || tokens[j].lower == "an" || tokens[j].lower == "the")) ++j;
+    if (j < n && tokens[j].kind == TokenKind::Number) {
+      const std::optional<UnitReading> unit = stated_unit(tokens, j);
+      j += 1 + (unit ? unit->count : 0);
+    }
+    // Up to the first word an input holds ("of PVC pipe"), two words at most.
+    std::size_t end = j;
+    bool held = false;
+    while (!held && end < n && end < j + 2 && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
+           !is_stop_word(tokens[end].word.normal)) {
+      number.of_nouns.push_back({tokens[end].word.normal, 1.5f});
+      for (const std::string& w : tokens[end].also) number.of_nouns.push_back({w, 1.5f});
+      held = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
+        return input_words(input).contains(tokens[end].word.normal);
+      });
+      ++end;
+    }
+    if (number.of_nouns.empty()) continue;
+    number.window.insert(number.window.begin(), number.of_nouns.begin(), number.of_nouns.end());
+    own_words_until(s, r, end);
+  }
+}
+
+void mark_result_places(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  const ProcedureSpec& procedure = s.procedure();
+  // Built only when a value follows "at" or "for": the ask path keeps its speed.
+  WordSet result_only;
+  WordSet input_held;
+  bool built = false;
+  for (StatedNumber& number : s.numbers) {
+    const std::size_t at = number.token;
+    if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
+    if (!built) {
+      for (const OutputSpec& output : procedure.outputs) {
+        for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
+      }
+      for (const InputSpec& input : procedure.inputs) {
+        for (const std::string& w : input_words(input)) input_held.insert(w);
+      }
+      built = true;
+    }
+    bool all_result = true;
+    bool only_result = false;
+    std::size_t said = 0;
+    for (std::size_t k = at - 1; k-- > 0 && said < 4;) {
+      const Token& t = tokens[k];
+      if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+      ++said;
+      all_result = all_result && result_only.contains(t.word.normal);
+      only_result = only_result || !input_held.contains(t.word.normal);
+    }
+    if (!greek_result_before(s, at) && (said == 0 || !all_result || !only_result)) continue;
+    number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, number.extra(), s.words());
+    number.after_result = true;
+  }
+}
+
+void read_greek_symbols(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const bool any_greek =
+      std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::Word && greek_word(t); });
+  if (!any_greek) return;
+  for (StatedNumber& number : s.numbers) {
+    std::size_t counted = 0;
+    for (std::size_t k = number.token; k-- > 0 && counted < 5;) {
+      const Token& t = tokens[k];
+      if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.lower == "and" ||
+          (t.kind == TokenKind::Punct && std::string_view(".,;:?!").find(t.text) != std::string_view::npos)) {
+        break;
+      }
+      if (t.kind != TokenKind::Word) continue;
+      ++counted;
+      if (!greek_word(t)) continue;
+      std::string written = t.text;
+      if (k + 2 < number.token && (tokens[k + 1].text == "'" || tokens[k + 1].text == "\u2032") &&
+          !tokens[k + 1].after_space && !tokens[k + 2].after_space && tokens[k + 2].kind == TokenKind::Word) {
+        written += tokens[k + 1].text + tokens[k + 2].text;
+      }
+      if (const InputSpec* input = input_named_by(s.procedure(), written, s.words())) {
+        number.greek_named = input;
+        break;
+      }
+    }
+  }
+}
+
+void read_qualifier_words(NumberReading& s) {
+  const std::vector<QualifiedQuantity>& quantities = s.words().qualified_quantities;
+  for (StatedNumber& number : s.numbers) {
+    number.qualifiers_said.assign(quantities.size(), QualifierSaid{});
+    for (std::size_t q = 0; q < quantities.size(); ++q) {
+      QualifierSaid& said = number.qualifiers_said[q];
+      for (const WindowWord& w : number.window) {
+        said.qualifier = said.qualifier || w.word == quantities[q].qualifier;
+        said.other = said.other || w.word == quantities[q].other;
+      }
+    }
+  }
+}
+
+void read_measured_nouns(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& number = s.numbers[r];
+    const std::size_t next = number.token + number.extra() + 1;
+    if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
+    const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
+    if (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun)) {
+      number.measured = noun;
+      own_words_until(s, r, next + 1);
+    }
+    read_noun_after_word(s, r, next);
+    for (const SizedNouns& sized : s.words().sized_nouns) read_sized_noun(s, r, next, sized);
+    for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
+  }
+}
+
+void read_of_named(NumberReading& s) {
+  for (StatedNumber& number : s.numbers) {
+    if (number.of_nouns.empty()) continue;
+    number.of_named = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
+      const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
+      if (dim == nullptr || !(*dim == number.unit->parsed.dim)) return false;
+      const WordSet held = input_words(input);
+      return std::any_of(number.of_nouns.begin(), number.of_nouns.end(),
+                         [&](const WindowWord& w) { return held.contains(w.word); });
+    });
+  }
+}
+
+bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& own) {
+  const std::span<const Token> tokens = s.tokens();
+  const StatedNumber& number = s.numbers[r];
+  const Window next = next_words(tokens, number.token, number.unit->count, s.words());
+  const ProcedureSpec& procedure = s.procedure();
+  bool other = false;
+  for (std::size_t k = 0; k < s.capability_words.size() && !other; ++k) {
+    if (k < procedure.inputs.size() && &procedure.inputs[k] == &own) continue;
+    other = window_score(next, s.capability_words[k], s.index().idf) > 0.0f;
+  }
+  const Dimension& dim = number.unit->parsed.dim;
+  return other || names_quantity(s, next, dim, own) || places_elsewhere(s, number, own) ||
+         names_quantity(s, stated_as(tokens, number.token, s.words()), dim, own);
+}
+
+}  // namespace qv

@@ -1,0 +1,354 @@
+#include "ordered_runs.hpp"
+
+#include <algorithm>
+
+#include "question/text_chars.hpp"
+
+namespace qv {
+
+namespace {
+
+// The token after a number and its unit.
+std::size_t end_of(const StatedNumber& number) { return number.token + 1 + number.extra(); }
+
+// A family whose members are told apart by a comparison ("the nearer
+// observation well", "the farther"): the values written in a run must
+// agree with it. Written the other way round ("wells at 40 m and 10 m"),
+// the order does not say which is which, nor which values of another run
+// ("thicknesses 11.2 m and 10.4 m") belong to which.
+bool in_compared_order(const NumberReading& s, std::size_t first, const std::vector<std::size_t>& family) {
+  constexpr std::pair<std::string_view, std::string_view> COMPARED[] = {
+      {"nearer", "farther"}, {"smaller", "larger"}, {"lower", "upper"}, {"minimum", "maximum"}};
+  const std::string a = lower_text(s.inputs[family.front()].spec->meaning);
+  const std::string b = lower_text(s.inputs[family.back()].spec->meaning);
+  for (const auto& [less, more] : COMPARED) {
+    if (a.find(less) == std::string::npos || b.find(more) == std::string::npos) continue;
+    for (std::size_t i = first; i + 1 < first + family.size(); ++i) {
+      const StatedNumber& x = s.numbers[i];
+      const StatedNumber& y = s.numbers[i + 1];
+      const bool same_unit = x.unit && y.unit && x.unit->unit_text == y.unit->unit_text;
+      if (!same_unit || !(x.value < y.value)) return false;
+    }
+  }
+  return true;
+}
+
+// Words that join the values of one run: "14 m and 11 m", "from 0.9 m to
+// 0.6 m"; "2.5 m x 4 m" joins the sides of an area.
+enum class Joint { None, Run, Sides };
+
+Joint run_joint(const Token& t) {
+  if (t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then") return Joint::Run;
+  if (t.text == "*" || t.lower == "x" || t.lower == "by") return Joint::Sides;
+  return Joint::None;
+}
+
+// The narrow and the long side of one area (its width and its length), when
+// the capability takes exactly one of each.
+std::optional<std::vector<std::size_t>> area_sides(const std::vector<FreeInput>& inputs, const ModelWords& words) {
+  if (words.area_sides.size() != 2) return std::nullopt;
+  std::optional<std::size_t> width;
+  std::optional<std::size_t> length;
+  std::size_t widths = 0;
+  std::size_t lengths = 0;
+  for (std::size_t c = 0; c < inputs.size(); ++c) {
+    const bool w = inputs[c].words.contains(words.area_sides[0]);
+    const bool l = inputs[c].words.contains(words.area_sides[1]);
+    if (w && !l) {
+      ++widths;
+      width = c;
+    } else if (l && !w) {
+      ++lengths;
+      length = c;
+    }
+  }
+  if (widths != 1 || lengths != 1) return std::nullopt;
+  return std::vector<std::size_t>{*width, *length};
+}
+
+// "from a depth of 1.05 m to a depth of 0.85 m": the same words before both.
+bool from_phrase_to(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  if (r + 1 >= s.numbers.size()) return false;
+  const std::size_t gap = end_of(s.numbers[r]);
+  const std::size_t next = s.numbers[r + 1].token;
+  if (gap >= next || tokens[gap].lower != "to") return false;
+  const std::size_t words = next - gap - 1;
+  if (words == 0 || words > 4 || s.numbers[r].token < words + 1) return false;
+  const std::size_t start = s.numbers[r].token - words;
+  if (tokens[start - 1].lower != "from") return false;
+  for (std::size_t k = 0; k < words; ++k) {
+    if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
+  }
+  return true;
+}
+
+struct JoinedRun {
+  std::size_t last = 0;  // its last number
+  Joint kind = Joint::None;
+};
+
+// The values from number r on that only joining words stand between.
+JoinedRun joined_run(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  JoinedRun run{r, Joint::None};
+  std::size_t& last = run.last;
+  while (last + 1 < s.numbers.size()) {
+    const std::size_t from = end_of(s.numbers[last]);
+    const std::size_t to = s.numbers[last + 1].token;
+    Joint joint = from < to ? Joint::Run : Joint::None;
+    if (last == r && from_phrase_to(s, r)) {
+      run.kind = Joint::Run;
+      ++last;
+      break;
+    }
+    for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+      // "from 800 mm down to 400 mm"
+      if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
+      const Joint j = run_joint(tokens[k]);
+      if (j == Joint::Sides) joint = Joint::Sides;
+      if (j == Joint::None) joint = Joint::None;
+    }
+    if (joint == Joint::None || (run.kind != Joint::None && joint != run.kind)) break;
+    run.kind = joint;
+    ++last;
+  }
+  return run;
+}
+
+// "a 2.5 m x 4 m footing": the shorter side is the width.
+void place_area_sides(NumberReading& s, std::size_t r, const std::vector<std::size_t>& sides) {
+  const auto [width, length] = std::pair{sides[0], sides[1]};
+  StatedNumber& first = s.numbers[r];
+  StatedNumber& second = s.numbers[r + 1];
+  const double a = first.value;
+  const double b = second.value;
+  const bool same_unit = first.unit && second.unit && first.unit->unit_text == second.unit->unit_text;
+  const bool fits = first.fits[width] && first.fits[length] && second.fits[width] && second.fits[length];
+  if (!same_unit || !fits || a == b) return;
+  StatedNumber& narrow = a < b ? first : second;
+  StatedNumber& wide = a < b ? second : first;
+  const float score =
+      std::max({1.0f, first.scores[width], first.scores[length], second.scores[width], second.scores[length]});
+  for (std::size_t c : sides) {
+    narrow.scores[c] = 0.0f;
+    wide.scores[c] = 0.0f;
+  }
+  narrow.scores[width] = score;
+  wide.scores[length] = score;
+}
+
+bool family_fits(const NumberReading& s, std::size_t first, std::size_t size, const std::vector<std::size_t>& family) {
+  bool fits = true;
+  for (std::size_t i = 0; i < size && fits; ++i) {
+    for (std::size_t c : family) fits = fits && s.numbers[first + i].fits[c];
+  }
+  return fits;
+}
+
+// The family the run from r to `last` is a first and a second of, and the
+// score its values get there; none when the words name two alike.
+const std::vector<std::size_t>* run_family(const NumberReading& s, std::size_t r, std::size_t last,
+                                           const std::vector<std::vector<std::size_t>>& families, float& best) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t size = last - r + 1;
+  // The run's words: those before its first value and after its last.
+  Window run_window = s.numbers[r].window;
+  run_window.insert(run_window.end(), s.numbers[last].window.begin(), s.numbers[last].window.end());
+  const std::vector<std::size_t>* chosen = nullptr;
+  best = 0.0f;
+  bool tied = false;
+  for (const std::vector<std::size_t>& family : families) {
+    if (family.size() != size || !family_fits(s, r, size, family)) continue;
+    float score = 0.0f;
+    for (std::size_t c : family) score = std::max(score, window_score(run_window, s.inputs[c].words, s.index().idf));
+    if (score > best) {
+      best = score;
+      chosen = &family;
+      tied = false;
+    } else if (score == best && score > 0.0f) {
+      tied = true;
+    }
+  }
+  // "dropped from 1.20 m to 0.85 m": a first and a second of the one
+  // family that fits them, though no word names it.
+  const std::size_t gap = end_of(s.numbers[r]);
+  const std::size_t at = s.numbers[r].token;
+  const bool down_to = gap + 2 == s.numbers[r + 1].token &&
+                       (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
+  const bool from_to = size == 2 && ((at > 0 && tokens[at - 1].lower == "from" &&
+                                      ((gap + 1 == s.numbers[r + 1].token && tokens[gap].lower == "to") || down_to)) ||
+                                     from_phrase_to(s, r));
+  if (chosen == nullptr && from_to) {
+    std::size_t fitting = 0;
+    for (const std::vector<std::size_t>& family : families) {
+      if (family.size() == 2 && family_fits(s, r, 2, family)) {
+        ++fitting;
+        chosen = &family;
+      }
+    }
+    if (fitting != 1) chosen = nullptr;
+    best = 1.0f;
+  }
+  return tied ? nullptr : chosen;
+}
+
+// The word before each b symbol in the a meanings ("at"), when it is the
+// same word for every member; empty when the meanings do not link them.
+std::string link_word(const NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+  std::string link;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::vector<Token> meaning = tokenize_question(s.inputs[a[i]].spec->meaning);
+    const auto at = std::find_if(meaning.begin(), meaning.end(),
+                                 [&](const Token& t) { return t.text == s.inputs[b[i]].spec->symbol; });
+    const bool linked = at != meaning.begin() && at != meaning.end() && (at - 1)->kind == TokenKind::Word &&
+                        (link.empty() || link == (at - 1)->lower);
+    if (!linked) return {};
+    link = (at - 1)->lower;
+  }
+  return link;
+}
+
+// The first numbers of pairs joined by the same words ending with the
+// link word, when there are as many as the family has members.
+std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, const std::string& link,
+                                                     std::size_t members) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::size_t> firsts;
+  std::vector<std::string> joins;
+  for (std::size_t r = 0; r + 1 < s.numbers.size(); ++r) {
+    const std::size_t from = end_of(s.numbers[r]);
+    const std::size_t to = s.numbers[r + 1].token;
+    if (from >= to || to - from > 4 || tokens[to - 1].lower != link) continue;
+    std::string join;
+    for (std::size_t k = from; k < to; ++k) join += tokens[k].lower + " ";
+    firsts.push_back(r);
+    joins.push_back(join);
+  }
+  if (firsts.size() != members ||
+      std::any_of(joins.begin(), joins.end(), [&](const std::string& j) { return j != joins.front(); })) {
+    return std::nullopt;
+  }
+  return firsts;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs) {
+  std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
+  for (std::size_t c = 0; c < inputs.size(); ++c) {
+    const std::string& symbol = inputs[c].spec->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    if (cut == 0 || cut == symbol.size() || symbol.size() - cut > 2) continue;
+    stems.emplace_back(std::string_view(symbol).substr(0, cut), c);
+  }
+  const auto ordinal = [&](std::size_t c) {
+    const std::string& symbol = inputs[c].spec->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    return std::stoi(symbol.substr(cut));
+  };
+  std::vector<std::vector<std::size_t>> families;
+  std::vector<bool> used(stems.size(), false);
+  for (std::size_t a = 0; a < stems.size(); ++a) {
+    if (used[a]) continue;
+    std::vector<std::size_t> family{stems[a].second};
+    for (std::size_t b = a + 1; b < stems.size(); ++b) {
+      if (!used[b] && stems[b].first == stems[a].first &&
+          inputs[stems[b].second].spec->kind == inputs[stems[a].second].spec->kind) {
+        used[b] = true;
+        family.push_back(stems[b].second);
+      }
+    }
+    if (family.size() < 2) continue;
+    std::sort(family.begin(), family.end(), [&](std::size_t x, std::size_t y) { return ordinal(x) < ordinal(y); });
+    families.push_back(std::move(family));
+  }
+  return families;
+}
+
+void place_ordered_runs(NumberReading& s) {
+  const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
+  const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
+  if ((families.empty() && !sides) || s.numbers.size() < 2) return;
+  struct OrderedRun {
+    std::size_t first = 0;
+    const std::vector<std::size_t>* family = nullptr;
+    float score = 0.0f;
+  };
+  std::vector<OrderedRun> runs;
+  std::size_t r = 0;
+  while (r + 1 < s.numbers.size()) {
+    const JoinedRun run = joined_run(s, r);
+    if (run.last == r) {
+      ++r;
+      continue;
+    }
+    if (run.kind == Joint::Sides) {
+      if (run.last == r + 1 && sides) place_area_sides(s, r, *sides);
+      r = run.last + 1;
+      continue;
+    }
+    // Only joining words stand between the values: the words around the
+    // run speak of all of them alike, so the order written decides.
+    float best = 0.0f;
+    if (const std::vector<std::size_t>* chosen = run_family(s, r, run.last, families, best)) {
+      if (!in_compared_order(s, r, *chosen)) return;  // and no run is placed
+      runs.push_back({r, chosen, best});
+    }
+    r = run.last + 1;
+  }
+  for (const OrderedRun& run : runs) {
+    for (std::size_t i = 0; i < run.family->size(); ++i) {
+      StatedNumber& number = s.numbers[run.first + i];
+      for (std::size_t c : *run.family) number.scores[c] = 0.0f;
+      number.scores[(*run.family)[i]] = run.score;
+      number.in_run = true;
+    }
+  }
+}
+
+void place_paired_values(NumberReading& s) {
+  const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
+  for (const std::vector<std::size_t>& a : families) {
+    for (const std::vector<std::size_t>& b : families) {
+      if (&a == &b || a.size() != b.size()) continue;
+      const std::string link = link_word(s, a, b);
+      if (link.empty()) continue;
+      const std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
+      if (!firsts) continue;
+      bool fits = true;
+      for (std::size_t r : *firsts) {
+        for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[r].fits[a[i]] && s.numbers[r + 1].fits[b[i]];
+      }
+      if (!fits) continue;
+      // The b family's order: compared by its meanings, else as written.
+      std::vector<std::size_t> order(firsts->size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
+      if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
+        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].value; };
+        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].unit->unit_text; };
+        for (std::size_t i = 1; i < order.size(); ++i) {
+          if (unit(i) != unit(0)) return;
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
+        for (std::size_t i = 1; i < order.size(); ++i) {
+          if (!(value(order[i - 1]) < value(order[i]))) return;
+        }
+      }
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::size_t r = (*firsts)[order[i]];
+        std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
+        std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
+        for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
+        s.numbers[r].scores[a[i]] = 1.0f;
+        s.numbers[r + 1].scores[b[i]] = 1.0f;
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace qv

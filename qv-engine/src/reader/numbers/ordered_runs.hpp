@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "number_reading.hpp"
+
+// Passes that place values written together by the order they are written
+// in, where the words say what the run or the pairs are.
+namespace qv {
+
+// Values written one after another ("water levels 14 m and 11 m", "drops
+// from 0.9 m to 0.6 m") that the words around the run name as a quantity of
+// which the capability takes a first and a second (h1, h2) go in the order
+// written; "a 2.5 m x 4 m footing" gives the shorter side to the width.
+void place_ordered_runs(NumberReading& s);
+
+// "saturated thickness 14.6 m at 18 m from the well and 16.1 m at 72 m":
+// a family whose meanings place each member at a member of another ("at
+// r1", "at r2"), written as pairs joined alike by that word. The pairs go
+// together: the other family in its own order (the nearer well first, as
+// its meanings compare them, else as written), each value beside its pair.
+void place_paired_values(NumberReading& s);
+
+// Free inputs that differ only by a number after one stem (y1, y2; r1, r2),
+// in the order of that number: their columns.
+std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs);
+
+}  // namespace qv

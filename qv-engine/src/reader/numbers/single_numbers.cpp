@@ -1,0 +1,59 @@
+#include "qv/reader/single_numbers.hpp"
+
+#include "free_inputs.hpp"
+#include "number_assignment.hpp"
+#include "number_scores.hpp"
+#include "number_values.hpp"
+#include "number_words.hpp"
+#include "ordered_runs.hpp"
+#include "stated_numbers.hpp"
+
+namespace qv {
+
+namespace {
+
+// The passes in the order they run. The words of a number are read before
+// any input is scored, the scores are complete before the assignment, and
+// the values are written once nothing more is placed or held back.
+constexpr NumberPass NUMBER_PASSES[] = {
+    // The numbers and what their words say of them.
+    collect_stated_numbers,
+    own_compound_nouns,
+    read_of_nouns,
+    mark_result_places,
+    release_origin_zeros,
+    read_greek_symbols,
+    collect_free_inputs,
+    read_qualifier_words,
+    read_measured_nouns,
+    read_of_named,
+    // Their candidates.
+    judge_fits,
+    score_windows,
+    favour_only_taker,
+    place_ordered_runs,
+    place_paired_values,
+    favour_named_phrases,
+    // The pairs.
+    assign_numbers,
+    place_linked_members,
+    place_lone_number,
+    place_by_elimination,
+    // What speaks against them, the values, and what is left over.
+    doubt_result_words,
+    drop_absent_zeros,
+    hold_rivals,
+    unplace_origin_zeros,
+    write_values,
+    drop_describing_values,
+    count_unread,
+};
+
+}  // namespace
+
+void place_single_numbers(ReadingState& state) {
+  NumberReading numbers(state);
+  for (const NumberPass pass : NUMBER_PASSES) pass(numbers);
+}
+
+}  // namespace qv

@@ -1,0 +1,146 @@
+#include "stated_numbers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qv/reader/label_numbers.hpp"
+
+namespace qv {
+
+namespace {
+
+// Units of other systems that people write, which the unit table lacks
+// and the model's words refuse by name; "12 in" is inches unless a phrase
+// goes on after the preposition.
+bool refused_unit(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const Token& t = tokens[at];
+  if (ModelWords::holds(words.refused_units, t.lower)) return true;
+  for (const AmbiguousUnit& unit : words.ambiguous_units) {
+    if (t.lower != unit.name) continue;
+    if (at + 1 >= tokens.size()) return true;
+    const Token& next = tokens[at + 1];
+    if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
+    if (next.kind != TokenKind::Word) return false;
+    return ModelWords::holds(unit.before, next.lower);
+  }
+  return false;
+}
+
+// A word right after a number that no capability uses and that is no
+// unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
+// the number's unit, which no input can take. A lone word after a number
+// ("use 7 here") is no unit.
+std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index,
+                               const ModelWords& words) {
+  if (at + 1 >= tokens.size()) return {};
+  const Token& t = tokens[at + 1];
+  // Parts per thousand, which the unit table lacks.
+  if (t.text == "\u2030" || t.text == "\u2031") return t.text;
+  if (t.lower == "per" && at + 2 < tokens.size() && (tokens[at + 2].lower == "mille" || tokens[at + 2].lower == "mil")) {
+    return "per " + tokens[at + 2].lower;
+  }
+  if (t.kind != TokenKind::Word || t.unit) return {};
+  const std::string& word = t.word.normal;
+  if (!refused_unit(tokens, at + 1, words) &&
+      (is_stop_word(word) || index.idf.contains(word) || index.symbols.contains(t.lower) ||
+       words.measured_noun(word) != word)) {
+    return {};
+  }
+  std::string text = t.text;
+  for (std::size_t i = at + 2; i < tokens.size() && !tokens[i].after_space; ++i) {
+    const Token& next = tokens[i];
+    const bool joins = next.kind == TokenKind::Word || next.text == "/" || next.text == "^" || next.text == "*" ||
+                       (next.kind == TokenKind::Number && tokens[i - 1].text == "^");
+    if (!joins) break;
+    text += next.text;
+  }
+  const bool unit_shaped =
+      !t.after_space || text.find_first_of("/^*") != std::string::npos || refused_unit(tokens, at + 1, words);
+  return unit_shaped ? text : std::string();
+}
+
+// A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
+// "5 to 8 m^3/s", "5 or 8 m".
+bool range_joint(const Token& t) {
+  return t.text == "-" || t.text == "\u2013" || t.lower == "to" || t.lower == "or";
+}
+
+// The unit the number at i shares with the number after it when the two
+// are the ends of a range written with the unit once ("2-3 m", "between 5
+// and 8 m^3/s", "from 0.9 to 0.6 m").
+std::optional<UnitReading> range_unit(std::span<const Token> tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number) return std::nullopt;
+  const Token& joint = tokens[i + 1];
+  const bool between = joint.lower == "and" && i > 0 && tokens[i - 1].lower == "between";
+  if (!range_joint(joint) && !between) return std::nullopt;
+  // "2 -3" is a number and a negative one.
+  if (joint.text == "-" && joint.after_space != tokens[i + 2].after_space) return std::nullopt;
+  std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
+  if (!unit || (i + 3 < n && tokens[i + 3].text == "%")) return std::nullopt;
+  unit->count = 0;
+  return unit;
+}
+
+// "7 years of annual maxima", "over 12 years": the years of a record count its values.
+bool record_years(std::span<const Token> tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const std::optional<UnitReading> unit = stated_unit(tokens, i);
+  if (!unit || unit->unit_text != "yr") return false;
+  const std::size_t next = i + 1 + unit->count;
+  const bool of = next < n && tokens[next].lower == "of";
+  const bool over =
+      i > 0 && (tokens[i - 1].lower == "over" || tokens[i - 1].lower == "past" || tokens[i - 1].lower == "last");
+  return of || over;
+}
+
+// "these 10 annual maxima: ..." counts a list the question states.
+bool counts_a_list(std::span<const Token> tokens, std::size_t i, const std::vector<std::size_t>& list_sizes) {
+  const Token& t = tokens[i];
+  if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::Word || !whole(t.number)) return false;
+  if (tokens[i + 1].unit && !record_years(tokens, i)) return false;
+  if (t.number < 2.0 || t.number > 1e6) return false;
+  return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
+}
+
+StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index,
+                           const ModelWords& words) {
+  const std::size_t n = tokens.size();
+  StatedNumber number;
+  number.token = i;
+  number.value = tokens[i].number;
+  number.unit = stated_unit(tokens, i);
+  number.percent = (i + 1 < n && tokens[i + 1].text == "%") || (number.unit && number.unit->unit_text == "%");
+  number.unsure = !std::isfinite(tokens[i].number);
+  if (!number.unit && !number.percent) {
+    number.unknown_unit = unknown_unit_after(tokens, i, index, words);
+    // "0.67phi": a word of the question glued to the number.
+    const bool glued = i + 1 < n && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_space;
+    if (glued && number.unknown_unit.empty()) number.unsure = true;
+    if (!number.unsure) {
+      number.unit = range_unit(tokens, i);
+      number.borrowed = number.unit.has_value();
+    }
+  }
+  number.window = window_words(tokens, n, i, number.extra(), words);
+  return number;
+}
+
+}  // namespace
+
+void collect_stated_numbers(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const ReadingState& state = s.reading;
+  std::vector<std::size_t> list_sizes;
+  for (const auto& [symbol, value] : state.inputs) {
+    if (value.is_json() && value.as_json().is_array()) list_sizes.push_back(value.as_json().items().size());
+  }
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
+    if (i > 0 && tokens[i - 1].text == "^") continue;
+    if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
+    s.numbers.push_back(stated_number(tokens, i, s.index(), s.words()));
+  }
+}
+
+}  // namespace qv

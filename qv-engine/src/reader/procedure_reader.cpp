@@ -1,0 +1,147 @@
+#include "qv/reader/procedure_reader.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "qv/question/phrases.hpp"
+#include "qv/reader/asked_wording.hpp"
+#include "qv/reader/choices.hpp"
+#include "qv/reader/each_values.hpp"
+#include "qv/reader/foreign_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/reading_state.hpp"
+#include "qv/reader/single_numbers.hpp"
+#include "qv/reader/stated_lists.hpp"
+#include "qv/reader/stated_points.hpp"
+#include "qv/reader/stated_ratios.hpp"
+#include "qv/reader/stated_records.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/reader/tagged_values.hpp"
+#include "qv/reader/worded_values.hpp"
+
+namespace qv {
+
+namespace {
+
+// Consecutive word pairs of a text outside its brackets, normalised, stop
+// words left out.
+std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view text) {
+  std::string plain;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (depth == 0) plain.push_back(c == '-' ? ' ' : c);
+    if (c == ')' && depth > 0) --depth;
+  }
+  std::vector<std::string> words;
+  for (const Token& t : tokenize_question(plain)) {
+    if (t.kind == TokenKind::Word && !is_stop_word(t.word.normal)) words.push_back(t.word.normal);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) out.emplace_back(words[i], words[i + 1]);
+  return out;
+}
+
+std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input,
+                                          std::span<const Token> tokens) {
+  std::optional<std::string> found;
+  for (const auto& pair : word_pairs(input.meaning)) {
+    if (is_generic_asked_word(pair.first) || is_generic_asked_word(pair.second)) continue;
+    for (std::size_t i = 0; i + 1 < tokens.size() && !found; ++i) {
+      const Token& a = tokens[i];
+      const Token& b = tokens[i + 1];
+      if (a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.word.normal == pair.first &&
+          b.word.normal == pair.second) {
+        found = a.word.bare + " " + b.word.bare;
+      }
+    }
+    if (!found) continue;
+    // Said by another input's meaning too, it tells nothing of this one.
+    for (const InputSpec& other : procedure.inputs) {
+      if (&other == &input) continue;
+      const auto theirs = word_pairs(other.meaning);
+      if (std::find(theirs.begin(), theirs.end(), pair) != theirs.end()) {
+        found.reset();
+        break;
+      }
+    }
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const std::span<const Token> tokens = state.tokens;
+  const WordSet& question_words = state.question.words;
+  for (const InputSpec& input : procedure.inputs) {
+    std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
+    if (value) {
+      reading.inputs.emplace_back(input.symbol, std::move(*value));
+    } else if (input.required) {
+      reading.needs.push_back(input.symbol);
+    } else if (input.type != "choice") {
+      // A word the capability also uses for its name, its results or its
+      // other inputs ("strip" of a strip load) says nothing of this input.
+      WordSet elsewhere = word_set_from_list(search_words(procedure.name));
+      for (const InputSpec& other : procedure.inputs) {
+        if (&other != &input) extend_words(elsewhere, other.meaning);
+      }
+      for (const OutputSpec& output : procedure.outputs) extend_words(elsewhere, output.meaning);
+      bool mentioned = false;
+      for (const std::string& w : search_words(input.meaning)) {
+        if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
+        if (question_words.contains(w) && telling_word(index, w, threshold)) {
+          state.doubts.push_back(
+              {.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = written_word(tokens, w)});
+          mentioned = true;
+          break;
+        }
+      }
+      // Two words the input's meaning says together and no other meaning
+      // does outside its brackets ("water table" of a water-table ratio).
+      if (!mentioned) {
+        if (const std::optional<std::string> pair = mentioned_pair(procedure, input, tokens)) {
+          state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = *pair});
+        }
+      }
+    }
+  }
+}
+
+// The value passes in the order a reading runs them: each takes only what
+// the earlier ones left. What the words state ("hourly" depths) is placed
+// before the single numbers: no input a number could take is left for it.
+constexpr ReadingPass VALUE_PASSES[] = {place_stated_ratios, assign_symbol_values, place_tagged_values,
+                                        place_stated_points, place_lists,          place_stated_records,
+                                        place_worded_values, place_single_numbers, place_each_values,
+                                        read_choices};
+
+}  // namespace
+
+Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
+                       const Question& question) {
+  Reading reading;
+  reading.key = procedure.key;
+  ReadingState state(question, procedure, index, model.kinds);
+  state.procedures = &model.procedures;
+  const float threshold = mention_threshold(index.items.size());
+
+  for (const ReadingPass pass : VALUE_PASSES) pass(state);
+  collect_inputs(threshold, state, reading);
+  reading.unread = state.unread;
+  reading.unplaced = std::move(state.unplaced);
+  reading.unknown_units = std::move(state.unknown_units);
+  reading.unfit = state.unfit;
+  reading.negations_read = std::move(state.negations_read);
+  reading.doubts = std::move(state.doubts);
+
+  const AskedResult asked = check_target_wording(question, procedure, reading);
+  check_foreign_words(question, procedure, index, threshold, reading.doubts);
+  check_siblings(procedure, index, model, question.words, asked, reading.doubts);
+  check_asked_phrase(question, procedure, index, reading);
+  return reading;
+}
+
+}  // namespace qv

@@ -1,0 +1,182 @@
+#include "qv/reader/reader_word_sets.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "question/word_pieces.hpp"
+#include "qv/question/orderings.hpp"
+#include "qv/question/phrases.hpp"
+
+namespace qv {
+
+namespace {
+
+WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symbol) {
+  WordSet set = word_set_from_list(search_words(meaning));
+  for (std::string& piece : split_pieces(lower_text(symbol), '_')) {
+    if (!piece.empty()) word_set_insert(set, std::move(piece));
+  }
+  return set;
+}
+
+template <class Keep>
+std::vector<const InputSpec*> free_inputs(const ProcedureSpec& procedure, const InputMap& map, Keep keep) {
+  std::vector<const InputSpec*> out;
+  for (const InputSpec& input : procedure.inputs) {
+    if (keep(input.type) && !map.contains(input.symbol)) out.push_back(&input);
+  }
+  return out;
+}
+
+}  // namespace
+
+WordSet input_words(const InputSpec& input) { return meaning_and_symbol_words(input.meaning, input.symbol); }
+
+WordSet output_words(const OutputSpec& output) { return meaning_and_symbol_words(output.meaning, output.symbol); }
+
+std::string without_asides(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out.push_back(c);
+    }
+  }
+  // "degree of consolidation (%)" is "degree of consolidation", without the blank before its aside.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+WordSet output_words_without_asides(const OutputSpec& output) {
+  return meaning_and_symbol_words(without_asides(output.meaning), output.symbol);
+}
+
+WordSet name_words(std::string_view text) {
+  WordSet set;
+  for (std::string& w : search_words(text)) {
+    if (char_count(w) > 2 && w.find('-') == std::string::npos && !is_generic_asked_word(w)) {
+      word_set_insert(set, std::move(w));
+    }
+  }
+  return set;
+}
+
+void insert_asked_word(WordSet& set, std::string_view word) {
+  std::string n = normalize_word(word);
+  if (!is_stop_word(n) && !is_generic_asked_word(n)) word_set_insert(set, std::move(n));
+}
+
+std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
+                                              const WordSet& set) {
+  while (position < words.size()) {
+    const std::string& w = words[position++];
+    if (char_count(w) > 2 && !is_stop_word(w) && !is_generic_asked_word(w) && !set.contains(w)) return w;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> split_pieces(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  std::size_t position = 0;
+  while (auto piece = next_split_piece(text, position, separator)) out.push_back(std::move(*piece));
+  return out;
+}
+
+std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator) {
+  // Past the end means the last piece has gone; at the end is the empty piece after a final separator.
+  if (position > text.size()) return std::nullopt;
+  const std::size_t at = text.find(separator, position);
+  const std::size_t end = at == std::string_view::npos ? text.size() : at;
+  std::string piece = normalize_word(text.substr(position, end - position));
+  position = end + 1;
+  return piece;
+}
+
+bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word) {
+  if (position >= items.size()) return false;
+  for (const WordField& field : items[position].fields) {
+    if (field.words.contains(word)) return true;
+  }
+  return false;
+}
+
+bool is_list_type(std::string_view type) { return type == "edges" || type == "vector" || type == "matrix"; }
+
+bool is_numeric_type(std::string_view type) { return type.empty() || type == "integer" || type == "number"; }
+
+std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, is_list_type);
+}
+
+std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, is_numeric_type);
+}
+
+std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map) {
+  return free_inputs(procedure, map, [](std::string_view type) { return type == "choice"; });
+}
+
+void sort_texts_small(std::vector<std::string_view>& list) { sort_by_name(list); }
+
+void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
+  if (index.synonyms.empty()) return;
+  constexpr std::size_t LONGEST = 4;  // "angle of shearing resistance"
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::string phrase;
+    // A unit word may open a phrase ("year flood" of a 50-year flood).
+    for (std::size_t k = i; k < tokens.size() && k < i + LONGEST && tokens[k].kind == TokenKind::Word; ++k) {
+      if (tokens[k].unit && k > i) break;
+      phrase += (k == i ? "" : " ") + tokens[k].word.normal;
+      const auto found = index.synonyms.find(phrase);
+      if (found == index.synonyms.end()) continue;
+      for (std::size_t j = i; j <= k; ++j) {
+        for (const std::string& w : found->second) {
+          if (std::find(tokens[j].also.begin(), tokens[j].also.end(), w) == tokens[j].also.end()) {
+            tokens[j].also.push_back(w);
+          }
+        }
+      }
+    }
+  }
+}
+
+const OutputSpec* output_of(const ProcedureSpec& procedure, const std::optional<std::string>& symbol) {
+  if (!symbol) return nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.symbol == *symbol) return &o;
+  }
+  return nullptr;
+}
+
+void extend_words(WordSet& set, std::string_view text) { word_set_extend(set, search_words(text)); }
+
+std::string written_word(std::span<const Token> tokens, const std::string& normal) {
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (piece.normal == normal) return piece.bare;
+    }
+  }
+  return normal;
+}
+
+std::string written_word(std::string_view text, const std::string& normal) {
+  return written_word(tokenize_question(text), normal);
+}
+
+bool telling_word(const CapabilityIndex& index, const std::string& word, float threshold) {
+  const auto found = index.idf.find(word);
+  return found != index.idf.end() && found->second >= threshold;
+}
+
+float mention_threshold(std::size_t item_count) {
+  const float ratio = static_cast<float>(item_count) / 15.0f + 1.0f;
+  return static_cast<float>(std::log(static_cast<double>(ratio)));
+}
+
+}  // namespace qv

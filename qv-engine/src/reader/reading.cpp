@@ -1,0 +1,18 @@
+#include "qv/reader/reading.hpp"
+
+#include "qv/question/orderings.hpp"
+
+namespace qv {
+
+bool reading_complete(const Reading& reading) {
+  return reading.needs.empty() && reading.doubts.empty() && reading.unread == 0;
+}
+
+void sort_readings_by_score(std::vector<Reading>& list) {
+  stable_order(list, [](const Reading& a, const Reading& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.key < b.key;
+  });
+}
+
+}  // namespace qv

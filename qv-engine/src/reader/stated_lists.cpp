@@ -1,0 +1,534 @@
+#include "qv/reader/stated_lists.hpp"
+
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/reader/value_windows.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t RUN_LIMIT = 2000;
+
+bool fits(const InputSpec& input, const Json& value) {
+  const std::size_t depth = list_depth(value);
+  if (input.type == "vector") return depth == 1;
+  return (input.type == "edges" || input.type == "matrix") && depth == 2;
+}
+
+Json json_of(double x) { return std::isfinite(x) ? Json::number(float_repr(x)) : Json(); }
+
+struct Run {
+  std::vector<std::size_t> items;
+  std::optional<UnitReading> unit;
+  std::size_t tail = 0;
+};
+
+// The run of numbers from j joined by commas and at most one "and"; each
+// number may carry the unit of all ("500 m, 700 m and 900 m"), or the last
+// alone carries it ("300, 250 and 200 mm"). Units that differ end the run.
+Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t j) {
+  const std::size_t n = tokens.size();
+  Run run;
+  std::vector<std::optional<UnitReading>> units;
+  std::string separator;
+  std::size_t last = j;
+  while (true) {
+    run.items.push_back(last);
+    units.push_back(stated_unit(tokens, last));
+    if (run.items.size() >= RUN_LIMIT) break;
+    std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
+    bool stepped = false;
+    bool after_and = false;
+    // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
+    if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
+        (separator.empty() || separator == tokens[k].text)) {
+      separator = tokens[k].text;
+      ++k;
+      stepped = true;
+    }
+    // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
+    if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ";") {
+      ++k;
+      stepped = true;
+      after_and = true;
+      // The number after "and" opens the next run when a comma and a number
+      // follow it ("1, 2 and 3, 4").
+      if (k + 2 < n && tokens[k + 1].text == "," && tokens[k + 2].kind == TokenKind::Number) break;
+    }
+    if (!stepped || k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
+    last = k;
+    if (after_and) {
+      run.items.push_back(last);
+      units.push_back(stated_unit(tokens, last));
+      break;
+    }
+  }
+  // Every number with the same unit, or the last one alone with a unit.
+  const auto same = [](const std::optional<UnitReading>& a, const std::optional<UnitReading>& b) {
+    return a && b && a->unit_text == b->unit_text;
+  };
+  bool all = true;
+  bool none_before_last = true;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    all = all && same(units[i], units.front());
+    if (i + 1 < units.size()) none_before_last = none_before_last && !units[i];
+  }
+  if (all || none_before_last) {
+    run.unit = units.back();
+    run.tail = units.back() ? units.back()->count : 0;
+    return run;
+  }
+  // Cut the run before the first number whose unit breaks the pattern.
+  std::size_t keep = 1;
+  while (keep < units.size() && !units[keep - 1] && !units[keep]) ++keep;
+  run.items.resize(keep);
+  run.unit.reset();
+  run.tail = 0;
+  return run;
+}
+
+bool node_number(const Token& t) {
+  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
+         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+}
+
+// "pipes 1-2, 2-3, 3-4": node pairs written with a dash, two or more; the
+// tokens they take and the pairs.
+std::optional<std::pair<std::size_t, Json>> node_pairs(std::span<const Token> tokens, const std::vector<bool>& claimed,
+                                                       std::size_t j) {
+  const std::size_t n = tokens.size();
+  Json pairs = Json::array();
+  std::size_t k = j;
+  std::size_t last = j;
+  while (k < n && node_number(tokens[k]) && !claimed[k]) {
+    double b = 0.0;
+    std::size_t next = 0;
+    if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
+        node_number(tokens[k + 2]) && !claimed[k + 2]) {
+      b = tokens[k + 2].number;
+      next = k + 3;
+    } else if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
+               tokens[k + 1].text.starts_with("-") && !claimed[k + 1]) {
+      b = -tokens[k + 1].number;
+      next = k + 2;
+      if (!(b >= 0.0 && b == std::trunc(b))) break;
+    } else {
+      break;
+    }
+    // Node numbers are whole: written as such.
+    Json pair = Json::array();
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[k].number))));
+    pair.push_back(Json::number(std::to_string(static_cast<long long>(b))));
+    pairs.push_back(std::move(pair));
+    last = next - 1;
+    k = next;
+    if (k < n && (tokens[k].text == "," || tokens[k].lower == "and")) ++k;
+    if (k < n && tokens[k].lower == "and") ++k;
+  }
+  if (pairs.items().size() < 2) return std::nullopt;
+  return std::pair{last, std::move(pairs)};
+}
+
+// "[1-2, 2-3, 3-4]": node pairs in brackets.
+std::optional<Json> node_pair_literal(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::vector<Token> inner = tokenize_question(text.substr(1, text.size() - 2));
+  const std::vector<bool> claimed(inner.size(), false);
+  const auto found = node_pairs(inner, claimed, 0);
+  if (!found || found->first + 1 != inner.size()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace
+
+std::size_t list_depth(const Json& value) {
+  if (!value.is_array()) return 0;
+  std::size_t depth = 1;
+  const Json* level = &value;
+  while (!level->items().empty() && level->items().front().is_array()) {
+    level = &level->items().front();
+    ++depth;
+  }
+  return depth;
+}
+
+std::vector<StatedList> read_stated_lists(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  std::vector<StatedList> lists;
+  const std::size_t n = tokens.size();
+  if (n == 0) return lists;
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  bool takes_lists = false;
+  bool takes_pairs = false;
+  for (const InputSpec& input : procedure.inputs) {
+    takes_lists = takes_lists || is_list_type(input.type);
+    takes_pairs = takes_pairs || input.type == "edges";
+  }
+  std::size_t parenthesised = 0;
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
+  }
+  std::size_t j = 0;
+  while (j < n) {
+    const Token& t = tokens[j];
+    if (t.kind == TokenKind::List && !state.claimed[j]) {
+      // Points written as pairs that no input took as points are no lists:
+      // in order they would land on whichever list inputs come first.
+      if (!t.text.empty() && t.text.front() == '(' && parenthesised > 1) {
+        state.doubts.push_back({DoubtKind::PointPairs});
+        state.claimed[j] = true;
+        ++state.unread;
+        state.unplaced.push_back(t.text);
+        ++j;
+        continue;
+      }
+      if (std::optional<Json> list = read_list_literal(t.text)) {
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0});
+      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0});
+      } else {
+        state.doubts.push_back({DoubtKind::NotNumberList});
+      }
+      state.claimed[j] = true;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
+      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
+      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0});
+      j = last + 1;
+      continue;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
+      Run run = number_run(tokens, state.claimed, j);
+      if (run.items.size() >= 2) {
+        Json value = Json::array();
+        for (std::size_t k : run.items) {
+          value.push_back(json_of(tokens[k].number));
+          state.claimed[k] = true;
+        }
+        const std::size_t next = run.items.back() + 1 + run.tail;
+        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail});
+        j = next;
+        continue;
+      }
+    }
+    ++j;
+  }
+  return lists;
+}
+
+namespace {
+
+// The list as the input takes it: in the unit its meaning counts in ("pipe
+// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
+// nothing when the list's unit is of another kind.
+std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& list, const InputSpec& input) {
+  if (!fits(input, list.value)) return std::nullopt;
+  if (!list.unit) return list.value;
+  const UnitReading& unit = *list.unit;
+  if (unit.unit_text == "%") {
+    if (!meaning_takes_percent(input.meaning)) return std::nullopt;
+    return list.value;
+  }
+  const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  // "annual maxima (any unit; ...)" keeps the numbers as written, and so
+  // do "simulated values, same unit and order" beside them.
+  const std::string meaning = lower_text(input.meaning);
+  const bool any_unit = meaning.find("any unit") != std::string::npos || meaning.find("same unit") != std::string::npos;
+  if (!own) return dimensionless(unit.parsed.dim) || any_unit ? std::optional<Json>(list.value) : std::nullopt;
+  Json value = Json::array();
+  for (std::size_t k : list.items) {
+    const std::optional<double> v = in_meaning_unit(*own, tokens[k].number, unit.unit_text, unit.parsed);
+    if (!v) return std::nullopt;
+    value.push_back(json_of(*v));
+  }
+  return value;
+}
+
+// The words before a list and, for a run, after its last number and unit
+// ("0.48, 0.66, 0.83 m drawdowns").
+Window list_window(std::span<const Token> tokens, const StatedList& list, const ModelWords& words) {
+  Window window = window_words(tokens, tokens.size(), list.token, 0, words);
+  if (!list.items.empty()) {
+    const Window after = window_words(tokens, tokens.size(), list.items.back(), list.tail, words);
+    window.insert(window.end(), after.begin(), after.end());
+  }
+  return window;
+}
+
+// Whether a qualifier that makes a quantity of its own (a deviator stress
+// is no principal stress, a bulk density no dry density) stands in the
+// words right before the list ("deviator stresses at failure 210, ...",
+// "bulk densities = [...]") and the input's words lack it: the list goes
+// only to an input whose words hold it.
+bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own,
+                        const ModelWords& words) {
+  std::size_t k = first;
+  while (k > 0 && (tokens[k - 1].unit || tokens[k - 1].text == "=" || tokens[k - 1].text == ":" ||
+                   tokens[k - 1].text == "(" || tokens[k - 1].text == ")"))
+    --k;
+  for (int counted = 0; k > 0 && counted < 5 && tokens[k - 1].kind == TokenKind::Word; ++counted) {
+    const std::string& w = tokens[--k].word.normal;
+    if (ModelWords::holds(words.other_quantities, w) && !own.contains(w)) return true;
+  }
+  return false;
+}
+
+struct ListLabel {
+  const InputSpec* input = nullptr;
+  std::optional<UnitReading> unit;
+};
+
+ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure,
+                     const ModelWords& words) {
+  ListLabel label;
+  std::size_t at = list.token;
+  if (at >= 2 && tokens[at - 1].text == ")") {
+    std::size_t open = at - 1;
+    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
+    if (tokens[open].text != "(") return label;
+    std::string text;
+    for (std::size_t k = open + 1; k + 1 < at; ++k) text += tokens[k].text;
+    if (auto parsed = parse_unit(text); parsed && text != "%") {
+      label.unit = UnitReading{text, 0, parsed.value()};
+    } else if (text == "%") {
+      label.unit = UnitReading{text, 0, ParsedUnit{}};
+    }
+    at = open;
+  }
+  // "w = 35.2 %, 33.9 %, 32.6 %": the symbol before an "=" names a list of
+  // three or more too; "σ1 = 320 kPa and 200 kPa gave" is one value and another's.
+  if (at >= 2 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":") &&
+      (list.items.empty() || list.items.size() >= 3)) {
+    --at;
+  }
+  // "σ3' = 100, 200", "σ1' at failure 318, 606": the symbol, primed, may
+  // stand before words of its own meaning.
+  const auto primed = [&](std::size_t k) {
+    return k >= 2 && (tokens[k - 1].text == "'" || tokens[k - 1].text == "\u2032") && !tokens[k - 1].after_space &&
+           tokens[k - 2].kind == TokenKind::Word;
+  };
+  std::vector<std::size_t> between;  // words between the symbol and the list
+  for (std::size_t k = at; k > 0 && between.size() <= 3;) {
+    const std::size_t name = primed(k) ? k - 2 : k - 1;
+    if (tokens[name].kind != TokenKind::Word) break;
+    const InputSpec* input = input_named_by(procedure, tokens[name].text, words);
+    if (input != nullptr && is_list_type(input->type)) {
+      const WordSet own = input_words(*input);
+      const bool own_words = std::all_of(between.begin(), between.end(), [&](std::size_t w) {
+        return is_stop_word(tokens[w].word.normal) || own.contains(tokens[w].word.normal);
+      });
+      if (own_words) label.input = input;
+      break;
+    }
+    if (primed(k)) break;
+    between.push_back(k - 1);
+    k = k - 1;
+  }
+  return label;
+}
+
+}  // namespace
+
+namespace {
+
+// The stated lists that may go to the free list inputs, with their scores
+// and the value each input would take.
+struct ListRows {
+  std::vector<const InputSpec*> free;
+  std::vector<WordSet> words;  // of each free input
+  std::vector<StatedList> labelled;  // lists whose unit stands before them
+  std::vector<const StatedList*> lists;
+  ScoreMatrix matrix;
+  std::vector<std::vector<std::optional<Json>>> values;
+};
+
+// The free list inputs and their words: the input's own phrase ("C
+// factors") names its list too.
+ListRows free_list_rows(const ReadingState& state) {
+  ListRows rows;
+  rows.free = free_list_inputs(state.procedure, state.inputs);
+  rows.words.reserve(rows.free.size());
+  for (const InputSpec* input : rows.free) {
+    WordSet set = input_words(*input);
+    for (std::string& w : search_words(input->phrase)) word_set_insert(set, std::move(w));
+    rows.words.push_back(std::move(set));
+  }
+  return rows;
+}
+
+// Scores of every list against every free list input; a run of two that
+// no input's words name is no list: its numbers go back to the single ones.
+void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::vector<const InputSpec*>& free = rows.free;
+  rows.labelled.reserve(stated.size());
+  for (const StatedList& original : stated) {
+    // "w (%) 7, 9, 11" and "ρd (g/cm^3) 1.88, 1.96": a symbol right before
+    // the list, its unit in brackets between them, names the list.
+    const ListLabel label = list_label(tokens, original, state.procedure, state.words());
+    rows.labelled.push_back(original);
+    if (label.unit && !original.unit && !original.items.empty()) rows.labelled.back().unit = label.unit;
+    const StatedList& list = rows.labelled.back();
+    const Window window = list_window(tokens, list, state.words());
+    std::vector<float> row(free.size(), 0.0f);
+    std::vector<std::optional<Json>> row_values(free.size());
+    bool named = false;
+    for (std::size_t c = 0; c < free.size(); ++c) {
+      row_values[c] = list_value(tokens, list, *free[c]);
+      if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
+      if (!row_values[c]) continue;
+      row[c] = window_score(window, rows.words[c], state.index.idf);
+      if (label.input == free[c]) row[c] += 2.0f;
+      named = named || row[c] > 0.0f;
+    }
+    // Two numbers are a list only when "and" joins them ("800 m and 1200
+    // m"): after a comma alone the second may open another statement
+    // ("water content 30 %, 40 % fines").
+    const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
+                        tokens[list.items[1] - 1].lower == "then";
+    if (list.items.size() == 2 && (!named || !joined)) {
+      for (std::size_t k : list.items) state.claimed[k] = false;
+      continue;
+    }
+    // A list whose unit only one free input counts in goes there unless
+    // words say otherwise ("at 10, 20 and 40 min" are the times).
+    if (list.unit && list.unit->unit_text != "%" && !dimensionless(list.unit->parsed.dim)) {
+      std::size_t counted = 0;
+      std::size_t only = 0;
+      for (std::size_t c = 0; c < free.size(); ++c) {
+        if (row_values[c] && meaning_unit(free[c]->meaning)) {
+          ++counted;
+          only = c;
+        }
+      }
+      if (counted == 1) row[only] += 1.0f;
+    }
+    rows.lists.push_back(&list);
+    rows.matrix.push_back(std::move(row));
+    rows.values.push_back(std::move(row_values));
+  }
+}
+
+// A list its input's symbol names goes there, and that input takes no list
+// its symbol does not name. Gives which rows a symbol names.
+std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<bool> labelled_row(rows.lists.size(), false);
+  for (std::size_t r = 0; r < rows.lists.size(); ++r) {
+    const ListLabel label = list_label(tokens, *rows.lists[r], state.procedure, state.words());
+    const auto c = std::find(rows.free.begin(), rows.free.end(), label.input);
+    if (label.input == nullptr || c == rows.free.end() || !rows.values[r][c - rows.free.begin()]) continue;
+    const std::size_t col = c - rows.free.begin();
+    labelled_row[r] = true;
+    for (std::size_t other = 0; other < rows.matrix[r].size(); ++other) {
+      if (other != col) rows.matrix[r][other] = 0.0f;
+    }
+    for (std::size_t other = 0; other < rows.lists.size(); ++other) {
+      if (other != r && list_label(tokens, *rows.lists[other], state.procedure, state.words()).input != label.input) {
+        rows.matrix[other][col] = 0.0f;
+      }
+    }
+  }
+  return labelled_row;
+}
+
+void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState& state) {
+  input_map_insert(state.inputs, rows.free[c]->symbol, InputValue::json(*rows.values[r][c]));
+}
+
+// Several lists placed by their words, when the words tell every one; true
+// when that decides the lists (placed, or left out with a doubt).
+bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row, ReadingState& state) {
+  bool any_score = false;
+  for (const auto& row : rows.matrix) {
+    for (float x : row) any_score = any_score || x > 0.0f;
+  }
+  Assignment assignment = assign_best(rows.matrix, 1.25f);
+  // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
+  // symbol, the one left goes to the one list input left that takes it.
+  if (assignment.free_rows.size() == 1 &&
+      std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
+                  [&](const auto& pair) { return labelled_row[pair.first]; })) {
+    const std::size_t r = assignment.free_rows.front();
+    std::vector<std::size_t> takers;
+    for (std::size_t c : assignment.free_columns) {
+      if (rows.values[r][c]) takers.push_back(c);
+    }
+    if (takers.size() == 1) {
+      assignment.pairs.emplace_back(r, takers.front());
+      assignment.free_rows.clear();
+    }
+  }
+  if (assignment.free_rows.empty()) {
+    for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
+    return true;
+  }
+  // Lists that the words do not tell apart stay out of the form: placed in
+  // order they could stand in each other's place.
+  if (any_score) {
+    state.doubts.push_back({DoubtKind::ListsUnclear});
+    return true;
+  }
+  return false;
+}
+
+// Each list to the first free input after the last one placed that takes
+// it, stepping over optional inputs that do not; a required one that does
+// not stops the walk.
+void place_in_order(const ListRows& rows, ReadingState& state) {
+  std::size_t p = 0;
+  for (std::size_t r = 0; r < rows.lists.size(); ++r) {
+    bool placed = false;
+    for (std::size_t q = p; q < rows.free.size(); ++q) {
+      if (rows.values[r][q]) {
+        place_row(rows, r, q, state);
+        p = q + 1;
+        placed = true;
+        break;
+      }
+      if (rows.free[q]->required) {
+        p = q;
+        break;
+      }
+    }
+    if (!placed) {
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
+  }
+}
+
+}  // namespace
+
+void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
+  if (state.tokens.empty()) return;
+  ListRows rows = free_list_rows(state);
+  score_lists(rows, stated, state);
+  const std::vector<bool> labelled_row = keep_labelled(rows, state);
+  if (!rows.free.empty() && rows.lists.size() > 1 && place_by_words(rows, labelled_row, state)) return;
+  // Fewer lists than required list inputs could each land one place early
+  // in order: then only the words before a list place it.
+  std::size_t required = 0;
+  for (const InputSpec* input : rows.free) required += input->required ? 1 : 0;
+  if (rows.lists.size() < required) {
+    const Assignment assignment = assign_best(rows.matrix, 1.25f);
+    for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
+    for (std::size_t r : assignment.free_rows) {
+      (void)r;
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
+    return;
+  }
+  place_in_order(rows, state);
+}
+
+void place_lists(ReadingState& state) { place_stated_lists(read_stated_lists(state), state); }
+
+}  // namespace qv

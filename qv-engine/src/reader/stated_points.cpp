@@ -1,0 +1,381 @@
+#include "qv/reader/stated_points.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/value_windows.hpp"
+
+namespace qv {
+
+namespace {
+
+// Two inputs that take the x and the y of the same points: "well x
+// coordinates in m" and "well y coordinates in m", or the x and y of one
+// point. Their words without the axis name which points they are.
+struct Axes {
+  const InputSpec* x = nullptr;
+  const InputSpec* y = nullptr;
+  bool lists = false;
+  WordSet words;
+  std::optional<MeaningUnit> unit;  // of a list pair ("in m")
+};
+
+// Points written as they are read: "(0, 0), (400, 0) and (200, 350) m", or
+// axis lists "x = [2, 12, 14, 6], y = [3, 2, 9, 10] km".
+struct Points {
+  std::vector<double> xs;
+  std::vector<double> ys;
+  std::vector<std::size_t> tokens;  // the point or list tokens, in order
+  std::size_t first = 0;            // where its naming words end
+  std::optional<UnitReading> unit;  // written right after them
+  std::size_t unit_at = 0;
+  bool axis_lists = false;  // "x = [..], y = [..]"
+};
+
+std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingState& state) {
+  std::vector<Axes> out;
+  for (const InputSpec& x : procedure.inputs) {
+    if (x.meaning.find("coordinate") == std::string::npos) continue;
+    const std::string lower = lower_text(x.meaning);
+    const std::size_t at = lower.find("x coordinate");
+    if (at == std::string::npos || state.inputs.contains(x.symbol)) continue;
+    std::string other = lower;
+    other[at] = 'y';
+    for (const InputSpec& y : procedure.inputs) {
+      if (lower_text(y.meaning) != other || y.type != x.type || state.inputs.contains(y.symbol)) continue;
+      Axes axes;
+      axes.x = &x;
+      axes.y = &y;
+      axes.lists = x.type == "vector";
+      if (axes.lists) axes.unit = meaning_unit(x.meaning);
+      for (const std::string& w : search_words(x.meaning)) {
+        const bool unit = axes.unit && w == lower_text(axes.unit->text);
+        if (w != "x" && w != "coordinate" && w != "coordinates" && !unit) word_set_insert(axes.words, w);
+      }
+      out.push_back(std::move(axes));
+    }
+  }
+  return out;
+}
+
+std::optional<std::pair<double, double>> point_of(const Token& t) {
+  if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '(') return std::nullopt;
+  const std::optional<Json> list = read_list_literal(t.text);
+  if (!list || !list->is_array() || list->items().size() != 2) return std::nullopt;
+  const std::optional<double> x = parse_double(list->items()[0].is_number() ? list->items()[0].number_text() : "");
+  const std::optional<double> y = parse_double(list->items()[1].is_number() ? list->items()[1].number_text() : "");
+  if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+std::optional<std::vector<double>> numbers_of(const Token& t) {
+  if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '[') return std::nullopt;
+  const std::optional<Json> list = read_list_literal(t.text);
+  if (!list || !list->is_array() || list->items().empty()) return std::nullopt;
+  std::vector<double> out;
+  for (const Json& item : list->items()) {
+    const std::optional<double> v = item.is_number() ? parse_double(item.number_text()) : std::nullopt;
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    out.push_back(*v);
+  }
+  return out;
+}
+
+// "x = [..]" at `at`: the axis letter of the list token at `at`, or 0.
+char axis_before(std::span<const Token> tokens, std::size_t at) {
+  if (at < 2 || (tokens[at - 1].text != "=" && tokens[at - 1].text != ":")) return 0;
+  const std::string& name = tokens[at - 2].lower;
+  return name == "x" || name == "y" ? name[0] : 0;
+}
+
+std::vector<Points> stated_points(std::span<const Token> tokens, const std::vector<bool>& claimed) {
+  const std::size_t n = tokens.size();
+  std::vector<Points> out;
+  std::size_t i = 0;
+  while (i < n) {
+    if (claimed[i]) {
+      ++i;
+      continue;
+    }
+    if (const auto p = point_of(tokens[i])) {
+      Points run;
+      run.first = i;
+      std::size_t k = i;
+      run.xs.push_back(p->first);
+      run.ys.push_back(p->second);
+      run.tokens.push_back(k);
+      while (true) {
+        std::size_t next = k + 1;
+        if (next < n && tokens[next].text == ",") ++next;
+        if (next < n && tokens[next].lower == "and") ++next;
+        if (next == k + 1 || next >= n || claimed[next]) break;
+        const auto q = point_of(tokens[next]);
+        if (!q) break;
+        k = next;
+        run.xs.push_back(q->first);
+        run.ys.push_back(q->second);
+        run.tokens.push_back(k);
+      }
+      if (k + 1 < n) {
+        run.unit = unit_after_number(tokens, k);
+        run.unit_at = k;
+      }
+      out.push_back(std::move(run));
+      i = k + 1;
+      continue;
+    }
+    // "x = [..], y = [..] km": two axis lists of equal length.
+    if (axis_before(tokens, i) == 'x') {
+      const auto xs = numbers_of(tokens[i]);
+      for (std::size_t j = i + 1; xs && j < n && j <= i + 6; ++j) {
+        if (claimed[j] || axis_before(tokens, j) != 'y') continue;
+        const auto ys = numbers_of(tokens[j]);
+        if (!ys || ys->size() != xs->size()) break;
+        Points lists;
+        lists.xs = *xs;
+        lists.ys = *ys;
+        lists.tokens = {i, j};
+        lists.first = i - 2;
+        lists.axis_lists = true;
+        if (j + 1 < n) {
+          lists.unit = unit_after_number(tokens, j);
+          lists.unit_at = j;
+        }
+        out.push_back(std::move(lists));
+        i = j;
+        break;
+      }
+    }
+    ++i;
+  }
+  return out;
+}
+
+// "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
+// m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
+// of points written one by one, for the one free list input that counts in
+// its unit. A value that the model's words turn the other way ("a well
+// that injects", written as a pumping one would be) is not taken.
+void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                        const std::vector<std::size_t>& groups, const std::vector<Points>& points,
+                        ReadingState& state) {
+  const std::size_t n = tokens.size();
+  for (const Token& t : tokens) {
+    for (const std::string& word : state.words().reversing_words) {
+      if (t.lower.starts_with(word)) return;
+    }
+  }
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const std::size_t from = points[groups[k]].tokens.back() + 1;
+    const std::size_t to = k + 1 < groups.size() ? points[groups[k + 1]].first : n;
+    std::size_t found = n;
+    for (std::size_t i = from; i < to && i < n; ++i) {
+      if (tokens[i].text == "." || tokens[i].text == ";" || tokens[i].text == "?") break;
+      if (tokens[i].kind == TokenKind::Number && !state.claimed[i] && !tokens[i].unit) {
+        found = i;
+        break;
+      }
+    }
+    if (found == n) return;
+    at.push_back(found);
+  }
+  const std::optional<UnitReading> unit = stated_unit(tokens, at.front());
+  if (!unit) return;
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> own = stated_unit(tokens, i);
+    if (!own || own->unit_text != unit->unit_text || !std::isfinite(tokens[i].number)) return;
+  }
+  const InputSpec* target = nullptr;
+  std::size_t fitting = 0;
+  for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
+    const std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
+    if (input->type == "vector" && counts && counts->parsed.dim == unit->parsed.dim) {
+      target = input;
+      ++fitting;
+    }
+  }
+  if (fitting != 1) return;
+  const std::optional<MeaningUnit> counts = meaning_unit(target->meaning);
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<double> v = in_meaning_unit(*counts, tokens[i].number, unit->unit_text, unit->parsed);
+    if (!v) return;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> own = stated_unit(tokens, i);
+    for (std::size_t t = i; t <= i + own->count && t < n; ++t) state.claimed[t] = true;
+  }
+}
+
+// [place_stated_points helpers]
+// The axes whose words name the group at `window` clearly better than
+// any other, among list axes or single-point axes.
+std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window& window, bool lists,
+                                     const CapabilityIndex& index) {
+  std::optional<std::size_t> found;
+  float best = 0.0f;
+  float second = 0.0f;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].lists != lists) continue;
+    const float score = window_score(window, axes[a].words, index.idf);
+    if (score > best) {
+      second = best;
+      best = score;
+      found = a;
+    } else if (score > second) {
+      second = score;
+    }
+  }
+  return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
+}
+
+bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
+
+// Each written group to the axes its words name, clearly better than any
+// other; a single point may be one of a list's points ("well A at (0, 0)
+// ... well B at (250, 0)") or a point of its own. Points written one by
+// one make a list; a single point beside a list written at once is some
+// other point, its own when its words say so.
+std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
+                                                       const std::vector<Points>& points) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<std::optional<std::size_t>> to(points.size());
+  std::vector<std::optional<std::size_t>> alone(points.size());
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    const Window window = window_words(tokens, tokens.size(), points[g].first, 0, state.words());
+    const bool single = single_point(points[g]);
+    const std::optional<std::size_t> list = best_axes(axes, window, true, state.index);
+    const std::optional<std::size_t> point = single ? best_axes(axes, window, false, state.index) : std::nullopt;
+    if (list && point) {
+      const float l = window_score(window, axes[*list].words, state.index.idf);
+      const float p = window_score(window, axes[*point].words, state.index.idf);
+      to[g] = l >= 1.5f * p ? list : p >= 1.5f * l ? point : std::nullopt;
+    } else {
+      to[g] = list ? list : point;
+    }
+    if (single) alone[g] = point;
+    // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
+    // with the points just before it in the same sentence.
+    if (!to[g] && single && g > 0 && to[g - 1] && axes[*to[g - 1]].lists &&
+        window_score(window, axes[*to[g - 1]].words, state.index.idf) == 0.0f) {
+      bool sentence = false;
+      for (std::size_t k = points[g - 1].tokens.back() + 1; k < points[g].first; ++k) {
+        sentence = sentence || tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?";
+      }
+      if (!sentence) to[g] = to[g - 1];
+    }
+  }
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (!axes[a].lists) continue;
+    std::size_t runs = 0;
+    std::size_t singles = 0;
+    for (std::size_t g = 0; g < points.size(); ++g) {
+      if (to[g] != a) continue;
+      (single_point(points[g]) ? singles : runs) += 1;
+    }
+    if (runs == 0 || singles == 0) continue;
+    for (std::size_t g = 0; g < points.size(); ++g) {
+      if (to[g] == a && single_point(points[g])) to[g] = alone[g];
+    }
+  }
+  return to;
+}
+
+// The groups' points as the axes' two lists, in the unit the meaning
+// counts in (a bare point in it already); false when a unit is not of its kind.
+bool place_point_lists(ReadingState& state, const Axes& axes, std::vector<double> xs, std::vector<double> ys,
+                       const std::optional<UnitReading>& unit) {
+  if (unit && axes.unit) {
+    bool sure = true;
+    for (std::vector<double>* axis : {&xs, &ys}) {
+      for (double& v : *axis) {
+        const std::optional<double> own = in_meaning_unit(*axes.unit, v, unit->unit_text, unit->parsed);
+        sure = sure && own.has_value();
+        v = own.value_or(v);
+      }
+    }
+    if (!sure) return false;
+  }
+  Json jx = Json::array();
+  Json jy = Json::array();
+  for (double v : xs) jx.push_back(Json::number(float_repr(v)));
+  for (double v : ys) jy.push_back(Json::number(float_repr(v)));
+  input_map_insert(state.inputs, axes.x->symbol, InputValue::json(std::move(jx)));
+  input_map_insert(state.inputs, axes.y->symbol, InputValue::json(std::move(jy)));
+  return true;
+}
+
+// One point of the same frame as the capability's point lists: in their
+// unit when none is written; false when no unit of its kind is known.
+bool place_one_point(ReadingState& state, const std::vector<Axes>& all, const Axes& axes, double x, double y,
+                     const std::optional<UnitReading>& unit) {
+  std::string text;
+  const Dimension* dim = dimensioned_kind(state.kinds, axes.x->kind);
+  if (unit && dim != nullptr && unit->parsed.dim == *dim) {
+    text = unit->unit_text;
+  } else if (!unit) {
+    for (const Axes& other : all) {
+      if (other.lists && other.unit && dim != nullptr && other.unit->parsed.dim == *dim) text = other.unit->text;
+    }
+  }
+  if (text.empty()) return false;
+  input_map_insert(state.inputs, axes.x->symbol, InputValue::text(float_repr(x) + " " + text));
+  input_map_insert(state.inputs, axes.y->symbol, InputValue::text(float_repr(y) + " " + text));
+  return true;
+}
+
+void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, const std::vector<Points>& points) {
+  const std::size_t n = state.tokens.size();
+  for (std::size_t g : groups) {
+    for (std::size_t t : points[g].tokens) state.claimed[t] = true;
+    if (points[g].unit) {
+      for (std::size_t t = points[g].unit_at + 1; t <= points[g].unit_at + points[g].unit->count && t < n; ++t) {
+        state.claimed[t] = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void place_stated_points(ReadingState& state) {
+  const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
+  if (axes.empty()) return;
+  std::vector<Points> points = stated_points(state.tokens, state.claimed);
+  if (points.empty()) return;
+  const std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    std::vector<std::size_t> groups;
+    for (std::size_t g = 0; g < points.size(); ++g) {
+      if (to[g] == a) groups.push_back(g);
+    }
+    if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
+    std::size_t runs = 0;
+    for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
+    if (runs > 1) continue;  // two lists written at once for one pair of axes
+    std::vector<double> xs;
+    std::vector<double> ys;
+    std::optional<UnitReading> unit;
+    for (std::size_t g : groups) {
+      xs.insert(xs.end(), points[g].xs.begin(), points[g].xs.end());
+      ys.insert(ys.end(), points[g].ys.begin(), points[g].ys.end());
+      if (points[g].unit) unit = points[g].unit;
+    }
+    if (axes[a].lists) {
+      if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
+      if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
+    } else if (!place_one_point(state, axes, axes[a], xs.front(), ys.front(), unit)) {
+      continue;
+    }
+    claim_groups(state, groups, points);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,198 @@
+#include "qv/reader/stated_ratios.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+// "1 in 2500" (one in, as slopes are written; "12 in 1998" is none) and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
+// side slopes. A part may carry the letter H or V right after its number,
+// or the word: "1.5 horizontal to 1 vertical".
+struct Ratio {
+  std::size_t first = 0;  // token of the first number
+  std::size_t last = 0;   // last token of the ratio
+  double a = 0.0;
+  double b = 0.0;
+  char a_side = 0;  // 'h', 'v' or 0 when unmarked
+  char b_side = 0;
+  bool written_in = false;  // "a in b"
+  std::string text;
+};
+
+char side_letter(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return 0;
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Word) return 0;
+  // "1.5 horizontal to 1 vertical" names its sides in words.
+  if (t.lower == "horizontal") return 'h';
+  if (t.lower == "vertical") return 'v';
+  if (t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
+  return t.lower[0];
+}
+
+// "1 in 100 year flood" is a return period, not a slope.
+bool years_after(std::span<const Token> tokens, std::size_t at) {
+  if (at < tokens.size() && tokens[at].text == "-") ++at;
+  if (at >= tokens.size()) return false;
+  const std::string& w = tokens[at].lower;
+  return w == "year" || w == "years" || w == "yr" || w == "yrs";
+}
+
+std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
+  Ratio r;
+  r.first = i;
+  r.a = tokens[i].number;
+  std::size_t k = i + 1;
+  r.a_side = side_letter(tokens, k);
+  if (r.a_side != 0) ++k;
+  const bool joined = tokens[k < n ? k : n - 1].text == ":" || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
+    r.b = tokens[k + 1].number;
+    r.last = k + 1;
+    r.b_side = side_letter(tokens, k + 2);
+    if (r.b_side != 0) ++r.last;
+    if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
+    // "for 1998-2007: 312, 488, ...": a colon that opens a list joins no ratio.
+    if (r.last + 2 < n && tokens[r.last + 1].text == "," && tokens[r.last + 2].kind == TokenKind::Number) {
+      return std::nullopt;
+    }
+  } else if (r.a_side == 0 && r.a == 1.0 && k + 1 < n && tokens[k].lower == "in" &&
+             tokens[k + 1].kind == TokenKind::Number &&
+             !claimed[k + 1] && !unit_after_number(tokens, k + 1) && !years_after(tokens, k + 2)) {
+    r.b = tokens[k + 1].number;
+    r.last = k + 1;
+    r.written_in = true;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0) return std::nullopt;
+  for (std::size_t t = r.first; t <= r.last; ++t) {
+    if (t > r.first && (tokens[t].after_space || r.written_in)) r.text += ' ';
+    r.text += tokens[t].text;
+  }
+  return r;
+}
+
+bool says_any(const std::string& lower, const std::vector<std::string>& texts) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return lower.find(t) != std::string::npos; });
+}
+
+// A side slope counts horizontal per vertical; other slopes and grades are
+// rises per run.
+bool side_slope(const InputSpec& input, const RatioWords& words) {
+  return !words.run_first_meaning.empty() &&
+         lower_text(input.meaning).find(words.run_first_meaning) != std::string::npos;
+}
+
+// A pure-number input whose meaning names a slope, not an angle.
+bool takes_ratio(const InputSpec& input, const KindMap& kinds, const RatioWords& words) {
+  if (!is_numeric_type(input.type) || input.type == "integer" || dimensioned_kind(kinds, input.kind)) return false;
+  const std::string lower = lower_text(input.meaning);
+  return !says_any(lower, words.not_inputs) && says_any(lower, words.inputs);
+}
+
+// The value the ratio gives the input, or none when its meaning for that
+// input is not certain.
+std::optional<double> ratio_value(const Ratio& r, const InputSpec& input, const RatioWords& words) {
+  if (side_slope(input, words)) {
+    if (r.written_in) return std::nullopt;
+    // "2:1" and "1.5:1" put the horizontal first, as side slopes are
+    // written; "1:2" is as often 1 vertical to 2 horizontal: unsure.
+    if (r.a_side == 0) return r.a >= r.b ? std::optional<double>(r.a / r.b) : std::nullopt;
+    return r.a_side == 'h' ? r.a / r.b : r.b / r.a;
+  }
+  if (r.a_side != 0) return r.a_side == 'v' ? r.a / r.b : r.b / r.a;
+  if (r.a > r.b) return std::nullopt;
+  return r.a / r.b;
+}
+
+// The input named by "symbol =" or "symbol:" right before the ratio.
+const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure) {
+  if (first < 2 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":")) return nullptr;
+  const Token& name = tokens[first - 2];
+  if (name.kind != TokenKind::Word) return nullptr;
+  for (const InputSpec& input : procedure.inputs) {
+    if (input.symbol == name.text) return &input;
+  }
+  for (const InputSpec& input : procedure.inputs) {
+    if (lower_text(input.symbol) == name.lower) return &input;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void place_stated_ratios(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const CapabilityIndex& index = state.index;
+  const KindMap& kinds = state.kinds;
+  const std::size_t n = tokens.size();
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  std::vector<Ratio> ratios;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::optional<Ratio> r = ratio_at(tokens, state.claimed, i)) {
+      for (std::size_t t = r->first; t <= r->last; ++t) state.claimed[t] = true;
+      // "S = 1:2500": the symbol and its sign go with the ratio.
+      if (r->first >= 2 && assigned_input(tokens, r->first, procedure)) {
+        state.claimed[r->first - 1] = true;
+        state.claimed[r->first - 2] = true;
+      }
+      i = r->last;
+      ratios.push_back(std::move(*r));
+    }
+  }
+  if (ratios.empty()) return;
+
+  std::vector<const InputSpec*> inputs;
+  for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
+    if (takes_ratio(*input, kinds, state.words().ratios)) inputs.push_back(input);
+  }
+  ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (std::size_t r = 0; r < ratios.size(); ++r) {
+    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
+    const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first, state.words());
+    // "side slopes 1:2" speak of the sides: no bed slope takes it.
+    const std::string& side = state.words().ratios.run_first_word;
+    const bool sides =
+        !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (named == nullptr && sides && !side_slope(*inputs[c], state.words().ratios)) continue;
+      if (named != nullptr) {
+        matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
+      } else if (inputs.size() == 1) {
+        matrix[r][c] = 1.0f;
+      } else {
+        matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
+      }
+    }
+  }
+  const Assignment assignment = assign_values(matrix, 1.5f);
+  std::vector<bool> placed(ratios.size(), false);
+  for (const auto& [r, c] : assignment.pairs) {
+    const std::optional<double> value = ratio_value(ratios[r], *inputs[c], state.words().ratios);
+    if (!value) continue;
+    input_map_insert(state.inputs, inputs[c]->symbol, InputValue::real(*value));
+    placed[r] = true;
+  }
+  for (const auto& [r, c] : assignment.pairs) {
+    if (!placed[r] && side_slope(*inputs[c], state.words().ratios) && ratios[r].a_side == 0) {
+      state.doubts.push_back({.kind = DoubtKind::SidesUnsaid, .words = ratios[r].text});
+    }
+  }
+  for (std::size_t r = 0; r < ratios.size(); ++r) {
+    if (placed[r]) continue;
+    ++state.unread;
+    state.unplaced.push_back(ratios[r].text);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,260 @@
+#include "qv/reader/stated_records.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/label_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t MOST_PLACES = 4;  // values in one record
+
+// A number of a record: its unit, and the symbol written before it with
+// "=" or ":" ("K = 3e-4 m/s"), which must repeat in every record.
+struct Item {
+  std::size_t token = 0;
+  std::optional<UnitReading> unit;
+  std::size_t label = 0;  // the symbol's token; 0 for none (no record starts a question with "=")
+  bool percent = false;
+};
+
+std::string label_text(std::span<const Token> tokens, const Item& item) {
+  return item.label == 0 ? std::string() : tokens[item.label].lower;
+}
+
+bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
+  if (a.percent != b.percent || label_text(tokens, a) != label_text(tokens, b)) return false;
+  if (a.unit.has_value() != b.unit.has_value()) return false;
+  // As written: "1,500 m, 400 mm" are two places of a pipe's record.
+  return !a.unit || a.unit->unit_text == b.unit->unit_text;
+}
+
+// A sentence ends between two values: they belong to no one record run.
+bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  for (std::size_t k = from + 1; k < to; ++k) {
+    const std::string& t = tokens[k].text;
+    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!")) return true;
+  }
+  return false;
+}
+
+// The record runs from `first`: how many records of `places` values each
+// repeat, place by place, the same unit and symbol, with no sentence end
+// among them and two places of a record never alike.
+std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
+                         std::size_t places) {
+  for (std::size_t a = 0; a < places; ++a) {
+    if (first + a >= items.size()) return 0;
+    for (std::size_t b = a + 1; b < places; ++b) {
+      if (first + b < items.size() && same_place(tokens, items[first + a], items[first + b])) return 0;
+    }
+  }
+  std::size_t count = 1;
+  while (first + (count + 1) * places <= items.size()) {
+    bool alike = true;
+    for (std::size_t p = 0; p < places && alike; ++p) {
+      alike = same_place(tokens, items[first + p], items[first + count * places + p]);
+    }
+    if (!alike) break;
+    ++count;
+  }
+  const std::size_t last = first + count * places - 1;
+  if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
+  return count;
+}
+
+// The numbers no earlier pass took that may be places of records.
+std::vector<Item> record_items(const ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Number || state.claimed[i] || (i > 0 && tokens[i - 1].text == "^")) continue;
+    if (!std::isfinite(t.number) || label_number(tokens, i)) continue;
+    Item item;
+    item.token = i;
+    item.unit = stated_unit(tokens, i);
+    item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
+    // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
+    if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
+        (tokens[i - 1].text == "=" ||
+         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr))) {
+      item.label = i - 2;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// Records of `places` values each, `count` of them, from item `first`.
+struct Records {
+  std::size_t first = 0;
+  std::size_t places = 0;
+  std::size_t count = 0;
+
+  const Item& item(const std::vector<Item>& items, std::size_t record, std::size_t place) const {
+    return items[first + record * places + place];
+  }
+};
+
+// The one free list input that takes a place without a symbol: the one
+// whose meaning counts in a unit of its kind, told apart by the unit as
+// written ("lengths in m" and "diameters in mm") when several do.
+const InputSpec* unit_taker(const Item& head, const std::vector<const InputSpec*>& left) {
+  const InputSpec* only = nullptr;
+  std::size_t fitting = 0;
+  const InputSpec* same_unit = nullptr;
+  std::size_t same_units = 0;
+  for (const InputSpec* input : left) {
+    const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+    const bool fits = head.percent ? meaning_takes_percent(input->meaning)
+                      : head.unit  ? own && own->parsed.dim == head.unit->parsed.dim
+                                   : !own && !meaning_takes_percent(input->meaning);
+    if (fits) {
+      only = input;
+      ++fitting;
+      if (head.unit && own->text == head.unit->unit_text) {
+        same_unit = input;
+        ++same_units;
+      }
+    }
+  }
+  if (fitting > 1 && same_units == 1) return same_unit;
+  return fitting == 1 ? only : nullptr;
+}
+
+// Each place of a record to one free list input: the one its symbol names,
+// else the one whose meaning counts in a unit of its kind. A place of whole
+// numbers 1, 2, 3 counts the records ("test 1, ..."). Nothing when a place
+// has no one input.
+struct PlaceInputs {
+  std::vector<const InputSpec*> to;
+  std::vector<bool> counting;
+  std::vector<const InputSpec*> left;  // the free inputs no place takes
+};
+
+std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const ProcedureSpec& procedure,
+                                        const ModelWords& words, const std::vector<Item>& items,
+                                        const Records& records, const std::vector<const InputSpec*>& free) {
+  PlaceInputs out{std::vector<const InputSpec*>(records.places, nullptr), std::vector<bool>(records.places, false),
+                  free};
+  for (std::size_t p = 0; p < records.places; ++p) {
+    const Item& head = records.item(items, 0, p);
+    if (head.label == 0) continue;
+    const InputSpec* named = input_named_by(procedure, tokens[head.label].text, words);
+    const auto it = std::find(out.left.begin(), out.left.end(), named);
+    if (it == out.left.end()) return std::nullopt;
+    out.to[p] = named;
+    out.left.erase(it);
+  }
+  for (std::size_t p = 0; p < records.places; ++p) {
+    if (out.to[p] != nullptr) continue;
+    const Item& head = records.item(items, 0, p);
+    if (head.label == 0 && !head.unit && !head.percent) {
+      bool numbered = true;
+      for (std::size_t r = 0; r < records.count && numbered; ++r) {
+        numbered = tokens[records.item(items, r, p).token].number == static_cast<double>(r + 1);
+      }
+      if (numbered) {
+        out.counting[p] = true;
+        continue;
+      }
+    }
+    const InputSpec* only = unit_taker(head, out.left);
+    if (only == nullptr) return std::nullopt;
+    out.to[p] = only;
+    out.left.erase(std::find(out.left.begin(), out.left.end(), only));
+  }
+  if (std::all_of(out.counting.begin(), out.counting.end(), [](bool c) { return c; })) return std::nullopt;
+  return out;
+}
+
+// Each input's list in the unit its meaning counts in; nothing when a value
+// is not of that unit's kind.
+std::optional<std::vector<Json>> record_values(std::span<const Token> tokens, const std::vector<Item>& items,
+                                               const Records& records, const PlaceInputs& inputs) {
+  std::vector<Json> values(records.places, Json::array());
+  for (std::size_t p = 0; p < records.places; ++p) {
+    if (inputs.counting[p]) continue;
+    const std::optional<MeaningUnit> own = meaning_unit(inputs.to[p]->meaning);
+    for (std::size_t r = 0; r < records.count; ++r) {
+      const Item& item = records.item(items, r, p);
+      double x = tokens[item.token].number;
+      if (item.unit && !item.percent && own) {
+        const std::optional<double> v = in_meaning_unit(*own, x, item.unit->unit_text, item.unit->parsed);
+        if (!v) return std::nullopt;
+        x = *v;
+      }
+      values[p].push_back(Json::number(float_repr(x)));
+    }
+  }
+  return values;
+}
+
+void claim_records(ReadingState& state, const std::vector<Item>& items, const Records& records) {
+  const std::size_t n = state.tokens.size();
+  for (std::size_t k = records.first; k < records.first + records.count * records.places; ++k) {
+    const Item& item = items[k];
+    const std::size_t extra = item.unit ? item.unit->count : item.percent ? 1 : 0;
+    for (std::size_t t = item.token; t <= item.token + extra && t < n; ++t) state.claimed[t] = true;
+    if (item.label != 0) state.claimed[item.label] = state.claimed[item.label + 1] = true;
+  }
+}
+
+}  // namespace
+
+void place_stated_records(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<const InputSpec*> free;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->type == "vector") free.push_back(input);
+  }
+  if (free.size() < 2) return;
+  const std::vector<Item> items = record_items(state);
+  std::size_t first = 0;
+  while (first + 4 <= items.size() && free.size() >= 2) {
+    // The longest run of records from here, of the fewest places.
+    Records records{first, 0, 0};
+    for (std::size_t m = 2; m <= MOST_PLACES; ++m) {
+      const std::size_t k = records_from(tokens, items, first, m);
+      if (k >= 2 && k * m > records.count * records.places) {
+        records.places = m;
+        records.count = k;
+      }
+    }
+    // A value of the last place's kind right before the first record may
+    // begin the records one value earlier: which value is whose is not sure.
+    const std::size_t places = records.places;
+    const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
+                         items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
+                         !sentence_between(tokens, items[first - 1].token, items[first].token);
+    if (places == 0 || shifted) {
+      first += shifted ? records.count * places : 1;
+      continue;
+    }
+    const std::optional<PlaceInputs> inputs = place_inputs(tokens, state.procedure, state.words(), items, records, free);
+    std::optional<std::vector<Json>> values;
+    if (inputs) values = record_values(tokens, items, records, *inputs);
+    if (!values) {
+      ++first;
+      continue;
+    }
+    for (std::size_t p = 0; p < places; ++p) {
+      if (inputs->counting[p]) continue;
+      input_map_insert(state.inputs, inputs->to[p]->symbol, InputValue::json(std::move((*values)[p])));
+    }
+    claim_records(state, items, records);
+    free = inputs->left;
+    first += records.count * places;
+  }
+}
+
+}  // namespace qv

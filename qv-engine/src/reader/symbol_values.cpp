@@ -1,0 +1,389 @@
+#include "qv/reader/symbol_values.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "question/text_chars.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+bool ends_word_value(const Token& t) {
+  return t.text == "!" || t.text == "," || t.text == "." || t.text == ";" || t.text == "?" || t.lower == "and";
+}
+
+// A Greek letter as symbols spell it: its name, and its Latin initial
+// ("Δσ" is ds as well as deltasigma).
+struct GreekName {
+  char32_t lower;
+  char32_t upper;
+  std::string_view name;
+};
+constexpr GreekName GREEK[] = {
+    {U'\u03b1', U'\u0391', "alpha"}, {U'\u03b2', U'\u0392', "beta"},   {U'\u03b3', U'\u0393', "gamma"},
+    {U'\u03b4', U'\u0394', "delta"}, {U'\u03b5', U'\u0395', "epsilon"}, {U'\u03b8', U'\u0398', "theta"},
+    {U'\u03bb', U'\u039b', "lambda"}, {U'\u03bc', U'\u039c', "mu"},     {U'\u03bd', U'\u039d', "nu"},
+    {U'\u03c1', U'\u03a1', "rho"},   {U'\u03c3', U'\u03a3', "sigma"},  {U'\u03c4', U'\u03a4', "tau"},
+    {U'\u03c6', U'\u03a6', "phi"},   {U'\u03d5', U'\u03a6', "phi"},    {U'\u03c8', U'\u03a8', "psi"},
+    {U'\u03c9', U'\u03a9', "omega"}};
+
+// The subscripts that the model's symbols leave out after the letter `c`.
+const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& words) {
+  for (const DroppedSubscript& d : words.dropped_subscripts) {
+    if (ModelWords::holds(d.after, c)) return &d;
+  }
+  return nullptr;
+}
+
+// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
+// symbol: lower case, without primes and "_", without a subscript that the
+// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
+// or its initial; at most 16 forms.
+std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
+  std::vector<std::string> forms{""};
+  const DroppedSubscript* after = nullptr;
+  for (char32_t c : decode_chars(written, 40)) {
+    if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
+    if (!words.dropped_subscripts.empty()) {
+      const std::string letter = encode_chars(std::u32string(1, c));
+      if (after != nullptr && ModelWords::holds(after->letters, letter)) {
+        after = nullptr;
+        continue;
+      }
+      after = dropped_after(letter, words);
+    }
+    const GreekName* greek = nullptr;
+    for (const GreekName& g : GREEK) {
+      if (c == g.lower || c == g.upper) greek = &g;
+    }
+    std::vector<std::string> next;
+    for (const std::string& f : forms) {
+      if (greek == nullptr) {
+        next.push_back(f + lower_text(encode_chars(std::u32string(1, c))));
+      } else {
+        next.push_back(f + std::string(greek->name));
+        if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
+      }
+      if (next.size() >= 16) break;
+    }
+    forms = std::move(next);
+  }
+  return forms;
+}
+
+}  // namespace
+
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  const std::vector<std::string> forms = symbol_forms(written, words);
+  const auto plain = [](const std::string& symbol) {
+    std::string out = lower_text(symbol);
+    std::erase(out, '_');
+    return out;
+  };
+  for (const bool exact : {true, false}) {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      const std::string symbol = plain(input.symbol);
+      const bool named = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+        return exact ? f == symbol : symbol.size() >= 3 && f.size() > symbol.size() && f.starts_with(symbol);
+      });
+      if (named) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+    if (count > 1) return nullptr;
+  }
+  // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
+  // capability takes without it.
+  if (written.size() >= 2 && written.back() == '0') {
+    const std::string_view stem = written.substr(0, written.size() - 1);
+    const InputSpec* found = nullptr;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol == stem) found = &input;
+    }
+    return found;
+  }
+  return nullptr;
+}
+
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
+  if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
+  const std::vector<std::string> forms = symbol_forms(written, words);
+  const OutputSpec* found = nullptr;
+  std::size_t count = 0;
+  for (const OutputSpec& output : procedure.outputs) {
+    std::string symbol = lower_text(output.symbol);
+    std::erase(symbol, '_');
+    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) {
+      found = &output;
+      ++count;
+    }
+  }
+  return count == 1 ? found : nullptr;
+}
+
+namespace {
+
+// A symbol written with its value ("Q = 6 m^3/s", "phi' = 30", "σ'0: 96"):
+// the symbol at `at`, its last token `last` (past a prime and a subscript),
+// the "=" or ":" after it and the value token after that.
+struct WrittenValue {
+  std::size_t at = 0;
+  std::size_t last = 0;
+  bool subscript = false;
+  std::optional<UnitReading> unit;  // of a number value
+
+  std::size_t value() const { return last + 2; }
+};
+
+// The symbol written at `at` with a value no earlier pass took, unless it
+// is a unit or the first number of a list.
+std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const Token& name = tokens[at];
+  WrittenValue w;
+  w.at = at;
+  // A prime after the symbol ("phi' = 30", "c′: 5 kPa") marks an effective value, the same input.
+  const bool primed = at + 3 < n && (tokens[at + 1].text == "'" || tokens[at + 1].text == "\u2032") &&
+                      !tokens[at + 1].after_space;
+  // "σ'0 = 96": a subscript written right after the prime.
+  w.subscript = primed && at + 4 < n && !tokens[at + 2].after_space &&
+                (tokens[at + 2].kind == TokenKind::Number || tokens[at + 2].kind == TokenKind::Word) &&
+                (tokens[at + 3].text == "=" || tokens[at + 3].text == ":");
+  w.last = w.subscript ? at + 2 : primed ? at + 1 : at;
+  const std::size_t i = w.last;
+  if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) return std::nullopt;
+  if (state.claimed[i + 2]) return std::nullopt;
+  // "every 15 m: 0, 3.4, ..." and "peaks m3/s = 385, ...": a unit is no symbol.
+  if (name.unit) return std::nullopt;
+  // The unit of a number value, read once.
+  if (tokens[i + 2].kind == TokenKind::Number) w.unit = stated_unit(tokens, i + 2);
+  // "t = 5, 10, 20 min": the first number of a list, which the lists read.
+  if (i + 4 < n && tokens[i + 2].kind == TokenKind::Number) {
+    const std::size_t next = i + 3 + (w.unit ? w.unit->count : 0);
+    if (next + 1 < n && tokens[next].text == "," && tokens[next + 1].kind == TokenKind::Number) return std::nullopt;
+  }
+  return w;
+}
+
+// The input the symbol names. A symbol written as declared wins over one
+// that matches only in lower case: "T = ..." is T even when the capability
+// also takes t.
+const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const Token> tokens, const WrittenValue& w,
+                               const ModelWords& words) {
+  const Token& name = tokens[w.at];
+  const InputSpec* input = nullptr;
+  for (const InputSpec& candidate : procedure.inputs) {
+    if (candidate.symbol == name.text) {
+      input = &candidate;
+      break;
+    }
+  }
+  for (const InputSpec& candidate : procedure.inputs) {
+    if (input != nullptr) break;
+    if (lower_text(candidate.symbol) == name.lower) input = &candidate;
+  }
+  // A Greek letter names the input spelled as its name, or cut to three letters ("γ" is gam).
+  for (const InputSpec& candidate : procedure.inputs) {
+    if (input != nullptr || name.word.normal == name.lower) break;
+    const std::string symbol = lower_text(candidate.symbol);
+    if (symbol == name.word.normal || (symbol.size() >= 3 && name.word.normal.starts_with(symbol))) input = &candidate;
+  }
+  // "Nγ", "Δσ", "σ'0", "e_p": the symbol spelled in Latin letters.
+  if (input == nullptr && (w.subscript || name.kind == TokenKind::Word)) {
+    std::string written = name.text;
+    if (w.subscript) written += tokens[w.at + 2].text;
+    input = input_named_by(procedure, written, words);
+  }
+  return input;
+}
+
+// A value named by a symbol of no input of this capability: another
+// capability's symbol is a sign of that capability.
+void note_other_symbol(ReadingState& state, const WrittenValue& w) {
+  const Token& name = state.tokens[w.at];
+  const Token& value = state.tokens[w.value()];
+  if (!state.index.symbols.contains(name.lower) ||
+      (value.kind != TokenKind::Number && value.kind != TokenKind::List)) {
+    return;
+  }
+  state.claimed[w.value()] = true;
+  ++state.unread;
+  ++state.unfit;
+  std::string written = name.text + " = " + value.text;
+  if (w.unit) written += " " + w.unit->unit_text;
+  state.unplaced.push_back(std::move(written));
+}
+
+// "all C = 120", "C = 120 each": the value of every item of a list. "all
+// with Hazen-Williams C = 120", "all three have C = 120", "C = 110 for all"
+// alike: "all" a few words before, with only words between.
+bool written_for_each(std::span<const Token> tokens, const WrittenValue& w) {
+  const std::size_t n = tokens.size();
+  const std::size_t at = w.at;
+  const std::size_t i = w.last;
+  bool all_before = false;
+  for (std::size_t k = at; k > 0 && at - k < 4 && tokens[k - 1].kind == TokenKind::Word && !all_before; --k) {
+    all_before = tokens[k - 1].lower == "all";
+  }
+  return all_before || (at > 0 && tokens[at - 1].lower == "each") || (i + 3 < n && tokens[i + 3].lower == "each") ||
+         (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");
+}
+
+// "0,4" and "2/3" have no sure value; "0.67phi" and "2 φ" are expressions;
+// "0.3 ‰" is in a unit the table lacks; "0.0005 to 0.0008" is a range. The
+// number stays for the single numbers, which leave it out.
+bool left_to_single_numbers(ReadingState& state, const InputSpec& input, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const std::size_t i = w.last;
+  const std::optional<UnitReading>& unit = w.unit;
+  const std::size_t after = i + 3 + (unit ? unit->count : 0);
+  if (!std::isfinite(tokens[i + 2].number)) return true;
+  if (!unit && i + 3 < n && !tokens[i + 3].after_space && tokens[i + 3].kind == TokenKind::Word) {
+    const Token& glued = tokens[i + 3];
+    if (state.index.symbols.contains(glued.lower) || state.index.idf.contains(glued.word.normal)) {
+      state.doubts.push_back({.kind = DoubtKind::Expression, .input = input.symbol});
+    }
+    return true;
+  }
+  if (!unit && i + 3 < n && (tokens[i + 3].text == "\u2030" || tokens[i + 3].text == "\u2031")) return true;
+  return after + 1 < n && tokens[after + 1].kind == TokenKind::Number &&
+         (tokens[after].lower == "to" || tokens[after].lower == "or" || tokens[after].text == "\u2013" ||
+          (tokens[after].text == "-" && tokens[after].after_space == tokens[after + 1].after_space));
+}
+
+void claim_unit(ReadingState& state, const WrittenValue& w) {
+  const std::size_t i = w.last;
+  for (std::size_t k = i + 3; k <= i + 2 + w.unit->count && k < state.tokens.size(); ++k) state.claimed[k] = true;
+}
+
+// The value of an input of a dimensioned kind: with a unit of its kind, a
+// zero in every unit, or in the unit its meaning gives a bare number.
+std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec& input, const Dimension& kind_dim,
+                                            const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t i = w.last;
+  const Token& value = tokens[w.value()];
+  const std::optional<UnitReading>& unit = w.unit;
+  if (unit && unit->parsed.dim == kind_dim) {
+    claim_unit(state, w);
+    return InputValue::text(value.text + " " + unit->unit_text);
+  }
+  if (!unit && value.number == 0.0 && !(i + 3 < tokens.size() && tokens[i + 3].text == "%")) {
+    state.unitless_zeros.push_back(input.symbol);
+    return InputValue::real(0.0);  // "c = 0": zero in every unit
+  }
+  if (const auto own = bracket_unit(input.meaning, kind_dim); own && !unit) {
+    return InputValue::text(value.text + " " + own->text);
+  }
+  state.doubts.push_back({.kind = DoubtKind::NeedsUnit, .input = input.symbol});
+  return std::nullopt;
+}
+
+// The value of a pure-number input: as written, a percentage as a fraction
+// unless the meaning counts in percent, or a value in the unit its meaning
+// counts in ("phi = 32°" for a friction angle in degrees).
+std::optional<InputValue> pure_value(ReadingState& state, const InputSpec& input, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t i = w.last;
+  const Token& value = tokens[w.value()];
+  const std::optional<UnitReading>& unit = w.unit;
+  if (!unit || dimensionless(unit->parsed.dim)) {
+    double x = value.number;
+    if (i + 3 < tokens.size() && tokens[i + 3].text == "%") {
+      // "beta = 35 %" is no angle: a percentage goes to no input counted in a unit.
+      if (meaning_unit(input.meaning)) {
+        state.doubts.push_back({.kind = DoubtKind::PureNumberWithUnit, .input = input.symbol});
+        return std::nullopt;
+      }
+      state.claimed[i + 3] = true;
+      if (!meaning_takes_percent(input.meaning)) x = x / 100.0;
+    }
+    return InputValue::real(x);
+  }
+  if (const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+      own && in_meaning_unit(*own, value.number, unit->unit_text, unit->parsed)) {
+    claim_unit(state, w);
+    return InputValue::real(*in_meaning_unit(*own, value.number, unit->unit_text, unit->parsed));
+  }
+  state.doubts.push_back({.kind = DoubtKind::PureNumberWithUnit, .input = input.symbol});
+  return std::nullopt;
+}
+
+std::optional<InputValue> number_value(ReadingState& state, const InputSpec& input, const WrittenValue& w) {
+  const Token& value = state.tokens[w.value()];
+  if (input.type == "vector" && written_for_each(state.tokens, w) && std::isfinite(value.number) && !w.unit) {
+    state.each.emplace_back(input.symbol, value.number);
+    for (std::size_t k = w.at; k <= w.value(); ++k) state.claimed[k] = true;
+    return std::nullopt;
+  }
+  if (!is_numeric_type(input.type) || left_to_single_numbers(state, input, w)) return std::nullopt;
+  if (const Dimension* kind_dim = dimensioned_kind(state.kinds, input.kind)) {
+    return dimensioned_value(state, input, *kind_dim, w);
+  }
+  return pure_value(state, input, w);
+}
+
+std::optional<InputValue> value_written(ReadingState& state, const InputSpec& input, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const Token& value = tokens[w.value()];
+  switch (value.kind) {
+    case TokenKind::Number:
+      return number_value(state, input, w);
+    case TokenKind::List:
+      if (is_numeric_type(input.type)) return std::nullopt;
+      if (std::optional<Json> list = read_list_literal(value.text)) return InputValue::json(std::move(*list));
+      return std::nullopt;
+    case TokenKind::Punct:
+      return std::nullopt;
+    case TokenKind::Word:
+      if (input.type != "choice" && input.type != "text") return std::nullopt;
+      if (w.last + 3 >= tokens.size() || ends_word_value(tokens[w.last + 3])) return InputValue::text(value.text);
+      state.doubts.push_back({.kind = DoubtKind::Expression, .input = input.symbol});
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void assign_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const std::size_t n = tokens.size();
+  if (n <= 2) return;
+  for (std::size_t at = 0; at + 2 < n; ++at) {
+    const std::optional<WrittenValue> w = written_value(state, at);
+    if (!w) continue;
+    const InputSpec* input = input_written(procedure, tokens, *w, state.words());
+    // "x = [2, 12, 14, 6]", "s = [1.53, 1.91, ...]": a list named by another
+    // capability's symbol may be a list this one takes; the lists decide.
+    if (input == nullptr && tokens[w->value()].kind == TokenKind::List &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                    [&](const InputSpec& in) { return is_list_type(in.type); })) {
+      continue;
+    }
+    if (input == nullptr) {
+      note_other_symbol(state, *w);
+      continue;
+    }
+    std::optional<InputValue> value = value_written(state, *input, *w);
+    if (!value) continue;
+    if (state.inputs.contains(input->symbol)) {
+      state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});
+    }
+    input_map_insert(state.inputs, input->symbol, std::move(*value));
+    for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,313 @@
+#include "qv/reader/value_windows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "question/word_pieces.hpp"
+
+namespace qv {
+
+namespace {
+
+enum class Step { Stop, Skip, Count };
+
+Step window_step(const Token& t) {
+  // Another value's unit ends the window as its number would.
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit) return Step::Stop;
+  if (t.kind == TokenKind::Punct) {
+    const std::string_view marks = ".?!;,:";  // a colon ends a phrase too
+    return !t.text.empty() && marks.find(t.text) != std::string_view::npos ? Step::Stop : Step::Skip;
+  }
+  if (t.lower == "and") return Step::Stop;
+  return Step::Count;
+}
+
+// "600 m long" states a length as "600 m length" would.
+void add_pieces(Window& window, const Token& t, float weight, const ModelWords& words) {
+  for (const WordForm& piece : word_pieces(t)) {
+    if (is_stop_word(piece.normal)) continue;
+    window.push_back({piece.normal, weight});
+    for (const auto& [adjective, noun] : words.measures) {
+      if (piece.normal == adjective) window.push_back({noun, weight});
+    }
+  }
+  for (const std::string& w : t.also) window.push_back({w, weight});
+}
+
+Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
+                    std::size_t before, std::size_t after, const ModelWords& words) {
+  Window window;
+  const std::size_t n = std::min(count, tokens.size());
+  std::size_t counted = 0;
+  for (std::size_t i = std::min(at, n); i-- > 0 && counted < before;) {
+    const Step step = window_step(tokens[i]);
+    if (step == Step::Stop) break;
+    if (step == Step::Skip) continue;
+    ++counted;
+    add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f, words);
+  }
+  counted = 0;
+  for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
+    const Step step = window_step(tokens[i]);
+    if (step == Step::Stop) break;
+    if (step == Step::Skip) continue;
+    ++counted;
+    add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f, words);
+  }
+  return window;
+}
+
+}  // namespace
+
+Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
+                    const ModelWords& words) {
+  return words_around(tokens, count, at, extra, 6, 3, words);
+}
+
+Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
+  return words_around(tokens, tokens.size(), at, extra, 1, 1, words);
+}
+
+Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
+  return words_around(tokens, tokens.size(), at, extra, 0, 3, words);
+}
+
+float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {
+  if (window.empty() || words.empty()) return 0.0f;
+  float score = 0.0f;
+  std::vector<std::string_view> seen;
+  for (const WindowWord& w : window) {
+    if (!words.contains(w.word)) continue;
+    if (std::find(seen.begin(), seen.end(), w.word) != seen.end()) continue;
+    seen.push_back(w.word);
+    const auto it = idf.find(w.word);
+    const float f = it == idf.end() ? 1.0f : std::max(it->second, 0.5f);
+    const float term = w.weight * f;
+    score = score + term;
+  }
+  return score;
+}
+
+Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
+  Assignment out;
+  const std::size_t rows = matrix.size();
+  const std::size_t columns = rows == 0 ? 0 : matrix[0].size();
+  // 0 free, 1 taken, 2 blocked
+  std::vector<unsigned char> row_state(rows, 0);
+  std::vector<unsigned char> column_state(columns, 0);
+  const auto cell = [&](std::size_t r, std::size_t c) {
+    return c < matrix[r].size() ? matrix[r][c] : 0.0f;
+  };
+  for (std::size_t round = 0; rows != 0 && columns != 0 && round < rows + columns; ++round) {
+    bool found = false;
+    std::size_t br = 0;
+    std::size_t bc = 0;
+    float best = 0.0f;
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (row_state[r] != 0) continue;
+      for (std::size_t c = 0; c < columns; ++c) {
+        if (column_state[c] != 0) continue;
+        const float s = cell(r, c);
+        if (s > best) {
+          best = s;
+          br = r;
+          bc = c;
+          found = true;
+        }
+      }
+    }
+    if (!found) break;
+    float row_max = 0.0f;
+    for (std::size_t c = 0; c < columns; ++c) {
+      const float s = cell(br, c);
+      if (c != bc && !std::isnan(s)) row_max = std::max(row_max, s);
+    }
+    float column_max = 0.0f;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const float s = cell(r, bc);
+      if (r != br && !std::isnan(s)) column_max = std::max(column_max, s);
+    }
+    const float row_rival = ratio * row_max;
+    const float column_rival = ratio * column_max;
+    if (best < row_rival) {
+      row_state[br] = 2;
+    } else if (best < column_rival) {
+      column_state[bc] = 2;
+    } else {
+      row_state[br] = 1;
+      column_state[bc] = 1;
+      out.pairs.emplace_back(br, bc);
+    }
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (row_state[r] != 1) out.free_rows.push_back(r);
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (column_state[c] != 1) out.free_columns.push_back(c);
+  }
+  return out;
+}
+
+namespace {
+
+// The best total of a one-to-one matching of columns to rows, by the
+// Hungarian method on the costs -score; each column may also stay free.
+// `forbidden` (row, column) is left out. Gives the row of each column or
+// `rows` for a free one.
+struct Matching {
+  double total = 0.0;
+  std::vector<std::size_t> row_of;
+};
+
+Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t columns,
+                       std::optional<std::pair<std::size_t, std::size_t>> forbidden) {
+  // Columns are the short side: the Hungarian method's rows; the matrix's
+  // rows and one free place per column are its columns.
+  const std::size_t n = columns;
+  const std::size_t m = rows + columns;
+  constexpr double BLOCKED = 1e12;
+  const auto cost = [&](std::size_t i, std::size_t j) -> double {
+    const std::size_t c = i - 1;
+    const std::size_t r = j - 1;
+    if (r >= rows) return 0.0;
+    if (forbidden && forbidden->first == r && forbidden->second == c) return BLOCKED;
+    const float s = c < matrix[r].size() ? matrix[r][c] : 0.0f;
+    return s > 0.0f ? -static_cast<double>(s) : BLOCKED;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u(n + 1, 0.0), v(m + 1, 0.0);
+  std::vector<std::size_t> p(m + 1, 0), way(m + 1, 0);
+  std::vector<double> minv(m + 1, inf);
+  std::vector<unsigned char> used(m + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    p[0] = i;
+    std::size_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const std::size_t i0 = p[j0];
+      double delta = inf;
+      std::size_t j1 = 0;
+      for (std::size_t j = 1; j <= m; ++j) {
+        if (used[j]) continue;
+        const double cur = cost(i0, j) - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (std::size_t j = 0; j <= m; ++j) {
+        if (used[j]) {
+          u[p[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (p[j0] != 0);
+    do {
+      const std::size_t j1 = way[j0];
+      p[j0] = p[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  Matching out;
+  out.row_of.assign(columns, rows);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    if (p[j] == 0) continue;
+    const std::size_t c = p[j] - 1;
+    const double k = cost(p[j], j);
+    if (k >= BLOCKED) continue;
+    out.row_of[c] = j - 1;
+    out.total -= k;
+  }
+  return out;
+}
+
+}  // namespace
+
+Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
+  Assignment out;
+  const std::size_t all_rows = matrix.size();
+  const std::size_t columns = all_rows == 0 ? 0 : matrix[0].size();
+  // Rows that score nowhere take no part.
+  std::vector<std::size_t> live;
+  for (std::size_t r = 0; r < all_rows; ++r) {
+    for (std::size_t c = 0; c < columns && c < matrix[r].size(); ++c) {
+      if (matrix[r][c] > 0.0f) {
+        live.push_back(r);
+        break;
+      }
+    }
+  }
+  ScoreMatrix scores;
+  scores.reserve(live.size());
+  for (std::size_t r : live) scores.push_back(matrix[r]);
+  std::vector<bool> row_placed(all_rows, false);
+  std::vector<bool> column_placed(columns, false);
+  if (!live.empty() && columns != 0) {
+    const Matching best = best_matching(scores, live.size(), columns, std::nullopt);
+    const double share = 1.0 - 1.0 / static_cast<double>(ratio);
+    const auto positive = [&](std::size_t r, std::size_t c) { return c < scores[r].size() && scores[r][c] > 0.0f; };
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t r = best.row_of[c];
+      if (r == live.size()) continue;
+      const double score = scores[r][c];
+      // A pair with no rival in its row or its column loses its whole score
+      // without it: no need to solve again.
+      bool rival = false;
+      for (std::size_t k = 0; k < columns && !rival; ++k) rival = k != c && positive(r, k);
+      for (std::size_t k = 0; k < live.size() && !rival; ++k) rival = k != r && positive(k, c);
+      const double without =
+          rival ? best_matching(scores, live.size(), columns, std::pair{r, c}).total : best.total - score;
+      const double loss = best.total - without;
+      // Sums of floats differ in their last bits; a tie is a tie.
+      const double slack = 1e-6 * std::max(1.0, best.total);
+      if (loss <= slack || loss + slack < share * score) continue;
+      out.pairs.emplace_back(live[r], c);
+      row_placed[live[r]] = true;
+      column_placed[c] = true;
+    }
+  }
+  for (std::size_t r = 0; r < all_rows; ++r) {
+    if (!row_placed[r]) out.free_rows.push_back(r);
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!column_placed[c]) out.free_columns.push_back(c);
+  }
+  return out;
+}
+
+WordSet word_set_from_list(std::vector<std::string> words) {
+  WordSet set;
+  for (std::string& w : words) word_set_insert(set, std::move(w));
+  return set;
+}
+
+std::optional<InputValue> input_map_insert(InputMap& map, std::string name, InputValue value) {
+  const auto it = map.find(name);
+  if (it == map.end()) {
+    map.emplace(std::move(name), std::move(value));
+    return std::nullopt;
+  }
+  InputValue old = std::move(it->second);
+  it->second = std::move(value);
+  return old;
+}
+
+std::optional<InputValue> input_map_remove(InputMap& map, const std::string& name) {
+  const auto it = map.find(name);
+  if (it == map.end()) return std::nullopt;
+  InputValue old = std::move(it->second);
+  map.erase(it);
+  return old;
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+#include "qv/question/phrases.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(AskPhrases, TablesKeepTheirSizeAndOrder) {
+  EXPECT_EQ(qv::ASKING_VERBS.front(), "how");
+  EXPECT_EQ(qv::ASKING_VERBS.back(), "determine");
+  EXPECT_EQ(qv::LEADING_SKIP_WORDS.back(), "corresponding");
+  EXPECT_EQ(qv::PHRASE_STOP_WORDS[12], "of");
+  EXPECT_EQ(qv::PHRASE_STOP_WORDS.back(), "through");
+  EXPECT_EQ(qv::COMPLEMENT_SKIP_WORDS.back(), "their");
+  EXPECT_EQ(qv::FRAMING_WORDS.back(), "three");
+  EXPECT_EQ(qv::GENERIC_ASKED_WORDS.back(), "measurement");
+}
+
+TEST(AskPhrases, QuestionClause) {
+  const auto flow = qv::tokenize_question("What is the flow?");
+  EXPECT_EQ(qv::question_clause(flow), (std::pair<std::size_t, std::size_t>{0, 4}));
+  const auto two = qv::tokenize_question("Given how fast it flows, what is the head?");
+  const auto [start, end] = qv::question_clause(two);
+  EXPECT_EQ(two[start].lower, "what");
+  EXPECT_EQ(end, two.size() - 1);
+  EXPECT_EQ(qv::question_clause(qv::tokenize_question("")), (std::pair<std::size_t, std::size_t>{0, 0}));
+  // The comma does not end the clause; the semicolon does.
+  const auto semi = qv::tokenize_question("find b, y; then more");
+  EXPECT_EQ(qv::question_clause(semi), (std::pair<std::size_t, std::size_t>{0, 4}));
+}
+
+TEST(AskPhrases, AskedWords) {
+  struct Case {
+    const char* question;
+    Words head;
+  };
+  const Case cases[] = {
+      {"What is the flow?", {"flow"}},
+      {"what is the discharge of the channel", {"discharge"}},
+      {"Find the value of the total head loss", {"of", "the", "total", "head", "loss"}},
+      {"Verify that the channel is stable", {}},
+      {"Discharge of a channel", {"discharge"}},
+      {"What is 5 % flow", {"flow"}},
+      {"What is, the flow", {}},
+      // "what's" asks as "what" does.
+      {"What's the head?", {"head"}},
+      {"hi, what's the submerged unit weight if e = 0.9?", {"submerged", "unit", "weight"}},
+      {"Derive the unit hydrograph", {"unit", "hydrograph"}},
+      // An arrow or a dash between blanks leads to the asked part.
+      {"n = 0.035, R = 1.75 m -> Chezy C?", {"chezy", "c"}},
+      {"Pipe D = 1.05 m, n = 0.014 - velocity when running part full?", {"velocity"}},
+      {"hf = 12 m, C = 100 -> Q? (Hazen-Williams)", {"q"}},
+      {"find a b c d e f g h i j", {"b", "c", "d", "e", "f", "g", "h", "i"}},
+      {"", {}},
+      {"3 m of water", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::asked_words(qv::tokenize_question(c.question)), c.head) << c.question;
+  }
+}
+
+TEST(AskPhrases, RelevantWordsComplementAndLimits) {
+  const auto channel = qv::tokenize_question("what is the discharge of the channel");
+  const qv::PhraseWords words = qv::relevant_words(channel, channel.size(), 1, channel.size());
+  EXPECT_EQ(words.head, Words{"discharge"});
+  EXPECT_EQ(words.complement, Words{"channel"});
+  const auto long_complement = qv::tokenize_question("depth of the a b c d e f g channel");
+  EXPECT_EQ(qv::relevant_words(long_complement, long_complement.size(), 0, 99).complement,
+            (Words{"b", "c", "d", "e", "f", "g"}));
+  // A complement stops at a stop word; `to` bounds the scan.
+  const auto stopped = qv::tokenize_question("depth of water given flow");
+  EXPECT_EQ(qv::relevant_words(stopped, stopped.size(), 0, 99).complement, Words{"water"});
+  EXPECT_EQ(qv::relevant_words(stopped, stopped.size(), 0, 2).complement, Words{});
+  EXPECT_TRUE(qv::relevant_words(stopped, stopped.size(), 3, 2).head.empty());
+}
+
+TEST(AskPhrases, PhraseWordsAndWordParts) {
+  EXPECT_EQ(qv::phrase_words("Flow-rate_total"), (Words{"flow", "rate", "total"}));
+  EXPECT_EQ(qv::phrase_words(""), Words{});
+  EXPECT_EQ(qv::word_parts(qv::tokenize_question("counter-clockwise flow")), (Words{"counter", "clockwise", "flow"}));
+  EXPECT_EQ(qv::word_parts(qv::tokenize_question("don't")), Words{"dont"});
+  std::vector<qv::Token> apostrophes(1);
+  apostrophes[0].kind = qv::TokenKind::Word;
+  apostrophes[0].lower = apostrophes[0].text = "''";
+  EXPECT_EQ(qv::word_parts(apostrophes), Words{""});
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "question/question_fixture.hpp"
+#include "qv/reader/answer.hpp"
+#include "qv/reader/choice.hpp"
+#include "qv/solver/solve_json.hpp"
+#include "qv/testing/relations_fixture.hpp"
+#include "qv/testing/solve_fixture.hpp"
+
+namespace {
+
+using question_fixture::json;
+
+qv::Reading reading(std::string key, qv::InputList inputs = {}, std::vector<std::string> needs = {},
+                    std::vector<qv::Doubt> doubts = {}, std::optional<std::string> target = std::nullopt,
+                    std::uint64_t unread = 0, float score = 0.0f) {
+  qv::Reading r;
+  r.key = std::move(key);
+  r.inputs = std::move(inputs);
+  r.needs = std::move(needs);
+  r.doubts = std::move(doubts);
+  r.target = std::move(target);
+  r.unread = unread;
+  r.score = score;
+  return r;
+}
+
+const qv::Model& relations_model() { return relations_fixture::model(); }
+
+TEST(AskAnswer, PlainOutcome) {
+  EXPECT_EQ(qv::json_write(qv::outcome_value("AMBIGUOUS", "Choose one.")),
+            R"({"outcome":"AMBIGUOUS","capability":null,"inputs":{},"target":null,"message":"Choose one."})");
+}
+
+TEST(AskAnswer, FromReading) {
+  const qv::Model& model = solve_fixture::model();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    qv::Reading reading;
+    const char* answer;  // the whole answer, or its beginning when it ends with "..."
+  };
+  const Case cases[] = {
+      {"the needs, the unread values and a doubt in one message",
+       reading("channel_flow", {{"b", qv::InputValue::text("2 m")}}, {"y", "v"},
+               {{.kind = qv::DoubtKind::Negation, .words = "not"}}, "Q", 2),
+       R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{"b":"2 m"},"target":"Q",)"
+       R"("request":{"key":"channel_flow","inputs":{"b":"2 m"},"target":null},"reading":"reader",)"
+       R"("outcome":"NEEDS_INPUT","needs":["y","v"],"message":"This looks like Channel flow, but the question could )"
+       R"(not be read completely (it needs: flow depth (y), mean velocity (v); 2 stated value(s) could not be placed; )"
+       R"(the word 'not' changes the meaning in a way this reader does not read). )"
+       R"(Check the inputs and solve it from the form."})"},
+      {"a doubt alone",
+       reading("channel_flow", {}, {}, {{qv::DoubtKind::ListsUnclear}}),
+       R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{},"target":null,)"
+       R"("request":{"key":"channel_flow","inputs":{},"target":null},"reading":"reader","outcome":"NEEDS_INPUT",)"
+       R"("needs":[],"message":"This looks like Channel flow, but the question could not be read completely )"
+       R"((which list is which is not clear from the words before them). Check the inputs and solve it from the )"
+       R"(form."})"},
+      {"a repeated name keeps its first place; a float that is not finite is null",
+       reading("channel_flow",
+               {{"b", qv::InputValue::text("2 m")}, {"v", qv::InputValue::real(inf)},
+                {"b", qv::InputValue::integer(3)}},
+               {"y"}),
+       R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure","inputs":{"b":3,"v":null},...)"},
+      {"a key that is no capability", reading("nothing", {}, {"x"}),
+       R"({"capability":"nothing","name":"","kind":"","inputs":{},"target":null,...)"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = qv::json_write(qv::answer_from_reading(model, c.reading, "reader", {}));
+    const std::string_view want(c.answer);
+    if (want.ends_with("...")) {
+      EXPECT_TRUE(text.starts_with(want.substr(0, want.size() - 3))) << c.what << "\n" << text;
+    } else {
+      EXPECT_EQ(text, want) << c.what;
+    }
+  }
+}
+
+TEST(AskAnswer, SolvedAsTheSolveEntryAnswers) {
+  const qv::Model& model = solve_fixture::model();
+  const qv::Reading r = reading("channel_flow", {{"b", qv::InputValue::text("2 m")},
+                                                 {"y", qv::InputValue::text("400 mm")},
+                                                 {"v", qv::InputValue::real(1.5)}},
+                                {}, {}, "Q");
+  const qv::Json answer = qv::answer_from_reading(model, r, "form", qv::alternatives_list(model, {"root_terms"}));
+  const std::string solved =
+      qv::solve_json(model, R"({"key":"channel_flow","inputs":{"b":"2 m","y":"400 mm","v":1.5}})");
+  EXPECT_EQ(qv::json_write(answer),
+            R"({"capability":"channel_flow","name":"Channel flow","kind":"procedure",)"
+            R"("inputs":{"b":"2 m","y":"400 mm","v":1.5},"target":"Q","request":{"key":"channel_flow",)"
+            R"("inputs":{"b":"2 m","y":"400 mm","v":1.5},"target":null},"reading":"form",)"
+            R"("alternatives":[{"capability":"root_terms","name":"Root terms"}],"outcome":"SOLVED",)"
+            R"("message":"Channel flow.","answer":)" + solved + "}");
+
+  // A rule of the capability broken: the solve's outcome and message at the top.
+  const qv::Json invalid = qv::answer_from_reading(
+      model, reading("typed_echo", {{"n", qv::InputValue::integer(0)}, {"method", qv::InputValue::text("fast")},
+                                    {"loads", qv::InputValue::text("1 2")}}),
+      "reader", {});
+  EXPECT_EQ(invalid.find("outcome")->as_string(), "INVALID_INPUT");
+  EXPECT_EQ(*invalid.find("message"), *invalid.find("answer")->find("message"));
+}
+
+TEST(AskAnswer, RelationsFirstAndTheirTarget) {
+  const qv::Model& model = relations_model();
+  ASSERT_FALSE(model.relations.empty());
+  const std::string key = model.relations.front().key;
+  const qv::KindName found = qv::capability_kind_name(model, key);
+  EXPECT_EQ(found.kind, "formula");
+  EXPECT_EQ(found.name, model.relations.front().name);
+  const qv::Json answer = qv::answer_from_reading(model, reading(key, {}, {"m"}, {}, "E"), "reader", {});
+  EXPECT_EQ(qv::json_write(*answer.find("request")), R"({"key":")" + key + R"(","inputs":{},"target":"E"})");
+  EXPECT_EQ(answer.find("kind")->as_string(), "formula");
+}
+
+TEST(AskAnswer, RemoveMemberMovesTheLast) {
+  qv::Json object = json(R"({"a":1,"b":2,"c":3,"d":4})");
+  qv::remove_member(object, "b");
+  EXPECT_EQ(qv::json_write(object), R"({"a":1,"d":4,"c":3})");
+  qv::remove_member(object, "c");
+  EXPECT_EQ(qv::json_write(object), R"({"a":1,"d":4})");
+}
+
+// Capabilities for the choice: three outputs mean discharge.
+const qv::Model& choice_model() {
+  static const qv::Model model = [] {
+    qv::Model m;
+    m.model = "choice";
+    m.version = "1";
+    for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) {
+      qv::ProcedureSpec p = question_fixture::procedure(key, std::string("Name of ") + key);
+      p.outputs = {question_fixture::output(std::string("Q") + key, "channel discharge (m^3/s)"),
+                   question_fixture::output("V", "mean velocity")};
+      m.procedures.push_back(p);
+    }
+    m.procedures[5].outputs[0].meaning = "pipe discharge";
+    return m;
+  }();
+  return model;
+}
+
+TEST(AskChoice, Competition) {
+  const qv::Model& model = choice_model();
+  struct Case {
+    float a, b;
+    std::optional<std::string> target_a, target_b;
+    const char* key_b;
+    bool compete;
+  };
+  const Case cases[] = {
+      {10.0f, 8.4f, std::nullopt, std::nullopt, "k2", true},
+      {10.0f, 8.3f, std::nullopt, std::nullopt, "k2", false},
+      {10.0f, 5.0f, "V", "V", "k2", true},
+      {10.0f, 4.9f, "V", "V", "k2", false},
+      {10.0f, 5.0f, "V", std::nullopt, "k2", false},
+      {10.0f, 5.0f, "Qk1", "Qk2", "k2", true},   // same head words: channel discharge
+      {10.0f, 5.0f, "Qk1", "Qk6", "k6", false},  // pipe discharge
+  };
+  for (const Case& c : cases) {
+    const std::vector<qv::Reading> readings = {reading("k1", {}, {}, {}, c.target_a, 0, c.a),
+                                               reading(c.key_b, {}, {}, {}, c.target_b, 0, c.b)};
+    const qv::Json answer = qv::choose_reading(model, readings);
+    const std::string text = qv::json_write(answer);
+    if (c.compete) {
+      EXPECT_EQ(answer.find("outcome")->as_string(), "AMBIGUOUS") << c.b << " " << text;
+      EXPECT_EQ(answer.find("message")->as_string(),
+                std::string("This question can be read by several capabilities (k1, ") + c.key_b + "): choose one.");
+      EXPECT_EQ(answer.find("answer"), nullptr);
+      EXPECT_EQ(qv::json_write(*answer.find("alternatives")),
+                std::string(R"([{"capability":")") + c.key_b + R"(","name":"Name of )" + c.key_b + R"("}])");
+    } else {
+      EXPECT_NE(answer.find("outcome")->as_string(), "AMBIGUOUS") << c.b << " " << text;
+      EXPECT_EQ(answer.find("capability")->as_string(), "k1");
+      EXPECT_EQ(answer.find("alternatives"), nullptr);
+    }
+  }
+}
+
+TEST(AskChoice, IncompleteTop) {
+  const qv::Model& model = choice_model();
+  for (float top : {15.0f, 14.9f}) {
+    const std::vector<qv::Reading> readings = {reading("k2", {}, {"x"}, {}, std::nullopt, 0, top),
+                                               reading("k1", {}, {}, {}, std::nullopt, 0, 10.0f)};
+    const qv::Json answer = qv::choose_reading(model, readings);
+    if (top == 15.0f) {
+      EXPECT_EQ(qv::json_write(answer),
+                R"({"capability":"k2","name":"Name of k2","kind":"procedure","inputs":{},"target":null,)"
+                R"("request":{"key":"k2","inputs":{},"target":null},"reading":"reader",)"
+                R"("alternatives":[{"capability":"k1","name":"Name of k1"}],"outcome":"AMBIGUOUS","needs":["x"],)"
+                R"("message":"This could be Name of k2 or Name of k1: choose one."})");
+    } else {
+      EXPECT_EQ(answer.find("capability")->as_string(), "k1");
+      EXPECT_NE(answer.find("outcome")->as_string(), "AMBIGUOUS");
+    }
+  }
+
+  // A top reading that leaves a value of a kind none of its inputs takes is
+  // no rival: the complete reading the values fit is answered.
+  std::vector<qv::Reading> unfit = {reading("k2", {}, {"x"}, {}, std::nullopt, 1, 15.0f),
+                                    reading("k1", {}, {}, {}, std::nullopt, 0, 10.0f)};
+  unfit[0].unfit = 1;
+  EXPECT_EQ(qv::choose_reading(model, unfit).find("capability")->as_string(), "k1");
+  EXPECT_NE(qv::choose_reading(model, unfit).find("outcome")->as_string(), "AMBIGUOUS");
+
+  std::vector<qv::Reading> none_complete;
+  for (const char* key : {"k1", "k2", "k1", "k3", "k4", "k5", "k6"}) none_complete.push_back(reading(key, {}, {"x"}));
+  const qv::Json answer = qv::choose_reading(model, none_complete);
+  EXPECT_EQ(answer.find("capability")->as_string(), "k1");
+  EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT");
+  std::string alternatives;
+  for (const qv::Json& a : answer.find("alternatives")->items()) alternatives += a.find("capability")->as_string();
+  EXPECT_EQ(alternatives, "k2k3k4k5");
+}
+
+TEST(AskChoice, TargetWords) {
+  const qv::Model& model = choice_model();
+  EXPECT_EQ(qv::target_words(model, reading("k1", {}, {}, {}, "Qk1")),
+            (std::vector<std::string>{"channel", "discharge"}));
+  EXPECT_EQ(qv::target_words(model, reading("k1", {}, {}, {}, "Qk2")), std::nullopt);
+  EXPECT_EQ(qv::target_words(model, reading("k1")), std::nullopt);
+  EXPECT_EQ(qv::target_words(model, reading("none", {}, {}, {}, "V")), std::nullopt);
+}
+
+}  // namespace
