@@ -468,15 +468,10 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
         if (root) return mid;
         handed_over = true;
       } else {
-        const double v = r.as_float();
-        if (v == 0) return Pv(m);
-        if (!count_units(2)) [[unlikely]] return units_failed(2, true);
-        if ((v < 0) == (s.fa < 0)) {
-          s.a = m;
-          s.fa = v;
-        } else {
-          s.b = m;
-        }
+        using detail::SideStep;
+        const SideStep side = detail::float_side_step(m, r.as_float(), s.a, s.b, s.fa);
+        if (side == SideStep::Root) return Pv(m);
+        if (side == SideStep::Limit) [[unlikely]] return units_failed(2, true);
       }
       ++s.i;
     }
