@@ -20,6 +20,11 @@ configure() {
 # also builds the libFuzzer targets (QV_FUZZ): one compile of the engine
 # serves the sanitizer tests and the fuzzers.
 configure_sanitize() {
+  # A folder configured earlier with another compiler starts afresh: CMake
+  # cannot switch the compiler of a configured folder.
+  if [[ -f $1/CMakeCache.txt ]] && ! grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+  fi
   configure "$1" RelWithDebInfo ON -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 }
 
