@@ -23,9 +23,20 @@ if(QV_SANITIZE)
                         -fno-omit-frame-pointer)
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
   target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
-  # With the sanitizers' checks GCC takes twice as long at -O2 as at -O1,
-  # the level they are meant for; the build's tests run about as fast.
+  # With the sanitizers' checks the compilers take twice as long at -O2 as
+  # at -O1, the level they are meant for; the build's tests run about as fast.
   target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>>:-O1>)
+endif()
+
+# The libFuzzer targets (fuzz/) share the sanitizer build: its code carries
+# libFuzzer's coverage counters too, so that one compile of the engine serves
+# both the tests and the fuzzers. The tests' own code needs none.
+if(QV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT QV_SANITIZE)
+    message(FATAL_ERROR "QV_FUZZ needs clang (libFuzzer) and QV_SANITIZE=ON")
+  endif()
+  target_compile_options(qv_flags INTERFACE
+    $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<BOOL:$<TARGET_PROPERTY:QV_TEST_CODE>>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
 # The tests' own code, most of the test builds' compile time, is compiled

@@ -31,5 +31,10 @@ ${symbol}_size:
 ")
   configure_file("${asm}.in" "${asm}" COPYONLY)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${abs}")
+  # The target's defines and include folders reach this source too; clang
+  # would name each as unused by a plain assembler source.
+  if(CMAKE_ASM_COMPILER_ID STREQUAL "Clang")
+    set_source_files_properties("${asm}" PROPERTIES COMPILE_OPTIONS -Wno-unused-command-line-argument)
+  endif()
   target_sources(${target} PRIVATE "${asm}")
 endfunction()

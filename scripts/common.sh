@@ -16,23 +16,28 @@ configure() {
     -DQV_DEBUG_LINES_ONLY=ON "$@" >/dev/null
 }
 
+# configure_sanitize <build dir>: the sanitizer build, with clang, which
+# also builds the libFuzzer targets (QV_FUZZ): one compile of the engine
+# serves the sanitizer tests and the fuzzers.
+configure_sanitize() {
+  # A folder configured earlier with another compiler starts afresh: CMake
+  # cannot switch the compiler of a configured folder.
+  if [[ -f $1/CMakeCache.txt ]] && ! grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+  fi
+  configure "$1" RelWithDebInfo ON -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+}
+
 # build <build dir> [targets...]
+# Into a log rather than a terminal, Ninja's progress lines are left out:
+# the compilers' errors and warnings remain.
 build() {
   local dir=$1
   shift
-  if [[ $# -gt 0 ]]; then
-    cmake --build "$dir" --target "$@"
-  else
-    cmake --build "$dir"
-  fi
-}
-
-# configure_and_build <build dir> <build type> <sanitize ON|OFF> [targets...]
-configure_and_build() {
-  configure "$1" "$2" "$3"
-  local dir=$1
-  shift 3
-  build "$dir" "$@"
+  local targets=() quiet=()
+  [[ $# -gt 0 ]] && targets=(--target "$@")
+  [[ -t 1 ]] || quiet=(-- --quiet)
+  cmake --build "$dir" "${targets[@]}" "${quiet[@]}"
 }
 
 # build_release [targets...]: the Release build in $BUILD_ROOT/release, laid
@@ -59,7 +64,7 @@ build_release() {
   fi
   configure "$release" Release OFF -DQV_PROFILE=use -DQV_PROFILE_DIR="$profile"
   if [[ ! $release/profile-used -nt $profile/trained ]]; then
-    cmake --build "$release" --target clean
+    build "$release" clean
   fi
   build "$release" "$@"
   touch "$release/profile-used"

@@ -394,7 +394,9 @@ std::map<std::string, Declarations> read_declarations(const std::filesystem::pat
     buffer << in.rdbuf();
     auto read = qv::json_read(buffer.str());
     if (!read) continue;
-    for (const auto& [key, content] : read->members()) {
+    for (const auto& member : read->members()) {
+      const auto& [key, content_binding] = member;
+      const Json& content = content_binding;  // clang 14 cannot capture a structured binding
       Declarations& d = out[key];
       auto names = [&](const char* name, std::set<std::string>& into) {
         if (const Json* list = content.find(name)) {

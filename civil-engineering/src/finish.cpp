@@ -46,6 +46,17 @@ bool all_finite(const qv::PyValue& v) {
   return true;
 }
 
+// Whether a value holds no Float below the normal range but zero (a
+// subnormal keeps too few digits to be an answer), in a List or Tuple too.
+bool none_subnormal(const qv::PyValue& v) {
+  if (v.is(K::Float)) return std::fpclassify(v.as_float()) != FP_SUBNORMAL;
+  if (const std::vector<qv::PyValue>* items = Pv::sequence_items(v)) {
+    for (const qv::PyValue& item : *items)
+      if (!none_subnormal(item)) return false;
+  }
+  return true;
+}
+
 // A number far from every engineering scale, whose products or quotients
 // leave the double range.
 bool extreme(double v) { return v != 0.0 && !(1e-100 <= std::fabs(v) && std::fabs(v) <= 1e100); }
@@ -114,6 +125,13 @@ std::optional<qv::PyValue> take_outputs(qv::NativeResult& out, qv::PyResult resu
           (key.is(K::Str) ? key.payload<qv::StrObject>().text : qv::py_str(key)) +
           " comes out beyond the largest number this program can hold with these inputs; check that they lie in a "
           "sensible range");
+      return std::nullopt;
+    }
+  }
+  // An output that underflowed past the normal range lost its digits there.
+  for (const auto& [key, value] : pairs) {
+    if (!none_subnormal(value)) {
+      out = qv::NativeResult::invalid(out_of_range_sentence(inputs));
       return std::nullopt;
     }
   }
@@ -250,11 +268,14 @@ Pv check_normal_depth_rectangular(const qv::TypedInputs& inputs, Pv outputs) {
 }
 
 Pv check_critical_depth_trapezoidal(const qv::TypedInputs& inputs, Pv outputs) {
-  const Pv Q = given(inputs, "Q");
-  const Pv b = given(inputs, "b");
-  const Pv z = given(inputs, "z");
+  // On the problem scaled as the procedure solved it (Ac scales as b).
+  const Pv Q0 = given(inputs, "Q"), b0 = given(inputs, "b"), z0 = given(inputs, "z");
+  const int e = critical_scale_exponent(Q0, b0, z0);
+  const Pv Q = scaled_by_power_of_two(Q0, -e);
+  const Pv b = scaled_by_power_of_two(b0, -e);
+  const Pv z = scaled_by_power_of_two(z0, -e);
   const Pv yc = output(outputs, "yc");
-  const Pv Ac = output(outputs, "Ac");
+  const Pv Ac = scaled_by_power_of_two(output(outputs, "Ac"), -e);
   PV_LET(Q2, pow(Q, 2));
   PV_LET(T, b + (2 * z) * yc);
   PV_LET(left, Q2 * T);

@@ -359,6 +359,45 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The largest magnitude of a List of Floats; nothing for any other item.
+std::optional<double> largest_magnitude(const Pv& values) {
+  const std::vector<qv::PyValue>* items = values.ok() ? Pv::sequence_items(values.value()) : nullptr;
+  if (items == nullptr) return std::nullopt;
+  double largest = 0.0;
+  for (const qv::PyValue& v : *items) {
+    if (!v.is(K::Float)) return std::nullopt;
+    largest = std::fmax(largest, std::fabs(v.as_float()));
+  }
+  return largest;
+}
+
+}  // namespace
+
+int magnitude_exponent(const Pv& values) {
+  const std::optional<double> largest = largest_magnitude(values);
+  return largest && *largest > 0.0 && std::isfinite(*largest) ? std::ilogb(*largest) : 0;
+}
+
+int far_magnitude_exponent(const Pv& values) {
+  const std::optional<double> largest = largest_magnitude(values);
+  if (!largest || (1e-100 <= *largest && *largest <= 1e100)) return 0;
+  return magnitude_exponent(values);
+}
+
+Pv times_power_of_two(const Pv& values, int e) {
+  if (!values.ok()) return values;
+  const std::vector<qv::PyValue>* items = Pv::sequence_items(values.value());
+  if (items == nullptr) return values;
+  std::vector<qv::PyValue> out;
+  out.reserve(items->size());
+  for (const qv::PyValue& v : *items) {
+    out.push_back(v.is(K::Float) ? qv::PyValue::floating(std::ldexp(v.as_float(), e)) : v);
+  }
+  return list(std::move(out));
+}
+
 Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
   auto evaluate = [&f](const Pv& x) -> Pv {
     if (!f.is(K::Function)) return qv::PyError::type("object is not callable");
@@ -429,15 +468,10 @@ Pv bisect(Pv f, Pv lo, Pv hi, Pv steps) {
         if (root) return mid;
         handed_over = true;
       } else {
-        const double v = r.as_float();
-        if (v == 0) return Pv(m);
-        if (!count_units(2)) [[unlikely]] return units_failed(2, true);
-        if ((v < 0) == (s.fa < 0)) {
-          s.a = m;
-          s.fa = v;
-        } else {
-          s.b = m;
-        }
+        using detail::SideStep;
+        const SideStep side = detail::float_side_step(m, r.as_float(), s.a, s.b, s.fa);
+        if (side == SideStep::Root) return Pv(m);
+        if (side == SideStep::Limit) [[unlikely]] return units_failed(2, true);
       }
       ++s.i;
     }

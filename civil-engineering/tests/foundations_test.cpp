@@ -201,8 +201,10 @@ const SolveCase STRESSES_BELOW_LOADS[] = {
     // From 1 just below the surface towards 0 with depth.
     {"stress_below_circular_load", inputs_with(CIRCLE_EXAMPLE, R"({"q": "100000 Pa", "z": "0.001 m"})"), "SOLVED",
      {{"dsigma", "99999.9999875"}, {"I", "0.999999999875"}}},
+    // 1 - (1 + (a/z)^2)^-1.5 lost its last five digits here (...6999995e-6);
+    // the true value (mpmath) is 5.99997000014e-6.
     {"stress_below_circular_load", inputs_with(CIRCLE_EXAMPLE, R"({"q": "100000 Pa", "z": "1000 m"})"), "SOLVED",
-     {{"dsigma", "0.599996999995"}, {"I", "5.99996999995e-6"}}},
+     {{"dsigma", "0.599997000014"}, {"I", "5.99997000014e-6"}}},
     {"stress_below_strip_load", inputs_with(STRIP_LOAD_EXAMPLE, R"({"z": "0 m"})"), "INVALID_INPUT",
      {{"message", "Vertical stress below a uniformly loaded strip: z must be positive."}}},
     {"stress_below_strip_load", inputs_with(STRIP_LOAD_EXAMPLE, R"({"q": "0 Pa"})"), "INVALID_INPUT",

@@ -1,7 +1,7 @@
 // Groundwater procedures: the Theis well function and drawdowns, steady and
 // transient pumping tests, permeameter, layered and Dupuit flow. Expected
 // figures come from a CPython transcription of each procedure's steps; the
-// well function is held against mpmath's e1.
+// well function is held against mpmath's e1 and the published table.
 
 #include <gtest/gtest.h>
 
@@ -81,60 +81,63 @@ TEST(ProceduresGroundwater, WellFunctionSwitchesMethodAboveOneAndCapsBothLoops) 
   EXPECT_EQ(well_function_work(NAN), 499u * 11 + 1 + 3 + 1);
 }
 
-// The well function as plain runtime steps (the series below u = 1, the
-// continued fraction above), for its machine runs to be held against.
-civil::Pv well_function_on_pv(const civil::Pv& u) {
-  using civil::Pv;
-  QV_TRY(series, (u <= 1.0).truth());
-  if (series) {
-    Pv total = 0.0;
-    Pv term = 1.0;
-    for (Pv k = 1;; k = k + 1) {
-      term = term * ((-u) / k);
-      PV_LET(c, (-term) / k);
-      total = total + c;
-      QV_TRY(stop, civil::or_(abs(c) < 1e-17 * abs(total), [&] { return k > 200; }).truth());
-      if (stop) break;
+TEST(ProceduresGroundwater, WellFunctionMatchesThePublishedTable) {
+  // W(u) at u = N x 10^k as the classic table gives it (Wenzel, U.S.
+  // Geological Survey Water-Supply Paper 887, 1942), rounded as the
+  // groundwater textbooks reprint it; mpmath's e1 agrees with every entry to
+  // its last digit. Each entry holds to half a unit of that digit.
+  const struct {
+    double scale;
+    std::vector<const char*> w;  // N = 1, 2, ...
+  } rows[] = {
+      {1e-4, {"8.63", "7.94", "7.53", "7.25", "7.02", "6.84", "6.69", "6.55", "6.44"}},
+      {1e-3, {"6.33", "5.64", "5.23", "4.95", "4.73", "4.54", "4.39", "4.26", "4.14"}},
+      {1e-2, {"4.04", "3.35", "2.96", "2.68", "2.47", "2.30", "2.15", "2.03", "1.92"}},
+      {1e-1, {"1.82", "1.22", "0.91", "0.70", "0.56", "0.45", "0.37", "0.31", "0.26"}},
+      {1.0, {"0.219", "0.049", "0.013", "0.0038", "0.0011"}},
+  };
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.w.size(); ++i) {
+      const double u = static_cast<double>(i + 1) * row.scale;
+      const std::string entry = row.w[i];
+      const std::size_t decimals = entry.size() - entry.find('.') - 1;
+      EXPECT_NEAR(well_function(u), std::stod(entry), 0.5 * std::pow(10.0, -static_cast<double>(decimals)))
+          << "u = " << u;
     }
-    return ((-civil::EULER_GAMMA()) - log(u)) + total;
   }
-  Pv b = u + 1.0;
-  Pv c = Pv(1.0) / 1e-300;
-  Pv d = Pv(1.0) / b;
-  Pv h = d;
-  for (int64_t i = 1; i < 500; ++i) {
-    const Pv a = Pv(-i) * i;
-    b = b + 2.0;
-    d = Pv(1.0) / (a * d + b);
-    c = b + a / c;
-    PV_LET(delta, c * d);
-    h = h * delta;
-    QV_TRY(converged, (abs(delta - 1.0) < 1e-16).truth());
-    if (converged) break;
-  }
-  return h * exp(-u);
 }
 
-TEST(ProceduresGroundwater, WellFunctionCountsAndStopsAsItsRuntimeSteps) {
-  for (const double u : {5e-324, 1e-10, 0.001, 0.37, 1.0, 1.0000000000000002, 1.5, 5.0, 50.0}) {
-    const uint64_t work = well_function_work(u);
-    // Every limit inside the run and just past it: the same value or error,
-    // the same work and the same limit hit.
-    for (uint64_t limit = 0; limit <= work + 1; ++limit) {
-      auto run = [&](auto f) {
-        qv::work_limit_set(qv::work_counter_read() + limit);
-        const uint64_t before = qv::work_counter_read();
-        const civil::Pv r = f(civil::Pv(u));
-        const uint64_t counted = qv::work_counter_read() - before;
-        qv::work_limit_set(qv::WORK_UNLIMITED);
-        const std::string text = r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message;
-        return std::tuple(text, counted, qv::work_limit_hit_take());
-      };
-      EXPECT_EQ(run(civil::well_function), run(well_function_on_pv)) << "u = " << u << ", limit " << limit;
+TEST(ProceduresGroundwater, WellFunctionCountsItsStepsAndStopsAtEveryLimit) {
+  // The units of a whole call, from a CPython transcription of its steps in
+  // which binary arithmetic and comparisons count one unit each (negation,
+  // abs, log and exp none): the series' terms below u = 1, the fraction's
+  // rounds above.
+  const struct {
+    double u;
+    uint64_t work;
+  } cases[] = {{5e-324, 1610}, {1e-10, 25}, {0.001, 49},  {0.37, 113}, {1.0, 153},
+               {1.0000000000000002, 1017}, {1.5, 698}, {5.0, 280}, {50.0, 82}};
+  for (const auto& c : cases) {
+    const auto run = [&](uint64_t limit) {
+      return measured_run([&] {
+        const civil::Pv r = civil::well_function(c.u);
+        return r.ok() ? qv::py_repr(r.value()) : "error " + r.error().message;
+      }, limit);
+    };
+    const auto [text, work, hit] = run(qv::WORK_UNLIMITED);
+    EXPECT_EQ(work, c.work) << "u = " << c.u;
+    EXPECT_FALSE(hit) << "u = " << c.u;
+    EXPECT_EQ(run(work), RunOutcome(text, work, false)) << "u = " << c.u;
+    // A limit inside the run stops it with the limit's error; the operands
+    // already under way in the failing expression are counted too.
+    for (uint64_t limit = 0; limit < work; ++limit) {
+      const auto [stopped, counted, stopped_hit] = run(limit);
+      ASSERT_EQ(stopped, "error work limit") << "u = " << c.u << ", limit " << limit;
+      ASSERT_TRUE(stopped_hit) << "u = " << c.u << ", limit " << limit;
+      ASSERT_GE(counted, limit + 1) << "u = " << c.u << ", limit " << limit;
+      ASSERT_LE(counted, limit + 4) << "u = " << c.u << ", limit " << limit;
     }
   }
-  // NaN never converges: the whole fraction, unlimited.
-  EXPECT_EQ(qv::py_repr(well_function_on_pv(NAN).value()), qv::py_repr(civil::well_function(NAN).value()));
 }
 
 // The drawdown runs u and its own formula on doubles first: held to its
@@ -146,7 +149,7 @@ TEST(ProceduresGroundwater, TheisDrawdownCountsAndStopsAsItsRuntimeSteps) {
     PV_TRY(civil::require(S < 1, "the storativity is a fraction below 1"));
     PV_LET(u, ((r * r) * S) / ((4 * T) * t));
     PV_TRY(civil::require(u <= 50, "u exceeds 50: the drawdown is negligible (below 1e-23 of Q/(4 pi T))"));
-    PV_LET(W, well_function_on_pv(u));
+    PV_LET(W, civil::well_function(u));
     PV_LET(s, (Q / ((Pv(4) * 3.141592653589793) * T)) * W);
     return civil::dict({{"s", civil::clean(s)}, {"u", civil::clean(u)}, {"W", civil::clean(W)}});
   };

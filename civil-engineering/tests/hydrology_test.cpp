@@ -81,7 +81,7 @@ const SolveCase FLOOD_FREQUENCY[] = {
     {"log_pearson_iii_design_flood", R"({"peaks": [950, 960, 940, 955, 945, 965, 935, 950, 958, 100], "T": 100})",
      "SOLVED", {{"Q_T", "1191.24803662"}, {"K_T", "0.632661531874"}, {"skew", "-3.16118895625"}}},
     {"log_pearson_iii_design_flood", inputs_with(LOG_PEARSON, R"({"T": 1.00005})"), "INVALID_INPUT",
-     {{"message", "Log-Pearson type III design flood: the return period must exceed 1 year."}}},
+     {{"message", "Log-Pearson type III design flood: the return period must exceed 1.0001 years."}}},
     {"log_pearson_iii_design_flood", inputs_with(LOG_PEARSON, R"({"T": 1e17})"), "INVALID_INPUT",
      {{"message", "Log-Pearson type III design flood: the return period is too large to compute (T must stay below "
                   "about 1.8e16 years)."}}},
@@ -145,13 +145,13 @@ const struct {
 
 TEST(ProceduresHydrology, Pearson3FrequencyFactorAtEverySkew) {
   for (const auto& c : PEARSON3_FACTORS) {
-    const Pv K = civil::pearson3_frequency_factor(Pv(c.g), 1 - 1 / Pv(c.T));
+    const Pv K = civil::pearson3_frequency_factor(Pv(c.g), 1 / Pv(c.T));
     ASSERT_TRUE(K.ok()) << c.g << " " << c.T;
     EXPECT_NEAR(*K.as_double(), c.K, 1e-11 * c.K) << c.g << " " << c.T;
   }
   // A zero skew takes the normal quantile itself.
-  EXPECT_EQ(repr(civil::pearson3_frequency_factor(Pv(0.0), 1 - 1 / Pv(100.0))),
-            repr(civil::normal_inv_cdf(1 - 1 / Pv(100.0))));
+  EXPECT_EQ(repr(civil::pearson3_frequency_factor(Pv(0.0), 1 / Pv(100.0))),
+            repr(-civil::normal_inv_cdf(1 / Pv(100.0))));
 }
 
 const char* const DESIGN_LIFE_RULE =
@@ -164,7 +164,7 @@ const SolveCase RISK[] = {
      {{"risk", "0.394993932862"}, {"p_annual", "0.01"}, {"p_none", "0.605006067138"}}},
     {"flood_exceedance_risk", R"({"T": 25, "n": 10})", "SOLVED",
      {{"risk", "0.335167364008"}, {"p_annual", "0.04"}, {"p_none", "0.664832635992"}}},
-    // p_none is 1 - risk, so 0.0 once the risk has rounded to 1.
+    // p_none = (1/3)^1000 lies below the smallest double.
     {"flood_exceedance_risk", R"({"T": 1.5, "n": 1000})", "SOLVED", {{"risk", "1.0"}, {"p_none", "0.0"}}},
     // T is refused before the design life is looked at.
     {"flood_exceedance_risk", R"({"T": 0.5, "n": 0})", "INVALID_INPUT",

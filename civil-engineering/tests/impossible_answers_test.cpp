@@ -23,6 +23,19 @@ std::string repeated(int count, const char* a, const char* b) {
   return out + "]";
 }
 
+const char* const NETWORK = R"({"pipes": "1-2, 2-3, 3-4, 4-1, 2-4", "L": [600, 500, 600, 500, 780],
+    "D": [300, 250, 200, 250, 200], "C": [120, 120, 120, 120, 120]})";
+const char* const ANNUAL_PEAKS = R"({"peaks": [420, 380, 510, 290, 640, 455, 370, 520, 600, 330, 880, 410]})";
+const char* const GREEN_AMPT = R"({"K": "1e-40 m/s", "psi": "0.1101 m", "dtheta": 0.247, "t": "3600 s"})";
+
+// 1000 readings booked with 20,002 sight words: 60,005 characters.
+std::string long_sights() {
+  std::string sights = "BS";
+  for (int i = 0; i < 20000; ++i) sights += " IS";
+  return R"({"readings": )" + repeated(1000, "1.5", "1.2") + R"(, "sights": ")" + sights + R"( FS", "RL0": "100 m"})";
+}
+const std::string LONG_SIGHTS = long_sights();
+
 const std::string LONG_STORM = R"({"rain": )" + repeated(10000, "1e308", "1e308") + R"(, "dt": "3600 s", "R": "20 mm"})";
 const std::string SPREAD_PEAKS = R"({"peaks": )" + repeated(1000, "10", "100") + R"(, "T": 1.0000000001})";
 
@@ -76,6 +89,74 @@ const SolveCase CASES[] = {
                   "(s1 + s3)/2."}}},
 };
 
-TEST(ProceduresImpossibleAnswers, AreComputedRightOrRefused) { expect_solves(CASES); }
+// One row each of the fourth robustness round. True values: mpmath at 50
+// digits, or where the problem is scale-free the worked example's own
+// answer scaled.
+const SolveCase ROUND_FOUR[] = {
+    // I2: b y overflowed inside the profile's integral.
+    {"gradually_varied_flow_length",
+     R"({"Q": "20 m^3/s", "b": "5 m", "S0": 0.0004, "n": 0.015, "y1": "1e308 m", "y2": "3 m"})", "INVALID_INPUT",
+     {{"message", "Length of a gradually varied flow profile (rectangular channel): y1" OUT_OF_RANGE}}},
+    // I3, V1: the worked example's flows times 1e-170 and 1e-200 (the flows
+    // scale with the demands); the head losses lie below 1e-12 m.
+    {"hardy_cross_network", inputs_with(NETWORK, R"({"demands": [0, 4e-172, 5e-172, 3e-172]})"), "SOLVED",
+     {{"flows", "[7.14399845267e-172,3.31343839504e-172,-1.68656160496e-172,-4.85600154733e-172,-1.69439942369e-173]"},
+      {"head_loss", "[0.0,0.0,0.0,0.0]"}}},
+    {"hardy_cross_network", inputs_with(NETWORK, R"({"demands": [0, 4e-202, 5e-202, 3e-202]})"), "SOLVED",
+     {{"flows", "[7.14399845267e-202,3.31343839504e-202,-1.68656160496e-202,-4.85600154733e-202,-1.69439942369e-203]"}}},
+    // V2: the far gauge takes no area; the bisector of the other two,
+    // 12 x + 2 y = 65, splits the square 45.8333 : 54.1667.
+    {"thiessen_polygon_rainfall",
+     R"({"gx": [2, 8, 1e308], "gy": [2, 3, 9], "rain": [45, 60, 38], "bx": [0, 10, 10, 0], "by": [0, 0, 10, 10]})",
+     "SOLVED", {{"areas", "[45.8333333333,54.1666666667,0.0]"}, {"mean", "53.125"}}},
+    // V3: the head loss fell below the normal range and the flows to [0, 0].
+    {"parallel_pipes_hazen_williams", R"({"Q": "0.3 m^3/s", "L": [5e-324, 1200], "D": [300, 400], "C": [120, 110]})",
+     "INVALID_INPUT", {{"message", "Flow division among parallel pipes (Hazen-Williams): L" OUT_OF_RANGE}}},
+    {"parallel_pipes_hazen_williams", R"({"Q": "1e-170 m^3/s", "L": [800, 1200], "D": [300, 400], "C": [120, 110]})",
+     "INVALID_INPUT", {{"message", "Flow division among parallel pipes (Hazen-Williams): Q" OUT_OF_RANGE}}},
+    // V4: scale-free, the ordinates of the unscaled problem.
+    {"unit_hydrograph_derivation",
+     R"({"dro": [0, 15e12, 61e12, 77e12, 52e12, 29e12, 11e12, 3e12], "excess": [1.5e12, 2.0e12]})", "SOLVED",
+     {{"uh", "[-0.502834815065,11.0475725314,25.6537253747,17.3404996047,11.3869004489,4.27012446017,1.55034025912]"},
+      {"peak", "25.6537253747"}}},
+    // V5: Q, b and z scaled together leave yc as it was.
+    {"critical_depth_trapezoidal", R"({"Q": "1.5e-149 m^3/s", "b": "3e-150 m", "z": "2e-150"})", "SOLVED",
+     {{"yc", "1.07108002685"}, {"Ac", "5.5076649284e-150"}, {"Vc", "2.72347722583"}}},
+    // V6: F - pd ln(1 + F/pd) cancelled below F = pd/2.
+    {"green_ampt_infiltration", GREEN_AMPT, "SOLVED", {{"F", "1.39929210675e-19"}}},
+    {"green_ampt_infiltration", inputs_with(GREEN_AMPT, R"({"K": "1e-30 m/s"})"), "SOLVED", {{"F", "1.39929210675e-14"}}},
+    {"green_ampt_infiltration", inputs_with(GREEN_AMPT, R"({"K": "3.02778e-06 m/s", "psi": "1e30 m"})"), "SOLVED",
+     {{"F", "73379860670400.0"}}},
+    // V7: the gamma inverted at 1 - 1/T lost a third of the tail's digits.
+    {"log_pearson_iii_design_flood", inputs_with(ANNUAL_PEAKS, R"({"T": 1e14})"), "SOLVED",
+     {{"K_T", "14.0867796162"}, {"Q_T", "36216.3087509"}}},
+    // V8: A = b y underflowed, and R and D with it.
+    {"rectangular_channel_section", R"({"b": "1e-100 m", "y": "1e-300 m"})", "INVALID_INPUT",
+     {{"message", "Rectangular channel: area, wetted perimeter, hydraulic radius: y" OUT_OF_RANGE}}},
+    // V9: the two edges' terms cancelled to -7.07e-12 Pa.
+    {"stress_below_strip_load", R"({"q": "100000 Pa", "B": "2 m", "z": "3 m", "x": "9007199254740993 m"})", "SOLVED",
+     {{"dsigma", "5.22293717676e-58"}, {"I", "5.22293717676e-63"}}},
+    // V10: the area of the worked example, wherever the traverse starts.
+    {"traverse_bowditch_adjustment",
+     R"({"az": [45, 135.01, 225, 315], "d": [100, 100.02, 99.98, 100], "N0": "9007199254740993 m"})", "SOLVED",
+     {{"area", "9999.99976748"}}},
+    // P1: (1 - 1/T)^n itself, not 1 - risk.
+    {"flood_exceedance_risk", R"({"T": 2.5, "n": 50})", "SOLVED", {{"p_none", "8.08281277465e-12"}}},
+    {"flood_exceedance_risk", R"({"T": 2, "n": 60})", "SOLVED", {{"p_none", "8.67361737988e-19"}}},
+    // M1: the bound is 1.0001 years.
+    {"log_pearson_iii_design_flood", inputs_with(ANNUAL_PEAKS, R"({"T": 1.00001})"), "INVALID_INPUT",
+     {{"message", "Log-Pearson type III design flood: the return period must exceed 1.0001 years."}}},
+    // M2: the entry as written, not the NaN it reads as.
+    {"proctor_compaction_optimum", R"({"w": [9, 11, 1e999, 15, 17], "rho_d": [1.76, 1.85, 1.89, 1.86, 1.79]})",
+     "INVALID_INPUT", {{"message", "w: 1e999 is not a finite number."}}},
+    // M3: a text's length is counted in characters.
+    {"levelling_rise_and_fall", LONG_SIGHTS.c_str(), "INVALID_INPUT",
+     {{"message", "sights: allows at most 10000 characters, got 60005."}}},
+};
+
+TEST(ProceduresImpossibleAnswers, AreComputedRightOrRefused) {
+  expect_solves(CASES);
+  expect_solves(ROUND_FOUR);
+}
 
 }  // namespace

@@ -33,7 +33,9 @@ TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
       {0.0005, 0.015}, {0.0, 0.015},  {-1e-9, 0.015},   {1.0, 0.015}, {0.0005, 0.004}, {0.0005, 0.2},
       {0.0005, 0.21},  {NAN, 0.015},  {0.0005, INFINITY}, {1, 0.015},  {0.0005, 0},     {0.5, 0.005},
   };
-  for (const auto& [S, n] : MANNING) {
+  // Plain references: clang 14 cannot capture structured bindings.
+  for (const auto& pair : MANNING) {
+    const Pv &S = pair.first, &n = pair.second;
     const auto general = [&] {
       const auto steps = [&]() -> Pv {
         PV_TRY(civil::require_positive({{"S", S}, {"n", n}}));
@@ -50,7 +52,8 @@ TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
       {4.0, 2.0}, {4.0, 2},     {0.0, 1.5},  {0.0, 0},        {0.0, 0.0}, {-1.0, 2.0},
       {4.0, -2},  {4.0, -0.5},  {NAN, 2.0},  {4.0, INFINITY}, {4.0, int64_t{1} << 40}, {3, 1.0},
   };
-  for (const auto& [b, z] : TRAPEZOIDS) {
+  for (const auto& pair : TRAPEZOIDS) {
+    const Pv &b = pair.first, &z = pair.second;
     const auto general = [&] {
       const auto steps = [&]() -> Pv {
         PV_TRY(civil::require_finite({{"b", b}, {"z", z}}));

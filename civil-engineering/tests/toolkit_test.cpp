@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -415,35 +416,6 @@ TEST(ModelToolkit, Bisect) {
   EXPECT_EQ(civil::bisect(failing, 0.0, 1.0, 5).error().kind, PyErrorKind::ZeroDivision);
 }
 
-// The halving loop as the runtime's operations write it; bisect takes Float
-// steps on doubles and must give the same root and count the same work.
-Pv bisect_in_runtime_operations(Pv f, Pv lo, Pv hi, int64_t steps) {
-  PV_LET(flo, f(lo));
-  PV_LET(fhi, f(hi));
-  QV_TRY(lo_root, (flo == 0).truth());
-  if (lo_root) return lo;
-  QV_TRY(hi_root, (fhi == 0).truth());
-  if (hi_root) return hi;
-  PV_TRY(civil::require(flo * fhi < 0, "no root in the admissible range"));
-  for (int64_t i = 0; i < steps; ++i) {
-    PV_LET(mid, 0.5 * (lo + hi));
-    QV_TRY(at_lo, (mid == lo).truth());
-    QV_TRY(at_hi, (mid == hi).truth());
-    if (at_lo || at_hi) break;
-    PV_LET(fm, f(mid));
-    QV_TRY(root, (fm == 0).truth());
-    if (root) return mid;
-    QV_TRY(same_side, ((fm < 0) == (flo < 0)).truth());
-    if (same_side) {
-      lo = mid;
-      flo = fm;
-    } else {
-      hi = mid;
-    }
-  }
-  return 0.5 * (lo + hi);
-}
-
 // A closure given both ways: as a plain Function, and as a machine closure
 // that bisect runs on doubles.
 template <class F>
@@ -452,12 +424,24 @@ std::pair<Pv, Pv> both_ways(F body) {
           civil::machine_function([body](const auto& x) -> std::decay_t<decltype(x)> { return body(x); })};
 }
 
-TEST(ModelToolkit, BisectFloatStepsMatchTheRuntimeOperations) {
+// bisect takes Float steps on doubles: each closure, given either way, must
+// give the root and count the work that the runtime's operations would. The
+// outcomes come from a CPython transcription of the halving loop in which
+// every arithmetic operation and every < counts one unit (== and truth tests
+// none), an operation on an error gives that error uncounted, and one past
+// the limit fails with "work limit".
+TEST(ModelToolkit, BisectFloatStepsCountAsTheRuntimeOperations) {
+  // The result's repr or the error's message, the units counted and whether
+  // the limit was hit: without a limit, then with the limit at 9, 10, 40
+  // and 41 units.
+  using Outcome = std::tuple<std::string, uint64_t, bool>;
+  constexpr std::array<uint64_t, 5> LIMITS = {qv::WORK_UNLIMITED, 9, 10, 40, 41};
   struct Case {
     const char* name;
     std::pair<Pv, Pv> f;
     Pv lo, hi;
     int64_t steps;
+    std::array<Outcome, 5> outcomes;  // one for each of LIMITS
   };
   const auto cubic = both_ways([](const auto& x) { return x * x * x - 2.0 * x - 5; });
   // Int values below 1, Floats above: the loop changes paths midway.
@@ -476,32 +460,38 @@ TEST(ModelToolkit, BisectFloatStepsMatchTheRuntimeOperations) {
   const auto odd = both_ways([](const auto& x) { return x * 3.0; });
   const auto exact = both_ways([](const auto& x) { return x - 0.75; });
   const auto pole = both_ways([](const auto& x) { return 1.0 / (x - 0.625) + 0.0 * x; });
-  const std::vector<Case> cases = {
-      {"cubic", cubic, 0.0, 3.0, 300},
-      {"cubic, 7 steps", cubic, 0.0, 3.0, 7},
-      {"cubic, Int ends", cubic, 0, 3, 300},
-      {"mixed kinds", mixed, 0.0, 4.0, 300},
-      {"NaN values", nan_left, -1.0, 1.0, 300},
-      {"root at -0.0", odd, -1.0, 1.0, 300},
-      {"root at a midpoint", exact, 0.0, 1.0, 300},
-      {"pole", pole, 0.0, 1.0, 300},
+  const Outcome at_9 = {"work limit", 10, true}, at_10 = {"work limit", 11, true};
+  // Both comparisons of the sides are made: the limit at 41 counts 43.
+  const Outcome at_40 = {"work limit", 41, true}, at_41 = {"work limit", 43, true};
+  const Outcome mixed_root = {"1.5", 21, false}, midpoint_root = {"0.75", 12, false};
+  const Outcome no_root = {"no root in the admissible range", 5, false}, negative_zero = {"0.0", 7, false};
+  const Outcome division_by_zero = {"", 31, false};  // a ZeroDivisionError carries no message
+  const Case cases[] = {
+      {"cubic", cubic, 0.0, 3.0, 300, {{{"2.094551481542327", 493, false}, at_9, at_10, at_40, at_41}}},
+      {"cubic, 7 steps", cubic, 0.0, 3.0, 7, {{{"2.09765625", 77, false}, at_9, at_10, at_40, at_41}}},
+      {"cubic, Int ends", cubic, 0, 3, 300, {{{"2.094551481542327", 493, false}, at_9, at_10, at_40, at_41}}},
+      {"mixed kinds", mixed, 0.0, 4.0, 300,
+       {{mixed_root, {"work limit", 11, true}, at_10, mixed_root, mixed_root}}},
+      {"NaN values", nan_left, -1.0, 1.0, 300, {{no_root, no_root, no_root, no_root, no_root}}},
+      {"root at -0.0", odd, -1.0, 1.0, 300,
+       {{negative_zero, negative_zero, negative_zero, negative_zero, negative_zero}}},
+      {"root at a midpoint", exact, 0.0, 1.0, 300, {{midpoint_root, at_9, at_10, midpoint_root, midpoint_root}}},
+      {"pole", pole, 0.0, 1.0, 300, {{division_by_zero, at_9, at_10, division_by_zero, division_by_zero}}},
   };
   for (const Case& c : cases) {
-    for (uint64_t limit : {qv::WORK_UNLIMITED, uint64_t{9}, uint64_t{10}, uint64_t{40}, uint64_t{41}}) {
-      auto run = [&](auto bisect) {
+    for (std::size_t i = 0; i < LIMITS.size(); ++i) {
+      const uint64_t limit = LIMITS[i];
+      auto run = [&](const Pv& f) {
         qv::work_limit_set(limit == qv::WORK_UNLIMITED ? limit : qv::work_counter_read() + limit);
         const uint64_t before = qv::work_counter_read();
-        const Pv r = bisect();
+        const Pv r = civil::bisect(f, c.lo, c.hi, c.steps);
         const uint64_t used = qv::work_counter_read() - before;
         qv::work_limit_set(qv::WORK_UNLIMITED);
         const bool hit = qv::work_limit_hit_take();
-        return std::tuple(r.ok() ? repr(r) : r.error().message, used, hit);
+        return Outcome(r.ok() ? repr(r) : r.error().message, used, hit);
       };
-      const auto general = run([&] { return bisect_in_runtime_operations(c.f.first, c.lo, c.hi, c.steps); });
-      EXPECT_EQ(run([&] { return civil::bisect(c.f.first, c.lo, c.hi, c.steps); }), general)
-          << c.name << " with a limit of " << limit;
-      EXPECT_EQ(run([&] { return civil::bisect(c.f.second, c.lo, c.hi, c.steps); }), general)
-          << c.name << ", a machine closure, with a limit of " << limit;
+      EXPECT_EQ(run(c.f.first), c.outcomes[i]) << c.name << " with a limit of " << limit;
+      EXPECT_EQ(run(c.f.second), c.outcomes[i]) << c.name << ", a machine closure, with a limit of " << limit;
     }
   }
 }

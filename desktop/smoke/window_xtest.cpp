@@ -341,7 +341,7 @@ class ScriptedApp final : public desktop::ShellApp {
     shot_step("before", before_);
 
     // The side panel: Ctrl+K focuses it and typing searches.
-    key_steps("Ctrl+K", XK_k, true, [this] { return ImGui::GetIO().WantTextInput; });
+    key_steps("Ctrl+K", XK_k, true, [] { return ImGui::GetIO().WantTextInput; });
     type_step("chezy", [this] { return app().search == "chezy" && count_drawn("hit") > 0; });
     script_.push_back({"chezy hits", [this] {
                          std::vector<std::string> keys;

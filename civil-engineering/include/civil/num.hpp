@@ -528,6 +528,22 @@ struct FloatBisection {
 
 namespace detail {
 
+// A step's end on doubles, after f(m) = v: v is a root, or the bracket
+// [a, b] with f(a) = fa narrows to m's side, the two comparisons of the
+// sides counted first (Limit: the work limit, nothing narrowed).
+enum class SideStep : uint8_t { Narrowed, Root, Limit };
+[[gnu::always_inline]] inline SideStep float_side_step(double m, double v, double& a, double& b, double& fa) {
+  if (v == 0) return SideStep::Root;
+  if (!count_units(2)) [[unlikely]] return SideStep::Limit;
+  if ((v < 0) == (fa < 0)) {
+    a = m;
+    fa = v;
+  } else {
+    b = m;
+  }
+  return SideStep::Narrowed;
+}
+
 // The steps, each counted as its runtime operations are: 0.5 * (a + b) two
 // units, then the closure's own, then the two comparisons of the sides.
 // call(m) is the closure's Fl run (work count put back when lost).
@@ -553,20 +569,14 @@ template <class Call>
       stop = Stop::Lost;
       break;
     }
-    const double v = fm.as_float();
-    if (v == 0) {
+    const SideStep side = float_side_step(m, fm.as_float(), a, b, fa);
+    if (side == SideStep::Root) {
       stop = Stop::Root;
       break;
     }
-    if (!count_units(2)) [[unlikely]] {
+    if (side == SideStep::Limit) [[unlikely]] {
       stop = Stop::SideLimit;
       break;
-    }
-    if ((v < 0) == (fa < 0)) {
-      a = m;
-      fa = v;
-    } else {
-      b = m;
     }
   }
   s.a = a;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,26 @@ inline Pv out_of_range() { return qv::PyError::overflow(); }
 // A Float that is not above zero (NaN included), where the meaning of the
 // value needs it positive; any other kind is left to the runtime's checks.
 inline bool not_above_zero(const Pv& v) { return v.is(qv::PyValueKind::Float) && !(v.value().as_float() > 0.0); }
+
+// A Float below the normal range of doubles (zero and NaN included): a
+// square or a power that underflowed there kept too few digits to go on.
+inline bool below_normal(const Pv& v) {
+  return v.is(qv::PyValueKind::Float) && !(std::fabs(v.value().as_float()) >= std::numeric_limits<double>::min());
+}
+
+// Scaling by powers of two, which is exact within the normal range: a
+// problem homogeneous in some values is solved on them brought near 1 when
+// they lie so far from every scale that their products would leave the
+// double range.
+// The exponent of the power of two at the largest magnitude of a List of
+// Floats; 0 for an empty List, one of zeros or infinities, or one with any
+// other item.
+int magnitude_exponent(const Pv& values);
+// The same, but 0 as well where the largest magnitude lies within 1e-100
+// .. 1e100.
+int far_magnitude_exponent(const Pv& values);
+// The Floats of a List times 2^e.
+Pv times_power_of_two(const Pv& values, int e);
 
 // Whether every item is a Float equal to the first (NaN never is); false
 // for an empty list or any other kind. Tested on doubles, counting nothing.

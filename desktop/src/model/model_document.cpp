@@ -10,9 +10,11 @@
 
 namespace desktop {
 
-namespace {
+// Outside the unnamed namespace: the embedded symbol's declaration would
+// take its internal linkage there (see qv/base/embedded.hpp).
+static std::string_view civil_document() { return QV_EMBEDDED_TEXT(civil_model_document); }
 
-std::string_view civil_document() { return QV_EMBEDDED_TEXT(civil_model_document); }
+namespace {
 
 constexpr std::array<ModelEntry, 1> MODEL_ENTRIES = {
     ModelEntry{civil::MODEL_ID, &civil::shared_model, &civil_document},

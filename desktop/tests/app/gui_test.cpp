@@ -41,9 +41,7 @@ void deliver_figures(DesktopApp& app, int count, bool dark) {
   message.outcome.code = "SOLVED";
   message.outcome.answered = true;
   for (int i = 0; i < count; ++i) message.figures.push_back(figure("f" + std::to_string(i)));
-  message.generation = app.generation;
-  message.dark = dark;
-  message.page_serial = app.capability_page()->serial;
+  message.stamp = {app.generation, dark, app.capability_page()->serial};
   app.channel->send(std::move(message));
 }
 
@@ -656,7 +654,7 @@ TEST(GuiPage, UnansweredOutcomeCopyAndNoFigureLine) {
   desktop::Computed message;
   message.outcome.code = "NEEDS_INPUT";
   message.outcome.message = "C is needed";
-  message.page_serial = page(gui).serial;
+  message.stamp.page_serial = page(gui).serial;
   gui.app().channel->send(message);
   gui.frame();
   ASSERT_TRUE(gui.find("Not computed"));
@@ -806,7 +804,7 @@ TEST(GuiFrame, ResultsOnHomeAreReleasedAndRefiguredLeavesTheOutcome) {
   gui.frame();
   ASSERT_TRUE(page(gui).outcome);
   const std::string shown = page(gui).outcome->lines.at(0).shown;
-  desktop::Refigured refigured{{figure("x")}, app.generation, true, page(gui).serial, page(gui).figures_mark};
+  desktop::Refigured refigured{{figure("x")}, {app.generation, true, page(gui).serial}, page(gui).figures_mark};
   page(gui).busy = true;
   app.channel->send(refigured);
   gui.frame();
@@ -1216,7 +1214,7 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   message.outcome.answered = true;
   message.outcome.lines = {{"x", "", values, values, ""}};
   message.outcome.explanation = "The maxima are " + values + ".";
-  message.page_serial = page(gui).serial;
+  message.stamp.page_serial = page(gui).serial;
   gui.app().channel->send(std::move(message));
   gui.frame();
   const auto* explanation = gui.find("The maxima are " + values + ".");

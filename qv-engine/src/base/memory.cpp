@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "qv/base/sanitizer.hpp"
+
 namespace qv {
 
 namespace {
@@ -43,14 +45,8 @@ void* alloc_or_abort(std::size_t bytes) {
 
 // Every C++ allocation of the process ends it with the runtime's message on
 // exhaustion, the size included; the new-handler could not report the size.
-// The sanitizer builds keep their own allocator checks instead (GCC says so
-// with __SANITIZE_ADDRESS__, clang with __has_feature).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ADDRESS_SANITIZER
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(QV_ADDRESS_SANITIZER)
+// The sanitizer builds keep their own allocator checks instead.
+#if !defined(QV_ADDRESS_SANITIZER)
 // GCC cannot see that these deletes only ever get blocks of the news here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -1,17 +1,17 @@
 #include "numeric/numdiff.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "qv/numeric/differentiable.hpp"
 #include "qv/numeric/mp_context.hpp"
 #include "qv/numeric/mpf_value.hpp"
 #include "qv/runtime/py_arith.hpp"
 #include "qv/runtime/py_builtins.hpp"
 #include "qv/runtime/py_iter.hpp"
 #include "qv/runtime/py_numeric.hpp"
-#include "qv/symbolic/numdiff_expr.hpp"
-#include "qv/symbolic/sym.hpp"
 
 namespace qv {
 
@@ -49,6 +49,11 @@ PyResult central_difference(const PyValue& f, const PyValue& x0) {
 
 double sign_of(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
+const DifferentiableFunction* differentiable(const PyValue& f) {
+  if (!f.is(PyValueKind::Function)) return nullptr;
+  return dynamic_cast<const DifferentiableFunction*>(&f.payload<PyFunction>());
+}
+
 }  // namespace
 
 Result<double, PyError> py_call_float(const PyValue& f, double x) {
@@ -56,8 +61,6 @@ Result<double, PyError> py_call_float(const PyValue& f, double x) {
   QV_TRY(r, py_call(f, std::span<const PyValue>(&arg, 1)));
   return py_to_float(r);
 }
-
-bool precision_above_double() { return working_precision() > DEFAULT_WORKING_PRECISION; }
 
 PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
   const PyValue& f = args[0];
@@ -97,23 +100,8 @@ PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
   }
   if (orders.size() != point.size()) return PyError::type("diff(): the orders do not match the point");
 
-  if (std::optional<FunctionExpr> fe = function_expr_lookup(f); fe && fe->parameters.size() == point.size()) {
-    if (!precision_above_double()) {
-      QV_TRY(v, sym_eval_at(fe->expression, fe->parameters, point, orders));
-      return PyValue::floating(v);
-    }
-    Expr derivative = fe->expression;
-    // Each step differentiates a whole tree; the symbolic "diff" has the
-    // same bounds.
-    uint64_t work_left = DIFF_MAX_WORK;
-    for (size_t i = 0; i < orders.size(); ++i) {
-      if (orders[i] > DIFF_MAX_ORDER) return PyError::unsupported("mpmath.diff of an order above 1000");
-      std::optional<Expr> next = sym_derivative_within(std::move(derivative), fe->parameters[i], orders[i], work_left);
-      if (!next) return PyError::unsupported("mpmath.diff of a derivative too large");
-      derivative = std::move(*next);
-    }
-    QV_TRY(g, expr_to_function(derivative, fe->parameters));
-    return py_call(g, point_values);
+  if (const DifferentiableFunction* g = differentiable(f)) {
+    if (std::optional<PyResult> r = g->derivative_at(point_values, point, orders)) return *std::move(r);
   }
 
   if (point.size() > 1) return no_expression_error();
@@ -123,7 +111,7 @@ PyResult mpmath_diff(std::span<const PyValue> args, PyKeywords kwargs) {
   }
   if (orders[0] > 1) return no_expression_error();
   if (!precision_above_double()) {
-    QV_TRY(v, ridders_derivative([&f](double t) { return py_call_float(f, t); }, point[0]));
+    QV_TRY(v, ridders_derivative(f, point[0]));
     return PyValue::floating(v);
   }
   return central_difference(f, point_values[0]);
@@ -134,13 +122,10 @@ PyResult mpmath_taylor(std::span<const PyValue> args) {
   if (args.size() < 3) return PyError::type("taylor() needs an order");
   QV_TRY(count, py_to_float(args[2]));
   const uint64_t n = whole(count);
-  std::optional<FunctionExpr> fe = function_expr_lookup(args[0]);
-  if (!fe) return PyError::unsupported("mpmath.taylor of a function with no expression");
-  if (fe->parameters.size() != 1) return PyError::unsupported("mpmath.taylor of several variables");
-  if (n > TAYLOR_MAX_ORDER) return PyError::unsupported("mpmath.taylor of an order above 10000");
-  auto series = sym_power_series(fe->expression, lookup_jet_seed(fe->parameters, x), n);
-  if (!series.ok()) return eval_failure_error(static_cast<uint8_t>(series.error()));
-  return py_new_float_list(*series);
+  const DifferentiableFunction* f = differentiable(args[0]);
+  std::optional<PyResult> coefficients = f ? f->taylor_at(x, n) : std::nullopt;
+  if (!coefficients) return PyError::unsupported("mpmath.taylor of a function with no expression");
+  return *std::move(coefficients);
 }
 
 PyResult mp_findroot(const PyValue& f, const PyValue& bracket) {
@@ -173,6 +158,52 @@ PyResult mp_findroot(const PyValue& f, const PyValue& bracket) {
     }
   }
   return PyValue::floating((hi + lo) * 0.5);
+}
+
+Result<double, PyError> ridders_derivative(const std::function<Result<double, PyError>(double)>& f, double x) {
+  constexpr int SIZE = 12;
+  constexpr double SHRINK = 1.4, FACTOR = 1.96, SAFETY = 2;
+  double t[SIZE][SIZE] = {};
+  double h = 0.1 * std::fmax(std::fabs(x), 1.0);
+  auto central = [&](double step) -> Result<double, PyError> {
+    QV_TRY(up, f(x + step));
+    QV_TRY(down, f(x - step));
+    return (up - down) / (step + step);
+  };
+  QV_TRY(first, central(h));
+  t[0][0] = first;
+  double err = std::numeric_limits<double>::infinity();
+  double ans = t[0][0];
+  for (int i = 1; i < SIZE; ++i) {
+    h = h / SHRINK;
+    QV_TRY(next, central(h));
+    t[0][i] = next;
+    double fac = FACTOR;
+    for (int j = 1; j <= i; ++j) {
+      t[j][i] = (t[j - 1][i] * fac - t[j - 1][i - 1]) / (fac - 1);
+      fac = fac * FACTOR;
+      const double errt = std::fmax(std::fabs(t[j][i] - t[j - 1][i]), std::fabs(t[j][i] - t[j - 1][i - 1]));
+      if (errt <= err) {
+        err = errt;
+        ans = t[j][i];
+      }
+    }
+    if (!(std::fabs(t[i][i] - t[i - 1][i - 1]) < SAFETY * err)) break;
+  }
+  return ans;
+}
+
+Result<double, PyError> ridders_derivative(const PyValue& f, double x) {
+  return ridders_derivative([&f](double at) { return py_call_float(f, at); }, x);
+}
+
+Result<std::vector<uint64_t>, PyError> collect_derivative_orders(std::span<const PyValue> items) {
+  std::vector<uint64_t> orders;
+  for (const PyValue& item : items) {
+    QV_TRY(v, py_to_float(item));
+    orders.push_back(whole(v));
+  }
+  return orders;
 }
 
 }  // namespace qv

@@ -52,21 +52,25 @@ std::vector<InputValue> as_text_items(const std::vector<std::string>& texts) {
   return items;
 }
 
-std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t count) {
+// `counted` names what the count is of: a text's length is in characters.
+std::optional<std::string> count_failure(const InputSpec& spec, std::uint64_t count,
+                                         std::string_view counted = "entries") {
   if (spec.min_length && count < *spec.min_length) {
-    return spec.symbol + ": needs at least " + std::to_string(*spec.min_length) + " entries, got " +
-           std::to_string(count);
+    return spec.symbol + ": needs at least " + std::to_string(*spec.min_length) + " " + std::string(counted) +
+           ", got " + std::to_string(count);
   }
   if (spec.max_length && count > *spec.max_length) {
-    return spec.symbol + ": allows at most " + std::to_string(*spec.max_length) + " entries, got " +
-           std::to_string(count);
+    return spec.symbol + ": allows at most " + std::to_string(*spec.max_length) + " " + std::string(counted) +
+           ", got " + std::to_string(count);
   }
   return std::nullopt;
 }
 
 Result<CoercedValue, CoerceFailure> coerce_text(const InputSpec& spec, const InputValue& value) {
   if (!value.is_text()) return refuse(spec.symbol + ": expected text, got " + input_echo_text(value));
-  if (auto failure = count_failure(spec, plain_text::code_point_count(value.as_text()))) return refuse(*failure);
+  if (auto failure = count_failure(spec, plain_text::code_point_count(value.as_text()), "characters")) {
+    return refuse(*failure);
+  }
   return CoercedValue::text(value.as_text());
 }
 
@@ -265,6 +269,11 @@ Result<CoercedValue, CoerceFailure> coerce_vector(const InputSpec& spec, const I
     numbers.reserve(entries.size());
     for (const Json& entry : entries) {
       auto direct = json_entry_number(entry);
+      // A number beyond the double range is named as written (1e999), not
+      // as the NaN it reads as.
+      if (!direct && entry.is_number()) {
+        return refuse(spec.symbol + ": " + entry.number_text() + " is not a finite number");
+      }
       if (!direct) break;
       numbers.push_back(*direct);
     }

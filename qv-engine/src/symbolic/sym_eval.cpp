@@ -26,105 +26,28 @@ double powi(double a, int32_t b) {
   return recip ? 1.0 / r : r;
 }
 
-bool finite_bits(double v) { return std::isfinite(v); }
+using FloatResult = Result<double, EvalReason>;
 
-using EvalfResult = Result<double, EvalFailure>;
+// One walk serves both evaluators. The strict one (expr_evalf) refuses every
+// value that is not finite, but for a whole power, which it returns as
+// computed (infinity on overflow) and takes from pow; the other lets
+// infinities and NaN through and takes whole powers by repeated squaring.
+// The strict one reports its refusals as Overflow; expr_evalf maps the reasons.
+template <bool Strict>
+FloatResult eval_node(const Expr& e, const SymbolLookup& lookup);
 
-EvalfResult evalf_node(const Expr& e, const SymbolLookup& lookup, bool& unchecked);
-
-EvalfResult evalf_checked(const Expr& e, const SymbolLookup& lookup) {
-  bool unchecked = false;
-  EvalfResult r = evalf_node(e, lookup, unchecked);
-  if (!r.ok() || unchecked) return r;
-  if (!finite_bits(*r)) return EvalFailure::Undefined;
+template <bool Strict>
+FloatResult eval_checked(const Expr& e, const SymbolLookup& lookup) {
+  FloatResult r = eval_node<Strict>(e, lookup);
+  if constexpr (Strict) {
+    const bool whole_power = e.is(ExprKind::Pow) && e.exponent().is_integer();
+    if (r.ok() && !whole_power && !std::isfinite(*r)) return EvalReason::Overflow;
+  }
   return r;
 }
 
-EvalfResult evalf_node(const Expr& e, const SymbolLookup& lookup, bool& unchecked) {
-  switch (e.kind()) {
-    case ExprKind::Rational: return e.rational().to_double();
-    case ExprKind::Pi: return PI_VALUE;
-    case ExprKind::E: return E_VALUE;
-    case ExprKind::Symbol: {
-      std::optional<double> v = lookup(e.name());
-      if (!v) return EvalFailure::Undefined;
-      return *v;
-    }
-    case ExprKind::Add: {
-      double sum = 0.0;
-      for (const Expr& t : e.args()) {
-        QV_TRY(v, evalf_checked(t, lookup));
-        sum += v;
-      }
-      return sum;
-    }
-    case ExprKind::Mul: {
-      double product = 1.0;
-      for (const Expr& f : e.args()) {
-        QV_TRY(v, evalf_checked(f, lookup));
-        product *= v;
-      }
-      return product;
-    }
-    case ExprKind::Pow: {
-      QV_TRY(b, evalf_checked(e.base(), lookup));
-      const Expr& x = e.exponent();
-      if (x.is_integer()) {
-        mpz_srcptr n = mpq_numref(x.rational().get());
-        if (mpz_cmp_si(n, std::numeric_limits<int32_t>::min()) < 0 ||
-            mpz_cmp_si(n, std::numeric_limits<int32_t>::max()) > 0)
-          return EvalFailure::Undefined;
-        const long k = mpz_get_si(n);
-        if (b == 0.0 && k < 0) return EvalFailure::Undefined;
-        unchecked = true;  // an overflowing whole power is returned as infinity
-        return std::pow(b, static_cast<double>(k));
-      }
-      if (x.is(ExprKind::Rational) && x.rational() == rational_from_ints(1, 2)) {
-        if (b < 0) return EvalFailure::Complex;
-        return std::sqrt(b);
-      }
-      QV_TRY(y, evalf_checked(x, lookup));
-      if (b < 0 && !(y == std::trunc(y))) return EvalFailure::Complex;
-      if (b == 0 && y < 0) return EvalFailure::Undefined;
-      return std::pow(b, y);
-    }
-    case ExprKind::Function: {
-      QV_TRY(a, evalf_checked(e.argument(), lookup));
-      switch (e.func()) {
-        case FuncKind::Sin: return std::sin(a);
-        case FuncKind::Cos: return std::cos(a);
-        case FuncKind::Tan: return std::tan(a);
-        case FuncKind::Sec: return 1.0 / std::cos(a);
-        case FuncKind::Csc: return 1.0 / std::sin(a);
-        case FuncKind::Cot: return std::cos(a) / std::sin(a);
-        case FuncKind::Asin:
-          if (std::fabs(a) > 1) return EvalFailure::Complex;
-          return std::asin(a);
-        case FuncKind::Acos:
-          if (std::fabs(a) > 1) return EvalFailure::Complex;
-          return std::acos(a);
-        case FuncKind::Atan: return std::atan(a);
-        case FuncKind::Sinh: return std::sinh(a);
-        case FuncKind::Cosh: return std::cosh(a);
-        case FuncKind::Tanh: return std::tanh(a);
-        case FuncKind::Exp: return std::exp(a);
-        case FuncKind::Log:
-          if (a < 0) return EvalFailure::Complex;
-          if (a == 0) return EvalFailure::Undefined;
-          return std::log(a);
-        case FuncKind::Abs: return std::fabs(a);
-      }
-      return EvalFailure::Undefined;
-    }
-    case ExprKind::ComplexInfinity:
-    case ExprKind::NaN: return EvalFailure::Undefined;
-  }
-  return EvalFailure::Undefined;
-}
-
-using FloatResult = Result<double, EvalReason>;
-
-FloatResult eval_float(const Expr& e, const SymbolLookup& lookup) {
+template <bool Strict>
+FloatResult eval_node(const Expr& e, const SymbolLookup& lookup) {
   switch (e.kind()) {
     case ExprKind::Rational: return e.rational().to_double();
     case ExprKind::Pi: return PI_VALUE;
@@ -135,45 +58,51 @@ FloatResult eval_float(const Expr& e, const SymbolLookup& lookup) {
       return *v;
     }
     case ExprKind::Add: {
-      QV_TRY(sum, eval_float(e.args()[0], lookup));
+      QV_TRY(first, eval_checked<Strict>(e.args()[0], lookup));
+      // The strict sum starts from +0.0: a sum of negative zeros is +0.0.
+      double sum = Strict ? 0.0 + first : first;
       for (std::size_t i = 1; i < e.args().size(); ++i) {
-        QV_TRY(v, eval_float(e.args()[i], lookup));
+        QV_TRY(v, eval_checked<Strict>(e.args()[i], lookup));
         sum += v;
       }
       return sum;
     }
     case ExprKind::Mul: {
-      QV_TRY(product, eval_float(e.args()[0], lookup));
+      QV_TRY(product, eval_checked<Strict>(e.args()[0], lookup));
       for (std::size_t i = 1; i < e.args().size(); ++i) {
-        QV_TRY(v, eval_float(e.args()[i], lookup));
+        QV_TRY(v, eval_checked<Strict>(e.args()[i], lookup));
         product *= v;
       }
       return product;
     }
     case ExprKind::Pow: {
-      QV_TRY(b, eval_float(e.base(), lookup));
+      QV_TRY(b, eval_checked<Strict>(e.base(), lookup));
       const Expr& x = e.exponent();
       if (x.is_integer()) {
         mpz_srcptr n = mpq_numref(x.rational().get());
-        const bool negative = mpz_sgn(n) < 0;
-        if (b == 0.0 && negative) return EvalReason::DivisionByZero;
-        // Whole exponents beyond 32 bits are powers of doubles, not saturated.
-        if (mpz_cmp_si(n, std::numeric_limits<int32_t>::min()) < 0 ||
-            mpz_cmp_si(n, std::numeric_limits<int32_t>::max()) > 0)
-          return std::pow(b, x.rational().to_double());
-        return powi(b, static_cast<int32_t>(mpz_get_si(n)));
+        if (b == 0.0 && mpz_sgn(n) < 0) return EvalReason::DivisionByZero;
+        const bool beyond_32_bits = mpz_cmp_si(n, std::numeric_limits<int32_t>::min()) < 0 ||
+                                    mpz_cmp_si(n, std::numeric_limits<int32_t>::max()) > 0;
+        if constexpr (Strict) {
+          if (beyond_32_bits) return EvalReason::Overflow;
+          return std::pow(b, static_cast<double>(mpz_get_si(n)));
+        } else {
+          // Whole exponents beyond 32 bits are powers of doubles, not saturated.
+          if (beyond_32_bits) return std::pow(b, x.rational().to_double());
+          return powi(b, static_cast<int32_t>(mpz_get_si(n)));
+        }
       }
       if (x.is(ExprKind::Rational) && x.rational() == rational_from_ints(1, 2)) {
         if (b < 0) return EvalReason::NotReal;
         return std::sqrt(b);
       }
-      QV_TRY(y, eval_float(x, lookup));
+      QV_TRY(y, eval_checked<Strict>(x, lookup));
       if (b == 0.0 && y < 0) return EvalReason::DivisionByZero;
       if (y == std::trunc(y) || !(b < 0) || !std::isfinite(y)) return std::pow(b, y);
       return EvalReason::NotReal;
     }
     case ExprKind::Function: {
-      QV_TRY(u, eval_float(e.argument(), lookup));
+      QV_TRY(u, eval_checked<Strict>(e.argument(), lookup));
       switch (e.func()) {
         case FuncKind::Sin: return std::sin(u);
         case FuncKind::Cos: return std::cos(u);
@@ -218,11 +147,13 @@ FloatResult eval_float(const Expr& e, const SymbolLookup& lookup) {
 std::optional<double> lookup_nothing(std::string_view) { return std::nullopt; }
 
 Result<double, EvalFailure> expr_evalf(const Expr& e, const SymbolLookup& lookup) {
-  return evalf_checked(e, lookup);
+  FloatResult r = eval_checked<true>(e, lookup);
+  if (r.ok()) return *r;
+  return r.error() == EvalReason::NotReal ? EvalFailure::Complex : EvalFailure::Undefined;
 }
 
 Result<double, EvalReason> sym_eval_float(const Expr& e, const SymbolLookup& lookup) {
-  return eval_float(e, lookup);
+  return eval_node<false>(e, lookup);
 }
 
 PyError eval_failure_error(uint8_t reason) {

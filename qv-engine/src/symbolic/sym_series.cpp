@@ -3,9 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "qv/numeric/mp_context.hpp"
-#include "qv/runtime/py_builtins.hpp"
-#include "qv/runtime/py_numeric.hpp"
 #include "qv/symbolic/sym_series.hpp"
 
 namespace qv {
@@ -459,58 +456,6 @@ Result<double, PyError> sym_eval_at(const Expr& e, const std::vector<std::string
     return directional_derivative(e, names, values, direction, total);
   }
   return mixed_partial(e, names, values, orders, positions, total);
-}
-
-Result<double, PyError> ridders_derivative(const std::function<Result<double, PyError>(double)>& f, double x) {
-  constexpr int SIZE = 12;
-  constexpr double SHRINK = 1.4, FACTOR = 1.96, SAFETY = 2;
-  double t[SIZE][SIZE] = {};
-  double h = 0.1 * std::fmax(std::fabs(x), 1.0);
-  auto central = [&](double step) -> Result<double, PyError> {
-    QV_TRY(up, f(x + step));
-    QV_TRY(down, f(x - step));
-    return (up - down) / (step + step);
-  };
-  QV_TRY(first, central(h));
-  t[0][0] = first;
-  double err = std::numeric_limits<double>::infinity();
-  double ans = t[0][0];
-  for (int i = 1; i < SIZE; ++i) {
-    h = h / SHRINK;
-    QV_TRY(next, central(h));
-    t[0][i] = next;
-    double fac = FACTOR;
-    for (int j = 1; j <= i; ++j) {
-      t[j][i] = (t[j - 1][i] * fac - t[j - 1][i - 1]) / (fac - 1);
-      fac = fac * FACTOR;
-      const double errt = std::fmax(std::fabs(t[j][i] - t[j - 1][i]), std::fabs(t[j][i] - t[j - 1][i - 1]));
-      if (errt <= err) {
-        err = errt;
-        ans = t[j][i];
-      }
-    }
-    if (!(std::fabs(t[i][i] - t[i - 1][i - 1]) < SAFETY * err)) break;
-  }
-  return ans;
-}
-
-Result<double, PyError> ridders_derivative(const PyValue& f, double x) {
-  return ridders_derivative(
-      [&f](double at) -> Result<double, PyError> {
-        PyValue arg = PyValue::floating(at);
-        QV_TRY(result, py_call(f, std::span<const PyValue>(&arg, 1)));
-        return py_to_float(result);
-      },
-      x);
-}
-
-Result<std::vector<uint64_t>, PyError> collect_derivative_orders(std::span<const PyValue> items) {
-  std::vector<uint64_t> orders;
-  for (const PyValue& item : items) {
-    QV_TRY(v, py_to_float(item));
-    orders.push_back(whole(v));
-  }
-  return orders;
 }
 
 }  // namespace qv

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "qv/base/sanitizer.hpp"
 #include "qv/numeric/mpf.hpp"
 
 namespace {
 
 // The sweeps against MPFR are scaled down under the sanitizers, which slow
 // big-integer code by an order of magnitude.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
 constexpr int SWEEP_ARGUMENTS = 1000;
 constexpr int REFERENCE_ARGUMENTS = 200;
 #else

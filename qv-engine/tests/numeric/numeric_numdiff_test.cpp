@@ -52,6 +52,43 @@ std::string mp(const char* name, std::vector<PyValue> args, const Keywords& kw =
 Expr x() { return qv::expr_symbol("x"); }
 Expr y() { return qv::expr_symbol("y"); }
 
+TEST_F(NumericDiff, Ridders) {
+  std::vector<double> points;
+  auto cube = [&](double t) -> qv::Result<double, qv::PyError> {
+    points.push_back(t);
+    return std::pow(t, 3.0);
+  };
+  auto r = qv::ridders_derivative(cube, 2.0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, 11.999999999999986);
+  EXPECT_EQ(points.size(), 8u);  // stopped after the fourth step size
+  EXPECT_EQ(points[0], 2.2);
+
+  points.clear();
+  (void)qv::ridders_derivative(cube, 0.0);
+  EXPECT_EQ(points[0], 0.1);
+
+  int calls = 0;
+  auto failing = [&](double) -> qv::Result<double, qv::PyError> {
+    if (++calls == 3) return qv::PyError::value("boom");
+    return 1.0;
+  };
+  EXPECT_EQ(qv::ridders_derivative(failing, 1.0).error(), qv::PyError::value("boom"));
+  EXPECT_EQ(calls, 3);
+
+  // through a runtime function
+  qv::PyValue f = closure(qv::parse_expr_text("x**3").value(), {"x"});
+  EXPECT_NEAR(*qv::ridders_derivative(f, 2.0), 12.0, 1e-13);
+}
+
+TEST_F(NumericDiff, DerivativeOrders) {
+  std::vector<qv::PyValue> items = {qv::PyValue::integer(1), qv::PyValue::floating(2.7), qv::PyValue::integer(-3),
+                                    qv::PyValue::floating(NAN)};
+  EXPECT_EQ(*qv::collect_derivative_orders(items), (std::vector<uint64_t>{1, 2, 0, 0}));
+  items.push_back(qv::py_new_str("2"));
+  EXPECT_FALSE(qv::collect_derivative_orders(items).ok());
+}
+
 TEST_F(NumericDiff, FindRoot) {
   const PyValue f = of_double([](double t) { return t * t - 2; });
   const PyValue nan_at_end = of_double([](double t) { return t > 1.5 ? NAN : t - 3; });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "qv/base/sanitizer.hpp"
 #include "qv/runtime/py_numeric.hpp"
 #include "qv/runtime/py_value.hpp"
 #include "qv/runtime/work_limit.hpp"
@@ -101,7 +102,8 @@ TEST(RuntimeValue, AssignmentKeepsAValueHeldByTheOldPayload) {
   PyValue list = py_new_list({py_new_str("kept"), PyValue::complex(1.5, -2.0)});
   PyValue same = list;
   list = same;
-  list = list;
+  const PyValue& itself = list;  // `list = list`, which clang warns of
+  list = itself;
   EXPECT_EQ(list.object()->refs, 2u);
   list = list.payload<ListObject>().items[0];  // the list's only other holder is `same`
   same = std::move(same.payload<ListObject>().items[1]);  // the last holder of the list
@@ -181,7 +183,7 @@ TEST(RuntimeWorkLimit, GuardCountsAndFailsPastTheLimit) {
 }
 
 TEST(RuntimeValueDeathTest, ExhaustedMemoryEndsTheProcessWithItsMessage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer reports huge allocations itself";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");

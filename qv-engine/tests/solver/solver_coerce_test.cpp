@@ -117,10 +117,10 @@ TEST(SolverCoerce, BooleansChoicesAndTexts) {
   qv::InputSpec words = spec_of("text");
   words.min_length = 2;
   words.max_length = 3;
-  EXPECT_EQ(failure(words, text("a")), "x: needs at least 2 entries, got 1");
+  EXPECT_EQ(failure(words, text("a")), "x: needs at least 2 characters, got 1");
   EXPECT_EQ(accepted(words, text(" a")), CoercedValue::text(" a"));
   EXPECT_EQ(accepted(words, text("\u00B5\u00B5\u00B5")), CoercedValue::text("\u00B5\u00B5\u00B5"));
-  EXPECT_EQ(failure(words, text("abcd")), "x: allows at most 3 entries, got 4");
+  EXPECT_EQ(failure(words, text("abcd")), "x: allows at most 3 characters, got 4");
   EXPECT_EQ(failure(words, InputValue::integer(12)), "x: expected text, got 12");
   EXPECT_EQ(failure(words, json("{\"a\": 1}")), "x: expected text, got {'a': 1}");
 }
@@ -153,7 +153,7 @@ TEST(SolverCoerce, Vectors) {
   EXPECT_EQ(failure(spec, text("[[1, 2]]")), "x: '[1' is not a number");
   EXPECT_EQ(failure(spec, json("[1, true]")), "x: expected a number, got True");
   EXPECT_EQ(failure(spec, json("[[1, 2]]")), "x: [1, 2] is not a number");
-  EXPECT_EQ(failure(spec, json("[1, 1e999]")), "x: nan is not a finite number");
+  EXPECT_EQ(failure(spec, json("[1, 1e999]")), "x: 1e999 is not a finite number");
   // Short entries take a quicker path; on both sides of its limits they read as parse_double reads them.
   const char* const entries[] = {"0.1", "135.01", "-0.0", "1e22", "1e23", "3e-22", "3e-23", "0.1234567890123456",
                                  "123456789012345678", "1234567890123456789", "9007199254740993", "-12.5E+2"};

@@ -1,5 +1,5 @@
-// Power series of expressions, derivatives at a point, Ridders' derivative
-// and expression functions with their per-thread registry.
+// Power series of expressions, derivatives at a point and expression
+// functions with their per-thread registry.
 
 #include <gtest/gtest.h>
 
@@ -116,43 +116,6 @@ TEST(SymbolicSeries, CompositionsInLexicographicOrder) {
   EXPECT_EQ(qv::enumerate_compositions(2, 2), (V{{0, 2}, {1, 1}, {2, 0}}));
   EXPECT_EQ(qv::enumerate_compositions(3, 1), (V{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
   EXPECT_EQ(qv::enumerate_compositions(1, 4), (V{{4}}));
-}
-
-TEST(SymbolicSeries, Ridders) {
-  std::vector<double> points;
-  auto cube = [&](double t) -> qv::Result<double, qv::PyError> {
-    points.push_back(t);
-    return std::pow(t, 3.0);
-  };
-  auto r = qv::ridders_derivative(cube, 2.0);
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(*r, 11.999999999999986);
-  EXPECT_EQ(points.size(), 8u);  // stopped after the fourth step size
-  EXPECT_EQ(points[0], 2.2);
-
-  points.clear();
-  (void)qv::ridders_derivative(cube, 0.0);
-  EXPECT_EQ(points[0], 0.1);
-
-  int calls = 0;
-  auto failing = [&](double) -> qv::Result<double, qv::PyError> {
-    if (++calls == 3) return qv::PyError::value("boom");
-    return 1.0;
-  };
-  EXPECT_EQ(qv::ridders_derivative(failing, 1.0).error(), qv::PyError::value("boom"));
-  EXPECT_EQ(calls, 3);
-
-  // through a runtime function
-  qv::PyValue f = qv::expr_to_function(pow(x, 3), {"x"}).value();
-  EXPECT_NEAR(*qv::ridders_derivative(f, 2.0), 12.0, 1e-13);
-}
-
-TEST(SymbolicSeries, DerivativeOrders) {
-  std::vector<qv::PyValue> items = {qv::PyValue::integer(1), qv::PyValue::floating(2.7), qv::PyValue::integer(-3),
-                                    qv::PyValue::floating(NAN)};
-  EXPECT_EQ(*qv::collect_derivative_orders(items), (std::vector<uint64_t>{1, 2, 0, 0}));
-  items.push_back(qv::py_new_str("2"));
-  EXPECT_FALSE(qv::collect_derivative_orders(items).ok());
 }
 
 TEST(SymbolicExprFunction, MadeCheckedAndCalled) {

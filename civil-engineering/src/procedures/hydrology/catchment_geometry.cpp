@@ -173,25 +173,7 @@ Pv is_simple_polygon(const Pv& points) {
 // The kept corners are the given point values; crossing points are new
 // Tuples. A vertex on the line stays, and adds no crossing point.
 Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c) {
-  PV_LET(size, len(polygon));
-  QV_TRY(n, size.as_int());
-  std::vector<qv::PyValue> out;
-  for (int64_t i = 0; i < n; ++i) {
-    PV_LET(P, polygon[i]);
-    PV_LET(Q, polygon[(i + 1) % n]);
-    PV_LET(sP, (a * P[0] + b * P[1]) - c);
-    PV_LET(sQ, (a * Q[0] + b * Q[1]) - c);
-    QV_TRY(kept, (sP <= 0).truth());
-    if (kept) out.push_back(P.value());
-    QV_TRY(crosses,
-           or_(and_(sP < 0, [&] { return 0 < sQ; }), [&] { return and_(sQ < 0, [&] { return 0 < sP; }); }).truth());
-    if (crosses) {
-      PV_LET(t, sP / (sP - sQ));
-      PV_LET(point, tuple({P[0] + t * (Q[0] - P[0]), P[1] + t * (Q[1] - P[1])}));
-      out.push_back(std::move(point).value());
-    }
-  }
-  return list(std::move(out));
+  return clip_by_side(polygon, [&](const Pv& P) { return (a * P[0] + b * P[1]) - c; });
 }
 
 }  // namespace civil

@@ -97,7 +97,8 @@ qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   PV_LET(x, numbers("peaks", peaks, Pv::none(), yes(), no()));
   PV_TRY(require(10 <= len(x), "give at least ten annual maxima"));
   PV_TRY(require_finite({{"T", T}}));
-  PV_TRY(require(1.0001 < T, "the return period must exceed 1 year"));
+  // The bound is 1.0001 years, and the message says so.
+  PV_TRY(require(1.0001 < T, "the return period must exceed 1.0001 years"));
   std::optional<Pv> logs = float_logs(x);
   if (!logs) logs = collect(x, [](const Pv& q) { return log10(q); });
   PV_LET(y, *std::move(logs));
@@ -110,12 +111,13 @@ qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
   if (!cubes) cubes = sum(collect(y, [&](const Pv& v) { return pow(v - m, 3); }));
   PV_LET(S3, *std::move(cubes));
   PV_LET(g, (n * S3) / (((n - 1) * (n - 2)) * pow(s, 3)));
-  PV_LET(p, 1 - 1 / T);
+  PV_LET(q, 1 / T);
+  PV_LET(p, 1 - q);
   QV_TRY(non_exceedance, p.as_double());
   if (!(non_exceedance < 1.0)) {
     return qv::PyError::value("the return period is too large to compute (T must stay below about 1.8e16 years)");
   }
-  PV_LET(K, pearson3_frequency_factor(g, p));
+  PV_LET(K, pearson3_frequency_factor(g, q));
   PV_LET(Q, pow(10, m + K * s));
   return dict(
       {{"Q_T", clean(Q)}, {"K_T", clean(K)}, {"mean_log", clean(m)}, {"std_log", clean(s)}, {"skew", clean(g)}});
@@ -123,20 +125,21 @@ qv::PyResult log_pearson_iii_design_flood(Pv peaks, Pv T) {
 
 // The standardized gamma quantile t = (w - k)/sqrt(k) of a shape k =
 // 4/g^2 so large that w - k would lose K's digits to the rounding of w:
-// Newton on t itself, with P at x = k (1 + t/sqrt(k)) from the offset form
-// of the incomplete gamma and the normal density as slope, which is off by
-// a factor near 1 + g t^3/6 and so still settles in a few rounds.
-Pv standardized_gamma_quantile(const Pv& g, const Pv& p) {
+// Newton on t itself, with P (or Q for the upper tail) at x = k (1 +
+// t/sqrt(k)) from the offset form of the incomplete gamma and the normal
+// density as slope, which is off by a factor near 1 + g t^3/6 and so still
+// settles in a few rounds.
+Pv standardized_gamma_quantile(const Pv& g, const Pv& prob, bool upper) {
   QV_TRY(skew, g.as_double());
-  QV_TRY(prob, p.as_double());
-  QV_TRY(start, normal_inv_cdf(p).as_double());
+  QV_TRY(target, prob.as_double());
+  QV_TRY(normal, normal_inv_cdf(prob).as_double());
   const double half = std::fabs(skew) / 2.0;  // 1/sqrt(k)
   const double k = 1.0 / (half * half);
-  double t = start;
+  double t = upper ? -normal : normal;
   for (int round = 0; round < 200; ++round) {
-    const double below = qv::incomplete_gamma_pq_offset(k, t * half).first;
+    const auto [below, above] = qv::incomplete_gamma_pq_offset(k, t * half);
     const double density = std::exp(-0.5 * (t * t)) / std::sqrt(2.0 * PI);
-    const double step = (below - prob) / density;
+    const double step = (upper ? target - above : below - target) / density;
     if (!std::isfinite(step)) break;
     t -= step;
     if (std::fabs(step) <= 1e-16 * std::fmax(1.0, std::fabs(t))) break;
@@ -146,21 +149,23 @@ Pv standardized_gamma_quantile(const Pv& g, const Pv& p) {
 
 }  // namespace
 
-Pv pearson3_frequency_factor(const Pv& g, const Pv& p) {
+// The exceedance probability q = 1/T itself, not 1 - p: p = 1 - 1/T keeps
+// fewer of q's digits the longer T is (a third of them at T = 1e12).
+Pv pearson3_frequency_factor(const Pv& g, const Pv& q) {
   // Below 1e-16 the skew's term (z^2 - 1) g/6 is under the normal
   // quantile's last digit.
   QV_TRY(near_zero, (abs(g) < 1e-16).truth());
-  if (near_zero) return normal_inv_cdf(p);
+  if (near_zero) return -normal_inv_cdf(q);
   QV_TRY(positive, (g > 0).truth());
   QV_TRY(small, (abs(g) < 1e-3).truth());
   if (small) {
-    PV_LET(t, positive ? standardized_gamma_quantile(g, p) : standardized_gamma_quantile(g, 1 - p));
+    PV_LET(t, standardized_gamma_quantile(g, q, positive));
     return positive ? t : -t;
   }
   PV_LET(k, 4 / (g * g));
   // A negative skew takes the lower tail of the reflected gamma; the sign
   // of g turns K round.
-  PV_LET(w, positive ? gamma_quantile(k, p) : gamma_quantile(k, 1 - p));
+  PV_LET(w, positive ? gamma_upper_quantile(k, q) : gamma_quantile(k, q));
   return ((w - k) * g) / 2;
 }
 
@@ -190,22 +195,29 @@ std::optional<N> newton_rounds(N x, const N& k, const N& lg, const F& residual) 
   return std::nullopt;
 }
 
-// gamma_quantile's start and Newton rounds for a Float shape and
+// Q(k, x), the upper regularized incomplete gamma, without the
+// cancellation of 1 - P in the upper tail.
+double upper_gamma(double k, double x) { return qv::incomplete_gamma_pq(k, x).second; }
+
+// The quantile's start and Newton rounds for a Float shape and
 // probability on doubles, unit for unit: the start (8 units), then per round
 // the residual (1), the density (4), the step (2), the test for the positive
 // axis (1, and 1 more when it halves) and the test for settling (3).
 // Nothing, with the work count as it was, where a round fails on doubles,
 // where 60 rounds do not settle (bisection then takes over) or where the
-// work limit would stop the rounds.
-std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
+// work limit would stop the rounds. `upper`: the root of prob - Q(k, x)
+// rather than P(k, x) - prob, both rising with x.
+std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in, bool upper) {
   if (!hydrology_fast_paths || !k_in.is(qv::PyValueKind::Float) || !p_in.is(qv::PyValueKind::Float)) {
     return std::nullopt;
   }
   const qv::PyResult normal = qv::normal_inv_cdf(p_in.value());
   if (!normal.ok() || !normal.value().is(qv::PyValueKind::Float)) return std::nullopt;
-  const Fl k(k_in.value().as_float()), p(p_in.value().as_float()), z(normal.value().as_float());
+  const double normal_z = normal.value().as_float();
+  const Fl k(k_in.value().as_float()), p(p_in.value().as_float()), z(upper ? -normal_z : normal_z);
   const auto residual = [&](const Fl& x) -> Fl {
     if (!x.ok()) return x;
+    if (upper) return p - Fl(upper_gamma(k.as_float(), x.as_float()));
     const auto P = qv::mp_gammainc(k.as_float(), 0.0, x.as_float(), true);
     if (!P.ok()) return Fl::lost();
     return Fl(*P) - p;
@@ -224,14 +236,18 @@ std::optional<Pv> float_gamma_quantile(const Pv& k_in, const Pv& p_in) {
   return Pv(root.as_float());
 }
 
-}  // namespace
-
-Pv gamma_quantile(const Pv& k, const Pv& p) {
-  if (std::optional<Pv> w = float_gamma_quantile(k, p)) return *w;
-  // gammainc_residual: P(k, x) - p.
-  const Pv f = function([k, p](const Pv& x) { return float_(gammainc_regularized(k, x) - p); });
+Pv gamma_quantile(const Pv& k, const Pv& p, bool upper) {
+  if (std::optional<Pv> w = float_gamma_quantile(k, p, upper)) return *w;
+  // gammainc_residual: P(k, x) - p, or p - Q(k, x).
+  const Pv f = function([k, p, upper](const Pv& x) -> Pv {
+    if (!upper) return float_(gammainc_regularized(k, x) - p);
+    QV_TRY(shape, k.as_double());
+    QV_TRY(at, x.as_double());
+    return float_(p - Pv(upper_gamma(shape, at)));
+  });
   PV_LET(lg, lgamma(k));
-  PV_LET(z, normal_inv_cdf(p));
+  QV_TRY(normal, normal_inv_cdf(p).as_double());
+  const Pv z(upper ? -normal : normal);
   PV_LET(c, 1 / (9 * k));
   PV_LET(start, k * pow((1 - c) + z * sqrt(c), 3));
   // The cube can be negative: keep the start on the positive axis.
@@ -246,6 +262,12 @@ Pv gamma_quantile(const Pv& k, const Pv& p) {
   }
   return bisect(f, 0.0, hi, 200);
 }
+
+}  // namespace
+
+Pv gamma_quantile(const Pv& k, const Pv& p) { return gamma_quantile(k, p, false); }
+
+Pv gamma_upper_quantile(const Pv& k, const Pv& q) { return gamma_quantile(k, q, true); }
 
 void add_flood_frequency_procedures(ProcedureRegistry& registry) {
   registry.add<weibull_plotting_positions>("weibull_plotting_positions");

@@ -163,26 +163,26 @@ bool machine_least_squares(const Pv& Q, const Pv& P, int64_t rows, int64_t cols,
   return true;
 }
 
-// The largest runoff's size and the ordinates chopped against it, from
-// Float runoffs and ordinates on doubles: the comparisons of the largest
-// (one per runoff after the first) and each chop's two units counted at
-// once. False, counting nothing, for other kinds or where the work limit
+// The largest runoff's size and the ordinates chopped against it per unit
+// of the excess depth, from Float runoffs, ordinates and depth on doubles:
+// the comparisons of the largest (one per runoff after the first), the
+// division and each chop's two units counted at once. False, counting nothing, for other kinds or where the work limit
 // would stop the steps.
-bool float_chopped_ordinates(const Pv& Q, const Pv& u, Pv& scale, Pv& ordinates) {
+bool float_chopped_ordinates(const Pv& Q, const Pv& u, const Pv& depth, Pv& scale, Pv& ordinates) {
   const std::vector<qv::PyValue>* q = hydrology_fast_paths ? Pv::sequence_items(Q.value()) : nullptr;
   const std::vector<qv::PyValue>* x = hydrology_fast_paths && u.ok() ? Pv::sequence_items(u.value()) : nullptr;
-  if (q == nullptr || x == nullptr || q->empty()) return false;
+  if (q == nullptr || x == nullptr || q->empty() || !depth.is(qv::PyValueKind::Float)) return false;
   const auto floats = [](const std::vector<qv::PyValue>& items) {
     return std::all_of(items.begin(), items.end(), [](const qv::PyValue& v) { return v.is(qv::PyValueKind::Float); });
   };
-  if (!floats(*q) || !floats(*x) || !detail::count_units((q->size() - 1) + 2 * x->size())) return false;
+  if (!floats(*q) || !floats(*x) || !detail::count_units((q->size() - 1) + 1 + 2 * x->size())) return false;
   // max() keeps the first of equal sizes; a NaN compares false.
   double largest = std::fabs((*q)[0].as_float());
   for (std::size_t i = 1; i < q->size(); ++i) {
     const double size = std::fabs((*q)[i].as_float());
     if (largest < size) largest = size;
   }
-  const double bound = 1e-12 * std::fabs(largest);
+  const double bound = 1e-12 * std::fabs(largest / depth.value().as_float());
   std::vector<qv::PyValue> out;
   out.reserve(x->size());
   for (const qv::PyValue& v : *x) {
@@ -196,8 +196,15 @@ bool float_chopped_ordinates(const Pv& Q, const Pv& u, Pv& scale, Pv& ordinates)
 // Least squares on the convolution system, (A^T A) u = A^T Q. Negative
 // ordinates of the solution are kept: no clipping, no scaling to unit volume.
 qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
-  PV_LET(Q, numbers("dro", dro, Pv::none(), no(), no()));
-  PV_LET(P, numbers("excess", excess, Pv::none(), no(), yes()));
+  PV_LET(Q_given, numbers("dro", dro, Pv::none(), no(), no()));
+  PV_LET(P_given, numbers("excess", excess, Pv::none(), no(), yes()));
+  // The ordinates scale with the runoff and inversely with the excess: a
+  // runoff or an excess far outside every scale, whose normal equations
+  // would underflow or overflow, is solved scaled by a power of two each,
+  // and the ordinates and the misfit scaled back.
+  const int eQ = far_magnitude_exponent(Q_given), eP = far_magnitude_exponent(P_given);
+  const Pv Q = eQ == 0 ? Q_given : times_power_of_two(Q_given, -eQ);
+  const Pv P = eP == 0 ? P_given : times_power_of_two(P_given, -eP);
   PV_LET(n, len(P));
   PV_LET(N, len(Q));
   PV_LET(m, N - n + 1);
@@ -240,13 +247,21 @@ qv::PyResult unit_hydrograph_derivation(Pv dro, Pv excess) {
     rms = sqrt(misfit / N);
     PV_TRY(rms);
   }
-  // Residues below 1e-12 of the largest runoff become 0.0; the peak is the
-  // raw largest ordinate.
+  if (eQ != 0 || eP != 0) {
+    u = times_power_of_two(u, eQ - eP);
+    rms = Pv(std::ldexp(rms.value().as_float(), eQ));
+  }
+  // Residues below 1e-12 of the largest runoff per unit of excess become
+  // 0.0 (the ordinates are runoff per unit of excess: against the runoff
+  // itself, every ordinate of a runoff given in small units was chopped);
+  // the peak is the raw largest ordinate.
+  PV_LET(depth, sum(P_given));
   Pv scale, ordinates;
-  if (!float_chopped_ordinates(Q, u, scale, ordinates)) {
-    scale = max_of(collect(Q, [](const Pv& q) { return abs(q); }));
+  if (!float_chopped_ordinates(Q_given, u, depth, scale, ordinates)) {
+    scale = max_of(collect(Q_given, [](const Pv& q) { return abs(q); }));
     PV_TRY(scale);
-    ordinates = collect(u, [&](const Pv& x) { return chop(x, scale); });
+    PV_LET(ordinate_scale, scale / depth);
+    ordinates = collect(u, [&](const Pv& x) { return chop(x, ordinate_scale); });
     PV_TRY(ordinates);
   }
   return dict({{"uh", clean(ordinates)}, {"rms_residual", clean(chop(rms, scale))}, {"peak", clean(max_of(u))}});

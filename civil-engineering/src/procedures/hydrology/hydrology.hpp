@@ -49,10 +49,12 @@ Pv collect_range(int64_t start, int64_t stop, F f) {
 // The w with P(k, w) = p for a gamma shape k > 0 and 0 < p < 1: Newton from
 // the Wilson-Hilferty start, bisection when 60 rounds do not settle.
 Pv gamma_quantile(const Pv& k, const Pv& p);
-// The Pearson III frequency factor of skew g at non-exceedance probability
-// p: the normal quantile for a zero skew, else the gamma quantile of shape
-// 4/g^2, standardized.
-Pv pearson3_frequency_factor(const Pv& g, const Pv& p);
+// The w with Q(k, w) = q, the upper tail, by the same steps.
+Pv gamma_upper_quantile(const Pv& k, const Pv& q);
+// The Pearson III frequency factor of skew g at exceedance probability q
+// (1/T): the normal quantile for a zero skew, else the gamma quantile of
+// shape 4/g^2, standardized.
+Pv pearson3_frequency_factor(const Pv& g, const Pv& q);
 
 // Plane geometry of catchment polygons; points index as (x, y), polygons are
 // Lists of points closed implicitly. Every comparison is exact.
@@ -78,7 +80,33 @@ bool corners_repeat(const std::vector<Corner>& corners);
 std::optional<bool> float_points_repeat(const Pv& points);
 // No repeated vertex and no two non-adjacent edges that meet, as a Bool.
 Pv is_simple_polygon(const Pv& points);
-// The part of the polygon with a x + b y <= c, one Sutherland-Hodgman pass.
+// The part of the polygon where side(P) <= 0, one Sutherland-Hodgman pass:
+// each corner kept on that side, and where an edge's ends lie strictly on
+// opposite sides, the point between them at which the side's value, taken
+// as linear along the edge, is zero.
+template <class Side>
+Pv clip_by_side(const Pv& polygon, Side side) {
+  PV_LET(size, len(polygon));
+  QV_TRY(n, size.as_int());
+  std::vector<qv::PyValue> out;
+  for (int64_t i = 0; i < n; ++i) {
+    PV_LET(P, polygon[i]);
+    PV_LET(Q, polygon[(i + 1) % n]);
+    PV_LET(sP, side(P));
+    PV_LET(sQ, side(Q));
+    QV_TRY(kept, (sP <= 0).truth());
+    if (kept) out.push_back(P.value());
+    QV_TRY(crosses,
+           or_(and_(sP < 0, [&] { return 0 < sQ; }), [&] { return and_(sQ < 0, [&] { return 0 < sP; }); }).truth());
+    if (crosses) {
+      PV_LET(t, sP / (sP - sQ));
+      PV_LET(point, tuple({P[0] + t * (Q[0] - P[0]), P[1] + t * (Q[1] - P[1])}));
+      out.push_back(std::move(point).value());
+    }
+  }
+  return list(std::move(out));
+}
+// The part of the polygon with a x + b y <= c.
 Pv clip_half_plane(const Pv& polygon, const Pv& a, const Pv& b, const Pv& c);
 
 // Whether a spread (a standard deviation) is more than the rounding noise

@@ -23,10 +23,27 @@ qv::PyResult horton_infiltration(Pv f0, Pv fc, Pv k, Pv t) {
 }
 
 // F - pd ln(1 + F/pd) - K t as a function of F: increasing, -K t at F = 0.
+// Below F = pd/2 the difference loses its digits (all of them once F/pd
+// is below 1e-16): there pd (x - ln(1 + x)), x = F/pd, is taken as pd (x w
+// - 2 (w^3/3 + w^5/5 + ...)) with w = x/(2 + x), from ln(1 + x) = 2
+// atanh(w), whose terms are all small against x w.
 Pv green_ampt_residual(const Pv& pd, const Pv& K, const Pv& t) {
   return float_machine_function(
       [](const auto& F, const auto& pd, const auto& K, const auto& t) -> std::decay_t<decltype(F)> {
-        return (F - pd * log1p(F / pd)) - K * t;
+        using N = std::decay_t<decltype(F)>;
+        PV_LET_ANY(x, F / pd);
+        const auto small = (x < 0.5).truth();
+        if (!small.ok()) return N(small.error());
+        if (!*small) return (F - pd * log1p(F / pd)) - K * t;
+        PV_LET_ANY(w, x / (2 + x));
+        PV_LET_ANY(w2, w * w);
+        // 1/3 + w^2/5 + ... + w^22/25, by Horner.
+        N tail(1.0 / 25);
+        for (int k = 11; k >= 1; --k) {
+          tail = N(1.0 / (2 * k + 1)) + w2 * tail;
+          if (!tail.ok()) return tail;
+        }
+        return pd * (x * w - 2 * ((w2 * w) * tail)) - K * t;
       },
       pd, K, t);
 }
@@ -66,6 +83,11 @@ qv::PyResult green_ampt_infiltration(Pv K, Pv psi, Pv dtheta, Pv t) {
   PV_LET(F, bisect(green_ampt_residual(pd, K, t), 0.0, hi, 300));
   QV_TRY(depth, F.as_double());
   if (!(0.0 < depth)) return qv::PyError::value("K t is too small: the cumulative infiltration comes out as zero");
+  // A root so far below the top of the bracket that its 300 halvings do not
+  // resolve it to the last digit: the bisection stopped on its last step,
+  // not at the root.
+  QV_TRY(top, hi.as_double());
+  if (depth < std::ldexp(top, -240)) return out_of_range();
   PV_LET(f, K * (1 + pd / F));
   return dict({{"F", clean(F)}, {"f", clean(f)}, {"F_mm", clean(F * 1000.0)}, {"f_mm_h", clean(f * 3600000.0)}});
 }

@@ -19,9 +19,12 @@ qv::PyResult flood_exceedance_risk(Pv T, Pv n) {
   PV_TRY(require(1 < T, "the return period must exceed 1 year"));
   PV_TRY(require_design_life(n));
   PV_LET(p_annual, 1.0 / T);
-  PV_LET(risk, 1 - pow(1 - p_annual, n));
-  // 1 - risk, not the power itself: 0.0 once risk has rounded to 1.0.
-  return dict({{"risk", clean(risk)}, {"p_annual", clean(p_annual)}, {"p_none", clean(1 - risk)}});
+  // The power itself, not 1 - risk, which keeps none of its digits once
+  // the risk nears 1; and the risk from the logarithm of the power, as 1
+  // minus the power keeps none of its digits once T is large.
+  PV_LET(p_none, pow(1 - p_annual, n));
+  PV_LET(risk, -expm1(n * log1p(-p_annual)));
+  return dict({{"risk", clean(risk)}, {"p_annual", clean(p_annual)}, {"p_none", clean(p_none)}});
 }
 
 qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
@@ -34,7 +37,9 @@ qv::PyResult design_return_period_for_risk(Pv R, Pv n) {
   if (!(none_exceeds < 1.0)) {
     return qv::PyError::value("the acceptable risk is too small for this design life (R must exceed about 1.2e-16 n)");
   }
-  PV_LET(T, 1.0 / (1 - p_none));
+  // 1 - (1 - R)^(1/n) keeps few of its digits for a small risk: the
+  // annual probability from the logarithms instead.
+  PV_LET(T, 1.0 / -expm1(log1p(-R) / n));
   return dict({{"T", clean(T)}, {"p_annual", clean(1 / T)}});
 }
 

@@ -13,20 +13,59 @@ namespace civil {
 
 namespace {
 
-// clip_half_plane on Float corners and Float a, b, c as doubles, its units
-// added to `units`. Nothing here can be lost: +, - and * of Floats always
-// finish, comparisons of Floats always have a truth, and a crossing edge
-// has sP and sQ of opposite signs, so sP - sQ is never zero.
-void machine_clip(const std::vector<Corner>& polygon, double a, double b, double c, std::vector<Corner>& out,
-                  uint64_t& units) {
+// The side of P against the bisector of gauges i and j, (gj - gi).((P - gi)
+// + (P - gj)): negative nearer to i. Written with the differences of the
+// coordinates, not as a x + b y - c, so that no square of a far coordinate
+// overflows and no large one cancels.
+template <class N>
+[[gnu::always_inline]] inline N bisector_side(const N& px, const N& py, const N& xi, const N& yi, const N& xj,
+                                              const N& yj, const N& dx, const N& dy) {
+  return dx * ((px - xi) + (px - xj)) + dy * ((py - yi) + (py - yj));
+}
+
+// The side is a square of the coordinates: where the gauges or the
+// polygon's corners (the largest of whose magnitudes is `reach`) lie far
+// beyond every scale, so that the squares would overflow, it is taken on
+// every coordinate scaled by this power of two, which keeps its sign and
+// the ratio at which an edge crosses; 1.0 otherwise.
+double side_scale(double xi, double yi, double xj, double yj, double reach) {
+  const double largest =
+      std::fmax(std::fmax(std::fmax(std::fabs(xi), std::fabs(yi)), std::fmax(std::fabs(xj), std::fabs(yj))), reach);
+  if (!(largest > 1e100) || !std::isfinite(largest)) return 1.0;
+  return std::ldexp(1.0, -std::ilogb(largest));
+}
+
+// The largest magnitude of the corners' coordinates (0 for other kinds).
+double corners_reach(const std::vector<Corner>& polygon) {
+  double reach = 0.0;
+  for (const Corner& c : polygon) {
+    if (c.x.ok() && c.y.ok()) reach = std::fmax(reach, std::fmax(std::fabs(c.x.as_float()), std::fabs(c.y.as_float())));
+  }
+  return reach;
+}
+
+// The part of a polygon of Float corners nearer to gauge i than to gauge j
+// (points on the bisector kept), as clip_half_plane clips, on doubles, its
+// units added to `units`. Nothing here can be lost: +, - and * of Floats
+// always finish, comparisons of Floats always have a truth, and a crossing
+// edge has sP and sQ of opposite signs, so sP - sQ is never zero.
+void machine_clip(const std::vector<Corner>& polygon, double xi, double yi, double xj, double yj,
+                  std::vector<Corner>& out, uint64_t& units) {
   out.clear();
+  const double f = side_scale(xi, yi, xj, yj, corners_reach(polygon));
+  if (f != 1.0) {
+    xi *= f, yi *= f, xj *= f, yj *= f;
+    units += 4;
+  }
+  const double dx = xj - xi, dy = yj - yi;
+  units += 2;  // dx, dy
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double px = polygon[i].x.as_float(), py = polygon[i].y.as_float();
     const double qx = polygon[(i + 1) % n].x.as_float(), qy = polygon[(i + 1) % n].y.as_float();
-    const double sP = (a * px + b * py) - c;
-    const double sQ = (a * qx + b * qy) - c;
-    units += 4 + 4 + 2;  // sP, sQ, sP <= 0, sP < 0
+    const double sP = bisector_side(px * f, py * f, xi, yi, xj, yj, dx, dy);
+    const double sQ = bisector_side(qx * f, qy * f, xi, yi, xj, yj, dx, dy);
+    units += 9 + 9 + 2 + (f != 1.0 ? 4 : 0);  // sP, sQ, sP <= 0, sP < 0 (and the corners scaled)
     if (sP <= 0) out.push_back(polygon[i]);
     // (sP < 0 and 0 < sQ) or (sQ < 0 and 0 < sP), as far as it is read.
     bool crosses = false;
@@ -47,6 +86,29 @@ void machine_clip(const std::vector<Corner>& polygon, double a, double b, double
       units += 2 + 3 + 3;  // t, x, y
     }
   }
+}
+
+// The same on runtime values: a List of points.
+Pv clip_bisector(const Pv& polygon, const Pv& gxi, const Pv& gyi, const Pv& gxj, const Pv& gyj) {
+  double f = 1.0;
+  std::vector<Corner> corners;
+  if (gxi.is(qv::PyValueKind::Float) && gyi.is(qv::PyValueKind::Float) && gxj.is(qv::PyValueKind::Float) &&
+      gyj.is(qv::PyValueKind::Float) && polygon.ok() && Pv::sequence_items(polygon.value()) != nullptr &&
+      corners_of(*Pv::sequence_items(polygon.value()), corners)) {
+    f = side_scale(gxi.value().as_float(), gyi.value().as_float(), gxj.value().as_float(), gyj.value().as_float(),
+                   corners_reach(corners));
+  }
+  const Pv scale(f);
+  const auto scaled = [&](const Pv& v) { return f == 1.0 ? v : v * scale; };
+  PV_LET(xi, scaled(gxi));
+  PV_LET(yi, scaled(gyi));
+  PV_LET(xj, scaled(gxj));
+  PV_LET(yj, scaled(gyj));
+  PV_LET(dx, xj - xi);
+  PV_LET(dy, yj - yi);
+  return clip_by_side(polygon, [&](const Pv& P) {
+    return bisector_side(scaled(P[0]), scaled(P[1]), xi, yi, xj, yj, dx, dy);
+  });
 }
 
 // polygon_area on Float corners as doubles, unit for unit: the length test,
@@ -84,9 +146,7 @@ bool machine_corner_cell_areas(const std::vector<Corner>& gauges, const std::vec
       cell.assign(corners.begin(), corners.end());
       for (std::size_t j = 0; j < gauges.size(); ++j) {
         if (i == j || cell.empty()) continue;
-        const double xj = gauges[j].x.as_float(), yj = gauges[j].y.as_float();
-        units += 2 + 2 + 7;  // a, b, c
-        machine_clip(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi, clipped, units);
+        machine_clip(cell, xi, yi, gauges[j].x.as_float(), gauges[j].y.as_float(), clipped, units);
         std::swap(cell, clipped);
       }
       const Fl area = abs(machine_area(cell));
@@ -252,8 +312,7 @@ Pv general_catchment(const Pv& gauge_x, const Pv& gauge_y, const Pv& boundary_x,
       // Once a cell is empty the remaining gauges pass it over.
       QV_TRY(open, cell.truth());
       if (!open) continue;
-      const Pv xj = stations[j][0], yj = stations[j][1];
-      cell = clip_half_plane(cell, 2 * (xj - xi), 2 * (yj - yi), ((xj * xj + yj * yj) - xi * xi) - yi * yi);
+      cell = clip_bisector(cell, xi, yi, stations[j][0], stations[j][1]);
     }
     PV_LET(area, abs(polygon_area(cell)));
     cell_areas.push_back(std::move(area).value());
@@ -273,6 +332,18 @@ qv::PyResult thiessen_polygon_rainfall(Pv gx, Pv gy, Pv rain, Pv bx, Pv by) {
   PV_LET(boundary_y, numbers("boundary y", by, len(bx), no, no));
   PV_TRY(require(2 <= len(gauge_x), "give at least two gauges"));
   PV_TRY(require(3 <= len(boundary_x), "the catchment boundary needs at least three vertices"));
+  // Areas by coordinates cancel to the last digits of coordinates far from
+  // their origin: the first boundary vertex is taken as the origin.
+  PV_LET(x0, boundary_x[0]);
+  PV_LET(y0, boundary_y[0]);
+  QV_TRY(at_origin, and_(x0 == 0, [&] { return y0 == 0; }).truth());
+  if (!at_origin) {
+    gauge_x = collect(gauge_x, [&](const Pv& v) { return v - x0; });
+    gauge_y = collect(gauge_y, [&](const Pv& v) { return v - y0; });
+    boundary_x = collect(boundary_x, [&](const Pv& v) { return v - x0; });
+    boundary_y = collect(boundary_y, [&](const Pv& v) { return v - y0; });
+    for (const Pv* moved : {&gauge_x, &gauge_y, &boundary_x, &boundary_y}) PV_TRY(*moved);
+  }
   Pv A;
   std::vector<qv::PyValue> cell_areas;
   if (!float_catchment(gauge_x, gauge_y, boundary_x, boundary_y, A, cell_areas)) {

@@ -1,5 +1,6 @@
 // The length of a gradually varied flow profile in a rectangular channel.
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -77,13 +78,22 @@ Pv gradually_varied_flow_length(Pv Q, Pv b, Pv S0, Pv n, Pv y1, Pv y2) {
   PV_TRY(check_manning(S0, n));
   PV_TRY(require(1e-6 * max(y1, y2) < abs(y1 - y2), "the two depths must differ"));
   PV_LET(q, Q / b);
-  PV_LET(yc, pow((q * q) / G(), Pv(1.0) / 3.0));
+  PV_LET(q2, q * q);
+  // q * q underflows for a channel far wider than its discharge.
+  if (below_normal(q2)) return out_of_range();
+  PV_LET(yc, pow(q2 / G(), Pv(1.0) / 3.0));
   // No capacity check: bisect reports a discharge beyond the 10 km depth.
   PV_LET(yn, depth_root(minus_target(gvf_manning_q(b, S0, n), Q), 10000.0));
-  // q * q underflows for a channel far wider than its discharge.
   if (not_above_zero(yc) || not_above_zero(yn)) return out_of_range();
   PV_LET(lo, min(y1, y2));
   PV_LET(hi, max(y1, y2));
+  // The flow area or the wetted perimeter at the deeper section beyond the
+  // double range: the integrand has no value there. (A check, on doubles:
+  // the procedure's own steps are not counted twice.)
+  if (b.is(qv::PyValueKind::Float) && hi.is(qv::PyValueKind::Float)) {
+    const double width = b.value().as_float(), deepest = hi.value().as_float();
+    if (!std::isfinite(width * deepest) || !std::isfinite(width + 2 * deepest)) return out_of_range();
+  }
   const std::pair<Pv, const char*> sides[] = {{yn, "normal"}, {yc, "critical"}};
   for (const auto& side : sides) {
     const Pv& d = side.first;

@@ -53,6 +53,14 @@ template <class N>
 }
 // The Dict {"Q", "V", "A", "R"} of Manning's flow through area A, perimeter P.
 Pv mann_out(const Pv& A, const Pv& P, const Pv& S, const Pv& n);
+// Q^2 T and g A^3 of a trapezoid both scale as the cube of Q, b and z
+// taken together, and leave the double range for a channel far below or
+// above every engineering scale: the critical depth and its check take the
+// problem scaled by 2^-e with this e (0, touching nothing, for an ordinary
+// channel; a power of two scales exactly).
+int critical_scale_exponent(const Pv& Q, const Pv& b, const Pv& z);
+// v * 2^e for a Float (exactly, within the normal range), v itself otherwise.
+Pv scaled_by_power_of_two(const Pv& v, int e);
 // None, or the Value error of the first broken rule on slope and roughness.
 Pv check_manning(const Pv& S, const Pv& n);
 

@@ -31,8 +31,7 @@ Pv circular_channel_section(Pv D, Pv y) {
   PV_TRY(require_positive({{"D", D}, {"y", y}}));
   PV_TRY(require(y < D, "the depth must be below the diameter (a part-full section)"));
   QV_TRY(segment, unpack(circle_segment(D, y), 4));
-  // A depth below about 2.8e-17 D rounds the arc to nothing: A / P then
-  // divides by zero, which the finisher reports as no answer.
+  // A depth below about 2.8e-17 D rounds the arc to nothing: refused.
   PV_LET(out, section_out(segment[0], segment[1], segment[2]));
   PV_TRY(out.set("theta", clean(degrees(segment[3]))));
   return out;
@@ -77,6 +76,8 @@ Pv circle_segment(const Pv& D, const Pv& y) {
 }
 
 Pv section_out(const Pv& A, const Pv& P, const Pv& T) {
+  // An area below the double range: R and D would come out as zero.
+  if (not_above_zero(A)) return out_of_range();
   PV_LET(cA, clean(A));
   PV_LET(cP, clean(P));
   PV_LET(cR, clean(A / P));

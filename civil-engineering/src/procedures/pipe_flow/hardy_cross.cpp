@@ -169,6 +169,11 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
   }
   QV_TRY(same_count, (len(flows) == len(network->edges)).truth());
   if (!same_count) return Pv(1.0);
+  // The imbalance is a ratio of head losses: flows far outside every
+  // engineering scale, and the coefficients, are scaled by powers of two
+  // first, so that the head losses neither underflow nor overflow.
+  const Pv scaled_flows = times_power_of_two(flows, -far_magnitude_exponent(flows));
+  const Pv scaled_ks = times_power_of_two(network->ks, -magnitude_exponent(network->ks));
   double worst = 0.0;
   for (const std::vector<Unpacked>& items : network->loops) {
     double net_loss = 0.0;
@@ -176,7 +181,7 @@ Pv check_network(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, const P
     for (const Unpacked& es : items) {
       const auto pipe_loss = [&](auto type) -> typename decltype(type)::type {
         using N = typename decltype(type)::type;
-        return hw_signed_loss(N(network->ks[es[0]]), N(flows[es[0]]));
+        return hw_signed_loss(N(scaled_ks[es[0]]), N(scaled_flows[es[0]]));
       };
       PV_LET(h, network_fast_paths ? float_first(pipe_loss) : pipe_loss(std::type_identity<Pv>()));
       QV_TRY(loss, h.as_double());

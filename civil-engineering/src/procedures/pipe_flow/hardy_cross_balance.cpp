@@ -2,6 +2,7 @@
 // steps on all loops together.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -353,7 +354,20 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   QV_TRY(net, unpack(network, 4));
   const Pv& edges = net[0];
   const Pv& ks = net[1];
-  const Pv& ds = net[2];
+  // The balance is homogeneous in the pipe coefficients: it runs on them
+  // scaled by the power of two that brings the largest near 1 (exactly, so
+  // that the flows are those of the coefficients as given), lest the head
+  // losses of pipes far too short or too long underflow or overflow. The
+  // head losses reported take the coefficients as given.
+  const int k_exponent = magnitude_exponent(ks);
+  const Pv balance_ks = k_exponent == 0 ? ks : times_power_of_two(ks, -k_exponent);
+  // The flows scale with the demands (the head losses as their 1.852th
+  // power) and every tolerance is a multiple of the total demand: demands
+  // far outside every engineering scale, whose head losses would underflow
+  // or overflow, are balanced scaled by a power of two, and the flows
+  // scaled back.
+  const int e = far_magnitude_exponent(net[2]);
+  const Pv ds = e == 0 ? net[2] : times_power_of_two(net[2], -e);
   const Pv& N = net[3];
   PV_LET(search, find_loops(edges, N));
   const uint64_t reading_work = qv::work_counter_read() - work_before_reading;
@@ -403,13 +417,13 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
   int64_t it = 0;
   // The sweeps and the Newton finish on machine numbers when they can; the
   // general run below otherwise, from the same flows and work count.
-  if (!machine_balance(loop_pairs, ks, scale, sweeps, newton_steps, Q, it)) {
+  if (!machine_balance(loop_pairs, balance_ks, scale, sweeps, newton_steps, Q, it)) {
     for (int64_t sweep = 1; sweep <= sweeps; ++sweep) {
       it = sweep;
       Pv worst = 0.0;
       for (const std::vector<Unpacked>& items : loop_pairs) {
-        PV_LET(F, loop_head_loss(items, ks, Q));
-        PV_LET(G, loop_slope(items, ks, Q, scale));
+        PV_LET(F, loop_head_loss(items, balance_ks, Q));
+        PV_LET(G, loop_slope(items, balance_ks, Q, scale));
         PV_LET(dQ, (-F) / G);
         PV_TRY(correct(items, Q, dQ));
         PV_LET(w, max(worst, abs(dQ)));
@@ -425,7 +439,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         std::vector<Pv> minus_F;
         minus_F.reserve(loop_pairs.size());
         for (const std::vector<Unpacked>& items : loop_pairs) {
-          PV_LET(F, loop_head_loss(items, ks, Q));
+          PV_LET(F, loop_head_loss(items, balance_ks, Q));
           minus_F.push_back(-F);
         }
         std::vector<Pv> rows;
@@ -434,7 +448,7 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
           std::vector<Pv> row;
           row.reserve(loop_list.size());
           for (const Pv& b : loop_list) {
-            PV_LET(entry, newton_entry(a_items, b, ks, Q));
+            PV_LET(entry, newton_entry(a_items, b, balance_ks, Q));
             row.push_back(std::move(entry));
           }
           PV_LET(row_list, list_of(std::move(row)));
@@ -454,6 +468,11 @@ Pv hardy_cross_balance(const Pv& pipes, const Pv& L, const Pv& D, const Pv& C, c
         if (done) break;
       }
     }
+  }
+
+  if (e != 0) {
+    Q = times_power_of_two(Q, e);
+    scale = Pv(std::ldexp(scale.value().as_float(), e));
   }
 
   // The loops are not needed here any more: the check of the same request

@@ -157,6 +157,11 @@ Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
   PV_TRY(require(2 <= n, "give at least two pipes"));
   std::vector<qv::PyValue> ks;
   PV_TRY(pipe_coefficients(L, D, C, Pv::none(), n, ks));
+  // A coefficient beyond the double range at either end takes its pipe's
+  // flow, or all the others', to zero.
+  for (const qv::PyValue& k : ks) {
+    if (k.is(qv::PyValueKind::Float) && (below_normal(Pv(k)) || !std::isfinite(k.as_float()))) return out_of_range();
+  }
   Pv hf;
   std::vector<qv::PyValue> flows;
   if (!float_parallel_flows(Q, ks, hf, flows)) {
@@ -175,6 +180,9 @@ Pv parallel_pipes_hazen_williams(Pv Q, Pv L, Pv D, Pv C) {
       flows.push_back(std::move(q).value());
     }
   }
+  // A head loss below the normal range (a tiny Q, or a pipe so short that
+  // its k underflowed) leaves the flows no digits: they no longer add up to Q.
+  if (below_normal(hf)) return out_of_range();
   PV_LET(hf_out, clean(hf));
   // clean() of the List of flows, without the List: item by item.
   for (qv::PyValue& q : flows) {

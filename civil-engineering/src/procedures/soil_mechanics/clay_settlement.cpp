@@ -26,6 +26,8 @@ constexpr double GAUSS_NODES[10][2] = {
 double spread_term(double x, double ds) {
   if (x == 0.0) return 0.0;
   const double ratio = ds / x;
+  // A ratio that underflowed: x ln(1 + ds/x) is ds to the last digit.
+  if (ratio < DBL_MIN) return ds;
   return std::isfinite(ratio) ? x * std::log1p(ratio) : x * (std::log(ds) - std::log(x));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -163,26 +164,49 @@ Pv traverse_bowditch_adjustment(Pv az, Pv d, Pv E0, Pv N0) {
   PV_LET(P, sum(lengths));
   PV_LET(lin, hypot(eE, eN));
   // The corrections use the raw misclosures, not the chopped outputs.
-  std::vector<qv::PyValue> E, N;
   QV_TRY(last_leg, (n - 1).as_int());
-  E.reserve(static_cast<std::size_t>(last_leg) + 1);
-  N.reserve(static_cast<std::size_t>(last_leg) + 1);
-  E.push_back(E0.value());
-  N.push_back(N0.value());
-  if (!float_stations(dep, lat, legs, eE, eN, P, static_cast<std::size_t>(last_leg), E, N)) {
+  // A misclosure times a leg below the normal range (legs far below every
+  // scale) leaves the corrections no digits. (A check, on doubles.)
+  for (const Pv* e : {&eE, &eN}) {
+    if (!e->is(qv::PyValueKind::Float) || e->value().as_float() == 0.0) continue;
+    for (const Pv& leg : legs) {
+      if (leg.is(qv::PyValueKind::Float) &&
+          std::fabs(e->value().as_float() * leg.value().as_float()) < std::numeric_limits<double>::min()) {
+        return out_of_range();
+      }
+    }
+  }
+  const auto stations = [&](const Pv& E0, const Pv& N0, std::vector<qv::PyValue>& E,
+                            std::vector<qv::PyValue>& N) -> Pv {
+    E.reserve(static_cast<std::size_t>(last_leg) + 1);
+    N.reserve(static_cast<std::size_t>(last_leg) + 1);
+    E.push_back(E0.value());
+    N.push_back(N0.value());
+    if (float_stations(dep, lat, legs, eE, eN, P, static_cast<std::size_t>(last_leg), E, N)) return Pv::none();
     for (std::size_t i = 0; i < static_cast<std::size_t>(last_leg); ++i) {
       PV_LET(e, (Pv(E.back()) + dep[i]) - ((eE * legs[i]) / P));
       E.push_back(std::move(e).value());
       PV_LET(north, (Pv(N.back()) + lat[i]) - ((eN * legs[i]) / P));
       N.push_back(std::move(north).value());
     }
-  }
-  std::optional<Pv> float_area = float_station_area(E, N);
+    return Pv::none();
+  };
+  std::vector<qv::PyValue> E, N;
+  PV_TRY(stations(E0, N0, E, N));
+  // The area by coordinates from the first station, not from the origin of
+  // E0 and N0: far from the traverse the products of the coordinates would
+  // cancel to the last digits of E0 and N0 (the area is the same).
+  QV_TRY(at_origin, and_(E0 == 0, [&] { return N0 == 0; }).truth());
+  std::vector<qv::PyValue> local_E, local_N;
+  if (!at_origin) PV_TRY(stations(Pv(0.0), Pv(0.0), local_E, local_N));
+  const std::vector<qv::PyValue>& area_E = at_origin ? E : local_E;
+  const std::vector<qv::PyValue>& area_N = at_origin ? N : local_N;
+  std::optional<Pv> float_area = float_station_area(area_E, area_N);
   if (!float_area) {
     std::vector<qv::PyValue> points;
-    points.reserve(E.size());
-    for (std::size_t k = 0; k < E.size(); ++k) {
-      PV_LET(point, tuple({E[k], N[k]}));
+    points.reserve(area_E.size());
+    for (std::size_t k = 0; k < area_E.size(); ++k) {
+      PV_LET(point, tuple({area_E[k], area_N[k]}));
       points.push_back(std::move(point).value());
     }
     float_area = abs(polygon_area(list(std::move(points))));

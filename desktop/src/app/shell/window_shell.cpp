@@ -14,7 +14,9 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "qv/base/sanitizer.hpp"
+
+#if defined(QV_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #include <link.h>
 
@@ -55,7 +57,7 @@ class OnExit {
   F f_;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
 // The OpenGL driver is unloaded when GLFW closes the display, before the leak
 // check at exit; its own leaks would then come from an unknown module that no
 // suppression can name. Pinning every loaded library keeps them attributable.
@@ -153,13 +155,18 @@ class FrameImage {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(glfwGetProcAddress(name));
       return function != nullptr;
     };
-    usable_ = load(gen_framebuffers_, "glGenFramebuffers") & load(delete_framebuffers_, "glDeleteFramebuffers") &
-              load(bind_framebuffer_, "glBindFramebuffer") & load(gen_renderbuffers_, "glGenRenderbuffers") &
-              load(delete_renderbuffers_, "glDeleteRenderbuffers") & load(bind_renderbuffer_, "glBindRenderbuffer") &
-              load(renderbuffer_storage_, "glRenderbufferStorage") &
-              load(framebuffer_renderbuffer_, "glFramebufferRenderbuffer") &
-              load(check_framebuffer_status_, "glCheckFramebufferStatus") &
-              load(blit_framebuffer_, "glBlitFramebuffer");
+    // Every one is loaded, in order, whichever fails.
+    const bool loaded[] = {load(gen_framebuffers_, "glGenFramebuffers"),
+                           load(delete_framebuffers_, "glDeleteFramebuffers"),
+                           load(bind_framebuffer_, "glBindFramebuffer"),
+                           load(gen_renderbuffers_, "glGenRenderbuffers"),
+                           load(delete_renderbuffers_, "glDeleteRenderbuffers"),
+                           load(bind_renderbuffer_, "glBindRenderbuffer"),
+                           load(renderbuffer_storage_, "glRenderbufferStorage"),
+                           load(framebuffer_renderbuffer_, "glFramebufferRenderbuffer"),
+                           load(check_framebuffer_status_, "glCheckFramebufferStatus"),
+                           load(blit_framebuffer_, "glBlitFramebuffer")};
+    usable_ = std::all_of(std::begin(loaded), std::end(loaded), [](bool ok) { return ok; });
   }
   FrameImage(const FrameImage&) = delete;
   FrameImage& operator=(const FrameImage&) = delete;
@@ -383,7 +390,7 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
     return "the OpenGL functions could not be loaded";
   OnExit shutdown_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
   pin_loaded_libraries();
 #endif
 

@@ -38,7 +38,7 @@ void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.outcome = std::move(message.outcome);
   page.figures.clear();
   page.figures = upload_figure_texture(app.host->textures(), std::move(message.figures));
-  page.figures_dark = message.dark;
+  page.figures_dark = message.stamp.dark;
   page.figures_mark = ++app.next_figures_mark;
   page.reveal_outcome = std::exchange(page.reveal_next_outcome, false);
 }
@@ -51,17 +51,15 @@ bool take_results(DesktopApp& app) {
     CapabilityPage* page = app.capability_page();
     if (page == nullptr) continue;
     if (auto* computed = std::get_if<Computed>(&*message)) {
-      if (computed->generation != app.generation || computed->page_serial != page->serial) continue;
+      if (!app.is_current(computed->stamp, *page)) continue;
       apply(*page, std::move(*computed), app);
       applied = true;
     } else {
       auto& refigured = std::get<Refigured>(*message);
-      if (refigured.generation != app.generation || refigured.page_serial != page->serial ||
-          refigured.figures_mark != page->figures_mark)
-        continue;
+      if (!app.is_current(refigured.stamp, *page) || refigured.figures_mark != page->figures_mark) continue;
       page->figures.clear();
       page->figures = upload_figure_texture(app.host->textures(), std::move(refigured.figures));
-      page->figures_dark = refigured.dark;
+      page->figures_dark = refigured.stamp.dark;
       applied = true;
     }
   }
@@ -84,7 +82,9 @@ bool app_update(DesktopApp& app) {
   const bool had_focus = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
   const int enter = ImGui::GetKeyIndex(ImGuiKey_Enter);
   const int pad_enter = ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter);
-  const bool ctrl_enter = consume_ctrl_press(enter) | consume_ctrl_press(pad_enter);
+  // Both presses are consumed.
+  const bool ctrl_enter_main = consume_ctrl_press(enter);
+  const bool ctrl_enter = consume_ctrl_press(pad_enter) || ctrl_enter_main;
   if (ctrl_enter) {
     compute_in_view(app);
   } else if (app.capability_page() && !had_focus && ui::enter_pressed()) {

@@ -20,19 +20,23 @@
 
 namespace desktop {
 
-struct Computed {
-  ComputeOutcome outcome;
-  std::vector<RenderedFigure> figures;
+// What a job and its result belong to: the computation (the application's
+// generation) of the page (its serial), and the theme of its figures.
+struct JobStamp {
   std::uint64_t generation = 0;
   bool dark = false;
   std::uint64_t page_serial = 0;
 };
 
+struct Computed {
+  ComputeOutcome outcome;
+  std::vector<RenderedFigure> figures;
+  JobStamp stamp;
+};
+
 struct Refigured {
   std::vector<RenderedFigure> figures;
-  std::uint64_t generation = 0;
-  bool dark = false;
-  std::uint64_t page_serial = 0;
+  JobStamp stamp;
   std::uint64_t figures_mark = 0;  // which applied result the figures came from
 };
 
@@ -158,6 +162,12 @@ struct DesktopApp {
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   CapabilityPage* capability_page();
+  // A job for the page's current computation, in the current theme.
+  JobStamp stamp_for(const CapabilityPage& page) const { return {generation, dark, page.serial}; }
+  // Whether a result still belongs to the page's current computation.
+  bool is_current(const JobStamp& stamp, const CapabilityPage& page) const {
+    return stamp.generation == generation && stamp.page_serial == page.serial;
+  }
 };
 
 }  // namespace desktop

@@ -1,7 +1,5 @@
 #include "jobs.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -11,25 +9,26 @@
 
 #include "civil/model_instance.hpp"
 #include "civil/question_index.hpp"
+#include "qv/base/thread.hpp"
 #include "theme.hpp"
 
 namespace desktop {
 
 namespace {
 
-constexpr std::size_t JOB_STACK_BYTES = 67'108'864;
-
 // The job threads not yet joined. A job may start another as it ends (the
 // compute launcher's waiting job), so any thread may add one. It outlives
 // the statics: a thread past the exit's bound still marks its end here.
 struct JobThreads {
   struct Entry {
-    pthread_t thread;
+    std::uint64_t id;
+    qv::StackThread thread;
     bool ended = false;
   };
   std::mutex mutex;
   std::condition_variable ended_one;
   std::vector<Entry> entries;
+  std::uint64_t next_id = 0;
   bool closed = false;
 };
 
@@ -41,31 +40,31 @@ JobThreads& job_threads() {
 // Joins the threads that have marked their end: all that is left of them
 // is their exit.
 void join_ended(std::vector<JobThreads::Entry>& entries) {
-  for (const JobThreads::Entry& entry : entries) {
-    if (entry.ended) pthread_join(entry.thread, nullptr);
+  for (JobThreads::Entry& entry : entries) {
+    if (entry.ended) entry.thread.join();
   }
   std::erase_if(entries, [](const JobThreads::Entry& entry) { return entry.ended; });
 }
 
-void* thread_entry(void* raw) {
-  {
-    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
-    // An escaping exception ends this worker only; the interface goes on.
-    try {
-      (*body)();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
-    } catch (...) {
-      std::fputs("quelta: a background job failed\n", stderr);
-    }
+// Runs the body and lets it go, its captures with it.
+void run_job(std::function<void()> body) {
+  // An escaping exception ends this worker only; the interface goes on.
+  try {
+    body();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quelta: a background job failed: %s\n", error.what());
+  } catch (...) {
+    std::fputs("quelta: a background job failed\n", stderr);
   }
+}
+
+void mark_ended(std::uint64_t id) {
   JobThreads& jobs = job_threads();
   std::lock_guard lock(jobs.mutex);
   for (JobThreads::Entry& entry : jobs.entries) {
-    if (pthread_equal(entry.thread, pthread_self())) entry.ended = true;
+    if (entry.id == id) entry.ended = true;
   }
   jobs.ended_one.notify_all();
-  return nullptr;
 }
 
 }  // namespace
@@ -76,18 +75,14 @@ bool spawn_job_thread(std::function<void()> body) {
   std::lock_guard lock(jobs.mutex);
   if (jobs.closed) return false;
   join_ended(jobs.entries);
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, JOB_STACK_BYTES);
-  auto* owned = new std::function<void()>(std::move(body));
-  pthread_t thread;
-  const int status = pthread_create(&thread, &attributes, thread_entry, owned);
-  pthread_attr_destroy(&attributes);
-  if (status != 0) {
-    delete owned;
-    return false;
-  }
-  jobs.entries.push_back({thread});
+  const std::uint64_t id = jobs.next_id++;
+  std::optional<qv::StackThread> thread =
+      qv::start_thread(qv::WORKER_STACK_BYTES, [id, body = std::move(body)]() mutable {
+        run_job(std::exchange(body, nullptr));
+        mark_ended(id);
+      });
+  if (!thread) return false;
+  jobs.entries.push_back({id, std::move(*thread)});
   return true;
 }
 
@@ -101,7 +96,7 @@ bool end_job_threads(std::chrono::milliseconds bound) {
   });
   join_ended(jobs.entries);
   // Past the bound the exit goes on without them.
-  for (const JobThreads::Entry& entry : jobs.entries) pthread_detach(entry.thread);
+  for (JobThreads::Entry& entry : jobs.entries) entry.thread.detach();
   jobs.entries.clear();
   return all_ended;
 }
@@ -111,24 +106,24 @@ void start_compute(DesktopApp& app) {
   if (page == nullptr) return;
   ++app.generation;
   page->busy = true;
-  ComputeJob job{app.channel, page->form, page->model, app.host, app.generation, app.dark, page->serial};
+  ComputeJob job{app.channel, page->form, page->model, app.host, app.stamp_for(*page)};
   app.launcher->launch([job = std::move(job)]() mutable { run_compute_job(std::move(job)); });
 }
 
 void run_compute_job(ComputeJob job) {
   auto [outcome, request] = compute_outcome(*job.model, job.form);
   std::vector<RenderedFigure> figures;
-  if (outcome.answered) figures = compute_figures(job.model->model, request, job.dark, 2.0f);
-  job.sender->send(Computed{std::move(outcome), std::move(figures), job.generation, job.dark, job.page_serial});
+  if (outcome.answered) figures = compute_figures(job.model->model, request, job.stamp.dark, 2.0f);
+  job.sender->send(Computed{std::move(outcome), std::move(figures), job.stamp});
   job.context->repaint();
 }
 
 void rerender_figures_job(RerenderJob job) {
   for (RenderedFigure& figure : job.figures) {
-    std::optional<FigureImage> image = render_svg_figure(figure.svg, job.dark, 2.0f);
+    std::optional<FigureImage> image = render_svg_figure(figure.svg, job.stamp.dark, 2.0f);
     figure.image = image ? std::make_shared<const FigureImage>(std::move(*image)) : nullptr;
   }
-  job.sender->send(Refigured{std::move(job.figures), job.generation, job.dark, job.page_serial, job.figures_mark});
+  job.sender->send(Refigured{std::move(job.figures), job.stamp, job.figures_mark});
   job.context->repaint();
 }
 
@@ -137,7 +132,7 @@ void switch_theme(DesktopApp& app) {
   apply_theme(app.dark);
   CapabilityPage* page = app.capability_page();
   if (page == nullptr || page->figures.empty() || page->figures_dark == app.dark) return;
-  RerenderJob job{app.channel, {}, app.host, app.generation, app.dark, page->serial, page->figures_mark};
+  RerenderJob job{app.channel, {}, app.host, app.stamp_for(*page), page->figures_mark};
   for (const FigureView& view : page->figures) job.figures.push_back(view.figure);
   app.host->spawn([job = std::move(job)]() mutable { rerender_figures_job(std::move(job)); });
 }

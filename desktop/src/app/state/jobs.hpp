@@ -15,18 +15,14 @@ struct ComputeJob {
   CapabilityForm form;
   const ModelEntry* model = nullptr;
   std::shared_ptr<AppHost> context;
-  std::uint64_t generation = 0;
-  bool dark = false;
-  std::uint64_t page_serial = 0;
+  JobStamp stamp;
 };
 
 struct RerenderJob {
   std::shared_ptr<ResultChannel> sender;
   std::vector<RenderedFigure> figures;
   std::shared_ptr<AppHost> context;
-  std::uint64_t generation = 0;
-  bool dark = false;
-  std::uint64_t page_serial = 0;
+  JobStamp stamp;
   std::uint64_t figures_mark = 0;
 };
 

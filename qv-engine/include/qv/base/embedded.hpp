@@ -7,8 +7,10 @@
 // Files embedded with qv_embed_file(<target> <symbol> <file>) (see
 // cmake/QvEmbed.cmake). QV_EMBEDDED(symbol) gives the bytes as a
 // std::span<const unsigned char> and QV_EMBEDDED_TEXT(symbol) as a
-// std::string_view; both work in any scope, with no declaration needed.
-// The symbol must be embedded into the program that uses it.
+// std::string_view; both work in any scope but an unnamed namespace (whose
+// internal linkage the symbol's declaration would take), with no
+// declaration needed. The symbol must be embedded into the program that
+// uses it.
 #define QV_EMBEDDED(symbol)                                                               \
   ([]() -> std::span<const unsigned char> {                                               \
     extern const unsigned char symbol[] __asm__(#symbol);                                  \

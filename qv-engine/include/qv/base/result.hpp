@@ -54,7 +54,7 @@ class [[nodiscard]] Result {
     if (ok_ && other.ok_) {
       value_ = other.value_;
     } else if (!ok_ && !other.ok_) {
-      error_ = other.error_;
+      assign_error(other.error_);
     } else {
       // Copied first: a copy that throws leaves this one as it was.
       Result copy(other);
@@ -70,12 +70,12 @@ class [[nodiscard]] Result {
     if (ok_ && other.ok_) {
       value_ = std::move(other.value_);
     } else if (!ok_ && !other.ok_) {
-      error_ = std::move(other.error_);
+      assign_error(std::move(other.error_));
     } else {
       destroy();
       ok_ = other.ok_;
       if (ok_) new (&value_) T(std::move(other.value_));
-      else new (&error_) E(std::move(other.error_));
+      else move_error(std::move(other.error_));
     }
     return *this;
   }
@@ -118,9 +118,13 @@ class [[nodiscard]] Result {
 
  private:
   // Errors are the cold side; out of line, they also keep g++'s
-  // maybe-uninitialized analysis off the union's inactive member.
+  // maybe-uninitialized analysis off the union's inactive member (inlined,
+  // an assignment from a Result just made with a value read its error side
+  // on a path the tags rule out).
   [[gnu::noinline]] void copy_error(const E& e) { new (&error_) E(e); }
   [[gnu::noinline]] void move_error(E&& e) { new (&error_) E(std::move(e)); }
+  [[gnu::noinline]] void assign_error(const E& e) { error_ = e; }
+  [[gnu::noinline]] void assign_error(E&& e) { error_ = std::move(e); }
 
   [[gnu::noinline]] void destroy_error() { error_.~E(); }
   [[gnu::always_inline]] void destroy() {

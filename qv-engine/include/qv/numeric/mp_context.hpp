@@ -17,6 +17,7 @@ inline constexpr uint64_t MAX_WORKING_PRECISION = uint64_t{1} << 24;
 
 // The calling thread's precision; 53 on a thread that never set one.
 uint64_t working_precision();
+inline bool precision_above_double() { return working_precision() > DEFAULT_WORKING_PRECISION; }
 
 // Stores bits as the thread's precision (used to restore a scope). A value
 // above MAX_WORKING_PRECISION is stored as that maximum.

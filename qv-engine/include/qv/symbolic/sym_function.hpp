@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/numeric/differentiable.hpp"
 #include "qv/numeric/mp_context.hpp"
 #include "qv/runtime/py_value.hpp"
 #include "qv/symbolic/expr.hpp"
@@ -19,13 +20,17 @@
 namespace qv {
 
 // The payload of a Function value made by expr_to_function; never changed
-// after it is made.
-class ExprClosure final : public PyFunction {
+// after it is made. Its derivatives and series come from its expression
+// while the calling thread's registry holds it (see function_expr_lookup).
+class ExprClosure final : public DifferentiableFunction {
  public:
   ExprClosure(std::vector<std::string> names, Expr e, uint64_t precision)
       : parameters(std::move(names)), expression(std::move(e)), leaf_precision(precision) {}
 
   PyResult call(std::span<const PyValue> args) const override;
+  std::optional<PyResult> derivative_at(std::span<const PyValue> arguments, const std::vector<double>& point,
+                                        const std::vector<uint64_t>& orders) const override;
+  std::optional<PyResult> taylor_at(double x, uint64_t n) const override;
 
   std::vector<std::string> parameters;
   Expr expression;

@@ -2,13 +2,11 @@
 
 // Truncated power series (jets) of expressions in doubles, and the
 // derivatives at a point built on them: value, directional and mixed partial
-// derivatives, and Ridders' extrapolation for callables without an
-// expression.
+// derivatives.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,15 +62,5 @@ Result<double, PyError> directional_derivative(const Expr& e, const std::vector<
                                                const std::vector<double>& direction, uint64_t order);
 // Every list of k whole numbers with sum total, in lexicographic order.
 std::vector<std::vector<uint64_t>> enumerate_compositions(std::size_t k, uint64_t total);
-
-// The first derivative at x by Ridders' extrapolation of central differences.
-// The callable form gets each point; its errors come back unchanged.
-Result<double, PyError> ridders_derivative(const std::function<Result<double, PyError>(double)>& f, double x);
-// f is called with one Float and its result read with py_to_float.
-Result<double, PyError> ridders_derivative(const PyValue& f, double x);
-
-// The order list of a derivative: each item through py_to_float, truncated
-// to a whole number (negative and NaN give 0); the first error is returned.
-Result<std::vector<uint64_t>, PyError> collect_derivative_orders(std::span<const PyValue> items);
 
 }  // namespace qv
