@@ -69,4 +69,13 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
   }
 }
 
+// A list entry too large for a double is refused as it was written.
+TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
+  const qv::Json answer = civil::ask(
+      "Standard Proctor results — water content (%): 9, 11, 1e999, 15, 17; dry density (Mg/m³): 1.76, 1.85, 1.89, "
+      "1.86, 1.79. Find the optimum moisture content and maximum dry density.");
+  EXPECT_EQ(answer.find("outcome")->as_string(), "INVALID_INPUT");
+  EXPECT_EQ(answer.find("message")->as_string(), "w: 1e999 is not a finite number.");
+}
+
 }  // namespace

@@ -21,7 +21,9 @@ bool fits(const InputSpec& input, const Json& value) {
   return (input.type == "edges" || input.type == "matrix") && depth == 2;
 }
 
-Json json_of(double x) { return std::isfinite(x) ? Json::number(float_repr(x)) : Json(); }
+// A list entry as the solver takes it: one too large for a double keeps the
+// text it was written as, so the refusal names "1e999" rather than None.
+Json json_of(const Token& t, double x) { return std::isfinite(x) ? Json::number(float_repr(x)) : Json::number(t.text); }
 
 struct Run {
   std::vector<std::size_t> items;
@@ -36,7 +38,7 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   const std::size_t n = tokens.size();
   Run run;
   std::vector<std::optional<UnitReading>> units;
-  std::string separator;
+  char separator = 0;  // ',', ';' or ' ' once the list has one
   std::size_t last = j;
   while (true) {
     run.items.push_back(last);
@@ -47,20 +49,20 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     bool after_and = false;
     // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
     if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
-        (separator.empty() || separator == tokens[k].text)) {
-      separator = tokens[k].text;
+        (separator == 0 || separator == tokens[k].text[0])) {
+      separator = tokens[k].text[0];
       ++k;
       stepped = true;
     }
     // "obs 12.1 18.4 25.0": numbers with blanks alone between them, one
     // kind of list as commas make another; a unit ends such a list.
     if (!stepped && k < n && k == last + 1 && tokens[k].kind == TokenKind::Number && tokens[k].after_space &&
-        (separator.empty() || separator == " ")) {
-      separator = " ";
+        (separator == 0 || separator == ' ')) {
+      separator = ' ';
       stepped = true;
     }
     // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
-    if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ";") {
+    if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ';') {
       ++k;
       stepped = true;
       after_and = true;
@@ -215,7 +217,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       if (run.items.size() >= 2) {
         Json value = Json::array();
         for (std::size_t k : run.items) {
-          value.push_back(json_of(tokens[k].number));
+          value.push_back(json_of(tokens[k], tokens[k].number));
           state.claimed[k] = true;
         }
         const std::size_t next = run.items.back() + 1 + run.tail;
@@ -252,7 +254,7 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
   for (std::size_t k : list.items) {
     const std::optional<double> v = in_meaning_unit(*own, tokens[k].number, unit.unit_text, unit.parsed);
     if (!v) return std::nullopt;
-    value.push_back(json_of(*v));
+    value.push_back(json_of(tokens[k], *v));
   }
   return value;
 }
