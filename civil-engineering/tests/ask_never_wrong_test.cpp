@@ -59,6 +59,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"A 4 m clay layer, drained top and bottom, mv = 0.0005 m^2/kN; the effective stress increases from 100 kPa to "
        "160 kPa. Settlement?",
        "NEEDS_INPUT", "thick_clay_layer_settlement", R"({"H":"4 m","s_top":"100 kPa"})"},
+      // An American spelling names the choice its British one does.
+      {"A 4 m by 6 m rectangular area carries 120 kPa. Find the vertical stress increase 3 m directly below the "
+       "center of the loaded area.",
+       "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
   };
   for (const Case& c : cases) {
     const qv::Json answer = civil::ask(c.question);

@@ -1,6 +1,9 @@
 #include "qv/question/tokens.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -239,7 +242,32 @@ WordForm word_form(std::string_view lower) {
   return form;
 }
 
+// The British spelling of a word written the American way ("center",
+// "center-line", "liters"), piece by piece of a hyphened word, so that both
+// name the same thing. "meter" stays: it is also the instrument.
+std::string british_spelling(std::string_view lower) {
+  constexpr std::pair<std::string_view, std::string_view> STEMS[] = {
+      {"center", "centre"}, {"liter", "litre"}, {"fiber", "fibre"}, {"theater", "theatre"}};
+  constexpr std::string_view ENDINGS[] = {"", "s", "line", "lines", "ed"};
+  std::string out;
+  while (true) {
+    const std::size_t dash = lower.find('-');
+    const std::string_view piece = lower.substr(0, dash);
+    std::string spelt(piece);
+    for (const auto& [us, british] : STEMS) {
+      const std::string_view rest = piece.starts_with(us) ? piece.substr(us.size()) : "-";
+      if (std::find(std::begin(ENDINGS), std::end(ENDINGS), rest) == std::end(ENDINGS)) continue;
+      spelt = std::string(british) + std::string(rest == "ed" ? "d" : rest);
+    }
+    out += spelt;
+    if (dash == std::string_view::npos) return out;
+    out += '-';
+    lower.remove_prefix(dash + 1);
+  }
+}
+
 void add_word_forms(Token& token) {
+  if (token.lower.find("er") != std::string::npos) token.lower = british_spelling(token.lower);
   token.word = word_form(token.lower);
   for (std::string_view part : hyphen_parts(token.lower)) token.pieces.push_back(word_form(part));
 }
