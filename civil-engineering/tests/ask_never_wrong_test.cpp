@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "civil/ask.hpp"
@@ -15,6 +16,16 @@ struct Case {
   const char* capability;
   const char* inputs;  // exactly what the form gets
 };
+
+void expect_answers(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const qv::Json answer = civil::ask(c.question);
+    const std::string text = qv::json_write(answer);
+    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
+    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+  }
+}
 
 TEST(AskNeverWrong, OnceWrongQuestions) {
   const Case cases[] = {
@@ -64,13 +75,26 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "center of the loaded area.",
        "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
   };
-  for (const Case& c : cases) {
-    const qv::Json answer = civil::ask(c.question);
-    const std::string text = qv::json_write(answer);
-    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
-    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
-  }
+  expect_answers(cases);
+}
+
+// Numbers of the story around a question, as written in the field: times,
+// dates, counts and references state no value; a ratio stays a ratio.
+TEST(AskNeverWrong, NumbersOfTheStory) {
+  const Case cases[] = {
+      {"Broad-crested weir 4 m wide, head 0.3 m read at 07:45 this morning, Cd 0.9. Discharge?", "SOLVED",
+       "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+      {"(sent 16:40) rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth: Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+      {"Manning discharge of a rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, bed laid at 1:50", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","S":0.02,"n":0.015})"},
+      {"note 03/2024 - circular load 150 kPa, radius 3 m, stress increase 4 m below the centre?", "SOLVED",
+       "stress_below_circular_load", R"({"q":"150 kPa","a":"3 m","z":"4 m"})"},
+      {"Triaxial tests 4 to 6 March: confining pressures 100, 200 and 300 kPa, major principal stresses at failure "
+       "320, 560 and 795 kPa. c and phi?",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[100.0,200.0,300.0],"s1":[320.0,560.0,795.0]})"},
+  };
+  expect_answers(cases);
 }
 
 // A list entry too large for a double is refused as it was written.

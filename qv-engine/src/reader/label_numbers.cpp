@@ -164,6 +164,12 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   const bool month_before = at > 0 && month(tokens[at - 1]);
   const bool month_after = at + 1 < tokens.size() && month(tokens[at + 1]);
   if ((day || year_like(t)) && (month_before || month_after)) return true;
+  // "4 to 6 March", "4-6 March": the first day of a span of days.
+  const std::size_t n = tokens.size();
+  if (day && at + 3 < n && (tokens[at + 1].lower == "to" || tokens[at + 1].text == "-" || tokens[at + 1].text == "\u2013") &&
+      plain_whole(tokens[at + 2]) && tokens[at + 2].number >= 1.0 && tokens[at + 2].number <= 31.0 && month(tokens[at + 3])) {
+    return true;
+  }
   if (!year_like(t) || !bare(tokens, at)) return false;
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
   // nor "S = 1:2000 n ...".
@@ -173,12 +179,80 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   return tokens[at - 1].lower == "the" || (noun_after && is_stop_word(tokens[at - 1].word.normal));
 }
 
+bool digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "07", "05": a part of a time or date written with a zero in front, as no
+// ratio or fraction is.
+bool zero_first(std::string_view text) { return text.size() == 2 && text.front() == '0'; }
+
+// "Thursday", "Tues", "Thursday's".
+bool day_name(const Token& t) {
+  constexpr std::string_view DAYS[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
+                                       "mon",    "tue",     "tues",      "wed",      "thu",    "thur",     "thurs",
+                                       "fri",    "sat",     "sun"};
+  std::string_view w = t.lower;
+  if (w.ends_with("'s")) w.remove_suffix(2);
+  return t.kind == TokenKind::Word && std::find(std::begin(DAYS), std::end(DAYS), w) != std::end(DAYS);
+}
+
+// A word that tells when something happened, right before a time: "at
+// 16:40", "sent 16:40", "Thursday's 9:00", "chat 10:12".
+bool when_word(const Token& t) {
+  constexpr std::string_view WHEN[] = {"at",      "by",      "from",     "until",  "till",     "before",  "after",
+                                       "around",  "about",   "since",    "sent",   "started",  "began",   "stopped",
+                                       "ended",   "finished", "received", "logged", "posted",  "chat",    "call",
+                                       "email",   "message", "meeting",  "today",  "yesterday", "tomorrow"};
+  return day_name(t) || (t.kind == TokenKind::Word && std::find(std::begin(WHEN), std::end(WHEN), t.lower) != std::end(WHEN));
+}
+
+// "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit
+// minutes, from the hour at `at`. A side slope or scale ("2:1", "1:50") is
+// no time: it has no zero in front, and beside a word of time one of its
+// sides is 1.
+bool clock_time(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at + 2 >= n || tokens[at + 1].text != ":" || !glued(tokens[at + 1]) || !glued(tokens[at + 2])) return false;
+  const Token& hour = tokens[at];
+  const Token& minutes = tokens[at + 2];
+  if (!plain_whole(hour) || hour.text.size() > 2 || hour.number > 23.0) return false;
+  if (!plain_whole(minutes) || minutes.text.size() != 2 || minutes.number > 59.0) return false;
+  if (zero_first(hour.text) || zero_first(minutes.text)) return true;
+  if (at + 3 < n) {
+    const std::string& after = tokens[at + 3].lower;
+    if (after == "am" || after == "pm" || after == "hrs") return true;
+  }
+  return at > 0 && when_word(tokens[at - 1]) && hour.number != 1.0;
+}
+
+// "17/03", "03/2024": a day and month, or a month and year, written with a
+// slash and a zero in front, as no fraction or slope is ("2/3", "1/400").
+bool slash_date(const Token& t) {
+  const std::size_t slash = t.text.find('/');
+  if (std::isfinite(t.number) || slash == std::string::npos) return false;
+  const std::string_view a = std::string_view(t.text).substr(0, slash);
+  const std::string_view b = std::string_view(t.text).substr(slash + 1);
+  if (!digits(a) || !digits(b) || a.size() > 2) return false;
+  const double first = std::stod(std::string(a));
+  const double second = std::stod(std::string(b));
+  if (b.size() == 4) return zero_first(a) && first >= 1.0 && first <= 12.0 && second >= 1800.0 && second <= 2100.0;
+  const bool day_month = first >= 1.0 && first <= 31.0 && second >= 1.0 && second <= 12.0;
+  const bool month_day = first >= 1.0 && first <= 12.0 && second >= 1.0 && second <= 31.0;
+  return b.size() <= 2 && (zero_first(a) || zero_first(b)) && (day_month || month_day);
+}
+
 // "Dam 3", "pump station 4", "Route 66", "MH 22": a whole number right after
 // a noun that only labels, as the model's words list them, or after a
 // capitalised word that names nothing of the model (no symbol, no word of
 // any capability).
 bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
-  if (at == 0 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
+  const std::string& text_at = tokens[at].text;
+  const std::size_t slash = text_at.find('/');
+  // "contract 2023/41": a reference written with a slash.
+  const bool slashed = slash != std::string::npos && digits(std::string_view(text_at).substr(0, slash)) &&
+                       digits(std::string_view(text_at).substr(slash + 1));
+  if (at == 0 || !(plain_whole(tokens[at]) || slashed) || !bare(tokens, at)) return false;
   const Token& noun = tokens[at - 1];
   if (noun.kind != TokenKind::Word || noun.unit) return false;
   if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
@@ -221,7 +295,12 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     if (tokens[at].kind != TokenKind::Number || (at > 0 && (tokens[at - 1].text == "^" || tokens[at - 1].text == "="))) {
       continue;
     }
-    labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) ||
+    if (clock_time(tokens, at)) {
+      labels[at] = labels[at + 2] = true;
+      at += 2;
+      continue;
+    }
+    labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels);
   }
   return labels;
