@@ -93,6 +93,15 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       {"Triaxial tests 4 to 6 March: confining pressures 100, 200 and 300 kPa, major principal stresses at failure "
        "320, 560 and 795 kPa. c and phi?",
        "SOLVED", "triaxial_strength_parameters", R"({"s3":[100.0,200.0,300.0],"s1":[320.0,560.0,795.0]})"},
+      {"Crew of 5 on site with 3 people from the client: a rectangular channel 2.5 m wide carries 4 m3/s at 0.8 m "
+       "depth. Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"4 m3/s","b":"2.5 m","y":"0.8 m"})"},
+      {"sheet 4 of 11, ref. 3391, calc book 3, p. 27: circular load 150 kPa, radius 3 m, stress increase 4 m below "
+       "the centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"150 kPa","a":"3 m","z":"4 m"})"},
+      {"12 students, 2 pages attached, 6 settlement plates installed: broad-crested weir 4 m wide, head 0.3 m, Cd "
+       "0.9. Discharge?",
+       "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
   };
   expect_answers(cases);
 }

@@ -98,6 +98,7 @@ ModelWords read_model_words(const Json& terms) {
     const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
     return StatedConstant{text_of(member(row, "unit")), x, texts_of(member(row, "words"))};
   });
+  words.counted_nouns = texts_of(member(r, "counted_nouns"));
   return words;
 }
 

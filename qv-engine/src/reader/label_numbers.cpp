@@ -83,7 +83,11 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   if (before != nullptr) {
     std::size_t k = at - 1;
     if (before->text == "." && k > 0) --k;
-    if (tokens[k].lower == "no" || tokens[k].text == "#") return true;
+    // "no. 12", "ref. 3391", "p. 27".
+    const std::string& mark = tokens[k].lower;
+    if (mark == "no" || tokens[k].text == "#" || (k + 1 < at && (mark == "ref" || mark == "p" || mark == "pp"))) {
+      return true;
+    }
     // "Problem 7:", "Example 3." head a statement.
     constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
     const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
@@ -265,11 +269,34 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
          !index.idf.contains(noun.word.normal);
 }
 
-// "Lots 1 to 48", "nodes 2, 3 and 4": a whole number joined to a label.
+// "12 students", "6 settlement plates", "a crew of 5", "5 of us", "2 pages
+// attached": a count of people or things the model's words list, which
+// states no value.
+bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+  const std::size_t n = tokens.size();
+  if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;
+  const auto counts = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal);
+  };
+  if (counts(at + 1)) return true;
+  if (at + 2 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].unit &&
+      !is_stop_word(tokens[at + 1].word.normal) && counts(at + 2)) {
+    return true;
+  }
+  if (at + 2 < n && tokens[at + 1].lower == "of" && (tokens[at + 2].lower == "us" || tokens[at + 2].lower == "them")) {
+    return true;
+  }
+  return at >= 2 && tokens[at - 1].lower == "of" && counts(at - 2);
+}
+
+// "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
+// to a label.
 bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
   if (at < 2 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const Token& joint = tokens[at - 1];
-  const bool joins = joint.lower == "to" || joint.lower == "and" || joint.text == "," || joint.text == "&" ||
+  const bool joins = joint.lower == "to" || joint.lower == "and" || joint.lower == "of" || joint.text == "," ||
+                     joint.text == "&" ||
                      (joint.text == "-" && glued(joint) && glued(tokens[at]));
   return joins && labels[at - 2];
 }
@@ -301,7 +328,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
-                 labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels);
+                 labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index);
   }
   return labels;
 }

@@ -117,6 +117,9 @@ struct ModelWords {
   // 6 m" is the depth of the point); another input takes none.
   std::vector<std::string> place_inputs;
   std::vector<StatedConstant> constants;
+  // Nouns whose count states no value ("12 students", "a crew of 5", "2
+  // pages attached").
+  std::vector<std::string> counted_nouns;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
