@@ -106,6 +106,22 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
   expect_answers(cases);
 }
 
+// Units typed in lower case are read when they name one unit only; a
+// symbol before "=" or a value is no unit ("S=1:2000 n=0.017").
+TEST(AskNeverWrong, LowerCaseUnits) {
+  const Case cases[] = {
+      {"rect footing 2 m x 3 m, uniform pressure 150 kpa. vertical stress increase under the centre at 2 m depth?",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"150 kPa","B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},
+      {"sand fill: field dry unit wt 16.5 kn/m3, min 15.0 kn/m3, max 18.0 kn/m3. relative density?", "SOLVED",
+       "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
+      // MPa or mPa: not read.
+      {"rect footing 2 m x 3 m, uniform pressure 0.15 mpa. vertical stress increase under the centre at 2 m depth?",
+       "NEEDS_INPUT", "stress_below_rectangular_load", R"({"B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},
+  };
+  expect_answers(cases);
+}
+
 // A list entry too large for a double is refused as it was written.
 TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
   const qv::Json answer = civil::ask(

@@ -435,7 +435,32 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   return UnitReading{text, per + 1 + covered - position - 1, parsed.value()};
 }
 
+namespace {
+
+// "120 kpa", "17.5 kn/m3", "25 l/s": a unit typed in lower case, written as
+// the table has it when that names exactly one unit. A word with a value
+// or "=" after it names that value ("e0 1.1 cv 2.5", "1:2000 n=0.017").
+void restore_unit_case(std::span<Token> tokens) {
+  const std::size_t n = tokens.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number) continue;
+    for (std::size_t k = i + 1; k < n && (k == i + 1 || !tokens[k].after_space); ++k) {
+      Token& t = tokens[k];
+      if (t.kind == TokenKind::Word) {
+        const Token* next = k + 1 < n ? &tokens[k + 1] : nullptr;
+        if (next != nullptr && ((next->kind == TokenKind::Number && next->after_space) || next->text == "=")) break;
+        if (std::optional<std::string> named = unit_name_in_case(t.lower)) t.text = std::move(*named);
+      } else if (t.text != "/" && t.text != "^" && t.text != "*" && !(t.kind == TokenKind::Number && k > i + 1)) {
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void mark_unit_tokens(std::span<Token> tokens) {
+  restore_unit_case(tokens);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, i);

@@ -1,5 +1,6 @@
 #include "qv/solver/units.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -345,6 +346,36 @@ std::optional<UnitDef> unit_lookup(std::string_view name) {
     if (row.name == name) return UnitDef{row.exponents, row.factor, row.takes_prefix};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> unit_name_in_case(std::string_view lower) {
+  if (lower.empty() || !std::all_of(lower.begin(), lower.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+      parse_unit(lower).ok()) {
+    return std::nullopt;
+  }
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return x == (y >= 'A' && y <= 'Z' ? static_cast<char>(y - 'A' + 'a') : y);
+           });
+  };
+  constexpr std::string_view PREFIXES = "GMkcmunpf";
+  std::optional<std::string> found;
+  std::size_t count = 0;
+  for (const UnitRow& row : UNIT_TABLE) {
+    if (same(lower, row.name)) {
+      found = std::string(row.name);
+      ++count;
+    }
+    if (!row.takes_prefix || lower.size() != row.name.size() + 1 || !same(lower.substr(1), row.name)) continue;
+    for (char prefix : PREFIXES) {
+      if (same(lower.substr(0, 1), std::string_view(&prefix, 1))) {
+        found = std::string(1, prefix) + std::string(row.name);
+        ++count;
+      }
+    }
+  }
+  if (count != 1) return std::nullopt;
+  return found;
 }
 
 std::string normalize_unit_char(char32_t c) {

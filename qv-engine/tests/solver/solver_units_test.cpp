@@ -166,6 +166,15 @@ TEST(SolverUnits, DigitsAfterANameAreItsPower) {
   EXPECT_FALSE(qv::parse_unit("m3^2").ok());
 }
 
+TEST(SolverUnits, LowerCaseNamesInTheirOwnCase) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"kpa", "kPa"}, {"kn", "kN"}, {"l", "L"}, {"hz", "Hz"},
+      // A unit as typed, several units or none: nothing.
+      {"m", std::nullopt}, {"s", std::nullopt}, {"mpa", std::nullopt}, {"ml", std::nullopt}, {"pa", std::nullopt},
+      {"gam", std::nullopt}, {"kPa", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [lower, named] : cases) EXPECT_EQ(qv::unit_name_in_case(lower), named) << lower;
+}
+
 TEST(SolverUnits, RefusalsCarryTheirMessages) {
   struct Case {
     const char* text;

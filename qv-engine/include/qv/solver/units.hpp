@@ -31,6 +31,12 @@ struct UnitDef {
 // The table entry of a whole unit name, or nothing for an unknown name.
 std::optional<UnitDef> unit_lookup(std::string_view name);
 
+// The one unit name of the table that a name typed in lower case ("kpa",
+// "kn", "l") stands for, in its own case ("kPa", "kN", "L"); nothing when
+// the name is a unit as typed or stands for none or several ("mpa": MPa or
+// mPa).
+std::optional<std::string> unit_name_in_case(std::string_view lower);
+
 // The replacement text of one character of a unit text: superscripts two and
 // three, the middle dot, the dot operator and the minus sign are spelled out.
 std::string normalize_unit_char(char32_t c);
