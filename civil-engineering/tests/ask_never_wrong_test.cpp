@@ -115,6 +115,8 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        R"({"q":"150 kPa","B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},
       {"sand fill: field dry unit wt 16.5 kn/m3, min 15.0 kn/m3, max 18.0 kn/m3. relative density?", "SOLVED",
        "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
+      {"Manning discharge rect channel b 2 m y 0.8 m S 0.001 n = 0.015", "SOLVED", "manning_rectangular_discharge",
+       R"({"b":"2 m","y":"0.8 m","S":0.001,"n":0.015})"},
       // MPa or mPa: not read.
       {"rect footing 2 m x 3 m, uniform pressure 0.15 mpa. vertical stress increase under the centre at 2 m depth?",
        "NEEDS_INPUT", "stress_below_rectangular_load", R"({"B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},

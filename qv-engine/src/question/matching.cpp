@@ -438,8 +438,9 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
 namespace {
 
 // "120 kpa", "17.5 kn/m3", "25 l/s": a unit typed in lower case, written as
-// the table has it when that names exactly one unit. A word with a value
-// or "=" after it names that value ("e0 1.1 cv 2.5", "1:2000 n=0.017").
+// the table has it when that names exactly one unit. A word with a value,
+// "=", ":" or a prime after it names a value ("e0 1.1 cv 2.5", "1:2000
+// n=0.017", "phi 30 c' 5").
 void restore_unit_case(std::span<Token> tokens) {
   const std::size_t n = tokens.size();
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -448,7 +449,9 @@ void restore_unit_case(std::span<Token> tokens) {
       Token& t = tokens[k];
       if (t.kind == TokenKind::Word) {
         const Token* next = k + 1 < n ? &tokens[k + 1] : nullptr;
-        if (next != nullptr && ((next->kind == TokenKind::Number && next->after_space) || next->text == "=")) break;
+        const bool names = next != nullptr && (next->text == "=" || next->text == ":" ||
+                                               (!next->after_space && (next->text == "'" || next->text == "_")));
+        if (names || (next != nullptr && next->kind == TokenKind::Number && next->after_space)) break;
         if (std::optional<std::string> named = unit_name_in_case(t.lower)) t.text = std::move(*named);
       } else if (t.text != "/" && t.text != "^" && t.text != "*" && !(t.kind == TokenKind::Number && k > i + 1)) {
         break;
