@@ -102,6 +102,8 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       {"12 students, 2 pages attached, 6 settlement plates installed: broad-crested weir 4 m wide, head 0.3 m, Cd "
        "0.9. Discharge?",
        "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+      {"Problem 4.6 (tested 2 May): a rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
   };
   expect_answers(cases);
 }
@@ -117,6 +119,10 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
       {"Manning discharge rect channel b 2 m y 0.8 m S 0.001 n = 0.015", "SOLVED", "manning_rectangular_discharge",
        R"({"b":"2 m","y":"0.8 m","S":0.001,"n":0.015})"},
+      // Units in words.
+      {"relative density: dry unit weight 16.5 kilonewtons per cubic metre, min 15.0 kN/m3, max 18.0 kN/m3",
+       "SOLVED", "relative_density_from_unit_weights",
+       R"({"gd":"16.5 kN/m^3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
       // MPa or mPa: not read.
       {"rect footing 2 m x 3 m, uniform pressure 0.15 mpa. vertical stress increase under the centre at 2 m depth?",
        "NEEDS_INPUT", "stress_below_rectangular_load", R"({"B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},

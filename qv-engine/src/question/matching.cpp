@@ -264,7 +264,10 @@ constexpr std::pair<std::string_view, std::string_view> UNIT_WORDS[] = {
     {"feet", "ft"},         {"mile", "mi"},         {"miles", "mi"},        {"hectare", "ha"},
     {"hectares", "ha"},     {"litre", "L"},         {"litres", "L"},        {"liter", "L"},
     {"liters", "L"},        {"degree", "deg"},      {"degrees", "deg"},     {"percent", "%"},
-    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"}};
+    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"},    {"pascal", "Pa"},       {"pascals", "Pa"},
+    {"kilopascal", "kPa"},  {"kilopascals", "kPa"}, {"megapascal", "MPa"},  {"megapascals", "MPa"},
+    {"newton", "N"},        {"newtons", "N"},       {"kilonewton", "kN"},   {"kilonewtons", "kN"},
+    {"tonne", "t"},         {"tonnes", "t"},        {"kilogram", "kg"},     {"kilograms", "kg"}};
 
 std::optional<std::string_view> unit_word(const Token& t) {
   if (t.kind != TokenKind::Word) return std::nullopt;
@@ -376,6 +379,12 @@ std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const T
     return std::nullopt;
   }
   if (!power.empty() && symbol.find_first_of("/^%") != std::string::npos) return std::nullopt;
+  // "kilonewtons per cubic metre", "metres per second": one unit over another.
+  if (k + 2 < tokens.size() && tokens[k + 1].lower == "per" && symbol.find('/') == std::string::npos) {
+    if (auto over = worded_unit(tokens, k + 2); over && over->first.find('/') == std::string::npos) {
+      return std::pair{symbol + power + "/" + over->first, k - at + 2 + over->second};
+    }
+  }
   return std::pair{symbol + power, k - at + 1};
 }
 

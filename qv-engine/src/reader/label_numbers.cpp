@@ -166,7 +166,9 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   const Token& t = tokens[at];
   const bool day = plain_whole(t) && t.number >= 1.0 && t.number <= 31.0;
   const bool month_before = at > 0 && month(tokens[at - 1]);
-  const bool month_after = at + 1 < tokens.size() && month(tokens[at + 1]);
+  // "2 May": the month that is also a verb, capitalised after a day.
+  const bool month_after =
+      at + 1 < tokens.size() && (month(tokens[at + 1]) || (day && tokens[at + 1].text == "May"));
   if ((day || year_like(t)) && (month_before || month_after)) return true;
   // "4 to 6 March", "4-6 March": the first day of a span of days.
   const std::size_t n = tokens.size();
@@ -290,6 +292,22 @@ bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityInde
   return at >= 2 && tokens[at - 1].lower == "of" && counts(at - 2);
 }
 
+// "problem 4.6", "Table 3.2": a numbered part of a text, written with a
+// point after a word that heads one.
+bool numbered_part(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "figure",
+                                        "fig",     "table",    "chapter", "clause",   "eq"};
+  const Token& t = tokens[at];
+  const std::size_t point = t.text.find('.');
+  if (at == 0 || point == std::string::npos || point == 0 || t.text.front() == '0' || !bare(tokens, at) ||
+      !digits(std::string_view(t.text).substr(0, point)) || !digits(std::string_view(t.text).substr(point + 1))) {
+    return false;
+  }
+  std::size_t k = at - 1;
+  if (tokens[k].text == "." && k > 0) --k;
+  return std::find(std::begin(HEADS), std::end(HEADS), tokens[k].lower) != std::end(HEADS);
+}
+
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
 // to a label.
 bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
@@ -328,7 +346,8 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
-                 labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index);
+                 labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
+                 numbered_part(tokens, at);
   }
   return labels;
 }
