@@ -102,6 +102,10 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       {"12 students, 2 pages attached, 6 settlement plates installed: broad-crested weir 4 m wide, head 0.3 m, Cd "
        "0.9. Discharge?",
        "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+      // The name a labelling noun gives is no symbol asked for.
+      {"Direct shear on sample S2: normal stresses 50, 100 and 150 kPa, shear stresses at failure 40, 65 and 90 kPa "
+       "respectively. Cohesion and friction angle?",
+       "SOLVED", "direct_shear_strength_parameters", R"({"sigma":[50.0,100.0,150.0],"tau":[40.0,65.0,90.0]})"},
       {"Problem 4.6 (tested 2 May): a rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number?",
        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
   };

@@ -78,8 +78,11 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 
   // An engineer's word for one the capability mentions ("LP3") is its own.
   const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
-  for (const Token& t : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
     if (t.unit || !capital_word(t, true)) continue;
+    // "sample S3", "Traverse T1": the name a labelling noun gives a thing.
+    if (i > 0 && ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal)) continue;
     // "S0=3.5e-4" names the capability's own bed slope S.
     if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
     const std::string& word = t.word.normal;
