@@ -106,6 +106,15 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       {"Direct shear on sample S2: normal stresses 50, 100 and 150 kPa, shear stresses at failure 40, 65 and 90 kPa "
        "respectively. Cohesion and friction angle?",
        "SOLVED", "direct_shear_strength_parameters", R"({"sigma":[50.0,100.0,150.0],"tau":[40.0,65.0,90.0]})"},
+      // A time in a sentence of the story, for a capability that takes none;
+      // in a sentence of the question it stays, and is refused.
+      {"pump test at bore 4, steady after 3 days. q 0.02 m3/s, obs wells at 12 m and 60 m, saturated thickness 17.5 m "
+       "and 19.0 m respectively. unconfined aquifer. whats the perm k?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"0.02 m3/s","r1":"12 m","r2":"60 m","h1":"17.5 m","h2":"19.0 m"})"},
+      {"A 4 m normally consolidated clay layer, Cc 0.3, e0 0.9, initial effective stress 100 kPa, stress increase 50 "
+       "kPa. The load was applied 2 years ago. Settlement?",
+       "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.3,"e0":0.9,"H":"4 m","s0":"100 kPa","ds":"50 kPa"})"},
       {"Problem 4.6 (tested 2 May): a rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number?",
        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
   };

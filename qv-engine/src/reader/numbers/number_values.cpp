@@ -305,6 +305,41 @@ void write_values(NumberReading& s) {
   }
 }
 
+namespace {
+
+// "pump test at bore 6, steady after 2 days.": a quantity of a kind no input
+// takes, in a sentence of the story around the question (it labels things,
+// asks nothing and gives no value the capability takes). Elsewhere ("the
+// load was applied 2 years ago") it may say what is asked, and stays.
+bool story_value(const NumberReading& s, std::size_t r) {
+  const StatedNumber& number = s.numbers[r];
+  if (!number.unit || number.percent || number.borrowed || number.unsure || !number.unknown_unit.empty() ||
+      dimensionless(number.unit->parsed.dim) || any_input_takes(s, number)) {
+    return false;
+  }
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = number.token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  std::size_t to = number.token;
+  while (to < tokens.size() && !ends(tokens[to])) ++to;
+  const Question& question = s.reading.question;
+  if ((to < tokens.size() && tokens[to].text == "?") || (question.asks && question.clause_start < to && from < question.clause_end)) {
+    return false;
+  }
+  bool labels = false;
+  for (std::size_t k = from; k < to; ++k) {
+    labels = labels || (question.labels[k] && tokens[k].kind == TokenKind::Number);
+    if (k == number.token || tokens[k].kind != TokenKind::Number || question.labels[k]) continue;
+    const bool placed = s.reading.claimed[k] || std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(),
+                                                            [&](const auto& pair) { return s.numbers[pair.first].token == k; });
+    if (placed) return false;
+  }
+  return labels;
+}
+
+}  // namespace
+
 void drop_describing_values(NumberReading& s) {
   if (s.assignment.free_rows.empty()) return;
   const ReadingState& state = s.reading;
@@ -312,7 +347,8 @@ void drop_describing_values(NumberReading& s) {
     return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
   });
   if (!all_required) return;
-  std::erase_if(s.assignment.free_rows, [&](std::size_t r) { return only_describes(s, s.numbers[r]); });
+  std::erase_if(s.assignment.free_rows,
+                [&](std::size_t r) { return only_describes(s, s.numbers[r]) || story_value(s, r); });
 }
 
 void count_unread(NumberReading& s) {
