@@ -223,11 +223,6 @@ void favour_only_taker(NumberReading& s) {
   }
 }
 
-namespace {
-
-// The free input whose symbol is the word right before number r, unless
-// the word is an English word or stands between two values ("2.4 m x
-// 3.6 m").
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   std::size_t at = s.numbers[r].token;
@@ -248,8 +243,6 @@ std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) 
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 void favour_symbols_before(NumberReading& s) {
   std::vector<std::optional<std::size_t>> named(s.numbers.size());

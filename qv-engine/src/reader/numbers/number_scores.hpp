@@ -20,6 +20,10 @@ void favour_only_taker(NumberReading& s);
 // its row keeps only that input, and the input keeps only the values its
 // phrase names.
 void favour_named_phrases(NumberReading& s);
+// The free input whose symbol is the word right before number r, unless
+// the word is an English word or stands between two values ("2.4 m x
+// 3.6 m").
+std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r);
 // "S .0008 n 0.017", "q 12 m^3/s": an input's symbol written right before
 // a value, as a terse question names it, names that input as its phrase
 // would.

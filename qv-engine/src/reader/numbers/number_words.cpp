@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "number_scores.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -317,6 +318,9 @@ void read_measured_nouns(NumberReading& s) {
     }
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
+    // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
+    // nothing the words after it name.
+    if (!number.unit && symbol_before(s, r)) continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
     if (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun)) {
       number.measured = noun;
