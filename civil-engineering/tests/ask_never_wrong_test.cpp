@@ -74,6 +74,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"A 4 m by 6 m rectangular area carries 120 kPa. Find the vertical stress increase 3 m directly below the "
        "center of the loaded area.",
        "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
+      // A word the model's synonyms make a choice names it too.
+      {"A 4 m by 6 m rectangular area carries 120 kPa. Find the vertical stress increase 3 m directly below the "
+       "middle of the loaded area.",
+       "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
   };
   expect_answers(cases);
 }

@@ -19,6 +19,12 @@ void read_choices(ReadingState& state) {
       for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
         seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
       }
+      // "below the middle": a word the model's synonyms make the choice.
+      if (words.size() == 1 && !seen) {
+        seen = std::any_of(state.tokens.begin(), state.tokens.end(), [&](const Token& t) {
+          return std::find(t.also.begin(), t.also.end(), words.front()) != t.also.end();
+        });
+      }
       if (seen) {
         ++written;
         if (!found) found = &choice;
