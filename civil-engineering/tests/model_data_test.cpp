@@ -182,6 +182,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
   EXPECT_EQ(words.counted_nouns.size(), 20u);
+  EXPECT_EQ(words.choice_words.size(), 2u);
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

@@ -35,10 +35,11 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns] = v;
+           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
-                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns);
+                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
+                    choice_words);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
@@ -63,6 +64,9 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, RatioWords>) {
     auto& [inputs, not_inputs, run_first_meaning, run_first_word] = v;
     return std::tie(inputs, not_inputs, run_first_meaning, run_first_word);
+  } else if constexpr (std::is_same_v<U, ChoiceWords>) {
+    auto& [input, choice, words] = v;
+    return std::tie(input, choice, words);
   } else if constexpr (std::is_same_v<U, DroppedSubscript>) {
     auto& [after, letters] = v;
     return std::tie(after, letters);

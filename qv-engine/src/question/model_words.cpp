@@ -99,6 +99,9 @@ ModelWords read_model_words(const Json& terms) {
     return StatedConstant{text_of(member(row, "unit")), x, texts_of(member(row, "words"))};
   });
   words.counted_nouns = texts_of(member(r, "counted_nouns"));
+  words.choice_words = rows_of<ChoiceWords>(member(r, "choice_words"), [](const Json& row) {
+    return ChoiceWords{text_of(member(row, "input")), text_of(member(row, "choice")), texts_of(member(row, "words"))};
+  });
   return words;
 }
 

@@ -19,10 +19,12 @@ void read_choices(ReadingState& state) {
       for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
         seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
       }
-      // "below the middle": a word the model's synonyms make the choice.
-      if (words.size() == 1 && !seen) {
-        seen = std::any_of(state.tokens.begin(), state.tokens.end(), [&](const Token& t) {
-          return std::find(t.also.begin(), t.also.end(), words.front()) != t.also.end();
+      // "below the middle", "a 2 m diameter footing": a word the model's
+      // words give this choice.
+      for (const ChoiceWords& said : state.words().choice_words) {
+        if (seen || said.input != input->symbol || said.choice != choice) continue;
+        seen = std::any_of(said.words.begin(), said.words.end(), [&](const std::string& w) {
+          return std::find(pieces.begin(), pieces.end(), w) != pieces.end();
         });
       }
       if (seen) {

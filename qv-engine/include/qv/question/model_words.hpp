@@ -75,6 +75,13 @@ struct RatioWords {
 };
 
 // Letters that the model's symbols leave out after a letter ("σ'v0" is s0).
+// Words that choose a choice of an input ("middle": the centre).
+struct ChoiceWords {
+  std::string input;
+  std::string choice;
+  std::vector<std::string> words;
+};
+
 struct DroppedSubscript {
   std::vector<std::string> after;
   std::vector<std::string> letters;
@@ -120,6 +127,7 @@ struct ModelWords {
   // Nouns whose count states no value ("12 students", "a crew of 5", "2
   // pages attached").
   std::vector<std::string> counted_nouns;
+  std::vector<ChoiceWords> choice_words;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
