@@ -92,6 +92,10 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
   const Case cases[] = {
       {"Broad-crested weir 4 m wide, head 0.3 m read at 07:45 this morning, Cd 0.9. Discharge?", "SOLVED",
        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+      {"pump test 08:30 to 16:30, 0.02 m3/s, obs wells 10 m and 60 m drawdowns 2.1 m and 0.9 m, confined, aquifer "
+       "15 m thick. transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
       {"(sent 16:40) rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth: Froude number?", "SOLVED",
        "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
       {"Manning discharge of a rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, bed laid at 1:50", "SOLVED",

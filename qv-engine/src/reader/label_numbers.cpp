@@ -217,14 +217,21 @@ bool when_word(const Token& t) {
 // minutes, from the hour at `at`. A side slope or scale ("2:1", "1:50") is
 // no time: it has no zero in front, and beside a word of time one of its
 // sides is 1.
-bool clock_time(std::span<const Token> tokens, std::size_t at) {
-  const std::size_t n = tokens.size();
-  if (at + 2 >= n || tokens[at + 1].text != ":" || !glued(tokens[at + 1]) || !glued(tokens[at + 2])) return false;
+bool clock_form(std::span<const Token> tokens, std::size_t at) {
+  if (at + 2 >= tokens.size() || tokens[at + 1].text != ":" || !glued(tokens[at + 1]) || !glued(tokens[at + 2])) {
+    return false;
+  }
   const Token& hour = tokens[at];
   const Token& minutes = tokens[at + 2];
-  if (!plain_whole(hour) || hour.text.size() > 2 || hour.number > 23.0) return false;
-  if (!plain_whole(minutes) || minutes.text.size() != 2 || minutes.number > 59.0) return false;
-  if (zero_first(hour.text) || zero_first(minutes.text)) return true;
+  return plain_whole(hour) && hour.text.size() <= 2 && hour.number <= 23.0 && plain_whole(minutes) &&
+         minutes.text.size() == 2 && minutes.number <= 59.0;
+}
+
+bool clock_time(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (!clock_form(tokens, at)) return false;
+  const Token& hour = tokens[at];
+  if (zero_first(hour.text) || zero_first(tokens[at + 2].text)) return true;
   if (at + 3 < n) {
     const std::string& after = tokens[at + 3].lower;
     if (after == "am" || after == "pm" || after == "hrs") return true;
@@ -343,6 +350,13 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     if (clock_time(tokens, at)) {
       labels[at] = labels[at + 2] = true;
       at += 2;
+      // "08:30 to 16:30": the time a span of time ends at.
+      const std::string& joint = at + 1 < tokens.size() ? tokens[at + 1].lower : std::string();
+      if ((joint == "to" || joint == "-" || joint == "\u2013" || joint == "until" || joint == "till") &&
+          clock_form(tokens, at + 2)) {
+        labels[at + 2] = labels[at + 4] = true;
+        at += 4;
+      }
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
