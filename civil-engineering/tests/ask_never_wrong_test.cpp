@@ -73,15 +73,18 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // An American spelling names the choice its British one does.
       {"A 4 m by 6 m rectangular area carries 120 kPa. Find the vertical stress increase 3 m directly below the "
        "center of the loaded area.",
-       "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
       // A word the model's words give a choice names it too.
       {"Terzaghi with stated factors Nc 37.2 Nq 22.5 Ngamma 19.1: a 2 m diameter footing at a depth of 1.2 m, c 15 "
        "kPa, gam 18 kN/m3. Allowable bearing capacity?",
        "SOLVED", "terzaghi_bearing_capacity",
-       R"({"c":"15 kPa","gam":"18 kN/m3","B":"2 m","Df":"1.2 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1,"shape":"circular"})"},
+       R"({"c":"15 kPa","gam":"18 kN/m3","B":"2 m","Df":"1.2 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1,)"
+       R"("shape":"circular"})"},
       {"A 4 m by 6 m rectangular area carries 120 kPa. Find the vertical stress increase 3 m directly below the "
        "middle of the loaded area.",
-       "SOLVED", "stress_below_rectangular_load", R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
   };
   expect_answers(cases);
 }

@@ -172,9 +172,11 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   if ((day || year_like(t)) && (month_before || month_after)) return true;
   // "4 to 6 March", "4-6 March": the first day of a span of days.
   const std::size_t n = tokens.size();
-  if (day && at + 3 < n && (tokens[at + 1].lower == "to" || tokens[at + 1].text == "-" || tokens[at + 1].text == "\u2013") &&
-      plain_whole(tokens[at + 2]) && tokens[at + 2].number >= 1.0 && tokens[at + 2].number <= 31.0 && month(tokens[at + 3])) {
-    return true;
+  if (day && at + 3 < n && month(tokens[at + 3])) {
+    const std::string& joint = tokens[at + 1].lower;
+    const Token& last = tokens[at + 2];
+    const bool last_day = plain_whole(last) && last.number >= 1.0 && last.number <= 31.0;
+    if (last_day && (joint == "to" || joint == "-" || joint == "\u2013")) return true;
   }
   if (!year_like(t) || !bare(tokens, at)) return false;
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
@@ -210,7 +212,8 @@ bool when_word(const Token& t) {
                                        "around",  "about",   "since",    "sent",   "started",  "began",   "stopped",
                                        "ended",   "finished", "received", "logged", "posted",  "chat",    "call",
                                        "email",   "message", "meeting",  "today",  "yesterday", "tomorrow"};
-  return day_name(t) || (t.kind == TokenKind::Word && std::find(std::begin(WHEN), std::end(WHEN), t.lower) != std::end(WHEN));
+  if (day_name(t)) return true;
+  return t.kind == TokenKind::Word && std::find(std::begin(WHEN), std::end(WHEN), t.lower) != std::end(WHEN);
 }
 
 // "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit

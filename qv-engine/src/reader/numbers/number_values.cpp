@@ -324,15 +324,16 @@ bool story_value(const NumberReading& s, std::size_t r) {
   std::size_t to = number.token;
   while (to < tokens.size() && !ends(tokens[to])) ++to;
   const Question& question = s.reading.question;
-  if ((to < tokens.size() && tokens[to].text == "?") || (question.asks && question.clause_start < to && from < question.clause_end)) {
-    return false;
-  }
+  const bool asking = (to < tokens.size() && tokens[to].text == "?") ||
+                      (question.asks && question.clause_start < to && from < question.clause_end);
+  if (asking) return false;
   bool labels = false;
   for (std::size_t k = from; k < to; ++k) {
     labels = labels || (question.labels[k] && tokens[k].kind == TokenKind::Number);
     if (k == number.token || tokens[k].kind != TokenKind::Number || question.labels[k]) continue;
-    const bool placed = s.reading.claimed[k] || std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(),
-                                                            [&](const auto& pair) { return s.numbers[pair.first].token == k; });
+    const auto at_k = [&](const auto& pair) { return s.numbers[pair.first].token == k; };
+    const bool placed =
+        s.reading.claimed[k] || std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), at_k);
     if (placed) return false;
   }
   return labels;
