@@ -99,6 +99,12 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "15 m thick. transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
+      // "4 pm" is an hour, no depth in picometres.
+      {"Depth of flow at 4 pm in a rectangular channel 3 m wide carrying 6 m3/s: Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m"})"},
+      {"Site note 2024-03-14, memo 14/03/2024, read at 9.30am on day 3: rectangular channel 2 m wide carries 3 m3/s "
+       "at 0.9 m depth. Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"3 m3/s","b":"2 m","y":"0.9 m"})"},
       {"(sent 16:40) rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth: Froude number?", "SOLVED",
        "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
       {"Manning discharge of a rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, bed laid at 1:50", "SOLVED",

@@ -258,6 +258,48 @@ bool slash_date(const Token& t) {
   return b.size() <= 2 && (zero_first(a) || zero_first(b)) && (day_month || month_day);
 }
 
+// "9am", "9.30 am", "3 pm", "9 a.m.": an hour of the clock, which no one
+// writes in picometres.
+bool hour_of_day(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const Token& t = tokens[at];
+  const std::size_t point = t.text.find('.');
+  const bool hour = plain_whole(t) && t.number >= 1.0 && t.number <= 12.0;
+  const bool hour_minutes = point != std::string::npos && point <= 2 && t.text.size() == point + 3 &&
+                            digits(std::string_view(t.text).substr(0, point)) &&
+                            digits(std::string_view(t.text).substr(point + 1)) && t.number >= 1.0 &&
+                            t.number < 13.0 && std::stoi(t.text.substr(point + 1)) < 60;
+  if ((!hour && !hour_minutes) || at + 1 >= n) return false;
+  const std::string& after = tokens[at + 1].lower;
+  if (after == "am" || after == "pm") return true;
+  return (after == "a" || after == "p") && at + 3 < n && tokens[at + 2].text == "." && tokens[at + 3].lower == "m";
+}
+
+// "14/03/2024", "2024-03-14": a whole date; the tokens of its numbers after
+// the first, or none.
+std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const auto glued_mark = [&](std::size_t k, std::string_view mark) {
+    return k + 1 < n && tokens[k].text == mark && glued(tokens[k]) && glued(tokens[k + 1]);
+  };
+  const auto within = [](const Token& x, double top) {
+    return plain_whole(x) && x.text.size() <= 2 && x.number >= 1.0 && x.number <= top;
+  };
+  const std::string& text = tokens[at].text;
+  const std::size_t slash = text.find('/');
+  if (slash != std::string::npos && !std::isfinite(tokens[at].number) && glued_mark(at + 1, "/") &&
+      year_like(tokens[at + 2])) {
+    const std::string_view a = std::string_view(text).substr(0, slash);
+    const std::string_view b = std::string_view(text).substr(slash + 1);
+    if (digits(a) && digits(b) && a.size() <= 2 && b.size() <= 2) return {at + 2};
+  }
+  if (year_like(tokens[at]) && glued_mark(at + 1, "-") && within(tokens[at + 2], 12.0) && glued_mark(at + 3, "-") &&
+      within(tokens[at + 4], 31.0)) {
+    return {at + 2, at + 4};
+  }
+  return {};
+}
+
 // "Dam 3", "pump station 4", "Route 66", "MH 22": a whole number right after
 // a noun that only labels, as the model's words list them, or after a
 // capitalised word that names nothing of the model (no symbol, no word of
@@ -350,6 +392,12 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     if (tokens[at].kind != TokenKind::Number || (at > 0 && (tokens[at - 1].text == "^" || tokens[at - 1].text == "="))) {
       continue;
     }
+    if (const std::vector<std::size_t> parts = date_parts(tokens, at); !parts.empty()) {
+      labels[at] = true;
+      for (std::size_t k : parts) labels[k] = true;
+      at = parts.back();
+      continue;
+    }
     if (clock_time(tokens, at)) {
       labels[at] = labels[at + 2] = true;
       at += 2;
@@ -363,6 +411,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
+                 hour_of_day(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
                  numbered_part(tokens, at);
   }
