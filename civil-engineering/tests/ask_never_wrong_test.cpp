@@ -102,6 +102,9 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       // "4 pm" is an hour, no depth in picometres.
       {"Depth of flow at 4 pm in a rectangular channel 3 m wide carrying 6 m3/s: Froude number?", "NEEDS_INPUT",
        "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m"})"},
+      // "0930 hrs" is a time of the day, not 930 hours.
+      {"Horton: f0 75 mm/h, fc 10 mm/h, k 4.2 1/h; test began at 0930 hrs. Infiltration capacity?", "NEEDS_INPUT",
+       "horton_infiltration", R"({"f0":"75 mm/h","fc":"10 mm/h","k":"4.2 1/h"})"},
       {"Site note 2024-03-14, memo 14/03/2024, read at 9.30am on day 3: rectangular channel 2 m wide carries 3 m3/s "
        "at 0.9 m depth. Froude number?",
        "SOLVED", "channel_froude_number", R"({"Q":"3 m3/s","b":"2 m","y":"0.9 m"})"},

@@ -275,6 +275,21 @@ bool hour_of_day(std::span<const Token> tokens, std::size_t at) {
   return (after == "a" || after == "p") && at + 3 < n && tokens[at + 2].text == "." && tokens[at + 3].lower == "m";
 }
 
+// "0930 hrs", "at 1630 h", "09.30 h": a time of the day as the services
+// write it, which a duration never is.
+bool services_time(std::span<const Token> tokens, std::size_t at) {
+  const Token& t = tokens[at];
+  if (at + 1 >= tokens.size()) return false;
+  const std::string& after = tokens[at + 1].lower;
+  if (after != "h" && after != "hr" && after != "hrs" && after != "hours") return false;
+  std::string hhmm = t.text;
+  if (hhmm.size() == 5 && hhmm[2] == '.') hhmm.erase(2, 1);
+  if (hhmm.size() != 4 || !digits(hhmm) || std::stoi(hhmm.substr(0, 2)) > 23 || std::stoi(hhmm.substr(2)) > 59) {
+    return false;
+  }
+  return hhmm.front() == '0' || (t.text.size() == 4 && at > 0 && when_word(tokens[at - 1]));
+}
+
 // "14/03/2024", "2024-03-14": a whole date; the tokens of its numbers after
 // the first, or none.
 std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t at) {
@@ -411,7 +426,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
-                 hour_of_day(tokens, at) ||
+                 hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
                  numbered_part(tokens, at);
   }
