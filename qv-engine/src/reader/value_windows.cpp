@@ -50,7 +50,12 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f, words);
   }
   counted = 0;
+  // "(unit weight 18 kN/m^3, friction angle 33°) slopes at ...": the
+  // bracket that closes round the value ends its words.
+  std::size_t open = 0;
   for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
+    if (tokens[i].text == "(") ++open;
+    if (tokens[i].text == ")" && open-- == 0) break;
     const Step step = window_step(tokens[i]);
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;

@@ -87,19 +87,21 @@ std::vector<std::string> piece_forms(std::string_view text) {
   return out;
 }
 
+// Words that link a name to its value and say nothing of it ("is", "may
+// be taken as", "equal to").
+bool linking_word(const Token& t) {
+  constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",
+                                          "equals", "may", "can", "to"};
+  return t.text == "=" || t.text == ":" ||
+         std::find(std::begin(LINKING), std::end(LINKING), t.lower) != std::end(LINKING);
+}
+
 // The word pieces right before a value, nearest last, stepping back over
-// "=", ":", "of" and "is" between the words and the value ("hydraulic
-// radius of 0.6 m", "unit weight 19 kN/m^3").
+// the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
+// kN/m^3", "wall friction angle may be taken as 20°").
 std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
   std::size_t i = at;
-  while (i > 0) {
-    const Token& t = tokens[i - 1];
-    if (t.text == "=" || t.text == ":" || t.lower == "of" || t.lower == "is") {
-      --i;
-    } else {
-      break;
-    }
-  }
+  while (i > 0 && linking_word(tokens[i - 1])) --i;
   std::vector<std::string> out;
   for (; i > 0 && out.size() < most; --i) {
     const Token& t = tokens[i - 1];
