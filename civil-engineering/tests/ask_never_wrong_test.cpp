@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
@@ -72,6 +73,27 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
     EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
     EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
     EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+  }
+}
+
+// A result asked by one of the model's plain names of it is the target, not
+// the first result; the result's words name no optional input.
+TEST(AskNeverWrong, ResultsAskedByPlainName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4.2 h^-1. How much water will have soaked in after 45 min, in mm?",
+       "F_mm"},
+      {"SCS curve number 80, rainfall 90 mm. What is the initial abstraction in mm?", "Ia"},
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582. What's "
+       "the RL of the last point?",
+       "last_RL"},
+      {"A rectangular flume 2.5 m wide carries 4.0 m^3/s at a depth of 0.45 m. What is the alternate depth having "
+       "the same specific energy?",
+       "y_alt"},
+  };
+  for (const auto& [question, target] : cases) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
   }
 }
 

@@ -181,6 +181,16 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.label_nouns.size(), 76u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
+  // Every plain name of a result names a result the capability gives.
+  EXPECT_EQ(words.output_names.size(), 43u);
+  for (const qv::OutputNames& row : words.output_names) {
+    bool found = false;
+    for (const Json& record : at(doc, "procedures").items()) {
+      if (text(record, "key") != row.capability) continue;
+      for (const Json& output : at(record, "outputs").items()) found = found || text(output, "symbol") == row.output;
+    }
+    EXPECT_TRUE(found && !row.names.empty()) << row.capability << " " << row.output;
+  }
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '0', '9'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '0'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -35,13 +35,16 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants] = v;
+           dropped_subscripts, label_nouns, place_inputs, constants, output_names] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
-                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants);
+                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, output_names);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
+  } else if constexpr (std::is_same_v<U, OutputNames>) {
+    auto& [capability, output, names] = v;
+    return std::tie(capability, output, names);
   } else if constexpr (std::is_same_v<U, StatedConstant>) {
     auto& [unit, value, words] = v;
     return std::tie(unit, value, words);

@@ -98,6 +98,9 @@ ModelWords read_model_words(const Json& terms) {
     const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
     return StatedConstant{text_of(member(row, "unit")), x, texts_of(member(row, "words"))};
   });
+  words.output_names = rows_of<OutputNames>(member(r, "output_names"), [](const Json& row) {
+    return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
+  });
   return words;
 }
 

@@ -194,7 +194,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   }
   const OutputSpec* output = output_of(procedure, reading.target);
   // An output asked for by its own symbol needs no qualifier said.
-  if (!output || asked.by_symbol) return asked;
+  if (!output || asked.by_symbol || asked.by_name) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
@@ -236,11 +236,14 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
 }
 
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        Reading& reading) {
+                        const AskedResult& asked, Reading& reading) {
   // Without a head the asked phrase has no complement either.
   static const PhraseWords none;
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
   fit_asked_phrase(phrase, procedure, reading);
+  // A result the clause names by its plain name is what is asked, whatever
+  // else the asked phrase holds ("how much water has soaked in").
+  if (asked.by_name) return;
   check_asked_head_words(phrase, procedure, index, reading);
   check_asked_complement(phrase, procedure, index, reading);
 }

@@ -88,6 +88,14 @@ struct StatedConstant {
   std::vector<std::string> words;
 };
 
+// Plain names of one result of a capability beyond the words of its
+// meaning ("RL of the last point", "soaked in"), lower case.
+struct OutputNames {
+  std::string capability;
+  std::string output;
+  std::vector<std::string> names;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -117,6 +125,7 @@ struct ModelWords {
   // 6 m" is the depth of the point); another input takes none.
   std::vector<std::string> place_inputs;
   std::vector<StatedConstant> constants;
+  std::vector<OutputNames> output_names;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

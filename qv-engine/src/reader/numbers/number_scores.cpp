@@ -87,15 +87,6 @@ std::vector<std::string> piece_forms(std::string_view text) {
   return out;
 }
 
-// Words that link a name to its value and say nothing of it ("is", "may
-// be taken as", "equal to").
-bool linking_word(const Token& t) {
-  constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",
-                                          "equals", "may", "can", "to"};
-  return t.text == "=" || t.text == ":" ||
-         std::find(std::begin(LINKING), std::end(LINKING), t.lower) != std::end(LINKING);
-}
-
 // The word pieces right before a value, nearest last, stepping back over
 // the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
 // kN/m^3", "wall friction angle may be taken as 20°").
