@@ -182,7 +182,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
   // Every plain name of a result names a result the capability gives.
-  EXPECT_EQ(words.output_names.size(), 43u);
+  EXPECT_EQ(words.output_names.size(), 48u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = false;
     for (const Json& record : at(doc, "procedures").items()) {

@@ -405,6 +405,18 @@ std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<con
 // The output the asking clause names by one of the model's plain names of
 // it ("the RL of the last point"): the name said first, the longer of two
 // said at one place. A name with a value right after it states the value.
+// The first token of the clause that writes an output's symbol as declared
+// ("K_T"), or the clause's end.
+std::size_t first_output_symbol(const ProcedureSpec& procedure, const Question& q) {
+  for (std::size_t i = q.clause_start; i < q.clause_end && i < q.tokens.size(); ++i) {
+    const bool symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+      return symbol_like(o.symbol) && q.tokens[i].text == o.symbol;
+    });
+    if (symbol) return i;
+  }
+  return q.clause_end;
+}
+
 std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
@@ -438,6 +450,9 @@ std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, 
       }
     }
   }
+  // "the frequency factor K_T for the 25-year flood": a symbol written
+  // before the name asks first.
+  if (found && (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
   return tied ? std::nullopt : found;
 }
 

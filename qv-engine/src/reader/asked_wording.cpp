@@ -88,11 +88,21 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
   }
 }
 
-// Every asked head word is a word of the capability.
-void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                            Reading& reading) {
+// Every asked head word is a word of the capability, its target's plain
+// names in the model's words included ("how much water has soaked in").
+void check_asked_head_words(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
+                            const CapabilityIndex& index, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
   WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  for (const OutputNames& row : question.model_words->output_names) {
+    // "F_mm" is asked by the names of "F": the one quantity in another unit.
+    const OutputSpec* named = output_of(procedure, row.output);
+    if (row.capability != procedure.key || !target || !named ||
+        without_asides(named->meaning) != without_asides(target->meaning)) {
+      continue;
+    }
+    for (const std::string& name : row.names) extend_words(vocabulary, name);
+  }
   extend_words(vocabulary, procedure.topic);
   for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
   if (target) {
@@ -236,15 +246,12 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
 }
 
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        const AskedResult& asked, Reading& reading) {
+                        Reading& reading) {
   // Without a head the asked phrase has no complement either.
   static const PhraseWords none;
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
   fit_asked_phrase(phrase, procedure, reading);
-  // A result the clause names by its plain name is what is asked, whatever
-  // else the asked phrase holds ("how much water has soaked in").
-  if (asked.by_name) return;
-  check_asked_head_words(phrase, procedure, index, reading);
+  check_asked_head_words(phrase, question, procedure, index, reading);
   check_asked_complement(phrase, procedure, index, reading);
 }
 

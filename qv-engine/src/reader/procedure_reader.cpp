@@ -44,11 +44,14 @@ std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view tex
   return out;
 }
 
-// A pair of words of a result's meaning in the asking clause asks for that
-// result ("what is the initial abstraction?").
+// A pair of words of a result's meaning in the asking clause, with no value
+// after it there, asks for that result ("what is the initial abstraction?").
 bool asks_for_output(const ProcedureSpec& procedure, const Question& q, std::size_t at,
                      const std::pair<std::string, std::string>& pair) {
   if (at < q.clause_start || at >= q.clause_end) return false;
+  for (std::size_t k = at; k < q.clause_end && k < q.tokens.size(); ++k) {
+    if (q.tokens[k].kind == TokenKind::Number || q.tokens[k].kind == TokenKind::List) return false;
+  }
   return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
     const auto theirs = word_pairs(o.meaning);
     return std::find(theirs.begin(), theirs.end(), pair) != theirs.end();
@@ -155,7 +158,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const AskedResult asked = check_target_wording(question, procedure, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
-  check_asked_phrase(question, procedure, index, asked, reading);
+  check_asked_phrase(question, procedure, index, reading);
   return reading;
 }
 

@@ -16,8 +16,8 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
 
 // The fit of the asked phrase; doubts when it asks for an input, names a
 // quantity the capability does not give, or its complement names nothing
-// of the capability; none of those when the result was asked by a plain name.
+// of the capability.
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        const AskedResult& asked, Reading& reading);
+                        Reading& reading);
 
 }  // namespace qv

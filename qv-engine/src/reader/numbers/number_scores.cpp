@@ -87,12 +87,38 @@ std::vector<std::string> piece_forms(std::string_view text) {
   return out;
 }
 
+// Steps back from token i over the words that link a name to its value,
+// longest first.
+std::size_t before_linking(std::span<const Token> tokens, std::size_t i) {
+  static const std::vector<std::vector<std::string_view>> LINKS = {
+      {"may", "be", "taken", "as"}, {"can", "be", "taken", "as"}, {"is", "assumed", "to", "be"},
+      {"assumed", "to", "be"},      {"is", "taken", "as"},        {"be", "taken", "as"},
+      {"is", "assumed", "as"},      {"is", "equal", "to"},        {"taken", "as"},
+      {"assumed", "as"},            {"equal", "to"},              {"equals"},
+      {"="},                        {":"},                        {"of"},
+      {"is"},                       {"was"},                      {"are"},
+      {"were"}};
+  for (bool stepped = true; stepped;) {
+    stepped = false;
+    for (const std::vector<std::string_view>& link : LINKS) {
+      if (link.size() > i) continue;
+      const std::size_t from = i - link.size();
+      bool same = true;
+      for (std::size_t k = 0; k < link.size() && same; ++k) same = tokens[from + k].lower == link[k];
+      if (!same) continue;
+      i = from;
+      stepped = true;
+      break;
+    }
+  }
+  return i;
+}
+
 // The word pieces right before a value, nearest last, stepping back over
 // the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
 // kN/m^3", "wall friction angle may be taken as 20°").
 std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
-  std::size_t i = at;
-  while (i > 0 && linking_word(tokens[i - 1])) --i;
+  std::size_t i = before_linking(tokens, at);
   std::vector<std::string> out;
   for (; i > 0 && out.size() < most; --i) {
     const Token& t = tokens[i - 1];
