@@ -181,6 +181,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.label_nouns.size(), 76u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
+  EXPECT_EQ(words.reference_lines.size(), 2u);
   // Every plain name of a result names a result the capability gives.
   EXPECT_EQ(words.output_names.size(), 48u);
   for (const qv::OutputNames& row : words.output_names) {

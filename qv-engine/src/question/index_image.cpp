@@ -35,10 +35,12 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants, output_names] = v;
+           dropped_subscripts, label_nouns, place_inputs, constants, output_names,
+           reference_lines] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
-                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, output_names);
+                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, output_names,
+                    reference_lines);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);

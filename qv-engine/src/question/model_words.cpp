@@ -101,6 +101,7 @@ ModelWords read_model_words(const Json& terms) {
   words.output_names = rows_of<OutputNames>(member(r, "output_names"), [](const Json& row) {
     return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
   });
+  words.reference_lines = texts_of(member(r, "reference_lines"));
   return words;
 }
 

@@ -126,6 +126,9 @@ struct ModelWords {
   std::vector<std::string> place_inputs;
   std::vector<StatedConstant> constants;
   std::vector<OutputNames> output_names;
+  // Lines an angle is measured from ("12° to the horizontal"): only an input
+  // whose words hold the line takes such an angle.
+  std::vector<std::string> reference_lines;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -49,6 +49,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   if (number.percent && input.counts_in) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured)) return false;
+  if (!number.reference.empty() && !input.own_words.contains(number.reference)) return false;
   if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
                                       [&](const WindowWord& w) { return words.contains(w.word); })) {
     return false;
