@@ -57,13 +57,24 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "wall friction angle may be taken as 20°. Using Coulomb's theory, determine the total active thrust per "
        "meter of wall.",
        "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
-      // An angle "to the horizontal" goes only to an input measured from it; words that tell
-      // the other two angles apart are missing, so nothing is guessed.
+      // An angle "to the horizontal" goes only to an input measured from it; "internal" friction
+      // is no wall friction; "between wall and soil" is one phrase.
       {"A cantilever wall has a vertical back face 5.5 m high. The dry granular backfill (unit weight 18.5 kN/m^3, "
        "angle of internal friction 33°) slopes upward from the top of the wall at 12° to the horizontal, and the "
        "friction angle between wall and soil may be taken as 20°. Using Coulomb's theory, determine the total active "
        "thrust per meter of wall.",
-       "NEEDS_INPUT", "rankine_active_thrust", R"({"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // A slope's angle is no friction angle, though "the wall" is in its words.
+      {"A cantilever wall has a vertical back face 5.5 m high. The backfill (unit weight 18.5 kN/m^3, internal "
+       "friction angle 33°) slopes away from the wall at 12°, and the friction angle between the wall and the "
+       "backfill is 20°. Using Coulomb's theory, determine the total active thrust per meter of wall.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // "interface friction angle" after "soil-wall" is not surely the soil's "friction angle".
+      {"A 5.5 m high retaining wall has a smooth-faced vertical back. The dry granular backfill (unit weight 18.5 "
+       "kN/m^3, angle of internal friction 33°) slopes upward from the top of the wall at 12° to the horizontal, and "
+       "the soil-wall interface friction angle is 20°. Using Coulomb's theory, what is the active force on the wall "
+       "per metre?",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
       // A label's number is no value; values beside node numbers go to their nodes.
       {"Hardy Cross: pipes 1-2, 2-3, 3-1 with lengths 300, 400, 500 m, diameters 300, 250, 200 mm, C 120; supply at "
        "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",

@@ -63,8 +63,8 @@ auto fields(T& v) {
     auto& [nouns, qualifiers, inputs] = v;
     return std::tie(nouns, qualifiers, inputs);
   } else if constexpr (std::is_same_v<U, QualifiedQuantity>) {
-    auto& [quantity, qualifier, other] = v;
-    return std::tie(quantity, qualifier, other);
+    auto& [quantity, qualifier, other, one_way] = v;
+    return std::tie(quantity, qualifier, other, one_way);
   } else if constexpr (std::is_same_v<U, RatioWords>) {
     auto& [inputs, not_inputs, run_first_meaning, run_first_word] = v;
     return std::tie(inputs, not_inputs, run_first_meaning, run_first_word);

@@ -61,6 +61,9 @@ struct QualifiedQuantity {
   std::string quantity;
   std::string qualifier;
   std::string other;
+  // Only the `other` sort is told: a value said to be of the qualifier's
+  // sort may still be of either ("the friction angle of the soil behind the wall").
+  bool one_way = false;
 };
 
 // Slopes written as ratios ("1 in 2500", "2:1"): the meaning words of the

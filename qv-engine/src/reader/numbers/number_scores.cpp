@@ -31,8 +31,8 @@ bool takes_steps(const FreeInput& input, const TimeStepWords& steps) {
 bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vector<QualifiedQuantity>& quantities) {
   for (std::size_t q = 0; q < quantities.size(); ++q) {
     const QualifierSaid& said = number.qualifiers_said[q];
-    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) &&
-        (said.qualifier || said.other)) {
+    const bool told = quantities[q].one_way ? said.other && !said.qualifier : said.qualifier || said.other;
+    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) && told) {
       return false;
     }
   }
@@ -196,6 +196,24 @@ bool outnamed(const NumberReading& s, const std::vector<std::string>& phrase, st
   return false;
 }
 
+// "soil-wall interface friction angle 20°": the words before a matched
+// phrase say the rest of another input's longer phrase ending in it ("wall
+// friction angle"); the value is not surely the shorter one's.
+bool outnamed_by_longer(const std::vector<std::vector<std::string>>& phrases, std::size_t c,
+                        const std::vector<std::string>& before) {
+  const std::vector<std::string>& own = phrases[c];
+  for (std::size_t o = 0; o < phrases.size(); ++o) {
+    const std::vector<std::string>& other = phrases[o];
+    if (o == c || other.size() <= own.size() || !std::equal(own.rbegin(), own.rend(), other.rbegin())) continue;
+    const auto rest_end = other.end() - static_cast<std::ptrdiff_t>(own.size());
+    if (std::all_of(other.begin(), rest_end,
+                    [&](const std::string& w) { return std::find(before.begin(), before.end(), w) != before.end(); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool number_fits(const NumberReading& s, std::size_t r, std::size_t c) {
@@ -306,7 +324,8 @@ void favour_named_phrases(NumberReading& s) {
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
                            pieces_after(tokens, number.token + number.extra() + 1, longest, s.words()));
-    if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c)) {
+    if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c) &&
+        !outnamed_by_longer(phrases, *c, pieces_before(tokens, number.token, longest + 3))) {
       number.named = c;
       number.scores[*c] = std::max(number.scores[*c], 1.0f);
     }
