@@ -75,6 +75,12 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "the soil-wall interface friction angle is 20°. Using Coulomb's theory, what is the active force on the wall "
        "per metre?",
        "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // Values the words state: contractions "on both sides" are two, a level surface is no slope.
+      {"Rectangular weir 2 m long with end contractions on both sides, head 0.3 m, Cd 0.62. Discharge?", "SOLVED",
+       "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.3 m","contractions":2})"},
+      {"A gravity wall 5 m high with a vertical back retains sand (unit weight 17 kN/m^3, φ = 32°). The ground "
+       "surface is horizontal and wall friction is 16°. Using Coulomb's method, find the active thrust.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":16.0,"beta":0.0,"gam":"17 kN/m^3","H":"5 m"})"},
       // A label's number is no value; values beside node numbers go to their nodes.
       {"Hardy Cross: pipes 1-2, 2-3, 3-1 with lengths 300, 400, 500 m, diameters 300, 250, 200 mm, C 120; supply at "
        "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",
