@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
@@ -61,6 +62,36 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // The value at the end of a chain is the first symbol's.
       {"Coulomb active thrust on a 5 m wall, φ = 30°, δ = 2/3 φ = 20°, unit weight 18 kN/m^3", "NEEDS_INPUT",
        "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"gam":"18 kN/m^3","H":"5 m"})"},
+      // A closing bracket ends a value's words; "may be taken as" links a name to its value.
+      {"A cantilever wall has a vertical back face 5.5 m high. The dry granular backfill (unit weight 18.5 kN/m^3, "
+       "angle of internal friction 33°) slopes upward from the top of the wall at 12° to the horizontal, and the "
+       "wall friction angle may be taken as 20°. Using Coulomb's theory, determine the total active thrust per "
+       "meter of wall.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // An angle "to the horizontal" goes only to an input measured from it; "internal" friction
+      // is no wall friction; "between wall and soil" is one phrase.
+      {"A cantilever wall has a vertical back face 5.5 m high. The dry granular backfill (unit weight 18.5 kN/m^3, "
+       "angle of internal friction 33°) slopes upward from the top of the wall at 12° to the horizontal, and the "
+       "friction angle between wall and soil may be taken as 20°. Using Coulomb's theory, determine the total active "
+       "thrust per meter of wall.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // A slope's angle is no friction angle, though "the wall" is in its words.
+      {"A cantilever wall has a vertical back face 5.5 m high. The backfill (unit weight 18.5 kN/m^3, internal "
+       "friction angle 33°) slopes away from the wall at 12°, and the friction angle between the wall and the "
+       "backfill is 20°. Using Coulomb's theory, determine the total active thrust per meter of wall.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // "interface friction angle" after "soil-wall" is not surely the soil's "friction angle".
+      {"A 5.5 m high retaining wall has a smooth-faced vertical back. The dry granular backfill (unit weight 18.5 "
+       "kN/m^3, angle of internal friction 33°) slopes upward from the top of the wall at 12° to the horizontal, and "
+       "the soil-wall interface friction angle is 20°. Using Coulomb's theory, what is the active force on the wall "
+       "per metre?",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":33.0,"delta":20.0,"beta":12.0,"gam":"18.5 kN/m^3","H":"5.5 m"})"},
+      // Values the words state: contractions "on both sides" are two, a level surface is no slope.
+      {"Rectangular weir 2 m long with end contractions on both sides, head 0.3 m, Cd 0.62. Discharge?", "SOLVED",
+       "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.3 m","contractions":2})"},
+      {"A gravity wall 5 m high with a vertical back retains sand (unit weight 17 kN/m^3, φ = 32°). The ground "
+       "surface is horizontal and wall friction is 16°. Using Coulomb's method, find the active thrust.",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":16.0,"beta":0.0,"gam":"17 kN/m^3","H":"5 m"})"},
       // A label's number is no value; values beside node numbers go to their nodes.
       {"Hardy Cross: pipes 1-2, 2-3, 3-1 with lengths 300, 400, 500 m, diameters 300, 250, 200 mm, C 120; supply at "
        "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",
@@ -165,6 +196,27 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "NEEDS_INPUT", "stress_below_rectangular_load", R"({"B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},
   };
   expect_answers(cases);
+}
+
+// A result asked by one of the model's plain names of it is the target, not
+// the first result; the result's words name no optional input.
+TEST(AskNeverWrong, ResultsAskedByPlainName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4.2 h^-1. How much water will have soaked in after 45 min, in mm?",
+       "F_mm"},
+      {"SCS curve number 80, rainfall 90 mm. What is the initial abstraction in mm?", "Ia"},
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582. What's "
+       "the RL of the last point?",
+       "last_RL"},
+      {"A rectangular flume 2.5 m wide carries 4.0 m^3/s at a depth of 0.45 m. What is the alternate depth having "
+       "the same specific energy?",
+       "y_alt"},
+  };
+  for (const auto& [question, target] : cases) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
+  }
 }
 
 // A list entry too large for a double is refused as it was written.

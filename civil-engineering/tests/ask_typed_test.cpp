@@ -133,7 +133,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 819u);
+  EXPECT_GE(solved, 830u);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 6u);
-  EXPECT_EQ(words.stated_values.size(), 19u);
+  EXPECT_EQ(words.stated_values.size(), 30u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);
   EXPECT_EQ(words.place_words.size(), 13u);
@@ -183,6 +183,17 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.constants.size(), 3u);
   EXPECT_EQ(words.counted_nouns.size(), 20u);
   EXPECT_EQ(words.choice_words.size(), 2u);
+  EXPECT_EQ(words.reference_lines.size(), 2u);
+  // Every plain name of a result names a result the capability gives.
+  EXPECT_EQ(words.output_names.size(), 57u);
+  for (const qv::OutputNames& row : words.output_names) {
+    bool found = false;
+    for (const Json& record : at(doc, "procedures").items()) {
+      if (text(record, "key") != row.capability) continue;
+      for (const Json& output : at(record, "outputs").items()) found = found || text(output, "symbol") == row.output;
+    }
+    EXPECT_TRUE(found && !row.names.empty()) << row.capability << " " << row.output;
+  }
 }
 
 TEST(ModelDataTables, LoaderAcceptsTheDocument) {

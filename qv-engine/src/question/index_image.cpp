@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '0'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '1'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -35,14 +35,18 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words] = v;
+           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
+           reference_lines] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
                     reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words);
+                    choice_words, output_names, reference_lines);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
+  } else if constexpr (std::is_same_v<U, OutputNames>) {
+    auto& [capability, output, names] = v;
+    return std::tie(capability, output, names);
   } else if constexpr (std::is_same_v<U, StatedConstant>) {
     auto& [unit, value, words] = v;
     return std::tie(unit, value, words);
@@ -59,8 +63,8 @@ auto fields(T& v) {
     auto& [nouns, qualifiers, inputs] = v;
     return std::tie(nouns, qualifiers, inputs);
   } else if constexpr (std::is_same_v<U, QualifiedQuantity>) {
-    auto& [quantity, qualifier, other] = v;
-    return std::tie(quantity, qualifier, other);
+    auto& [quantity, qualifier, other, one_way] = v;
+    return std::tie(quantity, qualifier, other, one_way);
   } else if constexpr (std::is_same_v<U, RatioWords>) {
     auto& [inputs, not_inputs, run_first_meaning, run_first_word] = v;
     return std::tie(inputs, not_inputs, run_first_meaning, run_first_word);

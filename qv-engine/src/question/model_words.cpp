@@ -78,8 +78,9 @@ ModelWords read_model_words(const Json& terms) {
                         texts_of(member(*steps, "inputs"))};
   }
   words.qualified_quantities = rows_of<QualifiedQuantity>(member(r, "qualified_quantities"), [](const Json& row) {
+    const Json* one_way = member(row, "one_way");
     return QualifiedQuantity{text_of(member(row, "quantity")), text_of(member(row, "qualifier")),
-                             text_of(member(row, "other"))};
+                             text_of(member(row, "other")), one_way != nullptr && one_way->is_bool() && one_way->as_bool()};
   });
   words.area_sides = texts_of(member(r, "area_sides"));
   words.other_quantities = texts_of(member(r, "other_quantities"));
@@ -102,6 +103,10 @@ ModelWords read_model_words(const Json& terms) {
   words.choice_words = rows_of<ChoiceWords>(member(r, "choice_words"), [](const Json& row) {
     return ChoiceWords{text_of(member(row, "input")), text_of(member(row, "choice")), texts_of(member(row, "words"))};
   });
+  words.output_names = rows_of<OutputNames>(member(r, "output_names"), [](const Json& row) {
+    return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
+  });
+  words.reference_lines = texts_of(member(r, "reference_lines"));
   return words;
 }
 

@@ -388,11 +388,84 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
   return matches == 1 ? match : std::nullopt;
 }
 
+// The word pieces of tokens, stop words and units left out, with the
+// token each comes from.
+std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<const Token> tokens, std::size_t from,
+                                                                   std::size_t to) {
+  std::vector<std::pair<std::string_view, std::size_t>> out;
+  for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || tokens[i].unit) continue;
+    for (const WordForm& piece : word_pieces(tokens[i])) {
+      if (!piece.bare.empty() && !is_stop_word(piece.normal)) out.emplace_back(piece.normal, i);
+    }
+  }
+  return out;
+}
+
+// The output the asking clause names by one of the model's plain names of
+// it ("the RL of the last point"): the name said first, the longer of two
+// said at one place. A name with a value right after it states the value.
+// The first token of the clause that writes an output's symbol as declared
+// ("K_T"), or the clause's end.
+std::size_t first_output_symbol(const ProcedureSpec& procedure, const Question& q) {
+  for (std::size_t i = q.clause_start; i < q.clause_end && i < q.tokens.size(); ++i) {
+    const bool symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+      return symbol_like(o.symbol) && q.tokens[i].text == o.symbol;
+    });
+    if (symbol) return i;
+  }
+  return q.clause_end;
+}
+
+std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
+  std::optional<std::string> found;
+  std::size_t found_at = 0;
+  std::size_t found_length = 0;
+  bool tied = false;
+  for (const OutputNames& row : q.model_words->output_names) {
+    if (row.capability != procedure.key) continue;
+    if (!clause) clause = plain_pieces(tokens, q.clause_start, q.clause_end);
+    for (const std::string& name : row.names) {
+      const std::vector<Token> name_tokens = tokenize_question(name);
+      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+      for (std::size_t k = 0; !forms.empty() && k + forms.size() <= clause->size(); ++k) {
+        if (found && k > found_at) break;
+        const bool same = std::equal(forms.begin(), forms.end(), clause->begin() + static_cast<std::ptrdiff_t>(k),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (!same) continue;
+        std::size_t after = (*clause)[k + forms.size() - 1].second + 1;
+        while (after < tokens.size() && linking_word(tokens[after])) ++after;
+        if (after < tokens.size() && tokens[after].kind == TokenKind::Number) continue;
+        if (!found || k < found_at || forms.size() > found_length) {
+          tied = false;
+          found = row.output;
+          found_at = k;
+          found_length = forms.size();
+        } else if (forms.size() == found_length && *found != row.output) {
+          tied = true;
+        }
+        break;
+      }
+    }
+  }
+  // "the frequency factor K_T for the 25-year flood": a symbol written
+  // before the name asks first.
+  if (found && (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
+  return tied ? std::nullopt : found;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
+  if (std::optional<std::string> named = output_by_plain_name(procedure, q)) {
+    out.symbol = in_asked_unit(procedure, tokens, *named).value_or(*named);
+    out.by_name = true;
+    return out;
+  }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
   for (std::size_t i = q.clause_start + 1; i + 1 < q.clause_end && i + 1 < tokens.size(); ++i) {
     if (tokens[i].text != "/" || tokens[i].after_space || tokens[i + 1].after_space) continue;

@@ -88,11 +88,21 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
   }
 }
 
-// Every asked head word is a word of the capability.
-void check_asked_head_words(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                            Reading& reading) {
+// Every asked head word is a word of the capability, its target's plain
+// names in the model's words included ("how much water has soaked in").
+void check_asked_head_words(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
+                            const CapabilityIndex& index, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
   WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  for (const OutputNames& row : question.model_words->output_names) {
+    // "F_mm" is asked by the names of "F": the one quantity in another unit.
+    const OutputSpec* named = output_of(procedure, row.output);
+    if (row.capability != procedure.key || !target || !named ||
+        without_asides(named->meaning) != without_asides(target->meaning)) {
+      continue;
+    }
+    for (const std::string& name : row.names) extend_words(vocabulary, name);
+  }
   extend_words(vocabulary, procedure.topic);
   for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
   if (target) {
@@ -194,7 +204,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   }
   const OutputSpec* output = output_of(procedure, reading.target);
   // An output asked for by its own symbol needs no qualifier said.
-  if (!output || asked.by_symbol) return asked;
+  if (!output || asked.by_symbol || asked.by_name) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
@@ -241,7 +251,7 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
   static const PhraseWords none;
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
   fit_asked_phrase(phrase, procedure, reading);
-  check_asked_head_words(phrase, procedure, index, reading);
+  check_asked_head_words(phrase, question, procedure, index, reading);
   check_asked_complement(phrase, procedure, index, reading);
 }
 

@@ -44,8 +44,22 @@ std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view tex
   return out;
 }
 
-std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input,
-                                          std::span<const Token> tokens) {
+// A pair of words of a result's meaning in the asking clause, with no value
+// after it there, asks for that result ("what is the initial abstraction?").
+bool asks_for_output(const ProcedureSpec& procedure, const Question& q, std::size_t at,
+                     const std::pair<std::string, std::string>& pair) {
+  if (at < q.clause_start || at >= q.clause_end) return false;
+  for (std::size_t k = at; k < q.clause_end && k < q.tokens.size(); ++k) {
+    if (q.tokens[k].kind == TokenKind::Number || q.tokens[k].kind == TokenKind::List) return false;
+  }
+  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    const auto theirs = word_pairs(o.meaning);
+    return std::find(theirs.begin(), theirs.end(), pair) != theirs.end();
+  });
+}
+
+std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
   std::optional<std::string> found;
   for (const auto& pair : word_pairs(input.meaning)) {
     if (is_generic_asked_word(pair.first) || is_generic_asked_word(pair.second)) continue;
@@ -53,7 +67,7 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
       const Token& a = tokens[i];
       const Token& b = tokens[i + 1];
       if (a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.word.normal == pair.first &&
-          b.word.normal == pair.second) {
+          b.word.normal == pair.second && !asks_for_output(procedure, q, i, pair)) {
         found = a.word.bare + " " + b.word.bare;
       }
     }
@@ -105,7 +119,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       // Two words the input's meaning says together and no other meaning
       // does outside its brackets ("water table" of a water-table ratio).
       if (!mentioned) {
-        if (const std::optional<std::string> pair = mentioned_pair(procedure, input, tokens)) {
+        if (const std::optional<std::string> pair = mentioned_pair(procedure, input, state.question)) {
           state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = *pair});
         }
       }

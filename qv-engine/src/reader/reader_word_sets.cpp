@@ -89,6 +89,13 @@ WordSet name_words(std::string_view text) {
   return set;
 }
 
+bool linking_word(const Token& t) {
+  constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",
+                                          "equals", "may", "can", "to"};
+  return t.text == "=" || t.text == ":" ||
+         std::find(std::begin(LINKING), std::end(LINKING), t.lower) != std::end(LINKING);
+}
+
 void insert_asked_word(WordSet& set, std::string_view word) {
   std::string n = normalize_word(word);
   if (!is_stop_word(n) && !is_generic_asked_word(n)) word_set_insert(set, std::move(n));

@@ -25,6 +25,17 @@ Step window_step(const Token& t) {
   return Step::Count;
 }
 
+// "the friction angle between the wall and the backfill": the "and" of a
+// "between" joins two words of one phrase; it ends no statement.
+bool joins_between(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].lower != "and") return false;
+  for (std::size_t k = at, seen = 0; k-- > 0 && seen < 4; ++seen) {
+    if (tokens[k].lower == "between") return true;
+    if (window_step(tokens[k]) == Step::Stop) return false;
+  }
+  return false;
+}
+
 // "600 m long" states a length as "600 m length" would.
 void add_pieces(Window& window, const Token& t, float weight, const ModelWords& words) {
   for (const WordForm& piece : word_pieces(t)) {
@@ -44,14 +55,21 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
   std::size_t counted = 0;
   for (std::size_t i = std::min(at, n); i-- > 0 && counted < before;) {
     const Step step = window_step(tokens[i]);
+    if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
     ++counted;
     add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f, words);
   }
   counted = 0;
+  // "(unit weight 18 kN/m^3, friction angle 33°) slopes at ...": the
+  // bracket that closes round the value ends its words.
+  std::size_t open = 0;
   for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
+    if (tokens[i].text == "(") ++open;
+    if (tokens[i].text == ")" && open-- == 0) break;
     const Step step = window_step(tokens[i]);
+    if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
     ++counted;

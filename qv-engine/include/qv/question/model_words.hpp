@@ -61,6 +61,9 @@ struct QualifiedQuantity {
   std::string quantity;
   std::string qualifier;
   std::string other;
+  // Only the `other` sort is told: a value said to be of the qualifier's
+  // sort may still be of either ("the friction angle of the soil behind the wall").
+  bool one_way = false;
 };
 
 // Slopes written as ratios ("1 in 2500", "2:1"): the meaning words of the
@@ -93,6 +96,14 @@ struct StatedConstant {
   std::string unit;
   double value = 0.0;
   std::vector<std::string> words;
+};
+
+// Plain names of one result of a capability beyond the words of its
+// meaning ("RL of the last point", "soaked in"), lower case.
+struct OutputNames {
+  std::string capability;
+  std::string output;
+  std::vector<std::string> names;
 };
 
 struct ModelWords {
@@ -128,6 +139,10 @@ struct ModelWords {
   // pages attached").
   std::vector<std::string> counted_nouns;
   std::vector<ChoiceWords> choice_words;
+  std::vector<OutputNames> output_names;
+  // Lines an angle is measured from ("12° to the horizontal"): only an input
+  // whose words hold the line takes such an angle.
+  std::vector<std::string> reference_lines;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

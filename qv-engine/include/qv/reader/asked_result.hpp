@@ -15,6 +15,7 @@ struct AskedResult {
   std::optional<std::string> symbol;
   bool by_symbol = false;   // its symbol is written in the asked phrase ("Ka", "Q?")
   bool by_default = false;  // no output is named: the primary one
+  bool by_name = false;     // the asking clause says one of the model's plain names of it
 };
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
 

@@ -30,6 +30,10 @@ std::string without_asides(std::string_view text);
 // Search words of 3 characters or more, without "-", not generic.
 WordSet name_words(std::string_view text);
 
+// A word that links a name to its value and says nothing of it ("is",
+// "may be taken as", "equal to", "=").
+bool linking_word(const Token& t);
+
 // Inserts the word's normal form unless it is a stop word or generic.
 void insert_asked_word(WordSet& set, std::string_view word);
 

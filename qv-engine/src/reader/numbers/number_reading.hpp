@@ -50,6 +50,9 @@ struct StatedNumber {
   // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
   // input holding that word takes.
   std::string measured;
+  // "12° to the horizontal": the line the angle is measured from, which
+  // only an input holding that word takes (set only when one does).
+  std::string reference;
   // Whether its words say the sort of each qualified quantity of the
   // model's words ("side" or "bed" of a slope).
   std::vector<QualifierSaid> qualifiers_said;

@@ -31,8 +31,8 @@ bool takes_steps(const FreeInput& input, const TimeStepWords& steps) {
 bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vector<QualifiedQuantity>& quantities) {
   for (std::size_t q = 0; q < quantities.size(); ++q) {
     const QualifierSaid& said = number.qualifiers_said[q];
-    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) &&
-        (said.qualifier || said.other)) {
+    const bool told = quantities[q].one_way ? said.other && !said.qualifier : said.qualifier || said.other;
+    if (words.contains(quantities[q].quantity) && said.qualifier != words.contains(quantities[q].qualifier) && told) {
       return false;
     }
   }
@@ -49,6 +49,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   if (number.percent && input.counts_in) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured)) return false;
+  if (!number.reference.empty() && !input.own_words.contains(number.reference)) return false;
   if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
                                       [&](const WindowWord& w) { return words.contains(w.word); })) {
     return false;
@@ -87,19 +88,38 @@ std::vector<std::string> piece_forms(std::string_view text) {
   return out;
 }
 
-// The word pieces right before a value, nearest last, stepping back over
-// "=", ":", "of" and "is" between the words and the value ("hydraulic
-// radius of 0.6 m", "unit weight 19 kN/m^3").
-std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
-  std::size_t i = at;
-  while (i > 0) {
-    const Token& t = tokens[i - 1];
-    if (t.text == "=" || t.text == ":" || t.lower == "of" || t.lower == "is") {
-      --i;
-    } else {
+// Steps back from token i over the words that link a name to its value,
+// longest first.
+std::size_t before_linking(std::span<const Token> tokens, std::size_t i) {
+  static const std::vector<std::vector<std::string_view>> LINKS = {
+      {"may", "be", "taken", "as"}, {"can", "be", "taken", "as"}, {"is", "assumed", "to", "be"},
+      {"assumed", "to", "be"},      {"is", "taken", "as"},        {"be", "taken", "as"},
+      {"is", "assumed", "as"},      {"is", "equal", "to"},        {"taken", "as"},
+      {"assumed", "as"},            {"equal", "to"},              {"equals"},
+      {"="},                        {":"},                        {"of"},
+      {"is"},                       {"was"},                      {"are"},
+      {"were"}};
+  for (bool stepped = true; stepped;) {
+    stepped = false;
+    for (const std::vector<std::string_view>& link : LINKS) {
+      if (link.size() > i) continue;
+      const std::size_t from = i - link.size();
+      bool same = true;
+      for (std::size_t k = 0; k < link.size() && same; ++k) same = tokens[from + k].lower == link[k];
+      if (!same) continue;
+      i = from;
+      stepped = true;
       break;
     }
   }
+  return i;
+}
+
+// The word pieces right before a value, nearest last, stepping back over
+// the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
+// kN/m^3", "wall friction angle may be taken as 20°").
+std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
+  std::size_t i = before_linking(tokens, at);
   std::vector<std::string> out;
   for (; i > 0 && out.size() < most; --i) {
     const Token& t = tokens[i - 1];
@@ -170,6 +190,24 @@ bool outnamed(const NumberReading& s, const std::vector<std::string>& phrase, st
   for (std::size_t other = 0; other < s.inputs.size(); ++other) {
     if (other != c && s.numbers[r].fits[other] && s.inputs[other].words.contains(phrase.front()) &&
         s.window_score_of(r, other) > own) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "soil-wall interface friction angle 20°": the words before a matched
+// phrase say the rest of another input's longer phrase ending in it ("wall
+// friction angle"); the value is not surely the shorter one's.
+bool outnamed_by_longer(const std::vector<std::vector<std::string>>& phrases, std::size_t c,
+                        const std::vector<std::string>& before) {
+  const std::vector<std::string>& own = phrases[c];
+  for (std::size_t o = 0; o < phrases.size(); ++o) {
+    const std::vector<std::string>& other = phrases[o];
+    if (o == c || other.size() <= own.size() || !std::equal(own.rbegin(), own.rend(), other.rbegin())) continue;
+    const auto rest_end = other.end() - static_cast<std::ptrdiff_t>(own.size());
+    if (std::all_of(other.begin(), rest_end,
+                    [&](const std::string& w) { return std::find(before.begin(), before.end(), w) != before.end(); })) {
       return true;
     }
   }
@@ -279,7 +317,8 @@ void favour_named_phrases(NumberReading& s) {
     const std::optional<std::size_t> c =
         phrase_named_input(phrases, pieces_before(tokens, number.token, longest),
                            pieces_after(tokens, number.token + number.extra() + 1, longest, s.words()));
-    if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c)) {
+    if (c && number.fits[*c] && !outnamed(s, phrases[*c], r, *c) &&
+        !outnamed_by_longer(phrases, *c, pieces_before(tokens, number.token, longest + 3))) {
       number.named = c;
       number.scores[*c] = std::max(number.scores[*c], 1.0f);
     }

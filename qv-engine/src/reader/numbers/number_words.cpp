@@ -332,6 +332,28 @@ void read_measured_nouns(NumberReading& s) {
   }
 }
 
+void read_reference_lines(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  constexpr std::string_view FROM[] = {"to", "from", "above", "below", "with", "off"};
+  for (StatedNumber& number : s.numbers) {
+    std::size_t k = number.token + number.extra() + 1;
+    if (k >= tokens.size() || std::find(std::begin(FROM), std::end(FROM), tokens[k].lower) == std::end(FROM)) continue;
+    ++k;
+    if (k < tokens.size() && tokens[k].lower == "the") ++k;
+    // "above the horizontal clay base" qualifies a noun; it measures nothing.
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word ||
+        !ModelWords::holds(s.words().reference_lines, tokens[k].word.normal) ||
+        (k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word)) {
+      continue;
+    }
+    // Only where an input is measured from that line does the line choose.
+    const std::string& line = tokens[k].word.normal;
+    if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(line); })) {
+      number.reference = line;
+    }
+  }
+}
+
 void read_of_named(NumberReading& s) {
   for (StatedNumber& number : s.numbers) {
     if (number.of_nouns.empty()) continue;

@@ -26,6 +26,9 @@ void read_qualifier_words(NumberReading& s);
 // "25 mm thick", "60 mm in diameter", "a 900 mm pipe", "a 6 m clay layer":
 // the quantity a value states, as the model's words measure it.
 void read_measured_nouns(NumberReading& s);
+// "at 12° to the horizontal": the line an angle is measured from, when an
+// input of the capability is measured from it.
+void read_reference_lines(NumberReading& s);
 // "24 m of head": when an input of the value's kind holds the noun, only
 // such an input takes it.
 void read_of_named(NumberReading& s);

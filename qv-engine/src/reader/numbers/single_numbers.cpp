@@ -28,6 +28,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     collect_free_inputs,
     read_qualifier_words,
     read_measured_nouns,
+    read_reference_lines,
     read_of_named,
     // Their candidates.
     judge_fits,
