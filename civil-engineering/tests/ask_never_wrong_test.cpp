@@ -211,6 +211,33 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"A rectangular flume 2.5 m wide carries 4.0 m^3/s at a depth of 0.45 m. What is the alternate depth having "
        "the same specific energy?",
        "y_alt"},
+      {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
+       "m, but first: at what station is the high point?",
+       "x_turn"},
+  };
+  for (const auto& [question, target] : cases) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
+  }
+}
+
+// What a request asks ("I need the ...", "Work out the ...", a later "What is
+// it?") and a "what ... does ... give" question are read as their asked part.
+TEST(AskNeverWrong, ResultsAskedByRequests) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Coulomb passive thrust on a block: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
+       "embedded height 2.5 m. I only need the horizontal component per metre. What is it?",
+       "Pp_h"},
+      {"Coulomb wedge in front of the wall: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
+       "2.5 m embedded height. We need the horizontal component of the passive thrust, per metre.",
+       "Pp_h"},
+      {"Two strata from the surface down are 2 m and 6 m thick with unit weights of 18 and 20 kN/m^3 respectively; "
+       "the water table is at 2 m depth. Work out the effective vertical stress at a depth of 6 m.",
+       "sigma_eff"},
+      {"Pumping test at 0.02 m^3/s, observation well 40 m away. Drawdowns of 0.40, 0.61, 0.77, 0.95 and 1.15 m were "
+       "read at 2, 5, 10, 20 and 50 minutes. What storativity does the Cooper-Jacob straight line give?",
+       "S"},
   };
   for (const auto& [question, target] : cases) {
     const qv::Json answer = civil::ask(question);

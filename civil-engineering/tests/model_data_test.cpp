@@ -185,7 +185,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   // Every plain name of a result names a result the capability gives.
-  EXPECT_EQ(words.output_names.size(), 57u);
+  EXPECT_EQ(words.output_names.size(), 59u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = false;
     for (const Json& record : at(doc, "procedures").items()) {

@@ -1,6 +1,7 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "question/text_chars.hpp"
 #include "qv/question/search_words.hpp"
@@ -87,6 +88,69 @@ bool is_mark_in(const Token& token, std::string_view marks) {
 
 bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKED_WORDS, word); }
 
+namespace {
+
+constexpr std::array<std::string_view, 3> WH_WORDS = {"what", "which", "how"};
+
+// An auxiliary between a "what" and a later verb: "what ... does ... give".
+bool helper_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  constexpr std::string_view HELPERS[] = {"does", "do", "did", "will", "would", "should", "can", "could", "might"};
+  for (std::size_t k = from + 1; k < to; ++k) {
+    if (std::find(std::begin(HELPERS), std::end(HELPERS), tokens[k].lower) != std::end(HELPERS)) return true;
+  }
+  return false;
+}
+
+// A request that asks as an asking verb does: "I need the ...", "we only
+// want the ...", "Need the ...", "Work out the ...". The token the asked
+// words begin at.
+std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::size_t i) {
+  if (!is_word(tokens[i]) || i + 1 >= tokens.size()) return std::nullopt;
+  const std::string& word = tokens[i].lower;
+  const auto opens = [&](std::size_t k) { return k == 0 || is_mark_in(tokens[k - 1], ".?!;:"); };
+  if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || (i > 0 && tokens[i - 1].lower == "to"))) {
+    return i + 2;
+  }
+  if (word != "need" && word != "want" && word != "require") return std::nullopt;
+  if (!is_word(tokens[i + 1]) || (tokens[i + 1].lower != "the" && tokens[i + 1].lower != "a" &&
+                                  tokens[i + 1].lower != "an" && tokens[i + 1].lower != "to")) {
+    return std::nullopt;
+  }
+  // "need to know the ...", "want to find the ...": the words after the verb.
+  std::size_t from = i + 1;
+  if (tokens[from].lower == "to") {
+    if (from + 2 >= tokens.size() || !is_word(tokens[from + 1])) return std::nullopt;
+    if (tokens[from + 1].lower != "know" && tokens[from + 1].lower != "check") return std::nullopt;
+    from += 2;
+  }
+  if (opens(i)) return from;
+  constexpr std::string_view ADVERBS[] = {"only", "just", "also", "really", "still", "now", "mainly"};
+  std::size_t subject = i - 1;
+  if (subject > 0 && std::find(std::begin(ADVERBS), std::end(ADVERBS), tokens[subject].lower) != std::end(ADVERBS)) {
+    --subject;
+  }
+  const bool pronoun = tokens[subject].lower == "i" || tokens[subject].lower == "we";
+  return pronoun ? std::optional<std::size_t>(from) : std::nullopt;
+}
+
+// A clause that asks about "it" alone: "What is it?", "how big is it?".
+bool refers_back(std::span<const Token> tokens, std::size_t start) {
+  constexpr std::string_view PRONOUNS[] = {"it", "this", "that"};
+  bool pronoun = false;
+  for (std::size_t k = start + 1; k < tokens.size() && !is_mark_in(tokens[k], ".?!;"); ++k) {
+    if (!is_word(tokens[k])) return false;
+    const std::string& w = tokens[k].lower;
+    if (std::find(std::begin(PRONOUNS), std::end(PRONOUNS), w) != std::end(PRONOUNS)) {
+      pronoun = true;
+    } else if (w != "is" && w != "was" && w != "be" && w != "would" && w != "will") {
+      return false;
+    }
+  }
+  return pronoun;
+}
+
+}  // namespace
+
 std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
@@ -109,12 +173,27 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
                                            "initial", "final", "first", "best"};
     return std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE);
   };
+  std::optional<std::size_t> wh;  // the "what" or "how" of the sentence
+  std::optional<std::size_t> before;  // the asking start before the last
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_mark_in(tokens[i], ".?!;")) wh.reset();
     if (is_asking_verb(tokens[i]) && !relative(i) && !noun(i)) {
+      // "What storativity does the straight line give?": a verb after the
+      // sentence's "what" and its "does" is that question's own.
+      if (wh && helper_between(tokens, *wh, i)) continue;
+      if (verb) before = start;
       start = i;
+      verb = true;
+      if (in_table(WH_WORDS, tokens[i].lower) || tokens[i].lower.starts_with("what")) wh = i;
+    } else if (const std::optional<std::size_t> asked = requested_from(tokens, i)) {
+      if (verb) before = start;
+      start = *asked;
       verb = true;
     }
   }
+  // "I need the horizontal component. What is it?": a last clause that
+  // asks only about "it" asks what the one before named.
+  if (before && refers_back(tokens, start)) start = *before;
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
   std::size_t mark = closing_mark(tokens);
@@ -195,8 +274,10 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 bool question_asks(std::span<const Token> tokens) {
   if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
   if (!tokens.empty() && tokens.back().lower == "please") return true;
-  return std::any_of(tokens.begin(), tokens.end(),
-                     [](const Token& t) { return is_asking_verb(t); });
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_asking_verb(tokens[i]) || requested_from(tokens, i)) return true;
+  }
+  return false;
 }
 
 PhraseWords asked_phrase(std::span<const Token> tokens) {
