@@ -124,6 +124,11 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
 // dates, counts and references state no value; a ratio stays a ratio.
 TEST(AskNeverWrong, NumbersOfTheStory) {
   const Case cases[] = {
+      // "a 10-year period" is the span of the record, no return period.
+      {"The annual maximum discharges over a 10-year period were 420, 380, 510, 290, 640, 455, 370, 520, 600 and "
+       "330 m^3/s. Using the Gumbel distribution, estimate the 100-year flood.",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[420.0,380.0,510.0,290.0,640.0,455.0,370.0,520.0,600.0,330.0],"T":100.0})"},
       {"Broad-crested weir 4 m wide, head 0.3 m read at 07:45 this morning, Cd 0.9. Discharge?", "SOLVED",
        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
       {"pump test 08:30 to 16:30, 0.02 m3/s, obs wells 10 m and 60 m drawdowns 2.1 m and 0.9 m, confined, aquifer "

@@ -58,10 +58,14 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
       tokens[number.token + 2].pieces.empty() && tokens[number.token + 3].kind == TokenKind::Word) {
     const Token& noun = tokens[number.token + 3];
-    const bool step = step_noun(tokens, number, model.time_steps) && takes_steps(input, model.time_steps);
-    const bool named = step || words.contains(noun.word.normal) ||
-                       std::any_of(noun.also.begin(), noun.also.end(),
-                                   [&](const std::string& w) { return words.contains(w); });
+    // "a 12-year period" is a span of time, a step at most: no "return
+    // period", though the words share "period".
+    const bool step_said = step_noun(tokens, number, model.time_steps);
+    const bool step = step_said && takes_steps(input, model.time_steps);
+    const bool named = step || (!step_said && (words.contains(noun.word.normal) ||
+                                               std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) {
+                                                 return words.contains(w);
+                                               })));
     if (!named) return false;
   }
   if (input.dim == nullptr && !number.unitless()) {

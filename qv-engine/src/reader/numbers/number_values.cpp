@@ -115,12 +115,21 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
                         tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit;
   if (!compound && number.measured.empty()) return false;
   const std::string& noun = compound ? tokens[at + 3].word.normal : number.measured;
+  // "over a 12-year period" names a span of time: only an input of steps
+  // ("interval") takes it, not a "return period".
+  const TimeStepWords& steps = s.words().time_steps;
+  const bool span = compound && ModelWords::holds(steps.nouns, noun);
   // No input of the value's kind is named by the noun.
   return std::none_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
     const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
     const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim : own && own->parsed.dim == number.unit->parsed.dim;
-    return kind && input_words(input).contains(noun);
+    const WordSet words = input_words(input);
+    if (span) {
+      return kind && std::any_of(steps.inputs.begin(), steps.inputs.end(),
+                                 [&](const std::string& w) { return words.contains(w); });
+    }
+    return kind && words.contains(noun);
   });
 }
 
