@@ -135,6 +135,11 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "15 m thick. transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
+      // "r = 10 m and 60 m" gives r1 and r2, in order; not r of another capability.
+      {"Steady confined test: Q = 0.02 m3/s, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
+       "Transmissivity by Thiem?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m"})"},
       // "4 pm" is an hour, no depth in picometres.
       {"Depth of flow at 4 pm in a rectangular channel 3 m wide carrying 6 m3/s: Froude number?", "NEEDS_INPUT",
        "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m"})"},

@@ -255,9 +255,26 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
 
 // A value named by a symbol of no input of this capability: another
 // capability's symbol is a sign of that capability.
+// Whether a symbol is the letter of two or more numbered inputs ("r" of r1
+// and r2).
+bool numbers_inputs(const ProcedureSpec& procedure, const std::string& letter) {
+  std::size_t count = 0;
+  for (const InputSpec& input : procedure.inputs) {
+    const std::string symbol = lower_text(input.symbol);
+    if (symbol.size() > letter.size() && symbol.starts_with(letter) &&
+        symbol.find_first_not_of("0123456789", letter.size()) == std::string::npos) {
+      ++count;
+    }
+  }
+  return count >= 2;
+}
+
 void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   const Token& name = state.tokens[w.at];
   const Token& value = state.tokens[w.value()];
+  // "r = 12 m and 95 m" for r1 and r2: the values are left to the passes
+  // that place values in the order of the inputs.
+  if (numbers_inputs(state.procedure, name.lower)) return;
   if (!state.index.symbols.contains(name.lower) ||
       (value.kind != TokenKind::Number && value.kind != TokenKind::List)) {
     return;
