@@ -135,6 +135,11 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "15 m thick. transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
+      // The words after "with" are the next value's: the PVI is no elevation.
+      {"Vertical curve: g1 = +3.0 %, g2 = -2.0 %, L = 200 m, PVI at station 900 m with elevation 50.00 m. "
+       "Elevation at station 880 m?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"900 m","elev_PVI":"50.00 m","x":"880 m"})"},
       // "r = 10 m and 60 m" gives r1 and r2, in order; not r of another capability.
       {"Steady confined test: Q = 0.02 m3/s, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
        "Transmissivity by Thiem?",

@@ -68,6 +68,9 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
   for (std::size_t i = at + extra + 1; i < n && counted < after; ++i) {
     if (tokens[i].text == "(") ++open;
     if (tokens[i].text == ")" && open-- == 0) break;
+    // "PVI at station 1520 m with elevation 84.35 m": what follows "with"
+    // is the next value's.
+    if (tokens[i].lower == "with") break;
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
