@@ -135,6 +135,10 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "15 m thick. transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
+      // "1200 m of 0.25 m dia pipe": "dia" measures the inner value; the outer is the pipe's length.
+      {"Trunk main: allowable friction loss 3.0 m over 1200 m of 0.25 m dia pipe, Hazen-Williams C = 120. What "
+       "flow can it pass?",
+       "SOLVED", "hazen_williams_flow", R"({"hf":"3.0 m","D":"0.25 m","L":"1200 m","C":120.0})"},
       // The words after "with" are the next value's: the PVI is no elevation.
       {"Vertical curve: g1 = +3.0 %, g2 = -2.0 %, L = 200 m, PVI at station 900 m with elevation 50.00 m. "
        "Elevation at station 880 m?",

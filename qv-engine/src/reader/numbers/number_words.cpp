@@ -190,6 +190,16 @@ void own_compound_nouns(NumberReading& s) {
   }
 }
 
+// A word that says what a value measures: "diameter", "dia", "wide".
+bool measuring_word(const ModelWords& words, const Token& t) {
+  if (t.kind != TokenKind::Word || t.unit) return false;
+  const auto measures = [&](const std::string& w) {
+    return measured_quantity(words, w) ||
+           std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.first == w; });
+  };
+  return measures(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), measures);
+}
+
 void read_of_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -203,6 +213,9 @@ void read_of_nouns(NumberReading& s) {
     if (j < n && tokens[j].kind == TokenKind::Number) {
       const std::optional<UnitReading> unit = stated_unit(tokens, j);
       j += 1 + (unit ? unit->count : 0);
+      // "1,850 m of 0.3 m dia pipe": the word that measures the inner value
+      // is its own; the outer value is of the pipe.
+      while (j + 1 < n && measuring_word(s.words(), tokens[j]) && tokens[j + 1].kind == TokenKind::Word) ++j;
     }
     // Up to the first word an input holds ("of PVC pipe"), two words at most.
     std::size_t end = j;
