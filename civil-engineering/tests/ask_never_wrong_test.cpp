@@ -135,6 +135,11 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "15 m thick. transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"0.02 m3/s","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m","b":"15 m"})"},
+      // Ordinates "m^3/s per cm" are the unit hydrograph's; "whats" asks as "what's" does.
+      {"uh ordinates 0 10 28 35 20 8 0 m^3/s per cm, excess rain 1.0 2.0 cm, baseflow 4 m^3/s. whats the peak flow "
+       "of the storm hydrograph",
+       "SOLVED", "unit_hydrograph_convolution",
+       R"({"excess":[1.0,2.0],"uh":[0.0,10.0,28.0,35.0,20.0,8.0,0.0],"baseflow":"4 m^3/s"})"},
       // "1200 m of 0.25 m dia pipe": "dia" measures the inner value; the outer is the pipe's length.
       {"Trunk main: allowable friction loss 3.0 m over 1200 m of 0.25 m dia pipe, Hazen-Williams C = 120. What "
        "flow can it pass?",

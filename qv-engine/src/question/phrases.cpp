@@ -74,6 +74,8 @@ bool is_asking_verb(const Token& token) {
   if (!is_word(token)) return false;
   std::string_view word = token.lower;
   if (word.ends_with("'s")) word.remove_suffix(2);
+  // "whats the peak flow" as typed without the apostrophe.
+  if (word == "whats" || word == "hows") word.remove_suffix(1);
   return in_table(ASKING_VERBS, word);
 }
 

@@ -236,6 +236,22 @@ namespace {
 // The list as the input takes it: in the unit its meaning counts in ("pipe
 // diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
 // nothing when the list's unit is of another kind.
+// The unit a meaning counts in, with the "per" unit that follows it
+// ("ordinates in m^3/s per cm of excess" counts in m^3/s/cm).
+std::optional<MeaningUnit> meaning_unit_per(std::string_view meaning) {
+  std::optional<MeaningUnit> own = meaning_unit(meaning);
+  if (!own) return own;
+  const std::string said = " in " + own->text + " per ";
+  const std::size_t at = meaning.find(said);
+  if (at == std::string_view::npos) return own;
+  const std::size_t from = at + said.size();
+  const std::size_t to = meaning.find_first_of(" ,()", from);
+  const std::string per(meaning.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+  const std::string text = own->text + "/" + per;
+  if (auto parsed = parse_unit(text)) return MeaningUnit{text, parsed.value()};
+  return own;
+}
+
 std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& list, const InputSpec& input) {
   if (!fits(input, list.value)) return std::nullopt;
   if (!list.unit) return list.value;
@@ -244,7 +260,9 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
     if (!meaning_takes_percent(input.meaning)) return std::nullopt;
     return list.value;
   }
-  const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  // "0, 8, 25 m^3/s per cm" for ordinates in m^3/s per cm.
+  if (own && !(own->parsed.dim == unit.parsed.dim)) own = meaning_unit_per(input.meaning);
   // "annual maxima (any unit; ...)" keeps the numbers as written, and so
   // do "simulated values, same unit and order" beside them.
   const std::string meaning = lower_text(input.meaning);
