@@ -262,6 +262,8 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Pumping test at 0.02 m^3/s, observation well 40 m away. Drawdowns of 0.40, 0.61, 0.77, 0.95 and 1.15 m were "
        "read at 2, 5, 10, 20 and 50 minutes. What storativity does the Cooper-Jacob straight line give?",
        "S"},
+      // "Rough estimate for ..." names a thing; the last part asks.
+      {"Rough estimate for the lab flume, rectangular, 0.6 m wide with water 0.25 m deep. Hydraulic radius?", "R"},
   };
   for (const auto& [question, target] : cases) {
     const qv::Json answer = civil::ask(question);

@@ -173,7 +173,14 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
     if (i == 0 || (tokens[i].lower != "state" && tokens[i].lower != "estimate")) return false;
     constexpr std::string_view BEFORE[] = {"steady", "the", "a", "an", "this", "that", "its", "their", "our",
                                            "initial", "final", "first", "best"};
-    return std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE);
+    if (std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE)) return true;
+    // "flood estimate for culvert 3": after a noun it is one; a verb
+    // follows a mark, "to", "please", a subject, a helper or an adverb.
+    constexpr std::string_view VERB_AFTER[] = {"to",   "please", "and",   "or",     "then",   "also",  "now",
+                                               "so",   "you",    "we",    "i",      "can",    "could", "would",
+                                               "will", "should", "must",  "roughly", "quickly", "just", "first"};
+    return is_word(tokens[i - 1]) && !tokens[i - 1].unit &&
+           std::find(std::begin(VERB_AFTER), std::end(VERB_AFTER), tokens[i - 1].lower) == std::end(VERB_AFTER);
   };
   std::optional<std::size_t> wh;  // the "what" or "how" of the sentence
   std::optional<std::size_t> before;  // the asking start before the last
