@@ -235,6 +235,11 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"A rectangular flume 2.5 m wide carries 4.0 m^3/s at a depth of 0.45 m. What is the alternate depth having "
        "the same specific energy?",
        "y_alt"},
+      // A word of a result's plain name ("total") is the capability's own.
+      {"Horton: f0 = 60 mm/h, fc = 8 mm/h, k = 3 1/h. Total depth infiltrated after 1.5 h?", "F"},
+      {"Smooth vertical wall, level ground: soil unit weight 18 kN/m^3, cohesion 8 kPa, friction angle 32 degrees, "
+       "2 m of soil in front. Determine the total Rankine passive thrust per metre run of wall.",
+       "Pp"},
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
@@ -262,6 +267,12 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Pumping test at 0.02 m^3/s, observation well 40 m away. Drawdowns of 0.40, 0.61, 0.77, 0.95 and 1.15 m were "
        "read at 2, 5, 10, 20 and 50 minutes. What storativity does the Cooper-Jacob straight line give?",
        "S"},
+      {"Wall 6 m high retaining clay with c = 12 kPa, phi = 24 deg, gamma = 18 kN/m3, smooth vertical back, level "
+       "backfill. Please work out the depth of the tension crack.",
+       "z_crack"},
+      {"Sieve sizes 4.75, 2.0, 0.85, 0.425, 0.25, 0.15 and 0.075 mm with 97, 85, 66, 43, 27, 14 and 5 % passing. The "
+       "client only wants the coefficient of uniformity.",
+       "Cu"},
       // "Rough estimate for ..." names a thing; the last part asks.
       {"Rough estimate for the lab flume, rectangular, 0.6 m wide with water 0.25 m deep. Hydraulic radius?", "R"},
   };

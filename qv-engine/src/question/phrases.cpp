@@ -109,10 +109,22 @@ bool helper_between(std::span<const Token> tokens, std::size_t from, std::size_t
 std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::size_t i) {
   if (!is_word(tokens[i]) || i + 1 >= tokens.size()) return std::nullopt;
   const std::string& word = tokens[i].lower;
-  const auto opens = [&](std::size_t k) { return k == 0 || is_mark_in(tokens[k - 1], ".?!;:"); };
+  // A sentence's start, or "please" (and "also") before the verb.
+  const auto opens = [&](std::size_t k) {
+    if (k > 0 && tokens[k - 1].lower == "also") --k;
+    if (k > 0 && tokens[k - 1].lower == "please") --k;
+    return k == 0 || is_mark_in(tokens[k - 1], ".?!;:,");
+  };
   if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || (i > 0 && tokens[i - 1].lower == "to"))) {
     return i + 2;
   }
+  // "please also report the RMSE".
+  if (word == "report" && tokens[i + 1].lower == "the" && opens(i)) {
+    return i + 1;
+  }
+  // "The client only wants the coefficient of uniformity."
+  const bool third = word == "needs" || word == "wants" || word == "requires";
+  if (third && tokens[i + 1].lower == "the" && i > 0 && is_word(tokens[i - 1])) return i + 1;
   if (word != "need" && word != "want" && word != "require") return std::nullopt;
   if (!is_word(tokens[i + 1]) || (tokens[i + 1].lower != "the" && tokens[i + 1].lower != "a" &&
                                   tokens[i + 1].lower != "an" && tokens[i + 1].lower != "to")) {

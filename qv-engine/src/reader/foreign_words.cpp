@@ -78,6 +78,19 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 
   // An engineer's word for one the capability mentions ("LP3") is its own.
   const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
+  // A word of a plain name the model gives one of its results ("total" of
+  // "total passive thrust") is its own too.
+  const auto result_name_word = [&](const std::string& piece) {
+    for (const OutputNames& row : question.model_words->output_names) {
+      if (row.capability != procedure.key) continue;
+      for (const std::string& name : row.names) {
+        for (const Token& w : tokenize_question(name)) {
+          if (w.kind == TokenKind::Word && w.word.normal == piece) return true;
+        }
+      }
+    }
+    return false;
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.unit || !capital_word(t, true)) continue;
@@ -112,7 +125,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
         if (is_stop_word(piece) || char_count(piece) < 2) continue;
         // "in percent" asks for a result the capability gives in %.
         if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
-        if (mentions(piece) || own_synonym(t)) continue;
+        if (mentions(piece) || own_synonym(t) || result_name_word(piece)) continue;
         if (capital || is_operator_word(piece) || telling_word(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {
