@@ -273,6 +273,9 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Sieve sizes 4.75, 2.0, 0.85, 0.425, 0.25, 0.15 and 0.075 mm with 97, 85, 66, 43, 27, 14 and 5 % passing. The "
        "client only wants the coefficient of uniformity.",
        "Cu"},
+      {"Calibration at gauge 2 looks fine on NSE, but please also report the root-mean-square error. Observed flows "
+       "4.1, 7.9, 13.2, 19.8, 15.1 and 9.4 m^3/s; simulated 4.4, 7.1, 14.0, 18.6, 15.9 and 9.0 m^3/s.",
+       "RMSE"},
       // "Rough estimate for ..." names a thing; the last part asks.
       {"Rough estimate for the lab flume, rectangular, 0.6 m wide with water 0.25 m deep. Hydraulic radius?", "R"},
   };

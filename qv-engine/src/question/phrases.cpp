@@ -113,6 +113,7 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   const auto opens = [&](std::size_t k) {
     if (k > 0 && tokens[k - 1].lower == "also") --k;
     if (k > 0 && tokens[k - 1].lower == "please") --k;
+    if (k > 0 && (tokens[k - 1].lower == "but" || tokens[k - 1].lower == "and" || tokens[k - 1].lower == "so")) --k;
     return k == 0 || is_mark_in(tokens[k - 1], ".?!;:,");
   };
   if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || (i > 0 && tokens[i - 1].lower == "to"))) {
