@@ -140,6 +140,9 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "of the storm hydrograph",
        "SOLVED", "unit_hydrograph_convolution",
        R"({"excess":[1.0,2.0],"uh":[0.0,10.0,28.0,35.0,20.0,8.0,0.0],"baseflow":"4 m^3/s"})"},
+      {"Sharp-crested rectangular weir, crest 1.5 m long with end contractions both sides, head 0.3 m, Cd 0.6. Flow "
+       "please.",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.6,"b":"1.5 m","H":"0.3 m","contractions":2})"},
       // "1200 m of 0.25 m dia pipe": "dia" measures the inner value; the outer is the pipe's length.
       {"Trunk main: allowable friction loss 3.0 m over 1200 m of 0.25 m dia pipe, Hazen-Williams C = 120. What "
        "flow can it pass?",
