@@ -143,6 +143,11 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
       {"Sharp-crested rectangular weir, crest 1.5 m long with end contractions both sides, head 0.3 m, Cd 0.6. Flow "
        "please.",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.6,"b":"1.5 m","H":"0.3 m","contractions":2})"},
+      // "lift 3" labels the lift; it states no value.
+      {"Level run from BM-2 (RL 100.000 m) for lift 3. Booked: BS 1.200, IS 1.800, FS 2.100, then BS 0.900, FS "
+       "1.500. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.2,1.8,2.1,0.9,1.5],"sights":"BS, IS, FS, BS, FS","RL0":"100.000 m"})"},
       // "1200 m of 0.25 m dia pipe": "dia" measures the inner value; the outer is the pipe's length.
       {"Trunk main: allowable friction loss 3.0 m over 1200 m of 0.25 m dia pipe, Hazen-Williams C = 120. What "
        "flow can it pass?",
