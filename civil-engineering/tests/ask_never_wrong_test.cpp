@@ -148,6 +148,10 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "1.500. RL of the last point?",
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.2,1.8,2.1,0.9,1.5],"sights":"BS, IS, FS, BS, FS","RL0":"100.000 m"})"},
+      // "GWT 2 m below grade": a depth of the water table, not a slope.
+      {"Two layers 3 m and 5 m thick, unit wts 18 and 20 kN/m^3 respectively. GWT 2 m below grade. Effective "
+       "vertical stress at 6 m depth?",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[3.0,5.0],"gam":[18.0,20.0],"zw":"2 m","z":"6 m"})"},
       // "1200 m of 0.25 m dia pipe": "dia" measures the inner value; the outer is the pipe's length.
       {"Trunk main: allowable friction loss 3.0 m over 1200 m of 0.25 m dia pipe, Hazen-Williams C = 120. What "
        "flow can it pass?",
