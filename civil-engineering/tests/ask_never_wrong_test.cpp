@@ -97,6 +97,11 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "node 1; demands 0.05 m³/s at node 2 and 0.03 m³/s at node 3.",
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,1]],"L":[300.0,400.0,500.0],"D":[300.0,250.0,200.0],"demands":[0.0,0.05,0.03]})"},
+      // A result the capability does not give (the seepage velocity beside
+      // the Darcy velocity) is refused, not answered with another.
+      {"Three soil layers in series, thicknesses 1.5, 2.0 and 1.0 m, K 2e-5, 5e-6 and 1e-4 m/s, head loss 3 m, "
+       "area 10 m2. What is the seepage velocity?",
+       "NEEDS_INPUT", "darcy_flow_layered_soil", R"({"H":[1.5,2.0,1.0],"K":[2e-05,5e-06,0.0001],"A":"10 m2","dh":"3 m"})"},
       // The value a change ends at is no increment.
       {"A 4 m clay layer, drained top and bottom, mv = 0.0005 m^2/kN; the effective stress increases from 100 kPa to "
        "160 kPa. Settlement?",

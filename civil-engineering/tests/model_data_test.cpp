@@ -184,10 +184,11 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.counted_nouns.size(), 20u);
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
-  // Every plain name of a result names a result the capability gives.
-  EXPECT_EQ(words.output_names.size(), 59u);
+  // Every plain name of a result names a result the capability gives, or
+  // (no output) one it does not give.
+  EXPECT_EQ(words.output_names.size(), 60u);
   for (const qv::OutputNames& row : words.output_names) {
-    bool found = false;
+    bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {
       if (text(record, "key") != row.capability) continue;
       for (const Json& output : at(record, "outputs").items()) found = found || text(output, "symbol") == row.output;

@@ -417,10 +417,15 @@ std::size_t first_output_symbol(const ProcedureSpec& procedure, const Question& 
   return q.clause_end;
 }
 
-std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
+struct PlainName {
+  std::string output;  // empty: a result the capability does not give
+  std::string name;
+};
+
+std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
-  std::optional<std::string> found;
+  std::optional<PlainName> found;
   std::size_t found_at = 0;
   std::size_t found_length = 0;
   bool tied = false;
@@ -440,10 +445,10 @@ std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, 
         if (after < tokens.size() && tokens[after].kind == TokenKind::Number) continue;
         if (!found || k < found_at || forms.size() > found_length) {
           tied = false;
-          found = row.output;
+          found = PlainName{row.output, name};
           found_at = k;
           found_length = forms.size();
-        } else if (forms.size() == found_length && *found != row.output) {
+        } else if (forms.size() == found_length && found->output != row.output) {
           tied = true;
         }
         break;
@@ -461,8 +466,12 @@ std::optional<std::string> output_by_plain_name(const ProcedureSpec& procedure, 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
-  if (std::optional<std::string> named = output_by_plain_name(procedure, q)) {
-    out.symbol = in_asked_unit(procedure, tokens, *named).value_or(*named);
+  if (std::optional<PlainName> named = output_by_plain_name(procedure, q)) {
+    if (named->output.empty()) {
+      out.not_given = named->name;
+      return out;
+    }
+    out.symbol = in_asked_unit(procedure, tokens, named->output).value_or(named->output);
     out.by_name = true;
     return out;
   }

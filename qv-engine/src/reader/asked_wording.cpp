@@ -198,6 +198,10 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const WordSet& question_words = question.words;
   const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
+  if (!asked.not_given.empty()) {
+    reading.doubts.push_back({.kind = DoubtKind::ForeignWord, .words = asked.not_given});
+    return asked;
+  }
   if (!reading.target) {
     reading.doubts.push_back({DoubtKind::NoResultNamed});
     return asked;

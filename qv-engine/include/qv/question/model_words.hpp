@@ -99,7 +99,9 @@ struct StatedConstant {
 };
 
 // Plain names of one result of a capability beyond the words of its
-// meaning ("RL of the last point", "soaked in"), lower case.
+// meaning ("RL of the last point", "soaked in"), lower case. A row with no
+// output names what the capability does not give ("seepage velocity" beside
+// a Darcy velocity), so that asking for it is refused, not answered.
 struct OutputNames {
   std::string capability;
   std::string output;

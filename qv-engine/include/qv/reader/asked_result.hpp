@@ -16,6 +16,7 @@ struct AskedResult {
   bool by_symbol = false;   // its symbol is written in the asked phrase ("Ka", "Q?")
   bool by_default = false;  // no output is named: the primary one
   bool by_name = false;     // the asking clause says one of the model's plain names of it
+  std::string not_given;    // the plain name of a result the capability does not give
 };
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
 
