@@ -167,6 +167,16 @@ TEST(AskNeverWrong, LowerCaseUnits) {
   expect_answers(cases);
 }
 
+// The field's words of the model: a pipe named by its material or make is a
+// pipe, so round.
+TEST(AskNeverWrong, FieldWords) {
+  const Case cases[] = {
+      {"Critical depth in a 1.2 m CMP carrying 1.5 m^3/s?", "SOLVED", "critical_depth_circular",
+       R"({"Q":"1.5 m^3/s","D":"1.2 m"})"},
+  };
+  expect_answers(cases);
+}
+
 // A list entry too large for a double is refused as it was written.
 TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
   const qv::Json answer = civil::ask(

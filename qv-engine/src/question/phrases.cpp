@@ -78,6 +78,25 @@ bool is_asking_verb(const Token& token) {
 
 namespace {
 
+// "w = 18% - need the saturated unit weight", "I want the flow": "need" or
+// "want" after a dash, a colon or the one who asks, and before a word, asks.
+bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  if (t.lower != "need" && t.lower != "needs" && t.lower != "want") return false;
+  if (i + 1 >= tokens.size() || !is_word(tokens[i + 1])) return false;
+  if (i == 0) return true;
+  const std::string_view before = tokens[i - 1].lower;
+  return before == "-" || before == "\u2013" || before == "\u2014" || before == ":" || before == "i" || before == "we";
+}
+
+}  // namespace
+
+bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
+  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i);
+}
+
+namespace {
+
 // A punctuation token whose text is one of the characters of `marks`.
 bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
@@ -110,7 +129,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
     return std::find(std::begin(BEFORE), std::end(BEFORE), tokens[i - 1].lower) != std::end(BEFORE);
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_asking_verb(tokens[i]) && !relative(i) && !noun(i)) {
+    if (is_asking_at(tokens, i) && !relative(i) && !noun(i)) {
       start = i;
       verb = true;
     }
@@ -126,9 +145,11 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
       const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
-      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?".
-      const bool dash = (t.text == "-" || t.text == "\u2013" || t.text == "\u2014") && t.after_space &&
-                        tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?",
+      // "400 d -- average degree of consolidation?".
+      const bool doubled = t.text == "-" && i > 0 && tokens[i - 1].text == "-" && tokens[i - 1].after_space;
+      const bool dash = (t.text == "-" || t.text == "--" || t.text == "\u2013" || t.text == "\u2014") &&
+                        (t.after_space || doubled) && tokens[i + 1].after_space && is_word(tokens[i + 1]);
       const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
@@ -195,8 +216,10 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 bool question_asks(std::span<const Token> tokens) {
   if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
   if (!tokens.empty() && tokens.back().lower == "please") return true;
-  return std::any_of(tokens.begin(), tokens.end(),
-                     [](const Token& t) { return is_asking_verb(t); });
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_asking_at(tokens, i)) return true;
+  }
+  return false;
 }
 
 PhraseWords asked_phrase(std::span<const Token> tokens) {
@@ -213,7 +236,7 @@ PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
 
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   PhraseWords phrase;
-  if (start < tokens.size() && is_asking_verb(tokens[start])) {
+  if (start < tokens.size() && is_asking_at(tokens, start)) {
     phrase = relevant_words(tokens, tokens.size(), start + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
@@ -247,7 +270,11 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
                                                  "apart", "below", "above", "beneath", "under", "behind", "down",
                                                  "up", "upstream", "downstream", "across", "along", "beyond"};
       const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
-      const bool describes = after_value && (mark - from < 2 || !is_word(tokens[from]) ||
+      // A lone symbol closing the question ("... cd 0.95 q?", "... 5 cu?")
+      // names no value: symbols stand before their values.
+      const bool lone_symbol = mark - from == 1 && is_word(tokens[from]) && !tokens[from].unit &&
+                               char_count(tokens[from].lower) <= 3 && !is_stop_word(tokens[from].word.normal);
+      const bool describes = after_value && ((mark - from < 2 && !lone_symbol) || !is_word(tokens[from]) ||
                                              is_stop_word(tokens[from].word.normal) ||
                                              in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
                                              in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
