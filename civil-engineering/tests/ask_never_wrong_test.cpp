@@ -156,6 +156,9 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
       {"Manning discharge rect channel b 2 m y 0.8 m S 0.001 n = 0.015", "SOLVED", "manning_rectangular_discharge",
        R"({"b":"2 m","y":"0.8 m","S":0.001,"n":0.015})"},
+      // "t1" after a bare value is the symbol of the next one, not a unit to the first power.
+      {"secondary compression settlement ca 0.01 clay 3 m thick ep 0.9 t1 2 yr t2 20 yr", "SOLVED",
+       "secondary_compression_settlement", R"({"Ca":0.01,"H":"3 m","ep":0.9,"t1":"2 yr","t2":"20 yr"})"},
       // Units in words.
       {"relative density: dry unit weight 16.5 kilonewtons per cubic metre, min 15.0 kN/m3, max 18.0 kN/m3",
        "SOLVED", "relative_density_from_unit_weights",
