@@ -171,11 +171,19 @@ TEST(AskNeverWrong, LowerCaseUnits) {
 }
 
 // The field's words of the model: a pipe named by its material or make is a
-// pipe, so round.
+// pipe, so round; labels of the field.
 TEST(AskNeverWrong, FieldWords) {
   const Case cases[] = {
       {"Critical depth in a 1.2 m CMP carrying 1.5 m^3/s?", "SOLVED", "critical_depth_circular",
        R"({"Q":"1.5 m^3/s","D":"1.2 m"})"},
+      // A span of years labels the values listed; "lift 2" labels the fill; moisture is water content.
+      {"Annual peak flows for water years 2000 through 2009 were 300, 450, 280, 600, 400, 370, 520, 330, 470 and "
+       "290 m^3/s. Gumbel 100-year flood?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[300.0,450.0,280.0,600.0,400.0,370.0,520.0,330.0,470.0,290.0],"T":100.0})"},
+      {"Lift 2 fill, standard Proctor: moisture 8, 10, 12, 14, 16 % with dry densities 1.80, 1.88, 1.92, 1.89, "
+       "1.82 Mg/m^3. What's the optimum moisture?",
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.8,1.88,1.92,1.89,1.82]})"},
   };
   expect_answers(cases);
 }
