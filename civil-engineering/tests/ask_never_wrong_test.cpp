@@ -156,6 +156,12 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
       {"Manning discharge rect channel b 2 m y 0.8 m S 0.001 n = 0.015", "SOLVED", "manning_rectangular_discharge",
        R"({"b":"2 m","y":"0.8 m","S":0.001,"n":0.015})"},
+      // Words that ask nothing: a name before values is data, and the title asks for the first result.
+      {"phi index rain 5 12 20 10 3 mm in 1 h blocks runoff 20 mm", "SOLVED", "phi_index",
+       R"({"rain":[5.0,12.0,20.0,10.0,3.0],"dt":"1 h","R":"20 mm"})"},
+      {"terzaghi ult bearing cap strip footing b 1.5m df 1m c 5 kpa gamma 17 kn/m3 nc 30.1 nq 18.4 ngamma 15.1",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
       // "t1" after a bare value is the symbol of the next one, not a unit to the first power.
       {"secondary compression settlement ca 0.01 clay 3 m thick ep 0.9 t1 2 yr t2 20 yr", "SOLVED",
        "secondary_compression_settlement", R"({"Ca":0.01,"H":"3 m","ep":0.9,"t1":"2 yr","t2":"20 yr"})"},

@@ -241,12 +241,13 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
     // "crit depth rect chan b 4 m": a symbol right before a value names the
-    // value, not what is asked.
+    // value, not what is asked; so does any name before values in words
+    // that ask nothing ("phi index rain 6 14 22 mm ...").
     if (phrase.head.size() > 1) {
       const Token* last = phrase.head_tokens.back();
       const std::size_t next = static_cast<std::size_t>(last - tokens.data()) + 1;
       const bool valued = next < tokens.size() && (tokens[next].kind == TokenKind::Number || tokens[next].text == "=");
-      if (valued && phrase.complement.empty() && last->text.size() <= 3) {
+      if (valued && phrase.complement.empty() && (last->text.size() <= 3 || !question_asks(tokens))) {
         phrase.head.pop_back();
         phrase.head_tokens.pop_back();
       }
