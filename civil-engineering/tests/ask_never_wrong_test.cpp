@@ -162,6 +162,10 @@ TEST(AskNeverWrong, LowerCaseUnits) {
       {"terzaghi ult bearing cap strip footing b 1.5m df 1m c 5 kpa gamma 17 kn/m3 nc 30.1 nq 18.4 ngamma 15.1",
        "SOLVED", "terzaghi_bearing_capacity",
        R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
+      // "whats" asks as "what's" does.
+      {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % whats the coeff of curvature",
+       "SOLVED", "grain_size_coefficients",
+       R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[100.0,85.0,66.0,45.0,26.0,10.0,3.0]})"},
       // "t1" after a bare value is the symbol of the next one, not a unit to the first power.
       {"secondary compression settlement ca 0.01 clay 3 m thick ep 0.9 t1 2 yr t2 20 yr", "SOLVED",
        "secondary_compression_settlement", R"({"Ca":0.01,"H":"3 m","ep":0.9,"t1":"2 yr","t2":"20 yr"})"},

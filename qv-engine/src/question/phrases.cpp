@@ -8,8 +8,9 @@
 
 namespace qv {
 
-const std::array<std::string_view, 15> ASKING_VERBS = {
-    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",   "derive",
+// "whats" is "what's" typed without its apostrophe.
+const std::array<std::string_view, 16> ASKING_VERBS = {
+    "how",     "what",    "whats",   "find",     "give",     "which",     "state",     "obtain",   "derive",
     "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "determine"};
 
 const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
