@@ -198,6 +198,32 @@ TEST(AskNeverWrong, FieldWords) {
   expect_answers(cases);
 }
 
+// Terse questions whose asked part closes them: after an arrow with no
+// question mark, or after a measuring word that ends the last value.
+TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+    const char* target;
+  } cases[] = {
+      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "rectangular_channel_section", R"({"b":"2.5 m","y":"1.0 m"})",
+       "P"},
+      {"circ pipe dia 1200 mm flowing 0.6 m deep wetted perim?", "circular_channel_section",
+       R"({"D":"1200 mm","y":"0.6 m"})", "P"},
+      {"rect channel 3 m wide water 1 m deep hyd radius?", "rectangular_channel_section", R"({"b":"3 m","y":"1 m"})",
+       "R"},
+  };
+  for (const auto& c : cases) {
+    const qv::Json answer = civil::ask(c.question);
+    const std::string text = qv::json_write(answer);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
+    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question;
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question;
+    EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
+  }
+}
+
 // A list entry too large for a double is refused as it was written.
 TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
   const qv::Json answer = civil::ask(

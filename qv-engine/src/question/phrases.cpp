@@ -103,6 +103,22 @@ bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
 }
 
+// An arrow ("n = 0.035 -> C?", "→") ends at token `i`.
+bool arrow_at(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  return t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+}
+
+// "rect section b=3.2 m y=1.4 m -> hydraulic radius": words alone after an
+// arrow close the question and ask, as a question mark would.
+bool ends_with_arrow_part(std::span<const Token> tokens) {
+  std::size_t i = tokens.size();
+  while (i > 0 && tokens[i - 1].text == ".") --i;
+  const std::size_t end = i;
+  while (i > 0 && is_word(tokens[i - 1])) --i;
+  return i < end && i > 0 && arrow_at(tokens, i - 1);
+}
+
 }  // namespace
 
 bool is_generic_asked_word(std::string_view word) { return in_table(GENERIC_ASKED_WORDS, word); }
@@ -141,11 +157,16 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";
-  if (!verb && tokens.size() >= 2 && (tokens[mark].text == "?" || please)) {
+  const bool arrow_part = ends_with_arrow_part(tokens);
+  if (arrow_part) {
+    mark = tokens.size();
+    while (tokens[mark - 1].text == ".") --mark;
+  }
+  if (!verb && tokens.size() >= 2 && (arrow_part || tokens[mark].text == "?" || please)) {
     for (std::size_t i = mark; i-- > 0;) {
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
-      const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+      const bool arrow = arrow_at(tokens, i);
       // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?",
       // "400 d -- average degree of consolidation?".
       const bool doubled = t.text == "-" && i > 0 && tokens[i - 1].text == "-" && tokens[i - 1].after_space;
@@ -216,6 +237,7 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 
 bool question_asks(std::span<const Token> tokens) {
   if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
+  if (ends_with_arrow_part(tokens)) return true;
   if (!tokens.empty() && tokens.back().lower == "please") return true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (is_asking_at(tokens, i)) return true;
@@ -271,6 +293,22 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
       constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
                                                  "apart", "below", "above", "beneath", "under", "behind", "down",
                                                  "up", "upstream", "downstream", "across", "along", "beyond"};
+      // "circ pipe dia 900 mm flowing 0.55 m deep wetted perim?": after
+      // opening words that name data, not "Froude number for ...", a
+      // measuring word closes its value, and two words or more after it ask.
+      constexpr std::string_view MEASURING[] = {"wide", "deep", "long", "high", "tall", "thick"};
+      const auto first_value = std::find_if(tokens.begin(), tokens.end(),
+                                            [](const Token& t) { return t.kind == TokenKind::Number; });
+      const bool data_opens = std::none_of(tokens.begin(), first_value, [](const Token& t) {
+        return !is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower);
+      });
+      const bool measured = data_opens && from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit) &&
+                            std::find(std::begin(MEASURING), std::end(MEASURING), tokens[from].lower) !=
+                                std::end(MEASURING);
+      if (measured && mark - from >= 3 &&
+          std::all_of(tokens.begin() + from + 1, tokens.begin() + mark, [](const Token& t) { return is_word(t); })) {
+        ++from;
+      }
       const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
       // A lone symbol closing the question ("... cd 0.95 q?", "... 5 cu?")
       // names no value: symbols stand before their values.
