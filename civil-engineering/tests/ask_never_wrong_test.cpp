@@ -186,6 +186,10 @@ TEST(AskNeverWrong, FieldWords) {
   const Case cases[] = {
       {"Critical depth in a 1.2 m CMP carrying 1.5 m^3/s?", "SOLVED", "critical_depth_circular",
        R"({"Q":"1.5 m^3/s","D":"1.2 m"})"},
+      // Half-hourly depths are half an hour apart.
+      {"Storm on the catchment: half-hourly rainfall was 4, 11, 22, 15, 6 and 2 mm, and the runoff measured at the "
+       "weir came to 24 mm depth. What's the phi-index for the storm?",
+       "SOLVED", "phi_index", R"({"rain":[4.0,11.0,22.0,15.0,6.0,2.0],"dt":"0.5 h","R":"24 mm"})"},
       // A span of years labels the values listed; "lift 2" labels the fill; moisture is water content.
       {"Annual peak flows for water years 2000 through 2009 were 300, 450, 280, 600, 400, 370, 520, 330, 470 and "
        "290 m^3/s. Gumbel 100-year flood?",
