@@ -202,8 +202,9 @@ TEST(AskNeverWrong, FieldWords) {
   expect_answers(cases);
 }
 
-// Terse questions whose asked part closes them: after an arrow with no
-// question mark, or after a measuring word that ends the last value.
+// Terse questions whose asked part closes them (after an arrow with no
+// question mark, after a measuring word that ends the last value), or that
+// ask nothing.
 TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
   const struct {
     const char* question;
@@ -211,12 +212,18 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
     const char* inputs;
     const char* target;
   } cases[] = {
-      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "rectangular_channel_section", R"({"b":"2.5 m","y":"1.0 m"})",
-       "P"},
+      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "rectangular_channel_section",
+       R"({"b":"2.5 m","y":"1.0 m"})", "P"},
       {"circ pipe dia 1200 mm flowing 0.6 m deep wetted perim?", "circular_channel_section",
        R"({"D":"1200 mm","y":"0.6 m"})", "P"},
       {"rect channel 3 m wide water 1 m deep hyd radius?", "rectangular_channel_section", R"({"b":"3 m","y":"1 m"})",
        "R"},
+      // Words that ask nothing: the capability's first result, its words after "for" naming data; or
+      // the words alone after the last comma.
+      {"manning vel for hyd radius 0.6 m slope 0.001 n .015", "manning_velocity",
+       R"({"R":"0.6 m","S":0.001,"n":0.015})", "V"},
+      {"weibull plotting positions for annual max 50 65 40 70 55 80 45 m^3/s, return period of each",
+       "weibull_plotting_positions", R"({"peaks":[50.0,65.0,40.0,70.0,55.0,80.0,45.0]})", "T"},
   };
   for (const auto& c : cases) {
     const qv::Json answer = civil::ask(c.question);

@@ -1,6 +1,7 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "question/text_chars.hpp"
 #include "qv/question/search_words.hpp"
@@ -257,6 +258,83 @@ PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
   return clause_phrase(tokens, start, end);
 }
 
+namespace {
+
+// The closing part of a question that data opens, when it asks: after the
+// last mark or value ("R = 600 m, Δ = 28.5°, length of curve?").
+std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
+  // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
+  // its last part asks.
+  // So does a short last part without a number after data ("part-full
+  // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
+  // y 1.15 m hyd radius?"), from its last mark or value.
+  // Words that ask nothing end so too: "... 82 44 m^3/s, return period of each".
+  const bool untold = !question_asks(tokens) &&
+                      std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.text == "?"; });
+  std::size_t mark = closing_mark(tokens);
+  if (untold && tokens[mark].text != ".") mark = tokens.size();
+  if (tokens.size() <= 3 || !(untold || tokens[mark].text == "?")) return std::nullopt;
+  std::size_t from = mark;
+  while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
+         tokens[from - 1].text != "." && tokens[from - 1].kind != TokenKind::Number && !tokens[from - 1].unit) {
+    --from;
+  }
+  // After a value the words may still describe it ("1.5 yr after
+  // loading", "0.48 m depth", "2 m wide channel"); two words or more
+  // that do not begin so ask.
+  constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
+                                             "apart", "below", "above", "beneath", "under", "behind", "down",
+                                             "up", "upstream", "downstream", "across", "along", "beyond"};
+  // "circ pipe dia 900 mm flowing 0.55 m deep wetted perim?": after
+  // opening words that name data, not "Froude number for ...", a
+  // measuring word closes its value, and two words or more after it ask.
+  constexpr std::string_view MEASURING[] = {"wide", "deep", "long", "high", "tall", "thick"};
+  const auto first_value = std::find_if(tokens.begin(), tokens.end(),
+                                        [](const Token& t) { return t.kind == TokenKind::Number; });
+  const bool data_opens = std::none_of(tokens.begin(), first_value, [](const Token& t) {
+    return !is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower);
+  });
+  const bool after_number = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
+  const bool measured =
+      data_opens && after_number &&
+      std::find(std::begin(MEASURING), std::end(MEASURING), tokens[from].lower) != std::end(MEASURING);
+  if (measured && mark - from >= 3 &&
+      std::all_of(tokens.begin() + from + 1, tokens.begin() + mark, [](const Token& t) { return is_word(t); })) {
+    ++from;
+  }
+  const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
+  // A lone symbol closing the question ("... cd 0.95 q?", "... 5 cu?")
+  // names no value: symbols stand before their values.
+  const bool lone_symbol = mark - from == 1 && is_word(tokens[from]) && !tokens[from].unit &&
+                           char_count(tokens[from].lower) <= 3 && !is_stop_word(tokens[from].word.normal);
+  const bool describes = after_value && ((mark - from < 2 && !lone_symbol) || !is_word(tokens[from]) ||
+                                         is_stop_word(tokens[from].word.normal) ||
+                                         in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
+                                         in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
+                                         std::find(std::begin(DESCRIBING), std::end(DESCRIBING),
+                                                   tokens[from].lower) != std::end(DESCRIBING));
+  const bool short_part = !describes && mark - from <= 4 &&
+                          std::none_of(tokens.begin() + from, tokens.begin() + mark,
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  const bool data_first = tokens[1].text == "=";
+  const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) {
+    return t.text == "=" || t.kind == TokenKind::Number;
+  });
+  // Where nothing asks, only words alone after a comma do.
+  const bool words_after_comma =
+      from > 0 && tokens[from - 1].text == "," &&
+      std::all_of(tokens.begin() + from, tokens.begin() + mark, [](const Token& t) { return is_word(t); });
+  PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
+  if (from > 2 && !last.head.empty() && (!untold || words_after_comma) &&
+      (data_first || (short_part && data_before))) {
+    last.after_value = after_value;
+    return last;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   PhraseWords phrase;
   if (start < tokens.size() && is_asking_at(tokens, start)) {
@@ -275,63 +353,17 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
         phrase.head_tokens.pop_back();
       }
     }
-    // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
-    // its last part asks.
-    // So does a short last part without a number after data ("part-full
-    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
-    // y 1.15 m hyd radius?"), from its last mark or value.
-    const std::size_t mark = closing_mark(tokens);
-    if (start == 0 && tokens.size() > 3 && tokens[mark].text == "?") {
-      std::size_t from = mark;
-      while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
-             tokens[from - 1].text != "." && tokens[from - 1].kind != TokenKind::Number && !tokens[from - 1].unit) {
-        --from;
+    // "manning vel for hyd radius 0.75 m": words after "for" that a value
+    // follows name the value, not what is asked.
+    if (!phrase.complement_tokens.empty()) {
+      const std::size_t next = static_cast<std::size_t>(phrase.complement_tokens.back() - tokens.data()) + 1;
+      if (next < tokens.size() && tokens[next].kind == TokenKind::Number) {
+        phrase.complement.clear();
+        phrase.complement_tokens.clear();
       }
-      // After a value the words may still describe it ("1.5 yr after
-      // loading", "0.48 m depth", "2 m wide channel"); two words or more
-      // that do not begin so ask.
-      constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
-                                                 "apart", "below", "above", "beneath", "under", "behind", "down",
-                                                 "up", "upstream", "downstream", "across", "along", "beyond"};
-      // "circ pipe dia 900 mm flowing 0.55 m deep wetted perim?": after
-      // opening words that name data, not "Froude number for ...", a
-      // measuring word closes its value, and two words or more after it ask.
-      constexpr std::string_view MEASURING[] = {"wide", "deep", "long", "high", "tall", "thick"};
-      const auto first_value = std::find_if(tokens.begin(), tokens.end(),
-                                            [](const Token& t) { return t.kind == TokenKind::Number; });
-      const bool data_opens = std::none_of(tokens.begin(), first_value, [](const Token& t) {
-        return !is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower);
-      });
-      const bool measured = data_opens && from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit) &&
-                            std::find(std::begin(MEASURING), std::end(MEASURING), tokens[from].lower) !=
-                                std::end(MEASURING);
-      if (measured && mark - from >= 3 &&
-          std::all_of(tokens.begin() + from + 1, tokens.begin() + mark, [](const Token& t) { return is_word(t); })) {
-        ++from;
-      }
-      const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
-      // A lone symbol closing the question ("... cd 0.95 q?", "... 5 cu?")
-      // names no value: symbols stand before their values.
-      const bool lone_symbol = mark - from == 1 && is_word(tokens[from]) && !tokens[from].unit &&
-                               char_count(tokens[from].lower) <= 3 && !is_stop_word(tokens[from].word.normal);
-      const bool describes = after_value && ((mark - from < 2 && !lone_symbol) || !is_word(tokens[from]) ||
-                                             is_stop_word(tokens[from].word.normal) ||
-                                             in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
-                                             in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
-                                             std::find(std::begin(DESCRIBING), std::end(DESCRIBING),
-                                                       tokens[from].lower) != std::end(DESCRIBING));
-      const bool short_part = !describes && mark - from <= 4 &&
-                              std::none_of(tokens.begin() + from, tokens.begin() + mark,
-                                           [](const Token& t) { return t.kind == TokenKind::Number; });
-      const bool data_first = tokens[1].text == "=";
-      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) {
-        return t.text == "=" || t.kind == TokenKind::Number;
-      });
-      PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
-      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) {
-        phrase = std::move(last);
-        phrase.after_value = after_value;
-      }
+    }
+    if (start == 0) {
+      if (std::optional<PhraseWords> last = closing_part(tokens)) phrase = std::move(*last);
     }
   }
   return phrase;
