@@ -15,6 +15,7 @@ struct Case {
   const char* outcome;
   const char* capability;
   const char* inputs;  // exactly what the form gets
+  const char* target = nullptr;  // the result asked for, where a case checks it
 };
 
 void expect_answers(std::span<const Case> cases) {
@@ -24,6 +25,9 @@ void expect_answers(std::span<const Case> cases) {
     EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
     EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
     EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+    if (c.target != nullptr) {
+      EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
+    }
   }
 }
 
@@ -206,33 +210,21 @@ TEST(AskNeverWrong, FieldWords) {
 // question mark, after a measuring word that ends the last value), or that
 // ask nothing.
 TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
-  const struct {
-    const char* question;
-    const char* capability;
-    const char* inputs;
-    const char* target;
-  } cases[] = {
-      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "rectangular_channel_section",
+  const Case cases[] = {
+      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "SOLVED", "rectangular_channel_section",
        R"({"b":"2.5 m","y":"1.0 m"})", "P"},
-      {"circ pipe dia 1200 mm flowing 0.6 m deep wetted perim?", "circular_channel_section",
+      {"circ pipe dia 1200 mm flowing 0.6 m deep wetted perim?", "SOLVED", "circular_channel_section",
        R"({"D":"1200 mm","y":"0.6 m"})", "P"},
-      {"rect channel 3 m wide water 1 m deep hyd radius?", "rectangular_channel_section", R"({"b":"3 m","y":"1 m"})",
-       "R"},
+      {"rect channel 3 m wide water 1 m deep hyd radius?", "SOLVED", "rectangular_channel_section",
+       R"({"b":"3 m","y":"1 m"})", "R"},
       // Words that ask nothing: the capability's first result, its words after "for" naming data; or
       // the words alone after the last comma.
-      {"manning vel for hyd radius 0.6 m slope 0.001 n .015", "manning_velocity",
+      {"manning vel for hyd radius 0.6 m slope 0.001 n .015", "SOLVED", "manning_velocity",
        R"({"R":"0.6 m","S":0.001,"n":0.015})", "V"},
-      {"weibull plotting positions for annual max 50 65 40 70 55 80 45 m^3/s, return period of each",
+      {"weibull plotting positions for annual max 50 65 40 70 55 80 45 m^3/s, return period of each", "SOLVED",
        "weibull_plotting_positions", R"({"peaks":[50.0,65.0,40.0,70.0,55.0,80.0,45.0]})", "T"},
   };
-  for (const auto& c : cases) {
-    const qv::Json answer = civil::ask(c.question);
-    const std::string text = qv::json_write(answer);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
-    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question;
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question;
-    EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
-  }
+  expect_answers(cases);
 }
 
 // A list entry too large for a double is refused as it was written.
