@@ -217,6 +217,11 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
        R"({"D":"1200 mm","y":"0.6 m"})", "P"},
       {"rect channel 3 m wide water 1 m deep hyd radius?", "SOLVED", "rectangular_channel_section",
        R"({"b":"3 m","y":"1 m"})", "R"},
+      // "convert ... to Y" asks Y.
+      {"convert chezy c = 50 to manning n, hyd radius 1.2 m", "SOLVED", "manning_from_chezy",
+       R"({"C":"50 m^(1/2)/s","R":"1.2 m"})", "n"},
+      {"convert manning n 0.015 to chezy c, hyd radius 0.9 m", "SOLVED", "chezy_from_manning",
+       R"({"n":0.015,"R":"0.9 m"})", "C"},
       // Words that ask nothing: the capability's first result, its words after "for" naming data; or
       // the words alone after the last comma.
       {"manning vel for hyd radius 0.6 m slope 0.001 n .015", "SOLVED", "manning_velocity",

@@ -93,8 +93,20 @@ bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
 
 }  // namespace
 
+// "convert chezy c = 48 to manning n": what follows its "to" is asked.
+std::optional<std::size_t> converted_to(std::span<const Token> tokens, std::size_t i) {
+  if (tokens[i].lower != "convert") return std::nullopt;
+  for (std::size_t k = i + 1; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].kind == TokenKind::Punct && std::string_view(".?!;,").find(tokens[k].text) != std::string_view::npos) {
+      break;
+    }
+    if (tokens[k].lower == "to" && is_word(tokens[k + 1])) return k;
+  }
+  return std::nullopt;
+}
+
 bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
-  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i);
+  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || converted_to(tokens, i).has_value();
 }
 
 namespace {
@@ -338,7 +350,8 @@ std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   PhraseWords phrase;
   if (start < tokens.size() && is_asking_at(tokens, start)) {
-    phrase = relevant_words(tokens, tokens.size(), start + 1, end);
+    const std::size_t from = converted_to(tokens, start).value_or(start);
+    phrase = relevant_words(tokens, tokens.size(), from + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
     // "crit depth rect chan b 4 m": a symbol right before a value names the
