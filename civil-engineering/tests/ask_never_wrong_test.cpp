@@ -217,6 +217,9 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
        R"({"D":"1200 mm","y":"0.6 m"})", "P"},
       {"rect channel 3 m wide water 1 m deep hyd radius?", "SOLVED", "rectangular_channel_section",
        R"({"b":"3 m","y":"1 m"})", "R"},
+      // The last clause asks when words tied to its values by "at" open it.
+      {"strip load width 3 m q 150 kPa, vert stress increase at depth 4 m and 1 m off the centreline?", "SOLVED",
+       "stress_below_strip_load", R"({"q":"150 kPa","B":"3 m","z":"4 m","x":"1 m"})", "dsigma"},
       // "convert ... to Y" asks Y.
       {"convert chezy c = 50 to manning n, hyd radius 1.2 m", "SOLVED", "manning_from_chezy",
        R"({"C":"50 m^(1/2)/s","R":"1.2 m"})", "n"},

@@ -272,6 +272,24 @@ PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
 
 namespace {
 
+// "strip load width 2.5 m q 180 kPa, vert stress increase at depth 3 m?":
+// the last clause after a comma asks when two words or more open it before
+// a word that ties them to its values.
+std::optional<PhraseWords> asking_last_clause(std::span<const Token> tokens, std::size_t mark) {
+  std::size_t comma = mark;
+  while (comma > 0 && tokens[comma - 1].text != ",") --comma;
+  if (comma < 3) return std::nullopt;
+  std::size_t k = comma;
+  while (k < mark && is_word(tokens[k]) && !tokens[k].unit && !in_table(PHRASE_STOP_WORDS, tokens[k].lower)) ++k;
+  const bool tied = k < mark && in_table(PHRASE_STOP_WORDS, tokens[k].lower);
+  const bool data_before = std::any_of(tokens.begin(), tokens.begin() + comma,
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  if (!tied || k - comma < 2 || !data_before) return std::nullopt;
+  PhraseWords clause = relevant_words(tokens, tokens.size(), comma, mark);
+  if (clause.head.empty()) return std::nullopt;
+  return clause;
+}
+
 // The closing part of a question that data opens, when it asks: after the
 // last mark or value ("R = 600 m, Δ = 28.5°, length of curve?").
 std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
@@ -342,6 +360,7 @@ std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
     last.after_value = after_value;
     return last;
   }
+  if (!untold) return asking_last_clause(tokens, mark);
   return std::nullopt;
 }
 
