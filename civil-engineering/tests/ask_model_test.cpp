@@ -455,6 +455,21 @@ TEST(AskModel, TypedQuestions) {
        "drop from 0.9 m to 0.6 m?",
        "SOLVED", "gradually_varied_flow_length",
        R"({"Q":"9 m^3/s","b":"3 m","S0":0.02,"n":0.013,"y1":"0.9 m","y2":"0.6 m"})", "L", none},
+      // The part after a doubled dash asks; Tv = cv t / Hdr^2 = 1/3.
+      {"cv = 2 m^2/yr, drainage path 3 m, 1.5 yr after loading -- degree of consolidation?", "SOLVED",
+       "degree_of_consolidation", R"({"cv":"2 m^2/yr","t":"1.5 yr","Hdr":"3 m"})", "U", "0.333333333333"},
+      // "need" after a dash asks, with no question mark.
+      {"Gs 2.70, e = 0.65, w = 20% - need the dry unit weight", "SOLVED", "soil_phase_relations",
+       R"({"Gs":2.7,"e":0.65,"w":0.2})", "gamma_d", "0.393939393939"},
+      {"I want the discharge of a broad crested weir 3 m wide, head 0.4 m, Cd 0.9", "SOLVED",
+       "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"3 m","H":"0.4 m"})", "Q", "1.16453183726"},
+      // A lone symbol after the last value asks, not names it.
+      {"broad crested weir crest 3 m head 0.4 m cd 0.9 q?", "SOLVED", "broad_crested_weir_discharge",
+       R"({"Cd":0.9,"b":"3 m","H":"0.4 m"})", "Q", "1.16453183726"},
+      {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % cc?", "SOLVED",
+       "grain_size_coefficients",
+       R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[100.0,85.0,66.0,45.0,26.0,10.0,3.0]})", "Cc",
+       "0.15"},
   };
   for (const Case& c : cases) {
     const qv::Json answer = qv::ask(words_model(), c.question);

@@ -16,6 +16,7 @@ struct Case {
   const char* outcome;
   const char* capability;
   const char* inputs;  // exactly what the form gets
+  const char* target = nullptr;  // the result asked for, where a case checks it
 };
 
 void expect_answers(std::span<const Case> cases) {
@@ -25,6 +26,9 @@ void expect_answers(std::span<const Case> cases) {
     EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
     EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
     EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+    if (c.target != nullptr) {
+      EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
+    }
   }
 }
 
@@ -228,6 +232,19 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "relative_density_from_unit_weights", R"({"gd":"16.5 kN/m3","gd_min":"15.0 kN/m3","gd_max":"18.0 kN/m3"})"},
       {"Manning discharge rect channel b 2 m y 0.8 m S 0.001 n = 0.015", "SOLVED", "manning_rectangular_discharge",
        R"({"b":"2 m","y":"0.8 m","S":0.001,"n":0.015})"},
+      // Words that ask nothing: a name before values is data, and the title asks for the first result.
+      {"phi index rain 5 12 20 10 3 mm in 1 h blocks runoff 20 mm", "SOLVED", "phi_index",
+       R"({"rain":[5.0,12.0,20.0,10.0,3.0],"dt":"1 h","R":"20 mm"})"},
+      {"terzaghi ult bearing cap strip footing b 1.5m df 1m c 5 kpa gamma 17 kn/m3 nc 30.1 nq 18.4 ngamma 15.1",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
+      // "whats" asks as "what's" does.
+      {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % whats the coeff of curvature",
+       "SOLVED", "grain_size_coefficients",
+       R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[100.0,85.0,66.0,45.0,26.0,10.0,3.0]})"},
+      // "t1" after a bare value is the symbol of the next one, not a unit to the first power.
+      {"secondary compression settlement ca 0.01 clay 3 m thick ep 0.9 t1 2 yr t2 20 yr", "SOLVED",
+       "secondary_compression_settlement", R"({"Ca":0.01,"H":"3 m","ep":0.9,"t1":"2 yr","t2":"20 yr"})"},
       // Units in words.
       {"relative density: dry unit weight 16.5 kilonewtons per cubic metre, min 15.0 kN/m3, max 18.0 kN/m3",
        "SOLVED", "relative_density_from_unit_weights",
@@ -301,6 +318,57 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
     EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
     EXPECT_EQ(answer.find("target")->as_string(), target) << question;
   }
+}
+
+// The field's words of the model: a pipe named by its material or make is a
+// pipe, so round; labels of the field.
+TEST(AskNeverWrong, FieldWords) {
+  const Case cases[] = {
+      {"Critical depth in a 1.2 m CMP carrying 1.5 m^3/s?", "SOLVED", "critical_depth_circular",
+       R"({"Q":"1.5 m^3/s","D":"1.2 m"})"},
+      // Half-hourly depths are half an hour apart.
+      {"Storm on the catchment: half-hourly rainfall was 4, 11, 22, 15, 6 and 2 mm, and the runoff measured at the "
+       "weir came to 24 mm depth. What's the phi-index for the storm?",
+       "SOLVED", "phi_index", R"({"rain":[4.0,11.0,22.0,15.0,6.0,2.0],"dt":"0.5 h","R":"24 mm"})"},
+      // A span of years labels the values listed; "lift 2" labels the fill; moisture is water content.
+      {"Annual peak flows for water years 2000 through 2009 were 300, 450, 280, 600, 400, 370, 520, 330, 470 and "
+       "290 m^3/s. Gumbel 100-year flood?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[300.0,450.0,280.0,600.0,400.0,370.0,520.0,330.0,470.0,290.0],"T":100.0})"},
+      {"Lift 2 fill, standard Proctor: moisture 8, 10, 12, 14, 16 % with dry densities 1.80, 1.88, 1.92, 1.89, "
+       "1.82 Mg/m^3. What's the optimum moisture?",
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.8,1.88,1.92,1.89,1.82]})"},
+  };
+  expect_answers(cases);
+}
+
+// Terse questions whose asked part closes them (after an arrow with no
+// question mark, after a measuring word that ends the last value), or that
+// ask nothing.
+TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
+  const Case cases[] = {
+      {"rect section b=2.5 m y=1.0 m -> wetted perimeter", "SOLVED", "rectangular_channel_section",
+       R"({"b":"2.5 m","y":"1.0 m"})", "P"},
+      {"circ pipe dia 1200 mm flowing 0.6 m deep wetted perim?", "SOLVED", "circular_channel_section",
+       R"({"D":"1200 mm","y":"0.6 m"})", "P"},
+      {"rect channel 3 m wide water 1 m deep hyd radius?", "SOLVED", "rectangular_channel_section",
+       R"({"b":"3 m","y":"1 m"})", "R"},
+      // The last clause asks when words tied to its values by "at" open it.
+      {"strip load width 3 m q 150 kPa, vert stress increase at depth 4 m and 1 m off the centreline?", "SOLVED",
+       "stress_below_strip_load", R"({"q":"150 kPa","B":"3 m","z":"4 m","x":"1 m"})", "dsigma"},
+      // "convert ... to Y" asks Y.
+      {"convert chezy c = 50 to manning n, hyd radius 1.2 m", "SOLVED", "manning_from_chezy",
+       R"({"C":"50 m^(1/2)/s","R":"1.2 m"})", "n"},
+      {"convert manning n 0.015 to chezy c, hyd radius 0.9 m", "SOLVED", "chezy_from_manning",
+       R"({"n":0.015,"R":"0.9 m"})", "C"},
+      // Words that ask nothing: the capability's first result, its words after "for" naming data; or
+      // the words alone after the last comma.
+      {"manning vel for hyd radius 0.6 m slope 0.001 n .015", "SOLVED", "manning_velocity",
+       R"({"R":"0.6 m","S":0.001,"n":0.015})", "V"},
+      {"weibull plotting positions for annual max 50 65 40 70 55 80 45 m^3/s, return period of each", "SOLVED",
+       "weibull_plotting_positions", R"({"peaks":[50.0,65.0,40.0,70.0,55.0,80.0,45.0]})", "T"},
+  };
+  expect_answers(cases);
 }
 
 // A list entry too large for a double is refused as it was written.

@@ -289,6 +289,12 @@ std::optional<std::string> superscript_digits(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
 std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position) {
   std::optional<UnitReading> result;
   std::string text;
@@ -321,6 +327,10 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
         text.ends_with('^')) {
       continue;
     }
+    // "t1 1.5 yr", "x1": a letter with a glued power of one is a symbol;
+    // nobody writes a unit to the first power.
+    const bool power_one = text.size() >= 2 && text.back() == '1' && ascii_letter(text[text.size() - 2]);
+    if (power_one) break;
     if (auto parsed = parse_unit(text)) result = UnitReading{text, i, parsed.value()};
   }
   return result;

@@ -9,8 +9,9 @@
 
 namespace qv {
 
-const std::array<std::string_view, 15> ASKING_VERBS = {
-    "how",     "what",    "find",     "give",     "which",     "state",     "obtain",   "derive",
+// "whats" is "what's" typed without its apostrophe.
+const std::array<std::string_view, 16> ASKING_VERBS = {
+    "how",     "what",    "whats",   "find",     "give",     "which",     "state",     "obtain",   "derive",
     "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "determine"};
 
 const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
@@ -81,9 +82,56 @@ bool is_asking_verb(const Token& token) {
 
 namespace {
 
+// "w = 18% - need the saturated unit weight", "I want the flow": "need" or
+// "want" after a dash, a colon or the one who asks, and before a word, asks.
+bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  if (t.lower != "need" && t.lower != "needs" && t.lower != "want") return false;
+  if (i + 1 >= tokens.size() || !is_word(tokens[i + 1])) return false;
+  if (i == 0) return true;
+  const std::string_view before = tokens[i - 1].lower;
+  return before == "-" || before == "\u2013" || before == "\u2014" || before == ":" || before == "i" || before == "we";
+}
+
+}  // namespace
+
+// "convert chezy c = 48 to manning n": what follows its "to" is asked.
+std::optional<std::size_t> converted_to(std::span<const Token> tokens, std::size_t i) {
+  if (tokens[i].lower != "convert") return std::nullopt;
+  for (std::size_t k = i + 1; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].kind == TokenKind::Punct && std::string_view(".?!;,").find(tokens[k].text) != std::string_view::npos) {
+      break;
+    }
+    if (tokens[k].lower == "to" && is_word(tokens[k + 1])) return k;
+  }
+  return std::nullopt;
+}
+
+bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
+  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || converted_to(tokens, i).has_value();
+}
+
+namespace {
+
 // A punctuation token whose text is one of the characters of `marks`.
 bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
+}
+
+// An arrow ("n = 0.035 -> C?", "→") ends at token `i`.
+bool arrow_at(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  return t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
+}
+
+// "rect section b=3.2 m y=1.4 m -> hydraulic radius": words alone after an
+// arrow close the question and ask, as a question mark would.
+bool ends_with_arrow_part(std::span<const Token> tokens) {
+  std::size_t i = tokens.size();
+  while (i > 0 && tokens[i - 1].text == ".") --i;
+  const std::size_t end = i;
+  while (i > 0 && is_word(tokens[i - 1])) --i;
+  return i < end && i > 0 && arrow_at(tokens, i - 1);
 }
 
 }  // namespace
@@ -199,7 +247,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   std::optional<std::size_t> before;  // the asking start before the last
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (is_mark_in(tokens[i], ".?!;")) wh.reset();
-    if (is_asking_verb(tokens[i]) && !relative(i) && !noun(i)) {
+    if (is_asking_at(tokens, i) && !relative(i) && !noun(i)) {
       // "What storativity does the straight line give?": a verb after the
       // sentence's "what" and its "does" is that question's own.
       if (wh && helper_between(tokens, *wh, i)) continue;
@@ -222,14 +270,21 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";
-  if (!verb && tokens.size() >= 2 && (tokens[mark].text == "?" || please)) {
+  const bool arrow_part = ends_with_arrow_part(tokens);
+  if (arrow_part) {
+    mark = tokens.size();
+    while (tokens[mark - 1].text == ".") --mark;
+  }
+  if (!verb && tokens.size() >= 2 && (arrow_part || tokens[mark].text == "?" || please)) {
     for (std::size_t i = mark; i-- > 0;) {
       const Token& t = tokens[i];
       // An arrow ("n = 0.035 -> C?") leads to the asked part as a full stop would.
-      const bool arrow = t.text == "\u2192" || (t.text == ">" && i > 0 && (tokens[i - 1].text == "-" || tokens[i - 1].text == "="));
-      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?".
-      const bool dash = (t.text == "-" || t.text == "\u2013" || t.text == "\u2014") && t.after_space &&
-                        tokens[i + 1].after_space && is_word(tokens[i + 1]);
+      const bool arrow = arrow_at(tokens, i);
+      // So does a dash with blanks around it: "n = 0.014 - velocity?", "after loading — U?",
+      // "400 d -- average degree of consolidation?".
+      const bool doubled = t.text == "-" && i > 0 && tokens[i - 1].text == "-" && tokens[i - 1].after_space;
+      const bool dash = (t.text == "-" || t.text == "--" || t.text == "\u2013" || t.text == "\u2014") &&
+                        (t.after_space || doubled) && tokens[i + 1].after_space && is_word(tokens[i + 1]);
       const bool ends = is_mark_in(t, ".!;") || (t.text == ":" && tokens[i + 1].after_space) || arrow || dash;
       if (t.kind == TokenKind::Punct && ends) {
         start = i + 1;
@@ -295,9 +350,10 @@ PhraseWords relevant_words(std::span<const Token> tokens, std::size_t count, std
 
 bool question_asks(std::span<const Token> tokens) {
   if (!tokens.empty() && tokens[closing_mark(tokens)].text == "?") return true;
+  if (ends_with_arrow_part(tokens)) return true;
   if (!tokens.empty() && tokens.back().lower == "please") return true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_asking_verb(tokens[i]) || requested_from(tokens, i)) return true;
+    if (is_asking_at(tokens, i) || requested_from(tokens, i)) return true;
   }
   return false;
 }
@@ -314,60 +370,132 @@ PhraseWords asked_phrase_and_complement(std::span<const Token> tokens) {
   return clause_phrase(tokens, start, end);
 }
 
+namespace {
+
+// "strip load width 2.5 m q 180 kPa, vert stress increase at depth 3 m?":
+// the last clause after a comma asks when two words or more open it before
+// a word that ties them to its values.
+std::optional<PhraseWords> asking_last_clause(std::span<const Token> tokens, std::size_t mark) {
+  std::size_t comma = mark;
+  while (comma > 0 && tokens[comma - 1].text != ",") --comma;
+  if (comma < 3) return std::nullopt;
+  std::size_t k = comma;
+  while (k < mark && is_word(tokens[k]) && !tokens[k].unit && !in_table(PHRASE_STOP_WORDS, tokens[k].lower)) ++k;
+  const bool tied = k < mark && in_table(PHRASE_STOP_WORDS, tokens[k].lower);
+  const bool data_before = std::any_of(tokens.begin(), tokens.begin() + comma,
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  if (!tied || k - comma < 2 || !data_before) return std::nullopt;
+  PhraseWords clause = relevant_words(tokens, tokens.size(), comma, mark);
+  if (clause.head.empty()) return std::nullopt;
+  return clause;
+}
+
+// The closing part of a question that data opens, when it asks: after the
+// last mark or value ("R = 600 m, Δ = 28.5°, length of curve?").
+std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
+  // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
+  // its last part asks.
+  // So does a short last part without a number after data ("part-full
+  // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
+  // y 1.15 m hyd radius?"), from its last mark or value.
+  // Words that ask nothing end so too: "... 82 44 m^3/s, return period of each".
+  const bool untold = !question_asks(tokens) &&
+                      std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.text == "?"; });
+  std::size_t mark = closing_mark(tokens);
+  if (untold && tokens[mark].text != ".") mark = tokens.size();
+  if (tokens.size() <= 3 || !(untold || tokens[mark].text == "?")) return std::nullopt;
+  std::size_t from = mark;
+  while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
+         tokens[from - 1].text != "." && tokens[from - 1].kind != TokenKind::Number && !tokens[from - 1].unit) {
+    --from;
+  }
+  // After a value the words may still describe it ("1.5 yr after
+  // loading", "0.48 m depth", "2 m wide channel"); two words or more
+  // that do not begin so ask.
+  constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
+                                             "apart", "below", "above", "beneath", "under", "behind", "down",
+                                             "up", "upstream", "downstream", "across", "along", "beyond"};
+  // "circ pipe dia 900 mm flowing 0.55 m deep wetted perim?": after
+  // opening words that name data, not "Froude number for ...", a
+  // measuring word closes its value, and two words or more after it ask.
+  constexpr std::string_view MEASURING[] = {"wide", "deep", "long", "high", "tall", "thick"};
+  const auto first_value = std::find_if(tokens.begin(), tokens.end(),
+                                        [](const Token& t) { return t.kind == TokenKind::Number; });
+  const bool data_opens = std::none_of(tokens.begin(), first_value, [](const Token& t) {
+    return !is_word(t) || in_table(PHRASE_STOP_WORDS, t.lower);
+  });
+  const bool after_number = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
+  const bool measured =
+      data_opens && after_number &&
+      std::find(std::begin(MEASURING), std::end(MEASURING), tokens[from].lower) != std::end(MEASURING);
+  if (measured && mark - from >= 3 &&
+      std::all_of(tokens.begin() + from + 1, tokens.begin() + mark, [](const Token& t) { return is_word(t); })) {
+    ++from;
+  }
+  const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
+  // A lone symbol closing the question ("... cd 0.95 q?", "... 5 cu?")
+  // names no value: symbols stand before their values.
+  const bool lone_symbol = mark - from == 1 && is_word(tokens[from]) && !tokens[from].unit &&
+                           char_count(tokens[from].lower) <= 3 && !is_stop_word(tokens[from].word.normal);
+  const bool describes = after_value && ((mark - from < 2 && !lone_symbol) || !is_word(tokens[from]) ||
+                                         is_stop_word(tokens[from].word.normal) ||
+                                         in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
+                                         in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
+                                         std::find(std::begin(DESCRIBING), std::end(DESCRIBING),
+                                                   tokens[from].lower) != std::end(DESCRIBING));
+  const bool short_part = !describes && mark - from <= 4 &&
+                          std::none_of(tokens.begin() + from, tokens.begin() + mark,
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  const bool data_first = tokens[1].text == "=";
+  const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) {
+    return t.text == "=" || t.kind == TokenKind::Number;
+  });
+  // Where nothing asks, only words alone after a comma do.
+  const bool words_after_comma =
+      from > 0 && tokens[from - 1].text == "," &&
+      std::all_of(tokens.begin() + from, tokens.begin() + mark, [](const Token& t) { return is_word(t); });
+  PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
+  if (from > 2 && !last.head.empty() && (!untold || words_after_comma) &&
+      (data_first || (short_part && data_before))) {
+    last.after_value = after_value;
+    return last;
+  }
+  if (!untold) return asking_last_clause(tokens, mark);
+  return std::nullopt;
+}
+
+}  // namespace
+
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   PhraseWords phrase;
-  if (start < tokens.size() && is_asking_verb(tokens[start])) {
-    phrase = relevant_words(tokens, tokens.size(), start + 1, end);
+  if (start < tokens.size() && is_asking_at(tokens, start)) {
+    const std::size_t from = converted_to(tokens, start).value_or(start);
+    phrase = relevant_words(tokens, tokens.size(), from + 1, end);
   } else if (start < tokens.size() && is_word(tokens[start]) && !in_table(FRAMING_WORDS, tokens[start].lower)) {
     phrase = relevant_words(tokens, tokens.size(), start, end);
     // "crit depth rect chan b 4 m": a symbol right before a value names the
-    // value, not what is asked.
+    // value, not what is asked; so does any name before values in words
+    // that ask nothing ("phi index rain 6 14 22 mm ...").
     if (phrase.head.size() > 1) {
       const Token* last = phrase.head_tokens.back();
       const std::size_t next = static_cast<std::size_t>(last - tokens.data()) + 1;
       const bool valued = next < tokens.size() && (tokens[next].kind == TokenKind::Number || tokens[next].text == "=");
-      if (valued && phrase.complement.empty() && last->text.size() <= 3) {
+      if (valued && phrase.complement.empty() && (last->text.size() <= 3 || !question_asks(tokens))) {
         phrase.head.pop_back();
         phrase.head_tokens.pop_back();
       }
     }
-    // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
-    // its last part asks.
-    // So does a short last part without a number after data ("part-full
-    // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
-    // y 1.15 m hyd radius?"), from its last mark or value.
-    const std::size_t mark = closing_mark(tokens);
-    if (start == 0 && tokens.size() > 3 && tokens[mark].text == "?") {
-      std::size_t from = mark;
-      while (from > 0 && tokens[from - 1].text != "," && tokens[from - 1].text != ";" && tokens[from - 1].text != ":" &&
-             tokens[from - 1].text != "." && tokens[from - 1].kind != TokenKind::Number && !tokens[from - 1].unit) {
-        --from;
+    // "manning vel for hyd radius 0.75 m": words after "for" that a value
+    // follows name the value, not what is asked.
+    if (!phrase.complement_tokens.empty()) {
+      const std::size_t next = static_cast<std::size_t>(phrase.complement_tokens.back() - tokens.data()) + 1;
+      if (next < tokens.size() && tokens[next].kind == TokenKind::Number) {
+        phrase.complement.clear();
+        phrase.complement_tokens.clear();
       }
-      // After a value the words may still describe it ("1.5 yr after
-      // loading", "0.48 m depth", "2 m wide channel"); two words or more
-      // that do not begin so ask.
-      constexpr std::string_view DESCRIBING[] = {"wide", "deep", "long", "high", "tall", "thick", "off", "away",
-                                                 "apart", "below", "above", "beneath", "under", "behind", "down",
-                                                 "up", "upstream", "downstream", "across", "along", "beyond"};
-      const bool after_value = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
-      const bool describes = after_value && (mark - from < 2 || !is_word(tokens[from]) ||
-                                             is_stop_word(tokens[from].word.normal) ||
-                                             in_table(LEADING_SKIP_WORDS, tokens[from].lower) ||
-                                             in_table(PHRASE_STOP_WORDS, tokens[from].lower) ||
-                                             std::find(std::begin(DESCRIBING), std::end(DESCRIBING),
-                                                       tokens[from].lower) != std::end(DESCRIBING));
-      const bool short_part = !describes && mark - from <= 4 &&
-                              std::none_of(tokens.begin() + from, tokens.begin() + mark,
-                                           [](const Token& t) { return t.kind == TokenKind::Number; });
-      const bool data_first = tokens[1].text == "=";
-      const bool data_before = std::any_of(tokens.begin(), tokens.begin() + from, [](const Token& t) {
-        return t.text == "=" || t.kind == TokenKind::Number;
-      });
-      PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
-      if (from > 2 && !last.head.empty() && (data_first || (short_part && data_before))) {
-        phrase = std::move(last);
-        phrase.after_value = after_value;
-      }
+    }
+    if (start == 0) {
+      if (std::optional<PhraseWords> last = closing_part(tokens)) phrase = std::move(*last);
     }
   }
   return phrase;

@@ -241,7 +241,10 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
   while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
   if (unsaid) {
-    if ((shared_quantity || own_name.contains(*unsaid) || !question.asks) &&
+    // Words that ask nothing name the capability; its first result is meant
+    // ("manning vel for hyd radius 0.75 m ...").
+    const bool title_of_first = !question.asks && output->symbol == procedure.primary;
+    if ((shared_quantity || own_name.contains(*unsaid) || (!question.asks && !title_of_first)) &&
         !told_by_other_words(procedure, *output, quantity, question_words)) {
       reading.doubts.push_back({.kind = DoubtKind::UnsaidQualifier, .words = written_word(output->meaning, *unsaid)});
     }

@@ -118,13 +118,17 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     return true;
   }
   const bool year = year_like(t) && !one_in_years(tokens, at);
-  // "1998-2006", "1990 to 2010": a span of years.
-  const auto joins = [](const Token& x) { return x.text == "-" || x.text == "\u2013" || x.lower == "to"; };
+  // "1998-2006", "1990 to 2010", "2010 through 2019": a span of years.
+  const auto joins = [](const Token& x) {
+    return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";
+  };
   if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
                (before != nullptr && joins(*before) && at >= 2 && year_like(tokens[at - 2])))) {
     return true;
   }
-  return year && before != nullptr && (before->lower == "in" || before->lower == "since" || before->lower == "of");
+  // "in 2019", "water year 2015".
+  return year && before != nullptr &&
+         (before->lower == "in" || before->lower == "since" || before->lower == "of" || before->lower == "year");
 }
 
 namespace {

@@ -39,7 +39,7 @@ std::span<const Token> asking_words(const Question& q) {
                        tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
     stop = stop > start + 4 ? stop - 4 : start;
   }
-  if (start < n && is_asking_verb(tokens[start])) return tokens.subspan(start, std::min(stop, n) - start);
+  if (start < n && is_asking_at(tokens, start)) return tokens.subspan(start, std::min(stop, n) - start);
   return {};
 }
 
