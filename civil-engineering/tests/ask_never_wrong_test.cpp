@@ -106,6 +106,9 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Three soil layers in series, thicknesses 1.5, 2.0 and 1.0 m, K 2e-5, 5e-6 and 1e-4 m/s, head loss 3 m, "
        "area 10 m2. What is the seepage velocity?",
        "NEEDS_INPUT", "darcy_flow_layered_soil", R"({"H":[1.5,2.0,1.0],"K":[2e-05,5e-06,0.0001],"A":"10 m2","dh":"3 m"})"},
+      // A ratio written run first (1.5H:1V) is a side slope's, never a bed slope.
+      {"Rectangular channel 3 m wide, 1.5H:1V, n 0.015, Q 5 m3/s. Normal depth?", "NEEDS_INPUT",
+       "normal_depth_rectangular", R"({"Q":"5 m3/s","b":"3 m","n":0.015})"},
       // The value a change ends at is no increment.
       {"A 4 m clay layer, drained top and bottom, mv = 0.0005 m^2/kN; the effective stress increases from 100 kPa to "
        "160 kPa. Settlement?",

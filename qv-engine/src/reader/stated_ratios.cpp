@@ -134,7 +134,9 @@ std::optional<double> ratio_value(const Ratio& r, const InputSpec& input, const 
     if (r.a_side == 0) return r.a >= r.b ? std::optional<double>(r.a / r.b) : std::nullopt;
     return r.a_side == 'h' ? r.a / r.b : r.b / r.a;
   }
-  if (r.a_side != 0) return r.a_side == 'v' ? r.a / r.b : r.b / r.a;
+  // "1.5H:1V" puts the run first, as only side slopes are written; a bed
+  // slope is "1V:50H".
+  if (r.a_side != 0) return r.a_side == 'v' ? std::optional<double>(r.a / r.b) : std::nullopt;
   if (r.a > r.b) return std::nullopt;
   return r.a / r.b;
 }
@@ -190,7 +192,8 @@ void place_stated_ratios(ReadingState& state) {
     const bool sides =
         !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (named == nullptr && sides && !side_slope(*inputs[c], state.words().ratios)) continue;
+      const bool run_first = sides || ratios[r].a_side == 'h';
+      if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
       } else if (inputs.size() == 1) {
