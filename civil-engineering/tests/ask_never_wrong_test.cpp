@@ -109,6 +109,11 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A ratio written run first (1.5H:1V) is a side slope's, never a bed slope.
       {"Rectangular channel 3 m wide, 1.5H:1V, n 0.015, Q 5 m3/s. Normal depth?", "NEEDS_INPUT",
        "normal_depth_rectangular", R"({"Q":"5 m3/s","b":"3 m","n":0.015})"},
+      // An accented name ("Chézy") is the name typed without its accent: the
+      // capability that gives C, not the one that takes it.
+      {"A channel has a Manning roughness coefficient of 0.022 and a hydraulic radius of 1.35 m. Determine the "
+       "equivalent Chézy coefficient.",
+       "SOLVED", "chezy_from_manning", R"({"n":0.022,"R":"1.35 m"})"},
       // The value a change ends at is no increment.
       {"A 4 m clay layer, drained top and bottom, mv = 0.0005 m^2/kN; the effective stress increases from 100 kPa to "
        "160 kPa. Settlement?",

@@ -266,7 +266,32 @@ std::string british_spelling(std::string_view lower) {
   }
 }
 
+// A word with Latin accents as it is also typed without them ("Chézy"):
+// the letters of Latin-1 with a plain base letter, in either case.
+std::string without_accents(std::string_view lower) {
+  // Base letters of U+00C0..U+00FF; '.' keeps the letter as it is.
+  constexpr std::string_view BASE = "aaaaaa.ceeeeiiii.nooooo.ouuuuy.."
+                                    "aaaaaa.ceeeeiiii.nooooo.ouuuuy.y";
+  std::string out;
+  out.reserve(lower.size());
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const auto c = static_cast<unsigned char>(lower[i]);
+    if (c == 0xC3 && i + 1 < lower.size()) {
+      const auto next = static_cast<unsigned char>(lower[i + 1]);
+      const std::size_t at = next >= 0x80 && next <= 0xBF ? next - 0x80u : BASE.size();
+      if (at < BASE.size() && BASE[at] != '.') {
+        out += BASE[at];
+        ++i;
+        continue;
+      }
+    }
+    out += lower[i];
+  }
+  return out;
+}
+
 void add_word_forms(Token& token) {
+  if (token.lower.find('\xC3') != std::string::npos) token.lower = without_accents(token.lower);
   if (token.lower.find("er") != std::string::npos) token.lower = british_spelling(token.lower);
   token.word = word_form(token.lower);
   for (std::string_view part : hyphen_parts(token.lower)) token.pieces.push_back(word_form(part));
