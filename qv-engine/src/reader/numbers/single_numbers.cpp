@@ -19,7 +19,7 @@ namespace {
 constexpr NumberPass NUMBER_PASSES[] = {
     // The numbers and what their words say of them.
     collect_stated_numbers,
-    refuse_split_numbers,  // new
+    refuse_split_numbers,
     own_compound_nouns,
     read_of_nouns,
     mark_result_places,
@@ -35,21 +35,21 @@ constexpr NumberPass NUMBER_PASSES[] = {
     score_windows,
     favour_only_taker,
     place_ordered_runs,
-    hold_end_values,  // new
+    hold_end_values,
     place_paired_values,
     favour_named_phrases,
-    favour_symbols_before,  // new
-    pair_respectively,  // new
+    favour_symbols_before,
+    pair_respectively,
     // The pairs.
     assign_numbers,
     place_linked_members,
     place_lone_number,
     place_by_elimination,
-    free_wordless_optionals,  // new
+    free_wordless_optionals,
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,
-    drop_stated_constants,  // new
+    drop_stated_constants,
     hold_rivals,
     unplace_origin_zeros,
     write_values,
