@@ -32,6 +32,15 @@ void expect_answers(std::span<const Case> cases) {
   }
 }
 
+// Each question solved, for the result paired with it.
+void expect_solved_for(std::span<const std::pair<const char*, const char*>> cases) {
+  for (const auto& [question, target] : cases) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
+  }
+}
+
 TEST(AskNeverWrong, OnceWrongQuestions) {
   const Case cases[] = {
       // "Respectively" pairs the names listed with the values listed, in order.
@@ -286,11 +295,7 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
        "m, but first: at what station is the high point?",
        "x_turn"},
   };
-  for (const auto& [question, target] : cases) {
-    const qv::Json answer = civil::ask(question);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
-    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
-  }
+  expect_solved_for(cases);
 }
 
 // What a request asks ("I need the ...", "Work out the ...", a later "What is
@@ -321,11 +326,7 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       // "Rough estimate for ..." names a thing; the last part asks.
       {"Rough estimate for the lab flume, rectangular, 0.6 m wide with water 0.25 m deep. Hydraulic radius?", "R"},
   };
-  for (const auto& [question, target] : cases) {
-    const qv::Json answer = civil::ask(question);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << qv::json_write(answer);
-    EXPECT_EQ(answer.find("target")->as_string(), target) << question;
-  }
+  expect_solved_for(cases);
 }
 
 // The field's words of the model: a pipe named by its material or make is a
