@@ -1,6 +1,7 @@
 #include "qv/question/search_words.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "qv/base/unicode.hpp"
 #include "question/text_chars.hpp"
@@ -89,7 +90,9 @@ std::string normalize_word(std::string_view w) {
   return std::string(w);
 }
 
-std::vector<std::string> search_words(std::string_view text) {
+namespace {
+
+std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> words;
   for (const Token& token : tokenize_question(text)) {
     if (token.kind != TokenKind::Word) continue;
@@ -100,6 +103,21 @@ std::vector<std::string> search_words(std::string_view text) {
       if (!part.empty() && !is_stop_word(part)) words.push_back(normalize_word(part));
     }
   }
+  return words;
+}
+
+}  // namespace
+
+// The reader asks for the words of the same names and meanings of the model
+// for every capability it weighs: each thread keeps those it made, a bounded
+// number, so that a text is tokenized once.
+std::vector<std::string> search_words(std::string_view text) {
+  constexpr std::size_t KEPT = 8192;
+  thread_local std::unordered_map<std::string, std::vector<std::string>> made;
+  if (const auto it = made.find(std::string(text)); it != made.end()) return it->second;
+  std::vector<std::string> words = words_of(text);
+  if (made.size() >= KEPT) made.clear();
+  made.emplace(std::string(text), words);
   return words;
 }
 

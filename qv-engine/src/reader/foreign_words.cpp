@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_set>
 
 #include "question/text_chars.hpp"
@@ -80,16 +81,20 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
   const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
   // A word of a plain name the model gives one of its results ("total" of
   // "total passive thrust") is its own too.
+  std::optional<std::unordered_set<std::string>> name_words;  // made on first need
   const auto result_name_word = [&](const std::string& piece) {
-    for (const OutputNames& row : question.model_words->output_names) {
-      if (row.capability != procedure.key) continue;
-      for (const std::string& name : row.names) {
-        for (const Token& w : tokenize_question(name)) {
-          if (w.kind == TokenKind::Word && w.word.normal == piece) return true;
+    if (!name_words) {
+      name_words.emplace();
+      for (const OutputNames& row : question.model_words->output_names) {
+        if (row.capability != procedure.key) continue;
+        for (const std::string& name : row.names) {
+          for (const Token& w : tokenize_question(name)) {
+            if (w.kind == TokenKind::Word) name_words->insert(w.word.normal);
+          }
         }
       }
     }
-    return false;
+    return name_words->contains(piece);
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
