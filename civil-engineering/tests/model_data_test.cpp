@@ -184,6 +184,14 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.counted_nouns.size(), 20u);
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
+  // A word listed twice is a merge's slip: each list holds a word once.
+  for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
+                                                &words.place_words, &words.place_inputs, &words.reference_lines}) {
+    std::vector<std::string> sorted = *list;
+    std::sort(sorted.begin(), sorted.end());
+    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    EXPECT_TRUE(twice == sorted.end()) << *twice << " is listed twice";
+  }
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
   EXPECT_EQ(words.output_names.size(), 60u);
