@@ -137,4 +137,8 @@ void remove_member(Json& object, std::string_view key) {
   }
 }
 
+void add_left_aside(Json& answer, const std::vector<std::string>& aside) {
+  if (!aside.empty() && answer.is_object()) answer.set("left_aside", text_list(aside));
+}
+
 }  // namespace qv

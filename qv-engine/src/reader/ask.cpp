@@ -21,6 +21,7 @@
 #include "qv/reader/answer.hpp"
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/choice.hpp"
+#include "qv/reader/context_numbers.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -464,20 +465,9 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
   return answer;
 }
 
-}  // namespace
-
-Json ask(const Model& model, std::string_view text) {
-  // One character past the limit tells a question that is too long.
-  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT + 1);
-  if (chars.size() > QUESTION_CHAR_LIMIT) {
-    return outcome_value(OUTCOME_INVALID_INPUT,
-                         "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
-  }
-  std::vector<Token> tokens = tokenize_chars(chars);
-  if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
-  if (tokens.empty()) {
-    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
-  }
+// The question's tokens read and answered; `aside` gets the numbers it
+// says for context.
+Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<std::string>& aside) {
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 
@@ -500,6 +490,7 @@ Json ask(const Model& model, std::string_view text) {
   }
 
   const Question question = question_of(tokens, index);
+  aside = question.aside;
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
@@ -531,6 +522,28 @@ Json ask(const Model& model, std::string_view text) {
 
   if (!readings.empty()) return choose_reading(model, readings);
   return out_of_scope(model, index, candidates, notes);
+}
+
+}  // namespace
+
+Json ask(const Model& model, std::string_view text) {
+  // One character past the limit tells a question that is too long.
+  const std::u32string chars = decode_chars(text, QUESTION_CHAR_LIMIT + 1);
+  if (chars.size() > QUESTION_CHAR_LIMIT) {
+    return outcome_value(OUTCOME_INVALID_INPUT,
+                         "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
+  }
+  LetterBody letter = letter_body(chars);
+  std::vector<Token> tokens = tokenize_chars(letter.body);
+  if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
+  if (tokens.empty()) {
+    return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
+  }
+  std::vector<std::string> aside;
+  Json answer = answer_tokens(model, std::move(tokens), aside);
+  aside.insert(aside.end(), letter.aside.begin(), letter.aside.end());
+  add_left_aside(answer, aside);
+  return answer;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qv/reader/context_numbers.hpp"
 #include "qv/reader/label_numbers.hpp"
 
 namespace qv {
@@ -59,6 +60,8 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
 Question question_of(std::span<const Token> tokens, const CapabilityIndex& index) {
   Question q = question_of(tokens, index.model_words);
   q.labels = label_numbers(tokens, index);
+  mark_context_numbers(tokens, q.labels);
+  q.aside = aside_texts(tokens, q.labels, index.model_words);
   return q;
 }
 

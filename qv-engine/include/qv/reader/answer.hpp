@@ -34,4 +34,8 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
 // Drops the member; the object's last member takes its place.
 void remove_member(Json& object, std::string_view key);
 
+// Appends "left_aside", the numbers the question says for context as
+// written, when there are any.
+void add_left_aside(Json& answer, const std::vector<std::string>& aside);
+
 }  // namespace qv

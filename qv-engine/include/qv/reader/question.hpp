@@ -28,6 +28,8 @@ struct Question {
   // By token: a number that labels ("Dam 3", "the 2nd visit"), which no
   // pass reads as a value; empty when not worked out.
   std::vector<bool> labels;
+  // Those numbers as written, which the answer names as left aside.
+  std::vector<std::string> aside;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());

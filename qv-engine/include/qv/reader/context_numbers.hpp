@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qv/question/capability_index.hpp"
+#include "qv/question/tokens.hpp"
+
+// Numbers a question says for context: the greeting and signature of a
+// message, telephone numbers, references, addresses and report sections.
+// No input takes them; the answer names them as left aside.
+namespace qv {
+
+// A message without its greeting ("Hi Tom,") and the signature after its
+// sign-off ("Thanks,", "Kind regards"), and the numbers these held, as written.
+struct LetterBody {
+  std::u32string body;
+  std::vector<std::string> aside;
+};
+LetterBody letter_body(std::u32string_view chars);
+
+// Marks, by token, the numbers of the body that name or place something
+// rather than state a value: "+44 20 7946 0958", "section 4.2", "ext. 3307",
+// "22 Harbour Road", "GW/22/118".
+void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels);
+
+// The labelled numbers as written, with the words that say what they are
+// ("job 4471", "36 houses", "14 March"), one text per run of them.
+std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::vector<bool>& labels,
+                                     const ModelWords& words);
+
+}  // namespace qv

@@ -1,0 +1,324 @@
+#include "qv/reader/context_numbers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qv/question/model_words.hpp"
+
+namespace qv {
+
+namespace {
+
+bool one_of(std::string_view word, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool is_line_break(char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; }
+
+bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0'; }
+
+// The line lower-cased (ASCII), without the blanks around it and the
+// punctuation that ends it ("Kind regards,").
+std::string line_words(std::u32string_view line) {
+  std::string out;
+  for (char32_t c : line) {
+    if (c >= 0x80) return {};  // no sign-off of this list has other letters
+    out += static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+  }
+  const auto first = out.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  out = out.substr(first);
+  while (!out.empty() && std::string_view(" \t,.!:").find(out.back()) != std::string_view::npos) out.pop_back();
+  return out;
+}
+
+// A line that ends a message's text and starts its signature.
+bool sign_off(std::string_view line) {
+  static constexpr std::string_view SIGN_OFFS[] = {
+      "thanks",          "thank you",      "many thanks",     "thanks a lot",     "thanks again",
+      "thanks in advance", "thank you in advance", "cheers",   "regards",          "kind regards",
+      "best regards",    "warm regards",   "warmest regards", "with best regards", "with kind regards",
+      "with regards",    "best",           "best wishes",     "all the best",     "yours sincerely",
+      "yours faithfully", "yours truly",   "sincerely",       "respectfully",     "many thanks in advance",
+      "ta",              "thx",            "--"};
+  return one_of(line, SIGN_OFFS);
+}
+
+// "Hi Tom,", "Dear Dr Okafor,", "Good morning Mr Adeyemi,": the end of the
+// greeting that starts `line`, just past its comma, or 0.
+std::size_t greeting_end(std::u32string_view line) {
+  static constexpr std::string_view GREETINGS[] = {"hi", "hello", "hey", "dear", "greetings", "morning",
+                                                   "afternoon", "evening", "good", "hiya", "to"};
+  std::size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  std::size_t word_end = start;
+  while (word_end < line.size() && !is_blank(line[word_end]) && line[word_end] != U',') ++word_end;
+  if (!one_of(line_words(line.substr(start, word_end - start)), GREETINGS)) return 0;
+  std::size_t words = 1;
+  for (std::size_t i = word_end; i < line.size() && words <= 5; ++i) {
+    if (line[i] == U',' || line[i] == U'!') return i + 1;
+    // A number or a full stop before the comma: no greeting but a sentence.
+    if ((line[i] >= U'0' && line[i] <= U'9') || line[i] == U'.' || line[i] == U'?' || line[i] == U'=') return 0;
+    if (is_blank(line[i]) && i + 1 < line.size() && !is_blank(line[i + 1])) ++words;
+  }
+  // A greeting alone on its line ("Hello Chen").
+  return words <= 4 && line.find_first_of(U",.?!=") == std::u32string_view::npos ? line.size() : 0;
+}
+
+bool digit_word(const Token& t) {
+  return t.kind == TokenKind::Word && std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool digits_only(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A whole number written with digits only ("0958", not "4.2" nor "+44").
+bool digit_group(const Token& t) { return t.kind == TokenKind::Number && digits_only(t.text); }
+
+// Nothing after the number makes it a quantity.
+bool bare(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0";
+}
+
+// The word before the token at `at`, stepping over a full stop or colon glued to it ("ext.", "t:").
+const Token* word_before(std::span<const Token> tokens, std::size_t at) {
+  if (at == 0) return nullptr;
+  std::size_t k = at - 1;
+  if ((tokens[k].text == "." || tokens[k].text == ":") && !tokens[k].after_space && k > 0) --k;
+  return tokens[k].kind == TokenKind::Word ? &tokens[k] : nullptr;
+}
+
+// "+44 20 7946 0958", "Tel 01584 870112", "07700 900418", "(406) 555-0143":
+// the token after a telephone number that starts at `at`, or `at`.
+std::size_t phone_end(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view MARKS[] = {"tel", "telephone", "phone", "mob", "mobile", "cell", "fax",
+                                               "t",   "m",         "ph",    "call", "ring", "whatsapp"};
+  const std::size_t n = tokens.size();
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Number) return at;
+  const bool plus = t.text.size() > 1 && t.text.front() == '+' && digits_only(std::string_view(t.text).substr(1));
+  const bool area = at > 0 && tokens[at - 1].text == "(" && digit_group(t) && t.text.size() == 3 && at + 2 < n &&
+                    tokens[at + 1].text == ")" && digit_group(tokens[at + 2]);
+  const Token* before = word_before(tokens, at);
+  const bool marked = before != nullptr && one_of(before->lower, MARKS) && digit_group(t);
+  const bool zero = digit_group(t) && t.text.size() >= 3 && t.text.front() == '0';
+  if (!plus && !area && !marked && !zero) return at;
+  std::size_t end = at + 1;
+  std::size_t groups = 1;
+  std::size_t digits = t.text.size();
+  for (;;) {
+    std::size_t k = end;
+    if (k < n && (tokens[k].text == ")" || tokens[k].text == "-") && !tokens[k].after_space) ++k;
+    if (k >= n || !digit_group(tokens[k]) || (k == end && !tokens[k].after_space)) break;
+    digits += tokens[k].text.size();
+    ++groups;
+    end = k + 1;
+  }
+  if (!bare(tokens, end - 1)) return at;
+  const bool enough = plus || area ? groups >= 2 : zero ? groups >= 2 && digits >= 9 : digits >= 6;
+  return enough ? end : at;
+}
+
+// "section 4.2", "Room 4.17", "ext. 3307", "Student ID 2104417": a number
+// after a word that numbers a part of a text, a room or a line.
+bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view HEADS[] = {"section", "sec", "sect", "clause", "para", "paragraph", "appendix",
+                                               "annex",   "chapter", "room", "office", "ext", "extension", "id",
+                                               "ref",     "reference", "no", "item", "rev", "revision", "sheet"};
+  const Token& t = tokens[at];
+  const Token* before = word_before(tokens, at);
+  if (before == nullptr || !one_of(before->lower, HEADS) || !bare(tokens, at)) return false;
+  const std::size_t point = t.text.find('.');
+  return digits_only(t.text) || (point != std::string::npos && point > 0 &&
+                                 digits_only(std::string_view(t.text).substr(0, point)) &&
+                                 digits_only(std::string_view(t.text).substr(point + 1)));
+}
+
+bool capitalised(const Token& t) {
+  return t.kind == TokenKind::Word && !t.text.empty() && t.text.front() >= 'A' && t.text.front() <= 'Z';
+}
+
+// "22 Harbour Road", "9 Quayside Way": a house number before a street's name.
+bool house_number(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view STREETS[] = {"road", "rd",     "street",  "st",      "lane",   "ln",
+                                                 "avenue", "ave",  "way",     "square",  "drive",  "close",
+                                                 "crescent", "place", "court", "terrace", "row",    "gardens",
+                                                 "walk",   "parade", "quay",  "wharf",   "boulevard", "blvd"};
+  const Token& t = tokens[at];
+  if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
+  std::size_t k = at + 1;
+  std::size_t names = 0;
+  while (k < tokens.size() && names < 3 && capitalised(tokens[k]) && !tokens[k].unit &&
+         !one_of(tokens[k].lower, STREETS)) {
+    ++names;
+    ++k;
+  }
+  return names >= 1 && k < tokens.size() && capitalised(tokens[k]) && one_of(tokens[k].lower, STREETS);
+}
+
+// "GW/22/118", "KB-C-101", "TI-2024-118": a number inside a reference
+// written without blanks, with a code in capitals.
+bool in_reference(std::span<const Token> tokens, std::size_t at) {
+  if (!bare(tokens, at)) return false;
+  const auto code = [](const Token& t) {
+    if (t.kind != TokenKind::Word || t.unit) return false;
+    const bool caps = std::all_of(t.text.begin(), t.text.end(),
+                                  [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    return caps && std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  const auto joint = [](const Token& t) { return t.text == "-" || t.text == "/"; };
+  std::size_t first = at;
+  while (first > 0 && !tokens[first].after_space && (joint(tokens[first - 1]) || joint(tokens[first]))) --first;
+  std::size_t end = at + 1;
+  while (end < tokens.size() && !tokens[end].after_space && (joint(tokens[end]) || joint(tokens[end - 1]))) ++end;
+  bool joined = false;
+  bool coded = false;
+  for (std::size_t k = first; k < end; ++k) {
+    joined = joined || joint(tokens[k]);
+    coded = coded || code(tokens[k]);
+  }
+  return joined && coded;
+}
+
+// The tokens of one text left aside around the seed at `at`: the tokens
+// glued to it, and a word before it that says what it is.
+std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std::size_t at) {
+  std::size_t first = at;
+  while (first > 0 && !tokens[first].after_space && tokens[first - 1].text != "," && tokens[first - 1].text != ";") {
+    --first;
+  }
+  std::size_t end = at + 1;
+  while (end < tokens.size() && !tokens[end].after_space) ++end;
+  // A sentence's punctuation after the run is not its own.
+  while (end > at + 1 && tokens[end - 1].kind == TokenKind::Punct &&
+         std::string_view(",;:.!?").find(tokens[end - 1].text) != std::string_view::npos) {
+    --end;
+  }
+  if (end > at + 1 && tokens[end - 1].text == ")" &&
+      std::none_of(tokens.begin() + first, tokens.begin() + end, [](const Token& t) { return t.text == "("; })) {
+    --end;
+  }
+  return {first, end};
+}
+
+std::string written(std::span<const Token> tokens, std::size_t first, std::size_t end) {
+  std::string text;
+  for (std::size_t k = first; k < end; ++k) {
+    if (k > first && tokens[k].after_space) text += ' ';
+    text += tokens[k].text;
+  }
+  return text;
+}
+
+bool month_word(const Token& t) {
+  static constexpr std::string_view MONTHS[] = {"january", "february", "march", "april", "may", "june", "july",
+                                                "august", "september", "october", "november", "december",
+                                                "jan", "feb", "mar", "apr", "jun", "jul", "aug", "sep", "sept",
+                                                "oct", "nov", "dec"};
+  return t.kind == TokenKind::Word && one_of(t.lower, MONTHS);
+}
+
+// The texts of the seeds, runs of them with only blanks between made one.
+std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::vector<bool>& seeds,
+                                    const ModelWords& words) {
+  static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev"};
+  std::vector<std::string> texts;
+  const std::size_t n = tokens.size();
+  for (std::size_t at = 0; at < n; ++at) {
+    if (!seeds[at]) continue;
+    auto [first, end] = glued_run(tokens, at);
+    for (;;) {
+      if (end >= n || !seeds[end] || !tokens[end].after_space) break;
+      end = glued_run(tokens, end).second;
+    }
+    const Token* before = first > 0 ? word_before(tokens, first) : nullptr;
+    if (before != nullptr && (one_of(before->lower, MARKERS) || month_word(*before) ||
+                              ModelWords::holds(words.label_nouns, before->word.normal))) {
+      first = static_cast<std::size_t>(before - tokens.data());
+    }
+    if (end < n && (month_word(tokens[end]) ||
+                    (tokens[end].kind == TokenKind::Word && ModelWords::holds(words.counted_nouns, tokens[end].word.normal)))) {
+      ++end;
+    }
+    texts.push_back(written(tokens, first, end));
+    at = std::max(at, end - 1);
+  }
+  return texts;
+}
+
+}  // namespace
+
+LetterBody letter_body(std::u32string_view chars) {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  for (std::size_t start = 0; start <= chars.size();) {
+    std::size_t end = start;
+    while (end < chars.size() && !is_line_break(chars[end])) ++end;
+    lines.emplace_back(start, end);
+    start = end + 1;
+  }
+  std::size_t first = 0;
+  while (first < lines.size() && line_words(chars.substr(lines[first].first, lines[first].second - lines[first].first)).empty()) {
+    ++first;
+  }
+  std::size_t cut_start = 0;
+  if (first < lines.size()) {
+    const auto [from, to] = lines[first];
+    const std::size_t end = greeting_end(chars.substr(from, to - from));
+    // A greeting alone on its line only where the message goes on below it.
+    if (end != 0 && (end < to - from || first + 1 < lines.size())) cut_start = from + end;
+  }
+  // The signature: from the first sign-off line after which the message
+  // asks nothing and states no value.
+  std::size_t cut_end = chars.size();
+  for (std::size_t l = first + 1; l < lines.size(); ++l) {
+    const auto [from, to] = lines[l];
+    if (from < cut_start || !sign_off(line_words(chars.substr(from, to - from)))) continue;
+    const std::u32string_view rest = chars.substr(from);
+    if (rest.find_first_of(U"?=") == std::u32string_view::npos) {
+      cut_end = from;
+      break;
+    }
+  }
+  LetterBody letter;
+  if (cut_start == 0 && cut_end == chars.size()) {
+    letter.body = chars;
+    return letter;
+  }
+  letter.body = chars.substr(cut_start, cut_end - cut_start);
+  std::u32string context(chars.substr(0, cut_start));
+  context += U'\n';
+  context += chars.substr(cut_end);
+  const std::vector<Token> tokens = tokenize_chars(context);
+  std::vector<bool> seeds(tokens.size(), false);
+  for (std::size_t k = 0; k < tokens.size(); ++k) seeds[k] = tokens[k].kind == TokenKind::Number || digit_word(tokens[k]);
+  letter.aside = seed_texts(tokens, seeds, no_model_words());
+  return letter;
+}
+
+void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].kind != TokenKind::Number || labels[at] || (at > 0 && tokens[at - 1].text == "=")) continue;
+    if (const std::size_t end = phone_end(tokens, at); end > at) {
+      for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
+      at = end - 1;
+      continue;
+    }
+    labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at);
+  }
+}
+
+std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::vector<bool>& labels,
+                                     const ModelWords& words) {
+  std::vector<bool> seeds(tokens.size(), false);
+  bool any = false;
+  for (std::size_t k = 0; k < tokens.size() && k < labels.size(); ++k) {
+    seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
+    any = any || seeds[k];
+  }
+  return any ? seed_texts(tokens, seeds, words) : std::vector<std::string>();
+}
+
+}  // namespace qv
