@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
@@ -236,6 +237,44 @@ TEST(AskNeverWrong, NumbersOfTheStory) {
        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
   };
   expect_answers(cases);
+}
+
+// A message's greeting and signature, and the numbers that name, place or
+// count something no input takes, stay out of the reading; the answer lists
+// them, last, as left aside.
+TEST(AskNeverWrong, ContextOfAMessage) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"Hi Sam,\n\nA rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth (job 4471, drawing C-203 rev C, "
+        "report section 4.2). Froude number?\n\nThanks,\nElla Brandt\nAquaSite Ltd, 41 Cable Street, Leeds LS2 "
+        "7EH\nTel +44 113 496 0721",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"job 4471", "drawing C-203", "section 4.2", "41", "LS2 7EH", "+44 113 496 0721"}},
+      {{"The culvert at 22 Mill Lane (about 12000 vehicles a day, serving 36 houses; call 07700 900418) is a "
+        "broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. Discharge?",
+        "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+       {"22", "12000 vehicles", "36 houses", "07700 900418"}},
+      // After a sign-off a value or a question is no signature: it is read.
+      {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) {
+    expect_answers(std::span<const Case>(&c, 1));
+    const qv::Json answer = civil::ask(c.question);
+    const qv::Json* left = answer.find("left_aside");
+    if (aside.empty()) {
+      EXPECT_EQ(left, nullptr) << c.question;
+      continue;
+    }
+    ASSERT_NE(left, nullptr) << c.question;
+    EXPECT_EQ(answer.members().back().first, "left_aside");
+    std::vector<std::string> texts;
+    for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
+    EXPECT_EQ(texts, aside) << c.question;
+  }
 }
 
 // Units typed in lower case are read when they name one unit only; a

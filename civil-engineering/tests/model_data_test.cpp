@@ -181,7 +181,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.label_nouns.size(), 95u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
-  EXPECT_EQ(words.counted_nouns.size(), 20u);
+  EXPECT_EQ(words.counted_nouns.size(), 46u);
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   // A word listed twice is a merge's slip: each list holds a word once.

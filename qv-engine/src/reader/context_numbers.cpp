@@ -166,7 +166,7 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   const auto code = [](const Token& t) {
     if (t.kind != TokenKind::Word || t.unit) return false;
     const bool caps = std::all_of(t.text.begin(), t.text.end(),
-                                  [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+                                  [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; });
     return caps && std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   };
   const auto joint = [](const Token& t) { return t.text == "-" || t.text == "/"; };
