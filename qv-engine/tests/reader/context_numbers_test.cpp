@@ -34,7 +34,7 @@ Texts context_of(const std::string& text) {
   return qv::aside_texts(tokens, labels, qv::no_model_words());
 }
 
-TEST(ContextNumbers, GreetingAndSignatureAreCut) {
+TEST(AskContextNumbers, GreetingAndSignatureAreCut) {
   const Letter a = letter_of(
       "Hi Tom,\n\nThe wall is 4.2 m high. What thrust?\n\nThanks,\nPriya Nair\nTel +44 20 7946 0958\nRef J2231-R2");
   EXPECT_EQ(a.body, "\n\nThe wall is 4.2 m high. What thrust?\n\n");
@@ -45,7 +45,7 @@ TEST(ContextNumbers, GreetingAndSignatureAreCut) {
   EXPECT_EQ(b.aside, (Texts{"41", "LS2 7EH"}));
 }
 
-TEST(ContextNumbers, WhatLooksLikeALetterButAsksStays) {
+TEST(AskContextNumbers, WhatLooksLikeALetterButAsksStays) {
   // A sign-off followed by a question or a value is no signature; a first
   // word of greeting before a number, or a greeting with nothing below it,
   // is the question's.
@@ -65,7 +65,7 @@ TEST(ContextNumbers, WhatLooksLikeALetterButAsksStays) {
   }
 }
 
-TEST(ContextNumbers, NumbersThatNameOrPlace) {
+TEST(AskContextNumbers, NumbersThatNameOrPlace) {
   const struct {
     const char* text;
     Texts aside;
