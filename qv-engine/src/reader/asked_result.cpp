@@ -523,16 +523,19 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
       }
     }
     if (end == 0) continue;
-    const bool verb = row.verbs.empty() || std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                                       tokens.begin() + static_cast<std::ptrdiff_t>(q.clause_end),
-                                                       [&](const Token& t) {
-                                                         return t.kind == TokenKind::Word &&
-                                                                std::any_of(row.verbs.begin(), row.verbs.end(),
-                                                                            [&](const std::string& v) {
-                                                                              return normalize_word(v) == t.word.normal;
-                                                                            });
-                                                       });
-    if (!verb) continue;
+    // The words up to the verb say what it is said of ("how much will the
+    // clay layer settle"), not the result.
+    if (!row.verbs.empty()) {
+      std::size_t verb = end;
+      while (verb < q.clause_end && verb < tokens.size() &&
+             !(tokens[verb].kind == TokenKind::Word &&
+               std::any_of(row.verbs.begin(), row.verbs.end(),
+                           [&](const std::string& v) { return normalize_word(v) == tokens[verb].word.normal; }))) {
+        ++verb;
+      }
+      if (verb >= q.clause_end || verb >= tokens.size()) continue;
+      end = verb + 1;
+    }
     const OutputSpec* found = nullptr;
     std::size_t count = 0;
     for (const OutputSpec& o : procedure.outputs) {
