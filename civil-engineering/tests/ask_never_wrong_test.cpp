@@ -337,6 +337,69 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
   expect_solved_for(cases);
 }
 
+// Everyday words ask for the one result of their kind ("how far will it
+// settle": a settlement); a primed symbol for the effective result; a unit
+// in brackets after the symbol for the result in that unit. The answer's
+// values lead with it.
+TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"A rectangular channel 3 m wide carries 4.5 m^3/s on a slope of 0.002 with n = 0.014. How deep will it run?",
+       "yn"},
+      {"A 4 m thick normally consolidated clay layer has Cc = 0.3 and e0 = 0.9; the initial effective stress at "
+       "mid-depth is 80 kPa and the fill adds 40 kPa. How far will it settle?",
+       "Sc"},
+      {"Borehole BH-2 shows a 5.5 m thick normally consolidated clay layer. At the middle of the layer the effective "
+       "overburden pressure is 96.4 kPa and the new building will add 61 kPa there. Lab tests give a compression "
+       "index of 0.29 and an initial void ratio of 0.88. How much will the clay layer settle?",
+       "Sc"},
+      {"Clay layer drained top and bottom, drainage path 3 m, cv = 2 m^2/yr. How long will it take to reach 90 % "
+       "consolidation?",
+       "t"},
+      {"A 5 m high retaining wall holds back sand with φ = 30° and γ = 18 kN/m^3. How hard does the soil push on the "
+       "wall?",
+       "Pa"},
+      {"Between two rivers 500 m apart with levels 10 m and 8 m above the base, K = 10 m/day and recharge 1 mm/day. "
+       "How high does the water table rise?",
+       "h_max"},
+      {"A well pumps 0.05 m^3/s from a confined aquifer with T = 0.01 m^2/s and S = 0.0002. How far does the water "
+       "drop at 50 m after 1 day?",
+       "s"},
+      {"Rankine: φ=30°, γ=18 kN/m³, H=6 m. Pa?", "Pa"},
+      {"Profile: 2.5 m fill (γ 18.2 kN/m3) over 6 m sand (γ 19.6 kN/m3), GWL at 2.5 m bgl. σ'v at 7 m?", "sigma_eff"},
+      {"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "t_days"},
+      {"Kirpich: L=1.8 km, S=0.012 → tc (min)?", "tc_min"},
+  };
+  expect_solved_for(cases);
+  for (const auto& [question, target] : cases) {
+    const qv::Json answer = civil::ask(question);
+    const qv::Json* values = answer.find("answer")->find("values");
+    ASSERT_TRUE(values != nullptr && values->size() > 0) << question;
+    EXPECT_EQ(values->items()[0].items()[0].as_string(), target) << question;
+  }
+}
+
+// A question that names how a capability works is that capability's or
+// none: never solved by another, and refused with the named one's form.
+TEST(AskNeverWrong, MethodNamedIsNoOtherCapability) {
+  const Case cases[] = {
+      {"The annual maximum discharges (m3/s) recorded at a river gauging station over a period of 15 years are: "
+       "412, 538, 365, 720, 489, 602, 311, 455, 878, 530, 397, 641, 468, 575, 350. Using Gumbel's extreme value "
+       "distribution fitted by the method of moments, estimate the flood discharge with a return period of 100 years.",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[412.0,538.0,365.0,720.0,489.0,602.0,311.0,455.0,878.0,530.0,397.0,641.0,468.0,575.0,350.0]})"},
+      {"A storm gave excess rainfall of 2.0 cm and 1.5 cm in two successive hours and direct runoff of 0, 22, 78, 110, "
+       "84, 47, 21, 6 and 0 m3/s at hourly intervals. What is the peak of the unit hydrograph derived from this "
+       "runoff?",
+       "SOLVED", "unit_hydrograph_derivation", R"({"dro":[0.0,22.0,78.0,110.0,84.0,47.0,21.0,6.0,0.0],"excess":[2.0,1.5]})",
+       "peak"},
+      // A method that is no capability's for these values places nothing.
+      {"The ordinates of a 1-hour unit hydrograph are 0, 8, 22, 35, 28, 18, 10, 4 and 0 m3/s per cm. Excess rainfall "
+       "of 1.5 cm and 3.0 cm falls in two successive hours. Using the Gumbel method, what is the peak flow?",
+       "NEEDS_INPUT", "gumbel_design_flood", "{}"},
+  };
+  expect_answers(cases);
+}
+
 // What a request asks ("I need the ...", "Work out the ...", a later "What is
 // it?") and a "what ... does ... give" question are read as their asked part.
 TEST(AskNeverWrong, ResultsAskedByRequests) {

@@ -36,14 +36,20 @@ auto fields(T& v) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
            dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
-           reference_lines] = v;
+           reference_lines, asked_kinds, methods] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
                     reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, reference_lines);
+                    choice_words, output_names, reference_lines, asked_kinds, methods);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
+  } else if constexpr (std::is_same_v<U, AskedKind>) {
+    auto& [asking, verbs, kinds, means] = v;
+    return std::tie(asking, verbs, kinds, means);
+  } else if constexpr (std::is_same_v<U, MethodWords>) {
+    auto& [names, capabilities] = v;
+    return std::tie(names, capabilities);
   } else if constexpr (std::is_same_v<U, OutputNames>) {
     auto& [capability, output, names] = v;
     return std::tie(capability, output, names);

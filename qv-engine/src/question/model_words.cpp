@@ -107,6 +107,13 @@ ModelWords read_model_words(const Json& terms) {
     return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
   });
   words.reference_lines = texts_of(member(r, "reference_lines"));
+  words.asked_kinds = rows_of<AskedKind>(member(r, "asked_kinds"), [](const Json& row) {
+    return AskedKind{texts_of(member(row, "asking")), texts_of(member(row, "verbs")), texts_of(member(row, "kinds")),
+                     texts_of(member(row, "means"))};
+  });
+  words.methods = rows_of<MethodWords>(member(r, "methods"), [](const Json& row) {
+    return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
+  });
   return words;
 }
 

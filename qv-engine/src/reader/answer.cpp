@@ -75,6 +75,25 @@ std::vector<Json> alternatives_list(const Model& model, const std::vector<std::s
   return out;
 }
 
+namespace {
+
+// The asked result first among the values, so that the answer leads with it.
+void lead_with(Json& solved, const std::string& target) {
+  Json* values = solved.is_object() ? solved.find("values") : nullptr;
+  if (values == nullptr || !values->is_array()) return;
+  std::vector<Json> rows;
+  for (const Json& row : values->items()) {
+    const bool asked = row.is_array() && row.size() > 0 && row.items()[0].is_string() && row.items()[0].as_string() == target;
+    if (asked) rows.insert(rows.begin(), row);
+    else rows.push_back(row);
+  }
+  Json list = Json::array();
+  for (Json& row : rows) list.push_back(std::move(row));
+  *values = std::move(list);
+}
+
+}  // namespace
+
 Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
                          std::vector<Json> alternatives) {
   const KindName capability = capability_kind_name(model, reading.key);
@@ -122,7 +141,9 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
       solve(model, reading.key, reading.inputs, relation ? reading.target : std::optional<std::string>());
   answer.set("outcome", Json(solution.outcome));
   answer.set("message", Json(solution.outcome == OUTCOME_SOLVED ? capability.name + "." : solution.message));
-  answer.set("answer", solution_object(solution));
+  Json solved = solution_object(solution);
+  if (reading.target) lead_with(solved, *reading.target);
+  answer.set("answer", std::move(solved));
   return answer;
 }
 

@@ -344,6 +344,18 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
     if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what")) {
       if (auto unit = parse_unit("%")) found = unit.value();
     }
+    // "t (days)?", "tc (min)?": a unit in brackets after the asked symbol
+    // that ends the question.
+    if (tokens[i].text == "(" && tokens[i - 1].kind == TokenKind::Word && !tokens[i - 1].unit) {
+      std::string text;
+      std::size_t k = i + 1;
+      for (; k < tokens.size() && tokens[k].text != ")"; ++k) text += tokens[k].text;
+      const bool closing = k < tokens.size() && (k + 1 == tokens.size() || tokens[k + 1].text == "?" ||
+                                                 tokens[k + 1].text == ".");
+      if (closing && k <= i + 4) {
+        if (auto unit = plain_unit(text)) found = *unit;
+      }
+    }
     const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
     if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
     std::string text = tokens[i + 1].text;
@@ -386,6 +398,25 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
     }
   }
   return matches == 1 ? match : std::nullopt;
+}
+
+// "σ'v?": a primed symbol asks for the effective result beside the one the
+// symbol names without its prime (sigma_eff beside sigma), when one is.
+const OutputSpec* effective_output(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  std::string plain(written);
+  const std::size_t primes = std::erase(plain, '\'') + (plain.find("\u2032") != std::string::npos ? 1 : 0);
+  if (primes == 0) return nullptr;
+  for (std::size_t at; (at = plain.find("\u2032")) != std::string::npos;) plain.erase(at, std::string_view("\u2032").size());
+  const OutputSpec* total = output_named_by(procedure, plain, words);
+  if (total == nullptr) return nullptr;
+  const OutputSpec* found = nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (!o.symbol.starts_with(total->symbol + "_")) continue;
+    const std::vector<std::string> meaning = search_words(o.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "effective") == meaning.end()) continue;
+    if (found == nullptr || o.symbol.size() < found->symbol.size()) found = &o;
+  }
+  return found;
 }
 
 // The word pieces of tokens, stop words and units left out, with the
@@ -461,6 +492,69 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   return tied ? std::nullopt : found;
 }
 
+// The words "how far" of a data phrase, each normalised.
+std::vector<std::string> normal_words(std::string_view phrase) {
+  std::vector<std::string> out;
+  for (std::string& w : split_pieces(lower_text(phrase), ' ')) {
+    if (!w.empty()) out.push_back(std::move(w));
+  }
+  return out;
+}
+
+// Everyday words opening the asking clause that ask for a result by its
+// kind ("how deep", "how far ... settle", "how hard ... push"): the one
+// output of that kind whose meaning says what they ask for, with the end of
+// those words. Several such outputs, or none, decide nothing.
+std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const ProcedureSpec& procedure, const Question& q) {
+  const std::span<const Token> tokens = q.tokens;
+  const std::size_t start = q.clause_start;
+  if (start >= tokens.size() || tokens[start].kind != TokenKind::Word) return std::nullopt;
+  for (const AskedKind& row : q.model_words->asked_kinds) {
+    std::size_t end = 0;
+    for (const std::string& phrase : row.asking) {
+      const std::vector<std::string> words = normal_words(phrase);
+      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
+      for (std::size_t k = 0; same && k < words.size(); ++k) {
+        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
+      }
+      if (same) {
+        end = start + words.size();
+        break;
+      }
+    }
+    if (end == 0) continue;
+    // The words up to the verb say what it is said of ("how much will the
+    // clay layer settle"), not the result.
+    if (!row.verbs.empty()) {
+      std::size_t verb = end;
+      while (verb < q.clause_end && verb < tokens.size() &&
+             !(tokens[verb].kind == TokenKind::Word &&
+               std::any_of(row.verbs.begin(), row.verbs.end(),
+                           [&](const std::string& v) { return normalize_word(v) == tokens[verb].word.normal; }))) {
+        ++verb;
+      }
+      if (verb >= q.clause_end || verb >= tokens.size()) continue;
+      end = verb + 1;
+    }
+    const OutputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const OutputSpec& o : procedure.outputs) {
+      if (!ModelWords::holds(row.kinds, o.kind)) continue;
+      if (!row.means.empty()) {
+        const std::vector<std::string> meaning = search_words(o.meaning);
+        const bool says = std::any_of(row.means.begin(), row.means.end(), [&](const std::string& m) {
+          return std::find(meaning.begin(), meaning.end(), normalize_word(m)) != meaning.end();
+        });
+        if (!says) continue;
+      }
+      found = &o;
+      ++count;
+    }
+    if (count == 1) return std::make_pair(found->symbol, end);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
@@ -517,7 +611,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
     if (!greek) continue;
     if (input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
-    if (const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words)) {
+    const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words);
+    if (found == nullptr) found = effective_output(procedure, t->text, *q.model_words);
+    if (found != nullptr) {
       out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
       out.by_symbol = true;
       return out;
@@ -541,6 +637,12 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
         return out;
       }
     }
+  }
+  if (const auto by_kind = asked_by_kind(procedure, q)) {
+    out.symbol = in_asked_unit(procedure, tokens, by_kind->first).value_or(by_kind->first);
+    out.by_kind = true;
+    out.kind_words_end = by_kind->second;
+    return out;
   }
   out.symbol = named_result(procedure, q);
   if (out.symbol) {

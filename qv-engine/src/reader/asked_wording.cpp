@@ -38,7 +38,8 @@ bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& outpu
 // when an input shares more of the asked words than the target. A question
 // that names no quantity asks for the primary output, so saying none is no
 // doubt.
-void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, Reading& reading) {
+void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, const AskedResult& result,
+                      Reading& reading) {
   WordSet asked;
   std::vector<const Token*> asked_tokens;
   for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
@@ -82,7 +83,9 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
       if (!outnamed) continue;
       // "over a 25 yr design life?": words right after a value that name an
       // input name that value; they ask nothing.
-      if (!phrase.after_value) reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
+      // "how far does the water drop" asks for the drawdown its kind and
+      // verb name, not the distance "far" may mean.
+      if (!phrase.after_value && !result.by_kind) reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
       break;
     }
   }
@@ -91,7 +94,7 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
 // Every asked head word is a word of the capability, its target's plain
 // names in the model's words included ("how much water has soaked in").
 void check_asked_head_words(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
-                            const CapabilityIndex& index, Reading& reading) {
+                            const CapabilityIndex& index, const AskedResult& asked, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
   WordSet vocabulary = word_set_from_list(search_words(procedure.name));
   for (const OutputNames& row : question.model_words->output_names) {
@@ -126,6 +129,8 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   for (const Token* t : phrase.head_tokens) {
     const std::string& word = t->word.normal;
     if (skipped_word(word)) continue;
+    // "far" of "how far will it settle" asked by its kind.
+    if (asked.by_kind && t < question.tokens.data() + asked.kind_words_end) continue;
     if (char_count(word) < 3) {
       const bool input_as_declared = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                                  [&](const InputSpec& i) { return i.symbol == t->text; });
@@ -208,7 +213,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   }
   const OutputSpec* output = output_of(procedure, reading.target);
   // An output asked for by its own symbol needs no qualifier said.
-  if (!output || asked.by_symbol || asked.by_name) return asked;
+  if (!output || asked.by_symbol || asked.by_name || asked.by_kind) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
   if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
@@ -253,12 +258,12 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
 }
 
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        Reading& reading) {
+                        const AskedResult& asked, Reading& reading) {
   // Without a head the asked phrase has no complement either.
   static const PhraseWords none;
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
-  fit_asked_phrase(phrase, procedure, reading);
-  check_asked_head_words(phrase, question, procedure, index, reading);
+  fit_asked_phrase(phrase, procedure, asked, reading);
+  check_asked_head_words(phrase, question, procedure, index, asked, reading);
   check_asked_complement(phrase, procedure, index, reading);
 }
 

@@ -158,7 +158,8 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   const AskedResult asked = check_target_wording(question, procedure, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
-  check_asked_phrase(question, procedure, index, reading);
+  check_named_method(procedure, model, question, reading.doubts);
+  check_asked_phrase(question, procedure, index, asked, reading);
   return reading;
 }
 

@@ -108,6 +108,22 @@ struct OutputNames {
   std::vector<std::string> names;
 };
 
+// Everyday words that ask for a result by its kind ("how far will it
+// settle": a length that is a settlement).
+struct AskedKind {
+  std::vector<std::string> asking;  // a phrase the asking clause opens with
+  std::vector<std::string> verbs;   // one of them said later in the clause; none: any
+  std::vector<std::string> kinds;   // the kinds of the results it asks for
+  std::vector<std::string> means;   // a word of the result's meaning; none: any
+};
+
+// Words that name how a capability works ("Gumbel", "rise and fall"): a
+// question that says one asks for one of these capabilities only.
+struct MethodWords {
+  std::vector<std::string> names;
+  std::vector<std::string> capabilities;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -142,6 +158,8 @@ struct ModelWords {
   std::vector<std::string> counted_nouns;
   std::vector<ChoiceWords> choice_words;
   std::vector<OutputNames> output_names;
+  std::vector<AskedKind> asked_kinds;
+  std::vector<MethodWords> methods;
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;

@@ -17,6 +17,10 @@ struct AskedResult {
   bool by_default = false;  // no output is named: the primary one
   bool by_name = false;     // the asking clause says one of the model's plain names of it
   std::string not_given;    // the plain name of a result the capability does not give
+  // Asked by everyday words of its kind ("how far will it settle"); the
+  // token after those words, which name no result themselves.
+  bool by_kind = false;
+  std::size_t kind_words_end = 0;
 };
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
 

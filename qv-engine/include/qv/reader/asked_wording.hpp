@@ -18,6 +18,6 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
 // quantity the capability does not give, or its complement names nothing
 // of the capability.
 void check_asked_phrase(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                        Reading& reading);
+                        const AskedResult& asked, Reading& reading);
 
 }  // namespace qv

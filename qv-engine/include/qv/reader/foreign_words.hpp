@@ -24,5 +24,9 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 // ("broad-crested weir", "passive thrust") speaks against this capability.
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
                     const Question& question, const AskedResult& asked, std::vector<Doubt>& doubts);
+// A question that names how another capability works ("Gumbel's
+// distribution", "the rise and fall method") asks for that one.
+void check_named_method(const ProcedureSpec& procedure, const Model& model, const Question& question,
+                        std::vector<Doubt>& doubts);
 
 }  // namespace qv
