@@ -87,8 +87,8 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    auto& [lower, text, number, after_space, kind, word, pieces, unit, also, label] = v;
-    return std::tie(lower, text, number, after_space, kind, word, pieces, unit, also, label);
+    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label] = v;
+    return std::tie(lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;
     return std::tie(bare, normal);

@@ -1,6 +1,7 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "question/text_chars.hpp"
@@ -523,6 +524,47 @@ std::vector<std::string> word_parts(std::span<const Token> tokens) {
     }
   }
   return out;
+}
+
+namespace {
+
+// Words that leave a phrase open: a line that ends on one, or starts with
+// one written in lower case, is prose wrapped rather than a line of its own.
+bool carries_on(const Token& t) {
+  return t.kind == TokenKind::Word &&
+         (in_table(PHRASE_STOP_WORDS, t.lower) || t.lower == "a" || t.lower == "an" || t.lower == "the");
+}
+
+bool line_ends(const Token& last, const Token& first) {
+  if (last.kind == TokenKind::Punct && std::string_view(".?!;:,([{=+-*/^&").find(last.text) != std::string_view::npos) {
+    return false;
+  }
+  if (first.kind == TokenKind::Punct && std::string_view(".?!;:,)]}").find(first.text) != std::string_view::npos) {
+    return false;
+  }
+  return !carries_on(last) && !(carries_on(first) && first.text == first.lower);
+}
+
+}  // namespace
+
+void end_lines(std::vector<Token>& tokens) {
+  std::size_t ends = 0;
+  for (std::size_t i = 1; i < tokens.size(); ++i) ends += tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+  if (ends == 0) return;
+  std::vector<Token> out;
+  out.reserve(tokens.size() + ends);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
+      Token stop;
+      stop.text = stop.lower = ".";
+      stop.number = std::numeric_limits<double>::quiet_NaN();
+      stop.after_space = false;
+      stop.kind = TokenKind::Punct;
+      out.push_back(std::move(stop));
+    }
+    out.push_back(std::move(tokens[i]));
+  }
+  tokens = std::move(out);
 }
 
 }  // namespace qv

@@ -478,6 +478,7 @@ Json ask(const Model& model, std::string_view text) {
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
+  end_lines(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 
