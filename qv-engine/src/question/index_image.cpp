@@ -33,14 +33,17 @@ auto fields(T& v) {
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
                     result_words, model_words);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
-    auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
-           place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
-           reference_lines] = v;
-    return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
-                    place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
-                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
+    auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
+           ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
+           reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
+           output_names, reference_lines] = v;
+    return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
+                    ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
+                    ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
                     choice_words, output_names, reference_lines);
+  } else if constexpr (std::is_same_v<U, SharedValueWords>) {
+    auto& [phrases, input, measure, share] = v;
+    return std::tie(phrases, input, measure, share);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
