@@ -527,18 +527,14 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
 
 // Each list to the first free input after the last one placed that takes
 // it, stepping over optional inputs that do not; a required one that does
-// not stops the walk. A list left over shows that order does not tell
-// which list is which ("AB: 68 08 20 | BC: 144 29 20 | ..."): then none is
-// placed.
+// not stops the walk.
 void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  std::size_t left = 0;
   for (std::size_t r = 0; r < rows.lists.size(); ++r) {
     bool placed = false;
     for (std::size_t q = p; q < rows.free.size(); ++q) {
       if (rows.values[r][q]) {
-        pairs.emplace_back(r, q);
+        place_row(rows, r, q, state);
         p = q + 1;
         placed = true;
         break;
@@ -548,13 +544,10 @@ void place_in_order(const ListRows& rows, ReadingState& state) {
         break;
       }
     }
-    left += placed ? 0 : 1;
-  }
-  if (left > 0 && rows.lists.size() > 1) pairs.clear();
-  for (const auto& [r, c] : pairs) place_row(rows, r, c, state);
-  for (std::size_t k = pairs.size(); k < rows.lists.size(); ++k) {
-    ++state.unread;
-    state.unplaced.emplace_back("a list");
+    if (!placed) {
+      ++state.unread;
+      state.unplaced.emplace_back("a list");
+    }
   }
 }
 
