@@ -411,6 +411,12 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})"},
+      // The unit in a single value's heading is that value's.
+      {"Longest flow path: 1,250 m\nAverage slope (%): 2.0\nFind: Kirpich time of concentration", "SOLVED",
+       "kirpich_time_of_concentration", R"({"L":"1250 m","S":0.02})"},
+      {"Catchment area: 3.6 ha\nRunoff coefficient C: 0.85\nDesign rainfall intensity (mm/h): 62\nRequired: peak "
+       "runoff by the rational method",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.85,"i":"62 mm/h","A":"3.6 ha"})"},
       // A list whose words name nothing takes the one list input left beside one the words name.
       {"The measured flows were 10, 20, 30, 40 m3/s, and the simulated ones 12, 18, 33, 41 m3/s. What is the "
        "Nash-Sutcliffe efficiency?",

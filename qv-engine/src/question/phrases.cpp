@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "question/text_chars.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "question/word_pieces.hpp"
 
@@ -565,6 +566,33 @@ void end_lines(std::vector<Token>& tokens) {
     out.push_back(std::move(tokens[i]));
   }
   tokens = std::move(out);
+}
+
+void carry_heading_units(std::vector<Token>& tokens) {
+  const auto is = [&](std::size_t k, std::string_view text) { return k < tokens.size() && tokens[k].text == text; };
+  for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
+    const std::size_t value = close + 2;
+    if (!is(close, ")") || !is(close + 1, ":") || tokens[value].kind != TokenKind::Number) continue;
+    // One number alone: the phrase ends right after it.
+    const std::size_t next = value + 1;
+    if (next < tokens.size() && !is(next, ".") && !is(next, ";") && !is(next, "?")) continue;
+    std::size_t open = close;
+    while (open > 0 && close - open < 8 && !is(open, "(")) --open;
+    if (!is(open, "(") || open + 1 == close || open == 0 || tokens[open - 1].kind != TokenKind::Word) continue;
+    std::vector<Token> reading(tokens.begin() + static_cast<std::ptrdiff_t>(value),
+                               tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1);
+    reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(open) + 1,
+                   tokens.begin() + static_cast<std::ptrdiff_t>(close));
+    reading[1].after_space = true;
+    const std::optional<UnitReading> unit = unit_after_number(reading, 0);
+    if (!unit || unit->count + 1 != reading.size()) continue;
+    // "Average slope: 2.0 %": the label stands by its value as in any other line.
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(next), reading.begin() + 1, reading.end());
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(open),
+                 tokens.begin() + static_cast<std::ptrdiff_t>(close) + 1);
+    tokens[open].after_space = false;
+    close = open + 1 + unit->count;
+  }
 }
 
 }  // namespace qv

@@ -479,6 +479,7 @@ Json ask(const Model& model, std::string_view text) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
   end_lines(tokens);
+  carry_heading_units(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 

@@ -113,4 +113,24 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
   }
 }
 
+TEST(AskPhrases, HeadingUnitsMoveToTheirValue) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pumping rate (m3/d): 2500. Slope (%): 2", "Pumping rate: 2500 m3/d. Slope: 2 %"},
+      // Not a unit, a list, or a value with a unit of its own.
+      {"Side slope (H:V): 1.5", "Side slope (H:V): 1.5"},
+      {"Time (min): 10, 20, 40", "Time (min): 10, 20, 40"},
+      {"Flow (m3/s): 25 m3/s", "Flow (m3/s): 25 m3/s"},
+  };
+  const auto joined = [](const std::vector<qv::Token>& tokens) {
+    std::string out;
+    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+    return out;
+  };
+  for (const auto& [text, read] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::carry_heading_units(tokens);
+    EXPECT_EQ(joined(tokens), read) << text;
+  }
+}
+
 }  // namespace
