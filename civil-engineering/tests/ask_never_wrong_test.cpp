@@ -491,4 +491,67 @@ TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
   EXPECT_EQ(answer.find("message")->as_string(), "w: 1e999 is not a finite number.");
 }
 
+// Data laid out a line a value, lists under headings or named by the words
+// before them, one value for every pipe, a drainage path given by its layer.
+TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
+  const Case cases[] = {
+      // A line break ends a phrase as a full stop does: the lines once gave
+      // each other's words (the times as drawdowns, the depths swapped).
+      {"A well is pumped at 2500 m3/day; the observation well is 60 m away.\n"
+       "Drawdown (m): 0.62, 0.80, 0.97, 1.15, 1.33\nTime since pumping started (min): 10, 20, 40, 80, 160\n"
+       "Using Cooper-Jacob, find the transmissivity.",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[10.0,20.0,40.0,80.0,160.0],"drawdowns":[0.62,0.8,0.97,1.15,1.33],"Q":"2500 m3/day","r":"60 m"})"},
+      {"Layer thickness (m): 3, 4, 5\nUnit weights (kN/m3): 17, 19, 20\nWater table depth: 3 m\nDepth of point: 9 m\n"
+       "What is the effective stress?",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[3.0,4.0,5.0],"gam":[17.0,19.0,20.0],"zw":"3 m","z":"9 m"})"},
+      {"Strip footing width: 2 m\nDepth of foundation: 1 m\nUnit weight: 18 kN/m3\nFriction angle: 30 deg\n"
+       "Cohesion: 10 kPa\nFind the ultimate bearing capacity",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m3","B":"2 m","Df":"1 m"})"},
+      // A heading with its unit in brackets names the list under it.
+      {"Three pipes in parallel share a total flow of 0.3 m3/s.\nPipe lengths (m): 450, 700, 900\n"
+       "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})"},
+      // The unit in a single value's heading is that value's.
+      {"Longest flow path: 1,250 m\nAverage slope (%): 2.0\nFind: Kirpich time of concentration", "SOLVED",
+       "kirpich_time_of_concentration", R"({"L":"1250 m","S":0.02})"},
+      {"Catchment area: 3.6 ha\nRunoff coefficient C: 0.85\nDesign rainfall intensity (mm/h): 62\nRequired: peak "
+       "runoff by the rational method",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.85,"i":"62 mm/h","A":"3.6 ha"})"},
+      // A list whose words name nothing takes the one list input left beside one the words name.
+      {"The measured flows were 10, 20, 30, 40 m3/s, and the simulated ones 12, 18, 33, 41 m3/s. What is the "
+       "Nash-Sutcliffe efficiency?",
+       "SOLVED", "nash_sutcliffe_efficiency", R"({"obs":[10.0,20.0,30.0,40.0],"sim":[12.0,18.0,33.0,41.0]})"},
+      // One value said for every pipe.
+      {"Three pipes in parallel share 0.3 m3/s. Lengths 450, 700, 900 m, diameters 200, 250, 300 mm, a C of 130 for "
+       "every pipe. Find the head loss.",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[130.0,130.0,130.0]})"},
+      {"Three pipes in parallel share 0.3 m3/s. Lengths 450, 700, 900 m, diameters 200, 250, 300 mm, C = 120 "
+       "throughout. Find the head loss.",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[120.0,120.0,120.0]})"},
+      // The drainage path from its layer: half the thickness drained on both
+      // faces, all of it on one; a thickness alone, a thickness said twice or
+      // drainage said both ways is no drainage path.
+      {"A 6 m clay stratum sandwiched between gravels has cv = 2 m2/year. Time for 90% consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"2 m2/yr","Hdr":"3 m","U":0.9})"},
+      {"An oedometer sample 20 mm thick with porous stones on both faces reaches 50% consolidation in 12 min. What "
+       "is cv?",
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"10 mm","t":"12 min","U":0.5})"},
+      {"A clay layer 8 m thick rests on impermeable rock. cv = 3 m2/yr. Time for 50% consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"3 m2/yr","Hdr":"8 m","U":0.5})"},
+      {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
+       R"({"cv":"2 m2/yr","U":0.9})"},
+      {"A clay layer 5 m thick over a 3 m sand layer, double drained, cv = 1.5 m2/yr. Degree of consolidation after "
+       "2 years?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"1.5 m2/yr","t":"2 yr"})"},
+      {"A 6 m clay layer sandwiched between sand above and impermeable rock below has cv = 2 m2/year. Time for 90% "
+       "consolidation?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
+  };
+  expect_answers(cases);
+}
+
 }  // namespace

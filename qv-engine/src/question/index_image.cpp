@@ -33,14 +33,17 @@ auto fields(T& v) {
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
                     result_words, model_words);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
-    auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
-           place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
-           dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
-           reference_lines, asked_kinds, methods] = v;
-    return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
-                    place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
-                    reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, reference_lines, asked_kinds, methods);
+    auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
+           ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
+           reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
+           output_names, asked_kinds, methods, reference_lines] = v;
+    return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
+                    ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
+                    ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
+                    choice_words, output_names, asked_kinds, methods, reference_lines);
+  } else if constexpr (std::is_same_v<U, SharedValueWords>) {
+    auto& [phrases, input, measure, share] = v;
+    return std::tie(phrases, input, measure, share);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);
@@ -93,8 +96,8 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    auto& [lower, text, number, after_space, kind, word, pieces, unit, also, label] = v;
-    return std::tie(lower, text, number, after_space, kind, word, pieces, unit, also, label);
+    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label] = v;
+    return std::tie(lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;
     return std::tie(bare, normal);

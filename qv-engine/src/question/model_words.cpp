@@ -68,6 +68,12 @@ ModelWords read_model_words(const Json& terms) {
     return StatedValueWords{text_of(member(row, "phrase")), text_of(member(row, "input")), x, text_of(member(row, "unit")),
                             value != nullptr && value->is_null()};
   });
+  words.shared_values = rows_of<SharedValueWords>(member(r, "shared_values"), [](const Json& row) {
+    const Json* share = member(row, "share");
+    const double x = share != nullptr && share->is_number() ? parse_double(share->number_text()).value_or(1.0) : 1.0;
+    return SharedValueWords{texts_of(member(row, "phrases")), text_of(member(row, "input")),
+                            text_of(member(row, "measure")), x};
+  });
   words.refused_units = texts_of(member(r, "refused_units"));
   words.ambiguous_units = rows_of<AmbiguousUnit>(member(r, "ambiguous_units"), [](const Json& row) {
     return AmbiguousUnit{text_of(member(row, "name")), texts_of(member(row, "before"))};

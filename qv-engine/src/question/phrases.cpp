@@ -1,9 +1,11 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "question/text_chars.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "question/word_pieces.hpp"
 
@@ -523,6 +525,74 @@ std::vector<std::string> word_parts(std::span<const Token> tokens) {
     }
   }
   return out;
+}
+
+namespace {
+
+// Words that leave a phrase open: a line that ends on one, or starts with
+// one written in lower case, is prose wrapped rather than a line of its own.
+bool carries_on(const Token& t) {
+  return t.kind == TokenKind::Word &&
+         (in_table(PHRASE_STOP_WORDS, t.lower) || t.lower == "a" || t.lower == "an" || t.lower == "the");
+}
+
+bool line_ends(const Token& last, const Token& first) {
+  if (last.kind == TokenKind::Punct && std::string_view(".?!;:,([{=+-*/^&").find(last.text) != std::string_view::npos) {
+    return false;
+  }
+  if (first.kind == TokenKind::Punct && std::string_view(".?!;:,)]}").find(first.text) != std::string_view::npos) {
+    return false;
+  }
+  return !carries_on(last) && !(carries_on(first) && first.text == first.lower);
+}
+
+}  // namespace
+
+void end_lines(std::vector<Token>& tokens) {
+  std::size_t ends = 0;
+  for (std::size_t i = 1; i < tokens.size(); ++i) ends += tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+  if (ends == 0) return;
+  std::vector<Token> out;
+  out.reserve(tokens.size() + ends);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
+      Token stop;
+      stop.text = stop.lower = ".";
+      stop.number = std::numeric_limits<double>::quiet_NaN();
+      stop.after_space = false;
+      stop.kind = TokenKind::Punct;
+      out.push_back(std::move(stop));
+    }
+    out.push_back(std::move(tokens[i]));
+  }
+  tokens = std::move(out);
+}
+
+void carry_heading_units(std::vector<Token>& tokens) {
+  const auto is = [&](std::size_t k, std::string_view text) { return k < tokens.size() && tokens[k].text == text; };
+  for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
+    const std::size_t value = close + 2;
+    if (!is(close, ")") || !is(close + 1, ":") || tokens[value].kind != TokenKind::Number) continue;
+    // One number alone: the phrase ends right after it.
+    const std::size_t next = value + 1;
+    if (next < tokens.size() && !is(next, ".") && !is(next, ";") && !is(next, "?")) continue;
+    std::size_t open = close;
+    while (open > 0 && close - open < 8 && !is(open, "(")) --open;
+    if (!is(open, "(") || open + 1 == close || open == 0 || tokens[open - 1].kind != TokenKind::Word) continue;
+    std::vector<Token> reading(tokens.begin() + static_cast<std::ptrdiff_t>(value),
+                               tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1);
+    reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(open) + 1,
+                   tokens.begin() + static_cast<std::ptrdiff_t>(close));
+    reading[1].after_space = true;
+    const std::optional<UnitReading> unit = unit_after_number(reading, 0);
+    if (!unit || unit->count + 1 != reading.size()) continue;
+    // "Average slope: 2.0 %": the label stands by its value as in any other line.
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(next), reading.begin() + 1, reading.end());
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(open),
+                 tokens.begin() + static_cast<std::ptrdiff_t>(close) + 1);
+    tokens[open].after_space = false;
+    close = open + 1 + unit->count;
+  }
 }
 
 }  // namespace qv

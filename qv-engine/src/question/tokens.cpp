@@ -309,9 +309,14 @@ std::vector<Token> tokenize_chars(std::u32string_view input) {
   std::vector<Token> tokens;
   tokens.reserve(std::min(QUESTION_TOKEN_LIMIT, s.size() / 2 + 1));
   std::size_t k = 0;
+  std::vector<std::size_t> line_starts;  // tokens that open a line after the first
   while (tokens.size() < QUESTION_TOKEN_LIMIT && k < s.size()) {
     const char32_t c = s[k];
     if (white(c)) {
+      const bool line_break = (c >= U'\n' && c <= U'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+      if (line_break && !tokens.empty() && (line_starts.empty() || line_starts.back() != tokens.size())) {
+        line_starts.push_back(tokens.size());
+      }
       ++k;
       continue;
     }
@@ -353,6 +358,9 @@ std::vector<Token> tokenize_chars(std::u32string_view input) {
     }
     tokens.push_back(make_token(TokenKind::Punct, encode_chars(view.substr(k, 1)), after_space));
     ++k;
+  }
+  for (std::size_t i : line_starts) {
+    if (i < tokens.size()) tokens[i].after_line = true;
   }
   return tokens;
 }

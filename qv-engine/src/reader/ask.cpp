@@ -468,6 +468,8 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
 // The question's tokens read and answered; `aside` gets the numbers it
 // says for context.
 Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<std::string>& aside) {
+  end_lines(tokens);
+  carry_heading_units(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "qv/base/number_text.hpp"
@@ -61,17 +62,20 @@ void place_each_values(ReadingState& state) {
 
 namespace {
 
-// "all" up to four words before the symbol, "each" right after the value,
-// or "for all" after it.
+// "all" among the words of the phrase before the symbol ("all pipes have
+// a Hazen-Williams C"), or after the value "each", "throughout", or "for",
+// "in" or "on" with "all", "every" or "each" ("a C of 130 for every pipe").
 bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t value) {
-  for (std::size_t k = symbol; k > 0 && symbol - k < 4 && tokens[k - 1].kind == TokenKind::Word; --k) {
+  for (std::size_t k = symbol; k > 0 && symbol - k < 8 && tokens[k - 1].kind == TokenKind::Word; --k) {
     if (tokens[k - 1].lower == "all" || tokens[k - 1].lower == "both") return true;
   }
   const std::size_t n = tokens.size();
-  return (value + 1 < n && tokens[value + 1].lower == "each") ||
-         (value + 2 < n && tokens[value + 1].lower == "for" && tokens[value + 2].lower == "all");
+  const auto word = [&](std::size_t k, std::initializer_list<std::string_view> words) {
+    return k < n && std::find(words.begin(), words.end(), tokens[k].lower) != words.end();
+  };
+  return word(value + 1, {"each", "throughout"}) ||
+         (word(value + 1, {"for", "in", "on"}) && word(value + 2, {"all", "every", "each"}));
 }
-
 }  // namespace
 
 void read_each_symbol_values(ReadingState& state) {
@@ -81,8 +85,13 @@ void read_each_symbol_values(ReadingState& state) {
     if (tokens[at].kind != TokenKind::Word || tokens[at].unit) continue;
     const InputSpec* input = input_named_by(state.procedure, tokens[at].text, state.words());
     if (input == nullptr || input->type != "vector" || state.inputs.contains(input->symbol)) continue;
+    // "C of 130", "C value of 130", "C = 120".
     std::size_t value = at + 1;
-    if (value + 1 < n && (tokens[value].lower == "of" || tokens[value].lower == "is")) ++value;
+    if (value + 1 < n && (tokens[value].lower == "value" || tokens[value].lower == "values")) ++value;
+    if (value + 1 < n && (tokens[value].lower == "of" || tokens[value].lower == "is" || tokens[value].text == "=" ||
+                          tokens[value].text == ":")) {
+      ++value;
+    }
     const Token& t = tokens[value];
     if (t.kind != TokenKind::Number || state.claimed[value] || !std::isfinite(t.number) || stated_unit(tokens, value) ||
         (value + 2 < n && tokens[value + 1].text == "," && tokens[value + 2].kind == TokenKind::Number) ||

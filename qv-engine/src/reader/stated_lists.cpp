@@ -277,10 +277,22 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
   return value;
 }
 
+// Where the words that name a list end: before the colon of a heading and
+// the unit in brackets before it ("Pipe lengths (m): 450, 700, 900").
+std::size_t heading_end(std::span<const Token> tokens, std::size_t at) {
+  if (at >= 2 && (tokens[at - 1].text == ":" || tokens[at - 1].text == "=")) --at;
+  if (at >= 2 && tokens[at - 1].text == ")") {
+    std::size_t open = at - 1;
+    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
+    if (tokens[open].text == "(") at = open;
+  }
+  return at;
+}
+
 // The words before a list and, for a run, after its last number and unit
 // ("0.48, 0.66, 0.83 m drawdowns").
 Window list_window(std::span<const Token> tokens, const StatedList& list, const ModelWords& words) {
-  Window window = window_words(tokens, tokens.size(), list.token, 0, words);
+  Window window = window_words(tokens, tokens.size(), heading_end(tokens, list.token), 0, words);
   if (!list.items.empty()) {
     const Window after = window_words(tokens, tokens.size(), list.items.back(), list.tail, words);
     window.insert(window.end(), after.begin(), after.end());
@@ -315,6 +327,8 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
                      const ModelWords& words) {
   ListLabel label;
   std::size_t at = list.token;
+  // "Lengths (m): 450, 700": the heading's colon after its unit.
+  if (at >= 3 && (tokens[at - 1].text == ":" || tokens[at - 1].text == "=") && tokens[at - 2].text == ")") --at;
   if (at >= 2 && tokens[at - 1].text == ")") {
     std::size_t open = at - 1;
     while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
@@ -478,10 +492,16 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   }
   Assignment assignment = assign_best(rows.matrix, 1.25f);
   // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
-  // symbol, the one left goes to the one list input left that takes it.
-  if (assignment.free_rows.size() == 1 &&
-      std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
-                  [&](const auto& pair) { return labelled_row[pair.first]; })) {
+  // symbol, the one left goes to the one list input left that takes it; so
+  // does a list whose words name nothing beside lists that words name ("the
+  // measured flows were ..., and the simulated ones ...").
+  const auto names_nothing = [&](std::size_t r) {
+    return std::all_of(rows.matrix[r].begin(), rows.matrix[r].end(), [](float x) { return x == 0.0f; });
+  };
+  if (assignment.free_rows.size() == 1 && !assignment.pairs.empty() &&
+      (names_nothing(assignment.free_rows.front()) ||
+       std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
+                   [&](const auto& pair) { return labelled_row[pair.first]; }))) {
     const std::size_t r = assignment.free_rows.front();
     std::vector<std::size_t> takers;
     for (std::size_t c : assignment.free_columns) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -25,9 +26,111 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
 
+// Where the phrase stands in the question, word by word.
+std::optional<std::size_t> phrase_at(std::span<const Token> tokens, std::string_view phrase) {
+  const std::vector<std::string_view> words = blank_parts(phrase);
+  for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
+    bool same = !words.empty();
+    for (std::size_t k = 0; k < words.size() && same; ++k) {
+      same = tokens[i + k].kind == TokenKind::Word && tokens[i + k].lower == words[k];
+    }
+    if (same) return i;
+  }
+  return std::nullopt;
+}
+
+// The one free numeric input whose meaning holds every one of the words.
+const InputSpec* input_holding(const ReadingState& state, std::string_view words) {
+  const InputSpec* target = nullptr;
+  std::size_t found = 0;
+  const std::vector<std::string_view> wanted = blank_parts(words);
+  for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
+    const WordSet own = input_words(*input);
+    if (std::all_of(wanted.begin(), wanted.end(),
+                    [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); })) {
+      target = input;
+      ++found;
+    }
+  }
+  return found == 1 ? target : nullptr;
+}
+
+// Whether the number at i, with its unit, states the measure: "20 mm thick",
+// "a 6 m clay stratum", "thickness of 6 m".
+bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t unit_count, std::string_view measure,
+                    const ModelWords& words) {
+  const std::size_t n = tokens.size();
+  const auto names = [&](const Token& t, bool noun_only) {
+    if (t.kind != TokenKind::Word) return false;
+    const std::string& w = t.word.normal;
+    if (w == measure || (!noun_only && words.measured_noun(w) == measure)) return true;
+    return std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(), [&](const LayerNouns& row) {
+      return row.measure == measure && ModelWords::holds(row.nouns, w);
+    });
+  };
+  // One word may stand between the unit and the noun ("6 m clay stratum").
+  const std::size_t after = i + 1 + unit_count;
+  if (after < n && names(tokens[after], false)) return true;
+  if (after + 1 < n && tokens[after].kind == TokenKind::Word && names(tokens[after + 1], true)) return true;
+  std::size_t k = i;
+  while (k > 0 && (tokens[k - 1].text == ":" || tokens[k - 1].text == "=" || tokens[k - 1].lower == "of" ||
+                   tokens[k - 1].lower == "is")) {
+    --k;
+  }
+  return k > 0 && k < i && names(tokens[k - 1], true);
+}
+
+// "a 6 m clay stratum sandwiched between gravels": the drainage path is a
+// share of the thickness, where the words state both. Phrases that share it
+// differently, a thickness stated twice or the input's own words in the
+// question leave the input free.
+void place_shared_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ModelWords& words = state.words();
+  for (std::size_t r = 0; r < words.shared_values.size(); ++r) {
+    const SharedValueWords& row = words.shared_values[r];
+    const auto said = [&](const SharedValueWords& entry) {
+      return std::any_of(entry.phrases.begin(), entry.phrases.end(),
+                         [&](const std::string& p) { return phrase_at(tokens, p).has_value(); });
+    };
+    if (!said(row)) continue;
+    const InputSpec* target = input_holding(state, row.input);
+    if (target == nullptr) continue;
+    bool other_share = false;
+    for (const SharedValueWords& other : words.shared_values) {
+      other_share = other_share || (other.input == row.input && other.share != row.share && said(other));
+    }
+    const std::vector<std::string_view> own = blank_parts(row.input);
+    const bool named = std::all_of(own.begin(), own.end(), [&](std::string_view w) {
+      return state.question.words.contains(normalize_word(std::string(w)));
+    });
+    const Dimension* dim = dimensioned_kind(state.kinds, target->kind);
+    if (other_share || named || dim == nullptr) continue;
+    std::optional<std::size_t> at;
+    std::optional<UnitReading> unit;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+      std::optional<UnitReading> written = stated_unit(tokens, i);
+      if (!written || !(written->parsed.dim == *dim) ||
+          !states_measure(tokens, i, written->count, row.measure, words)) {
+        continue;
+      }
+      ++found;
+      at = i;
+      unit = std::move(written);
+    }
+    if (found != 1) continue;
+    state.claimed[*at] = true;
+    input_map_insert(state.inputs, target->symbol,
+                     InputValue::text(plain_decimal(tokens[*at].number * row.share) + " " + unit->unit_text));
+  }
+}
+
 }  // namespace
 
 void place_worded_values(ReadingState& state) {
+  place_shared_values(state);
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
   const KindMap& kinds = state.kinds;

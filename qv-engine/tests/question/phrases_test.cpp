@@ -89,4 +89,48 @@ TEST(AskPhrases, PhraseWordsAndWordParts) {
   EXPECT_EQ(qv::word_parts(apostrophes), Words{""});
 }
 
+TEST(AskPhrases, LineBreaksEndPhrases) {
+  // Each question with its line breaks, and as it reads once they are marked.
+  const std::pair<const char*, const char*> cases[] = {
+      {"Head: 0.42 m\nCd: 0.93\r\nFind: Q", "Head: 0.42 m. Cd: 0.93. Find: Q"},
+      {"b = 3 m\n\n\ny = 1.2 m", "b = 3 m. y = 1.2 m"},
+      // A line that ends on a mark or a word that leaves the phrase open, or
+      // one that opens with a mark or a lower-case linking word, carries on.
+      {"Done.\nLengths (m):\n450,\n700\n, 900", "Done. Lengths (m): 450, 700 , 900"},
+      {"a channel with\na depth of\n1.2 m\nand a width", "a channel with a depth of 1.2 m and a width"},
+      {"flow 2 m3/s\nAnd then", "flow 2 m3/s. And then"},
+      {"\nb = 3 m\n", "b = 3 m"},
+  };
+  const auto joined = [](const std::vector<qv::Token>& tokens) {
+    std::string out;
+    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+    return out;
+  };
+  for (const auto& [text, read] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::end_lines(tokens);
+    EXPECT_EQ(joined(tokens), read) << text;
+  }
+}
+
+TEST(AskPhrases, HeadingUnitsMoveToTheirValue) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pumping rate (m3/d): 2500. Slope (%): 2", "Pumping rate: 2500 m3/d. Slope: 2 %"},
+      // Not a unit, a list, or a value with a unit of its own.
+      {"Side slope (H:V): 1.5", "Side slope (H:V): 1.5"},
+      {"Time (min): 10, 20, 40", "Time (min): 10, 20, 40"},
+      {"Flow (m3/s): 25 m3/s", "Flow (m3/s): 25 m3/s"},
+  };
+  const auto joined = [](const std::vector<qv::Token>& tokens) {
+    std::string out;
+    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+    return out;
+  };
+  for (const auto& [text, read] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::carry_heading_units(tokens);
+    EXPECT_EQ(joined(tokens), read) << text;
+  }
+}
+
 }  // namespace

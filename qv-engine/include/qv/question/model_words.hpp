@@ -23,6 +23,16 @@ struct StatedValueWords {
   bool absent = false;
 };
 
+// "a 6 m clay stratum sandwiched between gravels": phrases that make an
+// input a share of a measure the question states (the drainage path is half
+// the thickness). Phrases are lower case, blank-separated.
+struct SharedValueWords {
+  std::vector<std::string> phrases;
+  std::string input;    // words that the one input it goes to holds
+  std::string measure;  // the measure whose value is shared ("thickness")
+  double share = 1.0;
+};
+
 // "a 900 mm pipe": a value in one of the units right before one of the
 // nouns is the noun's `measure`.
 struct SizedNouns {
@@ -132,6 +142,7 @@ struct ModelWords {
   std::vector<SizedNouns> sized_nouns;
   std::vector<LayerNouns> layer_nouns;
   std::vector<StatedValueWords> stated_values;
+  std::vector<SharedValueWords> shared_values;
   // Units of other systems, which no input takes: a value in one is refused by name.
   std::vector<std::string> refused_units;
   std::vector<AmbiguousUnit> ambiguous_units;

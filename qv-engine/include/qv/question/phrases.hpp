@@ -61,6 +61,15 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);
 
+// A line break ends a phrase as a full stop does: a "." goes before each
+// line that does not carry on the one above it (a line ending in ",", "("
+// or "of", or one opening with "," or a lower-case "and", carries on).
+void end_lines(std::vector<Token>& tokens);
+
+// "Pumping rate (m³/d): 2500": the unit in brackets of a heading goes after
+// the one number that follows it, where no unit of its own stands.
+void carry_heading_units(std::vector<Token>& tokens);
+
 // Every word token's lower-case text cut at "-" (empty pieces dropped) and
 // without apostrophes; a piece of apostrophes alone stays as "".
 std::vector<std::string> word_parts(std::span<const Token> tokens);

@@ -26,6 +26,7 @@ struct Token {
   std::string text;   // as written in the normalised question
   double number = 0.0;  // a Number's value, NaN for every other kind
   bool after_space = true;  // first token, or white space just before it
+  bool after_line = false;  // a line break in the white space just before it
   TokenKind kind = TokenKind::Punct;
   // Word tokens only, made once so that no reader normalises a word again:
   // the whole word, and for a word with "-" each piece.
