@@ -135,8 +135,8 @@ Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& o
   QuantityKind kind;
   kind.name = name;
   const View& dim = member(object, "dim");
-  // An exponent written as a JSON number (1.5) would be skipped and leave a
-  // dimension the kind's unit does not have.
+  // Only texts are exponents: a number (1.5) or any other form is named here,
+  // not left as a zero exponent that the kind's own unit does not have.
   static constexpr std::string_view FORM = "must list each exponent as a text such as \"1\", \"-2\" or \"1/2\"";
   if (!dim.is_null() && !dim.is_array()) return bad_dimension(name, dim, FORM);
   std::size_t k = 0;
