@@ -29,15 +29,33 @@ configure_sanitize() {
 }
 
 # build <build dir> [targets...]
-# Into a log rather than a terminal, Ninja's progress lines are left out:
-# the compilers' errors and warnings remain.
+# A build with nothing to do prints nothing: Ninja's "no work to do" is left
+# out, so that a command run again shows only what it does. Into a terminal
+# Ninja's progress stays one line written over, as Ninja shows it there;
+# into a log the progress lines are left out. The compilers' errors and
+# warnings remain either way.
 build() {
   local dir=$1
   shift
-  local targets=() quiet=()
+  local targets=()
   [[ $# -gt 0 ]] && targets=(--target "$@")
-  [[ -t 1 ]] || quiet=(-- --quiet)
-  cmake --build "$dir" "${targets[@]}" "${quiet[@]}"
+  if [[ -t 1 ]]; then
+    # Through the pipe Ninja writes its progress a line each; the filter
+    # writes each over the last. Every build re-checks the globbed source
+    # folders first: that alone is no work.
+    cmake --build "$dir" "${targets[@]}" | awk -v cols="$(tput cols 2>/dev/null || echo 80)" '
+      /^\[[0-9]+\/[0-9]+\] / {
+        if (!working && /Re-checking globbed directories/) next
+        working = 1
+        printf "\r\033[K%s", substr($0, 1, cols - 1); shown = 1; fflush(); next
+      }
+      /^ninja: no work to do\.$/ { next }
+      { if (shown) { printf "\n"; shown = 0 } print; fflush() }
+      END { if (shown) printf "\n" }'
+  else
+    cmake --build "$dir" "${targets[@]}" -- --quiet | sed -u '/^ninja: no work to do\.$/d'
+  fi
+  return "${PIPESTATUS[0]}"
 }
 
 # build_release [targets...]: the Release build in $BUILD_ROOT/release, laid

@@ -6,7 +6,8 @@
 //
 // Prints the JSON list of figures that build_figures returns; with --svg it
 // also writes each figure's SVG document as DIR/<slug>.svg. A request that is
-// not a JSON object is refused with exit code 2.
+// not a JSON object, or an option it does not know, is refused with exit code
+// 2; -h or --help prints the usage.
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,11 @@
 
 namespace {
 
+constexpr const char* USAGE =
+    "usage: qv-figures [--svg DIR] [REQUEST]\n"
+    "  REQUEST: '{\"key\": KEY, \"inputs\": {...}, \"budget\": N}', or standard input;\n"
+    "  the keys and inputs as qv-solve --help says\n";
+
 int refuse(std::string_view message) {
   std::cerr << "qv-figures: " << message << '\n';
   return 2;
@@ -31,11 +37,19 @@ int refuse(std::string_view message) {
 int main(int argc, char** argv) {
   std::string svg_dir;
   int first = 1;
-  if (argc > 2 && std::string_view(argv[1]) == "--svg") {
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  if (option == "-h" || option == "--help") {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (argc > 2 && option == "--svg") {
     svg_dir = argv[2];
     first = 3;
-  } else if (argc == 2 && std::string_view(argv[1]) == "--svg") {
+  } else if (argc == 2 && option == "--svg") {
     return refuse("--svg needs a folder");
+  } else if (option.starts_with("-")) {
+    std::cerr << USAGE;
+    return 2;
   }
   std::string text;
   if (first < argc) {

@@ -4,7 +4,9 @@
 //   qv-search [--model FILE] --match [--] "question"       documented matches
 //   qv-search --tokens [--] "text"                         tokens and trim
 //
-// --model reads a model data document instead of the embedded model.
+// --model reads a model data document instead of the embedded model. -h or
+// --help prints the usage on standard output; a wrong command line prints it
+// on standard error and exits 2.
 
 #include <cmath>
 #include <charconv>
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (options && arg == "--") {
       options = false;
+    } else if (options && (arg == "-h" || arg == "--help")) {
+      std::cout << USAGE << '\n';
+      return 0;
     } else if (options && arg == "--model" && i + 1 < argc) {
       model_path = argv[++i];
     } else if (options && arg == "--count" && i + 1 < argc) {

@@ -9,7 +9,8 @@
 // the answer of solve_json is printed on one line. --fixture answers with the
 // engine's test model, --model with the model document in FILE (without a
 // native hook), instead of the civil-engineering model. A FILE that cannot be
-// read or loaded gives one line on standard error and exit status 2.
+// read or loaded gives one line on standard error and exit status 2, and so
+// does an option it does not know; -h or --help prints the usage.
 //
 // Standard input and output go through stdio: the iostream objects cost a
 // one-shot run their start-up.
@@ -27,6 +28,15 @@
 #include "qv/testing/solve_fixture.hpp"
 
 namespace {
+
+// Says where the keys and input names come from: a user meets the tool
+// knowing a calculation's name, not its key.
+constexpr std::string_view USAGE =
+    "usage: qv-solve [--fixture | --model FILE] [REQUEST]\n"
+    "  REQUEST: '{\"key\": KEY, \"inputs\": {NAME: \"VALUE UNIT\", ...}}', or standard input\n"
+    "  Keys: qv-search \"manning velocity\" lists the calculations that match, with their keys.\n"
+    "  Inputs: a request with the key alone, qv-solve '{\"key\": \"manning_velocity\"}',\n"
+    "  names every input the calculation needs and gives a worked example.\n";
 
 // Written whole, so that a reason holding a NUL byte comes out whole too.
 void write(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
@@ -64,13 +74,22 @@ int main(int argc, char** argv) {
   bool fixture = false;
   std::optional<qv::Model> own;
   int first = 1;
-  if (argc > 1 && std::string_view(argv[1]) == "--fixture") {
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  if (option == "-h" || option == "--help") {
+    write(stdout, USAGE);
+    return 0;
+  }
+  if (option == "--fixture") {
     fixture = true;
     first = 2;
-  } else if (argc > 2 && std::string_view(argv[1]) == "--model") {
+  } else if (option == "--model" && argc > 2) {
     own = read_model(argv[2]);
     if (!own) return 2;
     first = 3;
+  } else if (option.starts_with("-")) {
+    // No request starts with '-': an option misspelt, or --model without its FILE.
+    write(stderr, USAGE);
+    return 2;
   }
   std::string request;
   if (first < argc) {

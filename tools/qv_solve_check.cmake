@@ -47,3 +47,13 @@ foreach(pair "missing.json|cannot read the file" "qv_solve_no_relations.json|no 
     message(SEND_ERROR "qv-solve --model ${name} gave exit ${code}: ${out}${err}")
   endif()
 endforeach()
+
+# A kind whose "dim" gives an exponent as a number is the document's fault,
+# named when the document loads, not met as every mass refused.
+file(WRITE "${WORK}/qv_solve_number_dim.json" [=[{"kinds":{"mass":{"dim":[1.5],"unit":"kg"}},"relations":[]}]=])
+execute_process(COMMAND "${QV_SOLVE}" --model "${WORK}/qv_solve_number_dim.json" "{}"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+set(reason [=[bad dimension of mass: its "dim" [1.5] must list each exponent as a text such as "1", "-2" or "1/2"]=])
+if(NOT code EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "qv-solve: ${WORK}/qv_solve_number_dim.json: ${reason}\n")
+  message(SEND_ERROR "qv-solve --model with a number in a kind's dim gave exit ${code}: ${out}${err}")
+endif()

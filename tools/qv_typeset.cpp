@@ -6,20 +6,26 @@
 //
 // The tree is the second argument, or standard input when there is none. It
 // prints "width ascent descent" of the laid-out box, or the check's error
-// text and exits with 1.
+// text and exits with 1. -h or --help prints the usage.
 
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "typeset_check.hpp"
 
 int main(int argc, char** argv) {
+  static constexpr const char* USAGE = "usage: qv-typeset <size> [tree]\n";
+  if (argc > 1 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+    std::cout << USAGE;
+    return 0;
+  }
   const auto size = argc > 1 ? qv::parse_double(argv[1]) : std::nullopt;
   if (!size || !(*size > 0)) {
-    std::cerr << "usage: qv-typeset <size> [tree]\n";
+    std::cerr << USAGE;
     return 2;
   }
   std::string text;

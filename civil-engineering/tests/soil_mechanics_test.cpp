@@ -427,10 +427,13 @@ const SolveCase ISOCHRONE[] = {
      {{"u", "37097.0804581"}}},
     {"excess_pore_pressure_isochrone", inputs_with(ISOCHRONE_EXAMPLE, R"({"z": "5 m"})"), "SOLVED",
      {{"u", "37097.0804581"}}},
-    // At Tv = 0.001 mid-layer the series sums a hair above 1: u rounds to u0,
-    // Uz from the unrounded u is a tiny negative number.
+    // Early on the series sums a few ulps above 1 well inside the layer: that
+    // residue is no pressure above u0, and Uz stays 0, not a tiny negative.
     {"excess_pore_pressure_isochrone", inputs_with(UNIT_LAYER, R"({"cv": "0.001 m^2/s", "z": "1 m"})"), "SOLVED",
-     {{"u", "100000.0"}, {"Uz", "-4.4408920985e-16"}, {"Tv", "0.001"}}},
+     {{"u", "100000.0"}, {"Uz", "0.0"}, {"Tv", "0.001"}}},
+    {"excess_pore_pressure_isochrone",
+     R"({"u0": "100 kPa", "cv": "6.33762e-08 m^2/s", "t": "184784.97974222907 s", "Hdr": "3 m", "z": "1.5 m"})",
+     "SOLVED", {{"u", "100000.0"}, {"Uz", "0.0"}, {"Tv", "0.00130121887035"}}},
     {"excess_pore_pressure_isochrone", inputs_with(UNIT_LAYER, R"({"cv": "3 m^2/s", "z": "0.3 m"})"), "SOLVED",
      {{"u", "35.255009498"}, {"Uz", "0.999647449905"}, {"Tv", "3.0"}}},
     {"excess_pore_pressure_isochrone", inputs_with(ISOCHRONE_EXAMPLE, R"({"z": "-0.0001 m"})"), "INVALID_INPUT",
@@ -465,6 +468,24 @@ TEST(ProceduresSoilMechanics, IsochroneTermsFollowTheTimeFactor) {
   };
   const uint64_t two = work_at(3.0);
   EXPECT_EQ(work_at(0.001) - two, 12 * (work_at(0.1) - two));
+}
+
+// At early times the summed series passes 1 by rounding at about one depth
+// in seven of this grid; u stays within 0 and u0 and Uz within 0 and 1.
+TEST(ProceduresSoilMechanics, IsochroneStaysWithinTheInitialPressure) {
+  for (double Tv = 0.001; Tv < 0.01; Tv *= 1.1) {
+    for (int step = 0; step <= 40; ++step) {
+      const double z = step * 0.05;  // both drainage faces of a layer with Hdr = 1
+      const qv::TypedInputs inputs = {{"u0", qv::CoercedValue::real(1000.0)}, {"cv", qv::CoercedValue::real(Tv)},
+                                      {"t", qv::CoercedValue::real(1.0)},     {"Hdr", qv::CoercedValue::real(1.0)},
+                                      {"z", qv::CoercedValue::real(z)}};
+      const auto outputs = native_outputs("excess_pore_pressure_isochrone", inputs);
+      const double u = output_number(outputs, "u");
+      const double Uz = output_number(outputs, "Uz");
+      EXPECT_TRUE(0.0 <= u && u <= 1000.0) << "Tv " << Tv << " z " << z << " u " << u;
+      EXPECT_TRUE(0.0 <= Uz && Uz <= 1.0) << "Tv " << Tv << " z " << z << " Uz " << Uz;
+    }
+  }
 }
 
 // An absent optional input leaves its outputs out of the answer altogether.

@@ -88,6 +88,8 @@ Result<std::vector<ExprTree>, LoadError> json_list_or_error(const View& object, 
   return read_expr_array(value.to_json());
 }
 
+std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
+
 std::optional<Bound> read_bound(const View& value) {
   if (!value.is_number()) return std::nullopt;
   const std::string_view text = value.number_text();
@@ -123,19 +125,27 @@ std::optional<SmallRational> read_exponent(std::string_view text) {
   return parse_rational(text);
 }
 
+// Names the kind and quotes its "dim", so that the fault is found in the
+// document rather than met as every quantity of the kind refused.
+LoadError bad_dimension(const std::string& name, const View& dim, std::string_view why) {
+  return "bad dimension of " + name + ": its \"dim\" " + json_write(dim.to_json()) + " " + std::string(why);
+}
+
 Result<QuantityKind, LoadError> read_kind(const std::string& name, const View& object) {
   QuantityKind kind;
   kind.name = name;
   const View& dim = member(object, "dim");
-  if (dim.is_array()) {
-    std::size_t k = 0;
-    for (const View& item : dim.items()) {
-      if (!item.is_string()) continue;
-      if (k == DIMENSION_COUNT) break;
-      auto exponent = read_exponent(item.as_string());
-      if (!exponent) return LoadError("bad dimension of " + name);
-      kind.dim.exponents[k++] = *exponent;
-    }
+  // Only texts are exponents: a number (1.5) or any other form is named here,
+  // not left as a zero exponent that the kind's own unit does not have.
+  static constexpr std::string_view FORM = "must list each exponent as a text such as \"1\", \"-2\" or \"1/2\"";
+  if (!dim.is_null() && !dim.is_array()) return bad_dimension(name, dim, FORM);
+  std::size_t k = 0;
+  for (const View& item : array_items(dim)) {
+    if (!item.is_string()) return bad_dimension(name, dim, FORM);
+    if (k == DIMENSION_COUNT) continue;
+    auto exponent = read_exponent(item.as_string());
+    if (!exponent) return bad_dimension(name, dim, FORM);
+    kind.dim.exponents[k++] = *exponent;
   }
   kind.unit = json_string_field(object, "unit");
   kind.difference = json_bool_field(object, "difference", false);
@@ -270,19 +280,39 @@ void read_input(const View& object, InputSpec& input) {
   input.type = string_or_empty(fields["type"]);
 }
 
+// A dimension as a kind's "dim" lists it.
+std::string dimension_text(const Dimension& dim) {
+  Json list = Json::array();
+  for (const SmallRational& exponent : dim.exponents) {
+    std::string text = std::to_string(exponent.num);
+    if (exponent.den != 1) text += "/" + std::to_string(exponent.den);
+    list.items().push_back(Json(std::move(text)));
+  }
+  return json_write(list);
+}
+
 // What each solve would otherwise work out again from the input's kind and
-// choices, as solve reads them.
-void prepare_input(const Model& model, InputSpec& input) {
+// choices, as solve reads them. A kind whose own unit has another dimension
+// would refuse every value given in that unit: the load names it instead.
+std::optional<LoadError> prepare_input(const Model& model, InputSpec& input) {
   if (input.type.empty() || input.type == "number") {
     InputQuantity& quantity = input.quantity.emplace();
     auto kind = input.kind == "number" ? model.kinds.end() : model.kinds.find(input.kind);
     if (kind != model.kinds.end()) {
-      quantity.kind = kind->second;
-      if (const auto& unit = parse_unit_cached(kind->second.unit); unit.ok()) quantity.si_unit = unit.value();
+      const QuantityKind& found = kind->second;
+      quantity.kind = found;
+      if (const auto& unit = parse_unit_cached(found.unit); unit.ok()) {
+        if (!(unit.value().dim == found.dim)) {
+          return "bad dimension of " + found.name + ": its \"dim\" gives " + dimension_text(found.dim) +
+                 ", but its unit " + found.unit + " has " + dimension_text(unit.value().dim);
+        }
+        quantity.si_unit = unit.value();
+      }
     }
   }
   input.lowered_choices.reserve(input.choices.size());
   for (const std::string& choice : input.choices) input.lowered_choices.push_back(to_lower_full(choice));
+  return std::nullopt;
 }
 
 // Fills `output` (as made) in its place in the procedure.
@@ -302,8 +332,6 @@ std::optional<LoadError> read_output(const View& object, OutputSpec& output) {
 Result<ExprTree, LoadError> read_required_expr(const View& object, std::string_view key) {
   return expr_from_json(member(object, key).to_json());
 }
-
-std::span<const View> array_items(const View& value) { return value.is_array() ? value.items() : std::span<const View>(); }
 
 // Fills `procedure` (as made) in its place in the model; an error leaves it
 // partly filled, and the load fails.
@@ -433,7 +461,9 @@ Result<Model, std::string> load_pack(std::string_view text, PackText source) {
   for (const View& element : procedures) {
     if (auto error = read_procedure(element, model.procedures.emplace_back())) return std::move(*error);
     for (OutputSpec& output : model.procedures.back().outputs) output.unit = kind_unit(model, output.kind);
-    for (InputSpec& input : model.procedures.back().inputs) prepare_input(model, input);
+    for (InputSpec& input : model.procedures.back().inputs) {
+      if (auto error = prepare_input(model, input)) return std::move(*error);
+    }
     prepare_solved_answer(model.procedures.back(), model);
   }
 

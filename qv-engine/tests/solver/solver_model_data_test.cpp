@@ -42,7 +42,21 @@ TEST(SolverModelData, LoadErrorTexts) {
       {R"([1, 2])", "no kinds"},
       {R"({"kinds": [], "relations": []})", "no kinds"},
       {R"({"kinds": {}, "procedures": []})", "no relations"},
-      {R"({"kinds": {"length": {"dim": ["0", "1/0"]}}, "relations": []})", "bad dimension of length"},
+      // A kind's dimension must be readable as written: an exponent written as
+      // a number would otherwise leave the kind without the dimension of its unit.
+      {R"({"kinds": {"length": {"dim": ["0", "1/0"]}}, "relations": []})",
+       R"(bad dimension of length: its "dim" ["0","1/0"] must list each exponent as a text such as "1", "-2" or "1/2")"},
+      {R"({"kinds": {"mass": {"dim": [1.5], "unit": "kg"}}, "relations": []})",
+       R"(bad dimension of mass: its "dim" [1.5] must list each exponent as a text such as "1", "-2" or "1/2")"},
+      {R"({"kinds": {"e": {"dim": [7, "0", "1"]}}, "relations": []})",
+       R"(bad dimension of e: its "dim" [7,"0","1"] must list each exponent as a text such as "1", "-2" or "1/2")"},
+      {R"({"kinds": {"mass": {"dim": "1", "unit": "kg"}}, "relations": []})",
+       R"(bad dimension of mass: its "dim" "1" must list each exponent as a text such as "1", "-2" or "1/2")"},
+      // Nor may it differ from its unit's, which a quantity input reads values against.
+      {R"({"kinds": {"mass": {"dim": [], "unit": "kg"}}, "relations": [],
+          "procedures": [{"key": "p", "inputs": [{"symbol": "m", "kind": "mass"}]}]})",
+       R"(bad dimension of mass: its "dim" gives ["0","0","0","0","0","0","0","0"], but its unit kg has )"
+       R"(["1","0","0","0","0","0","0","0"])"},
       {R"({"kinds": {}, "relations": [{}]})", "no symbols"},
       {R"({"kinds": {}, "relations": [{"symbols": {}}]})", "no forms"},
       {R"({"kinds": {}, "relations": [{"symbols": {}, "forms": {"a": {}}}]})", "bad forms"},
@@ -79,7 +93,7 @@ TEST(SolverModelData, KindsAndDimensions) {
       "b": {"dim": ["1", "2", "3", "4", "5", "6", "7", "8", "9", "x"], "unit": "not parsed ***"},
       "c": {"dim": ["0", "1/2"], "difference": true},
       "d": {"dim": ["0", "0.5"], "difference": "yes"},
-      "e": {"dim": [7, "0", "1"]},
+      "e": {"dim": null, "unit": "1"},
       "f": 5
     },
     "relations": [], "skipped": [1, 2], "extra": true})");
@@ -97,7 +111,7 @@ TEST(SolverModelData, KindsAndDimensions) {
   EXPECT_TRUE(model.kinds.at("c").difference);
   EXPECT_EQ(model.kinds.at("d").dim, model.kinds.at("c").dim);
   EXPECT_FALSE(model.kinds.at("d").difference);
-  EXPECT_EQ(model.kinds.at("e").dim.exponents[1], (SmallRational{1, 1}));  // the number is skipped
+  EXPECT_EQ(model.kinds.at("e").dim, qv::Dimension{});
   EXPECT_EQ(model.kinds.at("f").dim, qv::Dimension{});
   EXPECT_TRUE(model.relations.empty());
   EXPECT_TRUE(model.procedures.empty());

@@ -33,6 +33,14 @@ Pv excess_pore_pressure_isochrone(Pv u0, Pv cv, Pv t, Pv Hdr, Pv z) {
   }
   // Clears the rounding residue of the sine series at the drainage faces.
   PV_LET(u, chop(u0 * total, u0));
+  // Inside the layer u stays below u0, but early on the summed terms can pass
+  // 1 by a few ulps, which would give a negative Uz. Only an excess that
+  // small is rounding residue; it is cut back to u0.
+  QV_TRY(above, (u0 < u).truth());
+  if (above) {
+    QV_TRY(residue, (u - u0 <= u0 * 1e-12).truth());
+    if (residue) u = u0;
+  }
   return dict({{"u", clean(u)}, {"Uz", clean(1 - u / u0)}, {"Tv", clean(Tv)}});
 }
 
