@@ -550,6 +550,17 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"A 6 m clay layer sandwiched between sand above and impermeable rock below has cv = 2 m2/year. Time for 90% "
        "consolidation?",
        "NEEDS_INPUT", "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
+      // A bearing in degrees, minutes and seconds is no list of three; a
+      // list in a unit of another system and a shape cut short ("Sq.") are
+      // not read, and no default stands in for the shape.
+      {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
+       "290.44\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+      {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
+       "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
+      {"Sq. ftg B=2.0 m, Df=1.5 m, c=12 kPa, gamma=18 kN/m3; Terzaghi Nc=37.2, Nq=22.5, Ngamma=19.1. qu?",
+       "NEEDS_INPUT", "terzaghi_bearing_capacity",
+       R"({"c":"12 kPa","gam":"18 kN/m3","B":"2.0 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1})"},
   };
   expect_answers(cases);
 }

@@ -7,6 +7,25 @@
 
 namespace qv {
 
+namespace {
+
+// "Sq. ftg": a word cut short with a full stop that begins a choice may
+// name it; the default is then no sure reading.
+const std::string* abbreviated_choice(std::span<const Token> tokens, const std::vector<std::string>& choices) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Word || t.lower.size() < 2 || tokens[i + 1].text != "." || tokens[i + 1].after_space) {
+      continue;
+    }
+    for (const std::string& choice : choices) {
+      if (choice.size() > t.lower.size() && choice.starts_with(t.lower)) return &t.text;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void read_choices(ReadingState& state) {
   const std::vector<std::string>& pieces = state.question.parts;
   for (const InputSpec* input : free_choice_inputs(state.procedure, state.inputs)) {
@@ -36,6 +55,8 @@ void read_choices(ReadingState& state) {
       input_map_insert(state.inputs, input->symbol, InputValue::text(*found));
     } else if (written > 1) {
       state.doubts.push_back({.kind = DoubtKind::SeveralValues, .input = input->symbol});
+    } else if (const std::string* cut = abbreviated_choice(state.tokens, input->choices)) {
+      state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input->symbol, .words = *cut});
     }
   }
 }

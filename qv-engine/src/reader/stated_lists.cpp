@@ -102,6 +102,19 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   return run;
 }
 
+// "AB 68 08 20": degrees, minutes and seconds with blanks alone between
+// them are one bearing, not a list of three.
+bool written_as_angle(std::span<const Token> tokens, const std::vector<std::size_t>& items) {
+  if (items.size() != 3 || items[1] != items[0] + 1 || items[2] != items[1] + 1) return false;
+  const auto whole = [](const Token& t) { return std::isfinite(t.number) && t.number == std::trunc(t.number); };
+  for (std::size_t i = 1; i < 3; ++i) {
+    const Token& t = tokens[items[i]];
+    if (t.text.size() != 2 || !whole(t) || t.number >= 60.0) return false;
+  }
+  const Token& degrees = tokens[items[0]];
+  return whole(degrees) && degrees.number >= 0.0 && degrees.number <= 360.0;
+}
+
 bool node_number(const Token& t) {
   return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
          t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
@@ -214,6 +227,23 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
+      // Read as neither a list nor three numbers, a bearing places nothing;
+      // nor does a list in a unit of another system ("…, 1,600 cfs").
+      const std::size_t after = run.items.back() + 1;
+      const bool foreign_unit =
+          run.items.size() >= 2 && !run.unit && after < n && ModelWords::holds(state.words().refused_units, tokens[after].lower);
+      if (foreign_unit || written_as_angle(tokens, run.items)) {
+        std::string text;
+        for (std::size_t k : run.items) {
+          state.claimed[k] = true;
+          text += (text.empty() ? "" : " ") + tokens[k].text;
+        }
+        ++state.unread;
+        state.unplaced.push_back(std::move(text));
+        if (foreign_unit) state.unknown_units.push_back(tokens[after].text);
+        j = after;
+        continue;
+      }
       if (run.items.size() >= 2) {
         Json value = Json::array();
         for (std::size_t k : run.items) {

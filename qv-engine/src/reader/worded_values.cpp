@@ -188,7 +188,16 @@ void place_worded_values(ReadingState& state) {
                  (after < n && tokens[after].kind == TokenKind::Word && own.contains(tokens[after].word.normal));
       }
       if (stated) continue;
-      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(x) + " " + entry.unit));
+      // "6-hourly", "6 hourly": the number before the word counts the steps.
+      double steps = 1.0;
+      std::size_t before = *at;
+      if (before > 0 && tokens[before - 1].text == "-" && !tokens[before].after_space) --before;
+      if (before > 0 && tokens[before - 1].kind == TokenKind::Number) {
+        if (state.claimed[before - 1] || !(tokens[before - 1].number > 0.0)) continue;
+        steps = tokens[before - 1].number;
+        state.claimed[before - 1] = true;
+      }
+      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(steps * x) + " " + entry.unit));
       continue;
     }
     if (x != 0.0 && dim != nullptr) continue;
