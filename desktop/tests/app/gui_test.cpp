@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -46,6 +48,12 @@ void deliver_figures(DesktopApp& app, int count, bool dark) {
 }
 
 CapabilityPage& page(Gui& gui) { return *gui.app().capability_page(); }
+
+ImGuiWindow* scroll_area() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+  return nullptr;
+}
 
 desktop::FormInput& input(CapabilityPage& page, const std::string& symbol) {
   for (auto& row : page.form.inputs)
@@ -696,6 +704,75 @@ TEST(GuiPage, ResetRestoresAndComputesInTheSameFrame) {
   EXPECT_EQ(gui.app().generation, 1u);
 }
 
+// The most opacity of what the page drew within a label's box.
+int drawn_alpha(const desktop::ui::WidgetRecord& label, ImGuiWindow* window) {
+  int most = 0;
+  for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+    if (vertex.pos.x >= label.min.x && vertex.pos.x <= label.max.x && vertex.pos.y >= label.min.y &&
+        vertex.pos.y <= label.max.y)
+      most = std::max(most, int(vertex.col >> IM_COL32_A_SHIFT));
+  return most;
+}
+
+// From the first edit of the form until the next Compute or Enter, the
+// answer, its explanation and its figures say they are for the previous
+// inputs and are dimmed; the values stay as typed, through a theme switch.
+TEST(GuiPage, AnEditLeavesTheShownResultStaleUntilComputed) {
+  struct Case {
+    const char* what;
+    const char* key;
+    std::function<void(CapabilityPage&)> edit;
+    const char* update;  // the button that computes again, or Enter
+  };
+  const Case cases[] = {
+      {"a value", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "b").value = "21"; }, nullptr},
+      {"a unit box", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "H").unit = "ft"; }, "Compute"},
+      {"a list", "muskingum_routing", [](CapabilityPage& p) { input(p, "inflow").value += ", 5"; }, nullptr},
+      {"a choice", "stress_below_rectangular_load", [](CapabilityPage& p) { input(p, "position").value = "centre"; },
+       "Compute"},
+      {"then Reset", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "b").value = "21"; }, "Reset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gui gui({}, false, 1320, 2400);
+    desktop::open_capability(gui.app(), "civil_engineering", c.key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    ASSERT_FALSE(page(gui).figures.empty());
+    EXPECT_EQ(desktop::stale_note(page(gui)), nullptr);
+    const int opaque = drawn_alpha(*gui.find("Answer"), scroll_area());
+
+    c.edit(page(gui));
+    const desktop::FormEntries typed = desktop::form_entries(page(gui).form);
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
+    for (const char* dimmed : {"Answer", "What this means", "FIGURES FOR THESE INPUTS"})
+      EXPECT_LT(drawn_alpha(*gui.find(dimmed), scroll_area()), opaque / 2) << dimmed;
+    ASSERT_TRUE(gui.click("\xE2\x98\xBE Dark", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
+    EXPECT_TRUE(desktop::holds_entries(page(gui).form, typed));
+
+    if (c.update != nullptr) {
+      ASSERT_TRUE(gui.click(c.update, "button"));
+    } else {
+      gui.key(ENTER);
+    }
+    EXPECT_EQ(desktop::holds_entries(page(gui).form, typed), std::string(c.what) != "then Reset");
+    gui.frame();
+    if (std::string(c.what) != "then Reset") {
+      EXPECT_TRUE(gui.shows(desktop::STALE_NOTE_COMPUTING));
+    }
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_EQ(desktop::stale_note(page(gui)), nullptr);
+    EXPECT_FALSE(gui.shows(desktop::STALE_NOTE));
+    EXPECT_EQ(drawn_alpha(*gui.find("Answer"), scroll_area()), opaque);
+  }
+}
+
 TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   Gui gui;
   gui.app().ask = "something odd";
@@ -708,12 +785,6 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_TRUE(page(gui).busy);
   gui.frame();
   EXPECT_FALSE(gui.shows("Not read"));
-}
-
-ImGuiWindow* scroll_area() {
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
-  return nullptr;
 }
 
 TEST(GuiPage, EveryPageOpensAtItsTop) {

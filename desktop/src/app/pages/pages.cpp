@@ -94,6 +94,13 @@ std::string shown_value_text(std::string_view shown) {
   return qv::utf8_encode(std::u32string_view(wide).substr(0, 1500)) + " \xE2\x80\xA6";
 }
 
+const char* stale_note(const CapabilityPage& page) {
+  if (!shows_stale_outcome(page)) return nullptr;
+  const bool answered = page.outcome->answered;
+  if (computing_present_entries(page)) return answered ? STALE_NOTE_COMPUTING : STALE_NOTE_COMPUTING_UNANSWERED;
+  return answered ? STALE_NOTE : STALE_NOTE_UNANSWERED;
+}
+
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
@@ -507,7 +514,7 @@ void equation_section_ui(const CapabilityPage& page, const Palette& palette) {
   }
 }
 
-void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host) {
+void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host, bool stale) {
   std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}},
                             {" = ", {MONO, 17, palette.weak}},
                             {shown_value_text(line.shown), {BOLD, 19, palette.text}}};
@@ -518,7 +525,7 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   const float after = ImGui::GetCursorScreenPos().y;
   ui::ButtonOptions copy;
   copy.small = true;
-  copy.hover = "Copy every digit";
+  copy.hover = stale ? COPY_STALE_HOVER : "Copy every digit";
   ImGui::PushID(line.symbol.c_str());
   // The button says it copied until the pointer leaves it.
   ImGuiStorage* memory = ImGui::GetStateStorage();
@@ -540,7 +547,7 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});
 }
 
-void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host) {
+void outcome_body_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, bool stale) {
   ui::label(outcome_heading(outcome.code), {BOLD, 17, outcome.answered ? palette.green : palette.red});
   if (!outcome.answered) {
     ui::label(outcome.message);
@@ -548,7 +555,7 @@ void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& 
   }
   for (const ValueLine& line : outcome.lines) {
     ui::begin_card(palette.contrast, 0, 0, 8, ImVec2(12, 8));
-    value_line_ui(line, palette, host);
+    value_line_ui(line, palette, host, stale);
     ui::end_card();
     ui::space(2);
   }
@@ -559,6 +566,14 @@ void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& 
     ui::label("Assumes: " + joined, small(palette.weak));
   }
   ui::label("Computed in " + elapsed_text(outcome.ms) + " on this computer.", small(palette.weak));
+}
+
+// A stale outcome says so first, plainly, and the rest is dimmed.
+void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note) {
+  if (note != nullptr) ui::label(note, {BOLD, 0, palette.text});
+  const int faded_from = ui::draw_mark();
+  outcome_body_ui(outcome, palette, host, note != nullptr);
+  if (note != nullptr) ui::fade_since(faded_from, STALE_OPACITY);
 }
 
 void figure_panel_ui(const FigureView& view, const Palette& palette) {
@@ -622,18 +637,22 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     FormFlags flags;
     card(palette, [&] { compute_form_ui(*page, focus_input, flags, palette.weak, palette.accent); });
     ui::space(10);
+    const char* note = stale_note(*page);
     if (page->outcome) {
-      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host); });
+      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note); });
       if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
         card(palette, [&] {
+          const int faded_from = ui::draw_mark();
           ui::label("What this means", {BOLD, 17});
           ui::label(*page->outcome->explanation);
+          if (note != nullptr) ui::fade_since(faded_from, STALE_OPACITY);
         });
         ui::space(10);
       }
     }
+    const int figures_from = ui::draw_mark();
     if (!page->figures.empty()) {
       section_heading_ui(palette.weak, "Figures for these inputs");
       const int n = figure_column_count(ui::avail_width());
@@ -650,6 +669,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     } else if (page->outcome && page->outcome->answered && !page->busy) {
       ui::label("No figure is drawn for these inputs.", {"", 0, palette.weak});
     }
+    if (note != nullptr) ui::fade_since(figures_from, STALE_OPACITY);
     if (flags.reset) {
       for (FormInput& input : page->form.inputs) {
         input.value = input.example_value;

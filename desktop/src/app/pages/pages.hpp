@@ -27,6 +27,20 @@ std::string elapsed_text(double ms);
 std::string outcome_heading(std::string_view code);
 std::string shown_value_text(std::string_view shown);
 std::string copy_text(const ValueLine& line);
+// What the answer card says of an outcome that belongs to earlier entries of
+// the form; none while it belongs to the present ones.
+const char* stale_note(const CapabilityPage& page);
+inline constexpr const char* STALE_NOTE =
+    "These results are for the previous inputs: press Compute (or Enter) to update.";
+inline constexpr const char* STALE_NOTE_UNANSWERED =
+    "This outcome is for the previous inputs: press Compute (or Enter) to update.";
+inline constexpr const char* STALE_NOTE_COMPUTING =
+    "These results are for the previous inputs: the new ones are being computed.";
+inline constexpr const char* STALE_NOTE_COMPUTING_UNANSWERED =
+    "This outcome is for the previous inputs: the new one is being computed.";
+inline constexpr const char* COPY_STALE_HOVER = "Copy every digit of this result for the previous inputs";
+// How much of its opacity a stale result keeps.
+inline constexpr float STALE_OPACITY = 0.4f;
 // What a question's reading put in the form, long lists shortened; a bare
 // number in the unit the form gives it.
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);

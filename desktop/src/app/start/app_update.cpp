@@ -36,6 +36,8 @@ bool consume_ctrl_press(int key_index) {
 void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.busy = false;
   page.outcome = std::move(message.outcome);
+  // Applied only when current: it is the computation started last.
+  page.shown_entries = page.computing_entries;
   page.figures.clear();
   page.figures = upload_figure_texture(app.host->textures(), std::move(message.figures));
   page.figures_dark = message.stamp.dark;

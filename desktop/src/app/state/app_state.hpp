@@ -119,7 +119,18 @@ struct CapabilityPage {
   // view when it arrives (reveal_outcome, for the frame that draws it).
   bool reveal_next_outcome = false;
   bool reveal_outcome = false;
+  // The entries of the computation under way (or last started) and of the
+  // one whose outcome is shown: the shown outcome is stale once the form
+  // holds other entries.
+  FormEntries computing_entries;
+  FormEntries shown_entries;
 };
+
+// The shown outcome (and its explanation and figures) belongs to entries the
+// form no longer holds.
+bool shows_stale_outcome(const CapabilityPage& page);
+// The computation under way is of the form's present entries.
+bool computing_present_entries(const CapabilityPage& page);
 
 struct HomePage {};
 struct ModelPage {

@@ -74,6 +74,7 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
       }
     }
   }
+  page->computing_entries = page->shown_entries = form_entries(*form);
   page->form = std::move(*form);
   for (const ModelEntry& entry : model_entries())
     if (entry.id == model_id) page->model = &entry;

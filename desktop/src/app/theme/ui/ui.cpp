@@ -583,6 +583,19 @@ void scroll_into_view() { ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY)
 
 void space(float height) { ImGui::Dummy(ImVec2(0, std::max(0.0f, height - ImGui::GetStyle().ItemSpacing.y))); }
 
+int draw_mark() { return ImGui::GetWindowDrawList()->VtxBuffer.Size; }
+
+// Vertices are appended to one buffer whatever channel a card draws in, so
+// everything after the mark is faded, fills and text alike.
+void fade_since(int mark, float opacity) {
+  ImVector<ImDrawVert>& vertices = ImGui::GetWindowDrawList()->VtxBuffer;
+  for (int i = std::max(mark, 0); i < vertices.Size; ++i) {
+    ImU32& colour = vertices[i].col;
+    const float alpha = float((colour >> IM_COL32_A_SHIFT) & 0xFF) * opacity;
+    colour = (colour & ~IM_COL32_A_MASK) | (ImU32(std::lround(alpha)) << IM_COL32_A_SHIFT);
+  }
+}
+
 void image(ImTextureID texture, ImVec2 size) {
   ImGui::Image(texture, size);
   record("image", "");

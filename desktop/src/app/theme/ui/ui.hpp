@@ -101,6 +101,11 @@ void spinner(float size);
 // the area shows its top.
 void scroll_into_view();
 void space(float height);
+
+// What is drawn into the current window after a mark can be faded to a share
+// of its opacity: results shown beside inputs they no longer belong to.
+int draw_mark();
+void fade_since(int mark, float opacity);
 void image(ImTextureID texture, ImVec2 size);
 
 // A framed group of the area's whole width; its fill is drawn after the
