@@ -856,6 +856,36 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
   EXPECT_TRUE(in_view("Not read"));
 }
 
+// A refused question shows its reason, which starts with what is missing,
+// and not the empty form below it, also once the field of the first missing
+// value has taken the focus.
+TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
+  Gui gui({}, false, 800, 600);
+  gui.frames(2);
+  gui.app().ask = "What is the settlement of a raft on clay?";
+  desktop::submit_question(gui.app());
+  ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
+  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
+  for (int frame = 0; frame < 6; ++frame) {
+    gui.frame();
+    const auto* read_as = gui.find("Read as:");
+    const auto* lead = gui.find(missing);
+    ASSERT_TRUE(read_as && lead) << frame;
+    const ImRect shown = scroll_area()->InnerRect;
+    EXPECT_GE(read_as->min.y, shown.Min.y) << frame;
+    EXPECT_LE(lead->max.y, shown.Max.y) << frame;
+    // The panel around the scroll area stays put.
+    EXPECT_EQ(ImGui::FindWindowByName("page")->Scroll.y, 0.0f) << frame;
+    // Before the reader's long sentence.
+    EXPECT_LT(gui.order_of(missing), gui.order_of(desktop::as_sentence(gui.app().ask_reading->message, {})));
+  }
+  const auto focused = desktop::ui::focused_field();
+  const auto* field = gui.find("value-" + gui.app().ask_reading->needs.front(), "field");
+  ASSERT_TRUE(focused && field);
+  EXPECT_EQ(focused->first.y, field->min.y);
+}
+
 // ---- per-frame update ------------------------------------------------------
 
 TEST(GuiFrame, ResultsOnHomeAreReleasedAndRefiguredLeavesTheOutcome) {

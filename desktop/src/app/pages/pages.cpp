@@ -118,6 +118,22 @@ std::string read_inputs_text(const AskReading& reading, const std::vector<FormIn
   return "Read from the question: " + items + ".";
 }
 
+std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+  if (reading.answered || reading.needs.empty()) return {};
+  if (reading.needs.size() > 2) {
+    std::string symbols;
+    for (const std::string& symbol : reading.needs) symbols += (symbols.empty() ? "" : ", ") + symbol;
+    return "Missing " + std::to_string(reading.needs.size()) + " values: " + symbols + ".";
+  }
+  std::string named;
+  for (const std::string& symbol : reading.needs) {
+    named += (named.empty() ? "" : "; ") + symbol;
+    for (const FormInput& input : form_inputs)
+      if (input.symbol == symbol && !input.meaning.empty()) named += ", " + input.meaning;
+  }
+  return "Missing: " + named + ".";
+}
+
 std::string thousands(std::size_t count) {
   const std::string digits = std::to_string(count);
   std::string out;
@@ -320,6 +336,10 @@ void read_from_question_ui(std::string_view page_model, std::string_view page_ke
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
+  if (is_own) {
+    const std::string missing = missing_sentence(reading, form_inputs);
+    if (!missing.empty()) ui::label(missing, {BOLD, 0, red});
+  }
   if (is_own && !reading.answered && !reading.message.empty())
     ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
@@ -629,6 +649,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
           read_from_question_ui(model_id, page->key, page->name, palette.weak, palette.accent, palette.red, own, app.ask,
                                 reading, page->form.inputs, alternative);
         });
+        page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
       }
     }
@@ -689,6 +710,12 @@ void central_panel_ui(DesktopApp& app, const Palette& palette) {
   if (app.scroll_to_top) {
     app.scroll_to_top = false;
     ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
+  }
+  // Set before the area begins, so that it replaces the toolkit's own scroll
+  // to a field that has just taken the focus.
+  if (CapabilityPage* page = app.capability_page(); page != nullptr && page->reveal_reason_frames > 0) {
+    --page->reveal_reason_frames;
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, std::max(page->reason_top, 0.0f)));
   }
   ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
   const float available = ImGui::GetContentRegionAvail().x;

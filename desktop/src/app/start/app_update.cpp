@@ -132,6 +132,9 @@ bool app_update(DesktopApp& app) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_vec(palette.bg));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  // The panel never scrolls, its scroll area fills it; the toolkit's scroll
+  // to a field given the focus would otherwise move it too, by its margin.
+  ImGui::SetNextWindowScroll(ImVec2(0, 0));
   ImGui::Begin("page", nullptr, panel_flags | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
   central_panel_ui(app, palette);
   ImGui::End();

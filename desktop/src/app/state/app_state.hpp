@@ -124,6 +124,13 @@ struct CapabilityPage {
   // holds other entries.
   FormEntries computing_entries;
   FormEntries shown_entries;
+  // A question read but refused: its reason is held at the top of the view
+  // for this many frames, past the frame after the field of the first
+  // missing value asks for the focus, in which the toolkit scrolls to that
+  // field. `reason_top` is where the reason was last drawn, in the page's
+  // scrolled content.
+  int reveal_reason_frames = 0;
+  float reason_top = 0;
 };
 
 // The shown outcome (and its explanation and figures) belongs to entries the

@@ -152,6 +152,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       compute_in_view(app);
     } else {
       app.focus_input = reading.needs.empty() ? missing : std::optional<std::string>(reading.needs.front());
+      page->reveal_reason_frames = 3;
     }
     return;
   }
