@@ -161,6 +161,9 @@ struct DesktopApp {
   std::optional<CapabilityRef> asked;
   std::optional<CapabilityRef> reveal;
   std::uint64_t selected_hit = 0;
+  // The page the selected hit was last matched to: its serial, 0 for a page
+  // of no capability.
+  std::uint64_t hit_page = 0;
   std::uint64_t generation = 0;
   bool dark = false;
   bool focus_search = false;
