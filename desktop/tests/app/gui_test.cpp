@@ -629,6 +629,29 @@ TEST(GuiModel, AboutWindow) {
   EXPECT_EQ(about->Size.x, 420.0f);
   EXPECT_NEAR(about->Pos.x + about->Size.x * 0.5f, 660.0f, 1.0f);
   EXPECT_NE(about->Flags & ImGuiWindowFlags_NoMove, 0);
+  // A backdrop in the theme's dim colour lies between About and the panels
+  // below the top bar, and takes their clicks; the top bar stays live.
+  const ImGuiWindow* backdrop = ImGui::FindWindowByName("##about-backdrop");
+  ASSERT_NE(backdrop, nullptr);
+  const auto& order = ImGui::GetCurrentContext()->Windows;
+  const auto at = [&](const ImGuiWindow* window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+  EXPECT_GT(at(backdrop), at(ImGui::FindWindowByName("page")));
+  EXPECT_GT(at(backdrop), at(ImGui::FindWindowByName("nav")));
+  EXPECT_LT(at(backdrop), at(about));
+  EXPECT_EQ(backdrop->Pos.y, ImGui::FindWindowByName("nav")->Pos.y);
+  EXPECT_EQ(backdrop->Pos.y + backdrop->Size.y, 860.0f);
+  EXPECT_EQ(backdrop->Size.x, 1320.0f);
+  ASSERT_TRUE(gui.click("Chezy velocity", "link"));
+  gui.frame();
+  EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+  EXPECT_LT(at(backdrop), at(about));
+  for (bool dark : {true, false}) {
+    ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
+    gui.frame();
+    EXPECT_EQ(gui.app().dark, dark);
+    EXPECT_GE(ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg].w, 0.2f);
+    EXPECT_TRUE(gui.shows("Version 1.2.0"));
+  }
 }
 
 // ---- capability page -------------------------------------------------------
