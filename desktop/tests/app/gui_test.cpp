@@ -473,6 +473,40 @@ TEST(GuiForm, HoverTextsStandBelowTheirItem) {
   ASSERT_TRUE(tip != nullptr && reset != nullptr);
   EXPECT_GE(tip->Pos.y, gui.find("Compute", "button")->max.y);
   EXPECT_TRUE(tip->Pos.x + tip->Size.x <= reset->min.x || tip->Pos.y >= reset->max.y);
+  // Sized to its text: a margin of a few points around it.
+  const auto* text = gui.find("Enter", "hover");
+  EXPECT_LE(tip->Size.x - (text->max.x - text->min.x), 20.0f);
+  EXPECT_LE(tip->Size.y - (text->max.y - text->min.y), 14.0f);
+}
+
+// The full digits of a list result stand above it, within the page: clear of
+// the next value and of the side panel.
+TEST(GuiForm, AListResultsDigitsStandAboveItWithinThePage) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "muskingum_routing", true);
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  const desktop::ValueLine& outflow = page(gui).outcome->lines.at(0);
+  const std::string shown = outflow.symbol + " = " + outflow.shown + " " + outflow.unit;
+  const auto* value = gui.find(shown);
+  ASSERT_NE(value, nullptr);
+  // The value in the middle of the view.
+  ImGuiWindow* area = scroll_area();
+  ImGui::SetScrollY(area, area->Scroll.y + value->min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
+  gui.frame();
+  value = gui.find(shown);
+  ImGui::GetIO().MousePos = ImVec2(value->min.x + 10, value->min.y + 5);
+  gui.frames(3);
+  ASSERT_TRUE(gui.shows(outflow.digits, "hover"));
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(tip, nullptr);
+  value = gui.find(shown);
+  ASSERT_NE(value, nullptr);
+  EXPECT_LE(tip->Pos.y + tip->Size.y, value->min.y);
+  EXPECT_GE(tip->Pos.y, 0.0f);
+  EXPECT_GE(tip->Pos.x, ImGui::FindWindowByName("nav")->Size.x);
+  EXPECT_LE(tip->Pos.x + tip->Size.x, 800.0f);
 }
 
 TEST(GuiForm, HintsChoicesAndBusy) {
@@ -1007,6 +1041,26 @@ TEST(GuiEntry, TheTopBarFitsASmallScreen) {
   }
 }
 
+// The ask box's example is cut after a word where the box is short.
+TEST(GuiEntry, TheAskBoxsExampleIsCutAtAWord) {
+  const std::string whole = std::string(desktop::ASK_HINT_LEAD) + desktop::ASK_EXAMPLE;
+  for (float width : {800.0f, 1320.0f}) {
+    Gui gui({}, false, width, 600);
+    gui.frames(2);
+    const auto* ask = gui.find("ask", "field");
+    ASSERT_NE(ask, nullptr);
+    const std::string& hint = ask->hint;
+    EXPECT_LE(ImGui::CalcTextSize(hint.c_str()).x, ask->max.x - ask->min.x - 16) << width;
+    if (hint == whole) continue;
+    EXPECT_EQ(width, 800.0f);
+    const std::string ellipsis = " \xE2\x80\xA6";
+    ASSERT_TRUE(hint.ends_with(ellipsis)) << hint;
+    const std::string kept = hint.substr(0, hint.size() - ellipsis.size());
+    EXPECT_EQ(whole.rfind(kept, 0), 0u) << hint;
+    EXPECT_EQ(whole[kept.size()], ' ') << hint;
+  }
+}
+
 TEST(GuiEntry, OpenAskAndTheme) {
   struct Case {
     const char* open;
@@ -1351,11 +1405,13 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   ImGui::GetIO().MousePos = ImVec2(value->min.x + 20, value->min.y + 5);
   gui.frames(2);
   const auto* hover = gui.find(values, "hover");
-  ASSERT_NE(hover, nullptr);
-  EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
+  value = gui.find("x = " + desktop::shown_value_text(values));
+  ASSERT_TRUE(hover != nullptr && value != nullptr);
+  EXPECT_LE(hover->max.x, 1320.0f);
   EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
-  // No taller than half the window, so it fits above or below the pointer.
-  EXPECT_LE(hover->max.y - hover->min.y, 3000.0f / 2);
+  // Cut to the room on one side of the value, so that it covers none of it.
+  EXPECT_TRUE(hover->min.y >= value->max.y || hover->max.y <= value->min.y);
+  EXPECT_LE(hover->max.y, 3000.0f);
   EXPECT_TRUE(every_vertex_reached());
 }
 

@@ -446,6 +446,11 @@ void theme_switch_ui(DesktopApp& app) {
   if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
 }
 
+std::string ask_hint(float width) {
+  static const std::string whole = std::string(ASK_HINT_LEAD) + ASK_EXAMPLE;
+  return ui::first_line(whole, {"", ImGui::GetFontSize()}, width);
+}
+
 void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ui::ButtonOptions home;
   home.frame = false;
@@ -463,12 +468,13 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   const float width = std::max(room - 190, 160.0f) - 70;
   ImGui::SetNextItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
-  static const std::string hint = std::string(ASK_HINT_LEAD) + ASK_EXAMPLE;
+  const std::string hint = ask_hint(width - 2 * 8);
   ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
   ui::note_focused_field();
   ui::record("field", "ask");
+  if (!ui::recorded().empty()) ui::recorded().back().hint = hint;
   ImGui::SameLine();
   ui::ButtonOptions ask;
   ask.enabled = !trim_unicode(app.ask).empty();

@@ -69,6 +69,9 @@ inline constexpr const char* FORM_HINT_TARGET =
 inline constexpr const char* ASK_EXAMPLE =
     "Critical depth in a rectangular channel with discharge = 8 m^3/s and width = 3 m.";
 inline constexpr const char* ASK_HINT_LEAD = "Ask in words, e.g. ";
+// The ask box's hint as a field of this inner width shows it: cut after a
+// word where it would not fit.
+std::string ask_hint(float width);
 
 struct FormFlags {
   bool compute = false;
