@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -46,6 +48,12 @@ void deliver_figures(DesktopApp& app, int count, bool dark) {
 }
 
 CapabilityPage& page(Gui& gui) { return *gui.app().capability_page(); }
+
+ImGuiWindow* scroll_area() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
+  return nullptr;
+}
 
 desktop::FormInput& input(CapabilityPage& page, const std::string& symbol) {
   for (auto& row : page.form.inputs)
@@ -465,6 +473,40 @@ TEST(GuiForm, HoverTextsStandBelowTheirItem) {
   ASSERT_TRUE(tip != nullptr && reset != nullptr);
   EXPECT_GE(tip->Pos.y, gui.find("Compute", "button")->max.y);
   EXPECT_TRUE(tip->Pos.x + tip->Size.x <= reset->min.x || tip->Pos.y >= reset->max.y);
+  // Sized to its text: a margin of a few points around it.
+  const auto* text = gui.find("Enter", "hover");
+  EXPECT_LE(tip->Size.x - (text->max.x - text->min.x), 20.0f);
+  EXPECT_LE(tip->Size.y - (text->max.y - text->min.y), 14.0f);
+}
+
+// The full digits of a list result stand above it, within the page: clear of
+// the next value and of the side panel.
+TEST(GuiForm, AListResultsDigitsStandAboveItWithinThePage) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "muskingum_routing", true);
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  const desktop::ValueLine& outflow = page(gui).outcome->lines.at(0);
+  const std::string shown = outflow.symbol + " = " + outflow.shown + " " + outflow.unit;
+  const auto* value = gui.find(shown);
+  ASSERT_NE(value, nullptr);
+  // The value in the middle of the view.
+  ImGuiWindow* area = scroll_area();
+  ImGui::SetScrollY(area, area->Scroll.y + value->min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
+  gui.frame();
+  value = gui.find(shown);
+  ImGui::GetIO().MousePos = ImVec2(value->min.x + 10, value->min.y + 5);
+  gui.frames(3);
+  ASSERT_TRUE(gui.shows(outflow.digits, "hover"));
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(tip, nullptr);
+  value = gui.find(shown);
+  ASSERT_NE(value, nullptr);
+  EXPECT_LE(tip->Pos.y + tip->Size.y, value->min.y);
+  EXPECT_GE(tip->Pos.y, 0.0f);
+  EXPECT_GE(tip->Pos.x, ImGui::FindWindowByName("nav")->Size.x);
+  EXPECT_LE(tip->Pos.x + tip->Size.x, 800.0f);
 }
 
 TEST(GuiForm, HintsChoicesAndBusy) {
@@ -621,6 +663,29 @@ TEST(GuiModel, AboutWindow) {
   EXPECT_EQ(about->Size.x, 420.0f);
   EXPECT_NEAR(about->Pos.x + about->Size.x * 0.5f, 660.0f, 1.0f);
   EXPECT_NE(about->Flags & ImGuiWindowFlags_NoMove, 0);
+  // A backdrop in the theme's dim colour lies between About and the panels
+  // below the top bar, and takes their clicks; the top bar stays live.
+  const ImGuiWindow* backdrop = ImGui::FindWindowByName("##about-backdrop");
+  ASSERT_NE(backdrop, nullptr);
+  const auto& order = ImGui::GetCurrentContext()->Windows;
+  const auto at = [&](const ImGuiWindow* window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+  EXPECT_GT(at(backdrop), at(ImGui::FindWindowByName("page")));
+  EXPECT_GT(at(backdrop), at(ImGui::FindWindowByName("nav")));
+  EXPECT_LT(at(backdrop), at(about));
+  EXPECT_EQ(backdrop->Pos.y, ImGui::FindWindowByName("nav")->Pos.y);
+  EXPECT_EQ(backdrop->Pos.y + backdrop->Size.y, 860.0f);
+  EXPECT_EQ(backdrop->Size.x, 1320.0f);
+  ASSERT_TRUE(gui.click("Chezy velocity", "link"));
+  gui.frame();
+  EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+  EXPECT_LT(at(backdrop), at(about));
+  for (bool dark : {true, false}) {
+    ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
+    gui.frame();
+    EXPECT_EQ(gui.app().dark, dark);
+    EXPECT_GE(ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg].w, 0.2f);
+    EXPECT_TRUE(gui.shows("Version 1.2.0"));
+  }
 }
 
 // ---- capability page -------------------------------------------------------
@@ -696,6 +761,75 @@ TEST(GuiPage, ResetRestoresAndComputesInTheSameFrame) {
   EXPECT_EQ(gui.app().generation, 1u);
 }
 
+// The most opacity of what the page drew within a label's box.
+int drawn_alpha(const desktop::ui::WidgetRecord& label, ImGuiWindow* window) {
+  int most = 0;
+  for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+    if (vertex.pos.x >= label.min.x && vertex.pos.x <= label.max.x && vertex.pos.y >= label.min.y &&
+        vertex.pos.y <= label.max.y)
+      most = std::max(most, int(vertex.col >> IM_COL32_A_SHIFT));
+  return most;
+}
+
+// From the first edit of the form until the next Compute or Enter, the
+// answer, its explanation and its figures say they are for the previous
+// inputs and are dimmed; the values stay as typed, through a theme switch.
+TEST(GuiPage, AnEditLeavesTheShownResultStaleUntilComputed) {
+  struct Case {
+    const char* what;
+    const char* key;
+    std::function<void(CapabilityPage&)> edit;
+    const char* update;  // the button that computes again, or Enter
+  };
+  const Case cases[] = {
+      {"a value", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "b").value = "21"; }, nullptr},
+      {"a unit box", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "H").unit = "ft"; }, "Compute"},
+      {"a list", "muskingum_routing", [](CapabilityPage& p) { input(p, "inflow").value += ", 5"; }, nullptr},
+      {"a choice", "stress_below_rectangular_load", [](CapabilityPage& p) { input(p, "position").value = "centre"; },
+       "Compute"},
+      {"then Reset", "rectangular_weir_discharge", [](CapabilityPage& p) { input(p, "b").value = "21"; }, "Reset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gui gui({}, false, 1320, 2400);
+    desktop::open_capability(gui.app(), "civil_engineering", c.key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    ASSERT_FALSE(page(gui).figures.empty());
+    EXPECT_EQ(desktop::stale_note(page(gui)), nullptr);
+    const int opaque = drawn_alpha(*gui.find("Answer"), scroll_area());
+
+    c.edit(page(gui));
+    const desktop::FormEntries typed = desktop::form_entries(page(gui).form);
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
+    for (const char* dimmed : {"Answer", "What this means", "FIGURES FOR THESE INPUTS"})
+      EXPECT_LT(drawn_alpha(*gui.find(dimmed), scroll_area()), opaque / 2) << dimmed;
+    ASSERT_TRUE(gui.click("\xE2\x98\xBE Dark", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
+    EXPECT_TRUE(desktop::holds_entries(page(gui).form, typed));
+
+    if (c.update != nullptr) {
+      ASSERT_TRUE(gui.click(c.update, "button"));
+    } else {
+      gui.key(ENTER);
+    }
+    EXPECT_EQ(desktop::holds_entries(page(gui).form, typed), std::string(c.what) != "then Reset");
+    gui.frame();
+    if (std::string(c.what) != "then Reset") {
+      EXPECT_TRUE(gui.shows(desktop::STALE_NOTE_COMPUTING));
+    }
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_EQ(desktop::stale_note(page(gui)), nullptr);
+    EXPECT_FALSE(gui.shows(desktop::STALE_NOTE));
+    EXPECT_EQ(drawn_alpha(*gui.find("Answer"), scroll_area()), opaque);
+  }
+}
+
 TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   Gui gui;
   gui.app().ask = "something odd";
@@ -708,12 +842,6 @@ TEST(GuiPage, PickedClosestCapabilityOpensAndComputes) {
   EXPECT_TRUE(page(gui).busy);
   gui.frame();
   EXPECT_FALSE(gui.shows("Not read"));
-}
-
-ImGuiWindow* scroll_area() {
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(window->Name).rfind("page/page-scroll", 0) == 0) return window;
-  return nullptr;
 }
 
 TEST(GuiPage, EveryPageOpensAtItsTop) {
@@ -783,6 +911,36 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
   desktop::submit_question(gui.app());
   gui.frames(2);
   EXPECT_TRUE(in_view("Not read"));
+}
+
+// A refused question shows its reason, which starts with what is missing,
+// and not the empty form below it, also once the field of the first missing
+// value has taken the focus.
+TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
+  Gui gui({}, false, 800, 600);
+  gui.frames(2);
+  gui.app().ask = "What is the settlement of a raft on clay?";
+  desktop::submit_question(gui.app());
+  ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
+  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
+  for (int frame = 0; frame < 6; ++frame) {
+    gui.frame();
+    const auto* read_as = gui.find("Read as:");
+    const auto* lead = gui.find(missing);
+    ASSERT_TRUE(read_as && lead) << frame;
+    const ImRect shown = scroll_area()->InnerRect;
+    EXPECT_GE(read_as->min.y, shown.Min.y) << frame;
+    EXPECT_LE(lead->max.y, shown.Max.y) << frame;
+    // The panel around the scroll area stays put.
+    EXPECT_EQ(ImGui::FindWindowByName("page")->Scroll.y, 0.0f) << frame;
+    // Before the reader's long sentence.
+    EXPECT_LT(gui.order_of(missing), gui.order_of(desktop::as_sentence(gui.app().ask_reading->message, {})));
+  }
+  const auto focused = desktop::ui::focused_field();
+  const auto* field = gui.find("value-" + gui.app().ask_reading->needs.front(), "field");
+  ASSERT_TRUE(focused && field);
+  EXPECT_EQ(focused->first.y, field->min.y);
 }
 
 // ---- per-frame update ------------------------------------------------------
@@ -880,6 +1038,26 @@ TEST(GuiEntry, TheTopBarFitsASmallScreen) {
     ASSERT_NE(drawn, nullptr) << button;
     EXPECT_GE(drawn->min.x, 0.0f) << button;
     EXPECT_LE(drawn->max.x, 800.0f - 14) << button;
+  }
+}
+
+// The ask box's example is cut after a word where the box is short.
+TEST(GuiEntry, TheAskBoxsExampleIsCutAtAWord) {
+  const std::string whole = std::string(desktop::ASK_HINT_LEAD) + desktop::ASK_EXAMPLE;
+  for (float width : {800.0f, 1320.0f}) {
+    Gui gui({}, false, width, 600);
+    gui.frames(2);
+    const auto* ask = gui.find("ask", "field");
+    ASSERT_NE(ask, nullptr);
+    const std::string& hint = ask->hint;
+    EXPECT_LE(ImGui::CalcTextSize(hint.c_str()).x, ask->max.x - ask->min.x - 16) << width;
+    if (hint == whole) continue;
+    EXPECT_EQ(width, 800.0f);
+    const std::string ellipsis = " \xE2\x80\xA6";
+    ASSERT_TRUE(hint.ends_with(ellipsis)) << hint;
+    const std::string kept = hint.substr(0, hint.size() - ellipsis.size());
+    EXPECT_EQ(whole.rfind(kept, 0), 0u) << hint;
+    EXPECT_EQ(whole[kept.size()], ' ') << hint;
   }
 }
 
@@ -1227,11 +1405,13 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   ImGui::GetIO().MousePos = ImVec2(value->min.x + 20, value->min.y + 5);
   gui.frames(2);
   const auto* hover = gui.find(values, "hover");
-  ASSERT_NE(hover, nullptr);
-  EXPECT_LE(hover->max.x - hover->min.x, 1320.0f - 2 * ImGui::GetStyle().WindowPadding.x);
+  value = gui.find("x = " + desktop::shown_value_text(values));
+  ASSERT_TRUE(hover != nullptr && value != nullptr);
+  EXPECT_LE(hover->max.x, 1320.0f);
   EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
-  // No taller than half the window, so it fits above or below the pointer.
-  EXPECT_LE(hover->max.y - hover->min.y, 3000.0f / 2);
+  // Cut to the room on one side of the value, so that it covers none of it.
+  EXPECT_TRUE(hover->min.y >= value->max.y || hover->max.y <= value->min.y);
+  EXPECT_LE(hover->max.y, 3000.0f);
   EXPECT_TRUE(every_vertex_reached());
 }
 

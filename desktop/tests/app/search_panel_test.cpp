@@ -17,6 +17,7 @@
 #include "gui_fixture.hpp"
 #include "model_index.hpp"
 #include "open_capability.hpp"
+#include "pages.hpp"
 #include "search.hpp"
 #include "search_fixture.hpp"
 #include "search_panel.hpp"
@@ -88,6 +89,11 @@ TEST(SearchPanel, KeysAndSelection) {
       {0, 0, keys(true, false, false, false, true, true), 0, false, {}},
       {0, 3, keys(true, false, false, false, false, true), 0, false, {}},
       {0, 3, keys(true, false, false, false, true, false), 0, false, {}},
+      // No hit selected: an arrow selects the first, Enter opens nothing.
+      {desktop::NO_HIT, 3, keys(true, true, false), 0, false, {}},
+      {desktop::NO_HIT, 3, keys(true, false, true), 0, false, {}},
+      {desktop::NO_HIT, 0, keys(true, true, false), desktop::NO_HIT, false, {}},
+      {desktop::NO_HIT, 3, keys(true, false, false, false, true, true), desktop::NO_HIT, false, {}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -253,7 +259,6 @@ TEST(SearchPanel, ClicksOpenAndCompute) {
   ASSERT_TRUE(app.capability_page());
   EXPECT_EQ(app.capability_page()->key, hits[2].key);
   EXPECT_TRUE(app.capability_page()->busy);
-  EXPECT_EQ(app.selected_hit, 1u);
 
   // From the overview: opened, computing, nothing left to reveal.
   Gui other;
@@ -266,6 +271,53 @@ TEST(SearchPanel, ClicksOpenAndCompute) {
   EXPECT_EQ(fresh.capability_page()->key, "manning_from_chezy");
   EXPECT_TRUE(fresh.capability_page()->busy);
   EXPECT_FALSE(fresh.reveal);
+}
+
+// The highlighted hit is the page shown: one opened from another hit, or by a
+// question; none when the page shown is not a hit, or Home.
+TEST(SearchPanel, TheHighlightFollowsThePageShown) {
+  Gui gui;
+  desktop::DesktopApp& app = gui.app();
+  gui.frame();
+  gui.key(desktop::KEY_INDEX_K, true);
+  gui.type("chezy");
+  gui.frame();
+  const std::vector<SearchEntry> hits = desktop::search_this_model("chezy", 60);
+  const std::vector<std::string> keys = keys_of(hits);
+  const auto at = [&](const std::string& key) {
+    return std::uint64_t(std::find(keys.begin(), keys.end(), key) - keys.begin());
+  };
+  ASSERT_LT(at("manning_from_chezy"), hits.size());
+  const ImU32 fill = desktop::hit_fill(desktop::palette_for(false).accent, false);
+  auto highlighted = [&] {
+    std::vector<std::string> names;
+    for (const auto& record : desktop::ui::recorded())
+      if (record.kind == "hit" && record.colour == fill) names.push_back(record.label);
+    return names;
+  };
+  ASSERT_EQ(highlighted(), std::vector<std::string>{hits[0].name});
+
+  ASSERT_TRUE(gui.click(hits[2].name, "hit"));
+  gui.frame();
+  EXPECT_EQ(highlighted(), std::vector<std::string>{hits[2].name});
+
+  struct Step {
+    std::string ask;
+    std::optional<std::string> key;  // of the hit highlighted after it
+  };
+  for (const Step& step : {Step{QUESTION, "manning_from_chezy"}, Step{desktop::ASK_EXAMPLE, std::nullopt}}) {
+    app.ask = step.ask;
+    desktop::submit_question(app);
+    gui.frame();
+    EXPECT_EQ(highlighted(), step.key ? std::vector<std::string>{hits[at(*step.key)].name} : std::vector<std::string>{})
+        << step.ask;
+  }
+  desktop::open_capability(app, "civil_engineering", "chezy_velocity", true);
+  gui.frame();
+  ASSERT_FALSE(highlighted().empty());
+  ASSERT_TRUE(gui.click("QUELTA", "button"));
+  EXPECT_TRUE(highlighted().empty());
+  EXPECT_EQ(app.selected_hit, desktop::NO_HIT);
 }
 
 // ---- asking in words ------------------------------------------------------------

@@ -28,6 +28,22 @@ void fill_example(const CapData* cap, FormInput& row) {
 
 }  // namespace
 
+FormEntries form_entries(const CapabilityForm& form) {
+  FormEntries entries;
+  entries.rows.reserve(form.inputs.size());
+  for (const FormInput& input : form.inputs) entries.rows.emplace_back(input.value, input.unit);
+  entries.target = form.target;
+  return entries;
+}
+
+// Compared in place: the page asks every frame.
+bool holds_entries(const CapabilityForm& form, const FormEntries& entries) {
+  if (form.target != entries.target || form.inputs.size() != entries.rows.size()) return false;
+  for (std::size_t i = 0; i < form.inputs.size(); ++i)
+    if (form.inputs[i].value != entries.rows[i].first || form.inputs[i].unit != entries.rows[i].second) return false;
+  return true;
+}
+
 std::string lookup_model_data_text(const qv::Model& model, std::string_view name) {
   const auto found = model.kinds.find(std::string(name));
   return found == model.kinds.end() ? std::string() : found->second.unit;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qv/solver/model_data.hpp"
@@ -34,6 +35,16 @@ struct CapabilityForm {
   std::string model_id;
   bool choose_target = false;
 };
+
+// What a user typed and chose in a form. A result belongs to the form while
+// the form holds the entries it was computed from.
+struct FormEntries {
+  std::vector<std::pair<std::string, std::string>> rows;  // value, unit
+  std::optional<std::string> target;
+  bool operator==(const FormEntries&) const = default;
+};
+FormEntries form_entries(const CapabilityForm& form);
+bool holds_entries(const CapabilityForm& form, const FormEntries& entries);
 
 // The form of a capability of the program's model, filled with its worked
 // example; none when the model data has no such capability.

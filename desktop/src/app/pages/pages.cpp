@@ -94,6 +94,13 @@ std::string shown_value_text(std::string_view shown) {
   return qv::utf8_encode(std::u32string_view(wide).substr(0, 1500)) + " \xE2\x80\xA6";
 }
 
+const char* stale_note(const CapabilityPage& page) {
+  if (!shows_stale_outcome(page)) return nullptr;
+  const bool answered = page.outcome->answered;
+  if (computing_present_entries(page)) return answered ? STALE_NOTE_COMPUTING : STALE_NOTE_COMPUTING_UNANSWERED;
+  return answered ? STALE_NOTE : STALE_NOTE_UNANSWERED;
+}
+
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
@@ -109,6 +116,22 @@ std::string read_inputs_text(const AskReading& reading, const std::vector<FormIn
     if (!shown_unit.empty()) items += " " + shown_unit;
   }
   return "Read from the question: " + items + ".";
+}
+
+std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+  if (reading.answered || reading.needs.empty()) return {};
+  if (reading.needs.size() > 2) {
+    std::string symbols;
+    for (const std::string& symbol : reading.needs) symbols += (symbols.empty() ? "" : ", ") + symbol;
+    return "Missing " + std::to_string(reading.needs.size()) + " values: " + symbols + ".";
+  }
+  std::string named;
+  for (const std::string& symbol : reading.needs) {
+    named += (named.empty() ? "" : "; ") + symbol;
+    for (const FormInput& input : form_inputs)
+      if (input.symbol == symbol && !input.meaning.empty()) named += ", " + input.meaning;
+  }
+  return "Missing: " + named + ".";
 }
 
 std::string thousands(std::size_t count) {
@@ -313,6 +336,10 @@ void read_from_question_ui(std::string_view page_model, std::string_view page_ke
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
+  if (is_own) {
+    const std::string missing = missing_sentence(reading, form_inputs);
+    if (!missing.empty()) ui::label(missing, {BOLD, 0, red});
+  }
   if (is_own && !reading.answered && !reading.message.empty())
     ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
@@ -419,6 +446,11 @@ void theme_switch_ui(DesktopApp& app) {
   if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
 }
 
+std::string ask_hint(float width) {
+  static const std::string whole = std::string(ASK_HINT_LEAD) + ASK_EXAMPLE;
+  return ui::first_line(whole, {"", ImGui::GetFontSize()}, width);
+}
+
 void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ui::ButtonOptions home;
   home.frame = false;
@@ -436,12 +468,13 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   const float width = std::max(room - 190, 160.0f) - 70;
   ImGui::SetNextItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
-  static const std::string hint = std::string(ASK_HINT_LEAD) + ASK_EXAMPLE;
+  const std::string hint = ask_hint(width - 2 * 8);
   ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
   ui::note_focused_field();
   ui::record("field", "ask");
+  if (!ui::recorded().empty()) ui::recorded().back().hint = hint;
   ImGui::SameLine();
   ui::ButtonOptions ask;
   ask.enabled = !trim_unicode(app.ask).empty();
@@ -507,7 +540,7 @@ void equation_section_ui(const CapabilityPage& page, const Palette& palette) {
   }
 }
 
-void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host) {
+void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host, bool stale) {
   std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}},
                             {" = ", {MONO, 17, palette.weak}},
                             {shown_value_text(line.shown), {BOLD, 19, palette.text}}};
@@ -518,7 +551,7 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   const float after = ImGui::GetCursorScreenPos().y;
   ui::ButtonOptions copy;
   copy.small = true;
-  copy.hover = "Copy every digit";
+  copy.hover = stale ? COPY_STALE_HOVER : "Copy every digit";
   ImGui::PushID(line.symbol.c_str());
   // The button says it copied until the pointer leaves it.
   ImGuiStorage* memory = ImGui::GetStateStorage();
@@ -540,7 +573,7 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host)
   if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});
 }
 
-void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host) {
+void outcome_body_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, bool stale) {
   ui::label(outcome_heading(outcome.code), {BOLD, 17, outcome.answered ? palette.green : palette.red});
   if (!outcome.answered) {
     ui::label(outcome.message);
@@ -548,7 +581,7 @@ void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& 
   }
   for (const ValueLine& line : outcome.lines) {
     ui::begin_card(palette.contrast, 0, 0, 8, ImVec2(12, 8));
-    value_line_ui(line, palette, host);
+    value_line_ui(line, palette, host, stale);
     ui::end_card();
     ui::space(2);
   }
@@ -559,6 +592,14 @@ void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& 
     ui::label("Assumes: " + joined, small(palette.weak));
   }
   ui::label("Computed in " + elapsed_text(outcome.ms) + " on this computer.", small(palette.weak));
+}
+
+// A stale outcome says so first, plainly, and the rest is dimmed.
+void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note) {
+  if (note != nullptr) ui::label(note, {BOLD, 0, palette.text});
+  const int faded_from = ui::draw_mark();
+  outcome_body_ui(outcome, palette, host, note != nullptr);
+  if (note != nullptr) ui::fade_since(faded_from, STALE_OPACITY);
 }
 
 void figure_panel_ui(const FigureView& view, const Palette& palette) {
@@ -614,6 +655,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
           read_from_question_ui(model_id, page->key, page->name, palette.weak, palette.accent, palette.red, own, app.ask,
                                 reading, page->form.inputs, alternative);
         });
+        page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
       }
     }
@@ -622,18 +664,22 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     FormFlags flags;
     card(palette, [&] { compute_form_ui(*page, focus_input, flags, palette.weak, palette.accent); });
     ui::space(10);
+    const char* note = stale_note(*page);
     if (page->outcome) {
-      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host); });
+      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note); });
       if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
         card(palette, [&] {
+          const int faded_from = ui::draw_mark();
           ui::label("What this means", {BOLD, 17});
           ui::label(*page->outcome->explanation);
+          if (note != nullptr) ui::fade_since(faded_from, STALE_OPACITY);
         });
         ui::space(10);
       }
     }
+    const int figures_from = ui::draw_mark();
     if (!page->figures.empty()) {
       section_heading_ui(palette.weak, "Figures for these inputs");
       const int n = figure_column_count(ui::avail_width());
@@ -650,6 +696,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     } else if (page->outcome && page->outcome->answered && !page->busy) {
       ui::label("No figure is drawn for these inputs.", {"", 0, palette.weak});
     }
+    if (note != nullptr) ui::fade_since(figures_from, STALE_OPACITY);
     if (flags.reset) {
       for (FormInput& input : page->form.inputs) {
         input.value = input.example_value;
@@ -669,6 +716,12 @@ void central_panel_ui(DesktopApp& app, const Palette& palette) {
   if (app.scroll_to_top) {
     app.scroll_to_top = false;
     ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
+  }
+  // Set before the area begins, so that it replaces the toolkit's own scroll
+  // to a field that has just taken the focus.
+  if (CapabilityPage* page = app.capability_page(); page != nullptr && page->reveal_reason_frames > 0) {
+    --page->reveal_reason_frames;
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, std::max(page->reason_top, 0.0f)));
   }
   ImGui::BeginChild("page-scroll", ImVec2(0, 0), false);
   const float available = ImGui::GetContentRegionAvail().x;

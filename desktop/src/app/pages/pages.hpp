@@ -27,9 +27,27 @@ std::string elapsed_text(double ms);
 std::string outcome_heading(std::string_view code);
 std::string shown_value_text(std::string_view shown);
 std::string copy_text(const ValueLine& line);
+// What the answer card says of an outcome that belongs to earlier entries of
+// the form; none while it belongs to the present ones.
+const char* stale_note(const CapabilityPage& page);
+inline constexpr const char* STALE_NOTE =
+    "These results are for the previous inputs: press Compute (or Enter) to update.";
+inline constexpr const char* STALE_NOTE_UNANSWERED =
+    "This outcome is for the previous inputs: press Compute (or Enter) to update.";
+inline constexpr const char* STALE_NOTE_COMPUTING =
+    "These results are for the previous inputs: the new ones are being computed.";
+inline constexpr const char* STALE_NOTE_COMPUTING_UNANSWERED =
+    "This outcome is for the previous inputs: the new one is being computed.";
+inline constexpr const char* COPY_STALE_HOVER = "Copy every digit of this result for the previous inputs";
+// How much of its opacity a stale result keeps.
+inline constexpr float STALE_OPACITY = 0.4f;
 // What a question's reading put in the form, long lists shortened; a bare
 // number in the unit the form gives it.
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+// What a refused reading lacks, in one short sentence ahead of the reader's
+// long one: the value's symbol and meaning when one or two are missing, the
+// count and the symbols when more are; empty when it names nothing missing.
+std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs);
 std::string thousands(std::size_t count);
 std::string home_counts_text(const IndexModel& record);
 std::string about_counts_text(const std::vector<IndexModel>& index);
@@ -51,6 +69,9 @@ inline constexpr const char* FORM_HINT_TARGET =
 inline constexpr const char* ASK_EXAMPLE =
     "Critical depth in a rectangular channel with discharge = 8 m^3/s and width = 3 m.";
 inline constexpr const char* ASK_HINT_LEAD = "Ask in words, e.g. ";
+// The ask box's hint as a field of this inner width shows it: cut after a
+// word where it would not fit.
+std::string ask_hint(float width);
 
 struct FormFlags {
   bool compute = false;

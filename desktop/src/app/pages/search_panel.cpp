@@ -50,12 +50,28 @@ void overview_ui(DesktopApp& app, const Palette& palette) {
 SearchKeyAction search_keys_action(std::uint64_t& selected, std::size_t hits, const SearchKeys& keys) {
   SearchKeyAction action;
   if (keys.focused) {
-    if (keys.down && selected + 1 < hits) ++selected;
-    if (keys.up && selected > 0) --selected;
+    if (selected >= hits) {
+      if ((keys.down || keys.up) && hits > 0) selected = 0;
+    } else {
+      if (keys.down && selected + 1 < hits) ++selected;
+      if (keys.up && selected > 0) --selected;
+    }
     action.clear = keys.escape;
   }
   if (keys.lost_focus && keys.enter && selected < hits) action.open = std::size_t(selected);
   return action;
+}
+
+void follow_page_shown(DesktopApp& app, const std::vector<SearchEntry>& hits) {
+  const CapabilityPage* page = app.capability_page();
+  const std::uint64_t shown = page != nullptr ? page->serial : 0;
+  if (shown == app.hit_page) return;
+  app.hit_page = shown;
+  app.selected_hit = NO_HIT;
+  if (page == nullptr) return;
+  const std::string_view model_id = page->model != nullptr ? std::string_view(page->model->id) : OWN_MODEL_ID;
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (hits[i].model_id == model_id && hits[i].key == page->key) app.selected_hit = i;
 }
 
 ImU32 hit_fill(ImU32 accent, bool dark) {
@@ -80,6 +96,7 @@ void search_box_ui(DesktopApp& app, const Palette& palette) {
   keys.focused = ImGui::IsItemActive() || field.lost_focus;
   if (field.changed) app.selected_hit = 0;
   const std::vector<SearchEntry> hits = search_this_model(app.search, SEARCH_PANEL_LIMIT);
+  follow_page_shown(app, hits);
   keys.down = key_pressed(ImGuiKey_DownArrow);
   keys.up = key_pressed(ImGuiKey_UpArrow);
   keys.escape = key_pressed(ImGuiKey_Escape);

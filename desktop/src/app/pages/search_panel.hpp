@@ -14,6 +14,8 @@
 namespace desktop {
 
 inline constexpr std::size_t SEARCH_PANEL_LIMIT = 60;
+// The selection when no hit is the page shown.
+inline constexpr std::uint64_t NO_HIT = UINT64_MAX;
 
 // The keys the search field saw this frame.
 struct SearchKeys {
@@ -30,8 +32,14 @@ struct SearchKeyAction {
   std::optional<std::size_t> open;  // the hit to open
 };
 
-// Moves the selection within the hits and says what the keys ask for.
+// Moves the selection within the hits and says what the keys ask for; an
+// arrow with no hit selected selects the first.
 SearchKeyAction search_keys_action(std::uint64_t& selected, std::size_t hits, const SearchKeys& keys);
+
+// Selects the hit of the page shown (none for a page of no capability, or
+// one the hits do not list) when another page has been shown since the last
+// call: the highlight follows a page opened from a hit, a question or Home.
+void follow_page_shown(DesktopApp& app, const std::vector<SearchEntry>& hits);
 
 // The selected row's fill: the accent scaled by 0.22 (dark) or 0.10 (light),
 // alpha included, as straight alpha.

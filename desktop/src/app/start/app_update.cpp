@@ -36,6 +36,8 @@ bool consume_ctrl_press(int key_index) {
 void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.busy = false;
   page.outcome = std::move(message.outcome);
+  // Applied only when current: it is the computation started last.
+  page.shown_entries = page.computing_entries;
   page.figures.clear();
   page.figures = upload_figure_texture(app.host->textures(), std::move(message.figures));
   page.figures_dark = message.stamp.dark;
@@ -130,21 +132,40 @@ bool app_update(DesktopApp& app) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_vec(palette.bg));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  // The panel never scrolls, its scroll area fills it; the toolkit's scroll
+  // to a field given the focus would otherwise move it too, by its margin.
+  ImGui::SetNextWindowScroll(ImVec2(0, 0));
   ImGui::Begin("page", nullptr, panel_flags | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
   central_panel_ui(app, palette);
   ImGui::End();
   ImGui::PopStyleVar(4);  // and the top bar's rounding and border
   ImGui::PopStyleColor(1);
 
-  // About: centred, fixed, 420 wide.
+  // About: centred, fixed, 420 wide, over a backdrop in the theme's dim
+  // colour that covers the panels below the top bar and takes their clicks.
+  // The top bar stays live: the theme can be switched with About open.
   bool about_open = app.about_open;
   if (about_open) {
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, below));
+    ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x, height));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    // Made after the panels, it lies above them; they never come to the front.
+    ImGui::Begin("##about-backdrop", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
     const std::string title = "About " + app_title();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(420, 0));
     if (ImGui::Begin(title.c_str(), &about_open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+      // Above the backdrop, also after a click on it.
+      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
       ImGui::PushTextWrapPos(0);
       about_window_ui(palette.weak, palette.accent);
       ImGui::PopTextWrapPos();

@@ -119,6 +119,14 @@ DesktopApp::DesktopApp(std::shared_ptr<AppHost> app_host)
 
 DesktopApp::~DesktopApp() { channel->close_receiver(); }
 
+bool shows_stale_outcome(const CapabilityPage& page) {
+  return page.outcome.has_value() && !holds_entries(page.form, page.shown_entries);
+}
+
+bool computing_present_entries(const CapabilityPage& page) {
+  return page.busy && holds_entries(page.form, page.computing_entries);
+}
+
 CapabilityPage* DesktopApp::capability_page() {
   auto* page_ptr = std::get_if<std::unique_ptr<CapabilityPage>>(&page);
   return page_ptr ? page_ptr->get() : nullptr;

@@ -119,7 +119,25 @@ struct CapabilityPage {
   // view when it arrives (reveal_outcome, for the frame that draws it).
   bool reveal_next_outcome = false;
   bool reveal_outcome = false;
+  // The entries of the computation under way (or last started) and of the
+  // one whose outcome is shown: the shown outcome is stale once the form
+  // holds other entries.
+  FormEntries computing_entries;
+  FormEntries shown_entries;
+  // A question read but refused: its reason is held at the top of the view
+  // for this many frames, past the frame after the field of the first
+  // missing value asks for the focus, in which the toolkit scrolls to that
+  // field. `reason_top` is where the reason was last drawn, in the page's
+  // scrolled content.
+  int reveal_reason_frames = 0;
+  float reason_top = 0;
 };
+
+// The shown outcome (and its explanation and figures) belongs to entries the
+// form no longer holds.
+bool shows_stale_outcome(const CapabilityPage& page);
+// The computation under way is of the form's present entries.
+bool computing_present_entries(const CapabilityPage& page);
 
 struct HomePage {};
 struct ModelPage {
@@ -143,6 +161,9 @@ struct DesktopApp {
   std::optional<CapabilityRef> asked;
   std::optional<CapabilityRef> reveal;
   std::uint64_t selected_hit = 0;
+  // The page the selected hit was last matched to: its serial, 0 for a page
+  // of no capability.
+  std::uint64_t hit_page = 0;
   std::uint64_t generation = 0;
   bool dark = false;
   bool focus_search = false;

@@ -106,6 +106,7 @@ void start_compute(DesktopApp& app) {
   if (page == nullptr) return;
   ++app.generation;
   page->busy = true;
+  page->computing_entries = form_entries(page->form);
   ComputeJob job{app.channel, page->form, page->model, app.host, app.stamp_for(*page)};
   app.launcher->launch([job = std::move(job)]() mutable { run_compute_job(std::move(job)); });
 }

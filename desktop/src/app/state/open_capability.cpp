@@ -74,6 +74,7 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
       }
     }
   }
+  page->computing_entries = page->shown_entries = form_entries(*form);
   page->form = std::move(*form);
   for (const ModelEntry& entry : model_entries())
     if (entry.id == model_id) page->model = &entry;
@@ -151,6 +152,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       compute_in_view(app);
     } else {
       app.focus_input = reading.needs.empty() ? missing : std::optional<std::string>(reading.needs.front());
+      page->reveal_reason_frames = 3;
     }
     return;
   }

@@ -87,7 +87,7 @@ void set_visuals(ImGuiStyle& s, bool dark) {
   c[ImGuiCol_ResizeGripActive] = col(pick(0xA5A5A5, 0x373737));
   c[ImGuiCol_TextSelectedBg] = selection_straight;
   c[ImGuiCol_NavHighlight] = col(accent);
-  c[ImGuiCol_ModalWindowDimBg] = col(0, dark ? 96 : 25);
+  c[ImGuiCol_ModalWindowDimBg] = col(0, dark ? 96 : 56);
 
   s.WindowRounding = 10;
   s.ChildRounding = 0;

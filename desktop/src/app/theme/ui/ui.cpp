@@ -393,7 +393,7 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
     all += run.text;
   }
   ImGui::Dummy(ImVec2(std::min(width, wrap), y + line));
-  if (hover) hover_text(hover);
+  if (hover) hover_text(hover, HoverPlace::value);
   record("label", all, runs.empty() ? 0 : runs.front().style.colour.value_or(0));
 }
 
@@ -472,19 +472,27 @@ bool button(std::string_view text, const ButtonOptions& options) {
   return clicked && options.enabled;
 }
 
-void hover_text(const char* text) {
+void hover_text(const char* text, HoverPlace place) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  // Wrapped at the window's width less the hover box's own margins, and no
-  // taller than half the window, so that it finds room below or above its
-  // item; a longer text ends in an ellipsis (Copy has it all).
-  const ImGuiStyle& style = ImGui::GetStyle();
+  // The box's margins inside its frame: a short text gets a small box.
+  const ImVec2 PADDING(8, 5);
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  const ImVec2 room = viewport->WorkSize;
-  const float margins = 2 * (style.WindowPadding.x + style.DisplaySafeAreaPadding.x) + 2;
+  ImVec2 low = viewport->WorkPos, high(low.x + viewport->WorkSize.x, low.y + viewport->WorkSize.y);
+  if (place == HoverPlace::value) {
+    const ImRect shown = ImGui::GetCurrentWindow()->InnerRect;
+    low = ImVec2(std::max(low.x, shown.Min.x), std::max(low.y, shown.Min.y));
+    high = ImVec2(std::min(high.x, shown.Max.x), std::min(high.y, shown.Max.y));
+  }
+  const ImVec2 item_min = ImGui::GetItemRectMin(), item_max = ImGui::GetItemRectMax();
+  const float above = item_min.y - 4 - low.y, below = high.y - item_max.y - 4;
+  // Wrapped to the room's width and no taller than half the screen (a value's:
+  // than the room on the roomier side), so that it finds room on one side of
+  // its item; a longer text ends in an ellipsis (Copy has it all).
   Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
   std::string shown = text;
-  m.lines = font_lines(*m.font, m.size, shown, std::max(room.x - margins, 40.0f));
-  const std::size_t most = std::size_t(std::max((room.y * 0.5f - 2 * style.WindowPadding.y - 24) / m.size, 1.0f));
+  m.lines = font_lines(*m.font, m.size, shown, std::max(high.x - low.x - 2 * PADDING.x - 2, 40.0f));
+  const float tallest = place == HoverPlace::value ? std::max(above, below) : viewport->WorkSize.y * 0.5f;
+  const std::size_t most = std::size_t(std::max((tallest - 2 * PADDING.y - 2) / m.size, 1.0f));
   if (m.lines.size() > most) {
     m.lines.resize(most);
     const std::string ellipsis = "\xE2\x80\xA6";
@@ -497,15 +505,14 @@ void hover_text(const char* text) {
     last.end = shown.size();
   }
   m.extent = lines_extent(m.lines, m.size);
-  // Below the item, from its left edge, or above it where the window ends:
-  // beside the pointer it would cover the item's neighbours in a row.
-  const ImVec2 size(m.extent.x + 2 * style.WindowPadding.x + 2, m.extent.y + 2 * style.WindowPadding.y + 2);
-  const ImVec2 item_min = ImGui::GetItemRectMin(), item_max = ImGui::GetItemRectMax();
-  const ImVec2 low = viewport->WorkPos, high(low.x + room.x, low.y + room.y);
+  const ImVec2 size(m.extent.x + 2 * PADDING.x + 2, m.extent.y + 2 * PADDING.y + 2);
   ImVec2 place_at(std::max(low.x, std::min(item_min.x, high.x - size.x)), item_max.y + 4);
-  if (place_at.y + size.y > high.y) place_at.y = std::max(low.y, item_min.y - 4 - size.y);
+  if (place == HoverPlace::value ? size.y <= above || above > below : size.y > below)
+    place_at.y = std::max(low.y, item_min.y - 4 - size.y);
   ImGui::SetNextWindowPos(place_at);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, PADDING);
   ImGui::BeginTooltip();
+  ImGui::PopStyleVar();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(m.extent);
   draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
@@ -582,6 +589,19 @@ void spinner(float size) {
 void scroll_into_view() { ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY); }
 
 void space(float height) { ImGui::Dummy(ImVec2(0, std::max(0.0f, height - ImGui::GetStyle().ItemSpacing.y))); }
+
+int draw_mark() { return ImGui::GetWindowDrawList()->VtxBuffer.Size; }
+
+// Vertices are appended to one buffer whatever channel a card draws in, so
+// everything after the mark is faded, fills and text alike.
+void fade_since(int mark, float opacity) {
+  ImVector<ImDrawVert>& vertices = ImGui::GetWindowDrawList()->VtxBuffer;
+  for (int i = std::max(mark, 0); i < vertices.Size; ++i) {
+    ImU32& colour = vertices[i].col;
+    const float alpha = float((colour >> IM_COL32_A_SHIFT) & 0xFF) * opacity;
+    colour = (colour & ~IM_COL32_A_MASK) | (ImU32(std::lround(alpha)) << IM_COL32_A_SHIFT);
+  }
+}
 
 void image(ImTextureID texture, ImVec2 size) {
   ImGui::Image(texture, size);

@@ -60,7 +60,8 @@ void label(std::string_view text, const Text& style = {});
 // The first line of `text` as a label of this style `width` wide shows it:
 // up to a line feed, and cut after a word with " …" where it would wrap.
 std::string first_line(std::string_view text, const Text& style, float width);
-// Several runs laid out as one text, wrapping at `wrap` (a value line).
+// Several runs laid out as one text, wrapping at `wrap` (a value line); its
+// hover text stands as a value's does (HoverPlace::value).
 struct Run {
   std::string text;
   Text style;
@@ -80,7 +81,14 @@ struct ButtonOptions {
   const char* hover = nullptr;
 };
 bool button(std::string_view text, const ButtonOptions& options = {});
-void hover_text(const char* text);
+// Where a hover text stands, wrapped to the room it has and sized to its
+// text. `below`: under its item from its left edge (above it where the
+// screen ends), clear of the item's neighbours in its row. `value`: for one
+// of a column of values, above it (under it where it fits only there)
+// and within the visible part of its window, clear of the next value and of
+// the panels around.
+enum class HoverPlace { below, value };
+void hover_text(const char* text, HoverPlace place = HoverPlace::below);
 bool selectable(std::string_view text, bool selected, float size = 0);
 
 bool begin_combo(const std::string& id, float width, std::string_view selected);
@@ -101,6 +109,11 @@ void spinner(float size);
 // the area shows its top.
 void scroll_into_view();
 void space(float height);
+
+// What is drawn into the current window after a mark can be faded to a share
+// of its opacity: results shown beside inputs they no longer belong to.
+int draw_mark();
+void fade_since(int mark, float opacity);
 void image(ImTextureID texture, ImVec2 size);
 
 // A framed group of the area's whole width; its fill is drawn after the
