@@ -127,6 +127,10 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
 
   if (request != nullptr)
     if (const qv::Json* target = member(*request, "target", qv::Json::Type::String)) reading.target = target->as_string();
+  if (const qv::Json* asked = member(answer, "target", qv::Json::Type::String)) reading.asked = asked->as_string();
+  if (const qv::Json* aside = member(answer, "left_aside", qv::Json::Type::Array))
+    for (const qv::Json& text : aside->items())
+      if (text.is_string()) reading.left_aside.push_back(text.as_string());
 
   for (SearchEntry& entry : offered(answer)) {
     auto same = [&](const SearchEntry& other) { return other.model_id == entry.model_id && other.key == entry.key; };

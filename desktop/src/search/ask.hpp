@@ -24,6 +24,10 @@ struct AskReading {
   std::string message;
   std::vector<std::string> needs;
   std::optional<std::string> target;
+  // The result the question asks for, which the answer shows first.
+  std::optional<std::string> asked;
+  // Numbers of the question that name, date or count something no input takes.
+  std::vector<std::string> left_aside;
   bool answered = false;
 };
 

@@ -615,6 +615,32 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
   EXPECT_TRUE(gui.shows("Read from the question: b = 2 m, n = 0.3."));
 }
 
+// The result a question asks for leads the answer; the same page opened from
+// a link keeps the declared order. A message's context numbers are shown.
+TEST(GuiQuestion, TheAskedResultLeadsAndContextNumbersAreShown) {
+  Gui gui;
+  auto first_symbol = [&] {
+    gui.host().run_all();
+    gui.frames(3);
+    const auto& outcome = page(gui).outcome;
+    return outcome && !outcome->lines.empty() ? outcome->lines.front().symbol : std::string();
+  };
+  const std::string question =
+      "A rectangular channel 3 m wide carries 9 m^3/s at a depth of 0.6 m. What is the alternate depth?";
+  gui.app().ask = question;
+  desktop::submit_question(gui.app());
+  EXPECT_EQ(first_symbol(), "y_alt");
+  desktop::open_capability(gui.app(), "civil_engineering", "alternate_depth_rectangular", true);
+  EXPECT_EQ(first_symbol(), "E");
+
+  gui.app().ask = "Hi Sam,\n" + question + "\nThanks,\nPriya Nair\nTel 020 7946 0958";
+  desktop::submit_question(gui.app());
+  EXPECT_EQ(first_symbol(), "y_alt");
+  ASSERT_TRUE(gui.app().ask_reading);
+  ASSERT_FALSE(gui.app().ask_reading->left_aside.empty());
+  EXPECT_TRUE(gui.shows(desktop::left_aside_text(*gui.app().ask_reading)));
+}
+
 // ---- model page, top bar, About ------------------------------------------
 
 TEST(GuiModel, CountsColumnsAndLinks) {

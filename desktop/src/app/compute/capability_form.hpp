@@ -32,6 +32,8 @@ struct CapabilityForm {
   std::vector<FormInput> inputs;
   std::optional<std::string> target;
   std::optional<std::string> default_target;
+  // The result a question asked for: shown first among the results.
+  std::optional<std::string> asked;
   std::string model_id;
   bool choose_target = false;
 };

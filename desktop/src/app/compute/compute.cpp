@@ -1,5 +1,6 @@
 #include "compute.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -61,6 +62,10 @@ std::vector<Triple> value_triples(const qv::Json& outcome, const CapabilityForm&
       const qv::Json* symbol = array_item(element, 0);
       const qv::Json* value = array_item(element, 1);
       triples.push_back({string_or_empty(symbol), value ? *value : qv::Json(), string_or_empty(array_item(element, 2))});
+    }
+    if (form.asked) {
+      std::stable_partition(triples.begin(), triples.end(),
+                            [&](const Triple& triple) { return triple.symbol == *form.asked; });
     }
     return triples;
   }

@@ -103,6 +103,12 @@ const char* stale_note(const CapabilityPage& page) {
 
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
+std::string left_aside_text(const AskReading& reading) {
+  std::string items;
+  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
+  return "Left aside as context: " + items + ".";
+}
+
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   std::string items;
   for (const auto& [symbol, value, unit] : reading.inputs) {
@@ -343,6 +349,7 @@ void read_from_question_ui(std::string_view page_model, std::string_view page_ke
   if (is_own && !reading.answered && !reading.message.empty())
     ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
+  if (is_own && !reading.left_aside.empty()) ui::label(left_aside_text(reading), small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
     if (!(entry.model_id == page_model && entry.key == page_key)) others.push_back(entry);

@@ -44,6 +44,8 @@ inline constexpr float STALE_OPACITY = 0.4f;
 // What a question's reading put in the form, long lists shortened; a bare
 // number in the unit the form gives it.
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+// The numbers a question gave for context, which the reading left aside.
+std::string left_aside_text(const AskReading& reading);
 // What a refused reading lacks, in one short sentence ahead of the reader's
 // long one: the value's symbol and meaning when one or two are missing, the
 // count and the symbols when more are; empty when it names nothing missing.

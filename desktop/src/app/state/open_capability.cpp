@@ -109,6 +109,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       std::any_of(form.inputs.begin(), form.inputs.end(),
                   [&](const FormInput& input) { return input.symbol == *reading.target; }))
     form.target = reading.target;
+  if (own) form.asked = reading.asked;
   const std::optional<std::string> target = form.target;
   auto is_target = [&](const FormInput& input) { return target && input.symbol == *target; };
   auto read_value = [&](const std::string& symbol) -> const std::array<std::string, 3>* {
