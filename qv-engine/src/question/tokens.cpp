@@ -75,15 +75,15 @@ bool groups_thousands(std::u32string_view chars, std::size_t k, std::u32string_v
   return j == 0 || !(alpha(out[j - 1]) || out[j - 1] == U'_' || out[j - 1] == U'.');
 }
 
-// "0·28" and "3٫5": a decimal point between digits. "2·10⁻³" is a
-// product: a middle dot before a power of ten stays a times sign.
+// "0·28", "3٫5" and "٫8": a decimal point before a digit, the middle dot
+// only after one. "2·10⁻³" is a product: a middle dot before a power of
+// ten stays a times sign.
 bool decimal_point(std::u32string_view chars, std::size_t k, std::u32string_view out) {
   const char32_t c = chars[k];
-  if ((c != 0x00B7 && c != 0x066B) || out.empty() || !is_digit(out.back()) || k + 1 >= chars.size() ||
-      !is_digit(chars[k + 1])) {
-    return false;
-  }
-  if (c == 0x066B || chars.substr(k + 1, 2) != U"10" || k + 3 >= chars.size()) return true;
+  if ((c != 0x00B7 && c != 0x066B) || k + 1 >= chars.size() || !is_digit(chars[k + 1])) return false;
+  if (c == 0x066B) return true;
+  if (out.empty() || !is_digit(out.back())) return false;
+  if (chars.substr(k + 1, 2) != U"10" || k + 3 >= chars.size()) return true;
   const char32_t after = chars[k + 3];
   return !(after == U'^' || after == 0x207B || after == 0x207A || after == 0x00B2 || after == 0x00B3 ||
            after == 0x00B9 || (after >= 0x2070 && after <= 0x2079));

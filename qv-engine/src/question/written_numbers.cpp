@@ -88,6 +88,23 @@ std::optional<std::size_t> blank_thousands_end(const std::vector<Token>& tokens,
   return i + 2;
 }
 
+// "1 in 4 000": groups of three digits after a plain blank, one of them
+// with a leading zero, which no value is written with. A plain blank does
+// not group thousands, so what it parts has no sure value.
+std::optional<std::size_t> blank_groups_end(const std::vector<Token>& tokens, std::size_t i) {
+  const std::string_view head = unsigned_digits(tokens[i]);
+  if (!digits_only(head) || head.size() > 3) return std::nullopt;
+  std::size_t end = i + 1;
+  bool zero = false;
+  while (end < tokens.size() && is_number(tokens[end]) && tokens[end].after_space && tokens[end].text.size() == 3 &&
+         digits_only(tokens[end].text)) {
+    zero = zero || tokens[end].text.front() == '0';
+    ++end;
+  }
+  if (!zero) return std::nullopt;
+  return end;
+}
+
 // The superscript digit's value, or -1.
 int superscript_digit(std::string_view text) {
   constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
@@ -408,12 +425,18 @@ std::string written_text(const std::vector<Token>& tokens, std::size_t start, st
 }
 
 // Letters written for digits become numbers of no sure value first, so
-// that a number glued to one ("1O.5") is read as broken.
+// that a number glued to one ("1O.5") is read as broken; a point glued
+// before one (".O15") is part of it.
 void mark_lookalike_numbers(std::vector<Token>& tokens) {
   std::vector<Join> joins;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (const std::optional<std::size_t> end = lookalike_number_end(tokens, i)) {
-      joins.push_back({i, *end, number_token(written_text(tokens, i, *end), std::nan(""), tokens[i].after_space)});
+    const bool point = i > 0 && is_mark(tokens[i - 1], ".") && !tokens[i].after_space &&
+                       tokens[i].kind == TokenKind::Word && lookalike_digits(tokens[i].text) &&
+                       (joins.empty() || joins.back().end < i);
+    if (std::optional<std::size_t> end = point ? std::optional(i + 1) : lookalike_number_end(tokens, i)) {
+      const std::size_t start = point ? i - 1 : i;
+      joins.push_back(
+          {start, *end, number_token(written_text(tokens, start, *end), std::nan(""), tokens[start].after_space)});
       i = *end - 1;
     }
   }
@@ -454,7 +477,7 @@ void join_written_numbers(std::vector<Token>& tokens) {
     } else if (std::optional<Fraction> f = mixed_number(tokens, i); f || (f = fraction_at(tokens, i))) {
       end = f->end;
       join_value(i, *end, f->value);
-    } else if ((end = unsure_number(tokens, i))) {
+    } else if ((end = unsure_number(tokens, i)) || (end = blank_groups_end(tokens, i))) {
       join_unsure(i, *end);
     } else if ((end = scientific(tokens, i, text))) {
       join_text(i, *end, std::move(text));
