@@ -441,7 +441,25 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"Soil profile: 3 m of sand with 17,5 kN/m3, then 4 m of clay with 19 kN/m3, under it 5 m of dense sand with "
        "20 kN/m3. Water table 3 m below ground. Total vertical stress at 9 m depth?",
        "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
-      // Values stated for nodes by a run of their numbers go to those nodes.
+  };
+  expect_answers(cases);
+  // The refusal quotes what it could not read.
+  const std::pair<const char*, const char*> named[] = {
+      {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = l2 kPa, gamma 17 kN/m3, phi 20 degrees. Ultimate "
+       "bearing capacity?",
+       "'l2'"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1#5 m. Froude number?", "'1#5'"},
+  };
+  for (const auto& [question, quoted] : named) {
+    const std::string message = civil::ask(question).find("message")->as_string();
+    EXPECT_NE(message.find(quoted), std::string::npos) << question << "\n" << message;
+  }
+}
+
+// Values stated for named nodes or points go to those places, or none is
+// placed: a list read in order would put them elsewhere.
+TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
+  const Case cases[] = {
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
        "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
        "and 0.025 m³/s.",
@@ -465,19 +483,12 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
        R"("C":[120.0,120.0,120.0,120.0]})"},
+      // A point whose words name no list may be one of the list's: the list is not read without it.
+      {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
+       "monitoring well is at (100, 80). Drawdown there after 1 day?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
   };
   expect_answers(cases);
-  // The refusal quotes what it could not read.
-  const std::pair<const char*, const char*> named[] = {
-      {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = l2 kPa, gamma 17 kN/m3, phi 20 degrees. Ultimate "
-       "bearing capacity?",
-       "'l2'"},
-      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1#5 m. Froude number?", "'1#5'"},
-  };
-  for (const auto& [question, quoted] : named) {
-    const std::string message = civil::ask(question).find("message")->as_string();
-    EXPECT_NE(message.find(quoted), std::string::npos) << question << "\n" << message;
-  }
 }
 
 // A list entry too large for a double is refused as it was written.

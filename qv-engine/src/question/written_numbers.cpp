@@ -105,6 +105,20 @@ std::optional<std::size_t> blank_groups_end(const std::vector<Token>& tokens, st
   return end;
 }
 
+// "028", "007": a whole number written with a leading zero, standing
+// alone, is a code or a piece of a number parted by blanks ("t: 028 9018
+// 2230"), never a value as written. Clock times, dates and stations that
+// glue it to a mark are read by their own rules.
+bool leading_zero(const std::vector<Token>& tokens, std::size_t i) {
+  const std::string& text = tokens[i].text;
+  if (text.size() < 2 || text.front() != '0' || !digits_only(text)) return false;
+  const auto glued_mark = [](const Token& t) { return t.kind == TokenKind::Punct && !t.after_space; };
+  const bool before = i > 0 && tokens[i - 1].kind == TokenKind::Punct && !tokens[i].after_space;
+  const bool after = i + 1 < tokens.size() && glued_mark(tokens[i + 1]) && tokens[i + 1].text != "." &&
+                     tokens[i + 1].text != "," && tokens[i + 1].text != ";" && tokens[i + 1].text != "?";
+  return !before && !after;
+}
+
 // The superscript digit's value, or -1.
 int superscript_digit(std::string_view text) {
   constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
@@ -490,6 +504,8 @@ void join_written_numbers(std::vector<Token>& tokens) {
       continue;
     } else if ((end = broken_number_end(tokens, i))) {
       join_unsure(i, *end);
+    } else if (leading_zero(tokens, i)) {
+      join_unsure(i, i + 1);
     }
     if (end) i = *end - 1;
   }
