@@ -324,8 +324,8 @@ std::optional<Fraction> fraction_at(const std::vector<Token>& tokens, std::size_
   if (const double v = vulgar_fraction(tokens[i]); v > 0.0) return Fraction{v, i + 1};
   if (!is_number(tokens[i]) || !digits_only(unsigned_digits(tokens[i]))) return std::nullopt;
   const double a = tokens[i].number;
-  if (i + 2 < n && is_mark(tokens[i + 1], "\u2044") && !tokens[i + 1].after_space && is_number(tokens[i + 2]) &&
-      !tokens[i + 2].after_space && digits_only(tokens[i + 2].text) && tokens[i + 2].number > 0.0) {
+  if (i + 2 < n && is_mark(tokens[i + 1], "\u2044") && is_number(tokens[i + 2]) && digits_only(tokens[i + 2].text) &&
+      tokens[i + 2].number > 0.0) {
     return Fraction{a / tokens[i + 2].number, i + 3};
   }
   if (i + 1 < n && !tokens[i + 1].after_space) {
@@ -376,6 +376,12 @@ std::optional<std::size_t> broken_number_end(const std::vector<Token>& tokens, s
     } else {
       break;
     }
+  }
+  // "3 / 4 m", "1 ~ 2 m": a division or an approximate range written with
+  // blanks is no value either side.
+  if (end == i + 1 && i + 2 < n && is_number(tokens[i + 2]) &&
+      (is_mark(tokens[i + 1], "/") || is_mark(tokens[i + 1], "~") || is_mark(tokens[i + 1], "\u00F7"))) {
+    end = i + 3;
   }
   if (end == i + 1) return std::nullopt;
   return end;
@@ -445,10 +451,15 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
   std::vector<Join> joins;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const bool point = i > 0 && is_mark(tokens[i - 1], ".") && !tokens[i].after_space &&
-                       tokens[i].kind == TokenKind::Word && lookalike_digits(tokens[i].text) &&
-                       (joins.empty() || joins.back().end < i);
+                       tokens[i].kind == TokenKind::Word &&
+                       (lookalike_digits(tokens[i].text) || lookalike_letters(tokens[i].text));
+    // "1.O": the number before the point too.
+    const bool whole = point && i > 1 && is_number(tokens[i - 2]) && !tokens[i - 1].after_space;
+    const std::size_t start = point ? i - (whole ? 2 : 1) : i;
+    if (point && ((!whole && !lookalike_digits(tokens[i].text)) || (!joins.empty() && joins.back().end > start))) {
+      continue;
+    }
     if (std::optional<std::size_t> end = point ? std::optional(i + 1) : lookalike_number_end(tokens, i)) {
-      const std::size_t start = point ? i - 1 : i;
       joins.push_back(
           {start, *end, number_token(written_text(tokens, start, *end), std::nan(""), tokens[start].after_space)});
       i = *end - 1;
@@ -483,6 +494,19 @@ void join_written_numbers(std::vector<Token>& tokens) {
     if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;
     std::string text;
     std::optional<std::size_t> end;
+    // "2,5·10⁻⁴": a power of ten after a times sign whose mantissa was not
+    // read whole is no value of its own; the mantissa's join covers it.
+    if (t.text == "10" && i >= 2 && (is_mark(tokens[i - 1], "*") || tokens[i - 1].lower == "x") &&
+        !joins.empty() && joins.back().end == i - 1 && std::isnan(joins.back().number.number)) {
+      if (const auto power = power_of_ten(tokens, i)) {
+        Join& mantissa = joins.back();
+        mantissa.number.text = written_text(tokens, mantissa.start, power->second);
+        mantissa.number.lower = mantissa.number.text;
+        mantissa.end = power->second;
+        i = power->second - 1;
+        continue;
+      }
+    }
     if ((end = thousands_end(tokens, i))) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
       join_text(i, *end, std::move(text));
@@ -503,7 +527,11 @@ void join_written_numbers(std::vector<Token>& tokens) {
       i = angle->end - 1;
       continue;
     } else if ((end = broken_number_end(tokens, i))) {
-      join_unsure(i, *end);
+      // "²3": a small digit glued before the number belongs to it.
+      const bool small = i > 0 && small_digit(tokens[i - 1]) && !t.after_space;
+      join_unsure(small ? i - 1 : i, *end);
+    } else if (i > 0 && small_digit(tokens[i - 1]) && !t.after_space) {
+      join_unsure(i - 1, i + 1);
     } else if (leading_zero(tokens, i)) {
       join_unsure(i, i + 1);
     }
