@@ -431,6 +431,8 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
       {"A rectangular channel 3 m wide carries 2 m³/s at a depth of ²3 m. Froude number?", "NEEDS_INPUT",
        "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of ½3 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
       {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 3 / 4 m. Froude number?", "NEEDS_INPUT",
        "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
       {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1.O m. Froude number?", "NEEDS_INPUT",

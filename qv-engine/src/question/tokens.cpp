@@ -129,7 +129,9 @@ std::u32string normalise(std::u32string_view input) {
     switch (c) {
       case 0x00A0: out.push_back(U' '); break;
       case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;
-      case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: case 0xFE63: out.push_back(U'-'); break;
+      case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: case 0xFE63:
+        out.push_back(U'-');
+        break;
       case 0x2018: case 0x2019: case 0x02BC: case 0x00B4: out.push_back(U'\''); break;
       case 0x02B9: out.push_back(0x2032); break;
       case 0x02BA: out.push_back(0x2033); break;

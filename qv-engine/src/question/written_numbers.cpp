@@ -351,7 +351,8 @@ std::optional<Fraction> mixed_number(const std::vector<Token>& tokens, std::size
 // number, each read by a rule of its own: a point, a comma, a slash, a
 // ratio, a range or a sign, a power, brackets, a comparison, a percent.
 bool number_joint(const Token& t) {
-  constexpr std::string_view JOINTS[] = {".", ",", "/", ":", ";", "-", "+", "^", "(", ")", "[", "]", "=", "<", ">", "%"};
+  constexpr std::string_view JOINTS[] = {".", ",", "/", ":", ";", "-", "+", "^",
+                                         "(", ")", "[", "]", "=", "<", ">", "%"};
   return t.kind == TokenKind::Punct && std::find(std::begin(JOINTS), std::end(JOINTS), t.text) != std::end(JOINTS);
 }
 
@@ -492,6 +493,16 @@ void join_written_numbers(std::vector<Token>& tokens) {
       continue;
     }
     if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;
+    // "10²3", "½3": a number glued to the end of one just read leaves
+    // neither with a sure value.
+    if (!t.after_space && !joins.empty() && joins.back().end == i && joins.back().number.kind == TokenKind::Number) {
+      Join& before = joins.back();
+      const std::size_t stop = broken_number_end(tokens, i).value_or(i + 1);
+      before.number = number_token(written_text(tokens, before.start, stop), std::nan(""), before.number.after_space);
+      before.end = stop;
+      i = stop - 1;
+      continue;
+    }
     std::string text;
     std::optional<std::size_t> end;
     // "2,5·10⁻⁴": a power of ten after a times sign whose mantissa was not
@@ -526,12 +537,12 @@ void join_written_numbers(std::vector<Token>& tokens) {
       joins.push_back({i + 2, angle->end, Token{}});
       i = angle->end - 1;
       continue;
-    } else if ((end = broken_number_end(tokens, i))) {
+    } else if (const bool small = i > 0 && small_digit(tokens[i - 1]) && !t.after_space &&
+                                  (joins.empty() || joins.back().end < i);
+               small || (end = broken_number_end(tokens, i))) {
       // "²3": a small digit glued before the number belongs to it.
-      const bool small = i > 0 && small_digit(tokens[i - 1]) && !t.after_space;
+      if (!end) end = broken_number_end(tokens, i).value_or(i + 1);
       join_unsure(small ? i - 1 : i, *end);
-    } else if (i > 0 && small_digit(tokens[i - 1]) && !t.after_space) {
-      join_unsure(i - 1, i + 1);
     } else if (leading_zero(tokens, i)) {
       join_unsure(i, i + 1);
     }

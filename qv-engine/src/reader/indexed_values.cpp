@@ -64,8 +64,6 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   return std::nullopt;
 }
 
-bool run_joint(const Token& t) { return t.text == "," || t.lower == "and"; }
-
 // The numbers of a run from `start` ("2, 3 and 4", "0.03, 0.02, and 0.025"):
 // two or more, joined by commas and "and". Labels may be claimed as such
 // already; values may not.
@@ -202,7 +200,9 @@ void place_indexed_values(ReadingState& state) {
       if (std::optional<Indexed> item = value_beside(state, k)) items.push_back(std::move(*item));
     }
     for (const ReadingState::IndexedToken& run : state.indexed) {
-      if (run.symbol == input->symbol && run.index != 0) items.push_back({run.index, run.token, stated_unit(tokens, run.token)});
+      if (run.symbol == input->symbol && run.index != 0) {
+        items.push_back({run.index, run.token, stated_unit(tokens, run.token)});
+      }
     }
     if (items.empty()) continue;
     // A unit written once after the last value is every value's ("node 2

@@ -243,7 +243,9 @@ void place_stated_records(ReadingState& state) {
     // A value of no sure value ("17,5") leaves its records to be refused,
     // not read without it.
     bool sure = true;
-    for (std::size_t k = first; k < first + records.count * places; ++k) sure = sure && std::isfinite(tokens[items[k].token].number);
+    for (std::size_t k = first; k < first + records.count * places; ++k) {
+      sure = sure && std::isfinite(tokens[items[k].token].number);
+    }
     if (!sure) {
       first += records.count * places;
       continue;
