@@ -443,6 +443,8 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","n":0.015})"},
       {"Manning: rectangular channel 2 m wide, 0.8 m deep, n = .O15, S = 0.001. Discharge?", "NEEDS_INPUT",
        "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","S":0.001})"},
+      {"Rankine active thrust on a 5 m wall, phi = 30′, unit weight 18 kN/m^3?", "NEEDS_INPUT",
+       "rankine_active_thrust", R"({"gam":"18 kN/m^3","H":"5 m"})"},
       {"Simple curve: radius 450 m, deflection angle 32° 30, PI at chainage 1+846.20. Chainage of the PC?",
        "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","PI":"1+846.20"})"},
       {"From the Proctor test we have water content 8, 10, 12, 14, 16 % and the dry density 1,78, 1,86, 1,90, 1,87, "

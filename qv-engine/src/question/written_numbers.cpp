@@ -235,6 +235,18 @@ std::optional<std::size_t> unsure_number(const std::vector<Token>& tokens, std::
 bool minute_mark(const Token& t) { return is_mark(t, "'") || is_mark(t, "\u2032"); }
 bool second_mark(const Token& t) { return is_mark(t, "\"") || is_mark(t, "\u2033"); }
 
+// "30′", "30'", "6\"": minutes, seconds, feet or inches with no degrees
+// before them; never the number alone. A number in quotes ("'0.015'") is
+// quoted, not marked.
+bool prime_marked(const std::vector<Token>& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
+  const Token& mark = tokens[i + 1];
+  if (!minute_mark(mark) && !second_mark(mark)) return false;
+  const bool quoted = i > 0 && !tokens[i].after_space && tokens[i - 1].kind == TokenKind::Punct &&
+                      (tokens[i - 1].text == "'" || tokens[i - 1].text == "\"");
+  return !quoted;
+}
+
 // "36°15'" or "36° 15' 30\"": degrees, minutes and seconds from the number
 // at i. Gives the value in degrees and the index of the "°" token, which
 // stays as the unit, and the end of what it covers.
@@ -543,6 +555,9 @@ void join_written_numbers(std::vector<Token>& tokens) {
       // "²3": a small digit glued before the number belongs to it.
       if (!end) end = broken_number_end(tokens, i).value_or(i + 1);
       join_unsure(small ? i - 1 : i, *end);
+    } else if (prime_marked(tokens, i)) {
+      join_unsure(i, i + 2);
+      end = i + 2;
     } else if (leading_zero(tokens, i)) {
       join_unsure(i, i + 1);
     }
