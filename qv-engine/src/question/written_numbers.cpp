@@ -223,6 +223,14 @@ std::optional<std::size_t> unsure_number(const std::vector<Token>& tokens, std::
     return std::nullopt;
   }
   std::size_t end = i + 3;
+  // "100/200/300": every part of it. A date ("14/03/2024") stays in the
+  // pieces the readers of dates know.
+  const bool date = slash && end + 1 < n && tokens[i].text.size() <= 2 && tokens[i + 2].text.size() <= 2 &&
+                    tokens[end + 1].text.size() == 4;
+  while (slash && !date && end + 1 < n && is_mark(tokens[end], "/") && !tokens[end].after_space &&
+         is_number(tokens[end + 1]) && !tokens[end + 1].after_space) {
+    end += 2;
+  }
   // A list written without blanks ("1,2,3") is none of these; "1,78, 1,86"
   // is a list of two such numbers.
   if (comma && end + 1 < n && is_mark(tokens[end], ",") && !tokens[end].after_space && is_number(tokens[end + 1]) &&
@@ -392,9 +400,13 @@ std::optional<std::size_t> broken_number_end(const std::vector<Token>& tokens, s
   }
   // "3 / 4 m", "1 ~ 2 m": a division or an approximate range written with
   // blanks is no value either side.
-  if (end == i + 1 && i + 2 < n && is_number(tokens[i + 2]) &&
-      (is_mark(tokens[i + 1], "/") || is_mark(tokens[i + 1], "~") || is_mark(tokens[i + 1], "\u00F7"))) {
-    end = i + 3;
+  // "100 / 200 / 300 kPa" goes on as long as the marks do.
+  const auto spaced = [&](std::size_t at) {
+    return at + 1 < n && is_number(tokens[at + 1]) &&
+           (is_mark(tokens[at], "/") || is_mark(tokens[at], "~") || is_mark(tokens[at], "\u00F7"));
+  };
+  if (end == i + 1) {
+    while (spaced(end)) end += 2;
   }
   if (end == i + 1) return std::nullopt;
   return end;
