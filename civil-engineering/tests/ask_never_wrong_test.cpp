@@ -482,6 +482,133 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
   expect_answers(cases);
 }
 
+// Every character of a number is read as the writer means it, or the
+// number is refused by name: no piece of one stands as a value.
+TEST(AskNeverWrong, EveryCharacterOfANumber) {
+  const Case cases[] = {
+      // A middle dot and the Arabic separator are decimal points; the fraction slash makes a fraction.
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 0·28 m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m","y":"0.28 m"})"},
+      {"Rectangular weir 1·2 m long with no end contractions, head 0.3 m, Cd 0.62. Discharge?", "SOLVED",
+       "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.2 m","H":"0.3 m","contractions":0})"},
+      {"A rectangular channel 3٫5 m wide carries 2 m³/s at a depth of ٫8 m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3.5 m","y":".8 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1⁄2 m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m","y":"0.5 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 2 ¼ m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m","y":"2.25 m"})"},
+      // Digits of any script by their value.
+      {"Steady confined pumping test: Q = １,800 m³/day, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
+       "Transmissivity by Thiem?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"1800 m³/day","r1":"10 m","r2":"60 m","s1":"2.1 m","s2":"0.9 m"})"},
+      {"Trapezoidal channel, bed width 3 m, ２:1 side slopes, n = 0.015, bed slope 0.001, depth 1.2 m. Manning "
+       "discharge?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.2 m","z":2.0,"S":0.001,"n":0.015})"},
+      {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = １２ kPa, gamma 17 kN/m3, phi 20 degrees. "
+       "Ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"12 kPa","phi":20.0,"gam":"17 kN/m3","B":"1.5 m","Df":"1 m"})"},
+      // An apostrophe or an underscore groups thousands.
+      {"Rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, with a bed slope of 1 in 4'000. Manning discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","S":0.00025,"n":0.015})"},
+      {"Rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, with a bed slope of 1 in 4_000. Manning discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","S":0.00025,"n":0.015})"},
+      {"Simple curve: radius 450 m, deflection angle 32 deg 30', PI at chainage 1+846.20. Chainage of the PC?",
+       "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"1+846.20"})"},
+      // A letter for a digit, a character no rule reads, a superscript, a list or a record with one
+      // decimal comma: refused, nothing of them placed.
+      {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = l2 kPa, gamma 17 kN/m3, phi 20 degrees. Ultimate "
+       "bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"phi":20.0,"gam":"17 kN/m3","B":"1.5 m","Df":"1 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of O.8 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1.2.3 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1#5 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 0.8² m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 5'6\". Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of ²3 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of ½3 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 3 / 4 m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"Stress below the centre of a circular load: q = 100 / 150 / 200 kPa, radius 3 m, depth 4 m?", "NEEDS_INPUT",
+       "stress_below_circular_load", R"({"a":"3 m","z":"4 m"})"},
+      {"Stress below the centre of a circular load: q = 100/150/200 kPa, radius 3 m, depth 4 m?", "NEEDS_INPUT",
+       "stress_below_circular_load", R"({"a":"3 m","z":"4 m"})"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1.O m. Froude number?", "NEEDS_INPUT",
+       "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m"})"},
+      {"Confined aquifer: T = 600 m²/day, S = 2,5·10⁻⁴, Q = 1500 m³/day, r = 50 m, t = 2 days. Theis drawdown?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"Q":"1500 m³/day","T":"600 m²/day","r":"50 m","t":"2 day"})"},
+      {"Rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, with a bed slope of 1 in 4 000. Manning discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","n":0.015})"},
+      {"Manning: rectangular channel 2 m wide, 0.8 m deep, n = .O15, S = 0.001. Discharge?", "NEEDS_INPUT",
+       "manning_rectangular_discharge", R"({"b":"2 m","y":"0.8 m","S":0.001})"},
+      {"Rankine active thrust on a 5 m wall, phi = 30′, unit weight 18 kN/m^3?", "NEEDS_INPUT",
+       "rankine_active_thrust", R"({"gam":"18 kN/m^3","H":"5 m"})"},
+      {"Simple curve: radius 450 m, deflection angle 32° 30, PI at chainage 1+846.20. Chainage of the PC?",
+       "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","PI":"1+846.20"})"},
+      {"From the Proctor test we have water content 8, 10, 12, 14, 16 % and the dry density 1,78, 1,86, 1,90, 1,87, "
+       "1,80 Mg/m3. How much is the optimum moisture content?",
+       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0]})"},
+      {"Soil profile: 3 m of sand with 17,5 kN/m3, then 4 m of clay with 19 kN/m3, under it 5 m of dense sand with "
+       "20 kN/m3. Water table 3 m below ground. Total vertical stress at 9 m depth?",
+       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
+  };
+  expect_answers(cases);
+  // The refusal quotes what it could not read.
+  const std::pair<const char*, const char*> named[] = {
+      {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = l2 kPa, gamma 17 kN/m3, phi 20 degrees. Ultimate "
+       "bearing capacity?",
+       "'l2'"},
+      {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 1#5 m. Froude number?", "'1#5'"},
+  };
+  for (const auto& [question, quoted] : named) {
+    const std::string message = civil::ask(question).find("message")->as_string();
+    EXPECT_NE(message.find(quoted), std::string::npos) << question << "\n" << message;
+  }
+}
+
+// Values stated for named nodes or points go to those places, or none is
+// placed: a list read in order would put them elsewhere.
+TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
+  const Case cases[] = {
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
+       "and 0.025 m³/s.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0],"demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm, C values 120, 120, 120, 120; node 1 is the source; 0.03, 0.02 and 0.025 m³/s are drawn at nodes 2, "
+       "3 and 4.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0],"demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03 and "
+       "0.025 m³/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm, C values 120, 120, 120, 120; node 1 is the source; nodes 2, 3 and 4 draw 0.03, 0.02 and 0.025 m³/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0]})"},
+      // A point whose words name no list may be one of the list's: the list is not read without it.
+      {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
+       "monitoring well is at (100, 80). Drawdown there after 1 day?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
+  };
+  expect_answers(cases);
+}
+
 // A list entry too large for a double is refused as it was written.
 TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
   const qv::Json answer = civil::ask(

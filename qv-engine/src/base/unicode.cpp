@@ -154,6 +154,14 @@ bool is_decimal_digit(char32_t c) { return u_charType(static_cast<UChar32>(c)) =
 bool is_numeric_char(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
+int decimal_digit_value(char32_t c) {
+  return is_decimal_digit(c) ? u_charDigitValue(static_cast<UChar32>(c)) : -1;
+}
+double fraction_value(char32_t c) {
+  if (u_charType(static_cast<UChar32>(c)) != U_OTHER_NUMBER) return -1.0;
+  const double v = u_getNumericValue(static_cast<UChar32>(c));
+  return v > 0.0 && v < 1.0 ? v : -1.0;
+}
 bool is_lowercase(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
 bool is_uppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
 bool is_cased(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); }

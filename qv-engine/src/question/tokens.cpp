@@ -46,12 +46,62 @@ std::size_t escape_end(std::u32string_view chars, std::size_t k) {
   return kind >= 0x20 && kind <= 0x7E ? k + 2 : k + 1;
 }
 
+// A digit of any script as its ASCII digit ("１２", "٣", "𝟕"), and a
+// full-width form of ASCII as ASCII.
+char32_t plain_char(char32_t c) {
+  if (c < 0x80) return c;
+  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
+  const int digit = decimal_digit_value(c);
+  return digit >= 0 ? static_cast<char32_t>(U'0' + digit) : c;
+}
+
+// Characters that part a number's thousands: "4'000", "4_000", "4 000"
+// with a thin or no-break space. A plain space does not.
+bool thousands_mark(char32_t c) {
+  return c == 0x2009 || c == 0x202F || c == 0x00A0 || c == U'\'' || c == 0x2019 || c == 0x02BC || c == U'_' ||
+         c == 0x066C;
+}
+
+// At k a mark between a digit run and exactly three digits; the run
+// written before it stands alone (not inside a word as in "x1_000").
+bool groups_thousands(std::u32string_view chars, std::size_t k, std::u32string_view out) {
+  const auto digit_at = [&](std::size_t j) { return j < chars.size() && is_digit(chars[j]); };
+  if (out.empty() || !is_digit(out.back()) || !digit_at(k + 1) || !digit_at(k + 2) || !digit_at(k + 3) ||
+      digit_at(k + 4)) {
+    return false;
+  }
+  std::size_t j = out.size();
+  while (j > 0 && is_digit(out[j - 1])) --j;
+  return j == 0 || !(alpha(out[j - 1]) || out[j - 1] == U'_' || out[j - 1] == U'.');
+}
+
+// "0·28", "3٫5" and "٫8": a decimal point before a digit, the middle dot
+// only after one. "2·10⁻³" is a product: a middle dot before a power of
+// ten stays a times sign.
+bool decimal_point(std::u32string_view chars, std::size_t k, std::u32string_view out) {
+  const char32_t c = chars[k];
+  if ((c != 0x00B7 && c != 0x066B) || k + 1 >= chars.size() || !is_digit(chars[k + 1])) return false;
+  if (c == 0x066B) return true;
+  if (out.empty() || !is_digit(out.back())) return false;
+  if (chars.substr(k + 1, 2) != U"10" || k + 3 >= chars.size()) return true;
+  const char32_t after = chars[k + 3];
+  return !(after == U'^' || after == 0x207B || after == 0x207A || after == 0x00B2 || after == 0x00B3 ||
+           after == 0x00B9 || (after >= 0x2070 && after <= 0x2079));
+}
+
 // The question with typographic characters made plain, at most 2000
 // characters read. What shows nothing (a zero-width space, a soft hyphen,
 // a terminal's colour codes) is dropped: it neither parts nor joins what
 // stands around it, so "2\u200b0" is the number 20.
-std::u32string normalise(std::u32string_view chars) {
-  if (chars.size() > QUESTION_CHAR_LIMIT) chars = chars.substr(0, QUESTION_CHAR_LIMIT);
+std::u32string normalise(std::u32string_view input) {
+  if (input.size() > QUESTION_CHAR_LIMIT) input = input.substr(0, QUESTION_CHAR_LIMIT);
+  std::u32string plain;
+  if (std::any_of(input.begin(), input.end(), [](char32_t c) { return c >= 0x80; })) {
+    plain.resize(input.size());
+    std::transform(input.begin(), input.end(), plain.begin(), plain_char);
+    input = plain;
+  }
+  const std::u32string_view chars = input;
   std::u32string out;
   out.reserve(chars.size() + 8);
   for (std::size_t k = 0; k < chars.size(); ++k) {
@@ -61,10 +111,9 @@ std::u32string normalise(std::u32string_view chars) {
       continue;
     }
     if (c >= 0x80 ? is_invisible(c) : (c < 0x20 || c == 0x7F) && !white(c)) continue;
-    // "2 500" with a thin or no-break space: a thousands separator.
-    const auto digit_at = [&](std::size_t j) { return j < chars.size() && is_digit(chars[j]); };
-    if ((c == 0x2009 || c == 0x202F || c == 0x00A0) && !out.empty() && is_digit(out.back()) && digit_at(k + 1) &&
-        digit_at(k + 2) && digit_at(k + 3) && !digit_at(k + 4)) {
+    if (thousands_mark(c) && groups_thousands(chars, k, out)) continue;
+    if (decimal_point(chars, k, out)) {
+      out.push_back(U'.');
       continue;
     }
     // "Ø300 mm", "⌀ 150": the diameter sign is a word of its own.
@@ -72,12 +121,22 @@ std::u32string normalise(std::u32string_view chars) {
       out += U"\u00F8 ";
       continue;
     }
+    // "30º", "30˚": an ordinal sign or a ring after a number is a degree.
+    if ((c == 0x00BA || c == 0x02DA) && !out.empty() && is_digit(out.back())) {
+      out.push_back(0x00B0);
+      continue;
+    }
     switch (c) {
       case 0x00A0: out.push_back(U' '); break;
       case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;
-      case 0x2013: case 0x2014: case 0x2212: out.push_back(U'-'); break;
-      case 0x2018: case 0x2019: out.push_back(U'\''); break;
+      case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: case 0xFE63:
+        out.push_back(U'-');
+        break;
+      case 0x2018: case 0x2019: case 0x02BC: case 0x00B4: out.push_back(U'\''); break;
+      case 0x02B9: out.push_back(0x2032); break;
+      case 0x02BA: out.push_back(0x2033); break;
       case 0x201C: case 0x201D: out.push_back(U'"'); break;
+      case 0x2215: out.push_back(U'/'); break;
       case 0x2264: out += U"<="; break;
       case 0x2265: out += U">="; break;
       default: out.push_back(c);

@@ -1,10 +1,14 @@
 #include "qv/question/written_numbers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
+#include "qv/question/matching.hpp"
+#include "question/text_chars.hpp"
 
 namespace qv {
 
@@ -82,6 +86,37 @@ std::optional<std::size_t> blank_thousands_end(const std::vector<Token>& tokens,
   }
   if (i + 2 < n && is_number(tokens[i + 2])) return std::nullopt;
   return i + 2;
+}
+
+// "1 in 4 000": groups of three digits after a plain blank, one of them
+// with a leading zero, which no value is written with. A plain blank does
+// not group thousands, so what it parts has no sure value.
+std::optional<std::size_t> blank_groups_end(const std::vector<Token>& tokens, std::size_t i) {
+  const std::string_view head = unsigned_digits(tokens[i]);
+  if (!digits_only(head) || head.size() > 3) return std::nullopt;
+  std::size_t end = i + 1;
+  bool zero = false;
+  while (end < tokens.size() && is_number(tokens[end]) && tokens[end].after_space && tokens[end].text.size() == 3 &&
+         digits_only(tokens[end].text)) {
+    zero = zero || tokens[end].text.front() == '0';
+    ++end;
+  }
+  if (!zero) return std::nullopt;
+  return end;
+}
+
+// "028", "007": a whole number written with a leading zero, standing
+// alone, is a code or a piece of a number parted by blanks ("t: 028 9018
+// 2230"), never a value as written. Clock times, dates and stations that
+// glue it to a mark are read by their own rules.
+bool leading_zero(const std::vector<Token>& tokens, std::size_t i) {
+  const std::string& text = tokens[i].text;
+  if (text.size() < 2 || text.front() != '0' || !digits_only(text)) return false;
+  const auto glued_mark = [](const Token& t) { return t.kind == TokenKind::Punct && !t.after_space; };
+  const bool before = i > 0 && tokens[i - 1].kind == TokenKind::Punct && !tokens[i].after_space;
+  const bool after = i + 1 < tokens.size() && glued_mark(tokens[i + 1]) && tokens[i + 1].text != "." &&
+                     tokens[i + 1].text != "," && tokens[i + 1].text != ";" && tokens[i + 1].text != "?";
+  return !before && !after;
 }
 
 // The superscript digit's value, or -1.
@@ -184,15 +219,41 @@ std::optional<std::size_t> unsure_number(const std::vector<Token>& tokens, std::
   const bool comma = is_mark(tokens[i + 1], ",");
   const bool slash = is_mark(tokens[i + 1], "/");
   if (!comma && !slash) return std::nullopt;
-  if (comma && i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space) return std::nullopt;
+  if (comma && i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space && !tokens[i].after_space) {
+    return std::nullopt;
+  }
   std::size_t end = i + 3;
-  // A list written without blanks ("1,2,3") is none of these.
-  if (comma && end + 1 < n && is_mark(tokens[end], ",") && !tokens[end].after_space) return std::nullopt;
+  // "100/200/300": every part of it. A date ("14/03/2024") stays in the
+  // pieces the readers of dates know.
+  const bool date = slash && end + 1 < n && tokens[i].text.size() <= 2 && tokens[i + 2].text.size() <= 2 &&
+                    tokens[end + 1].text.size() == 4;
+  while (slash && !date && end + 1 < n && is_mark(tokens[end], "/") && !tokens[end].after_space &&
+         is_number(tokens[end + 1]) && !tokens[end + 1].after_space) {
+    end += 2;
+  }
+  // A list written without blanks ("1,2,3") is none of these; "1,78, 1,86"
+  // is a list of two such numbers.
+  if (comma && end + 1 < n && is_mark(tokens[end], ",") && !tokens[end].after_space && is_number(tokens[end + 1]) &&
+      !tokens[end + 1].after_space) {
+    return std::nullopt;
+  }
   return end;
 }
 
 bool minute_mark(const Token& t) { return is_mark(t, "'") || is_mark(t, "\u2032"); }
 bool second_mark(const Token& t) { return is_mark(t, "\"") || is_mark(t, "\u2033"); }
+
+// "30′", "30'", "6\"": minutes, seconds, feet or inches with no degrees
+// before them; never the number alone. A number in quotes ("'0.015'") is
+// quoted, not marked.
+bool prime_marked(const std::vector<Token>& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size() || tokens[i + 1].after_space) return false;
+  const Token& mark = tokens[i + 1];
+  if (!minute_mark(mark) && !second_mark(mark)) return false;
+  const bool quoted = i > 0 && !tokens[i].after_space && tokens[i - 1].kind == TokenKind::Punct &&
+                      (tokens[i - 1].text == "'" || tokens[i - 1].text == "\"");
+  return !quoted;
+}
 
 // "36°15'" or "36° 15' 30\"": degrees, minutes and seconds from the number
 // at i. Gives the value in degrees and the index of the "°" token, which
@@ -235,13 +296,18 @@ bool word_among(const Token& t, std::initializer_list<std::string_view> words) {
   return false;
 }
 
-// "48 degrees 30 minutes", "12 deg 15 min 20 sec": the same in words. The
-// degree word stays as the unit.
+// "48 degrees 30 minutes", "12 deg 15 min 20 sec", "32 deg 30'": the same
+// in words. The degree word stays as the unit.
 std::optional<Angle> degrees_minutes_in_words(const std::vector<Token>& tokens, std::size_t i) {
   const std::size_t n = tokens.size();
   const auto part = [&](std::size_t at, std::initializer_list<std::string_view> words) {
-    return at + 1 < n && is_number(tokens[at]) && tokens[at].text.front() != '-' && tokens[at].number >= 0.0 &&
-           tokens[at].number < 60.0 && word_among(tokens[at + 1], words);
+    if (at + 1 >= n || !is_number(tokens[at]) || tokens[at].text.front() == '-' || !(tokens[at].number >= 0.0) ||
+        tokens[at].number >= 60.0) {
+      return false;
+    }
+    const Token& mark = tokens[at + 1];
+    const bool minutes = std::find(words.begin(), words.end(), "min") != words.end();
+    return word_among(mark, words) || (!mark.after_space && (minutes ? minute_mark(mark) : second_mark(mark)));
   };
   if (i + 3 >= n || !word_among(tokens[i + 1], {"degree", "degrees", "deg"}) ||
       !part(i + 2, {"minute", "minutes", "min", "mins"})) {
@@ -259,57 +325,257 @@ std::optional<Angle> degrees_minutes_in_words(const std::vector<Token>& tokens, 
   return Angle{std::signbit(degrees) ? -size : size, end};
 }
 
-}  // namespace
+// The value of a token that is one vulgar fraction character ("½"), or -1.
+double vulgar_fraction(const Token& t) {
+  if (t.kind != TokenKind::Punct) return -1.0;
+  const std::u32string c = decode_chars(t.text, 2);
+  return c.size() == 1 ? fraction_value(c[0]) : -1.0;
+}
 
-void join_written_numbers(std::vector<Token>& tokens) {
-  struct Join {
-    std::size_t start = 0;
-    std::size_t end = 0;  // past the last token it replaces
-    Token number;
-  };
-  std::vector<Join> joins;
+struct Fraction {
+  double value = 0.0;
+  std::size_t end = 0;
+  bool whole_part = false;  // "1½"
+};
+
+// "1⁄2" with the fraction slash, "1½" and "½" from i.
+std::optional<Fraction> fraction_at(const std::vector<Token>& tokens, std::size_t i) {
   const std::size_t n = tokens.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Token& t = tokens[i];
-    if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;
-    std::string text;
-    if (const std::optional<std::size_t> end = thousands_end(tokens, i)) {
-      for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
-      const double value = parse_double(text).value_or(std::nan(""));
-      joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
-      i = *end - 1;
-    } else if (const std::optional<std::size_t> end = blank_thousands_end(tokens, i)) {
-      text = tokens[i].text + tokens[i + 1].text;
-      const double value = parse_double(text).value_or(std::nan(""));
-      joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
-      i = *end - 1;
-    } else if (const std::optional<std::size_t> end = unsure_number(tokens, i)) {
-      for (std::size_t k = i; k < *end; ++k) text += tokens[k].text;
-      joins.push_back({i, *end, number_token(std::move(text), std::nan(""), t.after_space)});
-      i = *end - 1;
-    } else if (const std::optional<std::size_t> end = scientific(tokens, i, text)) {
-      const double value = parse_double(text).value_or(std::nan(""));
-      joins.push_back({i, *end, number_token(std::move(text), value, t.after_space)});
-      i = *end - 1;
-    } else if (std::optional<Angle> angle = degrees_minutes(tokens, i);
-               angle || (angle = degrees_minutes_in_words(tokens, i))) {
-      // The number replaces the degrees; the "\u00B0" after it stays as its unit.
-      joins.push_back({i, i + 1, number_token(float_repr(angle->degrees), angle->degrees, t.after_space)});
-      joins.push_back({i + 2, angle->end, Token{}});
-      i = angle->end - 1;
+  if (const double v = vulgar_fraction(tokens[i]); v > 0.0) return Fraction{v, i + 1};
+  if (!is_number(tokens[i]) || !digits_only(unsigned_digits(tokens[i]))) return std::nullopt;
+  const double a = tokens[i].number;
+  if (i + 2 < n && is_mark(tokens[i + 1], "\u2044") && is_number(tokens[i + 2]) && digits_only(tokens[i + 2].text) &&
+      tokens[i + 2].number > 0.0) {
+    return Fraction{a / tokens[i + 2].number, i + 3};
+  }
+  if (i + 1 < n && !tokens[i + 1].after_space) {
+    if (const double v = vulgar_fraction(tokens[i + 1]); v > 0.0) {
+      return Fraction{std::signbit(a) ? a - v : a + v, i + 2, true};
     }
   }
+  return std::nullopt;
+}
+
+// "3 1⁄2" and "3 ½": a whole number and a proper fraction after it.
+std::optional<Fraction> mixed_number(const std::vector<Token>& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size() || !tokens[i + 1].after_space || !digits_only(unsigned_digits(tokens[i]))) {
+    return std::nullopt;
+  }
+  const std::optional<Fraction> part = fraction_at(tokens, i + 1);
+  if (!part || part->whole_part || !(part->value > 0.0 && part->value < 1.0)) return std::nullopt;
+  const double a = tokens[i].number;
+  return Fraction{std::signbit(a) ? a - part->value : a + part->value, part->end};
+}
+
+// The marks that may stand between two digits of what is written as one
+// number, each read by a rule of its own: a point, a comma, a slash, a
+// ratio, a range or a sign, a power, brackets, a comparison, a percent.
+bool number_joint(const Token& t) {
+  constexpr std::string_view JOINTS[] = {".", ",", "/", ":", ";", "-", "+", "^",
+                                         "(", ")", "[", "]", "=", "<", ">", "%"};
+  return t.kind == TokenKind::Punct && std::find(std::begin(JOINTS), std::end(JOINTS), t.text) != std::end(JOINTS);
+}
+
+bool small_digit(const Token& t) {
+  if (t.kind != TokenKind::Punct) return false;
+  const std::u32string c = decode_chars(t.text, 2);
+  return c.size() == 1 && ((c[0] >= 0x2070 && c[0] <= 0x208E) || c[0] == 0x00B2 || c[0] == 0x00B3 || c[0] == 0x00B9);
+}
+
+// Characters glued into a number that no rule reads ("1.2.3", "1#5",
+// "0*28", "5²", "5'6"): what is written there has no sure value, so no
+// piece of it may stand as one. The end of what it covers.
+std::optional<std::size_t> broken_number_end(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  std::size_t end = i + 1;
+  while (end < n && !tokens[end].after_space) {
+    if (is_number(tokens[end]) || small_digit(tokens[end])) {
+      ++end;
+    } else if (end + 1 < n && tokens[end].kind == TokenKind::Punct && !number_joint(tokens[end]) &&
+               is_number(tokens[end + 1]) && !tokens[end + 1].after_space) {
+      end += 2;
+    } else {
+      break;
+    }
+  }
+  // "3 / 4 m", "1 ~ 2 m": a division or an approximate range written with
+  // blanks is no value either side.
+  // "100 / 200 / 300 kPa" goes on as long as the marks do.
+  const auto spaced = [&](std::size_t at) {
+    return at + 1 < n && is_number(tokens[at + 1]) &&
+           (is_mark(tokens[at], "/") || is_mark(tokens[at], "~") || is_mark(tokens[at], "\u00F7"));
+  };
+  if (end == i + 1) {
+    while (spaced(end)) end += 2;
+  }
+  if (end == i + 1) return std::nullopt;
+  return end;
+}
+
+bool lookalike_letters(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("lIOo") == std::string_view::npos;
+}
+
+// A word of letters that look like digits and of digits ("l2", "lO5").
+bool lookalike_digits(std::string_view text) {
+  return text.find_first_of("lIOo") != std::string_view::npos &&
+         text.find_first_of("0123456789") != std::string_view::npos &&
+         text.find_first_not_of("lIOo0123456789") == std::string_view::npos;
+}
+
+// A letter written for a digit: "O.5", "O,5", "l0.5", or "l2" where a value
+// stands ("c = l2 kPa", "c l2 kPa"). The end of what it covers.
+std::optional<std::size_t> lookalike_number_end(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const Token& t = tokens[i];
+  if (t.kind != TokenKind::Word || !(lookalike_letters(t.text) || lookalike_digits(t.text))) return std::nullopt;
+  if (i + 1 < n && is_number(tokens[i + 1]) && !tokens[i + 1].after_space && tokens[i + 1].text.front() == '.') {
+    return i + 2;
+  }
+  if (i + 2 < n && is_mark(tokens[i + 1], ",") && !tokens[i + 1].after_space && is_number(tokens[i + 2]) &&
+      !tokens[i + 2].after_space) {
+    return i + 3;
+  }
+  if (!lookalike_digits(t.text)) return std::nullopt;
+  const bool after_mark = i > 0 && (is_mark(tokens[i - 1], "=") || is_mark(tokens[i - 1], ":"));
+  const std::optional<UnitReading> unit = unit_after_number(tokens, i);
+  if (after_mark || (unit && unit->parsed.dim != Dimension{})) return i + 1;
+  return std::nullopt;
+}
+
+struct Join {
+  std::size_t start = 0;
+  std::size_t end = 0;  // past the last token it replaces
+  Token number;
+};
+
+void apply_joins(std::vector<Token>& tokens, std::vector<Join>& joins) {
   if (joins.empty()) return;
   std::vector<Token> out;
-  out.reserve(n);
+  out.reserve(tokens.size());
   std::size_t next = 0;
   for (Join& join : joins) {
     for (; next < join.start; ++next) out.push_back(std::move(tokens[next]));
     if (join.number.kind == TokenKind::Number) out.push_back(std::move(join.number));
     next = join.end;
   }
-  for (; next < n; ++next) out.push_back(std::move(tokens[next]));
+  for (; next < tokens.size(); ++next) out.push_back(std::move(tokens[next]));
   tokens = std::move(out);
+}
+
+std::string written_text(const std::vector<Token>& tokens, std::size_t start, std::size_t end) {
+  std::string text;
+  for (std::size_t k = start; k < end; ++k) text += (k > start && tokens[k].after_space ? " " : "") + tokens[k].text;
+  return text;
+}
+
+// Letters written for digits become numbers of no sure value first, so
+// that a number glued to one ("1O.5") is read as broken; a point glued
+// before one (".O15") is part of it.
+void mark_lookalike_numbers(std::vector<Token>& tokens) {
+  std::vector<Join> joins;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool point = i > 0 && is_mark(tokens[i - 1], ".") && !tokens[i].after_space &&
+                       tokens[i].kind == TokenKind::Word &&
+                       (lookalike_digits(tokens[i].text) || lookalike_letters(tokens[i].text));
+    // "1.O": the number before the point too.
+    const bool whole = point && i > 1 && is_number(tokens[i - 2]) && !tokens[i - 1].after_space;
+    const std::size_t start = point ? i - (whole ? 2 : 1) : i;
+    if (point && ((!whole && !lookalike_digits(tokens[i].text)) || (!joins.empty() && joins.back().end > start))) {
+      continue;
+    }
+    if (std::optional<std::size_t> end = point ? std::optional(i + 1) : lookalike_number_end(tokens, i)) {
+      joins.push_back(
+          {start, *end, number_token(written_text(tokens, start, *end), std::nan(""), tokens[start].after_space)});
+      i = *end - 1;
+    }
+  }
+  apply_joins(tokens, joins);
+}
+
+}  // namespace
+
+void join_written_numbers(std::vector<Token>& tokens) {
+  mark_lookalike_numbers(tokens);
+  std::vector<Join> joins;
+  const std::size_t n = tokens.size();
+  const auto join_text = [&](std::size_t i, std::size_t end, std::string text) {
+    const double value = parse_double(text).value_or(std::nan(""));
+    joins.push_back({i, end, number_token(std::move(text), value, tokens[i].after_space)});
+  };
+  const auto join_value = [&](std::size_t i, std::size_t end, double value) {
+    joins.push_back({i, end, number_token(float_repr(value), value, tokens[i].after_space)});
+  };
+  const auto join_unsure = [&](std::size_t i, std::size_t end) {
+    joins.push_back({i, end, number_token(written_text(tokens, i, end), std::nan(""), tokens[i].after_space)});
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Token& t = tokens[i];
+    if (vulgar_fraction(t) > 0.0) {
+      // "½ m"; one glued after a word ("x½") is part of the word.
+      if (std::optional<Fraction> f = fraction_at(tokens, i)) join_value(i, f->end, f->value);
+      continue;
+    }
+    if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;
+    // "10²3", "½3": a number glued to the end of one just read leaves
+    // neither with a sure value.
+    if (!t.after_space && !joins.empty() && joins.back().end == i && joins.back().number.kind == TokenKind::Number) {
+      Join& before = joins.back();
+      const std::size_t stop = broken_number_end(tokens, i).value_or(i + 1);
+      before.number = number_token(written_text(tokens, before.start, stop), std::nan(""), before.number.after_space);
+      before.end = stop;
+      i = stop - 1;
+      continue;
+    }
+    std::string text;
+    std::optional<std::size_t> end;
+    // "2,5·10⁻⁴": a power of ten after a times sign whose mantissa was not
+    // read whole is no value of its own; the mantissa's join covers it.
+    if (t.text == "10" && i >= 2 && (is_mark(tokens[i - 1], "*") || tokens[i - 1].lower == "x") &&
+        !joins.empty() && joins.back().end == i - 1 && std::isnan(joins.back().number.number)) {
+      if (const auto power = power_of_ten(tokens, i)) {
+        Join& mantissa = joins.back();
+        mantissa.number.text = written_text(tokens, mantissa.start, power->second);
+        mantissa.number.lower = mantissa.number.text;
+        mantissa.end = power->second;
+        i = power->second - 1;
+        continue;
+      }
+    }
+    if ((end = thousands_end(tokens, i))) {
+      for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
+      join_text(i, *end, std::move(text));
+    } else if ((end = blank_thousands_end(tokens, i))) {
+      join_text(i, *end, tokens[i].text + tokens[i + 1].text);
+    } else if (std::optional<Fraction> f = mixed_number(tokens, i); f || (f = fraction_at(tokens, i))) {
+      end = f->end;
+      join_value(i, *end, f->value);
+    } else if ((end = unsure_number(tokens, i)) || (end = blank_groups_end(tokens, i))) {
+      join_unsure(i, *end);
+    } else if ((end = scientific(tokens, i, text))) {
+      join_text(i, *end, std::move(text));
+    } else if (std::optional<Angle> angle = degrees_minutes(tokens, i);
+               angle || (angle = degrees_minutes_in_words(tokens, i))) {
+      // The number replaces the degrees; the "\u00B0" after it stays as its unit.
+      join_value(i, i + 1, angle->degrees);
+      joins.push_back({i + 2, angle->end, Token{}});
+      i = angle->end - 1;
+      continue;
+    } else if (const bool small = i > 0 && small_digit(tokens[i - 1]) && !t.after_space &&
+                                  (joins.empty() || joins.back().end < i);
+               small || (end = broken_number_end(tokens, i))) {
+      // "²3": a small digit glued before the number belongs to it.
+      if (!end) end = broken_number_end(tokens, i).value_or(i + 1);
+      join_unsure(small ? i - 1 : i, *end);
+    } else if (prime_marked(tokens, i)) {
+      join_unsure(i, i + 2);
+      end = i + 2;
+    } else if (leading_zero(tokens, i)) {
+      join_unsure(i, i + 1);
+    }
+    if (end) i = *end - 1;
+  }
+  apply_joins(tokens, joins);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
@@ -63,6 +64,66 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   return std::nullopt;
 }
 
+// The numbers of a run from `start` ("2, 3 and 4", "0.03, 0.02, and 0.025"):
+// two or more, joined by commas and "and". Labels may be claimed as such
+// already; values may not.
+std::vector<std::size_t> number_run(const ReadingState& state, std::size_t start, bool labels = false) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<std::size_t> run;
+  std::size_t k = start;
+  bool after_and = false;
+  while (k < n && tokens[k].kind == TokenKind::Number && (labels || !state.claimed[k]) &&
+         std::isfinite(tokens[k].number)) {
+    run.push_back(k);
+    if (after_and) break;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    std::size_t next = k + 1 + (unit ? unit->count : 0);
+    const std::size_t end = next;
+    if (next < n && tokens[next].text == ",") ++next;
+    if (next < n && tokens[next].lower == "and") {
+      ++next;
+      after_and = true;
+    }
+    if (next == end) break;
+    k = next;
+  }
+  return run.size() >= 2 ? run : std::vector<std::size_t>{};
+}
+
+// Where the values for a run of labels after the noun at `noun` stand: a
+// run after a linking word ("are", "=", "respectively"), or a run that
+// ends a few words before "at" or "for" the noun ("0.03, 0.02 and 0.025
+// m^3/s are drawn at nodes 2, 3 and 4").
+std::vector<std::size_t> values_for_labels(const ReadingState& state, std::size_t noun, std::size_t after) {
+  const std::span<const Token> tokens = state.tokens;
+  std::size_t k = after;
+  while (k < tokens.size() && k < after + 3 &&
+         (tokens[k].lower == "are" || tokens[k].lower == "is" || tokens[k].lower == "respectively" ||
+          tokens[k].lower == "were" || tokens[k].text == "=" || tokens[k].text == ":")) {
+    ++k;
+  }
+  if (k > after) return number_run(state, k);
+  if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return {};
+  // The longest run that ends there: "0.03, 0.02 and 0.025", not "0.02 and 0.025".
+  std::vector<std::size_t> found;
+  for (std::size_t start = noun - 1; start-- > 0 && noun - 1 - start <= 40;) {
+    if (tokens[start].kind != TokenKind::Number) continue;
+    std::vector<std::size_t> run = number_run(state, start);
+    const std::optional<UnitReading> unit = run.empty() ? std::nullopt : stated_unit(tokens, run.back());
+    const std::size_t end = run.empty() ? 0 : run.back() + 1 + (unit ? unit->count : 0);
+    const bool words_between = end != 0 && end < noun && noun - end <= 5 &&
+                               std::all_of(tokens.begin() + end, tokens.begin() + noun,
+                                           [](const Token& t) { return t.kind == TokenKind::Word; });
+    if (words_between) {
+      found = std::move(run);
+    } else if (!found.empty() || !run.empty()) {
+      break;
+    }
+  }
+  return found;
+}
+
 // How many items the list has: the highest node of a list of pairs the
 // reading holds, else the highest number stated.
 std::size_t item_count(const ReadingState& state, const std::vector<Indexed>& items) {
@@ -82,8 +143,54 @@ std::size_t item_count(const ReadingState& state, const std::vector<Indexed>& it
 
 }  // namespace
 
+void read_indexed_runs(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
+    if (noun.empty()) continue;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+      if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun) continue;
+      const std::vector<std::size_t> labels = number_run(state, k + 1, true);
+      if (labels.empty() ||
+          !std::all_of(labels.begin(), labels.end(), [&](std::size_t i) { return whole_label(tokens[i]); })) {
+        continue;
+      }
+      const std::vector<std::size_t> values = values_for_labels(state, k, labels.back() + 1);
+      for (std::size_t i : labels) state.claimed[i] = true;
+      if (values.empty()) {
+        // Items 1, 2, 3 ... are the places of a list in order; any others
+        // are not, and no list in order may fill the input.
+        bool from_one = true;
+        for (std::size_t i = 0; i < labels.size(); ++i) from_one = from_one && tokens[labels[i]].number == i + 1.0;
+        if (!from_one) state.indexed.push_back({input->symbol, 0, labels.size()});
+        continue;
+      }
+      for (std::size_t i : values) state.claimed[i] = true;
+      if (values.size() != labels.size()) {
+        state.unread += values.size();
+        for (std::size_t i : values) state.unplaced.push_back(tokens[i].text);
+        continue;
+      }
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        state.indexed.push_back({input->symbol, static_cast<std::size_t>(tokens[labels[i]].number), values[i]});
+      }
+    }
+  }
+}
+
 void place_indexed_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
+  // A list read in order cannot be the values of the items a run names.
+  for (const ReadingState::IndexedToken& run : state.indexed) {
+    const auto found = state.inputs.find(run.symbol);
+    if (run.index != 0 || found == state.inputs.end() || !found->second.is_json() ||
+        found->second.as_json().items().size() != run.token) {
+      continue;
+    }
+    ++state.unread;
+    state.unplaced.push_back(json_write(found->second.as_json()));
+    state.inputs.erase(found);
+  }
   for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
     const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
     if (noun.empty()) continue;
@@ -91,6 +198,11 @@ void place_indexed_values(ReadingState& state) {
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
       if (std::optional<Indexed> item = value_beside(state, k)) items.push_back(std::move(*item));
+    }
+    for (const ReadingState::IndexedToken& run : state.indexed) {
+      if (run.symbol == input->symbol && run.index != 0) {
+        items.push_back({run.index, run.token, stated_unit(tokens, run.token)});
+      }
     }
     if (items.empty()) continue;
     // A unit written once after the last value is every value's ("node 2
@@ -107,7 +219,15 @@ void place_indexed_values(ReadingState& state) {
       sure = sure && value && item.index <= count && !values.contains(item.index);
       if (value) values[item.index] = *value;
     }
-    if (!sure) continue;
+    if (!sure) {
+      // Values of a run were taken from the lists: they stay unplaced.
+      for (const ReadingState::IndexedToken& run : state.indexed) {
+        if (run.symbol != input->symbol || run.index == 0) continue;
+        ++state.unread;
+        state.unplaced.push_back(tokens[run.token].text);
+      }
+      continue;
+    }
     Json list = Json::array();
     for (std::size_t i = 1; i <= count; ++i) {
       const auto found = values.find(i);

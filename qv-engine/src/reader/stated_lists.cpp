@@ -1,5 +1,6 @@
 #include "qv/reader/stated_lists.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "question/text_chars.hpp"
@@ -227,11 +228,19 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
+      // A number of no sure value ("1,78") in a run: the run is no list, and
+      // none of its pieces may begin one.
+      const bool unsure = std::any_of(run.items.begin(), run.items.end(),
+                                      [&](std::size_t k) { return std::isnan(tokens[k].number); });
+      if (run.items.size() >= 2 && unsure) {
+        j = run.items.back() + 1 + run.tail;
+        continue;
+      }
       // Read as neither a list nor three numbers, a bearing places nothing;
       // nor does a list in a unit of another system ("…, 1,600 cfs").
       const std::size_t after = run.items.back() + 1;
-      const bool foreign_unit =
-          run.items.size() >= 2 && !run.unit && after < n && ModelWords::holds(state.words().refused_units, tokens[after].lower);
+      const bool foreign_unit = run.items.size() >= 2 && !run.unit && after < n &&
+                                ModelWords::holds(state.words().refused_units, tokens[after].lower);
       if (foreign_unit || written_as_angle(tokens, run.items)) {
         std::string text;
         for (std::size_t k : run.items) {

@@ -351,6 +351,9 @@ void place_stated_points(ReadingState& state) {
   std::vector<Points> points = stated_points(state.tokens, state.claimed);
   if (points.empty()) return;
   const std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
+  // A point whose words name no axes may be one of a list's points: a list
+  // gathered from single points is then not sure to hold them all.
+  const bool unnamed = std::any_of(to.begin(), to.end(), [](const auto& a) { return !a.has_value(); });
   for (std::size_t a = 0; a < axes.size(); ++a) {
     std::vector<std::size_t> groups;
     for (std::size_t g = 0; g < points.size(); ++g) {
@@ -360,6 +363,7 @@ void place_stated_points(ReadingState& state) {
     std::size_t runs = 0;
     for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
     if (runs > 1) continue;  // two lists written at once for one pair of axes
+    if (axes[a].lists && runs == 0 && unnamed) continue;
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;

@@ -23,6 +23,7 @@ struct Ratio {
   char a_side = 0;  // 'h', 'v' or 0 when unmarked
   char b_side = 0;
   bool written_in = false;  // "a in b"
+  bool unsure = false;      // a part of no sure value ("1 in 4 000"): placed nowhere
   std::string text;
 };
 
@@ -98,7 +99,8 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   } else {
     return std::nullopt;
   }
-  if (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0) return std::nullopt;
+  r.unsure = std::isnan(r.a) || std::isnan(r.b);
+  if (!r.unsure && (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0)) return std::nullopt;
   for (std::size_t t = r.first; t <= r.last; ++t) {
     if (t > r.first && (tokens[t].after_space || r.written_in)) r.text += ' ';
     r.text += tokens[t].text;
@@ -183,6 +185,12 @@ void place_stated_ratios(ReadingState& state) {
   for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
     if (takes_ratio(*input, kinds, state.words().ratios)) inputs.push_back(input);
   }
+  const auto unsure = std::stable_partition(ratios.begin(), ratios.end(), [](const Ratio& r) { return !r.unsure; });
+  for (auto r = unsure; r != ratios.end(); ++r) {
+    ++state.unread;
+    state.unplaced.push_back(r->text);
+  }
+  ratios.erase(unsure, ratios.end());
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);

@@ -78,7 +78,7 @@ std::vector<Item> record_items(const ReadingState& state) {
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
     if (t.kind != TokenKind::Number || state.claimed[i] || (i > 0 && tokens[i - 1].text == "^")) continue;
-    if (!std::isfinite(t.number) || label_number(tokens, i)) continue;
+    if (label_number(tokens, i)) continue;
     Item item;
     item.token = i;
     item.unit = stated_unit(tokens, i);
@@ -238,6 +238,16 @@ void place_stated_records(ReadingState& state) {
                          !sentence_between(tokens, items[first - 1].token, items[first].token);
     if (places == 0 || shifted) {
       first += shifted ? records.count * places : 1;
+      continue;
+    }
+    // A value of no sure value ("17,5") leaves its records to be refused,
+    // not read without it.
+    bool sure = true;
+    for (std::size_t k = first; k < first + records.count * places; ++k) {
+      sure = sure && std::isfinite(tokens[items[k].token].number);
+    }
+    if (!sure) {
+      first += records.count * places;
       continue;
     }
     const std::optional<PlaceInputs> inputs = place_inputs(tokens, state.procedure, state.words(), items, records, free);

@@ -49,6 +49,12 @@ TEST(QuestionsTokens, ScanningRules) {
       {"a \u2264 b", "W:a P:< P.= W:b"},
       {"what's well-known h2o m\u00b2 \u00b5m x-2 it'", "W:what's W:well-known W:h2o W:m\u00b2 W:\u00b5m W:x P.- N.2 W:it P.'"},
       {"a\u00a0b \u2212 5 \u00d7 \u201cq\u201d", "W:a W:b P:- N:5 P:* P:\" W.q P.\""},
+      // Digits of any script, decimal points and thousands marks as their writer means them.
+      {"\uff10\u00b728 \u0663\u066b\u0665 \uff11\uff12 \U0001D7D5 \u096b", "N:0.28 N:3.5 N:12 N:7 N:5"},
+      {"4'000 4\u2019000 4_000 4\u2009000 4 000 x1_000 12'34",
+       "N:4000 N:4000 N:4000 N:4000 N:4 N:000 W:x1_000 N:12 P.' N.34"},
+      {"kN\u00b7m 2\u00b710\u207b\u00b3 \u20105 \uff0d3 30\u00ba",
+       "W:kN P.* W.m N:2 P.* N.10 P.\u207b P.\u00b3 N:-5 N:-3 N:30 P.\u00b0"},
       {"", ""},
       {" \t\u3000 ", ""},
   };

@@ -25,6 +25,10 @@ bool is_white_space(char32_t c);     // White_Space property
 bool is_alphabetic(char32_t c);      // Alphabetic property
 bool is_decimal_digit(char32_t c);   // general category Nd
 bool is_numeric_char(char32_t c);    // Numeric_Type is not None (Python's isnumeric)
+// The value of a decimal digit of any script ("٣", "５", "𝟕"), or -1.
+int decimal_digit_value(char32_t c);
+// The value of a vulgar fraction character ("½", "⅜"), or -1.
+double fraction_value(char32_t c);
 bool is_lowercase(char32_t c);       // Lowercase property
 bool is_uppercase(char32_t c);       // Uppercase property
 bool is_cased(char32_t c);           // Cased property

@@ -9,5 +9,10 @@ namespace qv {
 // node 2", "node 3 0.04"), each in its place; the places nothing is stated
 // for hold 0. The numbers of the noun are labels, not values.
 void place_indexed_values(ReadingState& state);
+// "the demands at nodes 2, 3 and 4 are 0.03, 0.02 and 0.025 m^3/s": a run
+// of the noun's numbers and a run of as many values, read before the lists
+// so that neither run is taken for a list of values in order. Runs of
+// different lengths place nothing and leave the values unplaced.
+void read_indexed_runs(ReadingState& state);
 
 }  // namespace qv

@@ -44,6 +44,16 @@ struct ReadingState {
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.
   std::vector<std::pair<std::string, double>> each;
+  // "the demands at nodes 2, 3 and 4 are ...": values stated for numbered
+  // items, as (input symbol, item number, token), placed once the other
+  // lists tell how many items there are. Item 0 marks items named whose
+  // values were not found; its token is then the number of items named.
+  struct IndexedToken {
+    std::string symbol;
+    std::size_t index = 0;
+    std::size_t token = 0;
+  };
+  std::vector<IndexedToken> indexed;
   // Inputs that "c = 0" gave a zero without a unit.
   std::vector<std::string> unitless_zeros;
   // Negation words read as a value ("no end contractions"), by token.
