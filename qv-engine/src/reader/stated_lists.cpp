@@ -1,5 +1,6 @@
 #include "qv/reader/stated_lists.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "question/text_chars.hpp"
@@ -100,6 +101,16 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   run.unit.reset();
   run.tail = 0;
   return run;
+}
+
+// "1,78, 1,86, 2 Mg/m3": a run with an entry of no sure value places
+// nothing; the entry is doubted.
+bool hold_unsure_run(std::span<const Token> tokens, const std::vector<std::size_t>& items, ReadingState& state) {
+  const auto unsure = std::find_if(items.begin(), items.end(), [&](std::size_t k) { return std::isnan(tokens[k].number); });
+  if (unsure == items.end()) return false;
+  for (std::size_t k : items) state.claimed[k] = true;
+  state.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = tokens[*unsure].text});
+  return true;
 }
 
 bool node_number(const Token& t) {
@@ -214,6 +225,10 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
+      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
+        j = run.items.back() + 1 + run.tail;
+        continue;
+      }
       if (run.items.size() >= 2) {
         Json value = Json::array();
         for (std::size_t k : run.items) {
