@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '1'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '2'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -36,11 +36,11 @@ auto fields(T& v) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
            dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
-           reference_lines] = v;
+           reference_lines, context_kinds] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
                     reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, reference_lines);
+                    choice_words, output_names, reference_lines, context_kinds);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);

@@ -107,6 +107,7 @@ ModelWords read_model_words(const Json& terms) {
     return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
   });
   words.reference_lines = texts_of(member(r, "reference_lines"));
+  words.context_kinds = texts_of(member(r, "context_kinds"));
   return words;
 }
 

@@ -145,6 +145,10 @@ struct ModelWords {
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;
+  // Units of the kinds of quantity a story gives for context (the area a
+  // scheme irrigates, the volume a reservoir holds): where no input nor
+  // result of a capability is of such a kind, its values are left aside.
+  std::vector<std::string> context_kinds;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
