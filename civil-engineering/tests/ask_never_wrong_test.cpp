@@ -282,8 +282,9 @@ TEST(AskNeverWrong, ContextOfAMessage) {
 }
 
 // A quantity of the story of a kind no input or result of the capability
-// is of (the area a scheme irrigates, the volume a reservoir holds) stays
-// out of the reading and is listed; one said for a symbol stays in it.
+// is of (the area a scheme irrigates, the volume a reservoir holds), or the
+// size of a thing no input measures, stays out of the reading and is
+// listed; one said for a symbol stays in it.
 TEST(AskNeverWrong, QuantitiesOfTheStory) {
   const struct {
     Case c;
@@ -298,6 +299,15 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.015. Time of concentration by Kirpich, in minutes?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"1200 m","S":0.015})"},
        {"km 4.2", "45 ha"}},
+      // The size of a thing no input measures is no rival to a width or a height.
+      {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
+        "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
+        "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+       {"20 m"}},
+      {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
+        "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
+       {"30 m"}},
       {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "NEEDS_INPUT", "scs_curve_number_runoff",
         R"({"P":"80 mm","CN":75.0})"},
        {}},

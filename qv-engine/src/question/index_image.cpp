@@ -36,11 +36,11 @@ auto fields(T& v) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
            place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios, reversing_words,
            dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words, output_names,
-           reference_lines, context_kinds] = v;
+           reference_lines, context_kinds, sized_things] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, refused_units, ambiguous_units,
                     place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
                     reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, reference_lines, context_kinds);
+                    choice_words, output_names, reference_lines, context_kinds, sized_things);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
     auto& [phrase, input, value, unit, absent] = v;
     return std::tie(phrase, input, value, unit, absent);

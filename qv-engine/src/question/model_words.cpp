@@ -108,6 +108,7 @@ ModelWords read_model_words(const Json& terms) {
   });
   words.reference_lines = texts_of(member(r, "reference_lines"));
   words.context_kinds = texts_of(member(r, "context_kinds"));
+  words.sized_things = texts_of(member(r, "sized_things"));
   return words;
 }
 

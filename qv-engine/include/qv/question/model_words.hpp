@@ -149,6 +149,9 @@ struct ModelWords {
   // scheme irrigates, the volume a reservoir holds): where no input nor
   // result of a capability is of such a kind, its values are left aside.
   std::vector<std::string> context_kinds;
+  // Things whose size a value before them, or after "of", gives ("a single
+  // 18 m span", "spans of 24 m"): only an input holding the noun takes it.
+  std::vector<std::string> sized_things;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
