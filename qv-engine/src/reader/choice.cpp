@@ -48,7 +48,8 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
     return reading_complete(r) && r.aside.empty();
   });
   for (Reading& r : readings) {
-    if (r.aside.empty() || (&r == &top && clear_lead && !complete_without)) continue;
+    // Asides that leave the reading incomplete would change which form is shown.
+    if (r.aside.empty() || (&r == &top && clear_lead && !complete_without && reading_complete(r))) continue;
     r.unread += r.aside.size();
     r.unplaced.insert(r.unplaced.end(), r.aside.begin(), r.aside.end());
     r.aside.clear();

@@ -220,8 +220,8 @@ TEST(AskChoice, IncompleteTop) {
 }
 
 // Asides complete a reading only where it is the best-scoring one, clearly
-// ahead of the next, and no reading is complete without asides; elsewhere
-// they are values left unread.
+// ahead of the next, they leave it complete and no reading is complete
+// without asides; elsewhere they are values left unread.
 TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
   const auto with_aside = [](std::string key, std::vector<std::string> needs, float score) {
     qv::Reading r = reading(std::move(key), {}, std::move(needs), {}, std::nullopt, 0, score);
@@ -241,6 +241,8 @@ TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
        {1, 0}},
       {"a reading complete without them wins", {with_aside("k1", {}, 20.0f), reading("k2", {}, {}, {}, {}, 0, 5.0f)},
        {1, 0}},
+      {"the top left incomplete takes them back",
+       {with_aside("k1", {"x"}, 20.0f), reading("k2", {}, {"y"}, {}, {}, 0, 10.0f)}, {1, 0}},
       {"below the top, even incomplete", {reading("k1", {}, {"x"}, {}, {}, 1, 20.0f), with_aside("k2", {"y"}, 5.0f)},
        {1, 1}},
   };
