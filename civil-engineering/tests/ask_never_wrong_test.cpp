@@ -33,6 +33,23 @@ void expect_answers(std::span<const Case> cases) {
   }
 }
 
+// The case answered as it says, and "left_aside", last, holds exactly the
+// texts given (none: no such member).
+void expect_left_aside(const Case& c, const std::vector<std::string>& aside) {
+  expect_answers(std::span<const Case>(&c, 1));
+  const qv::Json answer = civil::ask(c.question);
+  const qv::Json* left = answer.find("left_aside");
+  if (aside.empty()) {
+    EXPECT_EQ(left, nullptr) << c.question;
+    return;
+  }
+  ASSERT_NE(left, nullptr) << c.question;
+  EXPECT_EQ(answer.members().back().first, "left_aside");
+  std::vector<std::string> texts;
+  for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
+  EXPECT_EQ(texts, aside) << c.question;
+}
+
 // Each question solved, for the result paired with it.
 void expect_solved_for(std::span<const std::pair<const char*, const char*>> cases) {
   for (const auto& [question, target] : cases) {
@@ -261,20 +278,59 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
        {}},
   };
-  for (const auto& [c, aside] : cases) {
-    expect_answers(std::span<const Case>(&c, 1));
-    const qv::Json answer = civil::ask(c.question);
-    const qv::Json* left = answer.find("left_aside");
-    if (aside.empty()) {
-      EXPECT_EQ(left, nullptr) << c.question;
-      continue;
-    }
-    ASSERT_NE(left, nullptr) << c.question;
-    EXPECT_EQ(answer.members().back().first, "left_aside");
-    std::vector<std::string> texts;
-    for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
-    EXPECT_EQ(texts, aside) << c.question;
-  }
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+}
+
+// A quantity of the story of a kind no input or result of the capability
+// is of (the area a scheme irrigates, the volume a reservoir holds), or the
+// size of a thing no input measures, stays out of the reading and is
+// listed; one said for a symbol stays in it.
+TEST(AskNeverWrong, QuantitiesOfTheStory) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"The dam was built in 1968, holds about 30 million m³ and irrigates 2,500 ha. Its spillway releases 80 m³/s "
+        "into a rectangular stilling basin 10 m wide, entering 0.6 m deep. What sequent depth does the hydraulic "
+        "jump reach?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"80 m³/s","b":"10 m","y1":"0.6 m"})"},
+       {"1968", "30 million m³", "2500 ha"}},
+      {{"A culvert at km 4.2 drains about 45 ha of farmland; the longest flow path is 1200 m long with a slope of "
+        "0.015. Time of concentration by Kirpich, in minutes?",
+        "SOLVED", "kirpich_time_of_concentration", R"({"L":"1200 m","S":0.015})"},
+       {"km 4.2", "45 ha"}},
+      // The size of a thing no input measures is no rival to a width or a height.
+      {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
+        "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
+        "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+       {"20 m"}},
+      {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
+        "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
+       {"30 m"}},
+      {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "NEEDS_INPUT", "scs_curve_number_runoff",
+        R"({"P":"80 mm","CN":75.0})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+}
+
+// Decimal commas in a list are read where every entry is written "1,78"
+// and a blank follows each comma that parts entries; where an entry could
+// be thousands or is of another form, no value is placed.
+TEST(AskNeverWrong, DecimalCommaLists) {
+  const Case cases[] = {
+      {"Compaction test: water contents 8, 10, 12, 14 % and dry densities 1,72, 1,81, 1,84, 1,79 Mg/m3. Optimum "
+       "water content?",
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0],"rho_d":[1.72,1.81,1.84,1.79]})"},
+      {"Compaction test: water contents 8, 10, 12, 14 % and dry densities 1,72, 1,810, 1,84, 1,79 Mg/m3. Optimum "
+       "water content?",
+       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
+      {"Compaction test: water contents 8, 10, 12, 14 % and dry densities 1,72, 1,81, 2, 1,79 Mg/m3. Optimum water "
+       "content?",
+       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
+  };
+  expect_answers(cases);
 }
 
 // Units typed in lower case are read when they name one unit only; a

@@ -120,6 +120,8 @@ ModelWords read_model_words(const Json& terms) {
   words.methods = rows_of<MethodWords>(member(r, "methods"), [](const Json& row) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
   });
+  words.context_kinds = texts_of(member(r, "context_kinds"));
+  words.sized_things = texts_of(member(r, "sized_things"));
   return words;
 }
 

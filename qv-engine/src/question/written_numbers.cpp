@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -68,6 +69,48 @@ std::optional<std::size_t> thousands_end(const std::vector<Token>& tokens, std::
     return std::nullopt;
   }
   return end;
+}
+
+// "1,78, 1,86, 1,90 Mg/m3": two or more entries of digits, a comma and
+// digits, parted by a comma and a blank. Where no entry has three digits
+// after its comma they are decimal commas; where some has, the list may
+// be thousands or decimals and no entry has a sure value (where all have,
+// they are thousands). The end of each entry from the first at i, or none.
+struct CommaEntries {
+  std::vector<std::size_t> ends;
+  bool decimal = false;
+};
+
+CommaEntries comma_entries(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const auto entry = [&](std::size_t k) {
+    return k + 2 < n && is_number(tokens[k]) && digits_only(tokens[k].text) && is_mark(tokens[k + 1], ",") &&
+           !tokens[k + 1].after_space && is_number(tokens[k + 2]) && !tokens[k + 2].after_space &&
+           digits_only(tokens[k + 2].text);
+  };
+  if (!entry(i) || (i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i].after_space)) return {};
+  CommaEntries out;
+  std::vector<std::size_t>& ends = out.ends;
+  std::size_t k = i;
+  while (entry(k)) {
+    ends.push_back(k + 3);
+    const std::size_t next = k + 4;
+    // "1,2,3": a list written without blanks is none of these.
+    if (k + 3 < n && is_mark(tokens[k + 3], ",") && !tokens[k + 3].after_space && next < n &&
+        !tokens[next].after_space) {
+      return {};
+    }
+    if (!(k + 3 < n && is_mark(tokens[k + 3], ",") && next < n && tokens[next].after_space && entry(next))) break;
+    k = next;
+  }
+  const auto thousands = [&](std::size_t e) { return tokens[e - 1].text.size() == 3; };
+  // "2,500, 1,800": groups of thousands, read as such.
+  if (ends.size() < 2 || std::all_of(ends.begin(), ends.end(), thousands)) return {};
+  // "1,78, 1,86, 2": an entry of another form goes on the list.
+  const std::size_t after = ends.back();
+  const bool other_entry = after + 1 < n && is_mark(tokens[after], ",") && is_number(tokens[after + 1]);
+  out.decimal = !other_entry && std::none_of(ends.begin(), ends.end(), thousands);
+  return out;
 }
 
 // "Q = 2 500 m³/d": a value given after "=" or ":" with its thousands
@@ -219,6 +262,7 @@ std::optional<std::size_t> unsure_number(const std::vector<Token>& tokens, std::
   const bool comma = is_mark(tokens[i + 1], ",");
   const bool slash = is_mark(tokens[i + 1], "/");
   if (!comma && !slash) return std::nullopt;
+  // After "1,2" of a list written without blanks; not after "16, " of one with.
   if (comma && i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i - 1].after_space && !tokens[i].after_space) {
     return std::nullopt;
   }
@@ -541,6 +585,15 @@ void join_written_numbers(std::vector<Token>& tokens) {
         i = power->second - 1;
         continue;
       }
+    }
+    if (const CommaEntries entries = comma_entries(tokens, i); !entries.ends.empty()) {
+      for (std::size_t e : entries.ends) {
+        const std::string written = tokens[e - 3].text + (entries.decimal ? "." : ",") + tokens[e - 1].text;
+        const double value = entries.decimal ? parse_double(written).value_or(std::nan("")) : std::nan("");
+        joins.push_back({e - 3, e, number_token(written, value, tokens[e - 3].after_space)});
+      }
+      i = entries.ends.back() - 1;
+      continue;
     }
     if ((end = thousands_end(tokens, i))) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;

@@ -45,6 +45,14 @@ std::string unplaced_part(const Reading& reading) {
   return quoted + " could not be placed";
 }
 
+// The values the reading left aside, as written: the context, then those
+// that only describe.
+std::vector<std::string> reading_asides(const Reading& reading) {
+  std::vector<std::string> texts = reading.aside;
+  texts.insert(texts.end(), reading.described.begin(), reading.described.end());
+  return texts;
+}
+
 }  // namespace
 
 Json outcome_value(std::string_view code, std::string message) {
@@ -134,6 +142,7 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
     answer.set("message", Json("This looks like " + capability.name +
                                ", but the question could not be read completely (" + joined(parts, "; ") +
                                "). Check the inputs and solve it from the form."));
+    add_left_aside(answer, reading_asides(reading));
     return answer;
   }
 
@@ -144,6 +153,7 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
   Json solved = solution_object(solution);
   if (reading.target) lead_with(solved, *reading.target);
   answer.set("answer", std::move(solved));
+  add_left_aside(answer, reading_asides(reading));
   return answer;
 }
 
@@ -159,7 +169,14 @@ void remove_member(Json& object, std::string_view key) {
 }
 
 void add_left_aside(Json& answer, const std::vector<std::string>& aside) {
-  if (!aside.empty() && answer.is_object()) answer.set("left_aside", text_list(aside));
+  if (aside.empty() || !answer.is_object()) return;
+  // The reading's own asides, set first, come after the question's.
+  Json list = text_list(aside);
+  if (const Json* read = answer.find("left_aside"); read != nullptr && read->is_array()) {
+    for (const Json& text : read->items()) list.push_back(text);
+    remove_member(answer, "left_aside");
+  }
+  answer.set("left_aside", std::move(list));
 }
 
 }  // namespace qv

@@ -508,6 +508,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
   add_negation_doubts(readings, model, tokens);
+  hold_asides_of_others(readings);
 
   if (relations && !readings.empty()) {
     const bool relation_complete = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {

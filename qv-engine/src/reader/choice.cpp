@@ -1,5 +1,7 @@
 #include "qv/reader/choice.hpp"
 
+#include <algorithm>
+
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
@@ -36,6 +38,22 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
     return words;
   }
   return std::nullopt;
+}
+
+void hold_asides_of_others(std::vector<Reading>& readings) {
+  if (readings.empty()) return;
+  const Reading& top = readings.front();
+  const bool clear_lead = readings.size() < 2 || top.score > CLOSE_FACTOR * readings[1].score;
+  const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
+    return reading_complete(r) && r.aside.empty();
+  });
+  for (Reading& r : readings) {
+    // Asides that leave the reading incomplete would change which form is shown.
+    if (r.aside.empty() || (&r == &top && clear_lead && !complete_without && reading_complete(r))) continue;
+    r.unread += r.aside.size();
+    r.unplaced.insert(r.unplaced.end(), r.aside.begin(), r.aside.end());
+    r.aside.clear();
+  }
 }
 
 std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,

@@ -183,6 +183,13 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   return joined && coded;
 }
 
+// "at km 6.2", "chainage km 12.4": a place along a road or a canal, its
+// unit written before it.
+bool chainage(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view PLACES[] = {"at", "chainage", "ch", "from", "to"};
+  return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
+}
+
 // The tokens of one text left aside around the seed at `at`: the tokens
 // glued to it, and a word before it that says what it is.
 std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std::size_t at) {
@@ -224,7 +231,7 @@ bool month_word(const Token& t) {
 // The texts of the seeds, runs of them with only blanks between made one.
 std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::vector<bool>& seeds,
                                     const ModelWords& words) {
-  static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev"};
+  static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev", "km"};
   std::vector<std::string> texts;
   const std::size_t n = tokens.size();
   for (std::size_t at = 0; at < n; ++at) {
@@ -306,7 +313,8 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
       at = end - 1;
       continue;
     }
-    labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at);
+    labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
+                 chainage(tokens, at);
   }
 }
 

@@ -152,6 +152,8 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unplaced = std::move(state.unplaced);
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
+  reading.aside = std::move(state.aside);
+  reading.described = std::move(state.described);
   reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);
 

@@ -116,6 +116,17 @@ bool written_as_angle(std::span<const Token> tokens, const std::vector<std::size
   return whole(degrees) && degrees.number >= 0.0 && degrees.number <= 360.0;
 }
 
+// "1,78, 1,86, 2 Mg/m3": a run with an entry of no sure value places
+// nothing; the entry is doubted.
+bool hold_unsure_run(std::span<const Token> tokens, const std::vector<std::size_t>& items, ReadingState& state) {
+  const auto unsure =
+      std::find_if(items.begin(), items.end(), [&](std::size_t k) { return std::isnan(tokens[k].number); });
+  if (unsure == items.end()) return false;
+  for (std::size_t k : items) state.claimed[k] = true;
+  state.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = tokens[*unsure].text});
+  return true;
+}
+
 bool node_number(const Token& t) {
   return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
          t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
@@ -228,11 +239,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
       Run run = number_run(tokens, state.claimed, j);
-      // A number of no sure value ("1,78") in a run: the run is no list, and
-      // none of its pieces may begin one.
-      const bool unsure = std::any_of(run.items.begin(), run.items.end(),
-                                      [&](std::size_t k) { return std::isnan(tokens[k].number); });
-      if (run.items.size() >= 2 && unsure) {
+      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
         j = run.items.back() + 1 + run.tail;
         continue;
       }

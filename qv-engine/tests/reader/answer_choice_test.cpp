@@ -219,6 +219,43 @@ TEST(AskChoice, IncompleteTop) {
   EXPECT_EQ(alternatives, "k2k3k4k5");
 }
 
+// Asides complete a reading only where it is the best-scoring one, clearly
+// ahead of the next, they leave it complete and no reading is complete
+// without asides; elsewhere they are values left unread.
+TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
+  const auto with_aside = [](std::string key, std::vector<std::string> needs, float score) {
+    qv::Reading r = reading(std::move(key), {}, std::move(needs), {}, std::nullopt, 0, score);
+    r.aside = {"45 ha"};
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<qv::Reading> readings;
+    std::vector<std::uint64_t> unread;  // per reading, after
+    bool kept = false;                  // the top reading still has its asides
+  };
+  const Case cases[] = {
+      {"the clearly best keeps them", {with_aside("k1", {}, 20.0f), reading("k2", {}, {"x"}, {}, {}, 0, 10.0f)}, {0, 0},
+       true},
+      {"a close second takes them back", {with_aside("k1", {}, 20.0f), reading("k2", {}, {"x"}, {}, {}, 0, 18.0f)},
+       {1, 0}},
+      {"a reading complete without them wins", {with_aside("k1", {}, 20.0f), reading("k2", {}, {}, {}, {}, 0, 5.0f)},
+       {1, 0}},
+      {"the top left incomplete takes them back",
+       {with_aside("k1", {"x"}, 20.0f), reading("k2", {}, {"y"}, {}, {}, 0, 10.0f)}, {1, 0}},
+      {"below the top, even incomplete", {reading("k1", {}, {"x"}, {}, {}, 1, 20.0f), with_aside("k2", {"y"}, 5.0f)},
+       {1, 1}},
+  };
+  for (Case c : cases) {
+    qv::hold_asides_of_others(c.readings);
+    for (std::size_t i = 0; i < c.readings.size(); ++i) {
+      EXPECT_EQ(c.readings[i].unread, c.unread[i]) << c.what << " " << i;
+    }
+    EXPECT_EQ(!c.readings.front().aside.empty(), c.kept) << c.what;
+    EXPECT_TRUE(c.readings.back().aside.empty()) << c.what;
+  }
+}
+
 TEST(AskChoice, TargetWords) {
   const qv::Model& model = choice_model();
   EXPECT_EQ(qv::target_words(model, reading("k1", {}, {}, {}, "Qk1")),

@@ -174,6 +174,13 @@ struct ModelWords {
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;
+  // Units of the kinds of quantity a story gives for context (the area a
+  // scheme irrigates, the volume a reservoir holds): where no input nor
+  // result of a capability is of such a kind, its values are left aside.
+  std::vector<std::string> context_kinds;
+  // Things whose size a value before them, or after "of", gives ("a single
+  // 18 m span", "spans of 24 m"): only an input holding the noun takes it.
+  std::vector<std::string> sized_things;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

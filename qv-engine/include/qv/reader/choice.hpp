@@ -12,6 +12,14 @@
 // answer is that the question is ambiguous.
 namespace qv {
 
+// Only the best-scoring capability's reading, clearly ahead of the next, may
+// set values aside as context, and only where they leave it complete and no
+// reading is complete without asides: an aside must never make another
+// capability than the one the question names win, nor another form be
+// shown. Elsewhere the asides are values left unread. `readings` is sorted
+// best first.
+void hold_asides_of_others(std::vector<Reading>& readings);
+
 // `readings` is not empty and sorted best first.
 Json choose_reading(const Model& model, const std::vector<Reading>& readings);
 

@@ -22,6 +22,12 @@ struct Reading {
   std::vector<std::string> unplaced;  // those values as written, when known
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes
+  // Values whose words say they measure what no input of the capability
+  // measures ("a reservoir of 45 million m³"): context, read and left aside.
+  std::vector<std::string> aside;
+  // Values left over that only describe ("a 20 mm thick specimen" beside
+  // its drainage path) once every input has its value: listed as aside too.
+  std::vector<std::string> described;
   float score = 0.0f;
   float fit = 0.0f;
   // The share of the capability's name words that the question says.

@@ -40,6 +40,8 @@ struct ReadingState {
   std::vector<std::string> unplaced;  // the values counted in `unread`, as written
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
+  std::vector<std::string> aside;  // values of the context, as written: no input takes them
+  std::vector<std::string> described;  // values left over that only describe, as written
   std::vector<Doubt> doubts;
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.

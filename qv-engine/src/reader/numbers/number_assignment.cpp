@@ -198,8 +198,10 @@ void place_by_elimination(NumberReading& s) {
     std::size_t rivals = 0;
     for (std::size_t other : assignment.free_rows) {
       const StatedNumber& o = s.numbers[other];
+      // "a single 18 m span" is no rival to an input that holds no "span".
       const bool same_kind = count == 1 && !o.unitless() && !o.unsure && s.inputs[only].dim != nullptr &&
-                             o.unit->parsed.dim == *s.inputs[only].dim;
+                             o.unit->parsed.dim == *s.inputs[only].dim &&
+                             (o.measured.empty() || s.inputs[only].own_words.contains(o.measured));
       rivals += other != r && count == 1 && (of_kind(other, only) || same_kind) ? 1 : 0;
     }
     // "the measured head is 21 cm" is no flow depth by elimination.

@@ -104,6 +104,31 @@ std::vector<WordSet> result_words(const NumberReading& s) {
   return out;
 }
 
+// The doubt of a number left over that no reading could place: no sure
+// value, or a range.
+void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  const std::size_t at = number.token;
+  if (number.split_tail) return;
+  if (!number.split.empty()) {
+    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = number.split});
+  } else if (number.unsure) {
+    std::string written = tokens[at].text;
+    if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
+      written += tokens[at + 1].text;
+    }
+    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = std::move(written)});
+  } else if (number.borrowed) {
+    const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
+                              (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
+                              number.unit->unit_text;
+    s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
+  }
+}
+
+}  // namespace
+
 // A value the words state that no input of the capability is: the noun
 // of a compound ("a 24-h rainfall") or the quantity it measures.
 bool only_describes(const NumberReading& s, const StatedNumber& number) {
@@ -150,37 +175,26 @@ bool any_input_takes(const NumberReading& s, const StatedNumber& number) {
   });
 }
 
-// The doubt of a number left over that no reading could place: no sure
-// value, or a range.
-void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
-  const std::span<const Token> tokens = s.tokens();
-  const std::size_t n = tokens.size();
-  const std::size_t at = number.token;
-  if (number.split_tail) return;
-  if (!number.split.empty()) {
-    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = number.split});
-  } else if (number.unsure) {
-    std::string written = tokens[at].text;
-    if (at + 1 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].after_space) {
-      written += tokens[at + 1].text;
-    }
-    s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = std::move(written)});
-  } else if (number.borrowed) {
-    const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
-                              (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
-                              number.unit->unit_text;
-    s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
-  }
-}
-
-}  // namespace
-
 std::int64_t saturating_int(double x) {
   if (std::isnan(x)) return 0;
   constexpr double top = 9223372036854775808.0;  // 2^63
   if (x >= top) return std::numeric_limits<std::int64_t>::max();
   if (x <= -top) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(x);
+}
+
+std::string written_value(const NumberReading& s, const StatedNumber& number) {
+  std::string text = s.tokens()[number.token].text;
+  if (number.borrowed) {
+    // Its unit is quoted with the other end of the range.
+  } else if (number.percent) {
+    text += " %";
+  } else if (number.unit) {
+    text += " " + number.unit->unit_text;
+  } else if (!number.unknown_unit.empty()) {
+    text += " " + number.unknown_unit;
+  }
+  return text;
 }
 
 void doubt_result_words(NumberReading& s) {
@@ -357,8 +371,11 @@ void drop_describing_values(NumberReading& s) {
     return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
   });
   if (!all_required) return;
-  std::erase_if(s.assignment.free_rows,
-                [&](std::size_t r) { return only_describes(s, s.numbers[r]) || story_value(s, r); });
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r);
+    if (describes) s.reading.described.push_back(written_value(s, s.numbers[r]));
+    return describes;
+  });
 }
 
 void count_unread(NumberReading& s) {
@@ -371,18 +388,10 @@ void count_unread(NumberReading& s) {
   for (std::size_t r : free_rows) doubt_unplaceable(s, s.numbers[r]);
   for (std::size_t r : free_rows) {
     const StatedNumber& number = s.numbers[r];
-    std::string text = s.tokens()[number.token].text;
-    if (number.borrowed) {
-      // Its unit is quoted with the other end of the range.
-    } else if (number.percent) {
-      text += " %";
-    } else if (number.unit) {
-      text += " " + number.unit->unit_text;
-    } else if (!number.unknown_unit.empty()) {
-      text += " " + number.unknown_unit;
+    if (!number.borrowed && !number.percent && !number.unit && !number.unknown_unit.empty()) {
       state.unknown_units.push_back(number.unknown_unit);
     }
-    state.unplaced.push_back(std::move(text));
+    state.unplaced.push_back(written_value(s, number));
   }
 }
 

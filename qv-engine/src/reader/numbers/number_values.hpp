@@ -6,6 +6,15 @@
 // is left over, the values the pairs give, and what stays unread.
 namespace qv {
 
+// A value the words state that no input of the capability is: the noun of
+// a compound ("a 24-h rainfall") or the measured quantity ("25 mm thick")
+// that no input of its kind holds.
+bool only_describes(const NumberReading& s, const StatedNumber& number);
+// Some input of the capability could take the value by its kind.
+bool any_input_takes(const NumberReading& s, const StatedNumber& number);
+// The value as written, with its unit or percent sign.
+std::string written_value(const NumberReading& s, const StatedNumber& number);
+
 // A placed number whose words describe one of the capability's results
 // better than the input it went to is doubted; it stays placed.
 void doubt_result_words(NumberReading& s);

@@ -314,6 +314,24 @@ void read_qualifier_words(NumberReading& s) {
   }
 }
 
+// "a single 18 m span", "the 350 m reach", "three spans of 24 m": the size
+// of a thing the model's words list, which only an input holding the noun takes.
+void read_sized_thing(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || !number.unit || number.borrowed || dimensionless(number.unit->parsed.dim)) return;
+  const auto thing = [&](std::size_t k) -> std::string_view {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].unit) return {};
+    const std::string& noun = tokens[k].word.normal;
+    return ModelWords::holds(s.words().sized_things, noun) ? std::string_view(noun) : std::string_view();
+  };
+  const std::size_t at = number.token;
+  const std::size_t next = at + number.extra() + 1;
+  std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? thing(next) : std::string_view();
+  if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
+  if (!noun.empty()) number.measured = noun;
+}
+
 void read_measured_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -329,6 +347,7 @@ void read_measured_nouns(NumberReading& s) {
         continue;
       }
     }
+    read_sized_thing(s, r);
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures

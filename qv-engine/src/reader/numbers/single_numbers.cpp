@@ -1,5 +1,6 @@
 #include "qv/reader/single_numbers.hpp"
 
+#include "context_values.hpp"
 #include "free_inputs.hpp"
 #include "number_assignment.hpp"
 #include "number_scores.hpp"
@@ -54,6 +55,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     unplace_origin_zeros,
     write_values,
     drop_describing_values,
+    set_aside_context_values,
     count_unread,
 };
 

@@ -1,0 +1,119 @@
+#include "context_values.hpp"
+
+#include <algorithm>
+
+#include "number_values.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+// "45 million m³": the kind of a value written with a word of scale before
+// its unit, which the unit reading does not take.
+std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const StatedNumber& number) {
+  constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
+  const std::size_t at = number.token;
+  if (number.unit || !number.unknown_unit.empty() || at + 2 >= tokens.size() ||
+      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) == std::end(SCALES)) {
+    return std::nullopt;
+  }
+  const std::optional<UnitReading> unit = unit_after_number(tokens, at + 1);
+  if (!unit || dimensionless(unit->parsed.dim)) return std::nullopt;
+  return unit->parsed.dim;
+}
+
+// The kind of an input or a result, a pure number's by the unit its meaning counts in.
+std::optional<Dimension> kind_of(const KindMap& kinds, const std::string& kind, std::string_view meaning) {
+  if (const Dimension* dim = dimensioned_kind(kinds, kind)) return *dim;
+  if (const std::optional<MeaningUnit> own = meaning_unit(meaning)) return own->parsed.dim;
+  return std::nullopt;
+}
+
+// A kind the model's words give for context ("4,800 ha", "45 million m³")
+// that no input nor result of the capability is of.
+bool context_kind(const NumberReading& s, const Dimension& dim) {
+  const bool context = std::any_of(s.words().context_kinds.begin(), s.words().context_kinds.end(),
+                                   [&](const std::string& unit) {
+                                     const auto parsed = parse_unit(unit);
+                                     return parsed.ok() && parsed.value().dim == dim;
+                                   });
+  if (!context) return false;
+  const ProcedureSpec& procedure = s.procedure();
+  const auto same = [&](const std::string& kind, std::string_view meaning) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
+    return own && *own == dim;
+  };
+  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(),
+                      [&](const InputSpec& i) { return same(i.kind, i.meaning); }) &&
+         std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
+                      [&](const OutputSpec& o) { return same(o.kind, o.meaning); });
+}
+
+// An input of the kind still without a value: the value may be meant for it.
+bool empty_input_of(const NumberReading& s, const Dimension& dim) {
+  return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), i.kind, i.meaning);
+    return own && *own == dim && !s.reading.inputs.contains(i.symbol);
+  });
+}
+
+// "Ia = 0.05S", "width 3 kg": a value said for a symbol, or beside words
+// of an input, is meant for the capability, whatever its unit says.
+bool said_for_an_input(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  if (number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":")) return true;
+  return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
+    return window_score(number.window, input_words(input), s.index().idf) > 0.0f;
+  });
+}
+
+// The sentence of the token asks ("... 12 m below the tank base?") or holds
+// the asking clause: a value there may say what is asked.
+bool in_asking_sentence(const NumberReading& s, std::size_t token) {
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  std::size_t to = token;
+  while (to < tokens.size() && !ends(tokens[to])) ++to;
+  const Question& question = s.reading.question;
+  return (to < tokens.size() && tokens[to].text == "?") ||
+         (question.asks && question.clause_start < to && from < question.clause_end);
+}
+
+std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
+  std::string text = tokens[number.token].text;
+  if (number.unit) {
+    text += " " + number.unit->unit_text;
+  } else if (const std::optional<UnitReading> unit = unit_after_number(tokens, number.token + 1)) {
+    text += " " + tokens[number.token + 1].text + " " + unit->unit_text;
+  }
+  return text;
+}
+
+}  // namespace
+
+void set_aside_context_values(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
+        !number.station.empty() || in_asking_sentence(s, number.token) || said_for_an_input(s, number)) {
+      return false;
+    }
+    std::optional<Dimension> kind = scaled_kind(tokens, number);
+    if (!kind && number.unit && number.unknown_unit.empty() && !dimensionless(number.unit->parsed.dim)) {
+      kind = number.unit->parsed.dim;
+    }
+    if (!kind) return false;
+    // Its unit says it is of a kind of context nothing of the capability
+    // is of; or its words name a quantity no input of its kind is, while
+    // every input of its kind has its value.
+    const bool aside = context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind));
+    if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
+    return aside;
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "number_reading.hpp"
+
+namespace qv {
+
+// "irrigates about 4,800 ha", "holds 45 million m³", "a 6 m layer" where no
+// input takes a thickness: a value left over whose unit or words say it
+// measures what no input or result of the capability measures is context.
+// It leaves the reading complete and is listed as left aside. A value that
+// could be the value of an input still empty stays unread.
+void set_aside_context_values(NumberReading& s);
+
+}  // namespace qv
