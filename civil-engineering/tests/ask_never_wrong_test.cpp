@@ -611,7 +611,7 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","PI":"1+846.20"})"},
       {"From the Proctor test we have water content 8, 10, 12, 14, 16 % and the dry density 1,78, 1,86, 1,90, 1,87, "
        "1,80 Mg/m3. How much is the optimum moisture content?",
-       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0]})"},
+       "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.78,1.86,1.9,1.87,1.8]})"},
       {"Soil profile: 3 m of sand with 17,5 kN/m3, then 4 m of clay with 19 kN/m3, under it 5 m of dense sand with "
        "20 kN/m3. Water table 3 m below ground. Total vertical stress at 9 m depth?",
        "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
