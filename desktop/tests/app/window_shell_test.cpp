@@ -1,4 +1,5 @@
 #include "window_shell.hpp"
+#include "one_line_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,3 +34,22 @@ TEST(ShellWindow, FitsTheWorkArea) {
 }
 
 }  // namespace
+
+// A pasted data sheet keeps its lines apart in a one-line field, and the ask
+// box gives them back: no two lines glue into one number.
+TEST(OneLineText, LineBreaksShowAsAMarkAndComeBack) {
+  const struct {
+    const char* pasted;
+    const char* shown;
+  } cases[] = {
+      {"Q = 0.25\n2 pipes", "Q = 0.25\xE2\x86\xB5" "2 pipes"},
+      {"Weir crest: 6.5 m\r\nCd: 0.93\rFind: Q", "Weir crest: 6.5 m\xE2\x86\xB5" "Cd: 0.93\xE2\x86\xB5" "Find: Q"},
+      {"Head\t0.42\tm", "Head 0.42 m"},
+      {"one line", "one line"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::one_line_text(c.pasted), c.shown) << c.pasted;
+  }
+  EXPECT_EQ(desktop::text_lines("Q = 0.25\xE2\x86\xB5" "2 pipes"), "Q = 0.25\n2 pipes");
+  EXPECT_EQ(desktop::text_lines(desktop::one_line_text("a\r\nb\nc")), "a\nb\nc");
+}

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "one_line_text.hpp"
 #include "qv/base/sanitizer.hpp"
 
 #if defined(QV_ADDRESS_SANITIZER)
@@ -26,6 +28,18 @@
 namespace desktop {
 
 namespace {
+
+// The platform's clipboard, read through one_line_text for the one-line
+// fields; the text stays valid until the next paste, as the GUI expects.
+const char* (*platform_clipboard)(void*) = nullptr;
+
+const char* clipboard_in_one_line(void* user_data) {
+  static std::string pasted;
+  const char* text = platform_clipboard != nullptr ? platform_clipboard(user_data) : nullptr;
+  if (text == nullptr) return nullptr;
+  pasted = one_line_text(text);
+  return pasted.c_str();
+}
 
 // Repaint requests come from worker threads; the lock keeps a request from
 // reaching GLFW while the shell is being torn down.
@@ -387,6 +401,8 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
 
   if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) return "the GUI could not attach to the window";
   OnExit shutdown_glfw_backend([] { ImGui_ImplGlfw_Shutdown(); });
+  platform_clipboard = io.GetClipboardTextFn;
+  io.GetClipboardTextFn = clipboard_in_one_line;
   if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
     return "the OpenGL functions could not be loaded";
   OnExit shutdown_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });

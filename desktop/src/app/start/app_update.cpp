@@ -10,6 +10,7 @@
 #include "fonts.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
+#include "one_line_text.hpp"
 #include "open_capability.hpp"
 #include "pages.hpp"
 #include "search_panel.hpp"
@@ -203,7 +204,7 @@ std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, Laun
   app->dark = dark;
   app->host->spawn([] { warm_up_engine(); });
   if (options.ask) {
-    app->ask = std::move(*options.ask);
+    app->ask = one_line_text(*options.ask);
     submit_question(*app);
   } else if (options.open) {
     if (std::optional<std::string> failure = open_from_command_line(*app, *options.open)) {

@@ -10,6 +10,7 @@
 #include "ask.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
+#include "one_line_text.hpp"
 
 namespace desktop {
 
@@ -167,7 +168,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
 void submit_question(DesktopApp& app) {
   const std::string question = trim_unicode(app.ask);
   if (question.empty()) return;
-  AskResult result = ask_in_words(question);
+  AskResult result = ask_in_words(text_lines(question));
   if (auto* reading = std::get_if<AskReading>(&result)) {
     app.ask_miss.reset();
     const std::string model_id = reading->capability.model_id;
