@@ -487,6 +487,10 @@ TEST(AskModel, TypedQuestions) {
        "settlement, in mm, is expected by 3000 days?",
        "SOLVED", "secondary_compression_settlement",
        R"({"Ca":0.01,"H":"4 m","ep":0.9,"t1":"300 day","t2":"3000 day"})", "Ss_mm", "0.0210526315789"},
+      // "Required:" names the result beside an asking verb that names none.
+      {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
+       "out the following. Required: the alternate depth.",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"3 m","y":"1.2 m"})", "y_alt", "1.34157888776"},
       // Everyday words: "how fast" asks for the one rate, "ran off" names the
       // runoff, "vertical stress" in a triaxial cell the major principal one.
       {"A loam with a saturated conductivity of 10 mm/h, a wetting-front suction of 100 mm and a moisture deficit of "
