@@ -487,6 +487,16 @@ TEST(AskModel, TypedQuestions) {
        "settlement, in mm, is expected by 3000 days?",
        "SOLVED", "secondary_compression_settlement",
        R"({"Ca":0.01,"H":"4 m","ep":0.9,"t1":"300 day","t2":"3000 day"})", "Ss_mm", "0.0210526315789"},
+      // A part named right after the whole, set off by a comma, is asked;
+      // named after "and" it is a second result, and the whole leads.
+      {"Coulomb passive thrust on a rough wall 2 m high: \u03c6 = 30\u00b0, \u03b4 = 15\u00b0, level ground, \u03b3 = "
+       "18 kN/m3. What is the passive thrust, horizontal component, per metre run?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp_h",
+       none},
+      {"Coulomb passive thrust on a rough wall 2 m high: \u03c6 = 30\u00b0, \u03b4 = 15\u00b0, level ground, \u03b3 = "
+       "18 kN/m3. What is the passive thrust, and its vertical component?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp",
+       "4.97650022273"},
       // "Required:" names the result beside an asking verb that names none.
       {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
        "out the following. Required: the alternate depth.",

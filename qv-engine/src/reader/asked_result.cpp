@@ -489,6 +489,34 @@ struct PlainName {
   std::string name;
 };
 
+// "the passive thrust, horizontal component, per metre": a name set off by
+// a comma right after the name of a result, naming a part of that result
+// (Pp_h of Pp), asks for that part.
+std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q,
+                                         const std::vector<std::pair<std::string_view, std::size_t>>& clause,
+                                         const PlainName& whole, std::size_t next) {
+  const std::span<const Token> tokens = q.tokens;
+  if (whole.output.empty() || next == 0 || next >= clause.size()) return std::nullopt;
+  const std::size_t comma = clause[next - 1].second + 1;
+  if (comma >= tokens.size() || tokens[comma].text != "," || clause[next].second != comma + 1) return std::nullopt;
+  std::optional<PlainName> part;
+  for (const OutputNames& row : q.model_words->output_names) {
+    if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
+    for (const std::string& name : row.names) {
+      const std::vector<Token> name_tokens = tokenize_question(name);
+      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+      if (forms.empty() || next + forms.size() > clause.size()) continue;
+      const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
+                                   [](const auto& a, const auto& b) { return a.first == b.first; });
+      if (!same) continue;
+      // Two parts named at one place tell nothing apart.
+      if (part && part->output != row.output) return std::nullopt;
+      part = PlainName{row.output, name};
+    }
+  }
+  return part;
+}
+
 std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
@@ -525,7 +553,11 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   // "the frequency factor K_T for the 25-year flood": a symbol written
   // before the name asks first.
   if (found && (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
-  return tied ? std::nullopt : found;
+  if (tied || !found) return std::nullopt;
+  if (std::optional<PlainName> part = component_named(procedure, q, *clause, *found, found_at + found_length)) {
+    return part;
+  }
+  return found;
 }
 
 // The words "how far" of a data phrase, each normalised.
