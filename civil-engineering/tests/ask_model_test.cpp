@@ -497,6 +497,13 @@ TEST(AskModel, TypedQuestions) {
        "18 kN/m3. What is the passive thrust, and its vertical component?",
        "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp",
        "4.97650022273"},
+      // "How heavy" asks for a unit weight; the state said after it
+      // ("soaked", "dry") tells which.
+      {"Our silty sand has a specific gravity of 2.65, a void ratio of 0.6 and a water content of 12%. How heavy "
+       "will it be per cubic metre once it is fully soaked?",
+       "SOLVED", "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_sat", none},
+      {"A silty sand has Gs = 2.65, e = 0.6 and w = 12 %. How heavy is a cubic metre of it when dry?", "SOLVED",
+       "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_d", none},
       // "Required:" names the result beside an asking verb that names none.
       {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
        "out the following. Required: the alternate depth.",
