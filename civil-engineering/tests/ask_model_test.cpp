@@ -504,6 +504,16 @@ TEST(AskModel, TypedQuestions) {
        "SOLVED", "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_sat", none},
       {"A silty sand has Gs = 2.65, e = 0.6 and w = 12 %. How heavy is a cubic metre of it when dry?", "SOLVED",
        "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_d", none},
+      // "Could you work out" asks as "work out" does: the symbol after it
+      // names the result. "Friction loss" is the head loss by a plain name.
+      {"CU triaxial tests on a clay: effective stresses at failure \u03c33' = 50, 100 and 200 kPa with \u03c31' = "
+       "172, 318 and 612 kPa respectively. Could you work out \u03c6' from the best-fit line?",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[172.0,318.0,612.0]})", "phi",
+       "29.4490440594"},
+      {"A 2.4 km main of 300 mm pipe, Hazen-Williams C = 110, carries 0.08 m3/s. What friction loss should go into "
+       "the pump duty?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"0.08 m3/s","D":"300 mm","L":"2.4 km","C":110.0})", "hf",
+       "13.9012023882"},
       // "Required:" names the result beside an asking verb that names none.
       {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
        "out the following. Required: the alternate depth.",
