@@ -518,6 +518,9 @@ TEST(AskModel, TypedQuestions) {
       {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
        "out the following. Required: the alternate depth.",
        "SOLVED", "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"3 m","y":"1.2 m"})", "y_alt", "1.34157888776"},
+      // An asking verb as a heading: the part after its colon names the result.
+      {"Rectangular channel: b = 3 m, Q = 6 m3/s, y = 1.2 m. Find: Fr", "SOLVED", "channel_froude_number",
+       R"({"Q":"6 m3/s","b":"3 m","y":"1.2 m"})", "Fr", "0.485762094988"},
       // Everyday words: "how fast" asks for the one rate, "ran off" names the
       // runoff, "vertical stress" in a triaxial cell the major principal one.
       {"A loam with a saturated conductivity of 10 mm/h, a wetting-front suction of 100 mm and a moisture deficit of "

@@ -16,7 +16,10 @@ namespace {
 // the following. Required: the alternate depth") the heading still names
 // the result when the part after it names something.
 std::optional<std::size_t> required_part(std::span<const Token> tokens) {
-  constexpr std::string_view HEADS[] = {"required", "wanted", "unknown", "sought"};
+  // "Find: Fr", "Determine: coefficient of uniformity Cu": an asking verb
+  // as a heading.
+  constexpr std::string_view HEADS[] = {"required", "wanted",    "unknown", "sought",   "find",
+                                        "determine", "calculate", "compute", "estimate", "evaluate"};
   const bool verb = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); });
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     if (tokens[i + 1].text != ":" || std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) == std::end(HEADS)) {
