@@ -407,11 +407,14 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
   if (chosen == procedure.outputs.end()) return std::nullopt;
   const std::string quantity = without_asides(chosen->meaning);
   // "settlement (mm)" beside "secondary compression settlement (m)": the
-  // shorter name ends the longer one.
+  // shorter name ends the longer one, and both name the same quantity
+  // (not "velocity at normal depth" beside "normal depth").
+  const std::optional<std::string> head = last_head_word(quantity);
   const auto same_quantity = [&](const std::string& other) {
+    if (other == quantity) return true;
     const std::string& longer = other.size() > quantity.size() ? other : quantity;
     const std::string& shorter = other.size() > quantity.size() ? quantity : other;
-    return longer == shorter || (!shorter.empty() && longer.ends_with(" " + shorter));
+    return !shorter.empty() && longer.ends_with(" " + shorter) && head && last_head_word(other) == head;
   };
   std::optional<std::string> match;
   std::size_t matches = 0;
