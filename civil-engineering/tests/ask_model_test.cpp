@@ -192,11 +192,10 @@ TEST(AskModel, TypedQuestions) {
       // A diameter is not the radius the capability takes.
       {"An 8 m diameter tank applies 120 kPa. What is the vertical stress 4 m below its centre?", "NEEDS_INPUT",
        "stress_below_circular_load", R"({"q":"120 kPa","z":"4 m"})", "dsigma", none},
-      // A thickness is not the drainage path: the values and the asked
-      // coefficient say which capability, and the drainage path is left out.
+      // A thickness drained on both faces is twice the drainage path.
       {"A 20 mm thick clay sample drained on both faces reaches 50 % consolidation after 12 min. Coefficient of "
        "consolidation?",
-       "NEEDS_INPUT", "coefficient_of_consolidation", R"({"t":"12 min","U":0.5})", "cv", none},
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"10 mm","t":"12 min","U":0.5})", "cv", "2.73237138227e-8"},
       // T = R tan(Delta / 2).
       {"Horizontal curve: R = 300 m, deflection angle Delta = 40. Tangent length?", "SOLVED",
        "horizontal_circular_curve", R"({"R":"300 m","Delta":40.0})", "T", "109.19107028"},
@@ -328,7 +327,7 @@ TEST(AskModel, TypedQuestions) {
       {"Three layers in series: 2 m of sand (K = 2e-4 m/s), 1 m of clay (K = 5e-8 m/s) and 3 m of gravel (K = 1e-3 "
        "m/s); head difference 5 m across them, area 10 m^2. Flow rate?",
        "SOLVED", "darcy_flow_layered_soil",
-       R"({"H":[2.0,1.0,3.0],"K":[0.0002,5e-08,0.001],"A":"10 m^2","dh":"5 m"})", "q", "2.49837605556e-6"},
+       R"({"H":[2.0,1.0,3.0],"K":[0.0002,5e-08,0.001],"A":"10 m^2","dh":"5 m"})", "Q", "2.49837605556e-6"},
       // The Mohr-Coulomb line through (50, 190), (100, 320), (200, 580): tan^2(45 + phi/2) = 2.6.
       {"Triaxial tests: a cell pressure of 50 kPa gave \u03c31 = 190 kPa, 100 kPa gave \u03c31 = 320 kPa and 200 kPa "
        "gave \u03c31 = 580 kPa. Friction angle?",
@@ -470,6 +469,70 @@ TEST(AskModel, TypedQuestions) {
        "grain_size_coefficients",
        R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[100.0,85.0,66.0,45.0,26.0,10.0,3.0]})", "Cc",
        "0.15"},
+      // The unit asked in words ("in metres per day", "in litres per second",
+      // "as a percentage") moves the answer to the same quantity in that unit;
+      // "settlement (mm)" is the secondary compression settlement in mm.
+      {"An unconfined aquifer is pumped steadily at 15 L/s; the saturated thickness is 12.4 m at 20 m from the well "
+       "and 13.1 m at 80 m. What is the hydraulic conductivity in metres per day?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"15 L/s","r1":"20 m","r2":"80 m","h1":"12.4 m","h2":"13.1 m"})", "K_m_d", "0.00037081613471"},
+      {"A 10 ha catchment with a runoff coefficient of 0.5 gets a design intensity of 50 mm/h. What peak flow, in "
+       "litres per second, leaves it?",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"10 ha"})", "Q_Ls", "0.694444444444"},
+      {"A clay layer drains at its top and bottom with a drainage path of 2 m and cv = 3 m^2/yr. Calculate the "
+       "average degree of consolidation (as a percentage) after 0.5 yr.",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"0.5 yr","Hdr":"2 m"})", "U_percent", "0.375"},
+      {"A 4 m thick clay layer with a secondary compression index of 0.01 and a void ratio of 0.9 at the end of "
+       "primary consolidation finishes primary consolidation 300 days after loading. How much secondary compression "
+       "settlement, in mm, is expected by 3000 days?",
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.01,"H":"4 m","ep":0.9,"t1":"300 day","t2":"3000 day"})", "Ss_mm", "0.0210526315789"},
+      // A part named right after the whole, set off by a comma, is asked;
+      // named after "and" it is a second result, and the whole leads.
+      {"Coulomb passive thrust on a rough wall 2 m high: \u03c6 = 30\u00b0, \u03b4 = 15\u00b0, level ground, \u03b3 = "
+       "18 kN/m3. What is the passive thrust, horizontal component, per metre run?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp_h",
+       none},
+      {"Coulomb passive thrust on a rough wall 2 m high: \u03c6 = 30\u00b0, \u03b4 = 15\u00b0, level ground, \u03b3 = "
+       "18 kN/m3. What is the passive thrust, and its vertical component?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":30.0,"delta":15.0,"beta":0.0,"gam":"18 kN/m3","H":"2 m"})", "Pp",
+       "4.97650022273"},
+      // "How heavy" asks for a unit weight; the state said after it
+      // ("soaked", "dry") tells which.
+      {"Our silty sand has a specific gravity of 2.65, a void ratio of 0.6 and a water content of 12%. How heavy "
+       "will it be per cubic metre once it is fully soaked?",
+       "SOLVED", "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_sat", none},
+      {"A silty sand has Gs = 2.65, e = 0.6 and w = 12 %. How heavy is a cubic metre of it when dry?", "SOLVED",
+       "soil_phase_relations", R"({"Gs":2.65,"e":0.6,"w":0.12})", "gamma_d", none},
+      // "Could you work out" asks as "work out" does: the symbol after it
+      // names the result. "Friction loss" is the head loss by a plain name.
+      {"CU triaxial tests on a clay: effective stresses at failure \u03c33' = 50, 100 and 200 kPa with \u03c31' = "
+       "172, 318 and 612 kPa respectively. Could you work out \u03c6' from the best-fit line?",
+       "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[172.0,318.0,612.0]})", "phi",
+       "29.4490440594"},
+      {"A 2.4 km main of 300 mm pipe, Hazen-Williams C = 110, carries 0.08 m3/s. What friction loss should go into "
+       "the pump duty?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"0.08 m3/s","D":"300 mm","L":"2.4 km","C":110.0})", "hf",
+       "13.9012023882"},
+      // "Required:" names the result beside an asking verb that names none.
+      {"A rectangular channel 3 m wide carries 6 m3/s at a depth of 1.2 m. Using the specific energy equation, work "
+       "out the following. Required: the alternate depth.",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"3 m","y":"1.2 m"})", "y_alt", "1.34157888776"},
+      // An asking verb as a heading: the part after its colon names the result.
+      {"Rectangular channel: b = 3 m, Q = 6 m3/s, y = 1.2 m. Find: Fr", "SOLVED", "channel_froude_number",
+       R"({"Q":"6 m3/s","b":"3 m","y":"1.2 m"})", "Fr", "0.485762094988"},
+      // Everyday words: "how fast" asks for the one rate, "ran off" names the
+      // runoff, "vertical stress" in a triaxial cell the major principal one.
+      {"A loam with a saturated conductivity of 10 mm/h, a wetting-front suction of 100 mm and a moisture deficit of "
+       "0.3 has been ponded for 1 hour. How fast is it taking the water in, in mm per hour?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"10 mm/h","psi":"100 mm","dtheta":0.3,"t":"1 h"})", "f_mm_h",
+       "0.0315686752033"},
+      {"60 mm of rain fell on a catchment with a curve number of 80. How much of it ran off, in mm?", "SOLVED",
+       "scs_curve_number_runoff", R"({"P":"60 mm","CN":80.0})", "Q", "20.1921480144"},
+      {"A sample in a triaxial cell is held at 100 kPa all round; c = 10 kPa and the friction angle is 30\u00b0. How "
+       "much vertical stress can it take before it fails?",
+       "SOLVED", "mohr_coulomb_failure_stress", R"({"s3":"100 kPa","c":"10 kPa","phi":30.0})", "s1",
+       "334641.016151"},
   };
   for (const Case& c : cases) {
     const qv::Json answer = qv::ask(words_model(), c.question);

@@ -166,7 +166,9 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
     if (k > 0 && (tokens[k - 1].lower == "but" || tokens[k - 1].lower == "and" || tokens[k - 1].lower == "so")) --k;
     return k == 0 || is_mark_in(tokens[k - 1], ".?!;:,");
   };
-  if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || (i > 0 && tokens[i - 1].lower == "to"))) {
+  // "Could you work out ..." asks as "work out" opening a sentence does.
+  const bool after_to = i > 0 && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "you");
+  if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || after_to)) {
     return i + 2;
   }
   // "please also report the RMSE".

@@ -29,14 +29,24 @@ std::vector<std::string> symbol_pieces(const std::string& symbol) {
   return out;
 }
 
-// A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days".
+// A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days",
+// "metres per day" (joined by "/" before this).
 std::optional<ParsedUnit> plain_unit(std::string_view text) {
   constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
-      {"seconds", "s"}, {"second", "s"}, {"minutes", "min"}, {"minute", "min"}, {"mins", "min"},
-      {"hours", "h"},   {"hour", "h"},   {"hrs", "h"},       {"days", "day"},   {"years", "yr"}, {"yrs", "yr"}};
-  std::string unit(text);
-  for (const auto& [word, symbol] : WORDS) {
-    if (unit == word) unit = symbol;
+      {"seconds", "s"},      {"second", "s"},       {"minutes", "min"},     {"minute", "min"},
+      {"mins", "min"},       {"hours", "h"},        {"hour", "h"},          {"hrs", "h"},
+      {"days", "day"},       {"day", "day"},        {"years", "yr"},        {"yrs", "yr"},
+      {"metres", "m"},       {"meters", "m"},       {"metre", "m"},         {"meter", "m"},
+      {"millimetres", "mm"}, {"millimeters", "mm"}, {"millimetre", "mm"},   {"millimeter", "mm"},
+      {"centimetres", "cm"}, {"centimeters", "cm"}, {"centimetre", "cm"},   {"centimeter", "cm"},
+      {"litres", "L"},       {"liters", "L"},       {"litre", "L"},         {"liter", "L"}};
+  std::string unit;
+  for (const std::string& part : split_pieces(text, '/')) {
+    std::string piece = part;
+    for (const auto& [word, symbol] : WORDS) {
+      if (lower_text(piece) == word) piece = symbol;
+    }
+    unit += (unit.empty() ? "" : "/") + piece;
   }
   if (unit.empty()) return std::nullopt;
   auto parsed = parse_unit(unit);
@@ -341,7 +351,9 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
     // "how many mm have soaked in" asks in mm as "in mm" does.
     // "in percent", "what percent consolidated": asks in %.
     const bool percent = tokens[i].lower == "percent" || tokens[i].lower == "percentage";
-    if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what")) {
+    // "as a percentage" asks in % as "in percent" does.
+    const bool as_a = tokens[i - 1].lower == "a" && i >= 2 && tokens[i - 2].lower == "as";
+    if (percent && (tokens[i - 1].lower == "in" || tokens[i - 1].lower == "what" || as_a)) {
       if (auto unit = parse_unit("%")) found = unit.value();
     }
     // "t (days)?", "tc (min)?": a unit in brackets after the asked symbol
@@ -363,6 +375,13 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
       const Token& t = tokens[k];
       if (t.kind == TokenKind::Punct && t.text != "/" && t.text != "^") break;
       text += t.text;
+    }
+    // "in metres per day", "in litres per second": a unit in words.
+    std::size_t k = i + 2;
+    while (k < tokens.size() && !tokens[k].after_space) ++k;
+    if (k + 1 < tokens.size() && tokens[k].lower == "per" && tokens[k + 1].kind == TokenKind::Word &&
+        tokens[i + 1].kind == TokenKind::Word) {
+      text += "/" + tokens[k + 1].text;
     }
     if (auto unit = plain_unit(text)) found = *unit;
   }
@@ -387,10 +406,20 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
                                    [&](const OutputSpec& o) { return o.symbol == symbol; });
   if (chosen == procedure.outputs.end()) return std::nullopt;
   const std::string quantity = without_asides(chosen->meaning);
+  // "settlement (mm)" beside "secondary compression settlement (m)": the
+  // shorter name ends the longer one, and both name the same quantity
+  // (not "velocity at normal depth" beside "normal depth").
+  const std::optional<std::string> head = last_head_word(quantity);
+  const auto same_quantity = [&](const std::string& other) {
+    if (other == quantity) return true;
+    const std::string& longer = other.size() > quantity.size() ? other : quantity;
+    const std::string& shorter = other.size() > quantity.size() ? quantity : other;
+    return !shorter.empty() && longer.ends_with(" " + shorter) && head && last_head_word(other) == head;
+  };
   std::optional<std::string> match;
   std::size_t matches = 0;
   for (const OutputSpec& o : procedure.outputs) {
-    if (without_asides(o.meaning) != quantity) continue;
+    if (!same_quantity(without_asides(o.meaning))) continue;
     const std::optional<ParsedUnit> unit = meaning_bracket_unit(o.meaning);
     if (unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset) {
       match = o.symbol;
@@ -398,6 +427,16 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
     }
   }
   return matches == 1 ? match : std::nullopt;
+}
+
+// The answer: the named output, or the same quantity in the unit asked.
+void in_unit_asked(const ProcedureSpec& procedure, std::span<const Token> tokens, const std::string& symbol,
+                   AskedResult& out) {
+  out.symbol = symbol;
+  if (std::optional<std::string> other = in_asked_unit(procedure, tokens, symbol); other && *other != symbol) {
+    out.symbol = std::move(other);
+    out.named = symbol;
+  }
 }
 
 // "σ'v?": a primed symbol asks for the effective result beside the one the
@@ -453,6 +492,34 @@ struct PlainName {
   std::string name;
 };
 
+// "the passive thrust, horizontal component, per metre": a name set off by
+// a comma right after the name of a result, naming a part of that result
+// (Pp_h of Pp), asks for that part.
+std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q,
+                                         const std::vector<std::pair<std::string_view, std::size_t>>& clause,
+                                         const PlainName& whole, std::size_t next) {
+  const std::span<const Token> tokens = q.tokens;
+  if (whole.output.empty() || next == 0 || next >= clause.size()) return std::nullopt;
+  const std::size_t comma = clause[next - 1].second + 1;
+  if (comma >= tokens.size() || tokens[comma].text != "," || clause[next].second != comma + 1) return std::nullopt;
+  std::optional<PlainName> part;
+  for (const OutputNames& row : q.model_words->output_names) {
+    if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
+    for (const std::string& name : row.names) {
+      const std::vector<Token> name_tokens = tokenize_question(name);
+      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+      if (forms.empty() || next + forms.size() > clause.size()) continue;
+      const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
+                                   [](const auto& a, const auto& b) { return a.first == b.first; });
+      if (!same) continue;
+      // Two parts named at one place tell nothing apart.
+      if (part && part->output != row.output) return std::nullopt;
+      part = PlainName{row.output, name};
+    }
+  }
+  return part;
+}
+
 std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
@@ -489,7 +556,11 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   // "the frequency factor K_T for the 25-year flood": a symbol written
   // before the name asks first.
   if (found && (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
-  return tied ? std::nullopt : found;
+  if (tied || !found) return std::nullopt;
+  if (std::optional<PlainName> part = component_named(procedure, q, *clause, *found, found_at + found_length)) {
+    return part;
+  }
+  return found;
 }
 
 // The words "how far" of a data phrase, each normalised.
@@ -565,7 +636,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       out.not_given = named->name;
       return out;
     }
-    out.symbol = in_asked_unit(procedure, tokens, named->output).value_or(named->output);
+    in_unit_asked(procedure, tokens, named->output, out);
     out.by_name = true;
     return out;
   }
@@ -600,7 +671,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
         }
       }
       if (matches == 1) {
-        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        in_unit_asked(procedure, tokens, found->symbol, out);
         out.by_symbol = true;
         return out;
       }
@@ -614,7 +685,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words);
     if (found == nullptr) found = effective_output(procedure, t->text, *q.model_words);
     if (found != nullptr) {
-      out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+      in_unit_asked(procedure, tokens, found->symbol, out);
       out.by_symbol = true;
       return out;
     }
@@ -632,21 +703,20 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
                        std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
     if (greek && input_named_by(procedure, t.text, *q.model_words) == nullptr) {
       if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) {
-        out.symbol = in_asked_unit(procedure, tokens, found->symbol).value_or(found->symbol);
+        in_unit_asked(procedure, tokens, found->symbol, out);
         out.by_symbol = true;
         return out;
       }
     }
   }
   if (const auto by_kind = asked_by_kind(procedure, q)) {
-    out.symbol = in_asked_unit(procedure, tokens, by_kind->first).value_or(by_kind->first);
+    in_unit_asked(procedure, tokens, by_kind->first, out);
     out.by_kind = true;
     out.kind_words_end = by_kind->second;
     return out;
   }
-  out.symbol = named_result(procedure, q);
-  if (out.symbol) {
-    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
+  if (const std::optional<std::string> named = named_result(procedure, q)) {
+    in_unit_asked(procedure, tokens, *named, out);
     return out;
   }
   for (const OutputSpec& o : procedure.outputs) {
@@ -654,9 +724,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
   }
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
   out.by_default = out.symbol.has_value();
-  if (out.symbol) {
-    if (auto other = in_asked_unit(procedure, tokens, *out.symbol)) out.symbol = std::move(other);
-  }
+  if (out.symbol) in_unit_asked(procedure, tokens, std::string(*out.symbol), out);
   return out;
 }
 

@@ -64,6 +64,8 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
       target_words = word_set_from_list(search_words(target->meaning));
       word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
     }
+    // The words named the same quantity in another unit: they count for it.
+    if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
     const std::size_t shared = count_shared_words(asked, target_words);
     reading.fit = static_cast<float>(shared);
     if (*reading.target == procedure.primary) reading.fit += 1.5f;
@@ -106,6 +108,7 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     }
     for (const std::string& name : row.names) extend_words(vocabulary, name);
   }
+  if (const OutputSpec* named = output_of(procedure, asked.named)) extend_words(vocabulary, named->meaning);
   extend_words(vocabulary, procedure.topic);
   for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
   if (target) {
@@ -211,7 +214,8 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
     reading.doubts.push_back({DoubtKind::NoResultNamed});
     return asked;
   }
-  const OutputSpec* output = output_of(procedure, reading.target);
+  // The output the words named, before the unit asked moved it.
+  const OutputSpec* output = output_of(procedure, asked.named ? asked.named : reading.target);
   // An output asked for by its own symbol needs no qualifier said.
   if (!output || asked.by_symbol || asked.by_name || asked.by_kind) return asked;
   std::vector<std::string> head = meaning_head_words(output->meaning);
@@ -242,9 +246,20 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
       return std::any_of(other.begin(), other.end(), [&](const std::string& w) { return normalize_word(w) == word; });
     });
   };
+  // "run off" says "runoff": two words written apart say the word they join.
+  const auto said_apart = [&](const std::string& word) {
+    const std::span<const Token> tokens = question.tokens;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) continue;
+      if (tokens[i].lower + tokens[i + 1].lower == word) return true;
+    }
+    return false;
+  };
   std::size_t position = 0;
   std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
-  while (unsaid && shared_by_all(*unsaid)) unsaid = next_distinct_word(pieces, position, question_words);
+  while (unsaid && (shared_by_all(*unsaid) || said_apart(*unsaid))) {
+    unsaid = next_distinct_word(pieces, position, question_words);
+  }
   if (unsaid) {
     // Words that ask nothing name the capability; its first result is meant
     // ("manning vel for hyd radius 0.75 m ...").

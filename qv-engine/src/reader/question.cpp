@@ -11,15 +11,25 @@ namespace qv {
 
 namespace {
 
-// "Given: ... Required: the Froude number.": with no asking verb, the part
-// after "required:" asks; the token after its colon, or none.
+// "Given: ... Required: the Froude number.": the part after "required:"
+// asks; the token after its colon, or none. Beside an asking verb ("compute
+// the following. Required: the alternate depth") the heading still names
+// the result when the part after it names something.
 std::optional<std::size_t> required_part(std::span<const Token> tokens) {
-  constexpr std::string_view HEADS[] = {"required", "wanted", "unknown", "sought"};
-  if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) return std::nullopt;
+  // "Find: Fr", "Determine: coefficient of uniformity Cu": an asking verb
+  // as a heading.
+  constexpr std::string_view HEADS[] = {"required", "wanted",    "unknown", "sought",   "find",
+                                        "determine", "calculate", "compute", "estimate", "evaluate"};
+  const bool verb = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); });
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    if (tokens[i + 1].text == ":" && std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) != std::end(HEADS)) {
-      return i + 2;
+    if (tokens[i + 1].text != ":" || std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) == std::end(HEADS)) {
+      continue;
     }
+    if (!verb) return i + 2;
+    std::size_t to = i + 2;
+    while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;
+    if (!relevant_words(tokens, tokens.size(), i + 2, to).head_tokens.empty()) return i + 2;
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -21,6 +21,9 @@ struct AskedResult {
   // token after those words, which name no result themselves.
   bool by_kind = false;
   std::size_t kind_words_end = 0;
+  // The output the words name when the unit asked moved the answer to the
+  // same quantity in that unit ("settlement, in mm": Ss named, Ss_mm asked).
+  std::optional<std::string> named;
 };
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
 
