@@ -36,11 +36,13 @@ auto fields(T& v) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
            ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
-           output_names, asked_kinds, methods, reference_lines] = v;
+           output_names, asked_kinds, methods, reference_lines, comparison_before, comparison_bounds,
+           comparison_after, comparison_names] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, asked_kinds, methods, reference_lines);
+                    choice_words, output_names, asked_kinds, methods, reference_lines, comparison_before,
+                    comparison_bounds, comparison_after, comparison_names);
   } else if constexpr (std::is_same_v<U, SharedValueWords>) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);

@@ -20,6 +20,7 @@ struct Reading {
   std::optional<std::string> target;
   std::uint64_t unread = 0;  // stated values placed in no input
   std::vector<std::string> unplaced;  // those values as written, when known
+  std::vector<std::string> aside;  // values said for context that this reading left out, as written
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes
   float score = 0.0f;
