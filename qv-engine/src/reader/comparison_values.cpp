@@ -43,14 +43,16 @@ bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<
                      [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
 }
 
-// "at least 70%", "must not exceed a 25 mm": a bound right before the number.
-bool bound_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+// "at least 70%", "must not exceed a 25 mm": the first token of a bound
+// right before the number, or `at`.
+std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   std::size_t k = at;
   if (k > 0 && (tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an" || tokens[k - 1].lower == "the")) --k;
-  return std::any_of(words.comparison_bounds.begin(), words.comparison_bounds.end(), [&](const std::string& p) {
+  for (const std::string& p : words.comparison_bounds) {
     const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
-    return k >= length && phrase_end(tokens, k - length, p) == k;
-  });
+    if (k >= length && phrase_end(tokens, k - length, p) == k) return k - length;
+  }
+  return at;
 }
 
 // A phrase before the number in its sentence, with no other value between.
@@ -113,7 +115,7 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
   }
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at])) continue;
-    if (bound_before(tokens, at, words) || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
+    if (bound_start(tokens, at, words) < at || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
       found.push_back(at);
     }
   }
@@ -136,18 +138,27 @@ void claim_comparison_values(ReadingState& state) {
 
 void block_comparison_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
+  const std::vector<InputSpec>& inputs = state.procedure.inputs;
+  // A reading that lacks an input is no reading of a check: what it left
+  // over counts against it, as it would be shown for the user to fill.
+  const bool lacks = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    return i.required && i.type != "choice" && !state.inputs.contains(i.symbol);
+  });
   for (const std::size_t at : state.compared) {
     const StatedUnit stated = stated_unit_of(tokens, at);
-    const bool empty_input_takes =
-        std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
-          return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) &&
-                 of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
-        });
-    if (empty_input_takes) {
+    const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) &&
+             of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+    });
+    if (lacks || empty_input_takes) {
       ++state.unread;
       state.unplaced.push_back(stated.text);
     } else {
       state.aside.push_back(stated.text);
+      // The "not" of "must not exceed" is read with the bound.
+      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
+        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
+      }
     }
   }
 }

@@ -21,8 +21,8 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
 // of one of the capability's results; another may be an input's value.
 void claim_comparison_values(ReadingState& state);
 // A reading pass, run last: a claimed comparison value still blocks where an
-// input of its kind is left empty, as it may have been meant for it; else
-// the reading leaves it aside.
+// input of its kind is left empty, as it may have been meant for it, and
+// where the reading lacks an input; else the reading leaves it aside.
 void block_comparison_values(ReadingState& state);
 
 }  // namespace qv
