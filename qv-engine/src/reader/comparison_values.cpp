@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/solver/units.hpp"
 
@@ -161,6 +162,65 @@ void block_comparison_values(ReadingState& state) {
       }
     }
   }
+}
+
+// The output a limit at token `at` is stated for: the one of its kind, or
+// of those the one its sentence names most words of; none when unsure.
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at) {
+  const StatedUnit stated = stated_unit_of(tokens, at);
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  const OutputSpec* best = nullptr;
+  std::size_t best_said = 0;
+  std::size_t of_the_kind = 0;
+  bool tie = false;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
+    ++of_the_kind;
+    std::size_t said = 0;
+    for (const std::string& w : search_words(without_asides(o.meaning))) {
+      said += std::any_of(tokens.begin() + from, tokens.begin() + to, [&](const Token& t) {
+        return t.kind == TokenKind::Word && t.word.normal == w;
+      });
+    }
+    if (best == nullptr || said > best_said) {
+      best = &o;
+      best_said = said;
+      tie = false;
+    } else if (said == best_said) {
+      tie = true;
+    }
+  }
+  if (of_the_kind == 1) return best;
+  return tie || best_said == 0 ? nullptr : best;
+}
+
+void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
+                         const AskedResult& asked, Reading& reading) {
+  if (question.compared.empty() || asked.by_symbol || asked.by_name || asked.by_kind || !asked.not_given.empty()) {
+    return;
+  }
+  // "Is it OK?", "does it pass?": the asking clause names no result itself.
+  const std::span<const Token> clause = question.tokens.subspan(
+      question.clause_start, std::min(question.clause_end, question.tokens.size()) - question.clause_start);
+  for (const OutputSpec& o : procedure.outputs) {
+    const std::vector<std::string> words = search_words(without_asides(o.meaning));
+    const bool named = std::any_of(clause.begin(), clause.end(), [&](const Token& t) {
+      return t.text == o.symbol ||
+             (t.kind == TokenKind::Word && std::find(words.begin(), words.end(), t.word.normal) != words.end());
+    });
+    if (named) return;
+  }
+  const OutputSpec* compared = nullptr;
+  for (const std::size_t at : question.compared) {
+    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at);
+    if (o == nullptr || (compared != nullptr && compared != o)) return;
+    compared = o;
+  }
+  reading.target = compared->symbol;
 }
 
 }  // namespace qv

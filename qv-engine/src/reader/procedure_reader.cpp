@@ -158,6 +158,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.doubts = std::move(state.doubts);
 
   const AskedResult asked = check_target_wording(question, procedure, reading);
+  ask_compared_result(question, procedure, model.kinds, asked, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
   check_named_method(procedure, model, question, reading.doubts);

@@ -6,6 +6,8 @@
 
 #include "qv/question/model_words.hpp"
 #include "qv/question/tokens.hpp"
+#include "qv/reader/asked_result.hpp"
+#include "qv/reader/reading.hpp"
 #include "qv/reader/reading_state.hpp"
 
 // Values a note states as the limit or target its result is checked
@@ -24,5 +26,10 @@ void claim_comparison_values(ReadingState& state);
 // input of its kind is left empty, as it may have been meant for it, and
 // where the reading lacks an input; else the reading leaves it aside.
 void block_comparison_values(ReadingState& state);
+
+// "The energy loss must not exceed 1.5 m. Is it OK?": a question that names
+// no result asks for the one its limits are stated for.
+void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
+                         const AskedResult& asked, Reading& reading);
 
 }  // namespace qv
