@@ -280,7 +280,8 @@ TEST(AskNeverWrong, ContextOfAMessage) {
 // A value a note states as the limit or target its result is checked
 // against is no input: it is left aside, and listed so. It still blocks
 // where an input of its kind is empty; a bound that a count follows, or a
-// name ("liquid limit"), states an input as before.
+// name ("liquid limit"), states an input as before. "Is it OK?" asks for
+// the result the limit is stated for.
 TEST(AskNeverWrong, ValuesACheckComparesWith) {
   const struct {
     Case c;
@@ -304,6 +305,14 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "exceed 0.8.",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
        {"0.8"}},
+      // A question that names no result asks for the one its limit is stated for.
+      {{"Hydraulic jump in a rectangular channel 4 m wide carrying 12 m3/s, depth before the jump 0.5 m. The head "
+        "lost must not exceed 1.5 m. Is it OK?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.5 m"})", "dE"},
+       {"1.5 m"}},
+      {{"A broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. It must pass at least 1.5 m3/s. Does it?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
+       {"1.5 m3/s"}},
       // The optional water-table ratio is empty and could take 1.5.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep. What "
         "factor of safety does it give? The spec minimum is 1.5.",
