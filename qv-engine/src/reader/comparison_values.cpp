@@ -204,8 +204,9 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
     return;
   }
   // "Is it OK?", "does it pass?": the asking clause names no result itself.
-  const std::span<const Token> clause = question.tokens.subspan(
-      question.clause_start, std::min(question.clause_end, question.tokens.size()) - question.clause_start);
+  const std::size_t end = std::min(question.clause_end, question.tokens.size());
+  const std::size_t start = std::min(question.clause_start, end);
+  const std::span<const Token> clause = question.tokens.subspan(start, end - start);
   for (const OutputSpec& o : procedure.outputs) {
     const std::vector<std::string> words = search_words(without_asides(o.meaning));
     const bool named = std::any_of(clause.begin(), clause.end(), [&](const Token& t) {
