@@ -333,6 +333,67 @@ TEST(AskNeverWrong, DecimalCommaLists) {
   expect_answers(cases);
 }
 
+// A value a note states as the limit or target its result is checked
+// against is no input: it is left aside, and listed so. It still blocks
+// where an input of its kind is empty; a bound that a count follows, or a
+// name ("liquid limit"), states an input as before. "Is it OK?" asks for
+// the result the limit is stated for.
+TEST(AskNeverWrong, ValuesACheckComparesWith) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. What discharge does it pass? It must pass at least "
+        "1.5 m3/s.",
+        "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
+       {"1.5 m3/s"}},
+      // The limit would compete with the layer's thickness.
+      {{"A clay layer 5 m thick: e0 = 0.9, Cc = 0.32, Cs = 0.06; at mid-depth sigma'v0 = 80 kPa and sigma'p = 120 "
+        "kPa, and the fill adds 60 kPa there. What consolidation settlement, to compare with the 100 mm allowed?",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.06,"e0":0.9,"H":"5 m","s0":"80 kPa","ds":"60 kPa","sp":"120 kPa"})"},
+       {"100 mm"}},
+      {{"Catchment 12 ha, runoff coefficient 0.6, intensity 80 mm/h. What peak runoff does it give? The designer "
+        "used 1.4 m3/s.",
+        "SOLVED", "rational_method_peak_runoff", R"({"C":0.6,"i":"80 mm/h","A":"12 ha"})"},
+       {"1.4 m3/s"}},
+      {{"A rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. What is the Froude number? It must not "
+        "exceed 0.8.",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"0.8"}},
+      // A question that names no result asks for the one its limit is stated for.
+      {{"Hydraulic jump in a rectangular channel 4 m wide carrying 12 m3/s, depth before the jump 0.5 m. The head "
+        "lost must not exceed 1.5 m. Is it OK?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.5 m"})", "dE"},
+       {"1.5 m"}},
+      {{"A broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. It must pass at least 1.5 m3/s. Does it?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
+       {"1.5 m3/s"}},
+      // The optional water-table ratio is empty and could take 1.5.
+      {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep. What "
+        "factor of safety does it give? The spec minimum is 1.5.",
+        "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
+       {}},
+      {{"If a levee is built for the 50-year flood, what is the risk it is overtopped at least once in the next 20 "
+        "years?",
+        "SOLVED", "flood_exceedance_risk", R"({"T":50.0,"n":20})"},
+       {}},
+      {{"A soil has a liquid limit of 45 and a plastic limit of 22. Plasticity index?", "SOLVED",
+        "plasticity_liquidity_index", R"({"LL":45.0,"PL":22.0})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) {
+    expect_answers(std::span<const Case>(&c, 1));
+    const qv::Json answer = civil::ask(c.question);
+    std::vector<std::string> texts;
+    if (const qv::Json* left = answer.find("left_aside")) {
+      for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
+    }
+    EXPECT_EQ(texts, aside) << c.question;
+  }
+}
+
 // Units typed in lower case are read when they name one unit only; a
 // symbol before "=" or a value is no unit ("S=1:2000 n=0.017").
 TEST(AskNeverWrong, LowerCaseUnits) {

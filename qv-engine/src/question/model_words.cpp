@@ -113,6 +113,10 @@ ModelWords read_model_words(const Json& terms) {
     return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
   });
   words.reference_lines = texts_of(member(r, "reference_lines"));
+  words.comparison_before = texts_of(member(r, "comparison_before"));
+  words.comparison_bounds = texts_of(member(r, "comparison_bounds"));
+  words.comparison_after = texts_of(member(r, "comparison_after"));
+  words.comparison_names = texts_of(member(r, "comparison_names"));
   words.asked_kinds = rows_of<AskedKind>(member(r, "asked_kinds"), [](const Json& row) {
     return AskedKind{texts_of(member(row, "asking")), texts_of(member(row, "verbs")), texts_of(member(row, "kinds")),
                      texts_of(member(row, "means"))};

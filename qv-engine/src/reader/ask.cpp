@@ -523,7 +523,16 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
     std::cerr << trace << std::flush;
   }
 
-  if (!readings.empty()) return choose_reading(model, readings);
+  if (!readings.empty()) {
+    Json answer = choose_reading(model, readings);
+    // The values the answered reading left aside as limits it is checked against.
+    if (const Json* key = answer.find("capability"); key != nullptr && key->is_string()) {
+      for (const Reading& r : readings) {
+        if (r.key == key->as_string()) aside.insert(aside.end(), r.compared_aside.begin(), r.compared_aside.end());
+      }
+    }
+    return answer;
+  }
   return out_of_scope(model, index, candidates, notes);
 }
 

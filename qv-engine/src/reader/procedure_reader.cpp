@@ -6,6 +6,7 @@
 #include "qv/question/phrases.hpp"
 #include "qv/reader/asked_wording.hpp"
 #include "qv/reader/choices.hpp"
+#include "qv/reader/comparison_values.hpp"
 #include "qv/reader/each_values.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/indexed_values.hpp"
@@ -131,10 +132,10 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // the earlier ones left. What the words state ("hourly" depths) is placed
 // before the single numbers: no input a number could take is left for it.
 constexpr ReadingPass VALUE_PASSES[] = {
-    claim_stations,       place_stated_ratios,   assign_symbol_values, read_each_symbol_values,
-    place_tagged_values,  place_stated_points,   read_indexed_runs,    place_lists,          place_stated_records,
-    place_indexed_values, place_worded_values,   place_single_numbers, place_each_values,
-    read_choices};
+    claim_comparison_values, claim_stations,       place_stated_ratios, assign_symbol_values,
+    read_each_symbol_values, place_tagged_values,  place_stated_points, read_indexed_runs,
+    place_lists,             place_stated_records, place_indexed_values, place_worded_values,
+    place_single_numbers,    place_each_values,    read_choices,        block_comparison_values};
 
 }  // namespace
 
@@ -150,6 +151,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   collect_inputs(threshold, state, reading);
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
+  reading.compared_aside = std::move(state.compared_aside);
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
   reading.aside = std::move(state.aside);
@@ -158,6 +160,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.doubts = std::move(state.doubts);
 
   const AskedResult asked = check_target_wording(question, procedure, reading);
+  ask_compared_result(question, procedure, model.kinds, asked, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
   check_named_method(procedure, model, question, reading.doubts);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qv/reader/comparison_values.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/label_numbers.hpp"
 
@@ -72,6 +73,7 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   q.labels = label_numbers(tokens, index);
   mark_context_numbers(tokens, q.labels);
   q.aside = aside_texts(tokens, q.labels, index.model_words);
+  q.compared = comparison_numbers(tokens, index.model_words, q.labels);
   return q;
 }
 

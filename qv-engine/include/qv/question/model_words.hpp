@@ -181,6 +181,15 @@ struct ModelWords {
   // Things whose size a value before them, or after "of", gives ("a single
   // 18 m span", "spans of 24 m"): only an input holding the noun takes it.
   std::vector<std::string> sized_things;
+  // A value stated as the limit or target a result is checked against:
+  // phrases before it in its sentence ("compare with the"), phrases right
+  // before it ("must not exceed"), phrases right after it and its unit
+  // ("the 75 mm limit"), and words that make a phrase the name of a
+  // quantity instead ("liquid limit").
+  std::vector<std::string> comparison_before;
+  std::vector<std::string> comparison_bounds;
+  std::vector<std::string> comparison_after;
+  std::vector<std::string> comparison_names;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -30,6 +30,8 @@ struct Question {
   std::vector<bool> labels;
   // Those numbers as written, which the answer names as left aside.
   std::vector<std::string> aside;
+  // Number tokens stated as a limit or target a result is checked against.
+  std::vector<std::size_t> compared;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());

@@ -63,6 +63,10 @@ struct ReadingState {
   // Optional inputs the words say are absent ("no surcharge"): their
   // default holds, and their mention is read.
   std::vector<std::string> absent_inputs;
+  // Values stated as a limit a result is checked against, claimed by token;
+  // those no input could take, as written, left aside.
+  std::vector<std::size_t> compared;
+  std::vector<std::string> compared_aside;
 
   ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                const KindMap& kinds)

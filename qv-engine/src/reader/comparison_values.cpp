@@ -1,0 +1,227 @@
+#include "qv/reader/comparison_values.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/solver/units.hpp"
+
+namespace qv {
+
+namespace {
+
+// Far enough back for "compare with the oedometer preconsolidation pressure of".
+constexpr std::size_t WORDS_BEFORE = 8;
+
+bool sentence_end(const Token& t) {
+  return t.kind == TokenKind::Punct && std::string_view(".;?!").find(t.text) != std::string_view::npos;
+}
+
+// The blank-separated words of `phrase` are the tokens from `at` on; the
+// token past them, or `at` when they are not.
+std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase) {
+  std::size_t k = at;
+  for (std::size_t from = 0; from < phrase.size();) {
+    const std::size_t blank = std::min(phrase.find(' ', from), phrase.size());
+    const std::string_view word = phrase.substr(from, blank - from);
+    if (k >= tokens.size() || tokens[k].lower != word) return at;
+    ++k;
+    from = blank + 1;
+  }
+  return k;
+}
+
+// A phrase of `phrases` starts at `at`, and no word before it makes it the
+// name of a quantity ("liquid limit", "speed limit").
+bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases,
+               const ModelWords& words) {
+  if (at > 0 && ModelWords::holds(words.comparison_names, tokens[at - 1].lower)) return false;
+  return std::any_of(phrases.begin(), phrases.end(),
+                     [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
+}
+
+// "at least 70%", "must not exceed a 25 mm": the first token of a bound
+// right before the number, or `at`.
+std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  std::size_t k = at;
+  if (k > 0 && (tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an" || tokens[k - 1].lower == "the")) --k;
+  for (const std::string& p : words.comparison_bounds) {
+    const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
+    if (k >= length && phrase_end(tokens, k - length, p) == k) return k - length;
+  }
+  return at;
+}
+
+// A phrase before the number in its sentence, with no other value between.
+bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
+                 const std::vector<bool>& labels) {
+  for (std::size_t k = at, counted = 0; k-- > 0 && counted < WORDS_BEFORE; ++counted) {
+    const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
+    if (sentence_end(tokens[k]) || value) return false;
+    if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) return true;
+  }
+  return false;
+}
+
+// "the 75 mm limit", "the 1.3 required": a phrase right after the number and its unit.
+bool said_after(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  std::size_t k = at + 1;
+  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) k += unit->count;
+  if (k < tokens.size() && tokens[k].text == "%") ++k;
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
+  // "Required:" heads the next line's request.
+  const bool heading = k + 1 < tokens.size() && tokens[k + 1].text == ":";
+  return !heading && std::any_of(words.comparison_after.begin(), words.comparison_after.end(),
+                                 [&](const std::string& p) { return phrase_end(tokens, k, p) > k; });
+}
+
+// A value in the number's unit could be one of the kind: a result of that
+// kind is what the value is compared with, an input of it could take it.
+bool of_kind(const KindMap& kinds, const std::string& kind, std::string_view meaning,
+             const std::optional<UnitReading>& unit, bool percent) {
+  if (const Dimension* dim = dimensioned_kind(kinds, kind)) {
+    return (unit && unit->parsed.dim == *dim) || (!unit && !percent && bracket_unit(meaning, *dim).has_value());
+  }
+  if (!unit || percent) return true;
+  const std::optional<MeaningUnit> own = meaning_unit(meaning);
+  return own && own->parsed.dim == unit->parsed.dim;
+}
+
+struct StatedUnit {
+  std::optional<UnitReading> unit;  // none for a percent
+  bool percent = false;
+  std::string text;  // the value as written
+};
+
+StatedUnit stated_unit_of(std::span<const Token> tokens, std::size_t at) {
+  StatedUnit out;
+  out.unit = unit_after_number(tokens, at);
+  out.percent = (at + 1 < tokens.size() && tokens[at + 1].text == "%") || (out.unit && out.unit->unit_text == "%");
+  if (out.percent) out.unit.reset();
+  out.text = tokens[at].text + (out.percent ? " %" : out.unit ? " " + out.unit->unit_text : std::string());
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
+                                            const std::vector<bool>& labels) {
+  std::vector<std::size_t> found;
+  if (words.comparison_before.empty() && words.comparison_bounds.empty() && words.comparison_after.empty()) {
+    return found;
+  }
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at])) continue;
+    if (bound_start(tokens, at, words) < at || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
+      found.push_back(at);
+    }
+  }
+  return found;
+}
+
+void claim_comparison_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  for (const std::size_t at : state.question.compared) {
+    if (state.claimed[at]) continue;
+    const StatedUnit stated = stated_unit_of(tokens, at);
+    const auto result_of_kind = [&](const OutputSpec& o) {
+      return of_kind(state.kinds, o.kind, o.meaning, stated.unit, stated.percent);
+    };
+    if (std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) continue;
+    state.claimed[at] = true;
+    state.compared.push_back(at);
+  }
+}
+
+void block_comparison_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::vector<InputSpec>& inputs = state.procedure.inputs;
+  // A reading that lacks an input is no reading of a check: what it left
+  // over counts against it, as it would be shown for the user to fill.
+  const bool lacks = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    return i.required && i.type != "choice" && !state.inputs.contains(i.symbol);
+  });
+  for (const std::size_t at : state.compared) {
+    const StatedUnit stated = stated_unit_of(tokens, at);
+    const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) &&
+             of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+    });
+    if (lacks || empty_input_takes) {
+      ++state.unread;
+      state.unplaced.push_back(stated.text);
+    } else {
+      state.compared_aside.push_back(stated.text);
+      // The "not" of "must not exceed" is read with the bound.
+      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
+        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
+      }
+    }
+  }
+}
+
+// The output a limit at token `at` is stated for: the one of its kind, or
+// of those the one its sentence names most words of; none when unsure.
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at) {
+  const StatedUnit stated = stated_unit_of(tokens, at);
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  const OutputSpec* best = nullptr;
+  std::size_t best_said = 0;
+  std::size_t of_the_kind = 0;
+  bool tie = false;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
+    ++of_the_kind;
+    std::size_t said = 0;
+    for (const std::string& w : search_words(without_asides(o.meaning))) {
+      said += std::any_of(tokens.begin() + from, tokens.begin() + to, [&](const Token& t) {
+        return t.kind == TokenKind::Word && t.word.normal == w;
+      });
+    }
+    if (best == nullptr || said > best_said) {
+      best = &o;
+      best_said = said;
+      tie = false;
+    } else if (said == best_said) {
+      tie = true;
+    }
+  }
+  if (of_the_kind == 1) return best;
+  return tie || best_said == 0 ? nullptr : best;
+}
+
+void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
+                         const AskedResult& asked, Reading& reading) {
+  if (question.compared.empty() || asked.by_symbol || asked.by_name || asked.by_kind || !asked.not_given.empty()) {
+    return;
+  }
+  // "Is it OK?", "does it pass?": the asking clause names no result itself.
+  const std::size_t end = std::min(question.clause_end, question.tokens.size());
+  const std::size_t start = std::min(question.clause_start, end);
+  const std::span<const Token> clause = question.tokens.subspan(start, end - start);
+  for (const OutputSpec& o : procedure.outputs) {
+    const std::vector<std::string> words = search_words(without_asides(o.meaning));
+    const bool named = std::any_of(clause.begin(), clause.end(), [&](const Token& t) {
+      return t.text == o.symbol ||
+             (t.kind == TokenKind::Word && std::find(words.begin(), words.end(), t.word.normal) != words.end());
+    });
+    if (named) return;
+  }
+  const OutputSpec* compared = nullptr;
+  for (const std::size_t at : question.compared) {
+    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at);
+    if (o == nullptr || (compared != nullptr && compared != o)) return;
+    compared = o;
+  }
+  reading.target = compared->symbol;
+}
+
+}  // namespace qv
