@@ -189,9 +189,9 @@ TEST(AskModel, TypedQuestions) {
       // n = e / (1 + e).
       {"Gs = 2.65, void ratio 0.7, water content 18 %. What is the porosity?", "SOLVED", "soil_phase_relations",
        R"({"Gs":2.65,"e":0.7,"w":0.18})", "n", "0.411764705882"},
-      // A diameter is not the radius the capability takes.
-      {"An 8 m diameter tank applies 120 kPa. What is the vertical stress 4 m below its centre?", "NEEDS_INPUT",
-       "stress_below_circular_load", R"({"q":"120 kPa","z":"4 m"})", "dsigma", none},
+      // The radius of a loaded circle is half the diameter stated.
+      {"An 8 m diameter tank applies 120 kPa. What is the vertical stress 4 m below its centre?", "SOLVED",
+       "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"4 m"})", "dsigma", "77573.5931288"},
       // A thickness drained on both faces is twice the drainage path.
       {"A 20 mm thick clay sample drained on both faces reaches 50 % consolidation after 12 min. Coefficient of "
        "consolidation?",

@@ -77,7 +77,8 @@ bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t un
                    tokens[k - 1].lower == "is")) {
     --k;
   }
-  return k > 0 && k < i && names(tokens[k - 1], true);
+  // "of diameter 12 m": the noun itself right before the value names it too.
+  return k > 0 && (k < i || tokens[k - 1].word.normal == measure) && names(tokens[k - 1], true);
 }
 
 // "a 6 m clay stratum sandwiched between gravels": the drainage path is a
