@@ -583,6 +583,8 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
   for (const AskedKind& row : q.model_words->asked_kinds) {
     std::size_t end = 0;
     for (const std::string& phrase : row.asking) {
+      // Most clauses open with another word: passed over before the phrase is cut into words.
+      if (tokens[start].lower != std::string_view(phrase).substr(0, phrase.find(' '))) continue;
       const std::vector<std::string> words = normal_words(phrase);
       bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
       for (std::size_t k = 0; same && k < words.size(); ++k) {

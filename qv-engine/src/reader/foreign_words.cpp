@@ -314,11 +314,19 @@ void check_named_method(const ProcedureSpec& procedure, const Model& model, cons
                         std::vector<Doubt>& doubts) {
   const std::vector<MethodWords>& methods = question.model_words->methods;
   if (methods.empty()) return;
-  const std::vector<Piece> pieces = question_pieces(question.tokens);
+  // Most questions name no method: a name whose first word the question
+  // lacks is passed over before the question is cut into pieces.
+  const auto may_say = [&](const std::string& name) {
+    const std::string first = lower_text(name.substr(0, name.find_first_of(" -")));
+    return first.empty() || question.words.contains(normalize_word(first));
+  };
+  std::optional<std::vector<Piece>> pieces;
   for (const MethodWords& method : methods) {
     if (method.capabilities.empty() || ModelWords::holds(method.capabilities, procedure.key)) continue;
     for (const std::string& name : method.names) {
-      const std::optional<std::string_view> said = said_name(pieces, name);
+      if (!may_say(name)) continue;
+      if (!pieces) pieces = question_pieces(question.tokens);
+      const std::optional<std::string_view> said = said_name(*pieces, name);
       if (!said) continue;
       const ProcedureSpec* named = find_capability(model.procedures, method.capabilities.front());
       doubts.push_back({.kind = DoubtKind::SiblingNamed,
