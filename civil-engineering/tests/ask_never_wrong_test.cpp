@@ -383,15 +383,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "plasticity_liquidity_index", R"({"LL":45.0,"PL":22.0})"},
        {}},
   };
-  for (const auto& [c, aside] : cases) {
-    expect_answers(std::span<const Case>(&c, 1));
-    const qv::Json answer = civil::ask(c.question);
-    std::vector<std::string> texts;
-    if (const qv::Json* left = answer.find("left_aside")) {
-      for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
-    }
-    EXPECT_EQ(texts, aside) << c.question;
-  }
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
 
 // Units typed in lower case are read when they name one unit only; a

@@ -89,6 +89,13 @@ TEST(AskPhrases, PhraseWordsAndWordParts) {
   EXPECT_EQ(qv::word_parts(apostrophes), Words{""});
 }
 
+// The tokens as text again, a blank where one stood before a token.
+std::string joined(const std::vector<qv::Token>& tokens) {
+  std::string out;
+  for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+  return out;
+}
+
 TEST(AskPhrases, LineBreaksEndPhrases) {
   // Each question with its line breaks, and as it reads once they are marked.
   const std::pair<const char*, const char*> cases[] = {
@@ -100,11 +107,6 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       {"a channel with\na depth of\n1.2 m\nand a width", "a channel with a depth of 1.2 m and a width"},
       {"flow 2 m3/s\nAnd then", "flow 2 m3/s. And then"},
       {"\nb = 3 m\n", "b = 3 m"},
-  };
-  const auto joined = [](const std::vector<qv::Token>& tokens) {
-    std::string out;
-    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
-    return out;
   };
   for (const auto& [text, read] : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
@@ -120,11 +122,6 @@ TEST(AskPhrases, HeadingUnitsMoveToTheirValue) {
       {"Side slope (H:V): 1.5", "Side slope (H:V): 1.5"},
       {"Time (min): 10, 20, 40", "Time (min): 10, 20, 40"},
       {"Flow (m3/s): 25 m3/s", "Flow (m3/s): 25 m3/s"},
-  };
-  const auto joined = [](const std::vector<qv::Token>& tokens) {
-    std::string out;
-    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
-    return out;
   };
   for (const auto& [text, read] : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
