@@ -103,6 +103,40 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   return run;
 }
 
+// "Lengths (m):" then "AB 226.11" a line: a column of values under a
+// heading, each row a short upper-case label, an optional colon and one
+// number that ends its line, all rows in one unit or none. Three rows or
+// more, labels all different; a row of any other shape ends the column.
+Run labelled_column(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t j) {
+  const std::size_t n = tokens.size();
+  Run column;
+  std::vector<std::size_t>& values = column.items;
+  if (j == 0 || tokens[j - 1].text != ":") return column;
+  std::vector<std::string_view> labels;
+  while (j < n && tokens[j].after_line && tokens[j].kind == TokenKind::Word && tokens[j].text.size() <= 3 &&
+         std::all_of(tokens[j].text.begin(), tokens[j].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    std::size_t k = j + 1;
+    if (k < n && tokens[k].text == ":") ++k;
+    if (k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!values.empty() && (unit.has_value() != column.unit.has_value() ||
+                            (unit && unit->unit_text != column.unit->unit_text))) {
+      break;
+    }
+    const std::size_t end = k + 1 + (unit ? unit->count : 0);
+    if (end < n && !tokens[end].after_line && tokens[end].text != ".") break;
+    const std::size_t next = end < n && tokens[end].text == "." ? end + 1 : end;
+    if (std::find(labels.begin(), labels.end(), tokens[j].text) != labels.end()) break;
+    labels.push_back(tokens[j].text);
+    values.push_back(k);
+    column.unit = unit;
+    column.tail = unit ? unit->count : 0;
+    j = next;
+  }
+  if (values.size() < 3) column = Run{};
+  return column;
+}
+
 // "AB 68 08 20": degrees, minutes and seconds with blanks alone between
 // them are one bearing, not a list of three.
 bool written_as_angle(std::span<const Token> tokens, const std::vector<std::size_t>& items) {
@@ -231,6 +265,18 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
+    } else if (t.kind == TokenKind::Word && takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
+               !labelled_column(tokens, state.claimed, j).items.empty()) {
+      Run column = labelled_column(tokens, state.claimed, j);
+      Json value = Json::array();
+      for (std::size_t k : column.items) {
+        value.push_back(json_of(tokens[k], tokens[k].number));
+        state.claimed[k] = true;
+      }
+      const std::size_t next = column.items.back() + 1 + column.tail;
+      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail});
+      j = next;
+      continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
       auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
       for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
