@@ -801,4 +801,35 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
   expect_answers(cases);
 }
 
+// A field sheet's column, a labelled value a line under its heading, is the
+// heading's list; a column with a repeated label or rows of mixed units is
+// none, and a bearing in degrees, minutes and seconds no row of one value.
+TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
+  const Case cases[] = {
+      {"Closed traverse A-B-C-A\nWhole-circle bearings:\nAB 30°00′00″\nBC 150°00′00″\nCA 270°00′00″\nLengths "
+       "(m):\nAB 100.00\nBC 100.00\nCA 100.00\nFind: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0],"d":[100.0,100.0,100.0]})",
+       "linear_misclosure"},
+      {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m):\nAB 350.57\nBC "
+       "310.20\nCA 290.44\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+      {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths (m):\nAB 100.00\nAB "
+       "100.00\nCA 100.00\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
+      {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths:\nAB 100.00 m\nBC 100.00 "
+       "ft\nCA 100.00 m\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
+      // A chainage labels its row and is no value: no interval from it.
+      {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+040: "
+       "24.6\nRequired: volume",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6],"d":"20 m"})"},
+      {"Cutting volume\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+040: 24.6\nRequired: volume",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6]})"},
+      {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
+       "24.6\nRequired: volume",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
+  };
+  expect_answers(cases);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ Json json_of(const Token& t, double x) { return std::isfinite(x) ? Json::number(
 
 struct Run {
   std::vector<std::size_t> items;
+  std::vector<std::pair<std::size_t, std::size_t>> labels;  // a column's row labels, as token spans
   std::optional<UnitReading> unit;
   std::size_t tail = 0;
 };
@@ -101,6 +102,64 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   run.unit.reset();
   run.tail = 0;
   return run;
+}
+
+// The label that starts a row of a column, and the token after it: a leg
+// or point ("AB") or a chainage ("0+020"), written without blanks.
+std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Token> tokens, std::size_t j) {
+  if (!tokens[j].after_line) return std::nullopt;
+  std::string text = tokens[j].text;
+  std::size_t end = j + 1;
+  while (end < tokens.size() && !tokens[end].after_space && !tokens[end].after_line && tokens[end].text != ":" &&
+         text.size() < 12) {
+    text += tokens[end].text;
+    ++end;
+  }
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool leg = text.size() <= 3 && std::all_of(text.begin(), text.end(), upper);
+  const std::size_t plus = text.find('+');
+  const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
+                        std::all_of(text.begin(), text.begin() + plus, digit) &&
+                        std::all_of(text.begin() + plus + 1, text.end(), digit);
+  if (!leg && !chainage) return std::nullopt;
+  return std::make_pair(end, std::move(text));
+}
+
+// "Lengths (m):" then "AB 226.11" a line: a column of values under a
+// heading, each row a short upper-case label, an optional colon and one
+// number that ends its line, all rows in one unit or none. Three rows or
+// more, labels all different; a row of any other shape ends the column.
+Run labelled_column(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t j) {
+  const std::size_t n = tokens.size();
+  Run column;
+  std::vector<std::size_t>& values = column.items;
+  if (j == 0 || tokens[j - 1].text != ":") return column;
+  std::vector<std::string> labels;
+  while (j < n) {
+    const std::optional<std::pair<std::size_t, std::string>> label = row_label(tokens, j);
+    if (!label) break;
+    std::size_t k = label->first;
+    if (k < n && tokens[k].text == ":") ++k;
+    if (k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!values.empty() && (unit.has_value() != column.unit.has_value() ||
+                            (unit && unit->unit_text != column.unit->unit_text))) {
+      break;
+    }
+    const std::size_t end = k + 1 + (unit ? unit->count : 0);
+    if (end < n && !tokens[end].after_line && tokens[end].text != ".") break;
+    const std::size_t next = end < n && tokens[end].text == "." ? end + 1 : end;
+    if (std::find(labels.begin(), labels.end(), label->second) != labels.end()) break;
+    labels.push_back(label->second);
+    column.labels.push_back({j, label->first});
+    values.push_back(k);
+    column.unit = unit;
+    column.tail = unit ? unit->count : 0;
+    j = next;
+  }
+  if (values.size() < 3) column = Run{};
+  return column;
 }
 
 // "AB 68 08 20": degrees, minutes and seconds with blanks alone between
@@ -231,6 +290,22 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
+    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
+               !labelled_column(tokens, state.claimed, j).items.empty()) {
+      Run column = labelled_column(tokens, state.claimed, j);
+      // The labels name rows, no values of their own ("0+020" is no 20).
+      for (const auto& [from, to] : column.labels) {
+        for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
+      }
+      Json value = Json::array();
+      for (std::size_t k : column.items) {
+        value.push_back(json_of(tokens[k], tokens[k].number));
+        state.claimed[k] = true;
+      }
+      const std::size_t next = column.items.back() + 1 + column.tail;
+      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail});
+      j = next;
+      continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
       auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
       for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
