@@ -31,8 +31,9 @@ void make_ambiguous(Json& answer, std::string message) {
 // chosen for the kinds of the values alone: the values it took are read in
 // a sense the question may not mean.
 bool spoken_of(const Reading& r) {
-  const bool asks_other = std::any_of(r.doubts.begin(), r.doubts.end(),
-                                      [](const Doubt& d) { return d.kind == DoubtKind::NoResultNamed || d.kind == DoubtKind::UnsaidQualifier; });
+  const bool asks_other = std::any_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& d) {
+    return d.kind == DoubtKind::NoResultNamed || d.kind == DoubtKind::UnsaidQualifier;
+  });
   return r.named >= NAMED_SHARE || ((r.result_said || r.named >= SPOKEN_SHARE) && !asks_other);
 }
 
@@ -43,7 +44,8 @@ Reading without_values(const Model& model, const Reading& r) {
   out.needs.clear();
   if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
     for (const InputSpec& input : procedure->inputs) {
-      const bool placed = std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return p.first == input.symbol; });
+      const bool placed =
+          std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return p.first == input.symbol; });
       const bool needed = std::find(r.needs.begin(), r.needs.end(), input.symbol) != r.needs.end();
       if (placed || needed) out.needs.push_back(input.symbol);
     }
@@ -140,7 +142,9 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
       if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
     }
-    if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) return answer_from_reading(model, without_values(model, *shown), "reader", alternatives_list(model, keys));
+    if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
+      return answer_from_reading(model, without_values(model, *shown), "reader", alternatives_list(model, keys));
+    }
     return answer_from_reading(model, *shown, "reader", alternatives_list(model, keys));
   }
 
