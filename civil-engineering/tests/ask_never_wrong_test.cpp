@@ -833,3 +833,21 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
 }
 
 }  // namespace
+
+// A form refused for a capability the question hardly speaks of, or whose
+// result it does not ask for, was chosen for the kinds of its values alone:
+// it holds none of them (the settlement read as a depth, a total discharge
+// as the flow of a conduit), while a form of the capability the question
+// names keeps what it read.
+TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
+  const Case cases[] = {
+      {"The soft clay under the new silo will settle 250 mm in total. It drains top and bottom, so the drainage "
+       "path is 3 m, and cv is 6 × 10⁻⁴ cm²/s. How much of that settlement will be over 400 days after loading?",
+       "NEEDS_INPUT", "excess_pore_pressure_isochrone", "{}"},
+      {"2 pipes in parallel, Qtot = 90 L/s. L = 700/900 m, D = 250/200 mm, C_HW = 120/110. hf across?",
+       "NEEDS_INPUT", "critical_depth_circular", "{}"},
+      {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
+       R"({"cv":"2 m2/yr","U":0.9})"},
+  };
+  expect_answers(cases);
+}

@@ -417,6 +417,9 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
     if (!name.empty()) {
       reading.named = static_cast<float>(count_shared_words(name, question.words)) / static_cast<float>(name.size());
     }
+    for (const OutputSpec& output : procedure->outputs) {
+      if (count_shared_words(output_words_without_asides(output), question.words) > 0) reading.result_said = true;
+    }
     for (const Doubt& note : notes) {
       if (wording_note(note)) reading.doubts.push_back(note);
     }

@@ -17,11 +17,43 @@ constexpr float CLOSE_FACTOR = 1.2f;
 constexpr float SAME_TARGET_FACTOR = 2.0f;
 constexpr float TOP_MARGIN = 1.5f;
 constexpr std::size_t MAX_ALTERNATIVES = 4;
+constexpr float SPOKEN_SHARE = 0.25f;
+constexpr float NAMED_SHARE = 0.5f;
 
 void make_ambiguous(Json& answer, std::string message) {
   answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
   remove_member(answer, "answer");
   answer.set("message", Json(std::move(message)));
+}
+
+// A capability whose name the question hardly says and none of whose
+// results it names, or whose results are not what the question asks, was
+// chosen for the kinds of the values alone: the values it took are read in
+// a sense the question may not mean.
+bool spoken_of(const Reading& r) {
+  const bool asks_other = std::any_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& d) {
+    return d.kind == DoubtKind::NoResultNamed || d.kind == DoubtKind::UnsaidQualifier;
+  });
+  return r.named >= NAMED_SHARE || ((r.result_said || r.named >= SPOKEN_SHARE) && !asks_other);
+}
+
+// The refused form without values: every input is asked for.
+Reading without_values(const Model& model, const Reading& r) {
+  Reading out = r;
+  out.inputs.clear();
+  out.needs.clear();
+  if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
+    for (const InputSpec& input : procedure->inputs) {
+      const bool placed =
+          std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return p.first == input.symbol; });
+      const bool needed = std::find(r.needs.begin(), r.needs.end(), input.symbol) != r.needs.end();
+      if (placed || needed) out.needs.push_back(input.symbol);
+    }
+  }
+  for (const std::string& need : r.needs) {
+    if (std::find(out.needs.begin(), out.needs.end(), need) == out.needs.end()) out.needs.push_back(need);
+  }
+  return out;
 }
 
 }  // namespace
@@ -109,6 +141,9 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     if (shown != &top) keys.push_back(top.key);
     for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
       if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+    }
+    if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
+      return answer_from_reading(model, without_values(model, *shown), "reader", alternatives_list(model, keys));
     }
     return answer_from_reading(model, *shown, "reader", alternatives_list(model, keys));
   }

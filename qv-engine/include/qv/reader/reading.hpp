@@ -33,6 +33,8 @@ struct Reading {
   float fit = 0.0f;
   // The share of the capability's name words that the question says.
   float named = 0.0f;
+  // Whether the question says a word of one of the capability's results.
+  bool result_said = false;
   // Tokens of negation words the reading read as a value ("no end contractions").
   std::vector<std::size_t> negations_read;
 };
