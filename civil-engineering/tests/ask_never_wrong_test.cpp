@@ -629,6 +629,11 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"Falling head test: d = 5 mm, D = 100 mm, L = 120 mm, h1 = 150 cm, h2 = 95 cm, t = 12 min 75 s. k?",
        "NEEDS_INPUT", "falling_head_permeability",
        R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm"})"},
+      // A slope as a length over a length is the pure number, not the number written.
+      {"Rectangular channel 4 m wide, n = 0.015, bed slope 0.5 m/km, depth 1.2 m. Manning discharge?", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0005,"n":0.015})"},
+      {"Rectangular channel 4 m wide, n = 0.015, bed slope 1 m per km, depth 1.2 m. Manning discharge?", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.001,"n":0.015})"},
       // Digits of any script by their value.
       {"Steady confined pumping test: Q = １,800 m³/day, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
        "Transmissivity by Thiem?",
