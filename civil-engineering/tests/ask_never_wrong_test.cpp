@@ -606,6 +606,29 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m","y":"0.5 m"})"},
       {"A rectangular channel 3 m wide carries 2 m³/s at a depth of 2 ¼ m. Froude number?", "SOLVED",
        "channel_froude_number", R"({"Q":"2 m³/s","b":"3 m","y":"2.25 m"})"},
+      // A time written in parts is their sum in the last part's unit; a part
+      // that is not less than one of the unit before it leaves no sure value.
+      {"Falling head test: d = 5 mm, D = 100 mm, L = 150 mm, h1 = 1.20 m, h2 = 0.80 m, the head falls in 12 "
+       "minutes 30 seconds. k?",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"5 mm","D":"100 mm","L":"150 mm","h1":"1.20 m","h2":"0.80 m","t":"750.0 s"})"},
+      {"Falling head test: d = 5 mm, D = 100 mm, L = 120 mm, h1 = 150 cm, h2 = 95 cm, t = 1 h 2 min 30 s. k?",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"3750.0 s"})"},
+      {"Falling head test: d = 5 mm, D = 100 mm, L = 120 mm, h1 = 150 cm, h2 = 95 cm, t = 2 h and 15 min. k?",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"135.0 min"})"},
+      {"Falling head test: d = 5 mm, D = 100 mm, L = 120 mm, h1 = 150 cm, h2 = 95 cm, t = 12 min 75 s. k?",
+       "NEEDS_INPUT", "falling_head_permeability",
+       R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm"})"},
+      // A slope as a length over a length is the pure number, not the number written.
+      {"Rectangular channel 4 m wide, n = 0.015, bed slope 0.5 m/km, depth 1.2 m. Manning discharge?", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0005,"n":0.015})"},
+      {"Rectangular channel 4 m wide, n = 0.015, bed slope 1 m per km, depth 1.2 m. Manning discharge?", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 4 m wide, n = 0.015, the bed drops 0.8 m every kilometre, depth 1.2 m. Manning "
+       "discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0008,"n":0.015})"},
       // Digits of any script by their value.
       {"Steady confined pumping test: Q = １,800 m³/day, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
        "Transmissivity by Thiem?",

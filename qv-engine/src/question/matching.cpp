@@ -431,7 +431,10 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   }
   // "80 litres per second", "1,800 m^3 per day"; "4 per hour" is 1/h.
   const std::size_t per = position + 1 + (unit ? unit->count : 0);
-  if (per + 1 >= tokens.size() || (tokens[per].lower != "per" && tokens[per].text != "/")) return unit;
+  // "drops 0.8 m every kilometre": a length every length is a slope, as "per".
+  if (per + 1 >= tokens.size()) return unit;
+  const bool every = tokens[per].lower == "every";
+  if (tokens[per].lower != "per" && !every && tokens[per].text != "/") return unit;
   if (unit && tokens[per].text == "/") return unit;  // the unit reader took all it could
   if (!unit && tokens[per].text == "/" && tokens[per + 1].after_space) return unit;
   std::string denominator;
@@ -451,6 +454,7 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   const std::string text = (unit ? unit->unit_text : std::string("1")) + "/" + denominator;
   auto parsed = parse_unit(text);
   if (!parsed) return unit;
+  if (every && (!unit || unit->parsed.dim == Dimension{} || !(parsed.value().dim == Dimension{}))) return unit;
   return UnitReading{text, per + 1 + covered - position - 1, parsed.value()};
 }
 

@@ -369,6 +369,56 @@ std::optional<Angle> degrees_minutes_in_words(const std::vector<Token>& tokens, 
   return Angle{std::signbit(degrees) ? -size : size, end};
 }
 
+// "12 minutes 30 seconds", "2 h 15 min", "1 h 20 min 30 s": one time in
+// parts, each of the next smaller unit and less than one of the unit before
+// it. The number becomes the sum in the last part's unit, which stays: whole
+// parts give a whole sum.
+struct TimeParts {
+  double value = 0.0;
+  std::size_t end = 0;
+};
+
+int time_unit_rank(const Token& t) {
+  if (word_among(t, {"h", "hr", "hrs", "hour", "hours"})) return 0;
+  if (word_among(t, {"min", "mins", "minute", "minutes"})) return 1;
+  if (word_among(t, {"s", "sec", "secs", "second", "seconds"})) return 2;
+  return -1;
+}
+
+std::optional<TimeParts> time_in_parts(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  // A unit glued to more ("min/s", "s^2") or a rate after it is no plain time.
+  const auto plain_end = [&](std::size_t at) {
+    if (at >= n) return true;
+    const bool glued = tokens[at].kind == TokenKind::Punct && !tokens[at].after_space &&
+                       (tokens[at].text == "/" || tokens[at].text == "^");
+    return !glued && tokens[at].lower != "per";
+  };
+  const auto whole = [&](const Token& t) {
+    return is_number(t) && t.text.front() != '-' && t.text.front() != '+' && std::isfinite(t.number) &&
+           t.number >= 0.0;
+  };
+  if (i + 1 >= n || !whole(tokens[i]) || !plain_end(i + 2)) return std::nullopt;
+  int rank = time_unit_rank(tokens[i + 1]);
+  if (rank < 0) return std::nullopt;
+  double value = tokens[i].number;
+  std::size_t end = i + 2;
+  while (rank < 2) {
+    std::size_t at = end < n && tokens[end].lower == "and" ? end + 1 : end;
+    if (at + 1 >= n || !whole(tokens[at]) || !tokens[at].after_space ||
+        time_unit_rank(tokens[at + 1]) != rank + 1 || !plain_end(at + 2)) {
+      break;
+    }
+    // "12 min 75 s": parts, but not as anyone writes a time.
+    if (!(tokens[at].number < 60.0)) return TimeParts{std::nan(""), at + 2};
+    ++rank;
+    value = value * 60.0 + tokens[at].number;
+    end = at + 2;
+  }
+  if (end == i + 2) return std::nullopt;
+  return TimeParts{value, end};
+}
+
 // The value of a token that is one vulgar fraction character ("½"), or -1.
 double vulgar_fraction(const Token& t) {
   if (t.kind != TokenKind::Punct) return -1.0;
@@ -613,6 +663,16 @@ void join_written_numbers(std::vector<Token>& tokens) {
       join_value(i, i + 1, angle->degrees);
       joins.push_back({i + 2, angle->end, Token{}});
       i = angle->end - 1;
+      continue;
+    } else if (const std::optional<TimeParts> time = time_in_parts(tokens, i)) {
+      // The sum replaces every part but the last unit, which stays.
+      if (std::isnan(time->value)) {
+        join_unsure(i, time->end);
+        i = time->end - 1;
+      } else {
+        join_value(i, time->end - 1, time->value);
+        i = time->end - 2;
+      }
       continue;
     } else if (const bool small = i > 0 && small_digit(tokens[i - 1]) && !t.after_space &&
                                   (joins.empty() || joins.back().end < i);

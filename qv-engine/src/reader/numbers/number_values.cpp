@@ -183,6 +183,13 @@ std::int64_t saturating_int(double x) {
   return static_cast<std::int64_t>(x);
 }
 
+// "m/km", "mm per m": one kind over the same kind, a pure number scaled by
+// the unit.
+bool same_kind_ratio(const UnitReading& unit) {
+  const bool ratio = unit.unit_text.find('/') != std::string::npos || unit.unit_text.find(" per ") != std::string::npos;
+  return ratio && dimensionless(unit.parsed.dim) && unit.parsed.offset == 0.0;
+}
+
 std::string written_value(const NumberReading& s, const StatedNumber& number) {
   std::string text = s.tokens()[number.token].text;
   if (number.borrowed) {
@@ -321,6 +328,9 @@ void write_values(NumberReading& s) {
       value = InputValue::text(t.text + " " + free.bare_in->text);
     } else if (number.percent && !meaning_takes_percent(input.meaning)) {
       value = InputValue::real(t.number / 100.0);
+    } else if (free.dim == nullptr && number.unit && same_kind_ratio(*number.unit) && input.type != "integer") {
+      // "0.5 m/km": a pure number, in thousandths.
+      value = InputValue::real(t.number * number.unit->parsed.factor);
     } else if (input.type == "integer") {
       value = InputValue::integer(saturating_int(t.number));
     }
