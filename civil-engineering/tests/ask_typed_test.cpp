@@ -15,7 +15,10 @@
 // out by people who never read the reader (the values computed from the
 // formulas; "set" "working", "B" and "sealed", the last kept apart until
 // its final count, and "D" to "I" in field wording, lower case with
-// abbreviations, respectively lists, number formats and more), and
+// abbreviations, respectively lists, number formats and more; "J" to "N"
+// in messages with a signature, data sheets, site stories, everyday words,
+// design checks, shorthand, homework and non-native English, and
+// "sealed-2" in those voices, kept apart until its final count), and
 // questions written to make a rule
 // that places values guess ("adversarial": where the question fixes no value,
 // as of a range, the expected one is a value no reading may give). Those
@@ -120,8 +123,17 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       if (target->is_string() && !value->is_null()) {
         for (const qv::Json& row : answer.find("answer")->find("values")->items()) {
           if (row.items()[0].as_string() != target->as_string()) continue;
-          EXPECT_TRUE(close(number_of(row.items()[1]), number_of(*value), writer_tolerance(*value)))
-              << question << "\n" << text;
+          const qv::Json& got = row.items()[1];
+          if (value->is_array()) {
+            // A list worked out by the writer (network flows), to 1e-6 an entry.
+            bool same = got.is_array() && got.size() == value->size();
+            for (std::size_t i = 0; same && i < got.size(); ++i) {
+              same = close(number_of(got.items()[i]), number_of(value->items()[i]), 1e-6);
+            }
+            EXPECT_TRUE(same) << question << "\n" << text;
+          } else {
+            EXPECT_TRUE(close(number_of(got), number_of(*value), writer_tolerance(*value))) << question << "\n" << text;
+          }
         }
       }
     } else if (own) {
@@ -133,7 +145,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 830u);
+  EXPECT_GE(solved, 1040u);
 }
 
 }  // namespace
