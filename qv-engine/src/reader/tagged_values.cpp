@@ -24,6 +24,42 @@ std::vector<std::string> listed_tags(std::string_view meaning) {
   return tags;
 }
 
+// The values each with its tag at tag_of(i) (n when none), when that reads
+// the whole book: two or more, every number between the first and the last
+// tagged (a number inside a tag's brackets, "(BS on BM 100.000)", is no
+// reading) and every tag between them taken by one value. Else none.
+template <typename TagOf, typename IsTag>
+std::vector<std::pair<std::size_t, std::string>> tagged_run(const ReadingState& state, TagOf tag_of, IsTag is_tag) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<std::pair<std::size_t, std::string>> values;
+  std::vector<bool> used(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Number || state.claimed[i] || !std::isfinite(t.number)) continue;
+    const std::size_t tag = tag_of(i);
+    if (tag >= n || used[tag]) continue;
+    used[tag] = true;
+    values.emplace_back(i, tokens[tag].text);
+  }
+  if (values.size() < 2) return {};
+  int depth = 0;
+  std::size_t v = 0;
+  for (std::size_t i = values.front().first; i <= values.back().first; ++i) {
+    depth += tokens[i].text == "(" ? 1 : tokens[i].text == ")" && depth > 0 ? -1 : 0;
+    const bool tagged = v < values.size() && values[v].first == i;
+    if (tagged) ++v;
+    if (tokens[i].kind == TokenKind::Number && !state.claimed[i] && !tagged && depth == 0) return {};
+  }
+  // A tag no value took ("BS 1.2 FS 1.5 IS") leaves the book unsure.
+  const std::size_t from = values.front().first > 1 ? values.front().first - 2 : 0;
+  const std::size_t to = std::min(n - 1, values.back().first + 2);
+  for (std::size_t i = from; i <= to; ++i) {
+    if (is_tag(tokens[i]) && !used[i]) return {};
+  }
+  return values;
+}
+
 }  // namespace
 
 void place_tagged_values(ReadingState& state) {
@@ -48,27 +84,19 @@ void place_tagged_values(ReadingState& state) {
     return t.kind == TokenKind::Word && std::find(tags.begin(), tags.end(), t.text) != tags.end();
   };
 
-  // "BS 1.625, IS 2.040" or "1.385 (BS), 2.040 (IS)": each value with its tag.
-  std::vector<std::pair<std::size_t, std::string>> values;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Token& t = tokens[i];
-    if (t.kind != TokenKind::Number || state.claimed[i] || !std::isfinite(t.number)) continue;
-    if (i + 2 < n && tokens[i + 1].text == "(" && is_tag(tokens[i + 2])) {
-      values.emplace_back(i, tokens[i + 2].text);
-    } else if (i > 0 && is_tag(tokens[i - 1])) {
-      values.emplace_back(i, tokens[i - 1].text);
-    }
-  }
+  // "BS 1.625, IS 2.040" (tags before) or "1.385 (BS), 2.040 (IS)" and a
+  // level book's "1.425 BS" lines (tags after): each value with its tag.
+  const auto before = [&](std::size_t i) { return i > 0 && is_tag(tokens[i - 1]) ? i - 1 : n; };
+  const auto after = [&](std::size_t i) {
+    if (i + 2 < n && tokens[i + 1].text == "(" && is_tag(tokens[i + 2])) return i + 2;
+    return i + 1 < n && is_tag(tokens[i + 1]) ? i + 1 : n;
+  };
+  std::vector<std::pair<std::size_t, std::string>> values = tagged_run(state, before, is_tag);
+  std::vector<std::pair<std::size_t, std::string>> trailing = tagged_run(state, after, is_tag);
+  // Read both ways, a book whose every tag could go either way is unsure.
+  if (!values.empty() && !trailing.empty()) return;
+  if (values.empty()) values = std::move(trailing);
   if (values.size() < 2) return;
-  // A value without a tag among them ("1.2 (BS), 1.5, 0.9 (FS)") leaves the
-  // list unsure; a number inside a tag's brackets ("(BS on BM 100.000)") is
-  // no reading.
-  int depth = 0;
-  for (std::size_t i = values.front().first; i <= values.back().first; ++i) {
-    depth += tokens[i].text == "(" ? 1 : tokens[i].text == ")" && depth > 0 ? -1 : 0;
-    const bool tagged = std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == i; });
-    if (tokens[i].kind == TokenKind::Number && !state.claimed[i] && !tagged && depth == 0) return;
-  }
   Json list = Json::array();
   std::string written;
   for (const auto& [at, tag] : values) {
