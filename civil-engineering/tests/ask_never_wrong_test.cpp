@@ -333,6 +333,48 @@ TEST(AskNeverWrong, DecimalCommaLists) {
   expect_answers(cases);
 }
 
+// A level book takes each reading with exactly one sight word, all written
+// before their readings or all after; a slashed run is a list only after a
+// list input's symbol or name, of three or more plain numbers.
+TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
+  const char* book = R"({"readings":[1.425,2.31,2.945,0.765,2.11],"sights":"BS, IS, FS, BS, FS","RL0":"50.000 m"})";
+  const char* pipes = R"({"Q":"120 L/s","L":[850.0,1100.0,640.0],"D":[300.0,250.0,200.0],"C":[110.0,130.0,120.0]})";
+  const Case cases[] = {
+      {"Level book, rise and fall. BM RL 50.000 m.\n1.425 BS\n2.310 IS\n2.945 FS\n0.765 BS\n2.110 FS\nRL of the "
+       "last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall: 1.425 (BS on BM, RL 50.000 m), 2.310 (IS), 2.945 (FS), 0.765 (BS), 2.110 (FS). RL of the last "
+       "point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall from BM RL 50.000 m: BS 1.425 IS 2.310 FS 2.945 BS 0.765 FS 2.110. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      // A reading without its sight word, or a sight word without its reading.
+      {"Level book, rise and fall. BM RL 50.000 m.\n1.425 BS\n2.310 IS\n2.945\n0.765 BS\n2.110 FS\nRL of the last "
+       "point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
+      {"Rise and fall from BM RL 50.000 m: BS 1.425 IS 2.310 FS 2.945 BS 0.765 FS. RL of the last point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
+      {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 0.3/0.25/0.2 m, C_HW = 110/130/120. Head "
+       "loss across?",
+       "SOLVED", "parallel_pipes_hazen_williams", pipes},
+      {"Three pipes in parallel carry Q = 120 L/s. Pipe lengths: 850/1100/640 m, diameters 300/250/200 mm, C = "
+       "110/130/120. Head loss across?",
+       "SOLVED", "parallel_pipes_hazen_williams", pipes},
+      // No symbol or name before it; an entry no plain number.
+      {"Three pipes in parallel carry Q = 120 L/s, 850/1100/640 m long, D = 300/250/200 mm, C = 110/130/120. Head loss "
+       "across?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","D":[300.0,250.0,200.0],"C":[110.0,130.0,120.0]})"},
+      {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 300/250/200 mm, C = 110/130/1e2. Head loss "
+       "across?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,1100.0,640.0],"D":[300.0,250.0,200.0]})"},
+      // A single pipe's diameter is no list.
+      {"Hazen-Williams head loss: Q = 50 L/s, L = 800 m, D = 300/250/200 mm, C = 120.", "NEEDS_INPUT",
+       "hazen_williams_head_loss", R"({"Q":"50 L/s","L":"800 m","C":120.0})"},
+  };
+  expect_answers(cases);
+}
+
 // A value a note states as the limit or target its result is checked
 // against is no input: it is left aside, and listed so. It still blocks
 // where an input of its kind is empty; a bound that a count follows, or a

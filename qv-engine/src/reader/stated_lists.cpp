@@ -238,6 +238,30 @@ std::optional<Json> node_pair_literal(std::string_view text) {
   return found->second;
 }
 
+// "850/1100/640": three or more plain numbers joined by slashes, no date
+// ("14/03/2024"); fewer may be a fraction ("3/4 in").
+std::vector<double> slashed_entries(const Token& t) {
+  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
+  std::vector<double> entries;
+  std::vector<std::size_t> sizes;
+  std::size_t from = 0;
+  while (from <= t.text.size()) {
+    std::size_t to = t.text.find('/', from);
+    if (to == std::string::npos) to = t.text.size();
+    const std::string part = t.text.substr(from, to - from);
+    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
+                       std::count(part.begin(), part.end(), '.') <= 1 &&
+                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (!plain || part.size() > 12) return {};
+    entries.push_back(std::stod(part));
+    sizes.push_back(part.size());
+    from = to + 1;
+  }
+  const bool date = sizes.size() == 3 && sizes[0] <= 2 && sizes[1] <= 2 && sizes[2] == 4;
+  if (entries.size() < 3 || date) return {};
+  return entries;
+}
+
 }  // namespace
 
 std::size_t list_depth(const Json& value) {
@@ -283,9 +307,9 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         continue;
       }
       if (std::optional<Json> list = read_list_literal(t.text)) {
-        lists.push_back({j, std::move(*list), {}, std::nullopt, 0});
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0});
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
       } else {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
@@ -303,13 +327,23 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         state.claimed[k] = true;
       }
       const std::size_t next = column.items.back() + 1 + column.tail;
-      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail});
+      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail, {}});
       j = next;
+      continue;
+    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
+      std::vector<double> entries = slashed_entries(t);
+      Json value = Json::array();
+      for (double x : entries) value.push_back(Json::number(float_repr(x)));
+      std::optional<UnitReading> unit = stated_unit(tokens, j);
+      const std::size_t tail = unit ? unit->count : 0;
+      state.claimed[j] = true;
+      lists.push_back({j, std::move(value), {}, std::move(unit), tail, std::move(entries)});
+      j += 1 + tail;
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
       auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
       for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
-      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0});
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0, {}});
       j = last + 1;
       continue;
     } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
@@ -342,7 +376,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
           state.claimed[k] = true;
         }
         const std::size_t next = run.items.back() + 1 + run.tail;
-        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail});
+        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
         j = next;
         continue;
       }
@@ -390,6 +424,11 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
   const bool any_unit = meaning.find("any unit") != std::string::npos || meaning.find("same unit") != std::string::npos;
   if (!own) return dimensionless(unit.parsed.dim) || any_unit ? std::optional<Json>(list.value) : std::nullopt;
   Json value = Json::array();
+  for (double x : list.slashed) {
+    const std::optional<double> v = in_meaning_unit(*own, x, unit.unit_text, unit.parsed);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    value.push_back(Json::number(float_repr(*v)));
+  }
   for (std::size_t k : list.items) {
     const std::optional<double> v = in_meaning_unit(*own, tokens[k].number, unit.unit_text, unit.parsed);
     if (!v) return std::nullopt;
@@ -524,6 +563,28 @@ ListRows free_list_rows(const ReadingState& state) {
   return rows;
 }
 
+// The free list input a slashed run goes to: the one whose symbol stands
+// before it ("L = 850/1100/640 m"), or the only one whose words hold the
+// word right before it ("lengths: 850/1100/640 m").
+const InputSpec* slashed_input(const ListRows& rows, const StatedList& list, const ListLabel& label,
+                               const ReadingState& state) {
+  const auto free = [&](const InputSpec* input) {
+    return input != nullptr && std::find(rows.free.begin(), rows.free.end(), input) != rows.free.end() &&
+           list_value(state.tokens, list, *input).has_value();
+  };
+  if (label.input != nullptr) return free(label.input) ? label.input : nullptr;
+  const std::size_t at = heading_end(state.tokens, list.token);
+  if (at == 0 || state.tokens[at - 1].kind != TokenKind::Word) return nullptr;
+  const std::string& word = state.tokens[at - 1].word.normal;
+  const InputSpec* named = nullptr;
+  for (std::size_t c = 0; c < rows.free.size(); ++c) {
+    if (!rows.words[c].contains(word) || !free(rows.free[c])) continue;
+    if (named != nullptr) return nullptr;
+    named = rows.free[c];
+  }
+  return named;
+}
+
 // Scores of every list against every free list input; a run of two that
 // no input's words name is no list: its numbers go back to the single ones.
 void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingState& state) {
@@ -535,8 +596,18 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
     // the list, its unit in brackets between them, names the list.
     const ListLabel label = list_label(tokens, original, state.procedure, state.words());
     rows.labelled.push_back(original);
-    if (label.unit && !original.unit && !original.items.empty()) rows.labelled.back().unit = label.unit;
+    if (label.unit && !original.unit && (!original.items.empty() || !original.slashed.empty())) {
+      rows.labelled.back().unit = label.unit;
+    }
     const StatedList& list = rows.labelled.back();
+    // A slashed run no list input's symbol or name stands before stays
+    // what it was: a number of no sure value.
+    const InputSpec* slash_input = list.slashed.empty() ? nullptr : slashed_input(rows, list, label, state);
+    if (!list.slashed.empty() && slash_input == nullptr) {
+      state.claimed[list.token] = false;
+      rows.labelled.pop_back();
+      continue;
+    }
     const Window window = list_window(tokens, list, state.words());
     std::vector<float> row(free.size(), 0.0f);
     std::vector<std::optional<Json>> row_values(free.size());
@@ -544,9 +615,10 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
     for (std::size_t c = 0; c < free.size(); ++c) {
       row_values[c] = list_value(tokens, list, *free[c]);
       if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
+      if (slash_input != nullptr && slash_input != free[c]) row_values[c].reset();
       if (!row_values[c]) continue;
       row[c] = window_score(window, rows.words[c], state.index.idf);
-      if (label.input == free[c]) row[c] += 2.0f;
+      if (label.input == free[c] || slash_input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
     // Two numbers are a list only when "and" or a blank alone joins them

@@ -19,6 +19,9 @@ struct StatedList {
   std::vector<std::size_t> items;
   std::optional<UnitReading> unit;
   std::size_t tail = 0;
+  // "L = 850/1100/640 m": the entries of a list written with slashes, a
+  // list only where a list input's symbol or name stands before it.
+  std::vector<double> slashed;
 };
 
 // Bracket lists, and runs of numbers when the procedure takes lists: three
