@@ -174,6 +174,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.stated_values.size(), 33u);
   EXPECT_EQ(words.shared_values.size(), 3u);
   EXPECT_EQ(words.refused_units.size(), 22u);
+  EXPECT_EQ(words.tag_words.size(), 3u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);
   EXPECT_EQ(words.place_words.size(), 13u);
   EXPECT_EQ(words.area_sides.size(), 2u);
@@ -189,7 +190,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.sized_things.size(), 9u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
-                                                &words.place_words, &words.place_inputs, &words.reference_lines}) {
+                                                &words.place_words, &words.place_inputs, &words.reference_lines,
+                                                &words.tag_words}) {
     std::vector<std::string> sorted = *list;
     std::sort(sorted.begin(), sorted.end());
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());

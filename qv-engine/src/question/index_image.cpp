@@ -34,12 +34,12 @@ auto fields(T& v) {
                     result_words, model_words);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
-           ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
+           tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
            output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, comparison_before,
            comparison_bounds, comparison_after, comparison_names] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
-                    ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
+                    tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
                     choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things,
                     comparison_before, comparison_bounds, comparison_after, comparison_names);

@@ -75,6 +75,7 @@ ModelWords read_model_words(const Json& terms) {
                             text_of(member(row, "measure")), x};
   });
   words.refused_units = texts_of(member(r, "refused_units"));
+  words.tag_words = texts_of(member(r, "tag_words"));
   words.ambiguous_units = rows_of<AmbiguousUnit>(member(r, "ambiguous_units"), [](const Json& row) {
     return AmbiguousUnit{text_of(member(row, "name")), texts_of(member(row, "before"))};
   });

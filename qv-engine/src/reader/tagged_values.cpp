@@ -10,16 +10,18 @@ namespace qv {
 
 namespace {
 
-// The tags a text input's meaning lists after its colon, as written: "sight
-// type of each reading: BS, IS or FS" lists BS, IS and FS. Tags are words
-// in capitals, so that a question's "is" is no tag.
-std::vector<std::string> listed_tags(std::string_view meaning) {
+// The tag words a text input's meaning lists after its colon: "sight type
+// of each reading: BS, IS or FS" lists BS, IS and FS. Tags are written as
+// the model words hold them, so that a question's "is" is no tag.
+std::vector<std::string> listed_tags(std::string_view meaning, const ModelWords& words) {
   std::vector<std::string> tags;
   const std::size_t colon = meaning.find(':');
   if (colon == std::string_view::npos) return tags;
   for (const Token& t : tokenize_question(meaning.substr(colon + 1))) {
-    if (t.kind != TokenKind::Word || t.text.size() < 2) continue;
-    if (std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) tags.push_back(t.text);
+    if (t.kind != TokenKind::Word || std::find(tags.begin(), tags.end(), t.text) != tags.end()) continue;
+    if (std::find(words.tag_words.begin(), words.tag_words.end(), t.text) != words.tag_words.end()) {
+      tags.push_back(t.text);
+    }
   }
   return tags;
 }
@@ -71,7 +73,7 @@ void place_tagged_values(ReadingState& state) {
   std::vector<std::string> tags;
   for (const InputSpec& input : procedure.inputs) {
     if (input.type != "text" || state.inputs.contains(input.symbol)) continue;
-    std::vector<std::string> listed = listed_tags(input.meaning);
+    std::vector<std::string> listed = listed_tags(input.meaning, state.words());
     if (listed.size() >= 2) {
       tagged = &input;
       tags = std::move(listed);

@@ -145,6 +145,9 @@ struct ModelWords {
   std::vector<SharedValueWords> shared_values;
   // Units of other systems, which no input takes: a value in one is refused by name.
   std::vector<std::string> refused_units;
+  // Words that tag each value of a list for a text input that lists them
+  // ("1.425 BS", "IS 2.310"), as written.
+  std::vector<std::string> tag_words;
   std::vector<AmbiguousUnit> ambiguous_units;
   // Words right after a value that place something ("4 m below", "200 m upstream").
   std::vector<std::string> place_words;
