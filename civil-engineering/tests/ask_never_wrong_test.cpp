@@ -842,6 +842,13 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
       {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths:\nAB 100.00 m\nBC 100.00 "
        "ft\nCA 100.00 m\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
+      // A heading naming two lists says of neither which the list is; a unit only one takes does.
+      {"Closed traverse ABC. Lengths and bearings: 100, 120, 90. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", "{}"},
+      {"Closed traverse ABC. Bearings and lengths: 30, 150, 270. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", "{}"},
+      {"Closed traverse ABC. Lengths and bearings: 100 m, 120 m, 90 m. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", R"({"d":[100.0,120.0,90.0]})"},
       // A chainage labels its row and is no value: no interval from it.
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+040: "
        "24.6\nRequired: volume",
@@ -850,7 +857,7 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6]})"},
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
+       "NEEDS_INPUT", "earthwork_volume_end_areas", "{}"},
   };
   expect_answers(cases);
 }
