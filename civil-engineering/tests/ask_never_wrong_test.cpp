@@ -629,6 +629,9 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"Rectangular channel 4 m wide, n = 0.015, the bed drops 0.8 m every kilometre, depth 1.2 m. Manning "
        "discharge?",
        "SOLVED", "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0008,"n":0.015})"},
+      {"Rectangular channel 4 m wide, n = 0.015, the bed falls 0.8 m in every kilometre, depth 1.2 m. Manning "
+       "discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0008,"n":0.015})"},
       // Digits of any script by their value.
       {"Steady confined pumping test: Q = １,800 m³/day, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
        "Transmissivity by Thiem?",
