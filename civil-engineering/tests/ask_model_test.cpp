@@ -624,6 +624,9 @@ TEST(AskModel, UnsureValuesStayOut) {
       // A bed slope is no side slope.
       {"Critical depth in a channel 3 m wide carrying 6 m^3/s, for which the bed slope is 0.001?",
        R"({"Q":"6 m^3/s","b":"3 m"})", "'0.001' could not be placed"},
+      // A symbol given three values keeps none, not the last.
+      {"Head loss in a 300 mm pipe 1200 m long carrying 0.02 m^3/s, with C = 100, C = 120 or C = 130?",
+       R"({"Q":"0.02 m^3/s","D":"300 mm","L":"1200 m"})", "is given twice"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},
