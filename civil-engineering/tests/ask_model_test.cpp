@@ -597,10 +597,11 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"Steady pumping of 20 L/s from an unconfined aquifer; observation wells at 40 m and 10 m show saturated "
        "thicknesses of 11.2 m and 10.4 m. K?",
        R"({"Q":"20 L/s"})", "'40 m', '10 m', '11.2 m', '10.4 m' could not be placed"},
-      // A length that places something ("4 m below") is no pipe length by elimination.
+      // A length that places something ("4 m below") is no pipe length by elimination; in
+      // the refused form a flow no word names ("delivers 50 L/s") is asked for too.
       {"A pump draws water from a sump 4 m below and delivers 50 L/s through a 200 mm main 600 m long, C = 110. "
        "Head loss?",
-       R"({"Q":"50 L/s","C":110.0})", "'4 m', '200 mm', '600 m' could not be placed"},
+       R"({"C":110.0})", "'4 m', '200 mm', '600 m', '50 L/s' could not be placed"},
       // Two numbers after a comma alone are no list; "a 900 mm pipe" states its diameter.
       {"Plasticity index: LL = 45 %, PL = 22 %, natural water content 30 %, 40 % fines?",
        R"({"LL":45.0,"PL":22.0})", "'30 %', '40 %' could not be placed"},
@@ -623,6 +624,9 @@ TEST(AskModel, UnsureValuesStayOut) {
       // A bed slope is no side slope.
       {"Critical depth in a channel 3 m wide carrying 6 m^3/s, for which the bed slope is 0.001?",
        R"({"Q":"6 m^3/s","b":"3 m"})", "'0.001' could not be placed"},
+      // A symbol given three values keeps none, not the last.
+      {"Head loss in a 300 mm pipe 1200 m long carrying 0.02 m^3/s, with C = 100, C = 120 or C = 130?",
+       R"({"Q":"0.02 m^3/s","D":"300 mm","L":"1200 m"})", "is given twice"},
       // A power of ten whose caret is left out.
       {"Head loss in a 300 mm pipe 1200 m long, C 100, flow 2 x 10-2 m^3/s?",
        R"({"Q":"2e-2 m^3/s","D":"300 mm","L":"1200 m","C":100.0})", ""},

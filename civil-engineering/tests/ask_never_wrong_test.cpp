@@ -671,6 +671,9 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"Rectangular channel 4 m wide, n = 0.015, the bed drops 0.8 m every kilometre, depth 1.2 m. Manning "
        "discharge?",
        "SOLVED", "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0008,"n":0.015})"},
+      {"Rectangular channel 4 m wide, n = 0.015, the bed falls 0.8 m in every kilometre, depth 1.2 m. Manning "
+       "discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"4 m","y":"1.2 m","S":0.0008,"n":0.015})"},
       // Digits of any script by their value.
       {"Steady confined pumping test: Q = １,800 m³/day, obs wells at r = 10 m and 60 m, drawdowns 2.1 m and 0.9 m. "
        "Transmissivity by Thiem?",
@@ -884,6 +887,13 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
       {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths:\nAB 100.00 m\nBC 100.00 "
        "ft\nCA 100.00 m\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
+      // A heading naming two lists says of neither which the list is; a unit only one takes does.
+      {"Closed traverse ABC. Lengths and bearings: 100, 120, 90. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", "{}"},
+      {"Closed traverse ABC. Bearings and lengths: 30, 150, 270. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", "{}"},
+      {"Closed traverse ABC. Lengths and bearings: 100 m, 120 m, 90 m. Find the linear misclosure.", "NEEDS_INPUT",
+       "traverse_bowditch_adjustment", R"({"d":[100.0,120.0,90.0]})"},
       // A chainage labels its row and is no value: no interval from it.
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+040: "
        "24.6\nRequired: volume",
@@ -892,7 +902,7 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6]})"},
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
+       "NEEDS_INPUT", "earthwork_volume_end_areas", "{}"},
   };
   expect_answers(cases);
 }

@@ -430,8 +430,13 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
     if (auto parsed = parse_unit("%")) return UnitReading{"%", 2, parsed.value()};
   }
   // "80 litres per second", "1,800 m^3 per day"; "4 per hour" is 1/h.
-  const std::size_t per = position + 1 + (unit ? unit->count : 0);
-  // "drops 0.8 m every kilometre": a length every length is a slope, as "per".
+  std::size_t per = position + 1 + (unit ? unit->count : 0);
+  // "drops 0.8 m every kilometre": a length every length is a slope, as "per";
+  // so is one "in every" or "for every" kilometre.
+  if (per + 2 < tokens.size() && (tokens[per].lower == "in" || tokens[per].lower == "for") &&
+      tokens[per + 1].lower == "every") {
+    ++per;
+  }
   if (per + 1 >= tokens.size()) return unit;
   const bool every = tokens[per].lower == "every";
   if (tokens[per].lower != "per" && !every && tokens[per].text != "/") return unit;

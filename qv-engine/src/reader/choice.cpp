@@ -56,6 +56,22 @@ Reading without_values(const Model& model, const Reading& r) {
   return out;
 }
 
+// A refused form shows only values the words tie to their inputs: one
+// placed by its kind alone is asked for and counted unplaced.
+Reading without_wordless(const Reading& r) {
+  Reading out = r;
+  for (const auto& [symbol, written] : r.wordless) {
+    const auto placed =
+        std::find_if(out.inputs.begin(), out.inputs.end(), [&](const auto& p) { return p.first == symbol; });
+    if (placed == out.inputs.end()) continue;
+    out.inputs.erase(placed);
+    out.needs.push_back(symbol);
+    out.unplaced.push_back(written);
+    ++out.unread;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading) {
@@ -145,7 +161,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
       return answer_from_reading(model, without_values(model, *shown), "reader", alternatives_list(model, keys));
     }
-    return answer_from_reading(model, *shown, "reader", alternatives_list(model, keys));
+    return answer_from_reading(model, without_wordless(*shown), "reader", alternatives_list(model, keys));
   }
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
@@ -200,7 +216,8 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   // of a kind none of its inputs takes is no rival to one that places every
   // value.
   if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
-    Json answer = answer_from_reading(model, top, "reader", alternatives_list(model, {best->key}));
+    Json answer =
+        answer_from_reading(model, without_wordless(top), "reader", alternatives_list(model, {best->key}));
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     return answer;

@@ -156,6 +156,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unfit = state.unfit;
   reading.aside = std::move(state.aside);
   reading.described = std::move(state.described);
+  reading.wordless = std::move(state.wordless);
   reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);
 

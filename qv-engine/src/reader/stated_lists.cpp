@@ -585,6 +585,43 @@ const InputSpec* slashed_input(const ListRows& rows, const StatedList& list, con
   return named;
 }
 
+// "Lengths and bearings: 100, 120, 90": a heading whose words on either side
+// of its "and" name two different inputs that could take the list says
+// nothing of which one it is.
+bool heading_names_two(std::span<const Token> tokens, const StatedList& list, const ListRows& rows,
+                       const std::vector<std::optional<Json>>& row_values) {
+  const auto names = [&](const Token& t, const WordSet& set) {
+    return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) &&
+           (set.contains(t.word.normal) ||
+            std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); }));
+  };
+  constexpr std::size_t MOST = 8;
+  const std::size_t end = heading_end(tokens, list.token);
+  std::size_t from = end;
+  std::size_t and_at = end;
+  for (std::size_t k = end, counted = 0; k-- > 0 && counted < MOST; ++counted) {
+    const Token& t = tokens[k];
+    // A unit ends the words of the value before ("250 mm and C 130, 130").
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.kind == TokenKind::Punct || t.unit) break;
+    if (t.lower == "and" || t.lower == "&") and_at = k;
+    from = k;
+  }
+  if (and_at == end) return false;
+  const auto named_in = [&](std::size_t c, std::size_t a, std::size_t b) {
+    for (std::size_t k = a; k < b; ++k) {
+      if (names(tokens[k], rows.words[c])) return true;
+    }
+    return false;
+  };
+  for (std::size_t c1 = 0; c1 < rows.free.size(); ++c1) {
+    if (!row_values[c1] || !named_in(c1, from, and_at)) continue;
+    for (std::size_t c2 = 0; c2 < rows.free.size(); ++c2) {
+      if (c2 != c1 && row_values[c2] && named_in(c2, and_at + 1, end) && !named_in(c2, from, and_at)) return true;
+    }
+  }
+  return false;
+}
+
 // Scores of every list against every free list input; a run of two that
 // no input's words name is no list: its numbers go back to the single ones.
 void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingState& state) {
@@ -616,6 +653,11 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
       row_values[c] = list_value(tokens, list, *free[c]);
       if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
       if (slash_input != nullptr && slash_input != free[c]) row_values[c].reset();
+    }
+    if (heading_names_two(tokens, list, rows, row_values)) {
+      for (auto& v : row_values) v.reset();
+    }
+    for (std::size_t c = 0; c < free.size(); ++c) {
       if (!row_values[c]) continue;
       row[c] = window_score(window, rows.words[c], state.index.idf);
       if (label.input == free[c] || slash_input == free[c]) row[c] += 2.0f;

@@ -445,7 +445,15 @@ void assign_symbol_values(ReadingState& state) {
     }
     std::optional<InputValue> value = value_written(state, *input, *w);
     if (!value) continue;
-    // Given twice, the form keeps neither value unless they agree.
+    // Given twice, the form keeps neither value unless they agree; nor does
+    // a third value bring one back ("C = 120 ... C = 110 ... C = 100").
+    const bool differed = std::any_of(state.doubts.begin(), state.doubts.end(), [&](const Doubt& d) {
+      return d.kind == DoubtKind::GivenTwice && d.input == input->symbol && !state.inputs.contains(input->symbol);
+    });
+    if (differed) {
+      for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+      continue;
+    }
     const auto earlier = state.inputs.find(input->symbol);
     if (earlier != state.inputs.end()) {
       state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});

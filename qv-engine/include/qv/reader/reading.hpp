@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qv/reader/doubt.hpp"
@@ -29,6 +30,8 @@ struct Reading {
   // Values left over that only describe ("a 20 mm thick specimen" beside
   // its drainage path) once every input has its value: listed as aside too.
   std::vector<std::string> described;
+  // Values placed by their kind alone, as (input symbol, value as written).
+  std::vector<std::pair<std::string, std::string>> wordless;
   float score = 0.0f;
   float fit = 0.0f;
   // The share of the capability's name words that the question says.

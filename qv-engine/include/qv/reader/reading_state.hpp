@@ -42,6 +42,9 @@ struct ReadingState {
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
   std::vector<std::string> aside;  // values of the context, as written: no input takes them
   std::vector<std::string> described;  // values left over that only describe, as written
+  // Values placed by their kind alone, no word of the input near them, as
+  // (input symbol, value as written): a refused form leaves them out.
+  std::vector<std::pair<std::string, std::string>> wordless;
   std::vector<Doubt> doubts;
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.

@@ -217,15 +217,18 @@ void place_by_elimination(NumberReading& s) {
   assignment.free_rows = std::move(still_free);
 }
 
+bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c) {
+  const StatedNumber& number = s.numbers[r];
+  const FreeInput& input = s.inputs[c];
+  return number.named == c || number.greek_named == input.spec || number.in_run || number.area_side ||
+         s.window_score_of(r, c) > 0.0f || words_near_name(s, r, input.words);
+}
+
 void free_wordless_optionals(NumberReading& s) {
   Assignment& assignment = s.assignment;
   std::erase_if(assignment.pairs, [&](const std::pair<std::size_t, std::size_t>& pair) {
     const auto [r, c] = pair;
-    const StatedNumber& number = s.numbers[r];
-    const FreeInput& input = s.inputs[c];
-    const bool own_words = number.named == c || number.greek_named == input.spec || number.in_run ||
-                           s.window_score_of(r, c) > 0.0f || words_near_name(s, r, input.words);
-    if (input.spec->required || own_words) return false;
+    if (s.inputs[c].spec->required || tied_by_words(s, r, c)) return false;
     assignment.free_rows.push_back(r);
     assignment.free_columns.push_back(c);
     return true;

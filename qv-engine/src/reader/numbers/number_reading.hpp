@@ -67,6 +67,8 @@ struct StatedNumber {
   std::vector<float> scores;
   // Placed by a run's words and order, or by an input's own phrase next to it.
   bool in_run = false;
+  // "2 m x 3 m": a side of an area, placed by the "x" between the sides.
+  bool area_side = false;
   std::optional<std::size_t> named;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }

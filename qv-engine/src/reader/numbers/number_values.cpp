@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "number_assignment.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -335,6 +336,7 @@ void write_values(NumberReading& s) {
       value = InputValue::integer(saturating_int(t.number));
     }
     input_map_insert(s.reading.inputs, input.symbol, std::move(value));
+    if (!tied_by_words(s, r, c)) s.reading.wordless.emplace_back(input.symbol, written_value(s, number));
   }
 }
 

@@ -136,6 +136,7 @@ void place_area_sides(NumberReading& s, std::size_t r, const std::vector<std::si
   }
   narrow.scores[width] = score;
   wide.scores[length] = score;
+  narrow.area_side = wide.area_side = true;
 }
 
 bool family_fits(const NumberReading& s, std::size_t first, std::size_t size, const std::vector<std::size_t>& family) {
