@@ -61,11 +61,12 @@ Reading without_values(const Model& model, const Reading& r) {
 Reading without_wordless(const Reading& r) {
   Reading out = r;
   for (const auto& [symbol, written] : r.wordless) {
+    const std::string& name = symbol;  // a binding the lambda can capture
     const auto placed =
-        std::find_if(out.inputs.begin(), out.inputs.end(), [&](const auto& p) { return p.first == symbol; });
+        std::find_if(out.inputs.begin(), out.inputs.end(), [&](const auto& p) { return p.first == name; });
     if (placed == out.inputs.end()) continue;
     out.inputs.erase(placed);
-    out.needs.push_back(symbol);
+    out.needs.push_back(name);
     out.unplaced.push_back(written);
     ++out.unread;
   }
