@@ -160,6 +160,9 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "middle of the loaded area.",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
+      // A letter that matches D only in lower case is as likely the flow depth.
+      {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
+       "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
   };
   expect_answers(cases);
 }

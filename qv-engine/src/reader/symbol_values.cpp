@@ -221,6 +221,22 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
   return w;
 }
 
+// Whether a letter, matched to `input` only in another case, is also the
+// initial of a word of another input of its kind: "d" in a part-full pipe
+// is as likely the flow depth as the diameter D.
+bool letter_of_another(const ProcedureSpec& procedure, const InputSpec& input, const std::string& letter) {
+  if (letter.size() != 1) return false;
+  return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& other) {
+    if (&other == &input || other.kind != input.kind) return false;
+    const std::string meaning = lower_text(other.meaning);
+    for (std::size_t at = 0; at < meaning.size(); ++at) {
+      const bool starts = at == 0 || meaning[at - 1] == ' ' || meaning[at - 1] == '(';
+      if (starts && meaning[at] == letter[0]) return true;
+    }
+    return false;
+  });
+}
+
 // The input the symbol names. A symbol written as declared wins over one
 // that matches only in lower case: "T = ..." is T even when the capability
 // also takes t.
@@ -238,6 +254,7 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
     if (input != nullptr) break;
     if (lower_text(candidate.symbol) == name.lower) input = &candidate;
   }
+  if (input != nullptr && input->symbol != name.text && letter_of_another(procedure, *input, name.lower)) return nullptr;
   // A Greek letter names the input spelled as its name, or cut to three letters ("γ" is gam).
   for (const InputSpec& candidate : procedure.inputs) {
     if (input != nullptr || name.word.normal == name.lower) break;
