@@ -364,6 +364,9 @@ void place_stated_points(ReadingState& state) {
     for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
     if (runs > 1) continue;  // two lists written at once for one pair of axes
     if (axes[a].lists && runs == 0 && unnamed) continue;
+    // Points written one by one make a list of two or more: one alone, its
+    // siblings written some other way ("(150 m, 0)"), is not the list.
+    if (axes[a].lists && runs == 0 && groups.size() < 2) continue;
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;
