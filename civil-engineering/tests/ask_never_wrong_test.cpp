@@ -160,9 +160,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "middle of the loaded area.",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
-      // One point read of three makes no list of wells.
-      {"Well 1 at (0, 0) pumping 1200 m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) "
-       "pumping 1500 m³/day. Confined aquifer, T = 0.012 m²/s, S = 2 × 10⁻⁴. Drawdown at (60 m, 80 m) after 2 days?",
+      // One point read of three makes no list of wells, nor a list of rates.
+      {"Three wells running from the same start time. Taking well 1 as the origin: well 1 at (0, 0) pumping 1200 "
+       "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
+       "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",

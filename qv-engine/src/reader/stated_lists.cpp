@@ -284,9 +284,11 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
   if (state.claimed.size() < n) state.claimed.resize(n, false);
   bool takes_lists = false;
   bool takes_pairs = false;
+  bool takes_points = false;
   for (const InputSpec& input : procedure.inputs) {
     takes_lists = takes_lists || is_list_type(input.type);
     takes_pairs = takes_pairs || input.type == "edges";
+    takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
   }
   std::size_t parenthesised = 0;
   for (const Token& t : tokens) {
@@ -298,7 +300,8 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
     if (t.kind == TokenKind::List && !state.claimed[j]) {
       // Points written as pairs that no input took as points are no lists:
       // in order they would land on whichever list inputs come first.
-      if (!t.text.empty() && t.text.front() == '(' && parenthesised > 1) {
+      // So is a lone pair where the capability takes points.
+      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
         state.doubts.push_back({DoubtKind::PointPairs});
         state.claimed[j] = true;
         ++state.unread;
