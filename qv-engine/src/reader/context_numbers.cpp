@@ -146,7 +146,9 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view STREETS[] = {"road", "rd",     "street",  "st",      "lane",   "ln",
                                                  "avenue", "ave",  "way",     "square",  "drive",  "close",
                                                  "crescent", "place", "court", "terrace", "row",    "gardens",
-                                                 "walk",   "parade", "quay",  "wharf",   "boulevard", "blvd"};
+                                                 "walk",   "parade", "quay",  "wharf",   "boulevard", "blvd",
+                                                 "grove",  "mews",   "rise",  "hill",    "park",   "green",
+                                                 "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
   std::size_t k = at + 1;

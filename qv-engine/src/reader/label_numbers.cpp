@@ -329,7 +329,9 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
   // "contract 2023/41": a reference written with a slash.
   const bool slashed = slash != std::string::npos && digits(std::string_view(text_at).substr(0, slash)) &&
                        digits(std::string_view(text_at).substr(slash + 1));
-  if (at == 0 || !(plain_whole(tokens[at]) || slashed) || !bare(tokens, at)) return false;
+  // "station 0412": a code written with a leading zero, no value as written.
+  const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits(text_at);
+  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !bare(tokens, at)) return false;
   const Token& noun = tokens[at - 1];
   if (noun.kind != TokenKind::Word || noun.unit) return false;
   if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
