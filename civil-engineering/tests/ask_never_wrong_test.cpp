@@ -334,6 +334,15 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "behind it; the wall is smooth. Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4 m"})"},
        {"30 m"}},
+      // The year a thing was made, right after the verb, and a mass no input is of.
+      {{"The pump house dates from 1935 and its crane lifts about 5 tonnes. Downstream, a rectangular channel 3 m "
+        "wide carries 6 m3/s at 1.1 m depth. What is the Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"1935", "5 t"}},
+      {{"The sluice (built 1921, rebuilt 1988) discharges into a rectangular channel 3 m wide carrying 6 m3/s at "
+        "1.1 m depth. Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"1921", "1988"}},
       // A pipe's length laid along a street may be the pipe's: nothing is placed for it.
       {{"A water main runs 450 m along the street: 300 mm diameter, C = 120, carrying 0.08 m3/s. Hazen-Williams "
         "head loss?",
