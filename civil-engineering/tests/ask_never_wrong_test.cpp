@@ -343,6 +343,17 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "1.1 m depth. Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
        {"1921", "1988"}},
+      // A value of the result's kind a check note states, once every input of its kind has its value.
+      {{"Strip footing 1.5 m wide, founded 1.0 m below ground, c = 12 kPa, phi = 30 deg, unit weight 18 kN/m3, "
+        "FS = 3. What allowable bearing pressure do we get? The column line puts 180 kPa on it.",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m","FS":3.0})"},
+       {"180 kPa"}},
+      // One that competes with an input's value leaves both out.
+      {{"A rectangular channel 4 m wide, n = 0.015, slope 0.001 carries 6 m3/s. What is the normal depth? It is "
+        "1.8 m.",
+        "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"6 m3/s","S":0.001,"n":0.015})"},
+       {}},
       // A pipe's length laid along a street may be the pipe's: nothing is placed for it.
       {{"A water main runs 450 m along the street: 300 mm diameter, C = 120, carrying 0.08 m3/s. Hazen-Williams "
         "head loss?",
