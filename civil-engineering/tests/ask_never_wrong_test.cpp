@@ -284,6 +284,13 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "170. Using Gumbel, what is the 50-year flood?",
         "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
        {"station 0217"}},
+      // The depth a sample was taken at, after its code, with its unit.
+      {{"Falling head test\nSample: BH2 U3 (4.50-4.95 m)\nSample diameter (mm): 100\nSample length (mm): 120\n"
+        "Standpipe diameter (mm): 5\nInitial head (cm): 150\nFinal head (cm): 95\nElapsed time: 18 min 30 s\n"
+        "Required: coefficient of permeability k (m/s)",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
+       {"4.50-4.95 m"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
