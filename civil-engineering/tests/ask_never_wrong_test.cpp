@@ -350,6 +350,11 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "1.1 m depth. Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
        {"1921", "1988"}},
+      // Where a thing stands, of a kind no input is of.
+      {{"The gauge 3 km downstream of the old mill recorded these annual maximum flows (m³/s): 120, 95, 160, 140, "
+        "110, 180, 130, 150, 100, 170. Using Gumbel, what is the 50-year flood?",
+        "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
+       {"3 km"}},
       // A value of the result's kind a check note states, once every input of its kind has its value.
       {{"Strip footing 1.5 m wide, founded 1.0 m below ground, c = 12 kPa, phi = 30 deg, unit weight 18 kN/m3, "
         "FS = 3. What allowable bearing pressure do we get? The column line puts 180 kPa on it.",

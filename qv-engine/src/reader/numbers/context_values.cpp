@@ -84,6 +84,15 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
   return all_required && result_kind && !empty_input_of(s, dim);
 }
 
+// "the gauge 2 km upstream", "a school 300 m away": where a thing of the
+// story stands, when no input of the capability is of the value's kind.
+bool place_of_no_input(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
+  return number.unit && next < tokens.size() && tokens[next].kind == TokenKind::Word &&
+         ModelWords::holds(s.words().place_words, tokens[next].lower) && !any_input_takes(s, number);
+}
+
 // "Ia = 0.05S", "width 3 kg": a value said for a symbol, or beside words
 // of an input, is meant for the capability, whatever its unit says.
 // With `dim`, only the words of an input of that kind count.
@@ -141,7 +150,8 @@ void set_aside_context_values(NumberReading& s) {
     // and said for no input of that kind.
     const bool words_free = !said_for_an_input(s, number);
     const bool aside = (words_free && (context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind)))) ||
-                       (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind));
+                       (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind)) ||
+                       place_of_no_input(s, number);
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
     return aside;
   });
