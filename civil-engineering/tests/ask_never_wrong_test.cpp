@@ -284,6 +284,11 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "170. Using Gumbel, what is the 50-year flood?",
         "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
        {"station 0217"}},
+      // A version number glued to its "v".
+      {{"Pumping test at PW-2 (project 5521, draft report v0.3, section 3.2). The well was pumped at 18 L/s; "
+        "observation well OB-1 is 45 m away. T = 300 m2/day, S = 0.0002. What drawdown after 1 day?",
+        "SOLVED", "theis_drawdown", R"({"Q":"18 L/s","T":"300 m2/day","S":0.0002,"r":"45 m","t":"1 day"})"},
+       {"PW-2", "project 5521", "v0.3", "section 3.2", "well OB-1"}},
       // The depth a sample was taken at, after its code, with its unit.
       {{"Falling head test\nSample: BH2 U3 (4.50-4.95 m)\nSample diameter (mm): 100\nSample length (mm): 120\n"
         "Standpipe diameter (mm): 5\nInitial head (cm): 150\nFinal head (cm): 95\nElapsed time: 18 min 30 s\n"

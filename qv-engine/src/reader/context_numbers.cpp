@@ -185,6 +185,14 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   return joined && coded;
 }
 
+// "v0.3", "v2.1": the rest of a version number glued to its "v".
+bool version_tail(std::span<const Token> tokens, std::size_t at) {
+  if (at == 0 || tokens[at].after_space || !bare(tokens, at)) return false;
+  const Token& v = tokens[at - 1];
+  return v.kind == TokenKind::Word && v.lower.size() > 1 && v.lower.front() == 'v' &&
+         digits_only(std::string_view(v.lower).substr(1));
+}
+
 // "at km 6.2", "chainage km 12.4": a place along a road or a canal, its
 // unit written before it.
 bool chainage(std::span<const Token> tokens, std::size_t at) {
@@ -350,7 +358,7 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
       continue;
     }
     labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
-                 chainage(tokens, at);
+                 chainage(tokens, at) || version_tail(tokens, at);
   }
 }
 
