@@ -281,6 +281,29 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. Discharge?",
         "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
        {"22", "12000 vehicles", "36 houses", "07700 900418"}},
+      // A house number on a grove, a project's number, a gauge's code with a leading zero.
+      {{"Hello Ana,\n\nFor 14 Oak Grove (project 22-318) a strip footing 1.2 m wide is founded 0.9 m below ground "
+        "in clay with c = 20 kPa, phi = 25 degrees and unit weight 18 kN/m³. Allowable bearing pressure with FS = "
+        "3?\n\nRegards,\nBen",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"20 kPa","phi":25.0,"gam":"18 kN/m³","B":"1.2 m","Df":"0.9 m","FS":3.0})"},
+       {"14", "project 22-318"}},
+      {{"Annual maximum flows at the Tern gauge (station 0217), m³/s: 120, 95, 160, 140, 110, 180, 130, 150, 100, "
+        "170. Using Gumbel, what is the 50-year flood?",
+        "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
+       {"station 0217"}},
+      // A version number glued to its "v".
+      {{"Pumping test at PW-2 (project 5521, draft report v0.3, section 3.2). The well was pumped at 18 L/s; "
+        "observation well OB-1 is 45 m away. T = 300 m2/day, S = 0.0002. What drawdown after 1 day?",
+        "SOLVED", "theis_drawdown", R"({"Q":"18 L/s","T":"300 m2/day","S":0.0002,"r":"45 m","t":"1 day"})"},
+       {"PW-2", "project 5521", "v0.3", "section 3.2", "well OB-1"}},
+      // The depth a sample was taken at, after its code, with its unit.
+      {{"Falling head test\nSample: BH2 U3 (4.50-4.95 m)\nSample diameter (mm): 100\nSample length (mm): 120\n"
+        "Standpipe diameter (mm): 5\nInitial head (cm): 150\nFinal head (cm): 95\nElapsed time: 18 min 30 s\n"
+        "Required: coefficient of permeability k (m/s)",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
+       {"4.50-4.95 m"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -316,6 +339,56 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
        {"30 m"}},
+      // A thing's size said of it ("the building is 50 m by 20 m"), or laid along it.
+      {{"The depot building is 50 m by 20 m. Its basement wall holds back 3.5 m of dry sand (phi = 30°, γ = 18 "
+        "kN/m³), level behind a smooth wall. What is the Rankine active thrust per metre?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"3.5 m"})"},
+       {"50 m", "20 m"}},
+      {{"The embankment runs some 600 m across the marsh. Under it lies a 5 m layer of normally consolidated clay "
+        "with Cc = 0.3 and e0 = 1.0; the present effective stress at mid-depth is 50 kPa and the fill adds 40 kPa. "
+        "What primary consolidation settlement should we expect?",
+        "SOLVED", "consolidation_settlement_nc",
+        R"({"Cc":0.3,"e0":1.0,"H":"5 m","s0":"50 kPa","ds":"40 kPa"})"},
+       {"600 m"}},
+      {{"The retaining wall runs 30 m along the street and retains 4 m of dry sand (phi = 32°, γ = 19 kN/m³), level "
+        "behind it; the wall is smooth. Rankine active thrust per metre?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4 m"})"},
+       {"30 m"}},
+      // The year a thing was made, right after the verb, and a mass no input is of.
+      {{"The pump house dates from 1935 and its crane lifts about 5 tonnes. Downstream, a rectangular channel 3 m "
+        "wide carries 6 m3/s at 1.1 m depth. What is the Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"1935", "5 t"}},
+      {{"The sluice (built 1921, rebuilt 1988) discharges into a rectangular channel 3 m wide carrying 6 m3/s at "
+        "1.1 m depth. Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"1921", "1988"}},
+      // Where a thing stands, of a kind no input is of.
+      {{"The gauge 3 km downstream of the old mill recorded these annual maximum flows (m³/s): 120, 95, 160, 140, "
+        "110, 180, 130, 150, 100, 170. Using Gumbel, what is the 50-year flood?",
+        "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
+       {"3 km"}},
+      // A value of the result's kind a check note states, once every input of its kind has its value.
+      {{"Strip footing 1.5 m wide, founded 1.0 m below ground, c = 12 kPa, phi = 30 deg, unit weight 18 kN/m3, "
+        "FS = 3. What allowable bearing pressure do we get? The column line puts 180 kPa on it.",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m","FS":3.0})"},
+       {"180 kPa"}},
+      // One that competes with an input's value leaves both out.
+      {{"A rectangular channel 4 m wide, n = 0.015, slope 0.001 carries 6 m3/s. What is the normal depth? It is "
+        "1.8 m.",
+        "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"6 m3/s","S":0.001,"n":0.015})"},
+       {}},
+      // A pipe's length laid along a street may be the pipe's: nothing is placed for it.
+      {{"A water main runs 450 m along the street: 300 mm diameter, C = 120, carrying 0.08 m3/s. Hazen-Williams "
+        "head loss?",
+        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"Q":"0.08 m3/s","D":"300 mm","C":120.0})"},
+       {}},
+      {{"The town draws about 6 ML/day from four wells. A test well was pumped at 1,500 m³/day until steady; "
+        "observation wells at 20 m and 90 m showed drawdowns of 2.4 m and 1.3 m. Transmissivity?",
+        "SOLVED", "thiem_confined_transmissivity",
+        R"({"Q":"1500 m³/day","r1":"20 m","r2":"90 m","s1":"2.4 m","s2":"1.3 m"})"},
+       {"6 ML/day"}},
       {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "NEEDS_INPUT", "scs_curve_number_runoff",
         R"({"P":"80 mm","CN":75.0})"},
        {}},

@@ -146,7 +146,9 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view STREETS[] = {"road", "rd",     "street",  "st",      "lane",   "ln",
                                                  "avenue", "ave",  "way",     "square",  "drive",  "close",
                                                  "crescent", "place", "court", "terrace", "row",    "gardens",
-                                                 "walk",   "parade", "quay",  "wharf",   "boulevard", "blvd"};
+                                                 "walk",   "parade", "quay",  "wharf",   "boulevard", "blvd",
+                                                 "grove",  "mews",   "rise",  "hill",    "park",   "green",
+                                                 "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
   std::size_t k = at + 1;
@@ -183,11 +185,40 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   return joined && coded;
 }
 
+// "v0.3", "v2.1": the rest of a version number glued to its "v".
+bool version_tail(std::span<const Token> tokens, std::size_t at) {
+  if (at == 0 || tokens[at].after_space || !bare(tokens, at)) return false;
+  const Token& v = tokens[at - 1];
+  return v.kind == TokenKind::Word && v.lower.size() > 1 && v.lower.front() == 'v' &&
+         digits_only(std::string_view(v.lower).substr(1));
+}
+
 // "at km 6.2", "chainage km 12.4": a place along a road or a canal, its
 // unit written before it.
 bool chainage(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view PLACES[] = {"at", "chainage", "ch", "from", "to"};
   return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
+}
+
+// "BH4", "TP3", "U6": a code of capitals and digits naming a sample or a hole.
+bool sample_code(const Token& t) {
+  return t.kind == TokenKind::Word && !t.unit && digit_word(t) && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
+         std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// "sample TP3 / 1.20 m", "BH4 U6 (6.00-6.45 m)", "U6 @ 3.5 m": the depth a
+// sample was taken at, right after its code; `at` is the first number, and
+// the range's second number is marked with it.
+std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
+  if (at < 2 || !sample_code(tokens[at - 2])) return at;
+  const std::string& joint = tokens[at - 1].lower;
+  if (joint != "/" && joint != "@" && joint != "at" && joint != "(") return at;
+  std::size_t end = at + 1;
+  if (end + 1 < tokens.size() && (tokens[end].text == "-" || tokens[end].text == "\u2013" || tokens[end].lower == "to") &&
+      tokens[end + 1].kind == TokenKind::Number) {
+    end += 2;
+  }
+  return end < tokens.size() && tokens[end].unit ? end : at;
 }
 
 // The tokens of one text left aside around the seed at `at`: the tokens
@@ -203,6 +234,11 @@ std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std
   while (end > at + 1 && tokens[end - 1].kind == TokenKind::Punct &&
          std::string_view(",;:.!?").find(tokens[end - 1].text) != std::string_view::npos) {
     --end;
+  }
+  // "(6.00-6.45 m)": a bracket opened before the run is not its own either.
+  if (first < at && tokens[first].text == "(" &&
+      std::none_of(tokens.begin() + first, tokens.begin() + end, [](const Token& t) { return t.text == ")"; })) {
+    ++first;
   }
   if (end > at + 1 && tokens[end - 1].text == ")" &&
       std::none_of(tokens.begin() + first, tokens.begin() + end, [](const Token& t) { return t.text == "("; })) {
@@ -246,7 +282,10 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
                               ModelWords::holds(words.label_nouns, before->word.normal))) {
       first = static_cast<std::size_t>(before - tokens.data());
     }
-    if (end < n && (month_word(tokens[end]) ||
+    // A sample's depth keeps its unit.
+    if (end < n && tokens[end].unit && first >= 2 && sample_code(tokens[first - 2])) {
+      ++end;
+    } else if (end < n && (month_word(tokens[end]) ||
                     (tokens[end].kind == TokenKind::Word && ModelWords::holds(words.counted_nouns, tokens[end].word.normal)))) {
       ++end;
     }
@@ -308,13 +347,18 @@ LetterBody letter_body(std::u32string_view chars) {
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     if (tokens[at].kind != TokenKind::Number || labels[at] || (at > 0 && tokens[at - 1].text == "=")) continue;
+    if (const std::size_t end = sample_depth_end(tokens, at); end > at) {
+      for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
+      at = end - 1;
+      continue;
+    }
     if (const std::size_t end = phone_end(tokens, at); end > at) {
       for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
       at = end - 1;
       continue;
     }
     labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
-                 chainage(tokens, at);
+                 chainage(tokens, at) || version_tail(tokens, at);
   }
 }
 

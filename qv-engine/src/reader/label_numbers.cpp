@@ -148,6 +148,21 @@ bool bare(std::span<const Token> tokens, std::size_t at) {
 
 bool glued(const Token& t) { return !t.after_space; }
 
+// "built 1911", "opened 2008", "dates from 1958": the year a thing was
+// made, right after the verb that says so.
+bool year_made(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view MADE[] = {"built",     "rebuilt",     "opened",    "dug",     "completed", "constructed",
+                                       "commissioned", "installed", "drilled",  "erected", "founded",   "established",
+                                       "refurbished", "extended",   "raised",   "upgraded", "relined",  "enlarged"};
+  constexpr std::string_view DATES[] = {"dates", "dating", "dated"};
+  const Token& t = tokens[at];
+  const bool year = plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0;
+  if (!year || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) return false;
+  const std::string& before = tokens[at - 1].lower;
+  if (std::find(std::begin(MADE), std::end(MADE), before) != std::end(MADE)) return true;
+  return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
+}
+
 // "2nd", "3rd", "14th".
 bool ordinal(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
@@ -329,7 +344,9 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
   // "contract 2023/41": a reference written with a slash.
   const bool slashed = slash != std::string::npos && digits(std::string_view(text_at).substr(0, slash)) &&
                        digits(std::string_view(text_at).substr(slash + 1));
-  if (at == 0 || !(plain_whole(tokens[at]) || slashed) || !bare(tokens, at)) return false;
+  // "station 0412": a code written with a leading zero, no value as written.
+  const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits(text_at);
+  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !bare(tokens, at)) return false;
   const Token& noun = tokens[at - 1];
   if (noun.kind != TokenKind::Word || noun.unit) return false;
   if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
@@ -432,7 +449,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
                  hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
-                 numbered_part(tokens, at);
+                 numbered_part(tokens, at) || year_made(tokens, at);
   }
   return labels;
 }

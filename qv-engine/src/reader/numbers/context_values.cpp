@@ -58,13 +58,50 @@ bool empty_input_of(const NumberReading& s, const Dimension& dim) {
   });
 }
 
+// "Applied pressure from the wall is 210 kPa", "Bank height is 2.2 m": a
+// value of a result's kind once every input of its kind and every required
+// input has its value, which a check note states to compare the result with.
+bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
+  // Its own statement: no other value in its sentence ("the diameter and
+  // the depth are 1.2 m and 0.5 m" states the data, not a check).
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = number.token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  for (std::size_t k = from; k < tokens.size() && !ends(tokens[k]); ++k) {
+    if (k != number.token && tokens[k].kind == TokenKind::Number && !(k < s.reading.question.labels.size() && s.reading.question.labels[k])) {
+      return false;
+    }
+  }
+  const ProcedureSpec& procedure = s.procedure();
+  const bool all_required = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
+    return !i.required || i.type == "choice" || s.reading.inputs.contains(i.symbol);
+  });
+  const bool result_kind = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), o.kind, o.meaning);
+    return own && *own == dim;
+  });
+  return all_required && result_kind && !empty_input_of(s, dim);
+}
+
+// "the gauge 2 km upstream", "a school 300 m away": where a thing of the
+// story stands, when no input of the capability is of the value's kind.
+bool place_of_no_input(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
+  return number.unit && next < tokens.size() && tokens[next].kind == TokenKind::Word &&
+         ModelWords::holds(s.words().place_words, tokens[next].lower) && !any_input_takes(s, number);
+}
+
 // "Ia = 0.05S", "width 3 kg": a value said for a symbol, or beside words
 // of an input, is meant for the capability, whatever its unit says.
-bool said_for_an_input(const NumberReading& s, const StatedNumber& number) {
+// With `dim`, only the words of an input of that kind count.
+bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const Dimension* dim = nullptr) {
   const std::span<const Token> tokens = s.tokens();
   if (number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":")) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
-    return window_score(number.window, input_words(input), s.index().idf) > 0.0f;
+    const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
+    return (dim == nullptr || (own && *own == *dim)) && window_score(number.window, input_words(input), s.index().idf) > 0.0f;
   });
 }
 
@@ -99,7 +136,7 @@ void set_aside_context_values(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
     if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-        !number.station.empty() || in_asking_sentence(s, number.token) || said_for_an_input(s, number)) {
+        !number.station.empty() || in_asking_sentence(s, number.token)) {
       return false;
     }
     std::optional<Dimension> kind = scaled_kind(tokens, number);
@@ -109,8 +146,12 @@ void set_aside_context_values(NumberReading& s) {
     if (!kind) return false;
     // Its unit says it is of a kind of context nothing of the capability
     // is of; or its words name a quantity no input of its kind is, while
-    // every input of its kind has its value.
-    const bool aside = context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind));
+    // every input of its kind has its value; or it is of a result's kind
+    // and said for no input of that kind.
+    const bool words_free = !said_for_an_input(s, number);
+    const bool aside = (words_free && (context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind)))) ||
+                       (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind)) ||
+                       place_of_no_input(s, number);
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
     return aside;
   });

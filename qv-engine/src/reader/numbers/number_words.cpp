@@ -314,6 +314,36 @@ void read_qualifier_words(NumberReading& s) {
   }
 }
 
+// "42 m along the street", "800 m across the old fields": the thing a
+// length is laid along, named after it.
+template <typename Thing>
+std::string_view thing_along(std::span<const Token> tokens, std::size_t k, const Thing& thing) {
+  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
+  if (k >= tokens.size() || std::find(std::begin(ALONG), std::end(ALONG), tokens[k].lower) == std::end(ALONG)) return {};
+  ++k;
+  if (k < tokens.size() && (tokens[k].lower == "the" || tokens[k].lower == "a")) ++k;
+  // One word may describe it ("the old fields").
+  if (const std::string_view noun = thing(k); !noun.empty()) return noun;
+  return k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit ? thing(k + 1) : std::string_view();
+}
+
+// "the building is 60 m", "the embankment runs some 800 m": a thing named
+// as the subject right before its size, with a verb and a hedge between.
+template <typename Thing>
+std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, const Thing& thing) {
+  constexpr std::string_view VERBS[] = {"is", "are", "was", "were", "runs", "run", "measures", "measure",
+                                        "covers", "cover", "stretches", "extends", "spans", "draws", "holds", "stores"};
+  constexpr std::string_view HEDGES[] = {"about", "some", "roughly", "around", "approximately", "nearly", "almost",
+                                         "over", "just", "only"};
+  const auto one = [](const Token& t, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), t.lower) != list.end();
+  };
+  std::size_t k = at;
+  while (k > 0 && one(tokens[k - 1], HEDGES)) --k;
+  if (k < 2 || !one(tokens[k - 1], VERBS)) return {};
+  return thing(k - 2);
+}
+
 // "a single 18 m span", "the 350 m reach", "three spans of 24 m": the size
 // of a thing the model's words list, which only an input holding the noun takes.
 void read_sized_thing(NumberReading& s, std::size_t r) {
@@ -329,7 +359,25 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   const std::size_t next = at + number.extra() + 1;
   std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? thing(next) : std::string_view();
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
+  if (noun.empty()) noun = thing_along(tokens, next, thing);
+  if (noun.empty()) noun = thing_said_of(tokens, at, thing);
   if (!noun.empty()) number.measured = noun;
+}
+
+// "60 m by 24 m": the second size of a thing is the thing's too.
+void read_second_sizes(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t r = 1; r < s.numbers.size(); ++r) {
+    const StatedNumber& first = s.numbers[r - 1];
+    StatedNumber& second = s.numbers[r];
+    const std::size_t joint = first.token + first.extra() + 1;
+    if (first.measured.empty() || !second.measured.empty() || !first.unit || !second.unit ||
+        first.unit->parsed.dim != second.unit->parsed.dim || joint + 1 != second.token ||
+        (tokens[joint].lower != "by" && tokens[joint].lower != "x" && tokens[joint].text != "\u00D7")) {
+      continue;
+    }
+    second.measured = first.measured;
+  }
 }
 
 void read_measured_nouns(NumberReading& s) {
@@ -362,6 +410,7 @@ void read_measured_nouns(NumberReading& s) {
     for (const SizedNouns& sized : s.words().sized_nouns) read_sized_noun(s, r, next, sized);
     for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
   }
+  read_second_sizes(s);
 }
 
 void read_reference_lines(NumberReading& s) {
