@@ -280,10 +280,16 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
     return;
   }
   state.claimed[w.value()] = true;
-  ++state.unread;
-  ++state.unfit;
   std::string written = name.text + " = " + value.text;
   if (w.unit) written += " " + w.unit->unit_text;
+  // "dry, c = 0" for a capability without a cohesion: a zero of a quantity
+  // it does not take is what it assumes, said aside.
+  if (value.kind == TokenKind::Number && value.number == 0.0) {
+    state.aside.push_back(std::move(written));
+    return;
+  }
+  ++state.unread;
+  ++state.unfit;
   state.unplaced.push_back(std::move(written));
 }
 
