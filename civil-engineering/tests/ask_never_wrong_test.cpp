@@ -396,6 +396,44 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
 
+// A footing's and a wall's own words: the angle stated factors were read
+// for, a zero of what the capability assumes absent, a square's side said
+// twice and a value said again after "that" are read, not left over; a side
+// twice of a footing not said square, or two sides, give no width.
+TEST(AskNeverWrong, FootingAndWallWords) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A square pad 1.8 m x 1.8 m sits 1.2 m below ground in clay with c = 20 kPa and γ = 17 kN/m³; for φ = 20° "
+        "Terzaghi gives Nc = 17.7, Nq = 7.4 and Nγ = 5.0. Ultimate bearing capacity?",
+        "SOLVED", "terzaghi_bearing_capacity",
+        R"({"c":"20 kPa","gam":"17 kN/m³","B":"1.8 m","Df":"1.2 m","Nc":17.7,"Nq":7.4,"Ngamma":5.0,"shape":"square"})"},
+       {"φ = 20 °"}},
+      {{"A strip footing 1.5 m wide, founded at 1 m, c = 10 kPa, γ = 18 kN/m³, φ = 30°; Terzaghi Nc = 37.2, "
+        "Nq = 22.5, Nγ = 19.7. qu?",
+        "SOLVED", "terzaghi_bearing_capacity",
+        R"({"c":"10 kPa","gam":"18 kN/m³","B":"1.5 m","Df":"1 m","Nc":37.2,"Nq":22.5,"Ngamma":19.7,"shape":"strip"})"},
+       {"φ = 30 °"}},
+      {{"Coulomb active, vert. wall: H = 5 m, phi' = 30°, delta = 20°, beta = 0°, gamma = 19 kN/m3, c = 0. Pa = ?",
+        "SOLVED", "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"beta":0.0,"gam":"19 kN/m3","H":"5 m"})"},
+       {"c = 0"}},
+      {{"The toe of the wall has 1.5 m of dense sand in front: φ = 34°, γ = 19 kN/m³, level ground. Treating the face "
+        "as smooth and vertical, what Rankine passive thrust acts over that 1.5 m?",
+        "SOLVED", "rankine_passive_thrust", R"({"phi":34.0,"gam":"19 kN/m³","H":"1.5 m"})"},
+       {}},
+      {{"A footing 2 m x 2 m is founded 1 m deep, c = 10 kPa, γ = 18 kN/m³, Nc = 37.2, Nq = 22.5, Nγ = 19.7. qu?",
+        "NEEDS_INPUT", "terzaghi_bearing_capacity", R"({"c":"10 kPa","gam":"18 kN/m³","Nc":37.2,"Nq":22.5,"Ngamma":19.7})"},
+       {}},
+      {{"A square footing 2 m x 2.5 m is founded 1 m deep, c = 10 kPa, γ = 18 kN/m³, Nc = 37.2, Nq = 22.5, "
+        "Nγ = 19.7. qu?",
+        "NEEDS_INPUT", "terzaghi_bearing_capacity",
+        R"({"c":"10 kPa","gam":"18 kN/m³","Nc":37.2,"Nq":22.5,"Ngamma":19.7,"shape":"square"})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+}
+
 // Decimal commas in a list are read where every entry is written "1,78"
 // and a blank follows each comma that parts entries; where an entry could
 // be thousands or is of another form, no value is placed.

@@ -188,6 +188,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 15u);
+  EXPECT_EQ(words.read_for.size(), 1u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,
@@ -207,6 +208,14 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
       for (const Json& output : at(record, "outputs").items()) found = found || text(output, "symbol") == row.output;
     }
     EXPECT_TRUE(found && !row.names.empty()) << row.capability << " " << row.output;
+  }
+  // What stated inputs were read for is said of capabilities the model has.
+  for (const qv::MethodWords& row : words.read_for) {
+    for (const std::string& key : row.capabilities) {
+      bool found = false;
+      for (const Json& record : at(doc, "procedures").items()) found = found || text(record, "key") == key;
+      EXPECT_TRUE(found && !row.names.empty()) << key;
+    }
   }
 }
 

@@ -528,10 +528,13 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
 
   if (!readings.empty()) {
     Json answer = choose_reading(model, readings);
-    // The values the answered reading left aside as limits it is checked against.
+    // The values the answered reading left aside: limits it is checked
+    // against, and what its stated inputs were read for.
     if (const Json* key = answer.find("capability"); key != nullptr && key->is_string()) {
       for (const Reading& r : readings) {
-        if (r.key == key->as_string()) aside.insert(aside.end(), r.compared_aside.begin(), r.compared_aside.end());
+        if (r.key != key->as_string()) continue;
+        aside.insert(aside.end(), r.compared_aside.begin(), r.compared_aside.end());
+        aside.insert(aside.end(), r.read_aside.begin(), r.read_aside.end());
       }
     }
     return answer;

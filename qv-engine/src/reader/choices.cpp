@@ -26,31 +26,35 @@ const std::string* abbreviated_choice(std::span<const Token> tokens, const std::
 
 }  // namespace
 
-void read_choices(ReadingState& state) {
+SaidChoice said_choice(const ReadingState& state, const InputSpec& input) {
   const std::vector<std::string>& pieces = state.question.parts;
-  for (const InputSpec* input : free_choice_inputs(state.procedure, state.inputs)) {
-    const std::string* found = nullptr;
-    std::size_t written = 0;
-    for (const std::string& choice : input->choices) {
-      const std::vector<std::string> words = phrase_words(choice);
-      if (words.empty() || words.size() > pieces.size()) continue;
-      bool seen = false;
-      for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
-        seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
-      }
-      // "below the middle", "a 2 m diameter footing": a word the model's
-      // words give this choice.
-      for (const ChoiceWords& said : state.words().choice_words) {
-        if (seen || said.input != input->symbol || said.choice != choice) continue;
-        seen = std::any_of(said.words.begin(), said.words.end(), [&](const std::string& w) {
-          return std::find(pieces.begin(), pieces.end(), w) != pieces.end();
-        });
-      }
-      if (seen) {
-        ++written;
-        if (!found) found = &choice;
-      }
+  SaidChoice out;
+  for (const std::string& choice : input.choices) {
+    const std::vector<std::string> words = phrase_words(choice);
+    if (words.empty() || words.size() > pieces.size()) continue;
+    bool seen = false;
+    for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
+      seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
     }
+    // "below the middle", "a 2 m diameter footing": a word the model's
+    // words give this choice.
+    for (const ChoiceWords& said : state.words().choice_words) {
+      if (seen || said.input != input.symbol || said.choice != choice) continue;
+      seen = std::any_of(said.words.begin(), said.words.end(), [&](const std::string& w) {
+        return std::find(pieces.begin(), pieces.end(), w) != pieces.end();
+      });
+    }
+    if (seen) {
+      ++out.written;
+      if (!out.found) out.found = &choice;
+    }
+  }
+  return out;
+}
+
+void read_choices(ReadingState& state) {
+  for (const InputSpec* input : free_choice_inputs(state.procedure, state.inputs)) {
+    const auto [found, written] = said_choice(state, *input);
     if (written == 1) {
       input_map_insert(state.inputs, input->symbol, InputValue::text(*found));
     } else if (written > 1) {

@@ -152,6 +152,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
   reading.compared_aside = std::move(state.compared_aside);
+  reading.read_aside = std::move(state.read_aside);
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
   reading.aside = std::move(state.aside);

@@ -286,21 +286,46 @@ bool numbers_inputs(const ProcedureSpec& procedure, const std::string& letter) {
   return count >= 2;
 }
 
+void claim_unit(ReadingState& state, const WrittenValue& w) {
+  const std::size_t i = w.last;
+  for (std::size_t k = i + 3; k <= i + 2 + w.unit->count && k < state.tokens.size(); ++k) state.claimed[k] = true;
+}
+
+bool read_for(const ReadingState& state, const Token& name) {
+  return std::any_of(state.words().read_for.begin(), state.words().read_for.end(), [&](const MethodWords& row) {
+    return ModelWords::holds(row.capabilities, state.procedure.key) &&
+           (ModelWords::holds(row.names, name.lower) || ModelWords::holds(row.names, name.word.normal));
+  });
+}
+
 void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   const Token& name = state.tokens[w.at];
   const Token& value = state.tokens[w.value()];
   // "r = 12 m and 95 m" for r1 and r2: the values are left to the passes
   // that place values in the order of the inputs.
   if (numbers_inputs(state.procedure, name.lower)) return;
-  if (!state.index.symbols.contains(name.lower) ||
+  const bool context = read_for(state, name) && value.kind == TokenKind::Number;
+  if ((!state.index.symbols.contains(name.lower) && !context) ||
       (value.kind != TokenKind::Number && value.kind != TokenKind::List)) {
     return;
   }
   state.claimed[w.value()] = true;
-  ++state.unread;
-  ++state.unfit;
   std::string written = name.text + " = " + value.text;
   if (w.unit) written += " " + w.unit->unit_text;
+  // "dry, c = 0" for a capability without a cohesion: a zero of a quantity
+  // it does not take is what it assumes, said aside; so is the quantity its
+  // stated values were read for ("for φ = 25° take Nc = 25.1").
+  if (context) {
+    if (w.unit) claim_unit(state, w);
+    state.read_aside.push_back(std::move(written));
+    return;
+  }
+  if (value.kind == TokenKind::Number && value.number == 0.0) {
+    state.aside.push_back(std::move(written));
+    return;
+  }
+  ++state.unread;
+  ++state.unfit;
   state.unplaced.push_back(std::move(written));
 }
 
@@ -340,11 +365,6 @@ bool left_to_single_numbers(ReadingState& state, const InputSpec& input, const W
   return after + 1 < n && tokens[after + 1].kind == TokenKind::Number &&
          (tokens[after].lower == "to" || tokens[after].lower == "or" || tokens[after].text == "\u2013" ||
           (tokens[after].text == "-" && tokens[after].after_space == tokens[after + 1].after_space));
-}
-
-void claim_unit(ReadingState& state, const WrittenValue& w) {
-  const std::size_t i = w.last;
-  for (std::size_t k = i + 3; k <= i + 2 + w.unit->count && k < state.tokens.size(); ++k) state.claimed[k] = true;
 }
 
 // The value of an input of a dimensioned kind: with a unit of its kind, a

@@ -193,6 +193,9 @@ struct ModelWords {
   std::vector<std::string> comparison_bounds;
   std::vector<std::string> comparison_after;
   std::vector<std::string> comparison_names;
+  // Quantities a capability's stated inputs were read for ("for φ = 25° take
+  // Nc = ..."): a value of one, named by its symbol, is context there.
+  std::vector<MethodWords> read_for;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -22,6 +22,7 @@ struct Reading {
   std::uint64_t unread = 0;  // stated values placed in no input
   std::vector<std::string> unplaced;  // those values as written, when known
   std::vector<std::string> compared_aside;  // values a check compares a result with, left out, as written
+  std::vector<std::string> read_aside;  // values of what its stated inputs were read for, as written
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes
   // Values whose words say they measure what no input of the capability

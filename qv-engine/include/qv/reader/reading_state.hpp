@@ -70,6 +70,9 @@ struct ReadingState {
   // those no input could take, as written, left aside.
   std::vector<std::size_t> compared;
   std::vector<std::string> compared_aside;
+  // "for φ = 25° take Nc = ...": values of the quantities the capability's
+  // stated inputs were read for, left aside whatever other readings say.
+  std::vector<std::string> read_aside;
 
   ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                const KindMap& kinds)

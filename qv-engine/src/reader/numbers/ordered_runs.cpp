@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qv/reader/choices.hpp"
 #include "question/text_chars.hpp"
 
 namespace qv {
@@ -80,6 +81,37 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   for (std::size_t k = 0; k < words; ++k) {
     if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
   }
+  return true;
+}
+
+// "a square footing 2.5 m x 2.5 m": a side said twice, of a capability whose
+// shape is said square and that takes one width and no length. The first is
+// the width; the second, the same side, is read with it.
+bool place_square_side(NumberReading& s, std::size_t r) {
+  const ModelWords& words = s.words();
+  StatedNumber& first = s.numbers[r];
+  const StatedNumber& second = s.numbers[r + 1];
+  const bool same = first.unit && second.unit && first.unit->unit_text == second.unit->unit_text &&
+                    first.value == second.value && !first.unsure && !second.unsure;
+  if (!same || words.area_sides.size() != 2) return false;
+  const bool square = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    if (i.type != "choice") return false;
+    const SaidChoice said = said_choice(s.reading, i);
+    return said.written == 1 && *said.found == "square";
+  });
+  std::optional<std::size_t> width;
+  std::size_t widths = 0;
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+    if (s.inputs[c].words.contains(words.area_sides[1])) return false;
+    if (s.inputs[c].words.contains(words.area_sides[0])) {
+      ++widths;
+      width = c;
+    }
+  }
+  if (!square || widths != 1 || !first.fits[*width]) return false;
+  const float score = std::max({1.0f, first.scores[*width], second.scores[*width]});
+  first.scores[*width] = score;
+  first.area_side = true;
   return true;
 }
 
@@ -287,13 +319,14 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
 void place_ordered_runs(NumberReading& s) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
-  if ((families.empty() && !sides) || s.numbers.size() < 2) return;
+  if (s.numbers.size() < 2) return;
   struct OrderedRun {
     std::size_t first = 0;
     const std::vector<std::size_t>* family = nullptr;
     float score = 0.0f;
   };
   std::vector<OrderedRun> runs;
+  std::vector<std::size_t> repeated;  // sides said twice
   std::size_t r = 0;
   while (r + 1 < s.numbers.size()) {
     const JoinedRun run = joined_run(s, r);
@@ -303,6 +336,7 @@ void place_ordered_runs(NumberReading& s) {
     }
     if (run.kind == Joint::Sides) {
       if (run.last == r + 1 && sides) place_area_sides(s, r, *sides);
+      if (run.last == r + 1 && !sides && place_square_side(s, r)) repeated.push_back(r + 1);
       r = run.last + 1;
       continue;
     }
@@ -322,6 +356,9 @@ void place_ordered_runs(NumberReading& s) {
       number.scores[(*run.family)[i]] = run.score;
       number.in_run = true;
     }
+  }
+  for (auto r = repeated.rbegin(); r != repeated.rend(); ++r) {
+    s.numbers.erase(s.numbers.begin() + static_cast<std::ptrdiff_t>(*r));
   }
 }
 
