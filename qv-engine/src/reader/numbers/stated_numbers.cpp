@@ -158,6 +158,27 @@ StatedNumber stated_station(std::span<const Token> tokens, std::size_t i, std::s
   return number;
 }
 
+// "PVI at chainage 520.00", "x at station 560": a plain number right after
+// the word a station input's meaning starts with (or a word the model reads
+// as it, "ch") is a station in metres, as one written "0+520.00" is.
+bool after_station_word(std::span<const Token> tokens, std::size_t i) {
+  if (i == 0 || tokens[i - 1].kind != TokenKind::Word || !std::isfinite(tokens[i].number)) return false;
+  if (stated_unit(tokens, i) || (i + 1 < tokens.size() && tokens[i + 1].text == "%")) return false;
+  const Token& word = tokens[i - 1];
+  if (names_station(word.lower + " ")) return true;
+  return std::any_of(word.also.begin(), word.also.end(), [](const std::string& w) { return names_station(w + " "); });
+}
+
+StatedNumber plain_station(std::span<const Token> tokens, std::size_t i, const ModelWords& words) {
+  StatedNumber number;
+  number.token = i;
+  number.value = tokens[i].number;
+  number.station = tokens[i].text + " m";
+  number.unit = UnitReading{"m", 0, parse_unit("m").value()};
+  number.window = window_words(tokens, tokens.size(), i, number.extra(), words);
+  return number;
+}
+
 }  // namespace
 
 void collect_stated_numbers(NumberReading& s) {
@@ -174,6 +195,10 @@ void collect_stated_numbers(NumberReading& s) {
     if (const std::size_t end = takes_station(state) ? station_end(tokens, i) : 0; end != 0) {
       s.numbers.push_back(stated_station(tokens, i, end, s.words()));
       i = end - 1;
+      continue;
+    }
+    if (takes_station(state) && after_station_word(tokens, i)) {
+      s.numbers.push_back(plain_station(tokens, i, s.words()));
       continue;
     }
     s.numbers.push_back(stated_number(tokens, i, s.index(), s.words(), s.procedure()));
