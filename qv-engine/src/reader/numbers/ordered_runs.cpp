@@ -284,7 +284,27 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
   return families;
 }
 
+namespace {
+
+// "6 m x 9 m", "R1: 6 m x 9 m": a number with a sign or word that joins
+// the sides of an area next to it and a number on its other side.
+void mark_written_sides(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const auto is_value = [](const Token& t) { return t.kind == TokenKind::Number || t.unit; };
+  for (StatedNumber& number : s.numbers) {
+    const std::size_t at = number.token;
+    const std::size_t after = end_of(number);
+    const bool joined_before = at >= 2 && run_joint(tokens[at - 1]) == Joint::Sides && is_value(tokens[at - 2]);
+    const bool joined_after = after + 1 < tokens.size() && run_joint(tokens[after]) == Joint::Sides &&
+                              tokens[after + 1].kind == TokenKind::Number;
+    number.written_side = joined_before || joined_after;
+  }
+}
+
+}  // namespace
+
 void place_ordered_runs(NumberReading& s) {
+  mark_written_sides(s);
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if ((families.empty() && !sides) || s.numbers.size() < 2) return;
