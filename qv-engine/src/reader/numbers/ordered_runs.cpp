@@ -102,7 +102,12 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
       ++last;
       break;
     }
+    // "a +3.2% grade to a -2.4% grade": the one noun after both values.
+    const std::size_t after_next = end_of(s.numbers[last + 1]);
+    const bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
+                           tokens[after_next].kind == TokenKind::Word && tokens[after_next].lower == tokens[from].lower;
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+      if (same_noun && (k == from || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
       const Joint j = run_joint(tokens[k]);
