@@ -191,12 +191,13 @@ void collect_stated_numbers(NumberReading& s) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
-    if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
+    // "at ch 1+284.60": a station, though "ch 1" alone may label.
     if (const std::size_t end = takes_station(state) ? station_end(tokens, i) : 0; end != 0) {
       s.numbers.push_back(stated_station(tokens, i, end, s.words()));
       i = end - 1;
       continue;
     }
+    if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
     if (takes_station(state) && after_station_word(tokens, i)) {
       s.numbers.push_back(plain_station(tokens, i, s.words()));
       continue;
