@@ -953,6 +953,10 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Crest VC: g1 = +3%, g2 = -2%, L = 200 m, PVI @ ch 1+500.000, RL 84.600. RL on curve @ ch 1+560?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"1+500.000","elev_PVI":"84.600 m","x":"1+560"})", "elev"},
+      // The method named before the asking clause tells the two areas apart.
+      {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
+       "Using Simpson's rule, what is the area between the chain line and the hedge?",
+       "SOLVED", "area_from_offsets", R"({"offsets":[3.2,5.8,6.9,7.4,6.1,4.9,3.0],"d":"10 m"})", "A_simpson"},
   };
   expect_answers(cases);
 }
