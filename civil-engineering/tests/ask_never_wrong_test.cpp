@@ -953,6 +953,15 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Crest VC: g1 = +3%, g2 = -2%, L = 200 m, PVI @ ch 1+500.000, RL 84.600. RL on curve @ ch 1+560?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"1+500.000","elev_PVI":"84.600 m","x":"1+560"})", "elev"},
+      // In, then out: in that order only.
+      {"Sag curve: grades -3% in and +2% out, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
+       "is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"Sag curve: grades +2% out and -3% in, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
+       "is the finished level on the curve at chainage 560.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
       // The method named before the asking clause tells the two areas apart.
       {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
        "Using Simpson's rule, what is the area between the chain line and the hedge?",

@@ -104,8 +104,11 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     }
     // "a +3.2% grade to a -2.4% grade": the one noun after both values.
     const std::size_t after_next = end_of(s.numbers[last + 1]);
+    // "-3% in and +2% out": the first going in, the second out, in that order.
     const bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
-                           tokens[after_next].kind == TokenKind::Word && tokens[after_next].lower == tokens[from].lower;
+                           tokens[after_next].kind == TokenKind::Word &&
+                           (tokens[after_next].lower == tokens[from].lower ||
+                            (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
       if (same_noun && (k == from || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
       // "from 800 mm down to 400 mm"
