@@ -1042,6 +1042,49 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
        "NEEDS_INPUT", "critical_depth_circular", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
        R"({"cv":"2 m2/yr","U":0.9})"},
+      // A side of an area is no circle's radius.
+      {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
+       "increase 5 m below the centre of the pad?",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
+      // The reading whose values fill it is shown, not a channel's that takes the head for a width.
+      {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
+       "coefficient of 0.6, how much water is pouring out?",
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"h":"2.4 m"})"},
+  };
+  expect_answers(cases);
+}
+
+// Stations and levels as surveyors write them: a plain number after a
+// station or level word, "ch", a station in the asked clause, and two
+// grades each followed by the one noun.
+TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
+  const Case cases[] = {
+      {"Sag curve: grades -3 % and +2 %, curve length 180 m, PVI at chainage 520.00 with a level of 48.75 m. What "
+       "is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"Simple curve: the IP is at ch 1+284.60, deflection angle 32°, radius 450 m. Chainage of the end of the curve?",
+       "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.0,"PI":"1+284.60"})", "PT"},
+      {"A crest vertical curve 240 m long joins a +3.2% grade to a -2.4% grade. The PVI is at chainage 1+650.000 "
+       "with a level of 148.620 m. What is the road level on the curve at chainage 1+700?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.024,"L":"240 m","PVI":"1+650.000","elev_PVI":"148.620 m","x":"1+700"})", "elev"},
+      {"Crest VC: g1 = +3%, g2 = -2%, L = 200 m, PVI @ ch 1+500.000, RL 84.600. RL on curve @ ch 1+560?", "SOLVED",
+       "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"1+500.000","elev_PVI":"84.600 m","x":"1+560"})", "elev"},
+      // In, then out: in that order only.
+      {"Sag curve: grades -3% in and +2% out, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
+       "is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"Sag curve: grades +2% out and -3% in, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
+       "is the finished level on the curve at chainage 560.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      // The method named before the asking clause tells the two areas apart.
+      {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
+       "Using Simpson's rule, what is the area between the chain line and the hedge?",
+       "SOLVED", "area_from_offsets", R"({"offsets":[3.2,5.8,6.9,7.4,6.1,4.9,3.0],"d":"10 m"})", "A_simpson"},
   };
   expect_answers(cases);
 }

@@ -240,30 +240,50 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
                                       const std::vector<std::string>& asked, const OutputWords& outputs,
                                       const std::vector<std::size_t>& alike_named) {
   const std::span<const Token> tokens = q.tokens;
-  WordSet clause;
-  for (std::size_t i = q.clause_start; i < q.clause_end && i < tokens.size(); ++i) {
-    const std::string& word = tokens[i].word.normal;
-    if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
-    if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
-    // "before the jump" says upstream.
-    for (const std::string& w : tokens[i].also) {
-      if (std::find(asked.begin(), asked.end(), w) == asked.end()) clause.insert(w);
-    }
+  // The words of the method an output's meaning names after "by" ("area by
+  // Simpson's rule"); the other outputs' words in full.
+  std::vector<WordSet> methods;
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    const std::string& meaning = procedure.outputs[o].meaning;
+    const std::size_t by = meaning.find(" by ");
+    methods.push_back(by == std::string::npos ? WordSet() : word_set_from_list(search_words(meaning.substr(by + 4))));
   }
-  std::optional<std::size_t> told;
-  std::size_t told_count = 0;
-  bool told_tie = false;
-  for (std::size_t o : alike_named) {
-    const std::size_t c = count_shared_words(clause, outputs.sets[o]);
-    if (!told || c > told_count) {
-      told = o;
-      told_count = c;
-      told_tie = false;
-    } else if (c == told_count) {
-      told_tie = true;
+  const auto told_by = [&](std::size_t from, bool by_method) -> std::optional<std::size_t> {
+    WordSet clause;
+    for (std::size_t i = from; i < q.clause_end && i < tokens.size(); ++i) {
+      const std::string& word = tokens[i].word.normal;
+      if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+      if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
+      // "before the jump" says upstream.
+      for (const std::string& w : tokens[i].also) {
+        if (std::find(asked.begin(), asked.end(), w) == asked.end()) clause.insert(w);
+      }
     }
+    std::optional<std::size_t> told;
+    std::size_t told_count = 0;
+    bool told_tie = false;
+    for (std::size_t o : alike_named) {
+      const std::size_t c = count_shared_words(clause, by_method ? methods[o] : outputs.sets[o]);
+      if (!told || c > told_count) {
+        told = o;
+        told_count = c;
+        told_tie = false;
+      } else if (c == told_count) {
+        told_tie = true;
+      }
+    }
+    return told && !told_tie && told_count > 0 ? told : std::nullopt;
+  };
+  // "Using Simpson's rule, what is the area?": the method the asking
+  // sentence names before its clause tells them apart when the clause does not.
+  std::size_t sentence = std::min(q.clause_start, tokens.size());
+  while (sentence > 0 && sentence < tokens.size() && !tokens[sentence].after_line && tokens[sentence - 1].text != "." &&
+         tokens[sentence - 1].text != "?" && tokens[sentence - 1].text != "!") {
+    --sentence;
   }
-  if (told && !told_tie) return procedure.outputs[*told].symbol;
+  std::optional<std::size_t> told = told_by(q.clause_start, false);
+  if (!told && sentence < q.clause_start) told = told_by(sentence, true);
+  if (told) return procedure.outputs[*told].symbol;
   std::optional<std::size_t> first;
   bool alike = true;
   for (std::size_t o : alike_named) {

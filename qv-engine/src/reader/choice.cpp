@@ -142,9 +142,13 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     // The reading that the stated values fill best is shown: fewest inputs
     // missing and values left over, then the score.
     const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
+    // A top reading whose values fill every input and are all placed, which
+    // only its doubts keep from an answer, is shown before one that leaves
+    // an input to ask for.
+    const bool top_filled = top.needs.empty() && top.unread == 0 && !top.inputs.empty();
     const Reading* shown = &top;
     for (const Reading& r : readings) {
-      if (gaps(r) < gaps(*shown) && !r.inputs.empty()) shown = &r;
+      if (gaps(r) < gaps(*shown) && !r.inputs.empty() && (!top_filled || r.needs.empty())) shown = &r;
     }
     // The capability the question names in its stead is shown instead.
     for (const Doubt& d : shown->doubts) {

@@ -9,6 +9,7 @@
 #include "question/word_pieces.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/solve.hpp"
@@ -147,7 +148,9 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
                          std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
                            return o.meaning.find(tokens[i - 1].text + "/" + tokens[i + 1].text) != std::string::npos;
                          });
-      if (!in_unit && !sides && !meant) return report(t.text);
+      // "at chainage 1+260?" asks at a station; its "+" adds nothing.
+      const bool station = t.text == "+" && i > 0 && station_end(tokens, i - 1) == i + 2;
+      if (!in_unit && !sides && !meant && !station) return report(t.text);
     }
   }
 }

@@ -220,6 +220,7 @@ void place_by_elimination(NumberReading& s) {
 bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c) {
   const StatedNumber& number = s.numbers[r];
   const FreeInput& input = s.inputs[c];
+  if (number.written_side && !number.area_side) return false;
   return number.named == c || number.greek_named == input.spec || number.in_run || number.area_side ||
          s.window_score_of(r, c) > 0.0f || words_near_name(s, r, input.words);
 }

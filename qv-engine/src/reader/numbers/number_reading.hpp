@@ -69,6 +69,9 @@ struct StatedNumber {
   bool in_run = false;
   // "2 m x 3 m": a side of an area, placed by the "x" between the sides.
   bool area_side = false;
+  // "6 m x 9 m": written as a side of an area, whatever the capability
+  // takes; only a side of an area is tied to it by these words.
+  bool written_side = false;
   std::optional<std::size_t> named;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }

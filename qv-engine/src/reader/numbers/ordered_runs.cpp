@@ -134,7 +134,15 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
       ++last;
       break;
     }
+    // "a +3.2% grade to a -2.4% grade": the one noun after both values.
+    const std::size_t after_next = end_of(s.numbers[last + 1]);
+    // "-3% in and +2% out": the first going in, the second out, in that order.
+    const bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
+                           tokens[after_next].kind == TokenKind::Word &&
+                           (tokens[after_next].lower == tokens[from].lower ||
+                            (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
+      if (same_noun && (k == from || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
       const Joint j = run_joint(tokens[k]);
@@ -316,7 +324,27 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
   return families;
 }
 
+namespace {
+
+// "6 m x 9 m", "R1: 6 m x 9 m": a number with a sign or word that joins
+// the sides of an area next to it and a number on its other side.
+void mark_written_sides(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  const auto is_value = [](const Token& t) { return t.kind == TokenKind::Number || t.unit; };
+  for (StatedNumber& number : s.numbers) {
+    const std::size_t at = number.token;
+    const std::size_t after = end_of(number);
+    const bool joined_before = at >= 2 && run_joint(tokens[at - 1]) == Joint::Sides && is_value(tokens[at - 2]);
+    const bool joined_after = after + 1 < tokens.size() && run_joint(tokens[after]) == Joint::Sides &&
+                              tokens[after + 1].kind == TokenKind::Number;
+    number.written_side = joined_before || joined_after;
+  }
+}
+
+}  // namespace
+
 void place_ordered_runs(NumberReading& s) {
+  mark_written_sides(s);
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if (s.numbers.size() < 2) return;

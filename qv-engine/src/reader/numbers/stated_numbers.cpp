@@ -158,6 +158,44 @@ StatedNumber stated_station(std::span<const Token> tokens, std::size_t i, std::s
   return number;
 }
 
+// "PVI at chainage 520.00", "x at station 560": a plain number right after
+// the word a station input's meaning starts with (or a word the model reads
+// as it, "ch") is a station in metres, as one written "0+520.00" is.
+template <typename Names>
+bool after_word_naming(std::span<const Token> tokens, std::size_t i, Names names) {
+  if (i == 0 || tokens[i - 1].kind != TokenKind::Word || !std::isfinite(tokens[i].number)) return false;
+  if (stated_unit(tokens, i) || (i + 1 < tokens.size() && tokens[i + 1].text == "%")) return false;
+  const Token& word = tokens[i - 1];
+  return names(word.lower) || std::any_of(word.also.begin(), word.also.end(), names);
+}
+
+bool after_station_word(std::span<const Token> tokens, std::size_t i) {
+  return after_word_naming(tokens, i, [](const std::string& w) { return names_station(w + " "); });
+}
+
+// "RL 84.600", "level 86.45": likewise an elevation, where an input is one.
+constexpr std::string_view ELEVATION = "elevation";
+
+bool takes_elevation(const ReadingState& state) {
+  return std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& input) {
+    return input.meaning.starts_with(std::string(ELEVATION) + " ") && !state.inputs.contains(input.symbol);
+  });
+}
+
+bool after_elevation_word(std::span<const Token> tokens, std::size_t i) {
+  return after_word_naming(tokens, i, [](const std::string& w) { return w == ELEVATION; });
+}
+
+StatedNumber plain_length(std::span<const Token> tokens, std::size_t i, const ModelWords& words, bool station) {
+  StatedNumber number;
+  number.token = i;
+  number.value = tokens[i].number;
+  if (station) number.station = tokens[i].text + " m";
+  number.unit = UnitReading{"m", 0, parse_unit("m").value()};
+  number.window = window_words(tokens, tokens.size(), i, number.extra(), words);
+  return number;
+}
+
 }  // namespace
 
 void collect_stated_numbers(NumberReading& s) {
@@ -170,10 +208,19 @@ void collect_stated_numbers(NumberReading& s) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i] || tokens[i].unit) continue;
     if (i > 0 && tokens[i - 1].text == "^") continue;
-    if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
+    // "at ch 1+284.60": a station, though "ch 1" alone may label.
     if (const std::size_t end = takes_station(state) ? station_end(tokens, i) : 0; end != 0) {
       s.numbers.push_back(stated_station(tokens, i, end, s.words()));
       i = end - 1;
+      continue;
+    }
+    if (label_number(tokens, i) || counts_a_list(tokens, i, list_sizes)) continue;
+    if (takes_station(state) && after_station_word(tokens, i)) {
+      s.numbers.push_back(plain_length(tokens, i, s.words(), true));
+      continue;
+    }
+    if (takes_elevation(state) && after_elevation_word(tokens, i)) {
+      s.numbers.push_back(plain_length(tokens, i, s.words(), false));
       continue;
     }
     s.numbers.push_back(stated_number(tokens, i, s.index(), s.words(), s.procedure()));
