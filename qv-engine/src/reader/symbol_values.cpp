@@ -42,10 +42,23 @@ const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& wo
 // symbol: lower case, without primes and "_", without a subscript that the
 // model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
 // or its initial; at most 16 forms.
+// "sigma'v0", "gamma'": a Greek letter spelled by its name before a prime
+// is the letter, so that its subscripts read as after the letter itself.
+std::u32string spelled_greek(std::u32string chars) {
+  for (const GreekName& g : GREEK) {
+    const std::size_t n = g.name.size();
+    if (chars.size() <= n || (chars[n] != U'\'' && chars[n] != U'\u2032')) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < n && same; ++k) same = chars[k] == static_cast<char32_t>(g.name[k]);
+    if (same) return std::u32string(1, g.lower) + chars.substr(n);
+  }
+  return chars;
+}
+
 std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
   const DroppedSubscript* after = nullptr;
-  for (char32_t c : decode_chars(written, 40)) {
+  for (char32_t c : spelled_greek(decode_chars(written, 40))) {
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
     // "r₁", "f₀": a subscript digit is the digit.
     if (c >= U'\u2080' && c <= U'\u2089') c = U'0' + (c - U'\u2080');
