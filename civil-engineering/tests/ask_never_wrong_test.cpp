@@ -926,3 +926,25 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
   };
   expect_answers(cases);
 }
+
+// Soil words: a thickness and its drainage restated as the drainage path
+// agree with it (a disagreeing one is no value of it); the share of the
+// settlement done is the degree of consolidation; Cr is the recompression
+// index, "sigma'p" spells σ'p, and σ1f asks for the major principal stress.
+TEST(AskNeverWrong, SoilWords) {
+  const Case cases[] = {
+      {"A 10 m clay stratum lies between two sand layers, so the pore water drains a distance of 5 m. With "
+       "cv = 2 m^2/yr, how many days until it is 60% consolidated?",
+       "SOLVED", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"5 m","U":0.6})", "t_days"},
+      {"The clay is 8 m thick and drains top and bottom; its drainage path is 4 m. cv = 1.5 m^2/yr. How many "
+       "days until 50% of the settlement is over?",
+       "SOLVED", "consolidation_time", R"({"cv":"1.5 m^2/yr","Hdr":"4 m","U":0.5})", "t_days"},
+      {"Triaxial: sigma3 = 100 kPa, c' = 5 kPa, phi' = 30°. σ1f?", "SOLVED", "mohr_coulomb_failure_stress",
+       R"({"s3":"100 kPa","c":"5 kPa","phi":30.0})", "s1"},
+      {"OC clay 3 m thick, e0 = 0.9, Cc = 0.3, Cr = 0.04, sigma'v0 = 60 kPa, sigma'p = 100 kPa, added stress "
+       "50 kPa. Consolidation settlement?",
+       "SOLVED", "consolidation_settlement_oc",
+       R"({"Cc":0.3,"Cs":0.04,"e0":0.9,"H":"3 m","s0":"60 kPa","ds":"50 kPa","sp":"100 kPa"})", "Sc"},
+  };
+  expect_answers(cases);
+}
