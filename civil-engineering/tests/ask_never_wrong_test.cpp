@@ -930,7 +930,8 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
 // Soil words: a thickness and its drainage restated as the drainage path
 // agree with it (a disagreeing one is no value of it); the share of the
 // settlement done is the degree of consolidation; Cr is the recompression
-// index, "sigma'p" spells σ'p, and σ1f asks for the major principal stress.
+// index, "sigma'p" spells σ'p, and σ1f asks for the major principal stress;
+// "Required" states a limit, and a symbol in brackets may restate a value.
 TEST(AskNeverWrong, SoilWords) {
   const Case cases[] = {
       {"A 10 m clay stratum lies between two sand layers, so the pore water drains a distance of 5 m. With "
@@ -945,6 +946,16 @@ TEST(AskNeverWrong, SoilWords) {
        "50 kPa. Consolidation settlement?",
        "SOLVED", "consolidation_settlement_oc",
        R"({"Cc":0.3,"Cs":0.04,"e0":0.9,"H":"3 m","s0":"60 kPa","ds":"50 kPa","sp":"100 kPa"})", "Sc"},
+      // "Required FS 1.25" is a limit; "(m = 0.5)" restates the 50% before it.
+      {"Infinite slope check: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water "
+       "table 50% of that depth above the plane (m = 0.5). Required FS 1.25. What factor of safety does it give?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.5})", "FS"},
+      // A bracket that gives another value restates nothing.
+      {"Infinite slope: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water table "
+       "50% of that depth above the plane (m = 0.6). FS?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.6})"},
   };
   expect_answers(cases);
 }

@@ -433,6 +433,28 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
 
 }  // namespace
 
+// "water table 60% of that depth above the plane (m = 0.6)": a bracket
+// that gives a symbol the pure number stated just before it restates that
+// number, which is read with it.
+void claim_restated(ReadingState& state, std::size_t at, const InputValue& value) {
+  const std::span<const Token> tokens = state.tokens;
+  if (at == 0 || tokens[at - 1].text != "(" || !(value.is_float() || value.is_int())) return;
+  const double v = value.is_float() ? value.as_float() : static_cast<double>(value.as_int());
+  for (std::size_t k = at - 1; k-- > 0;) {
+    const Token& t = tokens[k];
+    if (t.text == "." || t.text == ";" || t.text == "?" || t.text == "!" || t.text == "(" || t.text == ")") return;
+    if (t.kind != TokenKind::Number) continue;
+    if (state.claimed[k] || !std::isfinite(t.number)) return;
+    const bool percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    if (!percent && unit_after_number(tokens, k)) return;
+    const double x = percent ? t.number / 100.0 : t.number;
+    if (std::abs(x - v) > 1e-12 * std::max(std::abs(v), 1.0)) return;
+    state.claimed[k] = true;
+    if (percent) state.claimed[k + 1] = true;
+    return;
+  }
+}
+
 void assign_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -476,6 +498,7 @@ void assign_symbol_values(ReadingState& state) {
         continue;
       }
     }
+    claim_restated(state, at, *value);
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
   }
