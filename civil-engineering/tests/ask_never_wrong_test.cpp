@@ -918,7 +918,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
   const Case cases[] = {
       {"The soft clay under the new silo will settle 250 mm in total. It drains top and bottom, so the drainage "
        "path is 3 m, and cv is 6 × 10⁻⁴ cm²/s. How much of that settlement will be over 400 days after loading?",
-       "NEEDS_INPUT", "excess_pore_pressure_isochrone", "{}"},
+       "SOLVED", "degree_of_consolidation", R"({"cv":"6e-4 cm²/s","t":"400 day","Hdr":"3 m","Sc":"250 mm"})", "St"},
       {"2 pipes in parallel, Qtot = 90 L/s. L = 700/900 m, D = 250/200 mm, C_HW = 120/110. hf across?",
        "NEEDS_INPUT", "critical_depth_circular", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
