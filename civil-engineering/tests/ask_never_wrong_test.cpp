@@ -951,6 +951,15 @@ TEST(AskNeverWrong, SoilWords) {
        "table 50% of that depth above the plane (m = 0.5). Required FS 1.25. What factor of safety does it give?",
        "SOLVED", "infinite_slope_factor_of_safety",
        R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.5})", "FS"},
+      // "C alpha" is the secondary compression index; "will settle 150 mm"
+      // a settlement; "berth 7" a label.
+      {"Soft clay, 6 m thick, finished primary consolidation 2 years after loading with a void ratio of 1.2 at that "
+       "point; C alpha is 0.015. Secondary compression settlement from then until 20 years?",
+       "SOLVED", "secondary_compression_settlement", R"({"Ca":0.015,"H":"6 m","ep":1.2,"t1":"2 yr","t2":"20 yr"})",
+       "Ss"},
+      {"The new quay at berth 7 sits on clay that will settle 150 mm in the end; the drainage path is 2 m and "
+       "cv = 3 m^2/yr. How much of that settlement will be over after 200 days?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day","Hdr":"2 m","Sc":"150 mm"})", "St"},
       // A bracket that gives another value restates nothing.
       {"Infinite slope: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water table "
        "50% of that depth above the plane (m = 0.6). FS?",
