@@ -1037,7 +1037,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
   const Case cases[] = {
       {"The soft clay under the new silo will settle 250 mm in total. It drains top and bottom, so the drainage "
        "path is 3 m, and cv is 6 × 10⁻⁴ cm²/s. How much of that settlement will be over 400 days after loading?",
-       "NEEDS_INPUT", "excess_pore_pressure_isochrone", "{}"},
+       "SOLVED", "degree_of_consolidation", R"({"cv":"6e-4 cm²/s","t":"400 day","Hdr":"3 m","Sc":"250 mm"})", "St"},
       {"2 pipes in parallel, Qtot = 90 L/s. L = 700/900 m, D = 250/200 mm, C_HW = 120/110. hf across?",
        "NEEDS_INPUT", "critical_depth_circular", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
@@ -1085,6 +1085,48 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
        "Using Simpson's rule, what is the area between the chain line and the hedge?",
        "SOLVED", "area_from_offsets", R"({"offsets":[3.2,5.8,6.9,7.4,6.1,4.9,3.0],"d":"10 m"})", "A_simpson"},
+  };
+  expect_answers(cases);
+}
+
+// Soil words: a thickness and its drainage restated as the drainage path
+// agree with it (a disagreeing one is no value of it); the share of the
+// settlement done is the degree of consolidation; Cr is the recompression
+// index, "sigma'p" spells σ'p, and σ1f asks for the major principal stress;
+// "Required" states a limit, and a symbol in brackets may restate a value.
+TEST(AskNeverWrong, SoilWords) {
+  const Case cases[] = {
+      {"A 10 m clay stratum lies between two sand layers, so the pore water drains a distance of 5 m. With "
+       "cv = 2 m^2/yr, how many days until it is 60% consolidated?",
+       "SOLVED", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"5 m","U":0.6})", "t_days"},
+      {"The clay is 8 m thick and drains top and bottom; its drainage path is 4 m. cv = 1.5 m^2/yr. How many "
+       "days until 50% of the settlement is over?",
+       "SOLVED", "consolidation_time", R"({"cv":"1.5 m^2/yr","Hdr":"4 m","U":0.5})", "t_days"},
+      {"Triaxial: sigma3 = 100 kPa, c' = 5 kPa, phi' = 30°. σ1f?", "SOLVED", "mohr_coulomb_failure_stress",
+       R"({"s3":"100 kPa","c":"5 kPa","phi":30.0})", "s1"},
+      {"OC clay 3 m thick, e0 = 0.9, Cc = 0.3, Cr = 0.04, sigma'v0 = 60 kPa, sigma'p = 100 kPa, added stress "
+       "50 kPa. Consolidation settlement?",
+       "SOLVED", "consolidation_settlement_oc",
+       R"({"Cc":0.3,"Cs":0.04,"e0":0.9,"H":"3 m","s0":"60 kPa","ds":"50 kPa","sp":"100 kPa"})", "Sc"},
+      // "Required FS 1.25" is a limit; "(m = 0.5)" restates the 50% before it.
+      {"Infinite slope check: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water "
+       "table 50% of that depth above the plane (m = 0.5). Required FS 1.25. What factor of safety does it give?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.5})", "FS"},
+      // "C alpha" is the secondary compression index; "will settle 150 mm"
+      // a settlement; "berth 7" a label.
+      {"Soft clay, 6 m thick, finished primary consolidation 2 years after loading with a void ratio of 1.2 at that "
+       "point; C alpha is 0.015. Secondary compression settlement from then until 20 years?",
+       "SOLVED", "secondary_compression_settlement", R"({"Ca":0.015,"H":"6 m","ep":1.2,"t1":"2 yr","t2":"20 yr"})",
+       "Ss"},
+      {"The new quay at berth 7 sits on clay that will settle 150 mm in the end; the drainage path is 2 m and "
+       "cv = 3 m^2/yr. How much of that settlement will be over after 200 days?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day","Hdr":"2 m","Sc":"150 mm"})", "St"},
+      // A bracket that gives another value restates nothing.
+      {"Infinite slope: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water table "
+       "50% of that depth above the plane (m = 0.6). FS?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.6})"},
   };
   expect_answers(cases);
 }

@@ -42,10 +42,23 @@ const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& wo
 // symbol: lower case, without primes and "_", without a subscript that the
 // model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
 // or its initial; at most 16 forms.
+// "sigma'v0", "gamma'": a Greek letter spelled by its name before a prime
+// is the letter, so that its subscripts read as after the letter itself.
+std::u32string spelled_greek(std::u32string chars) {
+  for (const GreekName& g : GREEK) {
+    const std::size_t n = g.name.size();
+    if (chars.size() <= n || (chars[n] != U'\'' && chars[n] != U'\u2032')) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < n && same; ++k) same = chars[k] == static_cast<char32_t>(g.name[k]);
+    if (same) return std::u32string(1, g.lower) + chars.substr(n);
+  }
+  return chars;
+}
+
 std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
   const DroppedSubscript* after = nullptr;
-  for (char32_t c : decode_chars(written, 40)) {
+  for (char32_t c : spelled_greek(decode_chars(written, 40))) {
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
     // "r₁", "f₀": a subscript digit is the digit.
     if (c >= U'\u2080' && c <= U'\u2089') c = U'0' + (c - U'\u2080');
@@ -457,6 +470,28 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
 
 }  // namespace
 
+// "water table 60% of that depth above the plane (m = 0.6)": a bracket
+// that gives a symbol the pure number stated just before it restates that
+// number, which is read with it.
+void claim_restated(ReadingState& state, std::size_t at, const InputValue& value) {
+  const std::span<const Token> tokens = state.tokens;
+  if (at == 0 || tokens[at - 1].text != "(" || !(value.is_float() || value.is_int())) return;
+  const double v = value.is_float() ? value.as_float() : static_cast<double>(value.as_int());
+  for (std::size_t k = at - 1; k-- > 0;) {
+    const Token& t = tokens[k];
+    if (t.text == "." || t.text == ";" || t.text == "?" || t.text == "!" || t.text == "(" || t.text == ")") return;
+    if (t.kind != TokenKind::Number) continue;
+    if (state.claimed[k] || !std::isfinite(t.number)) return;
+    const bool percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    if (!percent && unit_after_number(tokens, k)) return;
+    const double x = percent ? t.number / 100.0 : t.number;
+    if (std::abs(x - v) > 1e-12 * std::max(std::abs(v), 1.0)) return;
+    state.claimed[k] = true;
+    if (percent) state.claimed[k + 1] = true;
+    return;
+  }
+}
+
 void assign_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -500,6 +535,7 @@ void assign_symbol_values(ReadingState& state) {
         continue;
       }
     }
+    claim_restated(state, at, *value);
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
   }

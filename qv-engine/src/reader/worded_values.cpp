@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "question/text_chars.hpp"
@@ -128,7 +129,77 @@ void place_shared_values(ReadingState& state) {
   }
 }
 
+// The SI value of an input placed as "3 m" or as a bare number.
+std::optional<double> placed_si(const InputValue& value) {
+  if (value.is_float()) return value.as_float();
+  if (!value.is_text()) return std::nullopt;
+  const std::string& text = value.as_text();
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const std::string number = text.substr(0, blank);
+  const double x = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size()) return std::nullopt;
+  const auto unit = parse_unit(std::string_view(text).substr(blank + 1));
+  if (!unit || unit.value().offset != 0.0) return std::nullopt;
+  return x * unit.value().factor;
+}
+
+bool same_value(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(std::abs(b), 1e-300); }
+
+// Whether a number the shared-value pass claimed states the measure whose
+// share is `value`.
+bool measure_shared_into(const ReadingState& state, const SharedValueWords& row, double value) {
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || !state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    if (unit && states_measure(tokens, i, unit->count, row.measure, state.words()) &&
+        same_value(value, tokens[i].number * unit->parsed.factor * row.share)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  const ModelWords& words = state.words();
+  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  if (!unit) return false;
+  const auto said = [&](const SharedValueWords& entry) {
+    return std::any_of(entry.phrases.begin(), entry.phrases.end(),
+                       [&](const std::string& p) { return phrase_at(tokens, p).has_value(); });
+  };
+  for (const SharedValueWords& row : words.shared_values) {
+    if (!said(row)) continue;
+    const bool other_share = std::any_of(words.shared_values.begin(), words.shared_values.end(), [&](const auto& o) {
+      return o.input == row.input && o.share != row.share && said(o);
+    });
+    if (other_share) continue;
+    const std::vector<std::string_view> wanted = blank_parts(row.input);
+    for (const InputSpec& input : state.procedure.inputs) {
+      const WordSet own = input_words(input);
+      const bool holds = std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
+        return own.contains(normalize_word(std::string(w)));
+      });
+      const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+      const auto placed = state.inputs.find(input.symbol);
+      if (!holds || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
+      const std::optional<double> value = placed_si(placed->second);
+      if (!value) continue;
+      const double x = tokens[at].number * unit->parsed.factor;
+      if (same_value(*value, x * row.share) && states_measure(tokens, at, unit->count, row.measure, words)) return true;
+      // "a 6 m layer between sands, so the water travels 3 m": the share
+      // the words gave, stated again.
+      if (same_value(*value, x) && measure_shared_into(state, row, *value)) return true;
+    }
+  }
+  return false;
+}
 
 void place_worded_values(ReadingState& state) {
   place_shared_values(state);

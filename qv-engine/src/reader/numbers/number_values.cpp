@@ -8,6 +8,7 @@
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/single_numbers.hpp"
+#include "qv/reader/worded_values.hpp"
 
 namespace qv {
 
@@ -384,7 +385,8 @@ void drop_describing_values(NumberReading& s) {
   });
   if (!all_required) return;
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
-    const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r);
+    const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r) ||
+                           agrees_with_shared_value(s.reading, s.numbers[r].token);
     if (describes) s.reading.described.push_back(written_value(s, s.numbers[r]));
     return describes;
   });
