@@ -165,6 +165,11 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
        "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
+      // A capability chosen by a value's kind, that gives nothing of what is
+      // asked, shows its form empty: the tank is no conduit.
+      {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
+       "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
+       "NEEDS_INPUT", "circular_channel_section", "{}"},
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},

@@ -27,14 +27,18 @@ void make_ambiguous(Json& answer, std::string message) {
 }
 
 // A capability whose name the question hardly says and none of whose
-// results it names, or whose results are not what the question asks, was
+// results it names, or whose results are not what the question asks (nor
+// its words the asked one), was
 // chosen for the kinds of the values alone: the values it took are read in
 // a sense the question may not mean.
 bool spoken_of(const Reading& r) {
   const bool asks_other = std::any_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& d) {
     return d.kind == DoubtKind::NoResultNamed || d.kind == DoubtKind::UnsaidQualifier;
   });
-  return r.named >= NAMED_SHARE || ((r.result_said || r.named >= SPOKEN_SHARE) && !asks_other);
+  const bool asks_unsaid = std::any_of(r.doubts.begin(), r.doubts.end(),
+                                       [](const Doubt& d) { return d.kind == DoubtKind::AskedNotWord; });
+  return r.named >= NAMED_SHARE || (r.named >= SPOKEN_SHARE && !asks_other) ||
+         (r.result_said && !asks_other && !asks_unsaid);
 }
 
 // The refused form without values: every input is asked for.
