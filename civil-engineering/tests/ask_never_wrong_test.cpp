@@ -926,3 +926,19 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
   };
   expect_answers(cases);
 }
+
+// How a pumping test's wells and a strip between two water bodies are told.
+TEST(AskNeverWrong, GroundwaterWords) {
+  const Case cases[] = {
+      // The preposition of a run's first value, said again before the next.
+      {"Unconfined aquifer pumped at 45 L/s until steady. In observation wells at 20 m and at 60 m the saturated "
+       "thickness is 18.2 m and 19.1 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"45 L/s","r1":"20 m","r2":"60 m","h1":"18.2 m","h2":"19.1 m"})"},
+      // Written the other way round, the order says nothing.
+      {"Unconfined aquifer pumped at 45 L/s until steady. In observation wells at 60 m and at 20 m the saturated "
+       "thickness is 19.1 m and 18.2 m. Hydraulic conductivity?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"45 L/s"})"},
+  };
+  expect_answers(cases);
+}

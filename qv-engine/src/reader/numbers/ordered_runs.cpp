@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "question/text_chars.hpp"
+#include "qv/question/search_words.hpp"
 
 namespace qv {
 
@@ -83,6 +84,14 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   return true;
 }
 
+// The word right before a run's first number, a preposition ("at 20 m"),
+// said again right before a later number of the run.
+bool repeats_preposition(std::span<const Token> tokens, std::size_t first, const Token& t) {
+  if (first == 0 || t.kind != TokenKind::Word) return false;
+  const Token& before = tokens[first - 1];
+  return before.kind == TokenKind::Word && before.lower == t.lower && is_stop_word(t.lower) && t.lower != "and";
+}
+
 struct JoinedRun {
   std::size_t last = 0;  // its last number
   Joint kind = Joint::None;
@@ -105,6 +114,8 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
+      // "at 20 m and at 60 m": the run's first preposition said again.
+      if (k > from && k + 1 == to && repeats_preposition(tokens, s.numbers[r].token, tokens[k])) continue;
       const Joint j = run_joint(tokens[k]);
       if (j == Joint::Sides) joint = Joint::Sides;
       if (j == Joint::None) joint = Joint::None;
