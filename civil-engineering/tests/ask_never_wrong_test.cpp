@@ -943,6 +943,13 @@ TEST(AskNeverWrong, GroundwaterWords) {
       {"My neighbour will pump his new well at 25 L/s, 150 m from mine. Confined aquifer, transmissivity 450 m²/day, "
        "storativity 0.0002. After two days, what is the drawdown in my well?",
        "SOLVED", "theis_drawdown", R"({"Q":"25 L/s","T":"450 m²/day","S":0.0002,"r":"150 m","t":"2 day"})"},
+      // The letter of r1 and r2 under items numbered 1 and 2 is that member.
+      {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"42 L/s","r1":"15 m","r2":"60 m","s1":"2.35 m","s2":"1.12 m"})"},
+      // Items numbered 2 and 3 do not say which member each is.
+      {"Thiem, confined, steady: Q = 42 L/s; OW2 r = 15 m, s = 2.35 m; OW3 r = 60 m, s = 1.12 m. T?",
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"42 L/s"})"},
   };
   expect_answers(cases);
 }
