@@ -592,16 +592,18 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
 
 namespace {
 
-// "two days", "twelve hours": a small number written as a word, right
-// before a unit of time, is that many of the unit. Elsewhere a number word
-// counts things ("two wells") and stays a word.
+// "after two days": a small number written as a word, right before a unit
+// of time after "after", is that many of the unit. Elsewhere a number word
+// counts things ("two wells", "for seven days the flows were ...") and
+// stays a word.
 std::optional<int> number_word_before_time(const std::vector<Token>& tokens, std::size_t i) {
   constexpr std::string_view NUMBER_WORDS[] = {"one",   "two",  "three", "four",   "five",  "six",  "seven",
                                                "eight", "nine", "ten",   "eleven", "twelve"};
   constexpr std::string_view TIME_WORDS[] = {"second", "seconds", "minute", "minutes", "hour", "hours",
                                              "day",    "days",    "week",   "weeks",   "month", "months",
                                              "year",   "years"};
-  if (i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) {
+  if (i == 0 || tokens[i - 1].lower != "after" || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
+      tokens[i + 1].kind != TokenKind::Word) {
     return std::nullopt;
   }
   // "two-day test" is glued by a hyphen and not read here.
