@@ -939,7 +939,7 @@ TEST(AskNeverWrong, GroundwaterWords) {
       {"Unconfined aquifer pumped at 45 L/s until steady. In observation wells at 60 m and at 20 m the saturated "
        "thickness is 19.1 m and 18.2 m. Hydraulic conductivity?",
        "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"45 L/s"})"},
-      // "pump it at" names the pumping rate; "two days" is a time.
+      // "after two days" is a time.
       {"My neighbour will pump his new well at 25 L/s, 150 m from mine. Confined aquifer, transmissivity 450 m²/day, "
        "storativity 0.0002. After two days, what is the drawdown in my well?",
        "SOLVED", "theis_drawdown", R"({"Q":"25 L/s","T":"450 m²/day","S":0.0002,"r":"150 m","t":"2 day"})"},
