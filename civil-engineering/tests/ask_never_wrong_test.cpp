@@ -950,6 +950,16 @@ TEST(AskNeverWrong, GroundwaterWords) {
       // Items numbered 2 and 3 do not say which member each is.
       {"Thiem, confined, steady: Q = 42 L/s; OW2 r = 15 m, s = 2.35 m; OW3 r = 60 m, s = 1.12 m. T?",
        "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"42 L/s"})"},
+      // An injection well's rate written with its minus sign is read; unsigned, no rate is.
+      {"Wells in a confined aquifer, T = 600 m²/d, S = 3 × 10⁻⁴, all started 5 days ago. Well A at (0, 0) pumps "
+       "1500 m³/d; well B at (-250, 100) is an injection well, rate -800 m³/d. Drawdown at the point (50, -40)?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,-250.0],"wy":[0.0,100.0],"Qs":[1500.0,-800.0],"T":"600 m²/d","S":0.0003,"t":"5 day",)"
+       R"("x0":"50.0 m","y0":"-40.0 m"})"},
+      {"Wells in a confined aquifer, T = 600 m²/d, S = 3 × 10⁻⁴, all started 5 days ago. Well A at (0, 0) pumps "
+       "1500 m³/d; well B at (-250, 100) injects 800 m³/d. Drawdown at the point (50, -40)?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,-250.0],"wy":[0.0,100.0],"T":"600 m²/d","S":0.0003,"x0":"50.0 m","y0":"-40.0 m"})"},
   };
   expect_answers(cases);
 }
