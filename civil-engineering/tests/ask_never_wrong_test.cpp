@@ -960,6 +960,13 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "1500 m³/d; well B at (-250, 100) injects 800 m³/d. Drawdown at the point (50, -40)?",
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,-250.0],"wy":[0.0,100.0],"T":"600 m²/d","S":0.0003,"x0":"50.0 m","y0":"-40.0 m"})"},
+      // The same time said twice is one time; two different ones are neither.
+      {"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4. Abstraction 2,500 m3/day, continuous for 30 days. The "
+       "neighbour's borehole is 250 m away. What drawdown there at the end of the 30 days?",
+       "SOLVED", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m","t":"30 day"})"},
+      {"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4. Abstraction 2,500 m3/day, continuous for 30 days. The "
+       "neighbour's borehole is 250 m away. What drawdown there at the end of the 20 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m"})"},
   };
   expect_answers(cases);
 }
