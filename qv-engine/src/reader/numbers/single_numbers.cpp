@@ -9,22 +9,10 @@
 #include "ordered_runs.hpp"
 #include "respectively.hpp"
 #include "stated_numbers.hpp"
-#include <cstdio>
-#include <cstdlib>
 
 namespace qv {
 
 namespace {
-void dbg_numbers(NumberReading& s) {
-  if (!std::getenv("QV_NUM_DEBUG") || s.procedure().key != std::getenv("QV_NUM_DEBUG")) return;
-  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
-    const StatedNumber& n = s.numbers[r];
-    std::fprintf(stderr, "num %zu '%s' v=%g unit=%s unsure=%d meas=%s:", r, s.tokens()[n.token].text.c_str(), n.value, n.unit ? n.unit->unit_text.c_str() : "-", (int)n.unsure, n.measured.c_str());
-    for (std::size_t c = 0; c < s.inputs.size(); ++c) std::fprintf(stderr, " %s[%d %.2f]", s.inputs[c].spec->symbol.c_str(), (int)n.fits[c], n.scores[c]);
-    std::fprintf(stderr, "\n");
-  }
-  for (auto& [r, c] : s.assignment.pairs) std::fprintf(stderr, "pair %zu->%s\n", r, s.inputs[c].spec->symbol.c_str());
-}
 
 // The passes in the order they run. The words of a number are read before
 // any input is scored, the scores are complete before the assignment, and
@@ -56,7 +44,6 @@ constexpr NumberPass NUMBER_PASSES[] = {
     merge_repeated_values,
     // The pairs.
     assign_numbers,
-    dbg_numbers,
     place_linked_members,
     place_lone_number,
     place_by_elimination,
@@ -68,7 +55,6 @@ constexpr NumberPass NUMBER_PASSES[] = {
     drop_stated_constants,
     hold_rivals,
     unplace_origin_zeros,
-    dbg_numbers,
     write_values,
     drop_describing_values,
     set_aside_context_values,
