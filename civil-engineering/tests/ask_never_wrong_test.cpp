@@ -943,6 +943,11 @@ TEST(AskNeverWrong, GroundwaterWords) {
       {"My neighbour will pump his new well at 25 L/s, 150 m from mine. Confined aquifer, transmissivity 450 m²/day, "
        "storativity 0.0002. After two days, what is the drawdown in my well?",
        "SOLVED", "theis_drawdown", R"({"Q":"25 L/s","T":"450 m²/day","S":0.0002,"r":"150 m","t":"2 day"})"},
+      // Pairs told alike, "thickness at distance", place by the nearer and the farther well.
+      {"Unconfined aquifer, steady pumping at 35 L/s: the saturated thickness was 19.6 m in the observation well "
+       "60 m away and 18.2 m in the one 15 m away. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
       // The letter of r1 and r2 under items numbered 1 and 2 is that member.
       {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
        "SOLVED", "thiem_confined_transmissivity",

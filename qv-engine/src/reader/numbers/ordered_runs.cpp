@@ -244,6 +244,49 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
   return firsts;
 }
 
+// "18.2 m in the observation well 15 m away and 19.6 m in the one 60 m
+// away": pairs whose values only a few words stand between, opening with
+// the same preposition, when there are as many as the family has members
+// and no two share a value.
+std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, std::size_t members) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening word, first number)
+  for (std::size_t r = 0; r + 1 < s.numbers.size(); ++r) {
+    const std::size_t from = end_of(s.numbers[r]);
+    const std::size_t to = s.numbers[r + 1].token;
+    if (from >= to || to - from > 4 || !is_stop_word(tokens[from].lower)) continue;
+    bool words = true;
+    for (std::size_t k = from; k < to && words; ++k) {
+      words = tokens[k].kind == TokenKind::Word && !tokens[k].unit && tokens[k].lower != "and";
+    }
+    if (words) pairs.emplace_back(tokens[from].lower, r);
+  }
+  std::optional<std::vector<std::size_t>> found;
+  for (const auto& [opening, first] : pairs) {
+    std::vector<std::size_t> firsts;
+    for (const auto& [other, r] : pairs) {
+      if (other == opening) firsts.push_back(r);
+    }
+    bool apart = firsts.size() == members;
+    for (std::size_t i = 1; i < firsts.size() && apart; ++i) apart = firsts[i] > firsts[i - 1] + 1;
+    if (!apart) continue;
+    if (found && *found != firsts) return std::nullopt;  // two readings
+    found = firsts;
+  }
+  return found;
+}
+
+// The values of pair r score no better for the other family than for their own.
+bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
+                      const std::vector<std::size_t>& b) {
+  const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
+    float top = 0.0f;
+    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
+    return top;
+  };
+  return best(r, b) <= best(r, a) && best(r + 1, a) <= best(r + 1, b);
+}
+
 }  // namespace
 
 void hold_end_values(NumberReading& s) {
@@ -343,11 +386,14 @@ void place_paired_values(NumberReading& s) {
       if (&a == &b || a.size() != b.size()) continue;
       const std::string link = link_word(s, a, b);
       if (link.empty()) continue;
-      const std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
+      std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
+      const bool parallel = !firsts;
+      if (parallel) firsts = parallel_pairs(s, a.size());
       if (!firsts) continue;
       bool fits = true;
       for (std::size_t r : *firsts) {
         for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[r].fits[a[i]] && s.numbers[r + 1].fits[b[i]];
+        if (parallel) fits = fits && pair_words_agree(s, r, a, b);
       }
       if (!fits) continue;
       // The b family's order: compared by its meanings, else as written.
@@ -372,6 +418,8 @@ void place_paired_values(NumberReading& s) {
         for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
         s.numbers[r].scores[a[i]] = 1.0f;
         s.numbers[r + 1].scores[b[i]] = 1.0f;
+        // Placed by the order of the words, though no word of its own names it.
+        if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
       }
       return;
     }
