@@ -92,6 +92,29 @@ bool repeats_preposition(std::span<const Token> tokens, std::size_t first, const
   return before.kind == TokenKind::Word && before.lower == t.lower && is_stop_word(t.lower) && t.lower != "and";
 }
 
+// "22 m above the clay at the canal and 18 m at the lough": a second value
+// right after "and" whose words open with a preposition that the words
+// after the first value hold says the first's quantity again.
+bool elliptic_second(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  if (r + 1 >= s.numbers.size()) return false;
+  const StatedNumber& second = s.numbers[r + 1];
+  const std::size_t from = end_of(s.numbers[r]);
+  const std::size_t to = second.token;
+  const std::size_t after = end_of(second);
+  if (from + 2 > to || to - from > 8 || tokens[to - 1].lower != "and" || after >= tokens.size()) return false;
+  const Token& opening = tokens[after];
+  if (opening.kind != TokenKind::Word || opening.unit || !is_stop_word(opening.lower) || opening.lower == "and") {
+    return false;
+  }
+  bool said = false;
+  for (std::size_t k = from; k + 1 < to; ++k) {
+    if (tokens[k].kind != TokenKind::Word || tokens[k].unit || tokens[k].lower == "and") return false;
+    said = said || tokens[k].lower == opening.lower;
+  }
+  return said;
+}
+
 struct JoinedRun {
   std::size_t last = 0;  // its last number
   Joint kind = Joint::None;
@@ -106,7 +129,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     const std::size_t from = end_of(s.numbers[last]);
     const std::size_t to = s.numbers[last + 1].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
-    if (last == r && from_phrase_to(s, r)) {
+    if (last == r && (from_phrase_to(s, r) || elliptic_second(s, r))) {
       run.kind = Joint::Run;
       ++last;
       break;
