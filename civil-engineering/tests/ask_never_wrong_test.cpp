@@ -948,6 +948,16 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "60 m away and 18.2 m in the one 15 m away. Hydraulic conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
        R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      // "22 m ... at the canal and 18 m at the lake": the second value says the first's quantity again.
+      {"A canal and a lake are 1400 m apart on flat clay, K = 5 m/day. Water stands 22 m above the clay at the "
+       "canal and 18 m at the lake, and recharge is 0.8 mm/day. How far from the canal is the groundwater divide?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"5 m/day","h1":"22 m","h2":"18 m","L":"1400 m","W":"0.8 mm/day"})", "x_divide"},
+      {"Two parallel rivers 1000 m apart fully penetrate an unconfined aquifer on a horizontal impermeable base. "
+       "The water levels in the rivers are 15 m and 12 m above the base, K = 8 m/day, recharge 1.5 mm/day. Using "
+       "the Dupuit assumptions, locate the groundwater divide.",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"8 m/day","h1":"15 m","h2":"12 m","L":"1000 m","W":"1.5 mm/day"})", "x_divide"},
       // The letter of r1 and r2 under items numbered 1 and 2 is that member.
       {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
        "SOLVED", "thiem_confined_transmissivity",
