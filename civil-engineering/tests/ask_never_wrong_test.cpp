@@ -958,6 +958,15 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "the Dupuit assumptions, locate the groundwater divide.",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"8 m/day","h1":"15 m","h2":"12 m","L":"1000 m","W":"1.5 mm/day"})", "x_divide"},
+      // "12 litres a second" is 12 L/s; "in one and 18 m in the other" says the first's quantity again.
+      {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
+       "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days?",
+       "SOLVED", "theis_drawdown", R"({"Q":"12 L/s","T":"180 m²/day","S":0.0008,"r":"120 m","t":"3 day"})"},
+      {"Two canals run parallel, 1,200 m apart, on the same flat clay base. The water stands 20 m above that base "
+       "in one and 18 m in the other. The sand has a permeability of 12 m/day, and the rain tops up the groundwater "
+       "by about 1 mm a day. How high does the water table rise between the canals?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"20 m","h2":"18 m","L":"1200 m","W":"1 mm/day"})", "h_max"},
       // The letter of r1 and r2 under items numbered 1 and 2 is that member.
       {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
        "SOLVED", "thiem_confined_transmissivity",
