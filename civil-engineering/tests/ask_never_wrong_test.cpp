@@ -967,6 +967,10 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "by about 1 mm a day. How high does the water table rise between the canals?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"12 m/day","h1":"20 m","h2":"18 m","L":"1200 m","W":"1 mm/day"})", "h_max"},
+      {"Unconfined aquifer pumped at 1800 m3/day until steady. In the observation well at 48 m the saturated "
+       "thickness is 19.6 m and in the one at 12 m it is 18.4 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"1800 m3/day","r1":"12 m","r2":"48 m","h1":"18.4 m","h2":"19.6 m"})"},
       // The letter of r1 and r2 under items numbered 1 and 2 is that member.
       {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
        "SOLVED", "thiem_confined_transmissivity",

@@ -268,27 +268,30 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
 }
 
 // "18.2 m in the observation well 15 m away and 19.6 m in the one 60 m
-// away": pairs whose values only a few words stand between, opening with
-// the same preposition, when there are as many as the family has members
-// and no two share a value.
+// away", "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs
+// whose values only a few words stand between, opening or closing with the
+// same short word, when there are as many as the family has members and no
+// two share a value.
 std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, std::size_t members) {
   const std::span<const Token> tokens = s.tokens();
-  std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening word, first number)
+  std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening or closing word, first number)
   for (std::size_t r = 0; r + 1 < s.numbers.size(); ++r) {
     const std::size_t from = end_of(s.numbers[r]);
     const std::size_t to = s.numbers[r + 1].token;
-    if (from >= to || to - from > 4 || !is_stop_word(tokens[from].lower)) continue;
+    if (from >= to || to - from > 4) continue;
     bool words = true;
     for (std::size_t k = from; k < to && words; ++k) {
       words = tokens[k].kind == TokenKind::Word && !tokens[k].unit && tokens[k].lower != "and";
     }
-    if (words) pairs.emplace_back(tokens[from].lower, r);
+    if (!words) continue;
+    if (is_stop_word(tokens[from].lower)) pairs.emplace_back("<" + tokens[from].lower, r);
+    if (is_stop_word(tokens[to - 1].lower)) pairs.emplace_back(">" + tokens[to - 1].lower, r);
   }
   std::optional<std::vector<std::size_t>> found;
-  for (const auto& [opening, first] : pairs) {
+  for (const auto& [said, first] : pairs) {
     std::vector<std::size_t> firsts;
     for (const auto& [other, r] : pairs) {
-      if (other == opening) firsts.push_back(r);
+      if (other == said) firsts.push_back(r);
     }
     bool apart = firsts.size() == members;
     for (std::size_t i = 1; i < firsts.size() && apart; ++i) apart = firsts[i] > firsts[i - 1] + 1;
@@ -413,19 +416,33 @@ void place_paired_values(NumberReading& s) {
       const bool parallel = !firsts;
       if (parallel) firsts = parallel_pairs(s, a.size());
       if (!firsts) continue;
-      bool fits = true;
-      for (std::size_t r : *firsts) {
-        for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[r].fits[a[i]] && s.numbers[r + 1].fits[b[i]];
-        if (parallel) fits = fits && pair_words_agree(s, r, a, b);
+      // Parallel pairs may say the b value first ("at 12 m the thickness is 18.4 m").
+      bool b_first = false;
+      const auto pairs_fit = [&]() {
+        bool fits = true;
+        for (std::size_t r : *firsts) {
+          const std::size_t a_at = b_first ? r + 1 : r;
+          const std::size_t b_at = b_first ? r : r + 1;
+          for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[a_at].fits[a[i]] && s.numbers[b_at].fits[b[i]];
+          if (parallel) fits = fits && (b_first ? pair_words_agree(s, r, b, a) : pair_words_agree(s, r, a, b));
+        }
+        return fits;
+      };
+      bool fits = pairs_fit();
+      if (!fits && parallel) {
+        b_first = true;
+        fits = pairs_fit();
       }
       if (!fits) continue;
+      const std::size_t a_step = b_first ? 1 : 0;
+      const std::size_t b_step = b_first ? 0 : 1;
       // The b family's order: compared by its meanings, else as written.
       std::vector<std::size_t> order(firsts->size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
       if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
-        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].value; };
-        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].unit->unit_text; };
+        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].value; };
+        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].unit->unit_text; };
         for (std::size_t i = 1; i < order.size(); ++i) {
           if (unit(i) != unit(0)) return;
         }
@@ -439,8 +456,8 @@ void place_paired_values(NumberReading& s) {
         std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
         std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
         for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-        s.numbers[r].scores[a[i]] = 1.0f;
-        s.numbers[r + 1].scores[b[i]] = 1.0f;
+        s.numbers[r + a_step].scores[a[i]] = 1.0f;
+        s.numbers[r + b_step].scores[b[i]] = 1.0f;
         // Placed by the order of the words, though no word of its own names it.
         if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
       }
