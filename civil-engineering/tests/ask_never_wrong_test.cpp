@@ -1135,3 +1135,75 @@ TEST(AskNeverWrong, SoilWords) {
   };
   expect_answers(cases);
 }
+
+// How a pumping test's wells and a strip between two water bodies are told.
+TEST(AskNeverWrong, GroundwaterWords) {
+  const Case cases[] = {
+      // The preposition of a run's first value, said again before the next.
+      {"Unconfined aquifer pumped at 45 L/s until steady. In observation wells at 20 m and at 60 m the saturated "
+       "thickness is 18.2 m and 19.1 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"45 L/s","r1":"20 m","r2":"60 m","h1":"18.2 m","h2":"19.1 m"})"},
+      // Written the other way round, the order says nothing.
+      {"Unconfined aquifer pumped at 45 L/s until steady. In observation wells at 60 m and at 20 m the saturated "
+       "thickness is 19.1 m and 18.2 m. Hydraulic conductivity?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"45 L/s"})"},
+      // "after two days" is a time.
+      {"My neighbour will pump his new well at 25 L/s, 150 m from mine. Confined aquifer, transmissivity 450 m²/day, "
+       "storativity 0.0002. After two days, what is the drawdown in my well?",
+       "SOLVED", "theis_drawdown", R"({"Q":"25 L/s","T":"450 m²/day","S":0.0002,"r":"150 m","t":"2 day"})"},
+      // Pairs told alike, "thickness at distance", place by the nearer and the farther well.
+      {"Unconfined aquifer, steady pumping at 35 L/s: the saturated thickness was 19.6 m in the observation well "
+       "60 m away and 18.2 m in the one 15 m away. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      // "22 m ... at the canal and 18 m at the lake": the second value says the first's quantity again.
+      {"A canal and a lake are 1400 m apart on flat clay, K = 5 m/day. Water stands 22 m above the clay at the "
+       "canal and 18 m at the lake, and recharge is 0.8 mm/day. How far from the canal is the groundwater divide?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"5 m/day","h1":"22 m","h2":"18 m","L":"1400 m","W":"0.8 mm/day"})", "x_divide"},
+      {"Two parallel rivers 1000 m apart fully penetrate an unconfined aquifer on a horizontal impermeable base. "
+       "The water levels in the rivers are 15 m and 12 m above the base, K = 8 m/day, recharge 1.5 mm/day. Using "
+       "the Dupuit assumptions, locate the groundwater divide.",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"8 m/day","h1":"15 m","h2":"12 m","L":"1000 m","W":"1.5 mm/day"})", "x_divide"},
+      // "12 litres a second" is 12 L/s; "in one and 18 m in the other" says the first's quantity again.
+      {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
+       "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days?",
+       "SOLVED", "theis_drawdown", R"({"Q":"12 L/s","T":"180 m²/day","S":0.0008,"r":"120 m","t":"3 day"})"},
+      {"Two canals run parallel, 1,200 m apart, on the same flat clay base. The water stands 20 m above that base "
+       "in one and 18 m in the other. The sand has a permeability of 12 m/day, and the rain tops up the groundwater "
+       "by about 1 mm a day. How high does the water table rise between the canals?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"20 m","h2":"18 m","L":"1200 m","W":"1 mm/day"})", "h_max"},
+      {"Unconfined aquifer pumped at 1800 m3/day until steady. In the observation well at 48 m the saturated "
+       "thickness is 19.6 m and in the one at 12 m it is 18.4 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"1800 m3/day","r1":"12 m","r2":"48 m","h1":"18.4 m","h2":"19.6 m"})"},
+      // The letter of r1 and r2 under items numbered 1 and 2 is that member.
+      {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"42 L/s","r1":"15 m","r2":"60 m","s1":"2.35 m","s2":"1.12 m"})"},
+      // Items numbered 2 and 3 do not say which member each is.
+      {"Thiem, confined, steady: Q = 42 L/s; OW2 r = 15 m, s = 2.35 m; OW3 r = 60 m, s = 1.12 m. T?",
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"42 L/s"})"},
+      // An injection well's rate written with its minus sign is read; unsigned, no rate is.
+      {"Wells in a confined aquifer, T = 600 m²/d, S = 3 × 10⁻⁴, all started 5 days ago. Well A at (0, 0) pumps "
+       "1500 m³/d; well B at (-250, 100) is an injection well, rate -800 m³/d. Drawdown at the point (50, -40)?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,-250.0],"wy":[0.0,100.0],"Qs":[1500.0,-800.0],"T":"600 m²/d","S":0.0003,"t":"5 day",)"
+       R"("x0":"50.0 m","y0":"-40.0 m"})"},
+      {"Wells in a confined aquifer, T = 600 m²/d, S = 3 × 10⁻⁴, all started 5 days ago. Well A at (0, 0) pumps "
+       "1500 m³/d; well B at (-250, 100) injects 800 m³/d. Drawdown at the point (50, -40)?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,-250.0],"wy":[0.0,100.0],"T":"600 m²/d","S":0.0003,"x0":"50.0 m","y0":"-40.0 m"})"},
+      // The same time said twice is one time; two different ones are neither.
+      {"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4. Abstraction 2,500 m3/day, continuous for 30 days. The "
+       "neighbour's borehole is 250 m away. What drawdown there at the end of the 30 days?",
+       "SOLVED", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m","t":"30 day"})"},
+      {"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4. Abstraction 2,500 m3/day, continuous for 30 days. The "
+       "neighbour's borehole is 250 m away. What drawdown there at the end of the 20 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m"})"},
+  };
+  expect_answers(cases);
+}

@@ -439,7 +439,9 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   }
   if (per + 1 >= tokens.size()) return unit;
   const bool every = tokens[per].lower == "every";
-  if (tokens[per].lower != "per" && !every && tokens[per].text != "/") return unit;
+  // "1 mm a day", "12 litres a second": a unit "a" unit of time is per that time.
+  const bool a_time = unit && (tokens[per].lower == "a" || tokens[per].lower == "an");
+  if (tokens[per].lower != "per" && !every && !a_time && tokens[per].text != "/") return unit;
   if (unit && tokens[per].text == "/") return unit;  // the unit reader took all it could
   if (!unit && tokens[per].text == "/" && tokens[per + 1].after_space) return unit;
   std::string denominator;
@@ -447,6 +449,8 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   if (auto worded = worded_unit(tokens, per + 1)) {
     denominator = worded->first;
     covered = worded->second;
+  } else if (a_time) {
+    return unit;
   } else if (tokens[per + 1].kind == TokenKind::Word && tokens[per].lower == "per") {
     denominator = tokens[per + 1].text;
     covered = 1;
@@ -460,6 +464,11 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   auto parsed = parse_unit(text);
   if (!parsed) return unit;
   if (every && (!unit || unit->parsed.dim == Dimension{} || !(parsed.value().dim == Dimension{}))) return unit;
+  if (a_time) {
+    const auto over = parse_unit(denominator);
+    const auto second = parse_unit("s");
+    if (!over || !second || !(over.value().dim == second.value().dim)) return unit;
+  }
   return UnitReading{text, per + 1 + covered - position - 1, parsed.value()};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -589,6 +590,34 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
 
 }  // namespace
 
+namespace {
+
+// "after two days": a small number written as a word, right before a unit
+// of time after "after", is that many of the unit. Elsewhere a number word
+// counts things ("two wells", "for seven days the flows were ...") and
+// stays a word.
+std::optional<int> number_word_before_time(const std::vector<Token>& tokens, std::size_t i) {
+  constexpr std::string_view NUMBER_WORDS[] = {"one",   "two",  "three", "four",   "five",  "six",  "seven",
+                                               "eight", "nine", "ten",   "eleven", "twelve"};
+  constexpr std::string_view TIME_WORDS[] = {"second", "seconds", "minute", "minutes", "hour", "hours",
+                                             "day",    "days",    "week",   "weeks",   "month", "months",
+                                             "year",   "years"};
+  if (i == 0 || tokens[i - 1].lower != "after" || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
+      tokens[i + 1].kind != TokenKind::Word) {
+    return std::nullopt;
+  }
+  // "two-day test" is glued by a hyphen and not read here.
+  if (!tokens[i + 1].after_space) return std::nullopt;
+  const auto word = std::find(std::begin(NUMBER_WORDS), std::end(NUMBER_WORDS), tokens[i].lower);
+  if (word == std::end(NUMBER_WORDS)) return std::nullopt;
+  if (std::find(std::begin(TIME_WORDS), std::end(TIME_WORDS), tokens[i + 1].lower) == std::end(TIME_WORDS)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(word - std::begin(NUMBER_WORDS) + 1);
+}
+
+}  // namespace
+
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
   std::vector<Join> joins;
@@ -608,6 +637,10 @@ void join_written_numbers(std::vector<Token>& tokens) {
     if (vulgar_fraction(t) > 0.0) {
       // "½ m"; one glued after a word ("x½") is part of the word.
       if (std::optional<Fraction> f = fraction_at(tokens, i)) join_value(i, f->end, f->value);
+      continue;
+    }
+    if (const std::optional<int> counted = number_word_before_time(tokens, i)) {
+      join_text(i, i + 1, std::to_string(*counted));
       continue;
     }
     if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;

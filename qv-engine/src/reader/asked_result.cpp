@@ -648,6 +648,29 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
   return std::nullopt;
 }
 
+// "how far from the canal is the groundwater divide": everyday words
+// opening the asking clause that ask for a result of the kind of the output
+// its name asks for; the end of those words.
+std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, const Question& q,
+                                               const std::string& output) {
+  const std::span<const Token> tokens = q.tokens;
+  const std::size_t start = q.clause_start;
+  const OutputSpec* named = output_of(procedure, output);
+  if (named == nullptr || start >= tokens.size()) return std::nullopt;
+  for (const AskedKind& row : q.model_words->asked_kinds) {
+    if (!ModelWords::holds(row.kinds, named->kind)) continue;
+    for (const std::string& phrase : row.asking) {
+      const std::vector<std::string> words = normal_words(phrase);
+      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
+      for (std::size_t k = 0; same && k < words.size(); ++k) {
+        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
+      }
+      if (same) return start + words.size();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
@@ -660,6 +683,10 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     }
     in_unit_asked(procedure, tokens, named->output, out);
     out.by_name = true;
+    if (const std::optional<std::size_t> end = kind_words_of_named(procedure, q, named->output)) {
+      out.by_kind = true;
+      out.kind_words_end = *end;
+    }
     return out;
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.

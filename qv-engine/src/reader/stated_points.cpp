@@ -155,6 +155,27 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
   return out;
 }
 
+// "well B at (-250, 100) is an injection well, rate -800 m3/day": a word
+// that turns a value the other way is read only where the value of its
+// point is written with its minus sign; anywhere else the values are not
+// surely the signed rates.
+bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std::size_t>& groups,
+                            const std::vector<Points>& points, const std::vector<std::size_t>& at,
+                            const ModelWords& words) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool reversing = std::any_of(words.reversing_words.begin(), words.reversing_words.end(),
+                                       [&](const std::string& w) { return tokens[i].lower.starts_with(w); });
+    if (!reversing) continue;
+    bool signed_here = false;
+    for (std::size_t k = 0; k < groups.size() && !signed_here; ++k) {
+      const std::size_t from = points[groups[k]].tokens.back() + 1;
+      signed_here = from <= i && i < at[k] && tokens[at[k]].number < 0.0;
+    }
+    if (!signed_here) return false;
+  }
+  return true;
+}
+
 // "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
 // m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
 // of points written one by one, for the one free list input that counts in
@@ -164,11 +185,6 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
   const std::size_t n = tokens.size();
-  for (const Token& t : tokens) {
-    for (const std::string& word : state.words().reversing_words) {
-      if (t.lower.starts_with(word)) return;
-    }
-  }
   std::vector<std::size_t> at;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const std::size_t from = points[groups[k]].tokens.back() + 1;
@@ -184,6 +200,7 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
     if (found == n) return;
     at.push_back(found);
   }
+  if (!reversed_values_signed(tokens, groups, points, at, state.words())) return;
   const std::optional<UnitReading> unit = stated_unit(tokens, at.front());
   if (!unit) return;
   for (std::size_t i : at) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
@@ -538,6 +539,86 @@ void assign_symbol_values(ReadingState& state) {
     claim_restated(state, at, *value);
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+  }
+}
+
+namespace {
+
+// The number of the item a symbol at `at` is written under: "OW2" or
+// "well 2" before it in its clause, nearest first; 0 for none.
+int item_number(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t k = at; k-- > 0;) {
+    const Token& t = tokens[k];
+    if (t.text == ";" || t.text == "." || t.text == "?" || t.text == "|") return 0;
+    if (t.kind == TokenKind::Word && !t.unit) {
+      // "OW2", "P1": a tag whose last characters are its number.
+      const std::size_t digits = t.text.find_last_not_of("0123456789");
+      if (digits != std::string::npos && digits + 1 < t.text.size() && t.text.size() - digits - 1 <= 2) {
+        return std::stoi(t.text.substr(digits + 1));
+      }
+    }
+    if (t.kind == TokenKind::Number && state.question.labels[k] && t.number == std::trunc(t.number) && t.number >= 1.0 &&
+        t.number <= 99.0) {
+      return static_cast<int>(t.number);
+    }
+    if (tokens[k + 1].after_line) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void assign_item_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  struct Found {
+    const InputSpec* input;
+    WrittenValue written;
+  };
+  std::vector<Found> found;
+  std::vector<std::string> letters;
+  for (std::size_t at = 0; at + 2 < tokens.size(); ++at) {
+    const std::optional<WrittenValue> w = written_value(state, at);
+    if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
+    const std::string& letter = tokens[at].lower;
+    if (!numbers_inputs(procedure, letter) || input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
+    const int number = item_number(state, at);
+    const InputSpec* member = nullptr;
+    for (const InputSpec& input : procedure.inputs) {
+      if (number > 0 && lower_text(input.symbol) == letter + std::to_string(number)) member = &input;
+    }
+    // A letter once written under no numbered item places none of its values.
+    found.push_back({member, *w});
+    if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
+  }
+  for (const std::string& letter : letters) {
+    std::vector<const Found*> of_letter;
+    for (const Found& f : found) {
+      if (tokens[f.written.at].lower == letter) of_letter.push_back(&f);
+    }
+    // Every member once: "OW2" and "OW3" do not say which of r1 and r2 each is.
+    std::size_t members = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      const std::string symbol = lower_text(input.symbol);
+      if (symbol.size() > letter.size() && symbol.starts_with(letter) &&
+          symbol.find_first_not_of("0123456789", letter.size()) == std::string::npos) {
+        ++members;
+      }
+    }
+    bool whole_family = of_letter.size() == members;
+    for (std::size_t i = 0; i < of_letter.size() && whole_family; ++i) {
+      const InputSpec* input = of_letter[i]->input;
+      whole_family = input != nullptr && !state.inputs.contains(input->symbol);
+      for (std::size_t j = 0; j < i && whole_family; ++j) whole_family = of_letter[j]->input != input;
+    }
+    if (!whole_family) continue;
+    for (const Found* f : of_letter) {
+      std::optional<InputValue> value = value_written(state, *f->input, f->written);
+      if (!value) continue;
+      input_map_insert(state.inputs, f->input->symbol, std::move(*value));
+      for (std::size_t k = f->written.at; k <= f->written.value(); ++k) state.claimed[k] = true;
+    }
   }
 }
 

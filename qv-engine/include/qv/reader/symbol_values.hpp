@@ -18,4 +18,9 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
 // Values written right after "symbol =" or "symbol:".
 void assign_symbol_values(ReadingState& state);
 
+// "OW1: r = 15 m; OW2: r = 60 m": the letter of numbered inputs (r1, r2)
+// written under items numbered as they are names the member of the item's
+// number, when the items number every member once.
+void assign_item_symbol_values(ReadingState& state);
+
 }  // namespace qv

@@ -238,4 +238,47 @@ void free_wordless_optionals(NumberReading& s) {
   std::sort(assignment.free_columns.begin(), assignment.free_columns.end());
 }
 
+namespace {
+
+// The one input number r scores for, if only one.
+std::optional<std::size_t> only_scored(const StatedNumber& number) {
+  std::optional<std::size_t> only;
+  for (std::size_t c = 0; c < number.scores.size(); ++c) {
+    if (number.scores[c] <= 0.0f) continue;
+    if (only) return std::nullopt;
+    only = c;
+  }
+  return only;
+}
+
+}  // namespace
+
+void merge_repeated_values(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t r = 1; r < s.numbers.size(); ++r) {
+    StatedNumber& later = s.numbers[r];
+    if (later.unitless() || later.unsure || later.named || later.in_run || later.area_side) continue;
+    const std::optional<std::size_t> c = only_scored(later);
+    if (!c) continue;
+    for (std::size_t e = 0; e < r; ++e) {
+      const StatedNumber& earlier = s.numbers[e];
+      if (earlier.unitless() || earlier.unsure || earlier.in_run || earlier.area_side || earlier.repeats) continue;
+      const bool same = tokens[earlier.token].text == tokens[later.token].text &&
+                        earlier.unit->unit_text == later.unit->unit_text && only_scored(earlier) == c;
+      if (!same) continue;
+      later.repeats = e;
+      std::fill(later.scores.begin(), later.scores.end(), 0.0f);
+      break;
+    }
+  }
+}
+
+void drop_placed_repeats(NumberReading& s) {
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const std::optional<std::size_t> earlier = s.numbers[r].repeats;
+    return earlier && std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(),
+                                  [&](const auto& pair) { return pair.first == *earlier; });
+  });
+}
+
 }  // namespace qv

@@ -31,4 +31,10 @@ void free_wordless_optionals(NumberReading& s);
 // symbol, or with a word of the input near it.
 bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c);
 
+// A value said twice as written, unit and all, that only the one same
+// input takes by its words: the later one is the earlier said again. It
+// scores nowhere, and is read where the earlier one is placed.
+void merge_repeated_values(NumberReading& s);
+void drop_placed_repeats(NumberReading& s);
+
 }  // namespace qv

@@ -73,6 +73,9 @@ struct StatedNumber {
   // takes; only a side of an area is tied to it by these words.
   bool written_side = false;
   std::optional<std::size_t> named;
+  // "for 30 days ... at the end of the 30 days": the earlier number this one
+  // says again, for the same one input only.
+  std::optional<std::size_t> repeats;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
   // The tokens after the number that its unit or percent sign takes.

@@ -4,6 +4,7 @@
 
 #include "qv/reader/choices.hpp"
 #include "question/text_chars.hpp"
+#include "qv/question/search_words.hpp"
 
 namespace qv {
 
@@ -115,6 +116,37 @@ bool place_square_side(NumberReading& s, std::size_t r) {
   return true;
 }
 
+// The word right before a run's first number, a preposition ("at 20 m"),
+// said again right before a later number of the run.
+bool repeats_preposition(std::span<const Token> tokens, std::size_t first, const Token& t) {
+  if (first == 0 || t.kind != TokenKind::Word) return false;
+  const Token& before = tokens[first - 1];
+  return before.kind == TokenKind::Word && before.lower == t.lower && is_stop_word(t.lower) && t.lower != "and";
+}
+
+// "22 m above the clay at the canal and 18 m at the lough": a second value
+// right after "and" whose words open with a preposition that the words
+// after the first value hold says the first's quantity again.
+bool elliptic_second(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  if (r + 1 >= s.numbers.size()) return false;
+  const StatedNumber& second = s.numbers[r + 1];
+  const std::size_t from = end_of(s.numbers[r]);
+  const std::size_t to = second.token;
+  const std::size_t after = end_of(second);
+  if (from + 2 > to || to - from > 8 || tokens[to - 1].lower != "and" || after >= tokens.size()) return false;
+  const Token& opening = tokens[after];
+  if (opening.kind != TokenKind::Word || opening.unit || !is_stop_word(opening.lower) || opening.lower == "and") {
+    return false;
+  }
+  bool said = false;
+  for (std::size_t k = from; k + 1 < to; ++k) {
+    if (tokens[k].kind != TokenKind::Word || tokens[k].unit || tokens[k].lower == "and") return false;
+    said = said || tokens[k].lower == opening.lower;
+  }
+  return said;
+}
+
 struct JoinedRun {
   std::size_t last = 0;  // its last number
   Joint kind = Joint::None;
@@ -129,7 +161,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     const std::size_t from = end_of(s.numbers[last]);
     const std::size_t to = s.numbers[last + 1].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
-    if (last == r && from_phrase_to(s, r)) {
+    if (last == r && (from_phrase_to(s, r) || elliptic_second(s, r))) {
       run.kind = Joint::Run;
       ++last;
       break;
@@ -145,6 +177,8 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
       if (same_noun && (k == from || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
+      // "at 20 m and at 60 m": the run's first preposition said again.
+      if (k > from && k + 1 == to && repeats_preposition(tokens, s.numbers[r].token, tokens[k])) continue;
       const Joint j = run_joint(tokens[k]);
       if (j == Joint::Sides) joint = Joint::Sides;
       if (j == Joint::None) joint = Joint::None;
@@ -273,6 +307,52 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
   return firsts;
 }
 
+// "18.2 m in the observation well 15 m away and 19.6 m in the one 60 m
+// away", "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs
+// whose values only a few words stand between, opening or closing with the
+// same short word, when there are as many as the family has members and no
+// two share a value.
+std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, std::size_t members) {
+  const std::span<const Token> tokens = s.tokens();
+  std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening or closing word, first number)
+  for (std::size_t r = 0; r + 1 < s.numbers.size(); ++r) {
+    const std::size_t from = end_of(s.numbers[r]);
+    const std::size_t to = s.numbers[r + 1].token;
+    if (from >= to || to - from > 4) continue;
+    bool words = true;
+    for (std::size_t k = from; k < to && words; ++k) {
+      words = tokens[k].kind == TokenKind::Word && !tokens[k].unit && tokens[k].lower != "and";
+    }
+    if (!words) continue;
+    if (is_stop_word(tokens[from].lower)) pairs.emplace_back("<" + tokens[from].lower, r);
+    if (is_stop_word(tokens[to - 1].lower)) pairs.emplace_back(">" + tokens[to - 1].lower, r);
+  }
+  std::optional<std::vector<std::size_t>> found;
+  for (const auto& [said, first] : pairs) {
+    std::vector<std::size_t> firsts;
+    for (const auto& [other, r] : pairs) {
+      if (other == said) firsts.push_back(r);
+    }
+    bool apart = firsts.size() == members;
+    for (std::size_t i = 1; i < firsts.size() && apart; ++i) apart = firsts[i] > firsts[i - 1] + 1;
+    if (!apart) continue;
+    if (found && *found != firsts) return std::nullopt;  // two readings
+    found = firsts;
+  }
+  return found;
+}
+
+// The values of pair r score no better for the other family than for their own.
+bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
+                      const std::vector<std::size_t>& b) {
+  const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
+    float top = 0.0f;
+    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
+    return top;
+  };
+  return best(r, b) <= best(r, a) && best(r + 1, a) <= best(r + 1, b);
+}
+
 }  // namespace
 
 void hold_end_values(NumberReading& s) {
@@ -397,20 +477,37 @@ void place_paired_values(NumberReading& s) {
       if (&a == &b || a.size() != b.size()) continue;
       const std::string link = link_word(s, a, b);
       if (link.empty()) continue;
-      const std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
+      std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
+      const bool parallel = !firsts;
+      if (parallel) firsts = parallel_pairs(s, a.size());
       if (!firsts) continue;
-      bool fits = true;
-      for (std::size_t r : *firsts) {
-        for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[r].fits[a[i]] && s.numbers[r + 1].fits[b[i]];
+      // Parallel pairs may say the b value first ("at 12 m the thickness is 18.4 m").
+      bool b_first = false;
+      const auto pairs_fit = [&]() {
+        bool fits = true;
+        for (std::size_t r : *firsts) {
+          const std::size_t a_at = b_first ? r + 1 : r;
+          const std::size_t b_at = b_first ? r : r + 1;
+          for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[a_at].fits[a[i]] && s.numbers[b_at].fits[b[i]];
+          if (parallel) fits = fits && (b_first ? pair_words_agree(s, r, b, a) : pair_words_agree(s, r, a, b));
+        }
+        return fits;
+      };
+      bool fits = pairs_fit();
+      if (!fits && parallel) {
+        b_first = true;
+        fits = pairs_fit();
       }
       if (!fits) continue;
+      const std::size_t a_step = b_first ? 1 : 0;
+      const std::size_t b_step = b_first ? 0 : 1;
       // The b family's order: compared by its meanings, else as written.
       std::vector<std::size_t> order(firsts->size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
       if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
-        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].value; };
-        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + 1].unit->unit_text; };
+        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].value; };
+        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].unit->unit_text; };
         for (std::size_t i = 1; i < order.size(); ++i) {
           if (unit(i) != unit(0)) return;
         }
@@ -424,8 +521,10 @@ void place_paired_values(NumberReading& s) {
         std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
         std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
         for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-        s.numbers[r].scores[a[i]] = 1.0f;
-        s.numbers[r + 1].scores[b[i]] = 1.0f;
+        s.numbers[r + a_step].scores[a[i]] = 1.0f;
+        s.numbers[r + b_step].scores[b[i]] = 1.0f;
+        // Placed by the order of the words, though no word of its own names it.
+        if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
       }
       return;
     }

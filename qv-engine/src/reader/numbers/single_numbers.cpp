@@ -42,12 +42,14 @@ constexpr NumberPass NUMBER_PASSES[] = {
     favour_named_phrases,
     favour_symbols_before,
     pair_respectively,
+    merge_repeated_values,
     // The pairs.
     assign_numbers,
     place_linked_members,
     place_lone_number,
     place_by_elimination,
     free_wordless_optionals,
+    drop_placed_repeats,
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,
