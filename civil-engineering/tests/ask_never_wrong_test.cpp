@@ -170,6 +170,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
        "NEEDS_INPUT", "circular_channel_section", "{}"},
+      // Two stations that share their first digits are no value said twice.
+      {"A crest curve with the PVI at chainage 1+450 and PVI level 112.40 m. Grades are +2.5% in and -1.5% out, "
+       "curve length 200 m. What is the level at chainage 1+420?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.025,"g2":-0.015,"L":"200 m"})"},
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},

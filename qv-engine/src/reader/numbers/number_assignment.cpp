@@ -263,7 +263,8 @@ void merge_repeated_values(NumberReading& s) {
     for (std::size_t e = 0; e < r; ++e) {
       const StatedNumber& earlier = s.numbers[e];
       if (earlier.unitless() || earlier.unsure || earlier.in_run || earlier.area_side || earlier.repeats) continue;
-      const bool same = tokens[earlier.token].text == tokens[later.token].text &&
+      // "1+450" and "1+420" share their first token: a station is all it says.
+      const bool same = tokens[earlier.token].text == tokens[later.token].text && earlier.station == later.station &&
                         earlier.unit->unit_text == later.unit->unit_text && only_scored(earlier) == c;
       if (!same) continue;
       later.repeats = e;
