@@ -106,6 +106,18 @@ bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) 
   return false;
 }
 
+// Two numbers that state one value: the same kind and the same size.
+bool same_value(const StatedNumber& a, const StatedNumber& b) {
+  if (a.unsure || b.unsure || a.borrowed || b.borrowed || !a.unknown_unit.empty() || !b.unknown_unit.empty() ||
+      a.percent != b.percent || a.unit.has_value() != b.unit.has_value() || !a.station.empty() || !b.station.empty()) {
+    return false;
+  }
+  if (!a.unit) return a.value == b.value;
+  const ParsedUnit& x = a.unit->parsed;
+  const ParsedUnit& y = b.unit->parsed;
+  return x.dim == y.dim && x.offset == y.offset && a.value * x.factor == b.value * y.factor;
+}
+
 }  // namespace
 
 void assign_numbers(NumberReading& s) {
@@ -235,6 +247,43 @@ void free_wordless_optionals(NumberReading& s) {
   });
   std::sort(assignment.free_rows.begin(), assignment.free_rows.end());
   std::sort(assignment.free_columns.begin(), assignment.free_columns.end());
+}
+
+}  // namespace qv
+
+namespace qv {
+
+void merge_repeated_values(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  const auto fits_free_column = [&](std::size_t r, std::size_t except) {
+    return std::any_of(assignment.free_columns.begin(), assignment.free_columns.end(),
+                       [&](std::size_t c) { return c != except && s.numbers[r].fits[c]; });
+  };
+  // "at 6-hour intervals ... a 6-hour routing period": both said for one
+  // free input and for no other, the same value twice places it.
+  std::vector<std::size_t> placed_columns;
+  for (std::size_t c : assignment.free_columns) {
+    std::vector<std::size_t> rows;
+    for (std::size_t r : assignment.free_rows) {
+      if (s.numbers[r].fits[c]) rows.push_back(r);
+    }
+    const bool one_value = rows.size() >= 2 && std::all_of(rows.begin(), rows.end(), [&](std::size_t r) {
+      return same_value(s.numbers[r], s.numbers[rows.front()]) && tied_by_words(s, r, c) && !fits_free_column(r, c);
+    });
+    if (!one_value) continue;
+    assignment.pairs.emplace_back(rows.front(), c);
+    placed_columns.push_back(c);
+  }
+  for (std::size_t c : placed_columns) std::erase(assignment.free_columns, c);
+  // A value placed and stated again where it fits no free input is the
+  // same statement, no rival.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    if (fits_free_column(r, s.inputs.size())) return false;
+    return std::any_of(assignment.pairs.begin(), assignment.pairs.end(), [&](const std::pair<std::size_t, std::size_t>& p) {
+      return p.first != r && s.numbers[r].fits[p.second] && same_value(s.numbers[r], s.numbers[p.first]) &&
+             tied_by_words(s, r, p.second);
+    });
+  });
 }
 
 }  // namespace qv

@@ -27,6 +27,9 @@ void place_by_elimination(NumberReading& s);
 // placed there for want of another taker ("a drainage path of 4 m 30 cm",
 // the 30 cm as the final settlement) stays unread.
 void free_wordless_optionals(NumberReading& s);
+// The same value stated twice for one input ("at 6-hour intervals", "a
+// 6-hour routing period") is one statement: placed once, no rival to itself.
+void merge_repeated_values(NumberReading& s);
 // Number r is tied to input c by words: named, in a run, after the input's
 // symbol, or with a word of the input near it.
 bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c);

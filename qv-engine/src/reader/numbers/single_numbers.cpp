@@ -47,6 +47,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_lone_number,
     place_by_elimination,
     free_wordless_optionals,
+    merge_repeated_values,
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,
