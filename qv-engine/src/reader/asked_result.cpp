@@ -640,6 +640,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     }
     in_unit_asked(procedure, tokens, named->output, out);
     out.by_name = true;
+    out.name = named->name;
     return out;
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.

@@ -115,6 +115,21 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     }
     if (words_sub && found != nullptr) return found;
   }
+  // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
+  // subscript that is the initial of a word of the input's meaning.
+  if (written.size() == 2 && written[1] >= 'a' && written[1] <= 'z') {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol != written.substr(0, 1)) continue;
+      const std::vector<std::string> meaning = search_words(input.meaning);
+      if (std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) { return !m.empty() && m.front() == written[1]; })) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+  }
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.
   if (written.size() >= 2 && written.back() == '0') {
@@ -418,6 +433,24 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
   return std::nullopt;
 }
 
+// "ponded from t=0 ... F at t = 1.5 h": the zero a span of time is counted
+// from, where the same symbol is given a value elsewhere, is no value.
+bool origin_zero(std::span<const Token> tokens, const WrittenValue& w) {
+  const std::size_t n = tokens.size();
+  const std::size_t at = w.at;
+  if (w.last != at || at == 0 || tokens[w.value()].text != "0" ||
+      (tokens[at - 1].lower != "from" && tokens[at - 1].lower != "since")) {
+    return false;
+  }
+  for (std::size_t k = 0; k + 2 < n; ++k) {
+    if (k != at && tokens[k].text == tokens[at].text && tokens[k + 1].text == "=" &&
+        tokens[k + 2].kind == TokenKind::Number && tokens[k + 2].number != 0.0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void assign_symbol_values(ReadingState& state) {
@@ -428,6 +461,10 @@ void assign_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 2 < n; ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w) continue;
+    if (origin_zero(tokens, *w)) {
+      for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+      continue;
+    }
     // "γw = 9.81 kN/m^3" names a constant, not the unit weight γ.
     const bool constant = std::any_of(state.words().constants.begin(), state.words().constants.end(),
                                       [&](const StatedConstant& c) { return ModelWords::holds(c.words, tokens[at].lower); });
