@@ -60,6 +60,8 @@ struct StatedNumber {
   bool after_result = false;
   // "Δσ 48 kPa": the input a Greek symbol before the value names.
   const InputSpec* greek_named = nullptr;
+  // "over a period of 15 years" beside 15 annual values: the record's span.
+  bool record_length = false;
 
   // Its candidates, one per free input: whether the input can take it, and
   // the score of its words for the input.

@@ -33,6 +33,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     read_of_named,
     // Their candidates.
     judge_fits,
+    hold_record_lengths,
     score_windows,
     favour_only_taker,
     place_ordered_runs,
@@ -56,6 +57,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     unplace_origin_zeros,
     write_values,
     drop_describing_values,
+    set_aside_record_lengths,
     set_aside_context_values,
     count_unread,
 };
