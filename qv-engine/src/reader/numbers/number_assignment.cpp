@@ -253,8 +253,45 @@ void free_wordless_optionals(NumberReading& s) {
 
 namespace qv {
 
+void mark_repeated_values(NumberReading& s) {
+  // The input a number's words name best, when they name one.
+  const auto best = [&](const StatedNumber& number) -> std::optional<std::size_t> {
+    std::optional<std::size_t> top;
+    bool tie = false;
+    for (std::size_t c = 0; c < number.scores.size(); ++c) {
+      if (!number.fits[c] || number.scores[c] <= 0.0f) continue;
+      if (!top || number.scores[c] > number.scores[*top]) {
+        top = c;
+        tie = false;
+      } else if (number.scores[c] == number.scores[*top]) {
+        tie = true;
+      }
+    }
+    return tie ? std::nullopt : top;
+  };
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& later = s.numbers[r];
+    const std::optional<std::size_t> c = best(later);
+    if (!c) continue;
+    for (std::size_t first = 0; first < r; ++first) {
+      const StatedNumber& earlier = s.numbers[first];
+      if (earlier.repeats || !same_value(earlier, later) || best(earlier) != c) continue;
+      later.repeats = first;
+      later.fits.assign(later.fits.size(), false);
+      later.scores.assign(later.scores.size(), 0.0f);
+      break;
+    }
+  }
+}
+
 void merge_repeated_values(NumberReading& s) {
   Assignment& assignment = s.assignment;
+  // A repeat of a placed value is read with it.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    const std::optional<std::size_t> first = s.numbers[r].repeats;
+    return first && std::any_of(assignment.pairs.begin(), assignment.pairs.end(),
+                                [&](const std::pair<std::size_t, std::size_t>& p) { return p.first == *first; });
+  });
   const auto fits_free_column = [&](std::size_t r, std::size_t except) {
     return std::any_of(assignment.free_columns.begin(), assignment.free_columns.end(),
                        [&](std::size_t c) { return c != except && s.numbers[r].fits[c]; });

@@ -62,6 +62,9 @@ struct StatedNumber {
   const InputSpec* greek_named = nullptr;
   // "over a period of 15 years" beside 15 annual values: the record's span.
   bool record_length = false;
+  // "the 50-year flood zone ... the 50-year flood": the earlier number that
+  // states the same value for the same input; this one is no rival to it.
+  std::optional<std::size_t> repeats;
 
   // Its candidates, one per free input: whether the input can take it, and
   // the score of its words for the input.

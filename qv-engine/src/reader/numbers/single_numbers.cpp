@@ -42,6 +42,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     favour_named_phrases,
     favour_symbols_before,
     pair_respectively,
+    mark_repeated_values,
     // The pairs.
     assign_numbers,
     place_linked_members,
