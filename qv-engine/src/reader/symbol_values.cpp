@@ -433,6 +433,55 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
   return std::nullopt;
 }
 
+// "Ia = 0.2S": a result written as a multiple of another result states the
+// ratio input named after the first ("initial-abstraction ratio"), the
+// factor its value.
+bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const std::size_t at = w.value();
+  if (w.last != w.at || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
+  // The other result: the "unit" glued to the number, or the word after it.
+  const bool glued = w.unit && w.unit->count == 1;
+  const std::size_t other = at + 1;
+  if (other >= n || tokens[other].kind != TokenKind::Word || (w.unit && !glued)) return false;
+  if (other + 1 < n && (tokens[other + 1].kind == TokenKind::Word || tokens[other + 1].kind == TokenKind::Number)) {
+    return false;
+  }
+  const ProcedureSpec& procedure = state.procedure;
+  const auto output_named = [&](const std::string& text) {
+    return std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                        [&](const OutputSpec& o) { return o.symbol == text; });
+  };
+  const auto first = output_named(tokens[w.at].text);
+  if (first == procedure.outputs.end() || output_named(tokens[other].text) == procedure.outputs.end() ||
+      first == output_named(tokens[other].text)) {
+    return false;
+  }
+  // The words of a meaning, a hyphened word by its pieces alone, in order.
+  const auto plain_words = [](std::string_view meaning) {
+    std::vector<std::string> words = search_words(without_asides(meaning));
+    std::erase_if(words, [](const std::string& w) { return w.find('-') != std::string::npos; });
+    std::sort(words.begin(), words.end());
+    return words;
+  };
+  std::vector<std::string> wanted = search_words(without_asides(first->meaning));
+  wanted.push_back(normalize_word("ratio"));
+  std::erase_if(wanted, [](const std::string& w) { return w.find('-') != std::string::npos; });
+  std::sort(wanted.begin(), wanted.end());
+  const InputSpec* input = nullptr;
+  for (const InputSpec& i : procedure.inputs) {
+    if (is_numeric_type(i.type) && !is_list_type(i.type) && dimensioned_kind(state.kinds, i.kind) == nullptr &&
+        plain_words(i.meaning) == wanted) {
+      input = &i;
+    }
+  }
+  if (input == nullptr || state.inputs.contains(input->symbol)) return false;
+  input_map_insert(state.inputs, input->symbol, InputValue::real(tokens[at].number));
+  for (std::size_t k = w.at; k <= other; ++k) state.claimed[k] = true;
+  return true;
+}
+
 // "ponded from t=0 ... F at t = 1.5 h": the zero a span of time is counted
 // from, where the same symbol is given a value elsewhere, is no value.
 bool origin_zero(std::span<const Token> tokens, const WrittenValue& w) {
@@ -476,6 +525,7 @@ void assign_symbol_values(ReadingState& state) {
                     [&](const InputSpec& in) { return is_list_type(in.type); })) {
       continue;
     }
+    if (input == nullptr && place_result_ratio(state, *w)) continue;
     if (input == nullptr) {
       note_other_symbol(state, *w);
       continue;
