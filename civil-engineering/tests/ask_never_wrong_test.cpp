@@ -398,8 +398,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "SOLVED", "thiem_confined_transmissivity",
         R"({"Q":"1500 m³/day","r1":"20 m","r2":"90 m","s1":"2.4 m","s2":"1.3 m"})"},
        {"6 ML/day"}},
-      {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "NEEDS_INPUT", "scs_curve_number_runoff",
-        R"({"P":"80 mm","CN":75.0})"},
+      {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "SOLVED", "scs_curve_number_runoff",
+        R"({"P":"80 mm","CN":75.0,"lam":0.1})"},
        {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
@@ -659,13 +659,56 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
 
 // A question that names how a capability works is that capability's or
 // none: never solved by another, and refused with the named one's form.
+// A value said twice, or by words that say it without a number of its own:
+// a step count hyphened to "hourly", the same value named for one input
+// twice, the first of a list, a result written as a multiple of another, a
+// record as long as its annual values. Two different values stay unplaced.
+TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
+  const Case cases[] = {
+      {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
+       "Peak outflow?",
+       "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
+       "peak_outflow"},
+      {"Inflows at 6-hour intervals: 10, 30, 68, 50, 40, 31, 23, 15, 10 m3/s. K = 12 h and X = 0.2; route them with "
+       "a 6-hour routing period. What is the peak outflow?",
+       "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6 h"})",
+       "peak_outflow"},
+      {"Inflows at 6-hour intervals: 10, 30, 68, 50, 40, 31, 23, 15, 10 m3/s. K = 12 h and X = 0.2; route them with "
+       "a 3-hour routing period. What is the peak outflow?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2})"},
+      {"Route by Muskingum (K = 12 h, X = 0.2, dt = 6 h) the inflows 10, 30, 68, 50, 40, 31, 23, 15, 10 m3/s, the "
+       "initial outflow equal to the first inflow. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"10 m^3/s"})"},
+      {"Green-Ampt, ponded from t = 0: Ks = 0.65 cm/h, suction head 167 mm, moisture deficit 0.34. Cumulative "
+       "infiltration at t = 3 h?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"0.65 cm/h","psi":"167 mm","dtheta":0.34,"t":"3 h"})", "F"},
+      {"Annual maximum floods over a period of 10 years (m3/s): 120, 340, 210, 180, 260, 300, 150, 410, 230, 190. By "
+       "Gumbel, what is the 50-year flood?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[120.0,340.0,210.0,180.0,260.0,300.0,150.0,410.0,230.0,190.0],"T":50.0})", "Q_T"},
+      {"Our cabin is in the 100-year flood zone. Over the next 30 years, what is the chance the 100-year flood "
+       "happens at least once?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})", "risk"},
+      {"SCS curve number 85, storm rainfall 60 mm, Ia = 0.1S. Runoff depth?", "SOLVED", "scs_curve_number_runoff",
+       R"({"P":"60 mm","CN":85.0,"lam":0.1})", "Q"},
+      {"A storm gave 1.8 cm and then 0.6 cm of excess rainfall in two successive 2-hour periods; the direct runoff at "
+       "2-hour intervals was 0, 20, 64, 52, 30, 12, 3 and 0 m3/s. Derive the 2-hour unit hydrograph and state its "
+       "peak ordinate.",
+       "SOLVED", "unit_hydrograph_derivation", R"({"dro":[0.0,20.0,64.0,52.0,30.0,12.0,3.0,0.0],"excess":[1.8,0.6]})",
+       "peak"},
+  };
+  expect_answers(cases);
+}
+
 TEST(AskNeverWrong, MethodNamedIsNoOtherCapability) {
   const Case cases[] = {
       {"The annual maximum discharges (m3/s) recorded at a river gauging station over a period of 15 years are: "
        "412, 538, 365, 720, 489, 602, 311, 455, 878, 530, 397, 641, 468, 575, 350. Using Gumbel's extreme value "
        "distribution fitted by the method of moments, estimate the flood discharge with a return period of 100 years.",
-       "NEEDS_INPUT", "gumbel_design_flood",
-       R"({"peaks":[412.0,538.0,365.0,720.0,489.0,602.0,311.0,455.0,878.0,530.0,397.0,641.0,468.0,575.0,350.0]})"},
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[412.0,538.0,365.0,720.0,489.0,602.0,311.0,455.0,878.0,530.0,397.0,641.0,468.0,575.0,350.0],"T":100.0})",
+       "Q_T"},
       {"A storm gave excess rainfall of 2.0 cm and 1.5 cm in two successive hours and direct runoff of 0, 22, 78, 110, "
        "84, 47, 21, 6 and 0 m3/s at hourly intervals. What is the peak of the unit hydrograph derived from this "
        "runoff?",

@@ -47,8 +47,8 @@ auto fields(T& v) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);
   } else if constexpr (std::is_same_v<U, StatedValueWords>) {
-    auto& [phrase, input, value, unit, absent] = v;
-    return std::tie(phrase, input, value, unit, absent);
+    auto& [phrase, input, value, unit, absent, first_of] = v;
+    return std::tie(phrase, input, value, unit, absent, first_of);
   } else if constexpr (std::is_same_v<U, AskedKind>) {
     auto& [asking, verbs, kinds, means] = v;
     return std::tie(asking, verbs, kinds, means);

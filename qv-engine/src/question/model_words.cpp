@@ -66,7 +66,7 @@ ModelWords read_model_words(const Json& terms) {
     const Json* value = member(row, "value");
     const double x = value != nullptr && value->is_number() ? parse_double(value->number_text()).value_or(0.0) : 0.0;
     return StatedValueWords{text_of(member(row, "phrase")), text_of(member(row, "input")), x, text_of(member(row, "unit")),
-                            value != nullptr && value->is_null()};
+                            value != nullptr && value->is_null(), text_of(member(row, "first_of"))};
   });
   words.shared_values = rows_of<SharedValueWords>(member(r, "shared_values"), [](const Json& row) {
     const Json* share = member(row, "share");

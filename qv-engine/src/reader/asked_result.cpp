@@ -687,6 +687,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       out.by_kind = true;
       out.kind_words_end = *end;
     }
+    out.name = named->name;
     return out;
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.

@@ -66,6 +66,8 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
     }
     // The words named the same quantity in another unit: they count for it.
     if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
+    // So do the words of the plain name it was asked by ("water soaked in").
+    if (result.by_name) extend_words(target_words, result.name);
     const std::size_t shared = count_shared_words(asked, target_words);
     reading.fit = static_cast<float>(shared);
     if (*reading.target == procedure.primary) reading.fit += 1.5f;

@@ -407,6 +407,17 @@ bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<
   return joins && labels[at - 2];
 }
 
+// "6-hourly": the number counts the steps of a worded interval ("hourly" is
+// 1 h), no label of the word it is hyphened to.
+bool counts_worded_steps(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  if (at + 2 >= tokens.size() || tokens[at + 1].text != "-" || tokens[at + 1].after_space || tokens[at + 2].after_space) {
+    return false;
+  }
+  return std::any_of(words.stated_values.begin(), words.stated_values.end(), [&](const StatedValueWords& entry) {
+    return !entry.unit.empty() && entry.phrase == tokens[at + 2].lower;
+  });
+}
+
 }  // namespace
 
 std::size_t station_end(std::span<const Token> tokens, std::size_t at) {
@@ -450,6 +461,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
                  hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
                  numbered_part(tokens, at) || year_made(tokens, at);
+    if (labels[at] && counts_worded_steps(tokens, at, index.model_words)) labels[at] = false;
   }
   return labels;
 }

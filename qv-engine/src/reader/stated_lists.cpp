@@ -66,6 +66,8 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     // "excess 2.0 then 1.5 cm": "then" ends a list as "and" does.
     if (k < n && (tokens[k].lower == "and" || tokens[k].lower == "then") && separator != ';') {
       ++k;
+      // "2.0 cm and then 1.0 cm": one joint.
+      if (tokens[k - 1].lower == "and" && k < n && tokens[k].lower == "then") ++k;
       stepped = true;
       after_and = true;
       // The number after "and" opens the next run when a comma and a number

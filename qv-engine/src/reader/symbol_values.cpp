@@ -129,6 +129,21 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     }
     if (words_sub && found != nullptr) return found;
   }
+  // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
+  // subscript that is the initial of a word of the input's meaning.
+  if (written.size() == 2 && written[1] >= 'a' && written[1] <= 'z') {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol != written.substr(0, 1)) continue;
+      const std::vector<std::string> meaning = search_words(input.meaning);
+      if (std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) { return !m.empty() && m.front() == written[1]; })) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+  }
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.
   if (written.size() >= 2 && written.back() == '0') {
@@ -469,6 +484,73 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
   return std::nullopt;
 }
 
+// "Ia = 0.2S": a result written as a multiple of another result states the
+// ratio input named after the first ("initial-abstraction ratio"), the
+// factor its value.
+bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const std::size_t at = w.value();
+  if (w.last != w.at || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
+  // The other result: the "unit" glued to the number, or the word after it.
+  const bool glued = w.unit && w.unit->count == 1;
+  const std::size_t other = at + 1;
+  if (other >= n || tokens[other].kind != TokenKind::Word || (w.unit && !glued)) return false;
+  if (other + 1 < n && (tokens[other + 1].kind == TokenKind::Word || tokens[other + 1].kind == TokenKind::Number)) {
+    return false;
+  }
+  const ProcedureSpec& procedure = state.procedure;
+  const auto output_named = [&](const std::string& text) {
+    return std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                        [&](const OutputSpec& o) { return o.symbol == text; });
+  };
+  const auto first = output_named(tokens[w.at].text);
+  if (first == procedure.outputs.end() || output_named(tokens[other].text) == procedure.outputs.end() ||
+      first == output_named(tokens[other].text)) {
+    return false;
+  }
+  // The words of a meaning, a hyphened word by its pieces alone, in order.
+  const auto plain_words = [](std::string_view meaning) {
+    std::vector<std::string> words = search_words(without_asides(meaning));
+    std::erase_if(words, [](const std::string& w) { return w.find('-') != std::string::npos; });
+    std::sort(words.begin(), words.end());
+    return words;
+  };
+  std::vector<std::string> wanted = search_words(without_asides(first->meaning));
+  wanted.push_back(normalize_word("ratio"));
+  std::erase_if(wanted, [](const std::string& w) { return w.find('-') != std::string::npos; });
+  std::sort(wanted.begin(), wanted.end());
+  const InputSpec* input = nullptr;
+  for (const InputSpec& i : procedure.inputs) {
+    if (is_numeric_type(i.type) && !is_list_type(i.type) && dimensioned_kind(state.kinds, i.kind) == nullptr &&
+        plain_words(i.meaning) == wanted) {
+      input = &i;
+    }
+  }
+  if (input == nullptr || state.inputs.contains(input->symbol)) return false;
+  input_map_insert(state.inputs, input->symbol, InputValue::real(tokens[at].number));
+  for (std::size_t k = w.at; k <= other; ++k) state.claimed[k] = true;
+  return true;
+}
+
+// "ponded from t=0 ... F at t = 1.5 h": the zero a span of time is counted
+// from, where the same symbol is given a value elsewhere, is no value.
+bool origin_zero(std::span<const Token> tokens, const WrittenValue& w) {
+  const std::size_t n = tokens.size();
+  const std::size_t at = w.at;
+  if (w.last != at || at == 0 || tokens[w.value()].text != "0" ||
+      (tokens[at - 1].lower != "from" && tokens[at - 1].lower != "since")) {
+    return false;
+  }
+  for (std::size_t k = 0; k + 2 < n; ++k) {
+    if (k != at && tokens[k].text == tokens[at].text && tokens[k + 1].text == "=" &&
+        tokens[k + 2].kind == TokenKind::Number && tokens[k + 2].number != 0.0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // "water table 60% of that depth above the plane (m = 0.6)": a bracket
@@ -501,6 +583,10 @@ void assign_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 2 < n; ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w) continue;
+    if (origin_zero(tokens, *w)) {
+      for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+      continue;
+    }
     // "γw = 9.81 kN/m^3" names a constant, not the unit weight γ.
     const bool constant = std::any_of(state.words().constants.begin(), state.words().constants.end(),
                                       [&](const StatedConstant& c) { return ModelWords::holds(c.words, tokens[at].lower); });
@@ -512,6 +598,7 @@ void assign_symbol_values(ReadingState& state) {
                     [&](const InputSpec& in) { return is_list_type(in.type); })) {
       continue;
     }
+    if (input == nullptr && place_result_ratio(state, *w)) continue;
     if (input == nullptr) {
       note_other_symbol(state, *w);
       continue;

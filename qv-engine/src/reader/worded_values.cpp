@@ -162,6 +162,35 @@ bool measure_shared_into(const ReadingState& state, const SharedValueWords& row,
   return false;
 }
 
+// "the initial outflow equal to the initial inflow": the first value of the
+// one placed list whose input holds the entry's words, in that list's unit.
+void place_first_of(ReadingState& state, const StatedValueWords& entry, const InputSpec& target) {
+  const std::vector<std::string_view> wanted = blank_parts(entry.first_of);
+  const InputSpec* list = nullptr;
+  std::size_t found = 0;
+  for (const InputSpec& input : state.procedure.inputs) {
+    const WordSet own = input_words(input);
+    if (!is_list_type(input.type) || !std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
+          return own.contains(normalize_word(std::string(w)));
+        })) {
+      continue;
+    }
+    list = &input;
+    ++found;
+  }
+  if (found != 1) return;
+  const auto placed = state.inputs.find(list->symbol);
+  if (placed == state.inputs.end() || !placed->second.is_json() || !placed->second.as_json().is_array() ||
+      placed->second.as_json().items().empty() || !placed->second.as_json().items().front().is_number()) {
+    return;
+  }
+  const std::optional<double> first = parse_double(placed->second.as_json().items().front().number_text());
+  const Dimension* dim = dimensioned_kind(state.kinds, target.kind);
+  const std::optional<MeaningUnit> unit = meaning_unit(list->meaning);
+  if (!first || dim == nullptr || !unit || !(unit->parsed.dim == *dim)) return;
+  input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
+}
+
 }  // namespace
 
 bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
@@ -233,6 +262,10 @@ void place_worded_values(ReadingState& state) {
       }
     }
     if (found != 1) continue;
+    if (!entry.first_of.empty()) {
+      place_first_of(state, entry, *target);
+      continue;
+    }
     if (entry.absent) {
       if (target->required) continue;
       for (std::size_t k = 0; k < words.size(); ++k) {

@@ -21,6 +21,9 @@ struct StatedValueWords {
   std::string unit;  // a value with a unit ("hourly" is 1 h); none for a pure number or a zero
   // "no surcharge": the optional input is absent, its default holds (a null value).
   bool absent = false;
+  // "initial outflow equal to the initial inflow": the first value of the
+  // placed list whose input holds these words.
+  std::string first_of;
 };
 
 // "a 6 m clay stratum sandwiched between gravels": phrases that make an

@@ -16,6 +16,7 @@ struct AskedResult {
   bool by_symbol = false;   // its symbol is written in the asked phrase ("Ka", "Q?")
   bool by_default = false;  // no output is named: the primary one
   bool by_name = false;     // the asking clause says one of the model's plain names of it
+  std::string name;         // that plain name, as the model's words write it
   std::string not_given;    // the plain name of a result the capability does not give
   // Asked by everyday words of its kind ("how far will it settle"); the
   // token after those words, which name no result themselves.

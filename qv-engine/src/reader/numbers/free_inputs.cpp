@@ -1,8 +1,12 @@
 #include "free_inputs.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "number_values.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -37,6 +41,51 @@ void collect_free_inputs(NumberReading& s) {
   }
   for (const InputSpec& input : s.procedure().inputs) s.capability_words.push_back(input_words(input));
   for (const OutputSpec& output : s.procedure().outputs) s.capability_words.push_back(output_words(output));
+}
+
+namespace {
+
+// The number of values in a placed list of annual values ("annual maximum
+// discharges"), one a year; none when no such list is placed.
+std::optional<std::size_t> annual_count(const NumberReading& s) {
+  std::optional<std::size_t> count;
+  for (const InputSpec& input : s.procedure().inputs) {
+    if (!is_list_type(input.type)) continue;
+    const std::vector<std::string> meaning = search_words(input.meaning);
+    if (std::find(meaning.begin(), meaning.end(), "annual") == meaning.end()) continue;
+    const auto placed = s.reading.inputs.find(input.symbol);
+    if (placed == s.reading.inputs.end() || !placed->second.is_json() || !placed->second.as_json().is_array()) continue;
+    if (count) return std::nullopt;
+    count = placed->second.as_json().size();
+  }
+  return count;
+}
+
+}  // namespace
+
+void hold_record_lengths(NumberReading& s) {
+  const std::optional<std::size_t> count = annual_count(s);
+  const auto year = parse_unit("yr");
+  if (!count || !year) return;
+  const auto record = [&](const StatedNumber& number) {
+    return number.unit && !number.unsure && !number.borrowed && number.unit->parsed.dim == year.value().dim &&
+           number.value * number.unit->parsed.factor == static_cast<double>(*count) * year.value().factor;
+  };
+  // Two such values may be a record and a return period alike: neither is told apart.
+  if (std::count_if(s.numbers.begin(), s.numbers.end(), record) != 1) return;
+  for (StatedNumber& number : s.numbers) {
+    if (!record(number)) continue;
+    number.record_length = true;
+    number.fits.assign(number.fits.size(), false);
+  }
+}
+
+void set_aside_record_lengths(NumberReading& s) {
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    if (!s.numbers[r].record_length) return false;
+    s.reading.aside.push_back(written_value(s, s.numbers[r]));
+    return true;
+  });
 }
 
 }  // namespace qv

@@ -106,6 +106,18 @@ bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) 
   return false;
 }
 
+// Two numbers that state one value: the same kind and the same size.
+bool same_value(const StatedNumber& a, const StatedNumber& b) {
+  if (a.unsure || b.unsure || a.borrowed || b.borrowed || !a.unknown_unit.empty() || !b.unknown_unit.empty() ||
+      a.percent != b.percent || a.unit.has_value() != b.unit.has_value() || !a.station.empty() || !b.station.empty()) {
+    return false;
+  }
+  if (!a.unit) return a.value == b.value;
+  const ParsedUnit& x = a.unit->parsed;
+  const ParsedUnit& y = b.unit->parsed;
+  return x.dim == y.dim && x.offset == y.offset && a.value * x.factor == b.value * y.factor;
+}
+
 }  // namespace
 
 void assign_numbers(NumberReading& s) {
@@ -238,47 +250,73 @@ void free_wordless_optionals(NumberReading& s) {
   std::sort(assignment.free_columns.begin(), assignment.free_columns.end());
 }
 
-namespace {
-
-// The one input number r scores for, if only one.
-std::optional<std::size_t> only_scored(const StatedNumber& number) {
-  std::optional<std::size_t> only;
-  for (std::size_t c = 0; c < number.scores.size(); ++c) {
-    if (number.scores[c] <= 0.0f) continue;
-    if (only) return std::nullopt;
-    only = c;
-  }
-  return only;
-}
-
-}  // namespace
-
-void merge_repeated_values(NumberReading& s) {
-  const std::span<const Token> tokens = s.tokens();
-  for (std::size_t r = 1; r < s.numbers.size(); ++r) {
+void mark_repeated_values(NumberReading& s) {
+  // The input a number's words name best, when they name one.
+  const auto best = [&](const StatedNumber& number) -> std::optional<std::size_t> {
+    std::optional<std::size_t> top;
+    bool tie = false;
+    for (std::size_t c = 0; c < number.scores.size(); ++c) {
+      if (!number.fits[c] || number.scores[c] <= 0.0f) continue;
+      if (!top || number.scores[c] > number.scores[*top]) {
+        top = c;
+        tie = false;
+      } else if (number.scores[c] == number.scores[*top]) {
+        tie = true;
+      }
+    }
+    return tie ? std::nullopt : top;
+  };
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& later = s.numbers[r];
-    if (later.unitless() || later.unsure || later.named || later.in_run || later.area_side) continue;
-    const std::optional<std::size_t> c = only_scored(later);
+    const std::optional<std::size_t> c = best(later);
     if (!c) continue;
-    for (std::size_t e = 0; e < r; ++e) {
-      const StatedNumber& earlier = s.numbers[e];
-      if (earlier.unitless() || earlier.unsure || earlier.in_run || earlier.area_side || earlier.repeats) continue;
-      // "1+450" and "1+420" share their first token: a station is all it says.
-      const bool same = tokens[earlier.token].text == tokens[later.token].text && earlier.station == later.station &&
-                        earlier.unit->unit_text == later.unit->unit_text && only_scored(earlier) == c;
-      if (!same) continue;
-      later.repeats = e;
-      std::fill(later.scores.begin(), later.scores.end(), 0.0f);
+    for (std::size_t first = 0; first < r; ++first) {
+      const StatedNumber& earlier = s.numbers[first];
+      if (earlier.repeats || !same_value(earlier, later) || best(earlier) != c) continue;
+      later.repeats = first;
+      later.fits.assign(later.fits.size(), false);
+      later.scores.assign(later.scores.size(), 0.0f);
       break;
     }
   }
 }
 
-void drop_placed_repeats(NumberReading& s) {
-  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
-    const std::optional<std::size_t> earlier = s.numbers[r].repeats;
-    return earlier && std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(),
-                                  [&](const auto& pair) { return pair.first == *earlier; });
+void merge_repeated_values(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  // A repeat of a placed value is read with it.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    const std::optional<std::size_t> first = s.numbers[r].repeats;
+    return first && std::any_of(assignment.pairs.begin(), assignment.pairs.end(),
+                                [&](const std::pair<std::size_t, std::size_t>& p) { return p.first == *first; });
+  });
+  const auto fits_free_column = [&](std::size_t r, std::size_t except) {
+    return std::any_of(assignment.free_columns.begin(), assignment.free_columns.end(),
+                       [&](std::size_t c) { return c != except && s.numbers[r].fits[c]; });
+  };
+  // "at 6-hour intervals ... a 6-hour routing period": both said for one
+  // free input and for no other, the same value twice places it.
+  std::vector<std::size_t> placed_columns;
+  for (std::size_t c : assignment.free_columns) {
+    std::vector<std::size_t> rows;
+    for (std::size_t r : assignment.free_rows) {
+      if (s.numbers[r].fits[c]) rows.push_back(r);
+    }
+    const bool one_value = rows.size() >= 2 && std::all_of(rows.begin(), rows.end(), [&](std::size_t r) {
+      return same_value(s.numbers[r], s.numbers[rows.front()]) && tied_by_words(s, r, c) && !fits_free_column(r, c);
+    });
+    if (!one_value) continue;
+    assignment.pairs.emplace_back(rows.front(), c);
+    placed_columns.push_back(c);
+  }
+  for (std::size_t c : placed_columns) std::erase(assignment.free_columns, c);
+  // A value placed and stated again where it fits no free input is the
+  // same statement, no rival.
+  std::erase_if(assignment.free_rows, [&](std::size_t r) {
+    if (fits_free_column(r, s.inputs.size())) return false;
+    return std::any_of(assignment.pairs.begin(), assignment.pairs.end(), [&](const std::pair<std::size_t, std::size_t>& p) {
+      return p.first != r && s.numbers[r].fits[p.second] && same_value(s.numbers[r], s.numbers[p.first]) &&
+             tied_by_words(s, r, p.second);
+    });
   });
 }
 

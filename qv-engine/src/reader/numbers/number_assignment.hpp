@@ -27,14 +27,14 @@ void place_by_elimination(NumberReading& s);
 // placed there for want of another taker ("a drainage path of 4 m 30 cm",
 // the 30 cm as the final settlement) stays unread.
 void free_wordless_optionals(NumberReading& s);
+// "the 50-year flood zone ... the 50-year flood": a number whose words name
+// best the input an earlier number of the same value names best repeats it.
+void mark_repeated_values(NumberReading& s);
+// The same value stated twice for one input ("at 6-hour intervals", "a
+// 6-hour routing period") is one statement: placed once, no rival to itself.
+void merge_repeated_values(NumberReading& s);
 // Number r is tied to input c by words: named, in a run, after the input's
 // symbol, or with a word of the input near it.
 bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c);
-
-// A value said twice as written, unit and all, that only the one same
-// input takes by its words: the later one is the earlier said again. It
-// scores nowhere, and is read where the earlier one is placed.
-void merge_repeated_values(NumberReading& s);
-void drop_placed_repeats(NumberReading& s);
 
 }  // namespace qv

@@ -60,6 +60,11 @@ struct StatedNumber {
   bool after_result = false;
   // "Δσ 48 kPa": the input a Greek symbol before the value names.
   const InputSpec* greek_named = nullptr;
+  // "over a period of 15 years" beside 15 annual values: the record's span.
+  bool record_length = false;
+  // "the 50-year flood zone ... the 50-year flood": the earlier number that
+  // states the same value for the same input; this one is no rival to it.
+  std::optional<std::size_t> repeats;
 
   // Its candidates, one per free input: whether the input can take it, and
   // the score of its words for the input.
@@ -73,9 +78,6 @@ struct StatedNumber {
   // takes; only a side of an area is tied to it by these words.
   bool written_side = false;
   std::optional<std::size_t> named;
-  // "for 30 days ... at the end of the 30 days": the earlier number this one
-  // says again, for the same one input only.
-  std::optional<std::size_t> repeats;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
   // The tokens after the number that its unit or percent sign takes.

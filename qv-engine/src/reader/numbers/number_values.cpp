@@ -140,12 +140,19 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
   const std::size_t at = number.token;
   const bool compound = number.unit->count == 2 && tokens[at + 1].text == "-" && at + 3 < n && tokens[at + 2].pieces.empty() &&
                         tokens[at + 3].kind == TokenKind::Word && !tokens[at + 3].unit;
-  if (!compound && number.measured.empty()) return false;
-  const std::string& noun = compound ? tokens[at + 3].word.normal : number.measured;
+  const TimeStepWords& steps = s.words().time_steps;
+  // "Time step: 1 h": the step named right before the value.
+  std::size_t named = at;
+  while (named > 0 && (tokens[named - 1].text == ":" || tokens[named - 1].text == "=")) --named;
+  const bool step_named = !compound && named < at && tokens[named - 1].kind == TokenKind::Word &&
+                          ModelWords::holds(steps.nouns, tokens[named - 1].word.normal);
+  if (!compound && !step_named && number.measured.empty()) return false;
+  const std::string& noun = compound ? tokens[at + 3].word.normal
+                            : step_named ? tokens[named - 1].word.normal
+                                         : number.measured;
   // "over a 12-year period" names a span of time: only an input of steps
   // ("interval") takes it, not a "return period".
-  const TimeStepWords& steps = s.words().time_steps;
-  const bool span = compound && ModelWords::holds(steps.nouns, noun);
+  const bool span = (compound || step_named) && ModelWords::holds(steps.nouns, noun);
   // No input of the value's kind is named by the noun.
   return std::none_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);

@@ -34,6 +34,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     read_of_named,
     // Their candidates.
     judge_fits,
+    hold_record_lengths,
     score_windows,
     favour_only_taker,
     place_ordered_runs,
@@ -42,14 +43,14 @@ constexpr NumberPass NUMBER_PASSES[] = {
     favour_named_phrases,
     favour_symbols_before,
     pair_respectively,
-    merge_repeated_values,
+    mark_repeated_values,
     // The pairs.
     assign_numbers,
     place_linked_members,
     place_lone_number,
     place_by_elimination,
     free_wordless_optionals,
-    drop_placed_repeats,
+    merge_repeated_values,
     // What speaks against them, the values, and what is left over.
     doubt_result_words,
     drop_absent_zeros,
@@ -58,6 +59,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     unplace_origin_zeros,
     write_values,
     drop_describing_values,
+    set_aside_record_lengths,
     set_aside_context_values,
     count_unread,
 };
