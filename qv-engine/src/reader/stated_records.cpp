@@ -40,9 +40,33 @@ bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
 bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   for (std::size_t k = from + 1; k < to; ++k) {
     const std::string& t = tokens[k].text;
-    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!")) return true;
+    // The stop a line break ends a line with keeps one record a line in
+    // the run ("A: 1500 m, 400 mm" under "B: 2000 m, 300 mm").
+    const bool line_stop = t == "." && k + 1 < tokens.size() && tokens[k + 1].after_line;
+    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!") && !line_stop) return true;
   }
   return false;
+}
+
+bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  for (std::size_t k = from + 1; k <= to; ++k) {
+    if (tokens[k].after_line) return true;
+  }
+  return false;
+}
+
+// Records on several lines are one a line: a line break between each two
+// records and none inside one, or the values are not records of one run.
+bool lined_as_records(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
+                      std::size_t places, std::size_t count) {
+  const std::size_t last = first + count * places - 1;
+  if (!line_between(tokens, items[first].token, items[last].token)) return true;
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t head = first + r * places;
+    if (line_between(tokens, items[head].token, items[head + places - 1].token)) return false;
+    if (r > 0 && !line_between(tokens, items[head - 1].token, items[head].token)) return false;
+  }
+  return true;
 }
 
 // The record runs from `first`: how many records of `places` values each
@@ -67,6 +91,7 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   }
   const std::size_t last = first + count * places - 1;
   if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
+  if (!lined_as_records(tokens, items, first, places, count)) return 0;
   return count;
 }
 
