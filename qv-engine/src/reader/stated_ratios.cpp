@@ -34,6 +34,9 @@ char side_letter(std::span<const Token> tokens, std::size_t at) {
   // "1.5 horizontal to 1 vertical" names its sides in words.
   if (t.lower == "horizontal") return 'h';
   if (t.lower == "vertical") return 'v';
+  // "2 across for every 1 up", as a bank is described in plain words.
+  if (t.lower == "across" || t.lower == "out") return 'h';
+  if (t.lower == "up") return 'v';
   if (t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
   return t.lower[0];
 }
@@ -78,7 +81,14 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   // "2.5 to 1": a side slope run per rise; "from 2 to 1 m", "2 to 3" are no ratio.
   const bool to_one = r.a_side == 0 && k + 1 < n && tokens[k].lower == "to" && tokens[k + 1].text == "1" &&
                       !(i > 0 && (tokens[i - 1].lower == "from" || tokens[i - 1].lower == "between"));
-  const bool joined = colon || to_one || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  // "2 across for every 1 up", "2 horizontal per 1 vertical".
+  if (r.a_side != 0 && k + 2 < n && tokens[k].lower == "for" &&
+      (tokens[k + 1].lower == "every" || tokens[k + 1].lower == "each")) {
+    ++k;
+  }
+  const bool joined = colon || to_one ||
+                      (r.a_side != 0 && k < n && (tokens[k].lower == "to" || tokens[k].lower == "every" ||
+                                                  tokens[k].lower == "each" || tokens[k].lower == "per"));
   if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
@@ -157,6 +167,36 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
   return nullptr;
 }
 
+// "dropping 1 m per kilometre", "2 m in every km": a length over a length
+// is the slope the one free input in m/m takes; with two such values, or
+// two such inputs, which is whose is not sure and the numbers pass decides.
+void place_length_ratios(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const InputSpec* slope = nullptr;
+  for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
+    if (input->type == "integer" || lower_text(input->meaning).find("m/m") == std::string::npos) continue;
+    if (slope != nullptr) return;
+    slope = input;
+  }
+  if (slope == nullptr) return;
+  std::optional<std::size_t> at;
+  std::optional<UnitReading> unit;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+    std::optional<UnitReading> u = stated_unit(tokens, i);
+    if (!u || !dimensionless(u->parsed.dim) || u->parsed.offset != 0.0 || u->parsed.factor == 1.0 ||
+        (u->unit_text.find('/') == std::string::npos && u->unit_text.find(" per ") == std::string::npos)) {
+      continue;
+    }
+    if (at) return;
+    at = i;
+    unit = std::move(u);
+  }
+  if (!at || !(tokens[*at].number > 0.0)) return;
+  input_map_insert(state.inputs, slope->symbol, InputValue::real(tokens[*at].number * unit->parsed.factor));
+  for (std::size_t t = *at; t <= *at + unit->count && t < tokens.size(); ++t) state.claimed[t] = true;
+}
+
 }  // namespace
 
 void place_stated_ratios(ReadingState& state) {
@@ -179,6 +219,7 @@ void place_stated_ratios(ReadingState& state) {
       ratios.push_back(std::move(*r));
     }
   }
+  place_length_ratios(state);
   if (ratios.empty()) return;
 
   std::vector<const InputSpec*> inputs;
@@ -199,8 +240,13 @@ void place_stated_ratios(ReadingState& state) {
     const std::string& side = state.words().ratios.run_first_word;
     const bool sides =
         !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
+    // "2 across for every 1 up" marks the run first: only a side slope
+    // takes it, the one there is without more words ("side" near a ratio
+    // may speak of another one beside it).
+    const bool run_first = sides || ratios[r].a_side == 'h';
+    const std::size_t side_inputs = static_cast<std::size_t>(std::count_if(
+        inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      const bool run_first = sides || ratios[r].a_side == 'h';
       if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
@@ -208,6 +254,7 @@ void place_stated_ratios(ReadingState& state) {
         matrix[r][c] = 1.0f;
       } else {
         matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
+        if (ratios[r].a_side == 'h' && side_inputs == 1) matrix[r][c] += 1.5f;
       }
     }
   }
