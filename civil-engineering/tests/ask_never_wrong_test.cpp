@@ -926,3 +926,47 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
   };
   expect_answers(cases);
 }
+
+// Channels and pipe networks said in their own words: records one a line
+// (the words beside a value telling two of one unit apart), "no draw-off"
+// where the capability assumes no demand, banks "2 across for every 1 up", a
+// bed "dropping 1 m per kilometre", measure words between unmarked values.
+TEST(AskNeverWrong, ChannelAndPipeWords) {
+  const Case cases[] = {
+      {"Three reservoirs are joined at one junction, no draw-off there:\n"
+       "A: water level 120 m, pipe 1500 m long, 400 mm dia\nB: water level 95 m, pipe 2000 m long, 300 mm dia\n"
+       "C: water level 70 m, pipe 2500 m long, 250 mm dia\nAll pipes C = 120. What head will the junction settle at?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[1500.0,2000.0,2500.0],"D":[400.0,300.0,250.0],"C":[120.0,120.0,120.0]})"},
+      {"Three reservoirs A, B and C, with water surface elevations of 120 m, 100 m and 80 m respectively, are joined "
+       "at a junction J:\nA-J: length 1500 m, diameter 400 mm\nB-J: length 1000 m, diameter 300 mm\n"
+       "C-J: length 2000 m, diameter 350 mm\nAll pipes have a Hazen-Williams coefficient of 120. There is no "
+       "draw-off at J. Find the head at the junction.",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1500.0,1000.0,2000.0],"D":[400.0,300.0,350.0],"C":[120.0,120.0,120.0]})"},
+      // Two values of one unit in a record with no words to tell them apart.
+      {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
+       "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
+       "NEEDS_INPUT", "hazen_williams_head_loss", R"({"C":120.0})"},
+      // A drawdown a line under its time is no record of a run begun a line above.
+      {"Observation well 45 m away gave these drawdowns:\n  10 min - 0.48 m\n  100 min - 0.91 m\n"
+       "  1000 min - 1.34 m\nPumped at 18 L/s. Using the Cooper-Jacob straight line, what storativity?",
+       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"18 L/s"})"},
+      {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
+       "n = 0.030, carries 2.8 m³/s. How deep will it run?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // A grade has a sign a length per length does not say.
+      {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
+       "elevation of the PVI 120 m. Elevation at station 1450 m?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"L":"200 m"})"},
+      {"rect channel 3m wide 4.5 cumecs slope 0.2% n .014 normal depth?", "SOLVED", "normal_depth_rectangular",
+       R"({"Q":"4.5 m^3/s","b":"3 m","S":0.002,"n":0.014})"},
+      // The depth "at the first section" is the one stated at section 1.
+      {"Backwater check\nDischarge: 15 m³/s\nChannel: rectangular, width 6.0 m\nBed slope: 0.0005\nManning n: 0.015\n"
+       "Depth at section 1: 2.0 m\nDepth at section 2 (downstream of section 1): 2.5 m\n"
+       "Find: distance from section 1 to section 2",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"15 m³/s","b":"6.0 m","S0":0.0005,"n":0.015,"y1":"2.0 m","y2":"2.5 m"})"},
+  };
+  expect_answers(cases);
+}

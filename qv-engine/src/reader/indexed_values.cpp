@@ -241,3 +241,90 @@ void place_indexed_values(ReadingState& state) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// "depth at the second section": the measured word, the place's noun and
+// its number (2); none for a meaning of another shape.
+struct OrdinalPlace {
+  std::string measured;
+  std::string noun;
+  double number = 0.0;
+};
+
+std::optional<OrdinalPlace> ordinal_place(std::string_view meaning) {
+  constexpr std::pair<std::string_view, double> ORDINALS[] = {{"first", 1.0}, {"second", 2.0}, {"third", 3.0}};
+  const std::vector<std::string> words = phrase_words(lower_text(meaning));
+  for (std::size_t i = 1; i + 3 < words.size(); ++i) {
+    if (words[i] != "at" || words[i + 1] != "the") continue;
+    for (const auto& [ordinal, number] : ORDINALS) {
+      if (words[i + 2] == ordinal) return OrdinalPlace{normalize_word(words[0]), normalize_word(words[i + 3]), number};
+    }
+  }
+  return std::nullopt;
+}
+
+// The value after the place's label: past a bracket ("(downstream of
+// section 1)") and a linking mark or word.
+std::optional<std::size_t> value_after_label(const ReadingState& state, std::size_t label) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::size_t k = label + 1;
+  if (k < n && tokens[k].text == "(") {
+    while (k < n && tokens[k].text != ")") ++k;
+    ++k;
+  }
+  if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "is" || tokens[k].lower == "was")) {
+    ++k;
+  }
+  if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k] || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  return k;
+}
+
+}  // namespace
+
+void place_ordinal_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<std::pair<std::size_t, std::size_t>> claims;  // label, value
+  for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
+    const std::optional<OrdinalPlace> place = ordinal_place(input->meaning);
+    const Dimension* dim = dimensioned_kind(state.kinds, input->kind);
+    if (!place || dim == nullptr) continue;
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    bool twice = false;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      // "Depth at section 1: 2.0 m": the measured word a few words before.
+      if (tokens[i].kind != TokenKind::Word || tokens[i].word.normal != place->noun || !whole_label(tokens[i + 1]) ||
+          tokens[i + 1].number != place->number) {
+        continue;
+      }
+      bool measured = false;
+      for (std::size_t k = i, seen = 0; k-- > 0 && seen < 3; ++seen) {
+        measured = measured || tokens[k].word.normal == place->measured;
+      }
+      const std::optional<std::size_t> value = measured ? value_after_label(state, i + 1) : std::nullopt;
+      if (!value) continue;
+      const std::optional<UnitReading> unit = stated_unit(tokens, *value);
+      if (!unit || !(unit->parsed.dim == *dim)) continue;
+      twice = twice || found.has_value();
+      found = std::make_pair(i + 1, *value);
+    }
+    if (!found || twice) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, found->second);
+    input_map_insert(state.inputs, input->symbol,
+                     InputValue::text(tokens[found->second].text + " " + unit->unit_text));
+    claims.push_back(*found);
+  }
+  for (const auto& [label, value] : claims) {
+    state.claimed[label] = true;
+    const std::optional<UnitReading> unit = stated_unit(tokens, value);
+    for (std::size_t t = value; t <= value + unit->count && t < n; ++t) state.claimed[t] = true;
+  }
+}
+
+}  // namespace qv
