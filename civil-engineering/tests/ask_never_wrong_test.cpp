@@ -961,6 +961,13 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"L":"200 m"})"},
       {"rect channel 3m wide 4.5 cumecs slope 0.2% n .014 normal depth?", "SOLVED", "normal_depth_rectangular",
        R"({"Q":"4.5 m^3/s","b":"3 m","S":0.002,"n":0.014})"},
+      // A heading that names the sides makes the number under it a ratio to 1.
+      {"Trapezoidal canal - critical flow\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (V:H): 0.5\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m³/s","b":"4.0 m","z":2.0})"},
+      {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
       // The depth "at the first section" is the one stated at section 1.
       {"Backwater check\nDischarge: 15 m³/s\nChannel: rectangular, width 6.0 m\nBed slope: 0.0005\nManning n: 0.015\n"
        "Depth at section 1: 2.0 m\nDepth at section 2 (downstream of section 1): 2.5 m\n"

@@ -276,7 +276,8 @@ std::optional<std::size_t> value_after_label(const ReadingState& state, std::siz
     while (k < n && tokens[k].text != ")") ++k;
     ++k;
   }
-  if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "is" || tokens[k].lower == "was")) {
+  const std::string_view link = k < n ? std::string_view(tokens[k].lower) : std::string_view();
+  if (link == ":" || link == "=" || link == "is" || link == "was") {
     ++k;
   }
   if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k] || !std::isfinite(tokens[k].number)) {

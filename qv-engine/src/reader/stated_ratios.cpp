@@ -23,6 +23,7 @@ struct Ratio {
   char a_side = 0;  // 'h', 'v' or 0 when unmarked
   char b_side = 0;
   bool written_in = false;  // "a in b"
+  bool worded_sides = false;  // "2 across for every 1 up", "2 horizontal to 1 vertical"
   bool unsure = false;      // a part of no sure value ("1 in 4 000"): placed nowhere
   std::string text;
 };
@@ -66,15 +67,39 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
+// "Side slope (H:V): 1.5": a heading that names the sides makes the one
+// number after it a ratio to 1, the sides in the heading's order.
+std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t i) {
+  if (i < 6 || tokens[i - 1].text != ":" || tokens[i - 2].text != ")" || tokens[i - 4].text != ":" ||
+      tokens[i - 6].text != "(" || !std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) {
+    return std::nullopt;
+  }
+  // "(H:V): 1.5:1" writes the whole ratio: read as one.
+  if (i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].lower == "to")) return std::nullopt;
+  const std::string& a = tokens[i - 5].lower;
+  const std::string& b = tokens[i - 3].lower;
+  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
+  Ratio r;
+  r.first = r.last = i;
+  r.a = tokens[i].number;
+  r.b = 1.0;
+  r.a_side = a[0];
+  r.b_side = b[0];
+  r.text = tokens[i].text;
+  return r;
+}
+
 std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
   const std::size_t n = tokens.size();
   if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
   if (std::optional<Ratio> fraction = fraction_at(tokens, i)) return fraction;
+  if (std::optional<Ratio> headed = headed_ratio_at(tokens, i)) return headed;
   Ratio r;
   r.first = i;
   r.a = tokens[i].number;
   std::size_t k = i + 1;
   r.a_side = side_letter(tokens, k);
+  r.worded_sides = r.a_side != 0 && tokens[k].lower.size() > 1;
   if (r.a_side != 0) ++k;
   // "2:1" and "2 : 1" join a ratio; "MH 23: 375 mm" heads what follows.
   const bool colon = k + 1 < n && tokens[k].text == ":" && tokens[k].after_space == tokens[k + 1].after_space;
@@ -240,9 +265,9 @@ void place_stated_ratios(ReadingState& state) {
     const std::string& side = state.words().ratios.run_first_word;
     const bool sides =
         !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
-    // "2 across for every 1 up" marks the run first: only a side slope
-    // takes it, the one there is without more words ("side" near a ratio
-    // may speak of another one beside it).
+    // "2 across for every 1 up" says in words that the run is first: only a
+    // side slope takes it, the one there is without more words ("side" near
+    // a ratio may speak of another one beside it).
     const bool run_first = sides || ratios[r].a_side == 'h';
     const std::size_t side_inputs = static_cast<std::size_t>(std::count_if(
         inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
@@ -254,7 +279,7 @@ void place_stated_ratios(ReadingState& state) {
         matrix[r][c] = 1.0f;
       } else {
         matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
-        if (ratios[r].a_side == 'h' && side_inputs == 1) matrix[r][c] += 1.5f;
+        if (ratios[r].worded_sides && ratios[r].a_side == 'h' && side_inputs == 1) matrix[r][c] += 1.5f;
       }
     }
   }

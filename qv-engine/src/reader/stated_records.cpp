@@ -79,7 +79,8 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   for (std::size_t a = 0; a < places; ++a) {
     if (first + a >= items.size()) return 0;
     for (std::size_t b = a + 1; b < places; ++b) {
-      alike_places = alike_places || (first + b < items.size() && same_place(tokens, items[first + a], items[first + b]));
+      alike_places =
+          alike_places || (first + b < items.size() && same_place(tokens, items[first + a], items[first + b]));
     }
   }
   std::size_t count = 1;
@@ -221,7 +222,8 @@ const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& w
     const Item& item = records.item(items, r, place);
     std::vector<std::string> said;
     const auto say = [&](std::size_t k) {
-      if (k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit && !is_stop_word(tokens[k].word.normal)) {
+      if (k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+          !is_stop_word(tokens[k].word.normal)) {
         said.push_back(tokens[k].word.normal);
         for (const auto& [adjective, noun] : words.measures) {
           if (adjective == tokens[k].lower) said.push_back(noun);
