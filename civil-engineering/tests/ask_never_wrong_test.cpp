@@ -968,12 +968,6 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
-      // The depth "at the first section" is the one stated at section 1.
-      {"Backwater check\nDischarge: 15 m³/s\nChannel: rectangular, width 6.0 m\nBed slope: 0.0005\nManning n: 0.015\n"
-       "Depth at section 1: 2.0 m\nDepth at section 2 (downstream of section 1): 2.5 m\n"
-       "Find: distance from section 1 to section 2",
-       "SOLVED", "gradually_varied_flow_length",
-       R"({"Q":"15 m³/s","b":"6.0 m","S0":0.0005,"n":0.015,"y1":"2.0 m","y2":"2.5 m"})"},
   };
   expect_answers(cases);
 }

@@ -15,9 +15,4 @@ void place_indexed_values(ReadingState& state);
 // different lengths place nothing and leave the values unplaced.
 void read_indexed_runs(ReadingState& state);
 
-// "Depth at section 1: 2.0 m": an input meaning "depth at the first
-// section" takes the value stated after its noun and number, where its
-// measured word comes just before; nothing where two values are so stated.
-void place_ordinal_values(ReadingState& state);
-
 }  // namespace qv
