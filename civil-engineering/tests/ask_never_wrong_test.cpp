@@ -961,6 +961,20 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"L":"200 m"})"},
       {"rect channel 3m wide 4.5 cumecs slope 0.2% n .014 normal depth?", "SOLVED", "normal_depth_rectangular",
        R"({"Q":"4.5 m^3/s","b":"3 m","S":0.002,"n":0.014})"},
+      // "C: 120 (all pipes)"; node lines under a heading with its unit take
+      // that unit, and without one a bare number after the colon is no demand.
+      {"Hardy Cross (Hazen-Williams)\nPipes: 1-2, 2-3, 3-4, 4-1, 2-4\nLengths (m): 600, 500, 600, 500, 780\n"
+       "Diameters (mm): 300, 200, 200, 250, 150\nC: 120 (all pipes)\nDemands (L/s):\nnode 1: 0\nnode 2: 40\n"
+       "node 3: 60\nnode 4: 50\nFind: flow in each pipe",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.06,0.05]})"},
+      {"Hardy Cross (Hazen-Williams)\nPipes: 1-2, 2-3, 3-4, 4-1, 2-4\nLengths (m): 600, 500, 600, 500, 780\n"
+       "Diameters (mm): 300, 200, 200, 250, 150\nC: 120 (all pipes)\nDemands:\nnode 1: 0\nnode 2: 40\n"
+       "node 3: 60\nnode 4: 50\nFind: flow in each pipe",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0]})"},
       // A heading that names the sides makes the number under it a ratio to 1.
       {"Trapezoidal canal - critical flow\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (V:H): 0.5\n"
        "Determine the critical depth.",

@@ -74,8 +74,9 @@ bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t 
   const auto word = [&](std::size_t k, std::initializer_list<std::string_view> words) {
     return k < n && std::find(words.begin(), words.end(), tokens[k].lower) != words.end();
   };
+  // "C: 120 (all pipes)" says it in brackets.
   return word(value + 1, {"each", "throughout"}) ||
-         (word(value + 1, {"for", "in", "on"}) && word(value + 2, {"all", "every", "each"}));
+         (word(value + 1, {"for", "in", "on", "("}) && word(value + 2, {"all", "every", "each"}));
 }
 // "a Hazen-Williams coefficient of 120": a coefficient or factor named by
 // a word of one list input's meaning alone stands for its symbol.

@@ -10,6 +10,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -38,6 +39,38 @@ struct Indexed {
   std::optional<UnitReading> unit;
 };
 
+// The unit in brackets of the heading the line of `noun` stands under,
+// lines of the same noun, label, colon and one number between:
+// "Demands (L/s):⏎node 1: 0⏎node 2: 40".
+std::optional<UnitReading> heading_unit(std::span<const Token> tokens, std::size_t noun) {
+  if (!tokens[noun].after_line) return std::nullopt;
+  std::size_t start = noun;
+  std::size_t end = 0;  // the heading's colon
+  while (end == 0) {
+    std::size_t p = start;
+    if (p > 0 && tokens[p - 1].text == ".") --p;  // the stop a line break put
+    if (p < 5) return std::nullopt;
+    if (tokens[p - 1].text == ":" && tokens[p - 2].text == ")") {
+      end = p - 1;
+    } else if (tokens[p - 1].kind == TokenKind::Number && tokens[p - 2].text == ":" &&
+               tokens[p - 3].kind == TokenKind::Number && tokens[p - 4].lower == tokens[noun].lower &&
+               tokens[p - 4].after_line) {
+      start = p - 4;  // "node 1: 0", a line above of the same
+    } else {
+      return std::nullopt;
+    }
+  }
+  const std::size_t close = end - 1;
+  std::size_t open = close;
+  while (open > 0 && close - open < 6 && tokens[open].text != "(") --open;
+  if (tokens[open].text != "(" || open + 1 >= close) return std::nullopt;
+  std::string text;
+  for (std::size_t t = open + 1; t < close; ++t) text += tokens[t].text;
+  const auto parsed = parse_unit(text);
+  if (!parsed.ok()) return std::nullopt;
+  return UnitReading{text, 0, parsed.value()};
+}
+
 // The value beside the noun and number at `noun`: after them ("node 3
 // 0.04"), or before "at" or "for" them ("0.05 m^3/s at node 2").
 std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun) {
@@ -45,11 +78,17 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   const std::size_t n = tokens.size();
   Indexed item;
   item.index = static_cast<std::size_t>(tokens[noun + 1].number);
-  const std::size_t after = noun + 2;
+  std::size_t after = noun + 2;
+  // "node 2: 40", a line under "Demands (L/s):": the heading's unit, or
+  // a unit of its own; a bare number after a colon has none sure.
+  const bool colon = after + 1 < n && tokens[after].text == ":";
+  if (colon) ++after;
   if (after < n && tokens[after].kind == TokenKind::Number && !state.claimed[after] &&
       std::isfinite(tokens[after].number)) {
     item.token = after;
     item.unit = stated_unit(tokens, after);
+    if (colon && !item.unit) item.unit = heading_unit(tokens, noun);
+    if (colon && !item.unit) return std::nullopt;
     return item;
   }
   if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return std::nullopt;
