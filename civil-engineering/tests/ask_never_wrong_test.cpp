@@ -975,6 +975,14 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
        R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0]})"},
+      // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
+      {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
+       "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
+       "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nRequired: head loss (Hazen-Williams)",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s"})"},
       // A heading that names the sides makes the number under it a ratio to 1.
       {"Trapezoidal canal - critical flow\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (V:H): 0.5\n"
        "Determine the critical depth.",

@@ -9,7 +9,9 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -276,6 +278,107 @@ void place_indexed_values(ReadingState& state) {
       state.claimed[item.token] = true;
     }
     input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
+  }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// One "Pipe 2 length: 950 m" line: the thing's number, the list input its
+// words name and the value in that input's unit.
+struct NumberedValue {
+  std::size_t index = 0;
+  const InputSpec* input = nullptr;
+  double value = 0.0;
+  std::size_t from = 0;  // tokens of the line, claimed when all are read
+  std::size_t to = 0;
+};
+
+// The list input the words [from, to) name: its symbol ("C"), or a word of
+// its meaning no other free list input holds ("length", "diameter").
+const InputSpec* named_list_input(const ReadingState& state, const std::vector<const InputSpec*>& free,
+                                  std::size_t from, std::size_t to, const std::string& noun) {
+  if (to == from + 1) {
+    const InputSpec* named = input_named_by(state.procedure, state.tokens[from].text, state.words());
+    if (named != nullptr) return std::find(free.begin(), free.end(), named) != free.end() ? named : nullptr;
+  }
+  const InputSpec* found = nullptr;
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = state.tokens[k];
+    if (t.kind != TokenKind::Word || t.word.normal == noun || is_stop_word(t.word.normal)) continue;
+    for (const InputSpec* input : free) {
+      if (!input_words(*input).contains(t.word.normal)) continue;
+      if (found != nullptr && found != input) return nullptr;
+      found = input;
+    }
+  }
+  return found;
+}
+
+std::optional<NumberedValue> numbered_line(const ReadingState& state, const std::vector<const InputSpec*>& free,
+                                           std::size_t i, std::string& noun) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const bool line_start = i == 0 || tokens[i].after_line || tokens[i - 1].text == ".";
+  if (!line_start || i + 4 >= n || tokens[i].kind != TokenKind::Word || tokens[i].unit || !whole_label(tokens[i + 1])) {
+    return std::nullopt;
+  }
+  std::size_t colon = i + 2;
+  while (colon < n && colon < i + 5 && tokens[colon].kind == TokenKind::Word) ++colon;
+  if (colon == i + 2 || colon + 1 >= n || (tokens[colon].text != ":" && tokens[colon].text != "=")) return std::nullopt;
+  const std::size_t at = colon + 1;
+  if (tokens[at].kind != TokenKind::Number || state.claimed[at] || !std::isfinite(tokens[at].number)) {
+    return std::nullopt;
+  }
+  if (!noun.empty() && tokens[i].word.normal != noun) return std::nullopt;
+  const InputSpec* input = named_list_input(state, free, i + 2, colon, tokens[i].word.normal);
+  if (input == nullptr) return std::nullopt;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+  std::optional<double> value = tokens[at].number;
+  if (unit && own) value = in_meaning_unit(*own, tokens[at].number, unit->unit_text, unit->parsed);
+  // A bare number for an input counted in a unit, or a unit for one of none, is not sure.
+  if (!value || (unit.has_value() != own.has_value())) return std::nullopt;
+  noun = tokens[i].word.normal;
+  return NumberedValue{static_cast<std::size_t>(tokens[i + 1].number), input, *value, i,
+                       at + 1 + (unit ? unit->count : 0)};
+}
+
+}  // namespace
+
+void place_numbered_values(ReadingState& state) {
+  std::vector<const InputSpec*> free;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->type == "vector") free.push_back(input);
+  }
+  if (free.size() < 2) return;
+  std::vector<NumberedValue> lines;
+  std::string noun;
+  for (std::size_t i = 0; i < state.tokens.size(); ++i) {
+    if (std::optional<NumberedValue> line = numbered_line(state, free, i, noun)) lines.push_back(*line);
+  }
+  // Every input named has a value for things 1..N, the same N, each once.
+  std::map<const InputSpec*, std::map<std::size_t, double>> values;
+  for (const NumberedValue& line : lines) {
+    if (!values[line.input].emplace(line.index, line.value).second) return;
+  }
+  if (values.size() < 2) return;
+  const std::size_t count = values.begin()->second.size();
+  for (const auto& [input, entries] : values) {
+    if (count < 2 || entries.size() != count || entries.begin()->first != 1 || entries.rbegin()->first != count) {
+      return;
+    }
+  }
+  for (const auto& [input, entries] : values) {
+    Json list = Json::array();
+    for (const auto& [index, value] : entries) list.push_back(Json::number(float_repr(value)));
+    input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
+  }
+  for (const NumberedValue& line : lines) {
+    for (std::size_t t = line.from; t < line.to; ++t) state.claimed[t] = true;
   }
 }
 
