@@ -975,6 +975,14 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
        R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0]})"},
+      // A node's value in brackets after its label.
+      {"A network has four nodes. Water enters at node 1 and is drawn off at node 2 (0.040 m³/s), node 3 "
+       "(0.060 m³/s) and node 4 (0.050 m³/s). The pipes are 1-2, 2-3, 4-3, 1-4 and 2-4, with lengths 600, 500, "
+       "600, 500 and 780 m and diameters 300, 200, 200, 250 and 150 mm. All pipes have a Hazen-Williams C of 120. "
+       "Using the Hardy Cross method, determine the flow in each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.06,0.05]})"},
       // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",

@@ -85,12 +85,17 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   // a unit of its own; a bare number after a colon has none sure.
   const bool colon = after + 1 < n && tokens[after].text == ":";
   if (colon) ++after;
+  // "node 2 (0.040 m³/s)": the value in brackets after the label.
+  const bool bracket = !colon && after + 1 < n && tokens[after].text == "(";
+  if (bracket) ++after;
   if (after < n && tokens[after].kind == TokenKind::Number && !state.claimed[after] &&
       std::isfinite(tokens[after].number)) {
     item.token = after;
     item.unit = stated_unit(tokens, after);
     if (colon && !item.unit) item.unit = heading_unit(tokens, noun);
     if (colon && !item.unit) return std::nullopt;
+    const std::size_t end = after + 1 + (item.unit ? item.unit->count : 0);
+    if (bracket && (end >= n || tokens[end].text != ")")) return std::nullopt;
     return item;
   }
   if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return std::nullopt;
