@@ -975,6 +975,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
        R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0]})"},
+      // A pipe sized by its material's letters ("300 mm DI"): the length of it is the other length.
+      {"Rising main check - 2.4 km of 300 mm DI, Hazen-Williams C = 110, pumping 7.3 ML/day. What friction loss "
+       "should go into the pump duty calc? Design sheet limit is 15 m.",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"7.3 ML/day","D":"300 mm","L":"2.4 km","C":110.0})"},
       // A node's value in brackets after its label.
       {"A network has four nodes. Water enters at node 1 and is drawn off at node 2 (0.040 m³/s), node 3 "
        "(0.060 m³/s) and node 4 (0.050 m³/s). The pipes are 1-2, 2-3, 4-3, 1-4 and 2-4, with lengths 600, 500, "
