@@ -1254,3 +1254,82 @@ TEST(AskNeverWrong, GroundwaterWords) {
   };
   expect_answers(cases);
 }
+
+// Channels and pipe networks said in their own words: records one a line
+// (the words beside a value telling two of one unit apart), "no draw-off"
+// where the capability assumes no demand, banks "2 across for every 1 up", a
+// bed "dropping 1 m per kilometre", measure words between unmarked values.
+TEST(AskNeverWrong, ChannelAndPipeWords) {
+  const Case cases[] = {
+      {"Three reservoirs are joined at one junction, no draw-off there:\n"
+       "A: water level 120 m, pipe 1500 m long, 400 mm dia\nB: water level 95 m, pipe 2000 m long, 300 mm dia\n"
+       "C: water level 70 m, pipe 2500 m long, 250 mm dia\nAll pipes C = 120. What head will the junction settle at?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[1500.0,2000.0,2500.0],"D":[400.0,300.0,250.0],"C":[120.0,120.0,120.0]})"},
+      {"Three reservoirs A, B and C, with water surface elevations of 120 m, 100 m and 80 m respectively, are joined "
+       "at a junction J:\nA-J: length 1500 m, diameter 400 mm\nB-J: length 1000 m, diameter 300 mm\n"
+       "C-J: length 2000 m, diameter 350 mm\nAll pipes have a Hazen-Williams coefficient of 120. There is no "
+       "draw-off at J. Find the head at the junction.",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1500.0,1000.0,2000.0],"D":[400.0,300.0,350.0],"C":[120.0,120.0,120.0]})"},
+      // Two values of one unit in a record with no words to tell them apart.
+      {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
+       "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
+       "NEEDS_INPUT", "hazen_williams_head_loss", R"({"C":120.0})"},
+      // A drawdown a line under its time is no record of a run begun a line above.
+      {"Observation well 45 m away gave these drawdowns:\n  10 min - 0.48 m\n  100 min - 0.91 m\n"
+       "  1000 min - 1.34 m\nPumped at 18 L/s. Using the Cooper-Jacob straight line, what storativity?",
+       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"18 L/s"})"},
+      {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
+       "n = 0.030, carries 2.8 m³/s. How deep will it run?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // A grade has a sign a length per length does not say.
+      {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
+       "elevation of the PVI 120 m. Elevation at station 1450 m?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"L":"200 m"})"},
+      {"rect channel 3m wide 4.5 cumecs slope 0.2% n .014 normal depth?", "SOLVED", "normal_depth_rectangular",
+       R"({"Q":"4.5 m^3/s","b":"3 m","S":0.002,"n":0.014})"},
+      // "C: 120 (all pipes)"; node lines under a heading with its unit take
+      // that unit, and without one a bare number after the colon is no demand.
+      {"Hardy Cross (Hazen-Williams)\nPipes: 1-2, 2-3, 3-4, 4-1, 2-4\nLengths (m): 600, 500, 600, 500, 780\n"
+       "Diameters (mm): 300, 200, 200, 250, 150\nC: 120 (all pipes)\nDemands (L/s):\nnode 1: 0\nnode 2: 40\n"
+       "node 3: 60\nnode 4: 50\nFind: flow in each pipe",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.06,0.05]})"},
+      {"Hardy Cross (Hazen-Williams)\nPipes: 1-2, 2-3, 3-4, 4-1, 2-4\nLengths (m): 600, 500, 600, 500, 780\n"
+       "Diameters (mm): 300, 200, 200, 250, 150\nC: 120 (all pipes)\nDemands:\nnode 1: 0\nnode 2: 40\n"
+       "node 3: 60\nnode 4: 50\nFind: flow in each pipe",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0]})"},
+      // A pipe sized by its material's letters ("300 mm DI"): the length of it is the other length.
+      {"Rising main check - 2.4 km of 300 mm DI, Hazen-Williams C = 110, pumping 7.3 ML/day. What friction loss "
+       "should go into the pump duty calc? Design sheet limit is 15 m.",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"7.3 ML/day","D":"300 mm","L":"2.4 km","C":110.0})"},
+      // A node's value in brackets after its label.
+      {"A network has four nodes. Water enters at node 1 and is drawn off at node 2 (0.040 m³/s), node 3 "
+       "(0.060 m³/s) and node 4 (0.050 m³/s). The pipes are 1-2, 2-3, 4-3, 1-4 and 2-4, with lengths 600, 500, "
+       "600, 500 and 780 m and diameters 300, 200, 200, 250 and 150 mm. All pipes have a Hazen-Williams C of 120. "
+       "Using the Hardy Cross method, determine the flow in each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
+       R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.06,0.05]})"},
+      // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
+      {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
+       "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
+       "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nRequired: head loss (Hazen-Williams)",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s"})"},
+      // A heading that names the sides makes the number under it a ratio to 1.
+      {"Trapezoidal canal - critical flow\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (V:H): 0.5\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m³/s","b":"4.0 m","z":2.0})"},
+      {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+  };
+  expect_answers(cases);
+}

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
@@ -73,9 +74,33 @@ bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t 
   const auto word = [&](std::size_t k, std::initializer_list<std::string_view> words) {
     return k < n && std::find(words.begin(), words.end(), tokens[k].lower) != words.end();
   };
+  // "C: 120 (all pipes)" says it in brackets.
   return word(value + 1, {"each", "throughout"}) ||
-         (word(value + 1, {"for", "in", "on"}) && word(value + 2, {"all", "every", "each"}));
+         (word(value + 1, {"for", "in", "on", "("}) && word(value + 2, {"all", "every", "each"}));
 }
+// "a Hazen-Williams coefficient of 120": a coefficient or factor named by
+// a word of one list input's meaning alone stands for its symbol.
+const InputSpec* coefficient_named(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view NOUNS[] = {"coefficient", "factor"};
+  if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].unit ||
+      std::find(std::begin(NOUNS), std::end(NOUNS), normalize_word(tokens[at].lower)) == std::end(NOUNS)) {
+    return nullptr;
+  }
+  const std::vector<std::string> parts = word_parts(tokens.subspan(at - 1, 1));
+  if (parts.size() < 2) return nullptr;  // a name of two words, as a method's
+  const InputSpec* found = nullptr;
+  for (const InputSpec& input : procedure.inputs) {
+    const std::vector<std::string> words = phrase_words(lower_text(input.meaning));
+    const bool named = std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
+      return std::find(words.begin(), words.end(), p) != words.end();
+    });
+    if (!named) continue;
+    if (found != nullptr) return nullptr;
+    found = &input;
+  }
+  return found;
+}
+
 }  // namespace
 
 void read_each_symbol_values(ReadingState& state) {
@@ -84,6 +109,7 @@ void read_each_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 1 < n; ++at) {
     if (tokens[at].kind != TokenKind::Word || tokens[at].unit) continue;
     const InputSpec* input = input_named_by(state.procedure, tokens[at].text, state.words());
+    if (input == nullptr) input = coefficient_named(state.procedure, tokens, at);
     if (input == nullptr || input->type != "vector" || state.inputs.contains(input->symbol)) continue;
     // "C of 130", "C value of 130", "C = 120".
     std::size_t value = at + 1;

@@ -9,7 +9,10 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -38,6 +41,38 @@ struct Indexed {
   std::optional<UnitReading> unit;
 };
 
+// The unit in brackets of the heading the line of `noun` stands under,
+// lines of the same noun, label, colon and one number between:
+// "Demands (L/s):⏎node 1: 0⏎node 2: 40".
+std::optional<UnitReading> heading_unit(std::span<const Token> tokens, std::size_t noun) {
+  if (!tokens[noun].after_line) return std::nullopt;
+  std::size_t start = noun;
+  std::size_t end = 0;  // the heading's colon
+  while (end == 0) {
+    std::size_t p = start;
+    if (p > 0 && tokens[p - 1].text == ".") --p;  // the stop a line break put
+    if (p < 5) return std::nullopt;
+    if (tokens[p - 1].text == ":" && tokens[p - 2].text == ")") {
+      end = p - 1;
+    } else if (tokens[p - 1].kind == TokenKind::Number && tokens[p - 2].text == ":" &&
+               tokens[p - 3].kind == TokenKind::Number && tokens[p - 4].lower == tokens[noun].lower &&
+               tokens[p - 4].after_line) {
+      start = p - 4;  // "node 1: 0", a line above of the same
+    } else {
+      return std::nullopt;
+    }
+  }
+  const std::size_t close = end - 1;
+  std::size_t open = close;
+  while (open > 0 && close - open < 6 && tokens[open].text != "(") --open;
+  if (tokens[open].text != "(" || open + 1 >= close) return std::nullopt;
+  std::string text;
+  for (std::size_t t = open + 1; t < close; ++t) text += tokens[t].text;
+  const auto parsed = parse_unit(text);
+  if (!parsed.ok()) return std::nullopt;
+  return UnitReading{text, 0, parsed.value()};
+}
+
 // The value beside the noun and number at `noun`: after them ("node 3
 // 0.04"), or before "at" or "for" them ("0.05 m^3/s at node 2").
 std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun) {
@@ -45,11 +80,22 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   const std::size_t n = tokens.size();
   Indexed item;
   item.index = static_cast<std::size_t>(tokens[noun + 1].number);
-  const std::size_t after = noun + 2;
+  std::size_t after = noun + 2;
+  // "node 2: 40", a line under "Demands (L/s):": the heading's unit, or
+  // a unit of its own; a bare number after a colon has none sure.
+  const bool colon = after + 1 < n && tokens[after].text == ":";
+  if (colon) ++after;
+  // "node 2 (0.040 m³/s)": the value in brackets after the label.
+  const bool bracket = !colon && after + 1 < n && tokens[after].text == "(";
+  if (bracket) ++after;
   if (after < n && tokens[after].kind == TokenKind::Number && !state.claimed[after] &&
       std::isfinite(tokens[after].number)) {
     item.token = after;
     item.unit = stated_unit(tokens, after);
+    if (colon && !item.unit) item.unit = heading_unit(tokens, noun);
+    if (colon && !item.unit) return std::nullopt;
+    const std::size_t end = after + 1 + (item.unit ? item.unit->count : 0);
+    if (bracket && (end >= n || tokens[end].text != ")")) return std::nullopt;
     return item;
   }
   if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return std::nullopt;
@@ -237,6 +283,107 @@ void place_indexed_values(ReadingState& state) {
       state.claimed[item.token] = true;
     }
     input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
+  }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// One "Pipe 2 length: 950 m" line: the thing's number, the list input its
+// words name and the value in that input's unit.
+struct NumberedValue {
+  std::size_t index = 0;
+  const InputSpec* input = nullptr;
+  double value = 0.0;
+  std::size_t from = 0;  // tokens of the line, claimed when all are read
+  std::size_t to = 0;
+};
+
+// The list input the words [from, to) name: its symbol ("C"), or a word of
+// its meaning no other free list input holds ("length", "diameter").
+const InputSpec* named_list_input(const ReadingState& state, const std::vector<const InputSpec*>& free,
+                                  std::size_t from, std::size_t to, const std::string& noun) {
+  if (to == from + 1) {
+    const InputSpec* named = input_named_by(state.procedure, state.tokens[from].text, state.words());
+    if (named != nullptr) return std::find(free.begin(), free.end(), named) != free.end() ? named : nullptr;
+  }
+  const InputSpec* found = nullptr;
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = state.tokens[k];
+    if (t.kind != TokenKind::Word || t.word.normal == noun || is_stop_word(t.word.normal)) continue;
+    for (const InputSpec* input : free) {
+      if (!input_words(*input).contains(t.word.normal)) continue;
+      if (found != nullptr && found != input) return nullptr;
+      found = input;
+    }
+  }
+  return found;
+}
+
+std::optional<NumberedValue> numbered_line(const ReadingState& state, const std::vector<const InputSpec*>& free,
+                                           std::size_t i, std::string& noun) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const bool line_start = i == 0 || tokens[i].after_line || tokens[i - 1].text == ".";
+  if (!line_start || i + 4 >= n || tokens[i].kind != TokenKind::Word || tokens[i].unit || !whole_label(tokens[i + 1])) {
+    return std::nullopt;
+  }
+  std::size_t colon = i + 2;
+  while (colon < n && colon < i + 5 && tokens[colon].kind == TokenKind::Word) ++colon;
+  if (colon == i + 2 || colon + 1 >= n || (tokens[colon].text != ":" && tokens[colon].text != "=")) return std::nullopt;
+  const std::size_t at = colon + 1;
+  if (tokens[at].kind != TokenKind::Number || state.claimed[at] || !std::isfinite(tokens[at].number)) {
+    return std::nullopt;
+  }
+  if (!noun.empty() && tokens[i].word.normal != noun) return std::nullopt;
+  const InputSpec* input = named_list_input(state, free, i + 2, colon, tokens[i].word.normal);
+  if (input == nullptr) return std::nullopt;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+  std::optional<double> value = tokens[at].number;
+  if (unit && own) value = in_meaning_unit(*own, tokens[at].number, unit->unit_text, unit->parsed);
+  // A bare number for an input counted in a unit, or a unit for one of none, is not sure.
+  if (!value || (unit.has_value() != own.has_value())) return std::nullopt;
+  noun = tokens[i].word.normal;
+  return NumberedValue{static_cast<std::size_t>(tokens[i + 1].number), input, *value, i,
+                       at + 1 + (unit ? unit->count : 0)};
+}
+
+}  // namespace
+
+void place_numbered_values(ReadingState& state) {
+  std::vector<const InputSpec*> free;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->type == "vector") free.push_back(input);
+  }
+  if (free.size() < 2) return;
+  std::vector<NumberedValue> lines;
+  std::string noun;
+  for (std::size_t i = 0; i < state.tokens.size(); ++i) {
+    if (std::optional<NumberedValue> line = numbered_line(state, free, i, noun)) lines.push_back(*line);
+  }
+  // Every input named has a value for things 1..N, the same N, each once.
+  std::map<const InputSpec*, std::map<std::size_t, double>> values;
+  for (const NumberedValue& line : lines) {
+    if (!values[line.input].emplace(line.index, line.value).second) return;
+  }
+  if (values.size() < 2) return;
+  const std::size_t count = values.begin()->second.size();
+  for (const auto& [input, entries] : values) {
+    if (count < 2 || entries.size() != count || entries.begin()->first != 1 || entries.rbegin()->first != count) {
+      return;
+    }
+  }
+  for (const auto& [input, entries] : values) {
+    Json list = Json::array();
+    for (const auto& [index, value] : entries) list.push_back(Json::number(float_repr(value)));
+    input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
+  }
+  for (const NumberedValue& line : lines) {
+    for (std::size_t t = line.from; t < line.to; ++t) state.claimed[t] = true;
   }
 }
 

@@ -23,6 +23,7 @@ struct Ratio {
   char a_side = 0;  // 'h', 'v' or 0 when unmarked
   char b_side = 0;
   bool written_in = false;  // "a in b"
+  bool worded_sides = false;  // "2 across for every 1 up", "2 horizontal to 1 vertical"
   bool unsure = false;      // a part of no sure value ("1 in 4 000"): placed nowhere
   std::string text;
 };
@@ -34,6 +35,9 @@ char side_letter(std::span<const Token> tokens, std::size_t at) {
   // "1.5 horizontal to 1 vertical" names its sides in words.
   if (t.lower == "horizontal") return 'h';
   if (t.lower == "vertical") return 'v';
+  // "2 across for every 1 up", as a bank is described in plain words.
+  if (t.lower == "across" || t.lower == "out") return 'h';
+  if (t.lower == "up") return 'v';
   if (t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
   return t.lower[0];
 }
@@ -63,22 +67,53 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
+// "Side slope (H:V): 1.5": a heading that names the sides makes the one
+// number after it a ratio to 1, the sides in the heading's order.
+std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t i) {
+  if (i < 6 || tokens[i - 1].text != ":" || tokens[i - 2].text != ")" || tokens[i - 4].text != ":" ||
+      tokens[i - 6].text != "(" || !std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) {
+    return std::nullopt;
+  }
+  // "(H:V): 1.5:1" writes the whole ratio: read as one.
+  if (i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].lower == "to")) return std::nullopt;
+  const std::string& a = tokens[i - 5].lower;
+  const std::string& b = tokens[i - 3].lower;
+  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
+  Ratio r;
+  r.first = r.last = i;
+  r.a = tokens[i].number;
+  r.b = 1.0;
+  r.a_side = a[0];
+  r.b_side = b[0];
+  r.text = tokens[i].text;
+  return r;
+}
+
 std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
   const std::size_t n = tokens.size();
   if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
   if (std::optional<Ratio> fraction = fraction_at(tokens, i)) return fraction;
+  if (std::optional<Ratio> headed = headed_ratio_at(tokens, i)) return headed;
   Ratio r;
   r.first = i;
   r.a = tokens[i].number;
   std::size_t k = i + 1;
   r.a_side = side_letter(tokens, k);
+  r.worded_sides = r.a_side != 0 && tokens[k].lower.size() > 1;
   if (r.a_side != 0) ++k;
   // "2:1" and "2 : 1" join a ratio; "MH 23: 375 mm" heads what follows.
   const bool colon = k + 1 < n && tokens[k].text == ":" && tokens[k].after_space == tokens[k + 1].after_space;
   // "2.5 to 1": a side slope run per rise; "from 2 to 1 m", "2 to 3" are no ratio.
   const bool to_one = r.a_side == 0 && k + 1 < n && tokens[k].lower == "to" && tokens[k + 1].text == "1" &&
                       !(i > 0 && (tokens[i - 1].lower == "from" || tokens[i - 1].lower == "between"));
-  const bool joined = colon || to_one || (r.a_side != 0 && k < n && tokens[k].lower == "to");
+  // "2 across for every 1 up", "2 horizontal per 1 vertical".
+  if (r.a_side != 0 && k + 2 < n && tokens[k].lower == "for" &&
+      (tokens[k + 1].lower == "every" || tokens[k + 1].lower == "each")) {
+    ++k;
+  }
+  const bool joined = colon || to_one ||
+                      (r.a_side != 0 && k < n && (tokens[k].lower == "to" || tokens[k].lower == "every" ||
+                                                  tokens[k].lower == "each" || tokens[k].lower == "per"));
   if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
@@ -157,6 +192,36 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
   return nullptr;
 }
 
+// "dropping 1 m per kilometre", "2 m in every km": a length over a length
+// is the slope the one free input in m/m takes; with two such values, or
+// two such inputs, which is whose is not sure and the numbers pass decides.
+void place_length_ratios(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const InputSpec* slope = nullptr;
+  for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
+    if (input->type == "integer" || lower_text(input->meaning).find("m/m") == std::string::npos) continue;
+    if (slope != nullptr) return;
+    slope = input;
+  }
+  if (slope == nullptr) return;
+  std::optional<std::size_t> at;
+  std::optional<UnitReading> unit;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+    std::optional<UnitReading> u = stated_unit(tokens, i);
+    if (!u || !dimensionless(u->parsed.dim) || u->parsed.offset != 0.0 || u->parsed.factor == 1.0 ||
+        (u->unit_text.find('/') == std::string::npos && u->unit_text.find(" per ") == std::string::npos)) {
+      continue;
+    }
+    if (at) return;
+    at = i;
+    unit = std::move(u);
+  }
+  if (!at || !(tokens[*at].number > 0.0)) return;
+  input_map_insert(state.inputs, slope->symbol, InputValue::real(tokens[*at].number * unit->parsed.factor));
+  for (std::size_t t = *at; t <= *at + unit->count && t < tokens.size(); ++t) state.claimed[t] = true;
+}
+
 }  // namespace
 
 void place_stated_ratios(ReadingState& state) {
@@ -179,6 +244,7 @@ void place_stated_ratios(ReadingState& state) {
       ratios.push_back(std::move(*r));
     }
   }
+  place_length_ratios(state);
   if (ratios.empty()) return;
 
   std::vector<const InputSpec*> inputs;
@@ -199,8 +265,13 @@ void place_stated_ratios(ReadingState& state) {
     const std::string& side = state.words().ratios.run_first_word;
     const bool sides =
         !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
+    // "2 across for every 1 up" says in words that the run is first: only a
+    // side slope takes it, the one there is without more words ("side" near
+    // a ratio may speak of another one beside it).
+    const bool run_first = sides || ratios[r].a_side == 'h';
+    const std::size_t side_inputs = static_cast<std::size_t>(std::count_if(
+        inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      const bool run_first = sides || ratios[r].a_side == 'h';
       if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
@@ -208,6 +279,7 @@ void place_stated_ratios(ReadingState& state) {
         matrix[r][c] = 1.0f;
       } else {
         matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
+        if (ratios[r].worded_sides && ratios[r].a_side == 'h' && side_inputs == 1) matrix[r][c] += 1.5f;
       }
     }
   }

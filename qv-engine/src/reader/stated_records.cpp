@@ -6,6 +6,7 @@
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -40,9 +41,33 @@ bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
 bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   for (std::size_t k = from + 1; k < to; ++k) {
     const std::string& t = tokens[k].text;
-    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!")) return true;
+    // The stop a line break ends a line with keeps one record a line in
+    // the run ("A: 1500 m, 400 mm" under "B: 2000 m, 300 mm").
+    const bool line_stop = t == "." && k + 1 < tokens.size() && tokens[k + 1].after_line;
+    if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!") && !line_stop) return true;
   }
   return false;
+}
+
+bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  for (std::size_t k = from + 1; k <= to; ++k) {
+    if (tokens[k].after_line) return true;
+  }
+  return false;
+}
+
+// Records on several lines are one a line: a line break between each two
+// records and none inside one, or the values are not records of one run.
+bool lined_as_records(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
+                      std::size_t places, std::size_t count) {
+  const std::size_t last = first + count * places - 1;
+  if (!line_between(tokens, items[first].token, items[last].token)) return true;
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t head = first + r * places;
+    if (line_between(tokens, items[head].token, items[head + places - 1].token)) return false;
+    if (r > 0 && !line_between(tokens, items[head - 1].token, items[head].token)) return false;
+  }
+  return true;
 }
 
 // The record runs from `first`: how many records of `places` values each
@@ -50,10 +75,12 @@ bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size
 // among them and two places of a record never alike.
 std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
                          std::size_t places) {
+  bool alike_places = false;
   for (std::size_t a = 0; a < places; ++a) {
     if (first + a >= items.size()) return 0;
     for (std::size_t b = a + 1; b < places; ++b) {
-      if (first + b < items.size() && same_place(tokens, items[first + a], items[first + b])) return 0;
+      alike_places =
+          alike_places || (first + b < items.size() && same_place(tokens, items[first + a], items[first + b]));
     }
   }
   std::size_t count = 1;
@@ -67,6 +94,10 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   }
   const std::size_t last = first + count * places - 1;
   if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
+  if (!lined_as_records(tokens, items, first, places, count)) return 0;
+  // Two places alike ("water level 120 m, pipe 1500 m long") only in
+  // records one a line, where the words beside them tell them apart.
+  if (alike_places && (count < 2 || !line_between(tokens, items[first].token, items[last].token))) return 0;
   return count;
 }
 
@@ -131,6 +162,12 @@ const InputSpec* unit_taker(const Item& head, const std::vector<const InputSpec*
   return fitting == 1 ? only : nullptr;
 }
 
+// Where the unit fits several inputs ("water level 120 m, pipe 1500 m
+// long"), the words beside the value in every record name the one: the word
+// before it, the word after its unit and the noun that word measures.
+const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& words, const std::vector<Item>& items,
+                              const Records& records, std::size_t place, const std::vector<const InputSpec*>& left);
+
 // Each place of a record to one free list input: the one its symbol names,
 // else the one whose meaning counts in a unit of its kind. A place of whole
 // numbers 1, 2, 3 counts the records ("test 1, ..."). Nothing when a place
@@ -169,12 +206,45 @@ std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const Pro
       }
     }
     const InputSpec* only = unit_taker(head, out.left);
+    if (only == nullptr && head.unit) only = worded_taker(tokens, words, items, records, p, out.left);
     if (only == nullptr) return std::nullopt;
     out.to[p] = only;
     out.left.erase(std::find(out.left.begin(), out.left.end(), only));
   }
   if (std::all_of(out.counting.begin(), out.counting.end(), [](bool c) { return c; })) return std::nullopt;
   return out;
+}
+
+const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& words, const std::vector<Item>& items,
+                              const Records& records, std::size_t place, const std::vector<const InputSpec*>& left) {
+  const InputSpec* chosen = nullptr;
+  for (std::size_t r = 0; r < records.count; ++r) {
+    const Item& item = records.item(items, r, place);
+    std::vector<std::string> said;
+    const auto say = [&](std::size_t k) {
+      if (k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+          !is_stop_word(tokens[k].word.normal)) {
+        said.push_back(tokens[k].word.normal);
+        for (const auto& [adjective, noun] : words.measures) {
+          if (adjective == tokens[k].lower) said.push_back(noun);
+        }
+      }
+    };
+    if (item.token > 0) say(item.token - 1);
+    say(item.token + 1 + item.unit->count);
+    const InputSpec* named = nullptr;
+    for (const InputSpec* input : left) {
+      const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
+      if (!own || !(own->parsed.dim == item.unit->parsed.dim)) continue;
+      const WordSet own_words = input_words(*input);
+      if (std::none_of(said.begin(), said.end(), [&](const std::string& w) { return own_words.contains(w); })) continue;
+      if (named != nullptr) return nullptr;
+      named = input;
+    }
+    if (named == nullptr || (chosen != nullptr && chosen != named)) return nullptr;
+    chosen = named;
+  }
+  return chosen;
 }
 
 // Each input's list in the unit its meaning counts in; nothing when a value

@@ -191,6 +191,14 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
 }
 
+// The capability assumes none of the quantity: an assumption "no <it> ...".
+bool assumed_none(const ProcedureSpec& procedure, std::string_view quantity) {
+  const std::string said = "no " + std::string(quantity);
+  return std::any_of(procedure.assumptions.begin(), procedure.assumptions.end(), [&](const std::string& a) {
+    return a == said || a.starts_with(said + " ");
+  });
+}
+
 }  // namespace
 
 bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
@@ -260,6 +268,14 @@ void place_worded_values(ReadingState& state) {
         target = input;
         ++found;
       }
+    }
+    if (found == 0 && entry.value == 0.0 && entry.unit.empty() && assumed_none(procedure, entry.input)) {
+      // "no draw-off at J" where the capability assumes "no demand at the
+      // junction": the words agree with it and deny nothing it reads.
+      for (std::size_t k = 0; k < words.size(); ++k) {
+        if (negation_word(words[k])) state.negations_read.push_back(*at + k);
+      }
+      continue;
     }
     if (found != 1) continue;
     if (!entry.first_of.empty()) {

@@ -15,4 +15,10 @@ void place_indexed_values(ReadingState& state);
 // different lengths place nothing and leave the values unplaced.
 void read_indexed_runs(ReadingState& state);
 
+// "Pipe 1 length: 800 m⏎Pipe 1 C: 110⏎Pipe 2 length: 950 m⏎...": lines
+// of a numbered thing and the word or symbol of a list input fill those
+// lists by the things' numbers, when every list named has one value for each
+// of things 1..N.
+void place_numbered_values(ReadingState& state);
+
 }  // namespace qv

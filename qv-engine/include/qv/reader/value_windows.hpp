@@ -43,6 +43,10 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 
 // The one word right before the value and the one right after its unit.
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
+// The same, without the word before or the word after ("3m wide 4.5 m3/s
+// slope 0.2%": "wide" speaks of the value before, "slope" of the next).
+Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t extra, bool before, bool after,
+                     const ModelWords& words);
 
 // Up to 3 words after the value's `extra` unit tokens, none before.
 Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);

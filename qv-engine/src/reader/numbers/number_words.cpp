@@ -448,10 +448,24 @@ void read_of_named(NumberReading& s) {
   }
 }
 
+// Between two values with no mark between them ("3m wide 4.5 cumecs slope
+// 0.2%"), a measure word right after a value's unit is that value's, and a
+// word right before a value is that value's name.
+bool word_of_neighbour(std::span<const Token> tokens, std::size_t word, bool before, const ModelWords& words) {
+  if (word >= tokens.size() || tokens[word].kind != TokenKind::Word || tokens[word].unit) return false;
+  if (!before) return word + 1 < tokens.size() && tokens[word + 1].kind == TokenKind::Number;
+  if (word == 0 || !(tokens[word - 1].unit || tokens[word - 1].kind == TokenKind::Number)) return false;
+  return std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& m) { return m.first == tokens[word].lower; });
+}
+
 bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& own) {
   const std::span<const Token> tokens = s.tokens();
   const StatedNumber& number = s.numbers[r];
-  const Window next = next_words(tokens, number.token, number.unit->count, s.words());
+  const std::size_t after = number.token + 1 + number.unit->count;
+  const Window next = next_words_of(tokens, number.token, number.unit->count,
+                                    !(number.token > 0 && word_of_neighbour(tokens, number.token - 1, true, s.words())),
+                                    !word_of_neighbour(tokens, after, false, s.words()), s.words());
   const ProcedureSpec& procedure = s.procedure();
   bool other = false;
   for (std::size_t k = 0; k < s.capability_words.size() && !other; ++k) {
