@@ -89,10 +89,35 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
   return std::nullopt;
 }
 
+namespace {
+
+// Every close rival of the top reading is incomplete and could not place
+// the top's asides either: they tell nothing between the readings, and the
+// top is read as if the question did not hold them ("the tank holds about
+// 10,000 m³" beside the stress below a loaded circle and a rectangle).
+bool asides_shared_by_rivals(const std::vector<Reading>& readings) {
+  const Reading& top = readings.front();
+  if (top.aside.empty() || !reading_complete(top)) return false;
+  for (std::size_t i = 1; i < readings.size(); ++i) {
+    const Reading& r = readings[i];
+    if (top.score > CLOSE_FACTOR * r.score) continue;
+    if (reading_complete(r) || r.needs.empty()) return false;
+    const auto left = [&](const std::string& text) {
+      return std::find(r.aside.begin(), r.aside.end(), text) != r.aside.end() ||
+             std::find(r.unplaced.begin(), r.unplaced.end(), text) != r.unplaced.end();
+    };
+    if (!std::all_of(top.aside.begin(), top.aside.end(), left)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void hold_asides_of_others(std::vector<Reading>& readings) {
   if (readings.empty()) return;
   const Reading& top = readings.front();
-  const bool clear_lead = readings.size() < 2 || top.score > CLOSE_FACTOR * readings[1].score;
+  const bool clear_lead =
+      readings.size() < 2 || top.score > CLOSE_FACTOR * readings[1].score || asides_shared_by_rivals(readings);
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && r.aside.empty();
   });
