@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -589,6 +590,28 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
 
 }  // namespace
 
+namespace {
+
+// "after two days of pumping", "for three hours": a number written as a
+// word right before a unit of time is that number; before anything else
+// ("two layers", "one of the wells") it stays a word.
+int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::string_view WORDS[] = {"one", "two",   "three", "four",   "five", "six",
+                                               "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  if (i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word) return 0;
+  const auto word = std::find(std::begin(WORDS), std::end(WORDS), tokens[i].lower);
+  if (word == std::end(WORDS)) return 0;
+  const Token& unit = tokens[i + 1];
+  const bool time = word_among(unit, {"second", "seconds", "minute", "minutes", "hour", "hours", "day", "days",
+                                      "week", "weeks", "month", "months", "year", "years"});
+  // "two hours' rain" is no rate; "two days per week" is none of a time.
+  const bool rate = i + 2 < tokens.size() && (tokens[i + 2].lower == "per" || tokens[i + 2].text == "/");
+  if (!time || rate || !unit.after_space) return 0;
+  return static_cast<int>(word - std::begin(WORDS) + 1);
+}
+
+}  // namespace
+
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
   std::vector<Join> joins;
@@ -605,6 +628,10 @@ void join_written_numbers(std::vector<Token>& tokens) {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
+    if (const int worded = time_count_word(tokens, i); worded > 0) {
+      join_text(i, i + 1, std::to_string(worded));
+      continue;
+    }
     if (vulgar_fraction(t) > 0.0) {
       // "½ m"; one glued after a word ("x½") is part of the word.
       if (std::optional<Fraction> f = fraction_at(tokens, i)) join_value(i, f->end, f->value);
