@@ -592,13 +592,17 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
 
 namespace {
 
-// "after two days of pumping", "for three hours": a number written as a
-// word right before a unit of time is that number; before anything else
-// ("two layers", "one of the wells") it stays a word.
+// "after two days of pumping", "within three hours": a number written as a
+// word right before a unit of time, after a word that starts a time, is that
+// number; elsewhere ("two layers", "for the ten years on record: ...", "for
+// seven days the flows were ...") it counts things and stays a word.
 int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   static constexpr std::string_view WORDS[] = {"one", "two",   "three", "four",   "five", "six",
                                                "seven", "eight", "nine", "ten", "eleven", "twelve"};
-  if (i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word) return 0;
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
+      !word_among(tokens[i - 1], {"after", "within", "in"})) {
+    return 0;
+  }
   const auto word = std::find(std::begin(WORDS), std::end(WORDS), tokens[i].lower);
   if (word == std::end(WORDS)) return 0;
   const Token& unit = tokens[i + 1];

@@ -427,7 +427,9 @@ void read_measured_nouns(NumberReading& s) {
     // nothing the words after it name.
     if (!number.unit && symbol_before(s, r)) continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
-    if (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun)) {
+    // "from 800 mm down to 400 mm": a change from one value to another.
+    const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
+    if (!to_value && (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
       own_words_until(s, r, next + 1);
     }
