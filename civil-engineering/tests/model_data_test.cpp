@@ -172,7 +172,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 8u);
   EXPECT_EQ(words.stated_values.size(), 33u);
-  EXPECT_EQ(words.shared_values.size(), 3u);
+  EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.tag_words.size(), 3u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);
