@@ -1333,3 +1333,55 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
   };
   expect_answers(cases);
 }
+
+TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
+  const Case cases[] = {
+      // A volume of the story that no close reading places tells nothing
+      // between them, whichever reading leads.
+      {"The refinery's new crude tank holds about 10,000 m³. It is 30 m in diameter and, when full, puts an average "
+       "pressure of 150 kPa on its foundation. The middle of a soft clay layer lies 10 m below the tank base. By how "
+       "much will the vertical stress there increase under the centre of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"150 kPa","a":"15 m","z":"10 m"})", "dsigma"},
+      {"The new elevated tank holds 500 m³ and stands on square pad footings, each 2.5 m x 2.5 m and founded 1.5 m "
+       "deep. The soil has c = 15 kPa and γ = 18 kN/m³, and Terzaghi's table gives Nc = 37.2, Nq = 22.5 and "
+       "Nγ = 19.7. With a factor of safety of 3, what allowable bearing capacity does each pad have?",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.5 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.7,"shape":"square","FS":3.0})",
+       "qa"},
+      // The same value said twice is read once; two values that differ stay rivals.
+      {"The new embankment sits on 4 m of clay over solid rock, so the water can only get out the top - a 4 m "
+       "drainage path. The clay's cv is 8.5 × 10^-8 m²/s. How long until 90% of the settlement is over?",
+       "SOLVED", "consolidation_time", R"({"cv":"8.5e-8 m²/s","Hdr":"4 m","U":0.9})", "t"},
+      {"The new embankment sits on 6 m of clay over solid rock, so the water can only get out the top - a 4 m "
+       "drainage path. The clay's cv is 8.5 × 10^-8 m²/s. How long until 90% of the settlement is over?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"8.5e-8 m²/s","U":0.9})"},
+      // "2.0 m down", "goes down 85 m": a depth, which no distance takes.
+      {"The slope stands at 28° and there is a shallow slip plane about 2.0 m down, parallel to the face. The soil "
+       "has c' = 5 kPa, φ' = 33° and a unit weight of 19.5 kN/m³. What is the factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":33.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":28.0})"},
+      {"Our new borehole goes down 85 m into a confined sandstone aquifer with T = 450 m²/day and S = 4 × 10⁻⁴. A "
+       "farmer's well stands 120 m from the borehole. If we pump 1,800 m³/day, how far will the water level in the "
+       "farmer's well have dropped after 3 days?",
+       "SOLVED", "theis_drawdown", R"({"Q":"1800 m³/day","T":"450 m²/day","S":0.0004,"r":"120 m","t":"3 day"})", "s"},
+      // "12 litres a second" is a rate; "after two days" a time.
+      {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
+       "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days of his "
+       "pumping?",
+       "SOLVED", "theis_drawdown", R"({"Q":"12 L/s","T":"180 m²/day","S":0.0008,"r":"120 m","t":"3 day"})", "s"},
+      {"My neighbour is putting in a well 150 m from mine and will pump it at 25 L/s. The aquifer is confined, with a "
+       "transmissivity of 450 m²/day and a storativity of 0.0002. After two days of pumping, how far will the water "
+       "level in my well drop?",
+       "SOLVED", "theis_drawdown", R"({"Q":"25 L/s","T":"450 m²/day","S":0.0002,"r":"150 m","t":"2 day"})", "s"},
+      // Across a round thing is its diameter; across a strip its width.
+      {"A round tank 12 m across puts 100 kPa on the ground. What is the vertical stress increase 5 m below its "
+       "centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"100 kPa","a":"6 m","z":"5 m"})", "dsigma"},
+      {"A strip footing 2 m across puts 100 kPa on the ground. What is the vertical stress increase 5 m below its "
+       "centre?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"100 kPa","B":"2 m","z":"5 m"})", "dsigma"},
+      {"A tank drains through a 40 mm hole with Cd = 0.62 under a head of 1.5 m. What is the discharge?", "SOLVED",
+       "orifice_discharge", R"({"Cd":0.62,"d":"40 mm","h":"1.5 m"})", "Q"},
+  };
+  expect_answers(cases);
+}

@@ -170,9 +170,9 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_TRUE(at(terms, "unsupported").is_array() && at(terms, "unsupported").size() == 0);
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
-  EXPECT_EQ(words.measures.size(), 7u);
+  EXPECT_EQ(words.measures.size(), 8u);
   EXPECT_EQ(words.stated_values.size(), 45u);
-  EXPECT_EQ(words.shared_values.size(), 3u);
+  EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.tag_words.size(), 3u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);

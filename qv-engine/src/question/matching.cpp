@@ -398,6 +398,22 @@ std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const T
   return std::pair{symbol + power, k - at + 1};
 }
 
+// "12 litres a second", "1 mm a day": a quantity a time, as "per"; the
+// article `per` is at must be followed by a unit of time, and the quantity
+// must not be a time itself ("3 days a week").
+std::optional<UnitReading> unit_a_time(std::span<const Token> tokens, std::size_t per, std::size_t position,
+                                       const UnitReading& unit) {
+  const auto time = parse_unit("s");
+  const auto worded = worded_unit(tokens, per + 1);
+  if (!time || !worded || unit.parsed.dim == time.value().dim || unit.parsed.dim == Dimension{}) return unit;
+  const auto over = parse_unit(worded->first);
+  if (!over || !(over.value().dim == time.value().dim)) return unit;
+  const std::string text = unit.unit_text + "/" + worded->first;
+  const auto parsed = parse_unit(text);
+  if (!parsed) return unit;
+  return UnitReading{text, per + 1 + worded->second - position - 1, parsed.value()};
+}
+
 }  // namespace
 
 std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position) {
@@ -438,10 +454,9 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
     ++per;
   }
   if (per + 1 >= tokens.size()) return unit;
+  if (unit && (tokens[per].lower == "a" || tokens[per].lower == "an")) return unit_a_time(tokens, per, position, *unit);
   const bool every = tokens[per].lower == "every";
-  // "1 mm a day", "12 litres a second": a unit "a" unit of time is per that time.
-  const bool a_time = unit && (tokens[per].lower == "a" || tokens[per].lower == "an");
-  if (tokens[per].lower != "per" && !every && !a_time && tokens[per].text != "/") return unit;
+  if (tokens[per].lower != "per" && !every && tokens[per].text != "/") return unit;
   if (unit && tokens[per].text == "/") return unit;  // the unit reader took all it could
   if (!unit && tokens[per].text == "/" && tokens[per + 1].after_space) return unit;
   std::string denominator;
@@ -449,8 +464,6 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   if (auto worded = worded_unit(tokens, per + 1)) {
     denominator = worded->first;
     covered = worded->second;
-  } else if (a_time) {
-    return unit;
   } else if (tokens[per + 1].kind == TokenKind::Word && tokens[per].lower == "per") {
     denominator = tokens[per + 1].text;
     covered = 1;
@@ -464,11 +477,6 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   auto parsed = parse_unit(text);
   if (!parsed) return unit;
   if (every && (!unit || unit->parsed.dim == Dimension{} || !(parsed.value().dim == Dimension{}))) return unit;
-  if (a_time) {
-    const auto over = parse_unit(denominator);
-    const auto second = parse_unit("s");
-    if (!over || !second || !(over.value().dim == second.value().dim)) return unit;
-  }
   return UnitReading{text, per + 1 + covered - position - 1, parsed.value()};
 }
 

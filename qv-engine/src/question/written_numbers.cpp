@@ -592,28 +592,26 @@ void mark_lookalike_numbers(std::vector<Token>& tokens) {
 
 namespace {
 
-// "after two days": a small number written as a word, right before a unit
-// of time after "after", is that many of the unit. Elsewhere a number word
-// counts things ("two wells", "for seven days the flows were ...") and
-// stays a word.
-std::optional<int> number_word_before_time(const std::vector<Token>& tokens, std::size_t i) {
-  constexpr std::string_view NUMBER_WORDS[] = {"one",   "two",  "three", "four",   "five",  "six",  "seven",
-                                               "eight", "nine", "ten",   "eleven", "twelve"};
-  constexpr std::string_view TIME_WORDS[] = {"second", "seconds", "minute", "minutes", "hour", "hours",
-                                             "day",    "days",    "week",   "weeks",   "month", "months",
-                                             "year",   "years"};
-  if (i == 0 || tokens[i - 1].lower != "after" || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
-      tokens[i + 1].kind != TokenKind::Word) {
-    return std::nullopt;
+// "after two days of pumping", "within three hours": a number written as a
+// word right before a unit of time, after a word that starts a time, is that
+// number; elsewhere ("two layers", "for the ten years on record: ...", "for
+// seven days the flows were ...") it counts things and stays a word.
+int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::string_view WORDS[] = {"one", "two",   "three", "four",   "five", "six",
+                                               "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
+      !word_among(tokens[i - 1], {"after", "within", "in"})) {
+    return 0;
   }
-  // "two-day test" is glued by a hyphen and not read here.
-  if (!tokens[i + 1].after_space) return std::nullopt;
-  const auto word = std::find(std::begin(NUMBER_WORDS), std::end(NUMBER_WORDS), tokens[i].lower);
-  if (word == std::end(NUMBER_WORDS)) return std::nullopt;
-  if (std::find(std::begin(TIME_WORDS), std::end(TIME_WORDS), tokens[i + 1].lower) == std::end(TIME_WORDS)) {
-    return std::nullopt;
-  }
-  return static_cast<int>(word - std::begin(NUMBER_WORDS) + 1);
+  const auto word = std::find(std::begin(WORDS), std::end(WORDS), tokens[i].lower);
+  if (word == std::end(WORDS)) return 0;
+  const Token& unit = tokens[i + 1];
+  const bool time = word_among(unit, {"second", "seconds", "minute", "minutes", "hour", "hours", "day", "days",
+                                      "week", "weeks", "month", "months", "year", "years"});
+  // "two hours' rain" is no rate; "two days per week" is none of a time.
+  const bool rate = i + 2 < tokens.size() && (tokens[i + 2].lower == "per" || tokens[i + 2].text == "/");
+  if (!time || rate || !unit.after_space) return 0;
+  return static_cast<int>(word - std::begin(WORDS) + 1);
 }
 
 }  // namespace
@@ -634,13 +632,13 @@ void join_written_numbers(std::vector<Token>& tokens) {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
+    if (const int worded = time_count_word(tokens, i); worded > 0) {
+      join_text(i, i + 1, std::to_string(worded));
+      continue;
+    }
     if (vulgar_fraction(t) > 0.0) {
       // "½ m"; one glued after a word ("x½") is part of the word.
       if (std::optional<Fraction> f = fraction_at(tokens, i)) join_value(i, f->end, f->value);
-      continue;
-    }
-    if (const std::optional<int> counted = number_word_before_time(tokens, i)) {
-      join_text(i, i + 1, std::to_string(*counted));
       continue;
     }
     if (!is_number(t) || (i > 0 && is_mark(tokens[i - 1], "^"))) continue;

@@ -93,6 +93,30 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
   return std::nullopt;
 }
 
+namespace {
+
+// Every reading as close or closer than the one at `at` is incomplete and
+// could not place its asides either: they tell nothing between the readings,
+// and it is read as if the question did not hold them ("the tank holds about
+// 10,000 m³" beside the stress below a loaded circle and a rectangle).
+bool asides_shared_by_rivals(const std::vector<Reading>& readings, std::size_t at) {
+  const Reading& own = readings[at];
+  if (own.aside.empty() || !reading_complete(own)) return false;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const Reading& r = readings[i];
+    if (i == at || own.score > CLOSE_FACTOR * r.score) continue;
+    if (reading_complete(r) || r.needs.empty()) return false;
+    const auto left = [&](const std::string& text) {
+      return std::find(r.aside.begin(), r.aside.end(), text) != r.aside.end() ||
+             std::find(r.unplaced.begin(), r.unplaced.end(), text) != r.unplaced.end();
+    };
+    if (!std::all_of(own.aside.begin(), own.aside.end(), left)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void hold_asides_of_others(std::vector<Reading>& readings) {
   if (readings.empty()) return;
   const Reading& top = readings.front();
@@ -100,9 +124,14 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && r.aside.empty();
   });
-  for (Reading& r : readings) {
+  std::vector<bool> kept(readings.size(), false);
+  for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
+    kept[i] = (i == 0 && clear_lead && reading_complete(top)) || asides_shared_by_rivals(readings, i);
+  }
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    Reading& r = readings[i];
     // Asides that leave the reading incomplete would change which form is shown.
-    if (r.aside.empty() || (&r == &top && clear_lead && !complete_without && reading_complete(r))) continue;
+    if (r.aside.empty() || kept[i]) continue;
     r.unread += r.aside.size();
     r.unplaced.insert(r.unplaced.end(), r.aside.begin(), r.aside.end());
     r.aside.clear();

@@ -10,9 +10,11 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "reader/reader_fixture.hpp"
 
 namespace {
@@ -258,11 +260,32 @@ TEST(AskSingleNumbers, RatesPerUnit) {
     const char* unit;  // "" for none
   };
   const Case cases[] = {{"k = 4 per hour", "1/h"}, {"k = 4 /h", "1/h"}, {"k = 4/day", "1/day"},
-                        {"k = 4 per week", ""},    {"k = 4 / 2", ""},   {"k = 4 m/s", "m/s"}};
+                        {"k = 4 per week", ""},    {"k = 4 / 2", ""},   {"k = 4 m/s", "m/s"},
+                        // "a" before a unit of time is "per"; not for a time itself nor before other units.
+                        {"k = 12 L a second", "L/s"}, {"k = 1 mm a day", "mm/day"}, {"k = 3 day a week", "day"},
+                        {"k = 5 m a side", "m"}};
   for (const Case& c : cases) {
     const auto tokens = qv::tokenize_question(c.question);
     const std::optional<qv::UnitReading> unit = qv::stated_unit(tokens, 2);
     EXPECT_EQ(unit ? unit->unit_text : "", c.unit) << c.question;
+  }
+}
+
+// A number word is a number before a unit of time after "after", "within"
+// or "in"; elsewhere it counts things and stays a word.
+TEST(AskSingleNumbers, NumberWordsOfTime) {
+  const std::pair<const char*, double> cases[] = {{"after two days of pumping", 2.0}, {"within three hours", 3.0},
+                                                  {"in twelve months", 12.0},        {"for seven days the flows", 0.0},
+                                                  {"after two layers", 0.0},         {"in the ten years", 0.0},
+                                                  {"after two days/week", 0.0}};
+  for (const auto& [text, value] : cases) {
+    auto tokens = qv::tokenize_question(text);
+    qv::join_written_numbers(tokens);
+    double read = 0.0;
+    for (const qv::Token& t : tokens) {
+      if (t.kind == qv::TokenKind::Number) read = t.number;
+    }
+    EXPECT_EQ(read, value) << text;
   }
 }
 

@@ -105,20 +105,6 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
   });
 }
 
-// The sentence of the token asks ("... 12 m below the tank base?") or holds
-// the asking clause: a value there may say what is asked.
-bool in_asking_sentence(const NumberReading& s, std::size_t token) {
-  const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  std::size_t to = token;
-  while (to < tokens.size() && !ends(tokens[to])) ++to;
-  const Question& question = s.reading.question;
-  return (to < tokens.size() && tokens[to].text == "?") ||
-         (question.asks && question.clause_start < to && from < question.clause_end);
-}
-
 std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
   std::string text = tokens[number.token].text;
   if (number.unit) {
@@ -130,6 +116,18 @@ std::string written_with_unit(std::span<const Token> tokens, const StatedNumber&
 }
 
 }  // namespace
+
+bool in_asking_sentence(const NumberReading& s, std::size_t token) {
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  std::size_t to = token;
+  while (to < tokens.size() && !ends(tokens[to])) ++to;
+  const Question& question = s.reading.question;
+  return (to < tokens.size() && tokens[to].text == "?") ||
+         (question.asks && question.clause_start < to && from < question.clause_end);
+}
 
 void set_aside_context_values(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();

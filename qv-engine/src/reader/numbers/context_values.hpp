@@ -11,4 +11,8 @@ namespace qv {
 // could be the value of an input still empty stays unread.
 void set_aside_context_values(NumberReading& s);
 
+// The sentence of the token asks ("... 12 m below the tank base?") or holds
+// the asking clause: a value there may say what is asked.
+bool in_asking_sentence(const NumberReading& s, std::size_t token);
+
 }  // namespace qv

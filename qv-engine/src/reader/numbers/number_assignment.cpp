@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "context_values.hpp"
 #include "number_words.hpp"
 #include "ordered_runs.hpp"
 #include "question/text_chars.hpp"
@@ -120,6 +121,30 @@ bool same_value(const StatedNumber& a, const StatedNumber& b) {
 
 }  // namespace
 
+// Two values written alike, unit and all, neither where the question asks:
+// whichever is meant, the value is the same.
+bool same_value(const NumberReading& s, const StatedNumber& a, const StatedNumber& b) {
+  return !in_asking_sentence(s, a.token) && !in_asking_sentence(s, b.token) && a.unit && b.unit && !a.unsure &&
+         !b.unsure && !a.borrowed && !b.borrowed && a.unknown_unit.empty() && b.unknown_unit.empty() &&
+         a.split.empty() && b.split.empty() && !a.split_tail && !b.split_tail && a.value == b.value &&
+         a.unit->unit_text == b.unit->unit_text;
+}
+
+bool said_again(const NumberReading& s, std::size_t r) {
+  const StatedNumber& number = s.numbers[r];
+  bool again = false;
+  for (const auto& [placed, c] : s.assignment.pairs) {
+    if (!number.fits[c]) continue;
+    if (!same_value(s, s.numbers[placed], number)) return false;
+    again = true;
+  }
+  const auto empty = [&](std::size_t c) {
+    return std::none_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), [&](const auto& p) { return p.second == c; });
+  };
+  return again && std::none_of(s.assignment.free_columns.begin(), s.assignment.free_columns.end(),
+                               [&](std::size_t c) { return empty(c) && number.fits[c]; });
+}
+
 void assign_numbers(NumberReading& s) {
   ScoreMatrix matrix;
   matrix.reserve(s.numbers.size());
@@ -210,6 +235,7 @@ void place_by_elimination(NumberReading& s) {
     std::size_t rivals = 0;
     for (std::size_t other : assignment.free_rows) {
       const StatedNumber& o = s.numbers[other];
+      if (other != r && same_value(s, s.numbers[r], o)) continue;
       // "a single 18 m span" is no rival to an input that holds no "span".
       const bool same_kind = count == 1 && !o.unitless() && !o.unsure && s.inputs[only].dim != nullptr &&
                              o.unit->parsed.dim == *s.inputs[only].dim &&
@@ -226,6 +252,9 @@ void place_by_elimination(NumberReading& s) {
     assignment.pairs.emplace_back(r, only);
     taken[only] = true;
   }
+  // "4 m of clay ... a 4 m drainage path": the same value said again for
+  // the input it was placed in is read once.
+  std::erase_if(still_free, [&](std::size_t r) { return said_again(s, r); });
   assignment.free_rows = std::move(still_free);
 }
 

@@ -36,5 +36,9 @@ void merge_repeated_values(NumberReading& s);
 // Number r is tied to input c by words: named, in a run, after the input's
 // symbol, or with a word of the input near it.
 bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c);
+// "4 m of clay ... a 4 m drainage path": free number r is the value of the
+// placed inputs it fits said again, and fits no input still empty; it is
+// read once.
+bool said_again(const NumberReading& s, std::size_t r);
 
 }  // namespace qv

@@ -292,6 +292,8 @@ void hold_rivals(NumberReading& s) {
   Assignment& assignment = s.assignment;
   if (assignment.free_rows.empty()) return;
   std::vector<std::pair<std::size_t, std::size_t>> sure;
+  // The placed value said again is no rival.
+  std::erase_if(assignment.free_rows, [&](std::size_t free) { return said_again(s, free); });
   for (const auto& pair : assignment.pairs) {
     const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
                                    [&](std::size_t free) { return s.numbers[free].fits[pair.second]; });

@@ -380,6 +380,30 @@ void read_second_sizes(NumberReading& s) {
   }
 }
 
+namespace {
+
+// "the footings go down 1.2 m", "it goes down about 85 m": a measuring word
+// right after a verb and before the value says what the value measures.
+void read_measure_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  std::size_t k = number.token;
+  if (number.unitless() || k < 2) return;
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  if (std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  if (k < 2) return;
+  const Token& word = tokens[k - 1];
+  const Token& verb = tokens[k - 2];
+  if (word.kind != TokenKind::Word || word.unit || verb.kind != TokenKind::Word || verb.unit ||
+      is_stop_word(verb.word.normal)) {
+    return;
+  }
+  const std::string_view noun = s.words().measured_noun(word.word.normal);
+  if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
+}
+
+}  // namespace
+
 void read_measured_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -396,13 +420,16 @@ void read_measured_nouns(NumberReading& s) {
       }
     }
     read_sized_thing(s, r);
+    read_measure_before(s, r);
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
     // nothing the words after it name.
     if (!number.unit && symbol_before(s, r)) continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
-    if (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun)) {
+    // "from 800 mm down to 400 mm": a change from one value to another.
+    const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
+    if (!to_value && (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
       own_words_until(s, r, next + 1);
     }
