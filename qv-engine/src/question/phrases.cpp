@@ -570,7 +570,48 @@ void end_lines(std::vector<Token>& tokens) {
   tokens = std::move(out);
 }
 
+namespace {
+
+Token punct_token(std::string_view text, bool after_space) {
+  Token t;
+  t.text = t.lower = std::string(text);
+  t.number = std::numeric_limits<double>::quiet_NaN();
+  t.after_space = after_space;
+  t.kind = TokenKind::Punct;
+  return t;
+}
+
+// "Width [m]: 4.0": a unit alone in square brackets is a heading's unit as
+// "(m)" is; it opens into "(", the unit's tokens and ")". Any other bracket
+// group stays a list.
+void open_bracket_units(std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::List || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+    std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
+    if (inner.empty() || inner.front().kind == TokenKind::Number) continue;
+    std::vector<Token> reading = tokenize_question("1");
+    reading.insert(reading.end(), inner.begin(), inner.end());
+    reading[1].after_space = true;
+    const std::optional<UnitReading> unit = unit_after_number(reading, 0);
+    if (!unit || unit->count + 1 != reading.size()) continue;
+    std::vector<Token> opened;
+    opened.push_back(punct_token("(", t.after_space));
+    opened.back().after_line = t.after_line;
+    inner.front().after_space = false;
+    for (Token& u : inner) opened.push_back(std::move(u));
+    opened.push_back(punct_token(")", false));
+    const std::size_t count = opened.size();
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k), opened.begin(), opened.end());
+    k += count - 1;
+  }
+}
+
+}  // namespace
+
 void carry_heading_units(std::vector<Token>& tokens) {
+  open_bracket_units(tokens);
   const auto is = [&](std::size_t k, std::string_view text) { return k < tokens.size() && tokens[k].text == text; };
   for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
     const std::size_t value = close + 2;
