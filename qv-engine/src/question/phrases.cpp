@@ -550,20 +550,67 @@ bool line_ends(const Token& last, const Token& first) {
 
 }  // namespace
 
+namespace {
+
+// "Offsets (m)" then "0", "3.8", "5.6" a line each: three lines or more of
+// one number alone under a heading line that holds no number are the
+// heading's list, "Offsets (m): 0, 3.8, 5.6"; the marks to put before the
+// lines' first tokens (":" after the heading, "," between the values).
+std::vector<std::string_view> column_marks(const std::vector<Token>& tokens) {
+  std::vector<std::string_view> marks(tokens.size());
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].after_line) starts.push_back(i);
+  }
+  starts.push_back(tokens.size());
+  const auto lone = [&](std::size_t l) {
+    return starts[l + 1] == starts[l] + 1 && tokens[starts[l]].kind == TokenKind::Number;
+  };
+  for (std::size_t l = 1; l + 1 < starts.size();) {
+    std::size_t last = l;
+    while (last + 1 < starts.size() && lone(last)) ++last;
+    if (last - l < 3) {
+      l = last + 1;
+      continue;
+    }
+    bool numbered = false;
+    for (std::size_t k = starts[l - 1]; k < starts[l]; ++k) numbered = numbered || tokens[k].kind == TokenKind::Number;
+    const Token& before = tokens[starts[l] - 1];
+    const bool colon = before.text == ":";
+    if (colon || (!numbered && line_ends(before, tokens[starts[l]]))) {
+      if (!colon) marks[starts[l]] = ":";
+      for (std::size_t m = l + 1; m < last; ++m) marks[starts[m]] = ",";
+    }
+    l = last;
+  }
+  return marks;
+}
+
+Token stop_token(std::string_view text) {
+  Token stop;
+  stop.text = stop.lower = std::string(text);
+  stop.number = std::numeric_limits<double>::quiet_NaN();
+  stop.after_space = false;
+  stop.kind = TokenKind::Punct;
+  return stop;
+}
+
+}  // namespace
+
 void end_lines(std::vector<Token>& tokens) {
+  const std::vector<std::string_view> columns = column_marks(tokens);
   std::size_t ends = 0;
-  for (std::size_t i = 1; i < tokens.size(); ++i) ends += tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    ends += !columns[i].empty() || (tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]));
+  }
   if (ends == 0) return;
   std::vector<Token> out;
   out.reserve(tokens.size() + ends);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
-      Token stop;
-      stop.text = stop.lower = ".";
-      stop.number = std::numeric_limits<double>::quiet_NaN();
-      stop.after_space = false;
-      stop.kind = TokenKind::Punct;
-      out.push_back(std::move(stop));
+    if (!columns[i].empty()) {
+      out.push_back(stop_token(columns[i]));
+    } else if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
+      out.push_back(stop_token("."));
     }
     out.push_back(std::move(tokens[i]));
   }
