@@ -168,6 +168,16 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+      // Data sheets: a unit in square brackets is a heading's unit, a column
+      // of one number a line under a heading is its list, and the label of a
+      // "Label: value" line is the value's words.
+      {"Channel\nWidth [m]: 4.0\nDischarge [m3/s]: 12\nManning n: 0.013\nBed slope: 0.001\nFind the normal depth.",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"12 m3/s","b":"4.0 m","S":0.001,"n":0.013})"},
+      {"Boundary offsets from chain line AB\nInterval: 15 m\nOffsets [m]\n0\n3.8\n5.6\n6.2\n4.9\nRequired: area",
+       "SOLVED", "area_from_offsets", R"({"offsets":[0.0,3.8,5.6,6.2,4.9],"d":"15 m"})"},
+      {"Core cutter sample\nVolume: 944 cm³\nMass of wet soil: 1872 g\nMass after oven drying: 1618 g\n"
+       "Specific gravity of solids: 2.68\nDetermine the degree of saturation.",
+       "SOLVED", "soil_phase_from_lab_masses", R"({"M":"1872 g","Md":"1618 g","V":"944 cm³","Gs":2.68})"},
   };
   expect_answers(cases);
 }
@@ -1021,7 +1031,7 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6]})"},
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", "{}"},
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
   };
   expect_answers(cases);
 }

@@ -88,6 +88,30 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
   return words_around(tokens, count, at, extra, 6, 3, words);
 }
 
+Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
+  if (at < 2 || at >= tokens.size() || tokens[at - 1].text != ":") return {};
+  // The value ends its line ("Mass of wet soil: 1985 g", "C: 120 (all
+  // pipes)"); "Head loss: 1.75 mi of 350 mm main" titles a whole question.
+  const std::size_t next = at + extra + 1;
+  if (next < tokens.size() && !tokens[next].after_line && tokens[next].text != "." && tokens[next].text != "(") {
+    return {};
+  }
+  // The label runs back to the start of its line: a full stop, another
+  // colon (a heading before it) or the question's start.
+  std::size_t from = at - 1;
+  std::size_t counted = 0;
+  while (from > 0) {
+    const Token& t = tokens[from - 1];
+    if (t.text == "." || t.text == ":" || t.text == "?" || t.text == "!") break;
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.text == ";" || t.text == ",") return {};
+    if (t.kind == TokenKind::Word && !t.unit && ++counted > 8) return {};
+    if (t.unit && t.kind != TokenKind::Word) return {};
+    --from;
+    if (tokens[from].after_line) break;
+  }
+  return words_around(tokens, at - 1, at - 1, 0, 8, 0, words);
+}
+
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
   return words_around(tokens, tokens.size(), at, extra, 1, 1, words);
 }
