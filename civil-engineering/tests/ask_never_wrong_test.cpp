@@ -178,6 +178,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Core cutter sample\nVolume: 944 cm³\nMass of wet soil: 1872 g\nMass after oven drying: 1618 g\n"
        "Specific gravity of solids: 2.68\nDetermine the degree of saturation.",
        "SOLVED", "soil_phase_from_lab_masses", R"({"M":"1872 g","Md":"1618 g","V":"944 cm³","Gs":2.68})"},
+      // What a label's bracket holds is an aside of the label.
+      {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m³/s","b":"4.0 m","z":1.5})"},
   };
   expect_answers(cases);
 }
