@@ -178,6 +178,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Core cutter sample\nVolume: 944 cm³\nMass of wet soil: 1872 g\nMass after oven drying: 1618 g\n"
        "Specific gravity of solids: 2.68\nDetermine the degree of saturation.",
        "SOLVED", "soil_phase_from_lab_masses", R"({"M":"1872 g","Md":"1618 g","V":"944 cm³","Gs":2.68})"},
+      {"Sieve analysis\nSieve size (mm): % passing\n20: 100\n10: 92\n5: 78\n2: 60\n1: 45\n0.3: 22\n0.15: 11\n"
+       "0.075: 5\nDetermine: coefficient of uniformity Cu",
+       "SOLVED", "grain_size_coefficients",
+       R"({"sizes":[20.0,10.0,5.0,2.0,1.0,0.3,0.15,0.075],"passing":[100.0,92.0,78.0,60.0,45.0,22.0,11.0,5.0]})"},
       // What a label's bracket holds is an aside of the label.
       {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
        "Determine the critical depth.",

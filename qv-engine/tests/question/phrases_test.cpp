@@ -113,6 +113,9 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       {"Inflow:\n30\n68\n145", "Inflow: 30, 68, 145"},
       {"Offsets (m)\n0\n3.8\nFind: A", "Offsets (m) 0. 3.8. Find: A"},
       {"K: 12 h\n30\n68\n145", "K: 12 h. 30. 68. 145"},
+      // A header of two column names over rows of two numbers: two lists.
+      {"Sieve (mm): % passing\n20: 100\n10: 92\n5: 78\nFind: Cu", "Sieve (mm): 20, 10, 5. % passing: 100, 92, 78. Find: Cu"},
+      {"Sieve (mm): % passing\n20: 100\n10: 92\nFind: Cu", "Sieve (mm): % passing. 20: 100. 10: 92. Find: Cu"},
   };
   for (const auto& [text, read] : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
