@@ -177,6 +177,24 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+      // Data sheets: a unit in square brackets is a heading's unit, a column
+      // of one number a line under a heading is its list, and the label of a
+      // "Label: value" line is the value's words.
+      {"Channel\nWidth [m]: 4.0\nDischarge [m3/s]: 12\nManning n: 0.013\nBed slope: 0.001\nFind the normal depth.",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"12 m3/s","b":"4.0 m","S":0.001,"n":0.013})"},
+      {"Boundary offsets from chain line AB\nInterval: 15 m\nOffsets [m]\n0\n3.8\n5.6\n6.2\n4.9\nRequired: area",
+       "SOLVED", "area_from_offsets", R"({"offsets":[0.0,3.8,5.6,6.2,4.9],"d":"15 m"})"},
+      {"Core cutter sample\nVolume: 944 cm³\nMass of wet soil: 1872 g\nMass after oven drying: 1618 g\n"
+       "Specific gravity of solids: 2.68\nDetermine the degree of saturation.",
+       "SOLVED", "soil_phase_from_lab_masses", R"({"M":"1872 g","Md":"1618 g","V":"944 cm³","Gs":2.68})"},
+      {"Sieve analysis\nSieve size (mm): % passing\n20: 100\n10: 92\n5: 78\n2: 60\n1: 45\n0.3: 22\n0.15: 11\n"
+       "0.075: 5\nDetermine: coefficient of uniformity Cu",
+       "SOLVED", "grain_size_coefficients",
+       R"({"sizes":[20.0,10.0,5.0,2.0,1.0,0.3,0.15,0.075],"passing":[100.0,92.0,78.0,60.0,45.0,22.0,11.0,5.0]})"},
+      // What a label's bracket holds is an aside of the label.
+      {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
+       "Determine the critical depth.",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m³/s","b":"4.0 m","z":1.5})"},
   };
   expect_answers(cases);
 }
@@ -1073,7 +1091,7 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,24.6]})"},
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", "{}"},
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
   };
   expect_answers(cases);
 }

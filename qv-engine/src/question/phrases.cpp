@@ -550,27 +550,189 @@ bool line_ends(const Token& last, const Token& first) {
 
 }  // namespace
 
+namespace {
+
+Token punct_token(std::string_view text, bool after_space) {
+  Token t;
+  t.text = t.lower = std::string(text);
+  t.number = std::numeric_limits<double>::quiet_NaN();
+  t.after_space = after_space;
+  t.kind = TokenKind::Punct;
+  return t;
+}
+
+// "Offsets (m)" then "0", "3.8", "5.6" a line each: three lines or more of
+// one number alone under a heading line that holds no number are the
+// heading's list, "Offsets (m): 0, 3.8, 5.6"; the marks to put before the
+// lines' first tokens (":" after the heading, "," between the values).
+std::vector<std::string_view> column_marks(const std::vector<Token>& tokens) {
+  std::vector<std::string_view> marks(tokens.size());
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].after_line) starts.push_back(i);
+  }
+  starts.push_back(tokens.size());
+  const auto lone = [&](std::size_t l) {
+    return starts[l + 1] == starts[l] + 1 && tokens[starts[l]].kind == TokenKind::Number;
+  };
+  for (std::size_t l = 1; l + 1 < starts.size();) {
+    std::size_t last = l;
+    while (last + 1 < starts.size() && lone(last)) ++last;
+    if (last - l < 3) {
+      l = last + 1;
+      continue;
+    }
+    bool numbered = false;
+    for (std::size_t k = starts[l - 1]; k < starts[l]; ++k) numbered = numbered || tokens[k].kind == TokenKind::Number;
+    const Token& before = tokens[starts[l] - 1];
+    const bool colon = before.text == ":";
+    if (colon || (!numbered && line_ends(before, tokens[starts[l]]))) {
+      if (!colon) marks[starts[l]] = ":";
+      for (std::size_t m = l + 1; m < last; ++m) marks[starts[m]] = ",";
+    }
+    l = last;
+  }
+  return marks;
+}
+
+Token stop_token(std::string_view text) {
+  Token stop;
+  stop.text = stop.lower = std::string(text);
+  stop.number = std::numeric_limits<double>::quiet_NaN();
+  stop.after_space = false;
+  stop.kind = TokenKind::Punct;
+  return stop;
+}
+
+}  // namespace
+
+// The lines from token `from`: the token that opens each, and the end.
+std::vector<std::size_t> line_starts(const std::vector<Token>& tokens) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].after_line) starts.push_back(i);
+  }
+  starts.push_back(tokens.size());
+  return starts;
+}
+
+// "Sieve size (mm): % passing" then "20: 100", "10: 92", "5: 78" a line
+// each: a header naming two columns, split by its one ":" or "|" and
+// holding no number, over three rows or more of two numbers split the same
+// way, is two lists, each under its column's name: "Sieve size (mm): 20,
+// 10, 5" and "% passing: 100, 92, 78" on lines of their own.
+void split_two_columns(std::vector<Token>& tokens) {
+  const std::vector<std::size_t> starts = line_starts(tokens);
+  for (std::size_t h = 0; h + 1 < starts.size(); ++h) {
+    const std::size_t from = starts[h];
+    const std::size_t to = starts[h + 1];
+    std::size_t split = 0;
+    std::size_t splits = 0;
+    bool numbered = false;
+    for (std::size_t k = from; k < to; ++k) {
+      numbered = numbered || tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List;
+      if (tokens[k].text == ":" || tokens[k].text == "|") {
+        split = k;
+        ++splits;
+      }
+    }
+    if (numbered || splits != 1 || split == from || split + 1 == to) continue;
+    const auto worded = [&](std::size_t a, std::size_t b) {
+      for (std::size_t k = a; k < b; ++k) {
+        if (tokens[k].kind == TokenKind::Word) return true;
+      }
+      return false;
+    };
+    if (!worded(from, split) || !worded(split + 1, to)) continue;
+    const std::string mark = tokens[split].text;
+    std::size_t rows = 0;
+    while (h + 1 + rows + 1 < starts.size()) {
+      const std::size_t r = starts[h + 1 + rows];
+      const bool row = starts[h + 2 + rows] == r + 3 && tokens[r].kind == TokenKind::Number &&
+                       tokens[r + 1].text == mark && tokens[r + 2].kind == TokenKind::Number;
+      if (!row) break;
+      ++rows;
+    }
+    if (rows < 3) continue;
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));
+    const auto column = [&](std::size_t a, std::size_t b, std::size_t offset) {
+      for (std::size_t k = a; k < b; ++k) out.push_back(tokens[k]);
+      out.push_back(punct_token(":", false));
+      for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0) out.push_back(punct_token(",", false));
+        Token value = tokens[starts[h + 1 + i] + offset];
+        value.after_line = false;
+        value.after_space = true;
+        out.push_back(std::move(value));
+      }
+    };
+    column(from, split, 0);
+    const std::size_t right = out.size();
+    column(split + 1, to, 2);
+    out[right].after_line = true;
+    out[right].after_space = true;
+    const std::size_t rest = starts[h + 1 + rows];
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(rest), tokens.end());
+    tokens = std::move(out);
+    return;
+  }
+}
+
 void end_lines(std::vector<Token>& tokens) {
+  split_two_columns(tokens);
+  const std::vector<std::string_view> columns = column_marks(tokens);
   std::size_t ends = 0;
-  for (std::size_t i = 1; i < tokens.size(); ++i) ends += tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    ends += !columns[i].empty() || (tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]));
+  }
   if (ends == 0) return;
   std::vector<Token> out;
   out.reserve(tokens.size() + ends);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
-      Token stop;
-      stop.text = stop.lower = ".";
-      stop.number = std::numeric_limits<double>::quiet_NaN();
-      stop.after_space = false;
-      stop.kind = TokenKind::Punct;
-      out.push_back(std::move(stop));
+    if (!columns[i].empty()) {
+      out.push_back(stop_token(columns[i]));
+    } else if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
+      out.push_back(stop_token("."));
     }
     out.push_back(std::move(tokens[i]));
   }
   tokens = std::move(out);
 }
 
+namespace {
+
+
+// "Width [m]: 4.0": a unit alone in square brackets is a heading's unit as
+// "(m)" is; it opens into "(", the unit's tokens and ")". Any other bracket
+// group stays a list.
+void open_bracket_units(std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::List || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+    std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
+    if (inner.empty() || inner.front().kind == TokenKind::Number) continue;
+    std::vector<Token> reading = tokenize_question("1");
+    reading.insert(reading.end(), inner.begin(), inner.end());
+    reading[1].after_space = true;
+    const std::optional<UnitReading> unit = unit_after_number(reading, 0);
+    if (!unit || unit->count + 1 != reading.size()) continue;
+    std::vector<Token> opened;
+    opened.push_back(punct_token("(", t.after_space));
+    opened.back().after_line = t.after_line;
+    inner.front().after_space = false;
+    for (Token& u : inner) opened.push_back(std::move(u));
+    opened.push_back(punct_token(")", false));
+    const std::size_t count = opened.size();
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k), opened.begin(), opened.end());
+    k += count - 1;
+  }
+}
+
+}  // namespace
+
 void carry_heading_units(std::vector<Token>& tokens) {
+  open_bracket_units(tokens);
   const auto is = [&](std::size_t k, std::string_view text) { return k < tokens.size() && tokens[k].text == text; };
   for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
     const std::size_t value = close + 2;

@@ -88,6 +88,55 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
   return words_around(tokens, count, at, extra, 6, 3, words);
 }
 
+Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words,
+                   std::size_t* index) {
+  if (at < 2 || at >= tokens.size() || tokens[at - 1].text != ":") return {};
+  // The value ends its line ("Mass of wet soil: 1985 g", "C: 120 (all
+  // pipes)"); "Head loss: 1.75 mi of 350 mm main" titles a whole question.
+  const std::size_t next = at + extra + 1;
+  if (next < tokens.size() && !tokens[next].after_line && tokens[next].text != "." && tokens[next].text != "(") {
+    return {};
+  }
+  // The label runs back to the start of its line: a full stop, another
+  // colon (a heading before it) or the question's start. What a bracket
+  // holds is an aside ("Depth at section 2 (downstream of section 1)").
+  std::size_t from = at - 1;
+  std::size_t counted = 0;
+  std::size_t depth = 0;
+  std::size_t found = 0;
+  while (from > 0) {
+    const Token& t = tokens[from - 1];
+    if (depth == 0 && (t.text == "." || t.text == ":" || t.text == "?" || t.text == "!")) break;
+    if (t.text == ")") ++depth;
+    if (t.text == "(" && depth > 0) --depth;
+    const bool aside = depth > 0 || t.text == "(";
+    if (!aside && (t.kind == TokenKind::List || t.text == ";" || t.text == ",")) return {};
+    // "Depth at section 1": a small whole number after a word numbers the
+    // thing the label names; any other number is a value of its own.
+    if (!aside && t.kind == TokenKind::Number) {
+      const bool numbering = t.text.size() == 1 && t.text[0] >= '1' && t.text[0] <= '9' && from >= 2 &&
+                             tokens[from - 2].kind == TokenKind::Word && found == 0;
+      if (!numbering || index == nullptr) return {};
+      found = static_cast<std::size_t>(t.text[0] - '0');
+    }
+    if (!aside && t.unit && t.kind != TokenKind::Word) return {};
+    if (t.kind == TokenKind::Word && !t.unit && ++counted > 8) return {};
+    --from;
+    if (tokens[from].after_line) break;
+  }
+  if (depth != 0) return {};
+  Window window;
+  counted = 0;
+  for (std::size_t i = at - 1; i-- > from;) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Word || t.unit) continue;
+    ++counted;
+    add_pieces(window, t, counted <= 2 ? 1.0f : 0.8f, words);
+  }
+  if (index != nullptr) *index = found;
+  return window;
+}
+
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
   return words_around(tokens, tokens.size(), at, extra, 1, 1, words);
 }

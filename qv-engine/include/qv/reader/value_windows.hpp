@@ -41,6 +41,15 @@ using InputMap = std::unordered_map<std::string, InputValue>;
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     const ModelWords& words);
 
+// "Mass of wet soil: 1985 g": the words of the label a value follows, its
+// colon right before the value and the label a line (or sentence) of its
+// own and the value (its unit `extra` tokens) ending its line, up to 8
+// words, nearest first; none when the label holds a number, but for one
+// small whole number after a word ("Depth at section 2"), which `index`
+// gets (0 for none).
+Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words,
+                   std::size_t* index = nullptr);
+
 // The one word right before the value and the one right after its unit.
 Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
 // The same, without the word before or the word after ("3m wide 4.5 m3/s
