@@ -35,6 +35,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     // Their candidates.
     judge_fits,
     score_windows,
+    favour_label_ordinals,
     favour_only_taker,
     place_ordered_runs,
     hold_end_values,
