@@ -195,6 +195,12 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m³/s","b":"4.0 m","z":1.5})"},
+      // A label's number names the section its ordinal does; a label that
+      // titles a whole line of values names none of them.
+      {"Backwater\nDischarge: 15 m³/s\nWidth: 6.0 m\nBed slope: 0.0005\nManning n: 0.015\n"
+       "Depth at section 2 (downstream of section 1): 2.5 m\nDepth at section 1: 2.0 m\nFind: distance",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"15 m³/s","b":"6.0 m","S0":0.0005,"n":0.015,"y1":"2.0 m","y2":"2.5 m"})"},
   };
   expect_answers(cases);
 }

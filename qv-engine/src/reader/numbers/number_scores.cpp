@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "number_words.hpp"
+#include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
@@ -243,6 +244,34 @@ void score_windows(NumberReading& s) {
       score = s.window_score_of(r, c);
       if (number.greek_named == s.inputs[c].spec) score += 1.0f;
       if (step && takes_steps(s.inputs[c], steps)) score = std::max(score, 1.0f);
+    }
+  }
+}
+
+void favour_label_ordinals(NumberReading& s) {
+  constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth",
+                                           "sixth", "seventh", "eighth", "ninth"};
+  const auto ordinal_of = [&](const InputSpec& input) {
+    std::size_t said = 0;
+    for (const std::string& w : phrase_words(input.meaning)) {
+      for (std::size_t k = 0; k < std::size(ORDINALS); ++k) {
+        if (w != ORDINALS[k]) continue;
+        if (said != 0 && said != k + 1) return std::size_t{0};
+        said = k + 1;
+      }
+    }
+    return said;
+  };
+  for (StatedNumber& number : s.numbers) {
+    if (number.label_index == 0) continue;
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      const std::size_t said = ordinal_of(*s.inputs[c].spec);
+      if (said == 0 || !number.fits[c]) continue;
+      if (said != number.label_index) {
+        number.scores[c] = 0.0f;
+      } else if (number.scores[c] > 0.0f) {
+        number.scores[c] += 0.5f;
+      }
     }
   }
 }

@@ -16,6 +16,10 @@ void score_windows(NumberReading& s);
 // A number with a unit that only one free input can take goes there when
 // the words right next to it name no other quantity ("carrying 80 L/s").
 void favour_only_taker(NumberReading& s);
+// "Depth at section 2: 2.5 m": a label's number goes to the input whose
+// meaning says that ordinal ("depth at the second section") and to none
+// that says another.
+void favour_label_ordinals(NumberReading& s);
 // A value written right next to an input's own phrase goes to that input:
 // its row keeps only that input, and the input keeps only the values its
 // phrase names.

@@ -36,6 +36,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     judge_fits,
     hold_record_lengths,
     score_windows,
+    favour_label_ordinals,
     favour_only_taker,
     place_ordered_runs,
     hold_end_values,

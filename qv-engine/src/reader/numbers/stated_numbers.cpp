@@ -138,7 +138,7 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
     }
   }
   number.window = window_words(tokens, n, i, number.extra(), words);
-  const Window label = label_words(tokens, i, number.extra(), words);
+  const Window label = label_words(tokens, i, number.extra(), words, &number.label_index);
   number.window.insert(number.window.end(), label.begin(), label.end());
   return number;
 }
