@@ -96,7 +96,11 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
 void hold_asides_of_others(std::vector<Reading>& readings) {
   if (readings.empty()) return;
   const Reading& top = readings.front();
-  const bool clear_lead = readings.size() < 2 || top.score > CLOSE_FACTOR * readings[1].score;
+  // A close rival that lacks inputs cannot be solved whatever the asides:
+  // the top keeps its asides against it.
+  const bool clear_lead = std::none_of(readings.begin() + 1, readings.end(), [&](const Reading& r) {
+    return CLOSE_FACTOR * r.score >= top.score && r.needs.empty();
+  });
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && r.aside.empty();
   });
