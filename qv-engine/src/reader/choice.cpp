@@ -95,18 +95,19 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
 
 void hold_asides_of_others(std::vector<Reading>& readings) {
   if (readings.empty()) return;
-  const Reading& top = readings.front();
-  // A close rival that lacks inputs cannot be solved whatever the asides:
-  // the top keeps its asides against it.
-  const bool clear_lead = std::none_of(readings.begin() + 1, readings.end(), [&](const Reading& r) {
-    return CLOSE_FACTOR * r.score >= top.score && r.needs.empty();
+  // The lead is the best reading that lacks no input; readings above it lack
+  // inputs and cannot be solved whatever the asides. A close rival that
+  // lacks none could be, so then no reading keeps its asides.
+  const auto lead = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.needs.empty(); });
+  const bool clear_lead = lead != readings.end() && std::none_of(readings.begin(), readings.end(), [&](const Reading& r) {
+    return &r != &*lead && CLOSE_FACTOR * r.score >= lead->score && r.needs.empty();
   });
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && r.aside.empty();
   });
   for (Reading& r : readings) {
     // Asides that leave the reading incomplete would change which form is shown.
-    if (r.aside.empty() || (&r == &top && clear_lead && !complete_without && reading_complete(r))) continue;
+    if (r.aside.empty() || (clear_lead && &r == &*lead && !complete_without && reading_complete(r))) continue;
     r.unread += r.aside.size();
     r.unplaced.insert(r.unplaced.end(), r.aside.begin(), r.aside.end());
     r.aside.clear();
