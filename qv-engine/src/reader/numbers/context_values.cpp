@@ -149,7 +149,10 @@ void set_aside_context_values(NumberReading& s) {
     // every input of its kind has its value; or it is of a result's kind
     // and said for no input of that kind.
     const bool words_free = !said_for_an_input(s, number);
-    const bool aside = (words_free && (context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind)))) ||
+    // A kind of context no input is of stays aside beside an input's words
+    // too ("after two days of pumping" where no input is a time).
+    const bool aside = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
+                       (words_free && only_describes(s, number) && !empty_input_of(s, *kind)) ||
                        (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind)) ||
                        place_of_no_input(s, number);
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
