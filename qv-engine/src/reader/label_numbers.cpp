@@ -258,7 +258,16 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
     const std::string& after = tokens[at + 3].lower;
     if (after == "am" || after == "pm" || after == "hrs") return true;
   }
-  return at > 0 && when_word(tokens[at - 1]) && hour.number != 1.0;
+  if (hour.number == 1.0) return false;
+  // "the 10:30 call", "8:30 Monday": the event or day after the time.
+  constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
+                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight"};
+  if (at + 3 < n && tokens[at + 3].kind == TokenKind::Word &&
+      (day_name(tokens[at + 3]) ||
+       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[at + 3].lower) != std::end(EVENTS))) {
+    return true;
+  }
+  return at > 0 && when_word(tokens[at - 1]);
 }
 
 // "17/03", "03/2024": a day and month, or a month and year, written with a
