@@ -187,7 +187,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 4u);
-  EXPECT_EQ(words.sized_things.size(), 15u);
+  EXPECT_EQ(words.sized_things.size(), 23u);
   EXPECT_EQ(words.read_for.size(), 1u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
