@@ -186,7 +186,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.counted_nouns.size(), 51u);
   EXPECT_EQ(words.choice_words.size(), 2u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
-  EXPECT_EQ(words.context_kinds.size(), 4u);
+  EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 23u);
   EXPECT_EQ(words.read_for.size(), 1u);
   // A word listed twice is a merge's slip: each list holds a word once.
