@@ -1367,6 +1367,9 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "average pressure of 150 kPa on its foundation. The middle of a soft clay layer lies 10 m below the tank "
        "base. By how much will the vertical stress there increase under the centre of the tank?",
        "SOLVED", "stress_below_circular_load", R"({"q":"150 kPa","a":"15 m","z":"10 m"})"},
+      // ">=1 exceedance" is the words of the risk asked, no value.
+      {"T=100 yr, n=50 yr \u2192 risk of \u22651 exceedance?", "SOLVED", "flood_exceedance_risk",
+       R"({"T":100.0,"n":50.0})"},
       // Sections every 20 m along a road: the spacing, not the road's size.
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",
