@@ -1370,6 +1370,12 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       // ">=1 exceedance" is the words of the risk asked, no value.
       {"T=100 yr, n=50 yr \u2192 risk of \u22651 exceedance?", "SOLVED", "flood_exceedance_risk",
        R"({"T":100.0,"n":50.0})"},
+      // The time it took to reach a steady state, where nothing is a time; an orchard's area; a well's depth.
+      {"Irrigation well for a 40 ha orchard, 45 m deep in an unconfined gravel aquifer. After two days of pumping "
+       "at 35 L/s the levels had steadied: the saturated thickness was 18.2 m in the observation well 15 m away and "
+       "19.6 m in the one 60 m away. What hydraulic conductivity does that give, in metres per day?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
       // Sections every 20 m along a road: the spacing, not the road's size.
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",
