@@ -1409,3 +1409,53 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   };
   expect_answers(cases);
 }
+
+TEST(AskNeverWrong, ContextAndBlockingWords) {
+  const Case cases[] = {
+      // A meeting time, a section number in brackets, a raft's code and a road's length are of the story.
+      {"A strip footing 2 m wide is founded 1.5 m deep in clay with c = 40 kPa, phi = 20 and unit weight 18 kN/m3. "
+       "What is the ultimate bearing capacity? We need it for the 10:30 call.",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      {"A strip footing 2 m wide is founded 1.5 m deep in clay with c = 40 kPa, phi = 20 and unit weight 18 kN/m3 "
+       "(see the groundwater section (5.4) of the EIA). What is the ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      {"Pad R1: a strip footing 2 m wide founded 1.5 m deep in clay with c = 40 kPa, phi = 20 and unit weight "
+       "18 kN/m3. What is the ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      {"A 1.2 km access road leads to a strip footing 2 m wide founded 1.5 m deep in clay with c = 40 kPa, phi = 20 "
+       "and unit weight 18 kN/m3. What is the ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      // The asker's own failing negates no value; a bound on an acceptable risk is that risk.
+      {"A question I can't get to balance: three reservoirs with water levels of 120 m, 100 m and 85 m are joined "
+       "at a single junction by pipes 1500 m, 2000 m and 2500 m long, with diameters 400 mm, 300 mm and 300 mm, "
+       "all with C = 120. What is the piezometric head at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,85.0],"L":[1500.0,2000.0,2500.0],"D":[400.0,300.0,300.0],"C":[120.0,120.0,120.0]})"},
+      {"The client will accept no more than a 10% chance that the design flood is exceeded during the 50-year "
+       "design life. What return period should the waterway opening be designed for?",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.1,"n":50})"},
+      // A tank's volume under a rival that lacks inputs.
+      {"The refinery's new crude tank holds about 10,000 m³. It is 30 m in diameter and, when full, puts an "
+       "average pressure of 150 kPa on its foundation. The middle of a soft clay layer lies 10 m below the tank "
+       "base. By how much will the vertical stress there increase under the centre of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"150 kPa","a":"15 m","z":"10 m"})"},
+      // ">=1 exceedance" is the words of the risk asked, no value.
+      {"T=100 yr, n=50 yr \u2192 risk of \u22651 exceedance?", "SOLVED", "flood_exceedance_risk",
+       R"({"T":100.0,"n":50.0})"},
+      // The time it took to reach a steady state, where nothing is a time; an orchard's area; a well's depth.
+      {"Irrigation well for a 40 ha orchard, 45 m deep in an unconfined gravel aquifer. After two days of pumping "
+       "at 35 L/s the levels had steadied: the saturated thickness was 18.2 m in the observation well 15 m away and "
+       "19.6 m in the one 60 m away. What hydraulic conductivity does that give, in metres per day?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      // Sections every 20 m along a road: the spacing, not the road's size.
+      {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
+       "average end areas, how much fill will I need?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8,15.3],"d":"20 m"})"},
+  };
+  expect_answers(cases);
+}

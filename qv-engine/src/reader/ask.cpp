@@ -193,10 +193,29 @@ bool said_by_capability(std::span<const Token> tokens, std::size_t at, std::stri
   return next || before;
 }
 
+// "I can't get it to balance", "we cannot work out the head": the asker
+// says what they fail to do, not what a value is.
+bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view ASKERS[] = {"i", "we"};
+  constexpr std::string_view HELPERS[] = {"can", "could", "do", "did"};
+  constexpr std::string_view DOING[] = {"get",   "work",     "figure", "make",  "see",  "understand", "follow",
+                                        "find",  "solve",    "seem",   "tell",  "check", "remember",  "balance",
+                                        "close", "reproduce", "match", "converge"};
+  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+  };
+  std::size_t who = at;
+  if (tokens[at].lower == "not" && who > 0 && in(tokens[who - 1].lower, HELPERS)) --who;
+  if (who == 0 || !in(tokens[who - 1].lower, ASKERS)) return false;
+  const bool next_doing = at + 1 < tokens.size() && in(tokens[at + 1].lower, DOING);
+  return next_doing;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
                            std::string_view texts) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
+        asker_cannot(tokens, i) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }

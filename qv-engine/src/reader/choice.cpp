@@ -119,14 +119,20 @@ bool asides_shared_by_rivals(const std::vector<Reading>& readings, std::size_t a
 
 void hold_asides_of_others(std::vector<Reading>& readings) {
   if (readings.empty()) return;
-  const Reading& top = readings.front();
-  const bool clear_lead = readings.size() < 2 || top.score > CLOSE_FACTOR * readings[1].score;
+  // The lead is the best reading that lacks no input; readings above it lack
+  // inputs and cannot be solved whatever the asides. A close rival that
+  // lacks none could be, so then no reading keeps its asides.
+  const auto lead = std::find_if(readings.begin(), readings.end(), [](const Reading& r) { return r.needs.empty(); });
+  const bool clear_lead = lead != readings.end() && std::none_of(readings.begin(), readings.end(), [&](const Reading& r) {
+    return &r != &*lead && CLOSE_FACTOR * r.score >= lead->score && r.needs.empty();
+  });
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && r.aside.empty();
   });
   std::vector<bool> kept(readings.size(), false);
   for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
-    kept[i] = (i == 0 && clear_lead && reading_complete(top)) || asides_shared_by_rivals(readings, i);
+    const bool leads = lead != readings.end() && i == static_cast<std::size_t>(lead - readings.begin());
+    kept[i] = (leads && clear_lead && reading_complete(readings[i])) || asides_shared_by_rivals(readings, i);
   }
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];

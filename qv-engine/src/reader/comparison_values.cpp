@@ -106,6 +106,20 @@ StatedUnit stated_unit_of(std::span<const Token> tokens, std::size_t at) {
   return out;
 }
 
+// "no more than a 10% chance" where the capability takes the acceptable
+// risk: a bound said of an input that is itself a limit is that input's
+// value. The input opens its meaning with a word of acceptance.
+bool bound_of_limit_input(const ReadingState& state, std::size_t at, const StatedUnit& stated) {
+  constexpr std::string_view ACCEPTED[] = {"acceptable", "allowable", "permissible", "tolerable"};
+  if (bound_start(state.tokens, at, state.words()) == at) return false;
+  return std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
+    const std::vector<std::string> words = search_words(i.meaning);
+    return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !words.empty() &&
+           std::find(std::begin(ACCEPTED), std::end(ACCEPTED), words.front()) != std::end(ACCEPTED) &&
+           of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+  });
+}
+
 }  // namespace
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
@@ -132,6 +146,13 @@ void claim_comparison_values(ReadingState& state) {
       return of_kind(state.kinds, o.kind, o.meaning, stated.unit, stated.percent);
     };
     if (std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) continue;
+    if (bound_of_limit_input(state, at, stated)) {
+      // The "no" of "no more than" is read with the value.
+      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
+        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
+      }
+      continue;
+    }
     state.claimed[at] = true;
     state.compared.push_back(at);
   }

@@ -129,7 +129,9 @@ bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
                                                "annex",   "chapter", "room", "office", "ext", "extension", "id",
                                                "ref",     "reference", "no", "item", "rev", "revision", "sheet"};
   const Token& t = tokens[at];
-  const Token* before = word_before(tokens, at);
+  // "the groundwater section (5.4)": the number in brackets after its word.
+  const bool bracketed = at >= 2 && tokens[at - 1].text == "(" && at + 1 < tokens.size() && tokens[at + 1].text == ")";
+  const Token* before = bracketed ? word_before(tokens, at - 1) : word_before(tokens, at);
   if (before == nullptr || !one_of(before->lower, HEADS) || !bare(tokens, at)) return false;
   const std::size_t point = t.text.find('.');
   return digits_only(t.text) || (point != std::string::npos && point > 0 &&

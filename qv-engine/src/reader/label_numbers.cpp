@@ -258,7 +258,16 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
     const std::string& after = tokens[at + 3].lower;
     if (after == "am" || after == "pm" || after == "hrs") return true;
   }
-  return at > 0 && when_word(tokens[at - 1]) && hour.number != 1.0;
+  if (hour.number == 1.0) return false;
+  // "the 10:30 call", "8:30 Monday": the event or day after the time.
+  constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
+                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight"};
+  if (at + 3 < n && tokens[at + 3].kind == TokenKind::Word &&
+      (day_name(tokens[at + 3]) ||
+       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[at + 3].lower) != std::end(EVENTS))) {
+    return true;
+  }
+  return at > 0 && when_word(tokens[at - 1]);
 }
 
 // "17/03", "03/2024": a day and month, or a month and year, written with a
@@ -432,9 +441,26 @@ std::size_t station_end(std::span<const Token> tokens, std::size_t at) {
   return plain && (digits == 2 || digits == 3) ? at + 3 : 0;
 }
 
+// "risk of >=1 exceedance", "1 or more failures": at least one event, the
+// words of a probability asked, no value.
+bool at_least_one(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (!plain_whole(tokens[at]) || tokens[at].number != 1.0) return false;
+  const bool sign = at > 0 && (tokens[at - 1].text == ">=" ||
+                               (at > 1 && tokens[at - 1].text == "=" && tokens[at - 2].text == ">"));
+  const bool more = at + 2 < n && tokens[at + 1].lower == "or" && tokens[at + 2].lower == "more";
+  const std::size_t word = at + (more ? 3 : 1);
+  return (sign || more) && word < n && tokens[word].kind == TokenKind::Word && !tokens[word].unit &&
+         !is_stop_word(tokens[word].word.normal);
+}
+
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index) {
   std::vector<bool> labels(tokens.size(), false);
   for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].kind == TokenKind::Number && at_least_one(tokens, at)) {
+      labels[at] = true;
+      continue;
+    }
     // A value written after "=" is a value whatever follows it ("(β = 0) 5)").
     if (tokens[at].kind != TokenKind::Number || (at > 0 && (tokens[at - 1].text == "^" || tokens[at - 1].text == "="))) {
       continue;

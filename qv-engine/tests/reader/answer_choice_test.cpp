@@ -219,9 +219,9 @@ TEST(AskChoice, IncompleteTop) {
   EXPECT_EQ(alternatives, "k2k3k4k5");
 }
 
-// Asides complete a reading only where it is the best-scoring one, clearly
-// ahead of the next, they leave it complete and no reading is complete
-// without asides; elsewhere they are values left unread.
+// Asides complete a reading only where it is the best one lacking no input,
+// clearly ahead of the next such one, they leave it complete and no reading
+// is complete without asides; elsewhere they are values left unread.
 TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
   const auto with_aside = [](std::string key, std::vector<std::string> needs, float score) {
     qv::Reading r = reading(std::move(key), {}, std::move(needs), {}, std::nullopt, 0, score);
@@ -237,8 +237,13 @@ TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
   const Case cases[] = {
       {"the clearly best keeps them", {with_aside("k1", {}, 20.0f), reading("k2", {}, {"x"}, {}, {}, 0, 10.0f)}, {0, 0},
        true},
-      {"a close second takes them back", {with_aside("k1", {}, 20.0f), reading("k2", {}, {"x"}, {}, {}, 0, 18.0f)},
-       {1, 0}},
+      {"a close second that lacks no input takes them back",
+       {with_aside("k1", {}, 20.0f), reading("k2", {}, {}, {}, {}, 1, 18.0f)}, {1, 1}},
+      {"a close second that lacks an input cannot win by them",
+       {with_aside("k1", {}, 20.0f), reading("k2", {}, {"x"}, {}, {}, 0, 18.0f)}, {0, 0}, true},
+      {"the best lacking no input keeps them under tops that lack inputs",
+       {reading("k0", {}, {"x"}, {}, {}, 0, 21.0f), with_aside("k1", {}, 20.0f), reading("k2", {}, {"y"}, {}, {}, 0, 5.0f)},
+       {0, 0, 0}},
       {"a reading complete without them wins", {with_aside("k1", {}, 20.0f), reading("k2", {}, {}, {}, {}, 0, 5.0f)},
        {1, 0}},
       {"the top left incomplete takes them back",
@@ -254,6 +259,11 @@ TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
     EXPECT_EQ(!c.readings.front().aside.empty(), c.kept) << c.what;
     EXPECT_TRUE(c.readings.back().aside.empty()) << c.what;
   }
+  // The best lacking no input, below a top that lacks inputs, kept its asides.
+  std::vector<qv::Reading> under = {reading("k0", {}, {"x"}, {}, {}, 0, 21.0f), with_aside("k1", {}, 20.0f)};
+  qv::hold_asides_of_others(under);
+  EXPECT_FALSE(under[1].aside.empty());
+  EXPECT_EQ(under[1].unread, 0u);
 }
 
 TEST(AskChoice, TargetWords) {

@@ -105,6 +105,33 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
   });
 }
 
+// "After two days of pumping the levels had steadied": the time it took to
+// reach a steady state its sentence names, where nothing of the capability
+// is a time.
+bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
+  constexpr std::string_view STEADY[] = {"steady", "steadied", "stabilised", "stabilized", "equilibrium", "stabilise",
+                                         "stabilize", "stable"};
+  const auto second = parse_unit("s");
+  if (!second.ok() || !(second.value().dim == dim)) return false;
+  const ProcedureSpec& procedure = s.procedure();
+  const auto timed = [&](const std::string& kind, std::string_view meaning) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
+    return own && *own == dim;
+  };
+  if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return timed(i.kind, i.meaning); }) ||
+      std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return timed(o.kind, o.meaning); })) {
+    return false;
+  }
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = number.token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  for (std::size_t k = from; k < tokens.size() && !ends(tokens[k]); ++k) {
+    if (std::find(std::begin(STEADY), std::end(STEADY), tokens[k].lower) != std::end(STEADY)) return true;
+  }
+  return false;
+}
+
 std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
   std::string text = tokens[number.token].text;
   if (number.unit) {
@@ -147,9 +174,12 @@ void set_aside_context_values(NumberReading& s) {
     // every input of its kind has its value; or it is of a result's kind
     // and said for no input of that kind.
     const bool words_free = !said_for_an_input(s, number);
-    const bool aside = (words_free && (context_kind(s, *kind) || (only_describes(s, number) && !empty_input_of(s, *kind)))) ||
+    // A kind of context no input is of stays aside beside an input's words
+    // too ("after two days of pumping" where no input is a time).
+    const bool aside = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
+                       (words_free && only_describes(s, number) && !empty_input_of(s, *kind)) ||
                        (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind)) ||
-                       place_of_no_input(s, number);
+                       place_of_no_input(s, number) || (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
     return aside;
   });

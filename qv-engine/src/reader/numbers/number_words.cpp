@@ -358,8 +358,17 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   const std::size_t at = number.token;
   const std::size_t next = at + number.extra() + 1;
   std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? thing(next) : std::string_view();
+  // "a 1.2 km access road": one word that measures nothing may describe it.
+  if (noun.empty() && at > 0 && tokens[at - 1].kind == TokenKind::Word && next < tokens.size() &&
+      tokens[next].kind == TokenKind::Word && !tokens[next].unit) {
+    const std::string& word = tokens[next].word.normal;
+    const bool measures = s.words().measured_noun(word) != word || ModelWords::holds(s.words().measured_nouns, word);
+    if (!measures && !is_stop_word(word)) noun = thing(next + 1);
+  }
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
-  if (noun.empty()) noun = thing_along(tokens, next, thing);
+  // "sections every 20 m along the road": a spacing along it, not its size.
+  const bool spacing = at > 0 && (tokens[at - 1].lower == "every" || tokens[at - 1].lower == "each");
+  if (noun.empty() && !spacing) noun = thing_along(tokens, next, thing);
   if (noun.empty()) noun = thing_said_of(tokens, at, thing);
   if (!noun.empty()) number.measured = noun;
 }
