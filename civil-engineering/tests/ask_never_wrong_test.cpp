@@ -1340,6 +1340,17 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "(0.040 m³/s). Pipes: 1-2, 500 m of 300 mm; 2-3, 400 m; 3-4, 500 m of 200 mm; 4-1, 400 m of 250 mm. "
        "C = 120 for all. Hardy Cross: flow in each pipe?",
        "NEEDS_INPUT", "hardy_cross_network", R"({"demands":[0.0,0.03,0.05,0.04]})"},
+      // Lists in a row, then "respectively": each to the input its name names; names the units contradict
+      // place none.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130 respectively. The total flow is 200 L/s. "
+       "Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"200 L/s","L":[600.0,800.0,1000.0],"D":[250.0,300.0,350.0],"C":[110.0,120.0,130.0]})"},
+      {"Three pipes connect junctions P and Q in parallel. The diameters, lengths and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130 respectively. The total flow is 200 L/s. "
+       "Head loss?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"200 L/s"})"},
       // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
