@@ -1351,6 +1351,15 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130 respectively. The total flow is 200 L/s. "
        "Head loss?",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"200 L/s"})"},
+      // Without the word, names and lists both closing with "and" say the same.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130. The total flow is 200 L/s. Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"200 L/s","L":[600.0,800.0,1000.0],"D":[250.0,300.0,350.0],"C":[110.0,120.0,130.0]})"},
+      // A list in mm is not the lengths in m, nor are the lists after it read in order.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm, 110, 120 and 130. The total flow is 200 L/s. Head loss?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"200 L/s"})"},
       // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",

@@ -720,13 +720,29 @@ std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
   return labelled_row;
 }
 
+// A list whose unit as written is another free input's own and not this
+// one's ("250, 300 and 350 mm" where the diameters count in mm and the
+// lengths in m) is not this one's by its place in the order.
+bool unit_of_another(const ListRows& rows, std::size_t r, std::size_t c) {
+  const std::optional<UnitReading>& unit = rows.lists[r]->unit;
+  if (!unit) return false;
+  const std::optional<MeaningUnit> own = meaning_unit(rows.free[c]->meaning);
+  if (own && own->text == unit->unit_text) return false;
+  for (std::size_t other = 0; other < rows.free.size(); ++other) {
+    const std::optional<MeaningUnit> theirs = meaning_unit(rows.free[other]->meaning);
+    if (other != c && theirs && theirs->text == unit->unit_text) return true;
+  }
+  return false;
+}
+
 void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState& state) {
   input_map_insert(state.inputs, rows.free[c]->symbol, InputValue::json(*rows.values[r][c]));
 }
 
 // "The lengths, diameters and C values of the pipes are 450, 700 and 900 m;
 // 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list of
-// the question in a row, then "respectively", as many names listed before
+// the question in a row, then "respectively" (or names and lists both
+// closing with "and"), as many names listed before
 // the first (each cut at "of"), each naming one free input that takes its
 // list and no other. True when that decides the lists (placed, or left out
 // with a doubt).
@@ -744,7 +760,16 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   }
   std::size_t after = end_of_list(*rows.lists[k - 1]);
   if (after < tokens.size() && tokens[after].text == ",") ++after;
-  if (after >= tokens.size() || tokens[after].lower != "respectively") return false;
+  // Without the word, names and lists both close with "and": "the lengths,
+  // diameters and C values are ...; ...; and ...".
+  const auto and_between = [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      if (tokens[t].lower == "and") return true;
+    }
+    return false;
+  };
+  const bool respectively = after < tokens.size() && tokens[after].lower == "respectively";
+  if (!respectively && !and_between(end_of_list(*rows.lists[k - 2]), rows.lists[k - 1]->items.front())) return false;
   // The names: back from the first list over the linking words, to the clause's start.
   std::size_t end = rows.lists[0]->items.front();
   while (end > 0 && (tokens[end - 1].lower == "are" || tokens[end - 1].lower == "were" || tokens[end - 1].text == ":")) --end;
@@ -763,7 +788,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
       from = t + 1;
     }
   }
-  if (names.size() != k) return false;
+  if (names.size() != k || (!respectively && !and_between(names[k - 2].second, names[k - 1].first))) return false;
   // As many names as lists: the names decide, or nothing is placed.
   const auto unclear = [&]() {
     state.doubts.push_back({DoubtKind::ListsUnclear});
@@ -853,13 +878,15 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
 // not stops the walk.
 void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
+  bool astray = false;  // a list's unit said the order went wrong: the lists after it stay out
   for (std::size_t r = 0; r < rows.lists.size(); ++r) {
     bool placed = false;
-    for (std::size_t q = p; q < rows.free.size(); ++q) {
+    for (std::size_t q = p; q < rows.free.size() && !astray; ++q) {
       if (rows.values[r][q]) {
-        place_row(rows, r, q, state);
+        astray = unit_of_another(rows, r, q);
+        if (!astray) place_row(rows, r, q, state);
         p = q + 1;
-        placed = true;
+        placed = !astray;
         break;
       }
       if (rows.free[q]->required) {
