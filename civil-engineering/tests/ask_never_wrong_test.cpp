@@ -1244,6 +1244,14 @@ TEST(AskNeverWrong, GroundwaterWords) {
       {"Confined aquifer pumped at 2000 m3/day until steady. OB-1: 20 m, 2.35 m and OB-2: 80 m, 1.12 m. "
        "Transmissivity?",
        "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"2000 m3/day"})"},
+      // A word naming every member of one family, "drawdown = …", under items numbered 1 and 2 is that member.
+      {"Confined aquifer, steady pumping at 40 L/s. Observation well OB-1: r = 15 m, drawdown = 3.12 m. Observation "
+       "well OB-2: r = 60 m, drawdown = 1.45 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"40 L/s","r1":"15 m","r2":"60 m","s1":"3.12 m","s2":"1.45 m"})"},
+      {"Confined aquifer, steady pumping at 40 L/s. Observation well OB-1: r = 15 m, drawdown = 3.12 m. Observation "
+       "well OB-2: r = 60 m. Drawdown = 1.45 m. Transmissivity?",
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"40 L/s","r1":"15 m","r2":"60 m"})"},
       // Items numbered 2 and 3 do not say which member each is.
       {"Thiem, confined, steady: Q = 42 L/s; OW2 r = 15 m, s = 2.35 m; OW3 r = 60 m, s = 1.12 m. T?",
        "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"42 L/s"})"},
