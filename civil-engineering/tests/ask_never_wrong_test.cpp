@@ -1255,6 +1255,27 @@ TEST(AskNeverWrong, GroundwaterWords) {
       {"Thiem, confined, steady: Q = 42 L/s; OW1 r = 15 m, s = 2.35 m; OW2 r = 60 m, s = 1.12 m. T?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"42 L/s","r1":"15 m","r2":"60 m","s1":"2.35 m","s2":"1.12 m"})"},
+      // One record per well, parted by "and": the words name one value of each, the other is the other.
+      {"Confined aquifer pumped at 2000 m3/day until steady. Observation well OB-2, 80 m away, showed a drawdown "
+       "of 1.12 m and OB-1, 20 m away, 2.35 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"2000 m3/day","r1":"20 m","r2":"80 m","s1":"2.35 m","s2":"1.12 m"})"},
+      {"Confined aquifer pumped at 2000 m3/day until steady. The drawdown was 2.35 m in a well 20 m away and "
+       "1.12 m in a second well 80 m away. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"2000 m3/day","r1":"20 m","r2":"80 m","s1":"2.35 m","s2":"1.12 m"})"},
+      // No word names either value of a record: nothing is placed.
+      {"Confined aquifer pumped at 2000 m3/day until steady. OB-1: 20 m, 2.35 m and OB-2: 80 m, 1.12 m. "
+       "Transmissivity?",
+       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"2000 m3/day"})"},
+      // A word naming every member of one family, "drawdown = …", under items numbered 1 and 2 is that member.
+      {"Confined aquifer, steady pumping at 40 L/s. Observation well OB-1: r = 15 m, drawdown = 3.12 m. Observation "
+       "well OB-2: r = 60 m, drawdown = 1.45 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"40 L/s","r1":"15 m","r2":"60 m","s1":"3.12 m","s2":"1.45 m"})"},
+      {"Confined aquifer, steady pumping at 40 L/s. Observation well OB-1: r = 15 m, drawdown = 3.12 m. Observation "
+       "well OB-2: r = 60 m. Drawdown = 1.45 m. Transmissivity?",
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"40 L/s","r1":"15 m","r2":"60 m"})"},
       // Items numbered 2 and 3 do not say which member each is.
       {"Thiem, confined, steady: Q = 42 L/s; OW2 r = 15 m, s = 2.35 m; OW3 r = 60 m, s = 1.12 m. T?",
        "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"42 L/s"})"},
@@ -1339,6 +1360,38 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "SOLVED", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[600.0,500.0,600.0,500.0,780.0],)"
        R"("D":[300.0,200.0,200.0,250.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.06,0.05]})"},
+      // One record a pipe, "1-2, 500 m of 300 mm;": its nodes, length and diameter; a record short of a value
+      // places no record.
+      {"Four-node network, water enters at node 1; draw-offs at node 2 (0.030 m³/s), node 3 (0.050 m³/s) and node 4 "
+       "(0.040 m³/s). Pipes: 1-2, 500 m of 300 mm; 2-3, 400 m of 250 mm; 3-4, 500 m of 200 mm; 4-1, 400 m of 250 mm. "
+       "C = 120 for all. Hardy Cross: flow in each pipe?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[500.0,400.0,500.0,400.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"Four-node network, water enters at node 1; draw-offs at node 2 (0.030 m³/s), node 3 (0.050 m³/s) and node 4 "
+       "(0.040 m³/s). Pipes: 1-2, 500 m of 300 mm; 2-3, 400 m; 3-4, 500 m of 200 mm; 4-1, 400 m of 250 mm. "
+       "C = 120 for all. Hardy Cross: flow in each pipe?",
+       "NEEDS_INPUT", "hardy_cross_network", R"({"demands":[0.0,0.03,0.05,0.04]})"},
+      // Lists in a row, then "respectively": each to the input its name names; names the units contradict
+      // place none.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130 respectively. The total flow is 200 L/s. "
+       "Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"200 L/s","L":[600.0,800.0,1000.0],"D":[250.0,300.0,350.0],"C":[110.0,120.0,130.0]})"},
+      {"Three pipes connect junctions P and Q in parallel. The diameters, lengths and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130 respectively. The total flow is 200 L/s. "
+       "Head loss?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"200 L/s"})"},
+      // Without the word, names and lists both closing with "and" say the same.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm; and 110, 120 and 130. The total flow is 200 L/s. Head loss?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"200 L/s","L":[600.0,800.0,1000.0],"D":[250.0,300.0,350.0],"C":[110.0,120.0,130.0]})"},
+      // A list in mm is not the lengths in m, nor are the lists after it read in order.
+      {"Three pipes connect junctions P and Q in parallel. The lengths, diameters and C values of the pipes are "
+       "600, 800 and 1000 m; 250, 300 and 350 mm, 110, 120 and 130. The total flow is 200 L/s. Head loss?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"200 L/s"})"},
       // Lines of a numbered pipe fill each list by the pipe's number, when every list has each pipe's value.
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",

@@ -1,6 +1,7 @@
 #include "qv/reader/stated_lists.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "question/text_chars.hpp"
@@ -719,8 +720,115 @@ std::vector<bool> keep_labelled(ListRows& rows, const ReadingState& state) {
   return labelled_row;
 }
 
+// A list whose unit as written is another free input's own and not this
+// one's ("250, 300 and 350 mm" where the diameters count in mm and the
+// lengths in m) is not this one's by its place in the order.
+bool unit_of_another(const ListRows& rows, std::size_t r, std::size_t c) {
+  const std::optional<UnitReading>& unit = rows.lists[r]->unit;
+  if (!unit) return false;
+  const std::optional<MeaningUnit> own = meaning_unit(rows.free[c]->meaning);
+  if (own && own->text == unit->unit_text) return false;
+  for (std::size_t other = 0; other < rows.free.size(); ++other) {
+    const std::optional<MeaningUnit> theirs = meaning_unit(rows.free[other]->meaning);
+    if (other != c && theirs && theirs->text == unit->unit_text) return true;
+  }
+  return false;
+}
+
 void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState& state) {
   input_map_insert(state.inputs, rows.free[c]->symbol, InputValue::json(*rows.values[r][c]));
+}
+
+// "The lengths, diameters and C values of the pipes are 450, 700 and 900 m;
+// 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list of
+// the question in a row, then "respectively" (or names and lists both
+// closing with "and"), as many names listed before
+// the first (each cut at "of"), each naming one free input that takes its
+// list and no other. True when that decides the lists (placed, or left out
+// with a doubt).
+bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t k = rows.lists.size();
+  for (const StatedList* list : rows.lists) {
+    if (list->items.empty()) return false;
+  }
+  const auto end_of_list = [&](const StatedList& list) { return list.items.back() + 1 + list.tail; };
+  for (std::size_t i = 1; i < k; ++i) {
+    for (std::size_t t = end_of_list(*rows.lists[i - 1]); t < rows.lists[i]->items.front(); ++t) {
+      if (tokens[t].text != ";" && tokens[t].text != "," && tokens[t].lower != "and") return false;
+    }
+  }
+  std::size_t after = end_of_list(*rows.lists[k - 1]);
+  if (after < tokens.size() && tokens[after].text == ",") ++after;
+  // Without the word, names and lists both close with "and": "the lengths,
+  // diameters and C values are ...; ...; and ...".
+  const auto and_between = [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      if (tokens[t].lower == "and") return true;
+    }
+    return false;
+  };
+  const bool respectively = after < tokens.size() && tokens[after].lower == "respectively";
+  if (!respectively && !and_between(end_of_list(*rows.lists[k - 2]), rows.lists[k - 1]->items.front())) return false;
+  // The names: back from the first list over the linking words, to the clause's start.
+  std::size_t end = rows.lists[0]->items.front();
+  while (end > 0 && (tokens[end - 1].lower == "are" || tokens[end - 1].lower == "were" || tokens[end - 1].text == ":")) --end;
+  const auto worded = [](const Token& t) {
+    const bool letters = !t.text.empty() && std::isalpha(static_cast<unsigned char>(t.text.front()));
+    return t.text == "," || ((t.kind == TokenKind::Word || (t.kind == TokenKind::Number && letters)) && !t.unit);
+  };
+  std::size_t start = end;
+  while (start > 0 && worded(tokens[start - 1])) --start;
+  // Parted at "," and "and"; the words after "of" are what the names belong to.
+  std::vector<std::pair<std::size_t, std::size_t>> names;
+  std::size_t from = start;
+  for (std::size_t t = start; t <= end; ++t) {
+    if (t == end || tokens[t].text == "," || tokens[t].lower == "and") {
+      if (t > from) names.emplace_back(from, t);
+      from = t + 1;
+    }
+  }
+  if (names.size() != k || (!respectively && !and_between(names[k - 2].second, names[k - 1].first))) return false;
+  // As many names as lists: the names decide, or nothing is placed.
+  const auto unclear = [&]() {
+    state.doubts.push_back({DoubtKind::ListsUnclear});
+    return true;
+  };
+  std::vector<std::size_t> chosen(k);
+  std::vector<std::optional<Json>> values(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    std::optional<std::size_t> only;
+    for (std::size_t c = 0; c < rows.free.size(); ++c) {
+      bool named = false;
+      for (std::size_t t = names[i].first; t < names[i].second && tokens[t].lower != "of"; ++t) {
+        const Token& w = tokens[t];
+        if (w.kind != TokenKind::Word || is_stop_word(w.word.normal)) continue;
+        named = named || rows.words[c].contains(w.word.normal) ||
+                std::any_of(w.also.begin(), w.also.end(), [&](const std::string& a) { return rows.words[c].contains(a); });
+      }
+      if (!named) continue;
+      // Its own value: a heading naming two inputs does not stand between these names and their lists.
+      values[i] = list_value(tokens, *rows.lists[i], *rows.free[c]);
+      if (only || !values[i]) return unclear();
+      only = c;
+    }
+    if (!only) return unclear();
+    // Its unit as written is another free input's own: the names and the units disagree.
+    const std::optional<UnitReading>& unit = rows.lists[i]->unit;
+    const std::optional<MeaningUnit> own = meaning_unit(rows.free[*only]->meaning);
+    for (std::size_t c = 0; c < rows.free.size() && unit; ++c) {
+      const std::optional<MeaningUnit> other = meaning_unit(rows.free[c]->meaning);
+      if (c != *only && other && other->text == unit->unit_text && !(own && own->text == unit->unit_text)) return unclear();
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (chosen[j] == *only) return unclear();
+    }
+    chosen[i] = *only;
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    input_map_insert(state.inputs, rows.free[chosen[i]]->symbol, InputValue::json(std::move(*values[i])));
+  }
+  return true;
 }
 
 // Several lists placed by their words, when the words tell every one; true
@@ -770,13 +878,15 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
 // not stops the walk.
 void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
+  bool astray = false;  // a list's unit said the order went wrong: the lists after it stay out
   for (std::size_t r = 0; r < rows.lists.size(); ++r) {
     bool placed = false;
-    for (std::size_t q = p; q < rows.free.size(); ++q) {
+    for (std::size_t q = p; q < rows.free.size() && !astray; ++q) {
       if (rows.values[r][q]) {
-        place_row(rows, r, q, state);
+        astray = unit_of_another(rows, r, q);
+        if (!astray) place_row(rows, r, q, state);
         p = q + 1;
-        placed = true;
+        placed = !astray;
         break;
       }
       if (rows.free[q]->required) {
@@ -798,6 +908,7 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
   ListRows rows = free_list_rows(state);
   score_lists(rows, stated, state);
   const std::vector<bool> labelled_row = keep_labelled(rows, state);
+  if (!rows.free.empty() && rows.lists.size() > 1 && place_lists_respectively(rows, state)) return;
   if (!rows.free.empty() && rows.lists.size() > 1 && place_by_words(rows, labelled_row, state)) return;
   // Fewer lists than required list inputs could each land one place early
   // in order: then only the words before a list place it.

@@ -24,7 +24,31 @@ struct Item {
   std::optional<UnitReading> unit;
   std::size_t label = 0;  // the symbol's token; 0 for none (no record starts a question with "=")
   bool percent = false;
+  // "1-2, 600 m of 300 mm": a pipe's two nodes, the second and its last token.
+  std::optional<double> node_to;
+  std::size_t node_end = 0;
 };
+
+bool whole_node(const Token& t) {
+  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
+         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+}
+
+// "1-2" written with no blank: the second node and its token.
+std::optional<std::pair<double, std::size_t>> node_pair_at(std::span<const Token> tokens, std::size_t k) {
+  const std::size_t n = tokens.size();
+  if (!whole_node(tokens[k])) return std::nullopt;
+  if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
+      whole_node(tokens[k + 2])) {
+    return std::pair{tokens[k + 2].number, k + 2};
+  }
+  if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
+      tokens[k + 1].text.starts_with("-") && -tokens[k + 1].number >= 0.0 &&
+      -tokens[k + 1].number == std::trunc(tokens[k + 1].number)) {
+    return std::pair{-tokens[k + 1].number, k + 1};
+  }
+  return std::nullopt;
+}
 
 std::string label_text(std::span<const Token> tokens, const Item& item) {
   return item.label == 0 ? std::string() : tokens[item.label].lower;
@@ -32,6 +56,7 @@ std::string label_text(std::span<const Token> tokens, const Item& item) {
 
 bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
   if (a.percent != b.percent || label_text(tokens, a) != label_text(tokens, b)) return false;
+  if (a.node_to.has_value() != b.node_to.has_value()) return false;
   if (a.unit.has_value() != b.unit.has_value()) return false;
   // As written: "1,500 m, 400 mm" are two places of a pipe's record.
   return !a.unit || a.unit->unit_text == b.unit->unit_text;
@@ -106,12 +131,22 @@ std::vector<Item> record_items(const ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   std::vector<Item> items;
+  const bool takes_edges = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(),
+                                       [](const InputSpec& input) { return input.type == "edges"; });
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
     if (t.kind != TokenKind::Number || state.claimed[i] || (i > 0 && tokens[i - 1].text == "^")) continue;
     if (label_number(tokens, i)) continue;
     Item item;
     item.token = i;
+    // Node pairs only where an input takes them, each a place of a record.
+    if (const auto pair = takes_edges ? node_pair_at(tokens, i) : std::nullopt; pair && !state.claimed[pair->second]) {
+      item.node_to = pair->first;
+      item.node_end = pair->second;
+      items.push_back(std::move(item));
+      i = pair->second;
+      continue;
+    }
     item.unit = stated_unit(tokens, i);
     item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
@@ -145,6 +180,7 @@ const InputSpec* unit_taker(const Item& head, const std::vector<const InputSpec*
   const InputSpec* same_unit = nullptr;
   std::size_t same_units = 0;
   for (const InputSpec* input : left) {
+    if (input->type == "edges") continue;  // only node pairs fill it
     const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
     const bool fits = head.percent ? meaning_takes_percent(input->meaning)
                       : head.unit  ? own && own->parsed.dim == head.unit->parsed.dim
@@ -152,7 +188,7 @@ const InputSpec* unit_taker(const Item& head, const std::vector<const InputSpec*
     if (fits) {
       only = input;
       ++fitting;
-      if (head.unit && own->text == head.unit->unit_text) {
+      if (head.unit && own && own->text == head.unit->unit_text) {
         same_unit = input;
         ++same_units;
       }
@@ -195,6 +231,14 @@ std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const Pro
   for (std::size_t p = 0; p < records.places; ++p) {
     if (out.to[p] != nullptr) continue;
     const Item& head = records.item(items, 0, p);
+    if (head.node_to) {
+      const auto edges = std::find_if(out.left.begin(), out.left.end(),
+                                      [](const InputSpec* input) { return input->type == "edges"; });
+      if (edges == out.left.end()) return std::nullopt;
+      out.to[p] = *edges;
+      out.left.erase(edges);
+      continue;
+    }
     if (head.label == 0 && !head.unit && !head.percent) {
       bool numbered = true;
       for (std::size_t r = 0; r < records.count && numbered; ++r) {
@@ -257,6 +301,13 @@ std::optional<std::vector<Json>> record_values(std::span<const Token> tokens, co
     const std::optional<MeaningUnit> own = meaning_unit(inputs.to[p]->meaning);
     for (std::size_t r = 0; r < records.count; ++r) {
       const Item& item = records.item(items, r, p);
+      if (item.node_to) {
+        Json pair = Json::array();
+        pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[item.token].number))));
+        pair.push_back(Json::number(std::to_string(static_cast<long long>(*item.node_to))));
+        values[p].push_back(std::move(pair));
+        continue;
+      }
       double x = tokens[item.token].number;
       if (item.unit && !item.percent && own) {
         const std::optional<double> v = in_meaning_unit(*own, x, item.unit->unit_text, item.unit->parsed);
@@ -273,7 +324,7 @@ void claim_records(ReadingState& state, const std::vector<Item>& items, const Re
   const std::size_t n = state.tokens.size();
   for (std::size_t k = records.first; k < records.first + records.count * records.places; ++k) {
     const Item& item = items[k];
-    const std::size_t extra = item.unit ? item.unit->count : item.percent ? 1 : 0;
+    const std::size_t extra = item.node_to ? item.node_end - item.token : item.unit ? item.unit->count : item.percent ? 1 : 0;
     for (std::size_t t = item.token; t <= item.token + extra && t < n; ++t) state.claimed[t] = true;
     if (item.label != 0) state.claimed[item.label] = state.claimed[item.label + 1] = true;
   }
@@ -285,7 +336,7 @@ void place_stated_records(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   std::vector<const InputSpec*> free;
   for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
-    if (input->type == "vector") free.push_back(input);
+    if (input->type == "vector" || input->type == "edges") free.push_back(input);
   }
   if (free.size() < 2) return;
   const std::vector<Item> items = record_items(state);

@@ -654,6 +654,31 @@ int item_number(const ReadingState& state, std::size_t at) {
   return 0;
 }
 
+// "drawdown = 3.12 m" under a numbered item: the stem of the one family
+// whose every member's words hold the word ("drawdown at r1", "drawdown at
+// r2") and no other input's do; empty for none.
+std::string worded_stem(const ProcedureSpec& procedure, const Token& word) {
+  if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.word.normal)) return {};
+  std::string found;
+  for (const InputSpec& input : procedure.inputs) {
+    if (!input_words(input).contains(word.word.normal)) continue;
+    const std::string symbol = lower_text(input.symbol);
+    const std::size_t cut = symbol.find_last_not_of("0123456789") + 1;
+    if (cut == 0 || cut == symbol.size()) return {};  // an input of no family holds it
+    const std::string stem = symbol.substr(0, cut);
+    if (!found.empty() && found != stem) return {};
+    found = stem;
+  }
+  if (found.empty() || !numbers_inputs(procedure, found)) return {};
+  for (const InputSpec& input : procedure.inputs) {
+    const std::string symbol = lower_text(input.symbol);
+    const bool member = symbol.size() > found.size() && symbol.starts_with(found) &&
+                        symbol.find_first_not_of("0123456789", found.size()) == std::string::npos;
+    if (member && !input_words(input).contains(word.word.normal)) return {};
+  }
+  return found;
+}
+
 }  // namespace
 
 void assign_item_symbol_values(ReadingState& state) {
@@ -662,27 +687,30 @@ void assign_item_symbol_values(ReadingState& state) {
   struct Found {
     const InputSpec* input;
     WrittenValue written;
+    std::string letter;  // the family's stem
   };
   std::vector<Found> found;
   std::vector<std::string> letters;
   for (std::size_t at = 0; at + 2 < tokens.size(); ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
-    const std::string& letter = tokens[at].lower;
-    if (!numbers_inputs(procedure, letter) || input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
+    if (input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
+    const std::string letter =
+        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(procedure, tokens[at]);
+    if (letter.empty()) continue;
     const int number = item_number(state, at);
     const InputSpec* member = nullptr;
     for (const InputSpec& input : procedure.inputs) {
       if (number > 0 && lower_text(input.symbol) == letter + std::to_string(number)) member = &input;
     }
     // A letter once written under no numbered item places none of its values.
-    found.push_back({member, *w});
+    found.push_back({member, *w, letter});
     if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
   }
   for (const std::string& letter : letters) {
     std::vector<const Found*> of_letter;
     for (const Found& f : found) {
-      if (tokens[f.written.at].lower == letter) of_letter.push_back(&f);
+      if (f.letter == letter) of_letter.push_back(&f);
     }
     // Every member once: "OW2" and "OW3" do not say which of r1 and r2 each is.
     std::size_t members = 0;

@@ -342,6 +342,66 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
   return found;
 }
 
+// "OB-1, 20 m away, showed a drawdown of 2.35 m and OB-2, 80 m away,
+// 1.12 m": one record per item, each two values side by side, the records
+// parted by "and", ";" or a new line and no such word inside one. Only the
+// values of the two families are counted; the words of each record must
+// name one of its values (the other takes the other family), and the b
+// family must be told apart by a comparison ("nearer"), so the order of
+// the records never decides. Returns the first numbers, with b_first set
+// per record in `b_firsts`.
+std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, const std::vector<std::size_t>& a,
+                                                     const std::vector<std::size_t>& b,
+                                                     std::vector<bool>& b_firsts) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
+  if (lower_first.find("nearer") == std::string::npos && lower_first.find("smaller") == std::string::npos) {
+    return std::nullopt;
+  }
+  const auto fits_all = [&](std::size_t row, const std::vector<std::size_t>& family) {
+    return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
+  };
+  const auto fits_any = [&](std::size_t row) {
+    for (std::size_t c : a) {
+      if (s.numbers[row].fits[c]) return true;
+    }
+    for (std::size_t c : b) {
+      if (s.numbers[row].fits[c]) return true;
+    }
+    return false;
+  };
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (fits_any(r)) rows.push_back(r);
+  }
+  if (rows.size() != 2 * a.size()) return std::nullopt;
+  const auto parted = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (tokens[k].lower == "and" || tokens[k].text == ";" || tokens[k].text == "|" || tokens[k].after_line) return true;
+    }
+    return tokens[to].after_line;
+  };
+  const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
+    float top = 0.0f;
+    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
+    return top;
+  };
+  std::vector<std::size_t> firsts;
+  b_firsts.clear();
+  for (std::size_t i = 0; i < rows.size(); i += 2) {
+    const std::size_t r = rows[i];
+    if (rows[i + 1] != r + 1 || parted(end_of(s.numbers[r]), s.numbers[r + 1].token)) return std::nullopt;
+    if (i > 0 && !parted(end_of(s.numbers[r - 1]), s.numbers[r].token)) return std::nullopt;
+    const float a0 = best(r, a), b0 = best(r, b), a1 = best(r + 1, a), b1 = best(r + 1, b);
+    const bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
+    const bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    if (a_then_b == b_then_a) return std::nullopt;
+    firsts.push_back(r);
+    b_firsts.push_back(b_then_a);
+  }
+  return firsts;
+}
+
 // The values of pair r score no better for the other family than for their own.
 bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
                       const std::vector<std::size_t>& b) {
@@ -470,6 +530,39 @@ void place_ordered_runs(NumberReading& s) {
   }
 }
 
+namespace {
+
+// Places the records parted_pairs finds, the b family ordered by its values.
+void place_parted_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+  std::vector<bool> b_firsts;
+  const std::optional<std::vector<std::size_t>> firsts = parted_pairs(s, a, b, b_firsts);
+  if (!firsts) return;
+  std::vector<std::size_t> order(firsts->size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto b_row = [&](std::size_t i) { return (*firsts)[i] + (b_firsts[i] ? 0 : 1); };
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const StatedNumber& x = s.numbers[b_row(i)];
+    if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return s.numbers[b_row(x)].value < s.numbers[b_row(y)].value; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (!(s.numbers[b_row(order[i - 1])].value < s.numbers[b_row(order[i])].value)) return;
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t r = (*firsts)[order[i]];
+    const std::size_t a_at = b_firsts[order[i]] ? r + 1 : r;
+    const std::size_t b_at = b_firsts[order[i]] ? r : r + 1;
+    std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
+    std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
+    for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
+    s.numbers[a_at].scores[a[i]] = 1.0f;
+    s.numbers[b_at].scores[b[i]] = 1.0f;
+    s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+  }
+}
+
+}  // namespace
+
 void place_paired_values(NumberReading& s) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   for (const std::vector<std::size_t>& a : families) {
@@ -480,7 +573,10 @@ void place_paired_values(NumberReading& s) {
       std::optional<std::vector<std::size_t>> firsts = linked_pairs(s, link, a.size());
       const bool parallel = !firsts;
       if (parallel) firsts = parallel_pairs(s, a.size());
-      if (!firsts) continue;
+      if (!firsts) {
+        place_parted_pairs(s, a, b);
+        continue;
+      }
       // Parallel pairs may say the b value first ("at 12 m the thickness is 18.4 m").
       bool b_first = false;
       const auto pairs_fit = [&]() {
