@@ -189,10 +189,11 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 23u);
   EXPECT_EQ(words.read_for.size(), 1u);
+  EXPECT_EQ(words.abbreviations.size(), 33u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,
-                                                &words.tag_words}) {
+                                                &words.tag_words, &words.abbreviations}) {
     std::vector<std::string> sorted = *list;
     std::sort(sorted.begin(), sorted.end());
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());

@@ -130,6 +130,7 @@ ModelWords read_model_words(const Json& terms) {
   words.read_for = rows_of<MethodWords>(member(r, "read_for"), [](const Json& row) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
   });
+  words.abbreviations = texts_of(member(r, "abbreviations"));
   return words;
 }
 

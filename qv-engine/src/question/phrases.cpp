@@ -59,6 +59,16 @@ bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
 // (Hazen-Williams)".
 std::size_t closing_mark(std::span<const Token> tokens) {
   std::size_t mark = tokens.size() - 1;
+  // "T = ? m2/d", "Pp = ? kN/m": the unit the result is wanted in, after its mark.
+  std::size_t end = tokens.size();
+  while (end > 1 && tokens[end - 1].text == ".") --end;
+  for (std::size_t back = 2; back <= 6 && back <= end; ++back) {
+    const std::size_t q = end - back;
+    if (tokens[q].text != "?") continue;
+    const std::optional<UnitReading> unit = unit_after_number(tokens, q);
+    if (unit && q + 1 + unit->count == end) return q;
+    break;
+  }
   if (tokens.back().text == ")") {
     for (std::size_t i = tokens.size(); i-- > 0;) {
       if (tokens[i].text == "(") {

@@ -407,6 +407,28 @@ std::string trace_line(const Reading& reading) {
 
 namespace {
 
+// "smooth vert. face", "Sq. ftg", "(incl. vel. head)": the point of a word
+// written cut short ends no sentence unless a capital, or a new line, opens
+// the next one. After a number the word may be a unit ("30 min."), kept.
+void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& words) {
+  if (words.abbreviations.empty()) return;
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool point = tokens[i].text == "." && !tokens[i].after_space && i > 0 && i + 1 < tokens.size();
+    if (point) {
+      const Token& word = tokens[i - 1];
+      const Token& next = tokens[i + 1];
+      const bool cut = word.kind == TokenKind::Word && ModelWords::holds(words.abbreviations, word.lower) &&
+                       (i < 2 || tokens[i - 2].kind != TokenKind::Number);
+      const bool capital = !next.text.empty() && next.text[0] >= 'A' && next.text[0] <= 'Z';
+      if (cut && !capital && !next.after_line) continue;
+    }
+    out.push_back(std::move(tokens[i]));
+  }
+  tokens = std::move(out);
+}
+
 std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
   std::vector<DocumentedMatch> matches;
   for (const FormTemplate& form : index.templates) {
@@ -490,13 +512,14 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
 // The question's tokens read and answered; `aside` gets the numbers it
 // says for context.
 Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<std::string>& aside) {
+  const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
+  const CapabilityIndex& index = *shared;
+  drop_abbreviation_points(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 
-  const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
-  const CapabilityIndex& index = *shared;
   mark_synonyms(tokens, index);
   const auto [start, end] = trim_question(tokens);
   const std::span<const Token> span(tokens.data() + start, end - start);

@@ -199,6 +199,9 @@ struct ModelWords {
   // Quantities a capability's stated inputs were read for ("for φ = 25° take
   // Nc = ..."): a value of one, named by its symbol, is context there.
   std::vector<MethodWords> read_for;
+  // Words written cut short with a point ("vert.", "approx.", "Sq. ftg"):
+  // the point after one ends no sentence.
+  std::vector<std::string> abbreviations;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
