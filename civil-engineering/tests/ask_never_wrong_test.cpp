@@ -576,6 +576,29 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"A soil has a liquid limit of 45 and a plastic limit of 22. Plasticity index?", "SOLVED",
         "plasticity_liquidity_index", R"({"LL":45.0,"PL":22.0})"},
        {}},
+      // "Allowable" states the figure; "FS = 3" after it is given its symbol.
+      {{"Clay 4.0 m thick, e0 = 0.85, Cc = 0.32, Cr = 0.05; at mid-layer sigma'v0 = 72 kPa, sigma'p = 110 kPa, "
+        "added stress 65 kPa. Allowable consolidation settlement 75 mm. What consolidation settlement does the "
+        "layer give?",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.85,"H":"4.0 m","s0":"72 kPa","ds":"65 kPa","sp":"110 kPa"})"},
+       {"75 mm"}},
+      {{"Strip footing 1.5 m wide founded 1.0 m below ground, c = 10 kPa, phi = 28 degrees, unit weight 18 kN/m3. "
+        "Allowable bearing pressure with FS = 3, general shear?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m","FS":3.0})", "qa"},
+       {}},
+      // "the 30 days" points back at the 30 days stated: one value, not two.
+      {{"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4, pumped at 2,500 m3/day for 30 days. The neighbour's well "
+        "is 250 m away; the consent limits its drawdown to 1.5 m. What drawdown there at the end of the 30 days?",
+        "SOLVED", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m","t":"30 day"})"},
+       {"1.5 m"}},
+      // A figure of the main result (a return period) beside a result of
+      // another kind asked is no check of it: never the annual probability.
+      {{"Cofferdam check: built for the 20-year flood, in the river for 3 years of works. Acceptable risk is 15%. "
+        "What is the probability it is overtopped at least once during the works?",
+        "NEEDS_INPUT", "design_return_period_for_risk", R"({"R":0.15})"},
+       {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }

@@ -59,6 +59,10 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
 // A phrase before the number in its sentence, with no other value between.
 bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
                  const std::vector<bool>& labels) {
+  // "the allowable bearing pressure with FS = 3": a value given its symbol
+  // is stated for it.
+  const bool bound = at > 1 && (tokens[at - 2].text == ">" || tokens[at - 2].text == "<");  // "FS >= 1.3"
+  if (at > 0 && tokens[at - 1].text == "=" && !bound) return false;
   for (std::size_t k = at, counted = 0; k-- > 0 && counted < WORDS_BEFORE; ++counted) {
     const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
     if (sentence_end(tokens[k]) || value) return false;
