@@ -847,6 +847,18 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
        R"({"R":"0.6 m","S":0.001,"n":0.015})", "V"},
       {"weibull plotting positions for annual max 50 65 40 70 55 80 45 m^3/s, return period of each", "SOLVED",
        "weibull_plotting_positions", R"({"peaks":[50.0,65.0,40.0,70.0,55.0,80.0,45.0]})", "T"},
+      // A cut-short word's point ends no sentence; a unit after "= ?" is the result's.
+      {"Rankine passive, smooth vert. face, level ground: phi = 30°, c = 8 kPa, gamma = 19 kN/m3, H = 2.5 m. "
+       "Pp = ? kN/m",
+       "SOLVED", "rankine_passive_thrust", R"({"phi":30.0,"gam":"19 kN/m3","H":"2.5 m","c":"8 kPa"})", "Pp"},
+      {"Rect. channel approx. 3 m wide, depth 1.1 m, Q = 6 m3/s. Fr?", "SOLVED", "channel_froude_number",
+       R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})", "Fr"},
+      // Values without "=": a lone name between two values is the next one's,
+      // a measuring word after a value ("3m wide") that value's.
+      {"rect channel 3m wide 4.5 m3/s slope 0.002 n .014 normal depth?", "SOLVED", "normal_depth_rectangular",
+       R"({"Q":"4.5 m3/s","b":"3 m","S":0.002,"n":0.014})", "yn"},
+      {"strip ftg B 1.5m Df 1.0m c 10 kPa phi 28 gamma 18 kN/m3 → qu?", "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m"})", "qu"},
   };
   expect_answers(cases);
 }

@@ -48,6 +48,11 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
+bool measuring_word(const Token& t, const ModelWords& words) {
+  return std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& pair) { return pair.first == t.word.normal; });
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -58,6 +63,11 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
+    // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
+    if (i > 0 && measuring_word(tokens[i], words) &&
+        (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
+      break;
+    }
     ++counted;
     add_pieces(window, tokens[i], counted <= 2 ? 1.0f : 0.8f, words);
   }
@@ -75,6 +85,12 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
+    // "4.5 m3/s slope 0.2%", "B 1.5m Df 1.0": a lone name between two values
+    // is the next one's; a measuring word ("3m wide") stays this one's.
+    if (counted == 0 && i + 1 < n && tokens[i + 1].kind == TokenKind::Number && !tokens[i + 1].label &&
+        !measuring_word(tokens[i], words)) {
+      break;
+    }
     ++counted;
     add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f, words);
   }
