@@ -859,6 +859,15 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
        R"({"Q":"4.5 m3/s","b":"3 m","S":0.002,"n":0.014})", "yn"},
       {"strip ftg B 1.5m Df 1.0m c 10 kPa phi 28 gamma 18 kN/m3 → qu?", "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m"})", "qu"},
+      // Experts' short names and subscripts: "triax", "σ1f" (at failure), "Sq.", "BCW".
+      {"CD triax, 3 specimens: σ3 = 100/200/300 kPa, σ1f = 340/610/880 kPa → φ'?", "SOLVED",
+       "triaxial_strength_parameters", R"({"s3":[100.0,200.0,300.0],"s1":[340.0,610.0,880.0]})", "phi"},
+      {"Sq. ftg B=2.0 m, Df=1.5 m, c=12 kPa, γ=18 kN/m³; Terzaghi Nc=37.2, Nq=22.5, Nγ=19.1 → qu?", "SOLVED",
+       "terzaghi_bearing_capacity",
+       R"({"c":"12 kPa","gam":"18 kN/m³","B":"2.0 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1,"shape":"square"})",
+       "qu"},
+      {"BCW b = 6.0 m, H = 0.85 m (incl. vel. head), Cd = 0.96 -> Q?", "SOLVED", "broad_crested_weir_discharge",
+       R"({"Cd":0.96,"b":"6.0 m","H":"0.85 m"})", "Q"},
   };
   expect_answers(cases);
 }
@@ -1092,9 +1101,10 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
       {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
+      // "Sq." is the square shape.
       {"Sq. ftg B=2.0 m, Df=1.5 m, c=12 kPa, gamma=18 kN/m3; Terzaghi Nc=37.2, Nq=22.5, Ngamma=19.1. qu?",
-       "NEEDS_INPUT", "terzaghi_bearing_capacity",
-       R"({"c":"12 kPa","gam":"18 kN/m3","B":"2.0 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1})"},
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"12 kPa","gam":"18 kN/m3","B":"2.0 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1,"shape":"square"})"},
   };
   expect_answers(cases);
 }
