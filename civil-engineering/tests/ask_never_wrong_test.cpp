@@ -862,6 +862,9 @@ TEST(AskNeverWrong, AskedPartOfTerseQuestions) {
       // Experts' short names and subscripts: "triax", "σ1f" (at failure), "Sq.", "BCW".
       {"CD triax, 3 specimens: σ3 = 100/200/300 kPa, σ1f = 340/610/880 kPa → φ'?", "SOLVED",
        "triaxial_strength_parameters", R"({"s3":[100.0,200.0,300.0],"s1":[340.0,610.0,880.0]})", "phi"},
+      // Three or more values with blanks round the slashes are a list as well.
+      {"CD triax, 3 specimens: σ3 = 100 / 200 / 300 kPa, σ1f = 340 / 610 / 880 kPa → φ'?", "SOLVED",
+       "triaxial_strength_parameters", R"({"s3":[100.0,200.0,300.0],"s1":[340.0,610.0,880.0]})", "phi"},
       {"Sq. ftg B=2.0 m, Df=1.5 m, c=12 kPa, γ=18 kN/m³; Terzaghi Nc=37.2, Nq=22.5, Nγ=19.1 → qu?", "SOLVED",
        "terzaghi_bearing_capacity",
        R"({"c":"12 kPa","gam":"18 kN/m³","B":"2.0 m","Df":"1.5 m","Nc":37.2,"Nq":22.5,"Ngamma":19.1,"shape":"square"})",

@@ -251,7 +251,10 @@ std::vector<double> slashed_entries(const Token& t) {
   while (from <= t.text.size()) {
     std::size_t to = t.text.find('/', from);
     if (to == std::string::npos) to = t.text.size();
-    const std::string part = t.text.substr(from, to - from);
+    // "100 / 200 / 300": blanks around the slashes as well.
+    std::string part = t.text.substr(from, to - from);
+    if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
+    if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
     const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
                        std::count(part.begin(), part.end(), '.') <= 1 &&
                        std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
