@@ -588,6 +588,15 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m","FS":3.0})", "qa"},
        {}},
+      // Bounds written as signs: "≥ 1", ">= 1.3".
+      {{"T=100 yr, n=50 yr → risk of ≥1 exceedance?", "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":50.0})",
+        "risk"},
+       {"1"}},
+      {{"Slope 26 deg, c' = 5 kPa, phi' = 30 deg, gamma = 19.5 kN/m3, slip plane 3.0 m deep, m = 0.6. Required FS "
+        ">= 1.3. What factor of safety?",
+        "SOLVED", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m3","z":"3.0 m","beta":26.0,"m":0.6})"},
+       {"1.3"}},
       // "the 30 days" points back at the 30 days stated: one value, not two.
       {{"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4, pumped at 2,500 m3/day for 30 days. The neighbour's well "
         "is 250 m away; the consent limits its drawdown to 1.5 m. What drawdown there at the end of the 30 days?",
