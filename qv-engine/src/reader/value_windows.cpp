@@ -48,9 +48,13 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
+// "wide", "width", "diameter": a word that says what a value measures,
+// written after the value as often as before it.
 bool measuring_word(const Token& t, const ModelWords& words) {
-  return std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& pair) { return pair.first == t.word.normal; });
+  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
+         std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& pair) {
+           return pair.first == t.word.normal || pair.second == t.word.normal;
+         });
 }
 
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
