@@ -138,6 +138,32 @@ constexpr ReadingPass VALUE_PASSES[] = {
     place_lists,             place_stated_records, place_indexed_values, place_worded_values,
     place_single_numbers,    place_each_values,    read_choices,        block_comparison_values};
 
+// A figure a check note states for a result ("Bank height is 2.2 m") is
+// compared with the asked result: of another kind, it is no check of this
+// one and may be an input of another capability ("sized for the 20-year
+// flood" beside an asked probability), so it counts as unread.
+void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& kinds, Reading& reading) {
+  const OutputSpec* asked = nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (reading.target && o.symbol == *reading.target) asked = &o;
+  }
+  std::optional<Dimension> dim;
+  if (asked != nullptr) {
+    if (const Dimension* own = dimensioned_kind(kinds, asked->kind)) {
+      dim = *own;
+    } else if (const std::optional<MeaningUnit> unit = meaning_unit(asked->meaning)) {
+      dim = unit->parsed.dim;
+    }
+  }
+  for (const auto& [text, kind] : reading.result_figures) {
+    if (dim && *dim == kind) continue;
+    std::erase(reading.aside, text);
+    std::erase(reading.described, text);
+    ++reading.unread;
+    reading.unplaced.push_back(text);
+  }
+}
+
 }  // namespace
 
 Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
@@ -157,6 +183,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
   reading.aside = std::move(state.aside);
+  reading.result_figures = std::move(state.result_figures);
   reading.described = std::move(state.described);
   reading.wordless = std::move(state.wordless);
   reading.negations_read = std::move(state.negations_read);
@@ -164,6 +191,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
 
   const AskedResult asked = check_target_wording(question, procedure, reading);
   ask_compared_result(question, procedure, model.kinds, asked, reading);
+  keep_figures_of_asked_kind(procedure, model.kinds, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
   check_named_method(procedure, model, question, reading.doubts);

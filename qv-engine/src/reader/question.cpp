@@ -35,6 +35,32 @@ std::optional<std::size_t> required_part(std::span<const Token> tokens) {
   return std::nullopt;
 }
 
+// "continuous for 30 days ... at the end of the 30 days", "for 3 years ...
+// in those 3 years": a value said again after "the" or "those", with the
+// same number and unit as one stated before, points back at that one and
+// states nothing new.
+void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
+  constexpr std::string_view POINTING[] = {"the", "those", "these", "that", "this"};
+  // The unit as written: the tokens marked as the number's unit.
+  const auto unit_text = [&](std::size_t at) {
+    std::string text;
+    for (std::size_t k = at + 1; k < tokens.size() && tokens[k].unit; ++k) text += tokens[k].lower + " ";
+    return text;
+  };
+  for (std::size_t at = 1; at < tokens.size() && at < labels.size(); ++at) {
+    if (tokens[at].kind != TokenKind::Number || labels[at]) continue;
+    if (std::find(std::begin(POINTING), std::end(POINTING), tokens[at - 1].lower) == std::end(POINTING)) continue;
+    const std::string unit = unit_text(at);
+    if (unit.empty()) continue;
+    for (std::size_t k = 0; k + 1 < at; ++k) {
+      if (tokens[k].kind != TokenKind::Number || labels[k] || tokens[k].text != tokens[at].text) continue;
+      if (unit_text(k) != unit) continue;
+      labels[at] = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words) {
@@ -73,6 +99,8 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   q.labels = label_numbers(tokens, index);
   mark_context_numbers(tokens, q.labels);
   q.aside = aside_texts(tokens, q.labels, index.model_words);
+  // A value said again is no context either: read once, listed nowhere.
+  mark_restated_numbers(tokens, q.labels);
   q.compared = comparison_numbers(tokens, index.model_words, q.labels);
   return q;
 }

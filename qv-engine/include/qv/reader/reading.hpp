@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv/reader/doubt.hpp"
+#include "qv/solver/dimension.hpp"
 #include "qv/solver/solve_request.hpp"
 
 namespace qv {
@@ -28,6 +29,7 @@ struct Reading {
   // Values whose words say they measure what no input of the capability
   // measures ("a reservoir of 45 million m³"): context, read and left aside.
   std::vector<std::string> aside;
+  std::vector<std::pair<std::string, Dimension>> result_figures;  // see ReadingState
   // Values left over that only describe ("a 20 mm thick specimen" beside
   // its drainage path) once every input has its value: listed as aside too.
   std::vector<std::string> described;

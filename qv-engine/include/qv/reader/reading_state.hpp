@@ -41,6 +41,9 @@ struct ReadingState {
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
   std::vector<std::string> aside;  // values of the context, as written: no input takes them
+  // Of those, the ones left aside as a check's figure for a result of their
+  // kind: (as written, kind), kept only when the asked result is of it.
+  std::vector<std::pair<std::string, Dimension>> result_figures;
   std::vector<std::string> described;  // values left over that only describe, as written
   // Values placed by their kind alone, no word of the input near them, as
   // (input symbol, value as written): a refused form leaves them out.

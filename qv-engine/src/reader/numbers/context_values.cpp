@@ -156,6 +156,14 @@ bool in_asking_sentence(const NumberReading& s, std::size_t token) {
          (question.asks && question.clause_start < to && from < question.clause_end);
 }
 
+bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary) {
+  return std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), [&](const OutputSpec& o) {
+    if (primary && o.symbol != s.procedure().primary) return false;
+    const std::optional<Dimension> own = kind_of(s.kinds(), o.kind, o.meaning);
+    return own && *own == dim;
+  });
+}
+
 void set_aside_context_values(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
@@ -176,11 +184,17 @@ void set_aside_context_values(NumberReading& s) {
     const bool words_free = !said_for_an_input(s, number);
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
-    const bool aside = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
-                       (words_free && only_describes(s, number) && !empty_input_of(s, *kind)) ||
-                       (!said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind)) ||
-                       place_of_no_input(s, number) || (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
+    const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
+    const bool context = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
+                         place_of_no_input(s, number) ||
+                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
+    const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
+    const bool aside = context || describes || figure;
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
+    // Of a result's kind, it may be a figure stated for that result.
+    if (!context && (figure || (describes && of_result_kind(s, *kind, true)))) {
+      s.reading.result_figures.emplace_back(written_with_unit(tokens, number), *kind);
+    }
     return aside;
   });
 }

@@ -15,4 +15,7 @@ void set_aside_context_values(NumberReading& s);
 // the asking clause: a value there may say what is asked.
 bool in_asking_sentence(const NumberReading& s, std::size_t token);
 
+// A result of the capability is of the kind; with `primary`, its main result.
+bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary = false);
+
 }  // namespace qv

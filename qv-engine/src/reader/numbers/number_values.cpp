@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "context_values.hpp"
 #include "number_assignment.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
@@ -397,6 +398,13 @@ void drop_describing_values(NumberReading& s) {
     const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r) ||
                            agrees_with_shared_value(s.reading, s.numbers[r].token);
     if (describes) s.reading.described.push_back(written_value(s, s.numbers[r]));
+    // "sized for the 20-year flood" where the main result is a return period:
+    // a figure of that result, which the asked result must be of the kind of.
+    const StatedNumber& number = s.numbers[r];
+    if (describes && number.unit && !dimensionless(number.unit->parsed.dim) &&
+        of_result_kind(s, number.unit->parsed.dim, true)) {
+      s.reading.result_figures.emplace_back(written_value(s, number), number.unit->parsed.dim);
+    }
     return describes;
   });
 }
