@@ -591,7 +591,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       // Bounds written as signs: "≥ 1", ">= 1.3".
       {{"T=100 yr, n=50 yr → risk of ≥1 exceedance?", "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":50.0})",
         "risk"},
-       {"1"}},
+       {">=1"}},
       {{"Slope 26 deg, c' = 5 kPa, phi' = 30 deg, gamma = 19.5 kN/m3, slip plane 3.0 m deep, m = 0.6. Required FS "
         ">= 1.3. What factor of safety?",
         "SOLVED", "infinite_slope_factor_of_safety",

@@ -57,6 +57,11 @@ bool measuring_word(const Token& t, const ModelWords& words) {
          });
 }
 
+bool sized_noun(const Token& t, const ModelWords& words) {
+  return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                     [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -90,9 +95,10 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
     // "4.5 m3/s slope 0.2%", "B 1.5m Df 1.0": a lone name between two values
-    // is the next one's; a measuring word ("3m wide") stays this one's.
+    // is the next one's; a measuring word ("3m wide") or a thing sized ("300
+    // mm pipe") stays this one's.
     if (counted == 0 && i + 1 < n && tokens[i + 1].kind == TokenKind::Number && !tokens[i + 1].label &&
-        !measuring_word(tokens[i], words)) {
+        !measuring_word(tokens[i], words) && !sized_noun(tokens[i], words)) {
       break;
     }
     ++counted;
