@@ -1509,6 +1509,16 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",
        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8,15.3],"d":"20 m"})"},
+      // "42 m of frontage" sizes the street, not the footing; "both ends contracted" is 2 contractions.
+      {"Six terraced houses, about 42 m of frontage, on strip footings. The footings are 1.8 m wide and go down "
+       "1.2 m. Soil c = 8 kPa, phi = 30 deg, unit weight 18 kN/m3. What ultimate bearing capacity do we get?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"8 kPa","phi":30.0,"gam":"18 kN/m3","B":"1.8 m","Df":"1.2 m"})"},
+      {"We've built a sharp-crested rectangular weir with the crest 1.5 m long and both ends contracted. The head "
+       "over the crest read 320 mm. Taking Cd = 0.62, what flow are we passing?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"320 mm","contractions":2})"},
+      {"A sharp-crested rectangular weir, crest 2 m long, one end contracted. Head 250 mm, Cd = 0.62. What flow?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"250 mm","contractions":1})"},
   };
   expect_answers(cases);
 }
