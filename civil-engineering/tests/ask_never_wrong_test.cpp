@@ -165,11 +165,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
        "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
-      // A capability chosen by a value's kind, that gives nothing of what is
-      // asked, shows its form empty: the tank is no conduit.
+      // The tank is no conduit: a round load's extra pressure under its middle is the stress below its centre.
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
-       "NEEDS_INPUT", "circular_channel_section", "{}"},
+       "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
       // Two stations that share their first digits are no value said twice.
       {"A crest curve with the PVI at chainage 1+450 and PVI level 112.40 m. Grades are +2.5% in and -1.5% out, "
        "curve length 200 m. What is the level at chainage 1+420?",
@@ -1519,6 +1518,10 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"320 mm","contractions":2})"},
       {"A sharp-crested rectangular weir, crest 2 m long, one end contracted. Head 250 mm, Cd = 0.62. What flow?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"250 mm","contractions":1})"},
+      // A round tank "12 m across" pressing on the ground: the stress below its middle, not a conduit's section.
+      {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
+       "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
   };
   expect_answers(cases);
 }
