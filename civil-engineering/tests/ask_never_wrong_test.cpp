@@ -1518,6 +1518,14 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"320 mm","contractions":2})"},
       {"A sharp-crested rectangular weir, crest 2 m long, one end contracted. Head 250 mm, Cd = 0.62. What flow?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"250 mm","contractions":1})"},
+      // A place denied with the value of the place meant right after it: the offset is read.
+      {"I have strip foundation of width 2.5 m with uniform pressure 120 kN per m2. I need the vertical stress "
+       "increase at depth 3 m, but not under centre, at 1.5 m horizontal from the centre line. How much it is?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kN/m2","B":"2.5 m","z":"3 m","x":"1.5 m"})"},
+      // Denied with no place meant: the offset is not known, so nothing is solved.
+      {"A strip footing 2.5 m wide carries a uniform pressure of 120 kPa. What is the vertical stress increase at a "
+       "depth of 3 m, not under the centre?",
+       "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"120 kPa","B":"2.5 m","z":"3 m"})"},
       // A round tank "12 m across" pressing on the ground: the stress below its middle, not a conduit's section.
       {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
        "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",
