@@ -165,11 +165,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
        "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
-      // A capability chosen by a value's kind, that gives nothing of what is
-      // asked, shows its form empty: the tank is no conduit.
+      // The tank is no conduit: a round load's extra pressure under its middle is the stress below its centre.
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
-       "NEEDS_INPUT", "circular_channel_section", "{}"},
+       "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
       // Two stations that share their first digits are no value said twice.
       {"A crest curve with the PVI at chainage 1+450 and PVI level 112.40 m. Grades are +2.5% in and -1.5% out, "
        "curve length 200 m. What is the level at chainage 1+420?",
@@ -1566,6 +1565,28 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",
        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8,15.3],"d":"20 m"})"},
+      // "42 m of frontage" sizes the street, not the footing; "both ends contracted" is 2 contractions.
+      {"Six terraced houses, about 42 m of frontage, on strip footings. The footings are 1.8 m wide and go down "
+       "1.2 m. Soil c = 8 kPa, phi = 30 deg, unit weight 18 kN/m3. What ultimate bearing capacity do we get?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"8 kPa","phi":30.0,"gam":"18 kN/m3","B":"1.8 m","Df":"1.2 m"})"},
+      {"We've built a sharp-crested rectangular weir with the crest 1.5 m long and both ends contracted. The head "
+       "over the crest read 320 mm. Taking Cd = 0.62, what flow are we passing?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"320 mm","contractions":2})"},
+      {"A sharp-crested rectangular weir, crest 2 m long, one end contracted. Head 250 mm, Cd = 0.62. What flow?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"250 mm","contractions":1})"},
+      // A place denied with the value of the place meant right after it: the offset is read.
+      {"I have strip foundation of width 2.5 m with uniform pressure 120 kN per m2. I need the vertical stress "
+       "increase at depth 3 m, but not under centre, at 1.5 m horizontal from the centre line. How much it is?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kN/m2","B":"2.5 m","z":"3 m","x":"1.5 m"})"},
+      // Denied with no place meant: the offset is not known, so nothing is solved.
+      {"A strip footing 2.5 m wide carries a uniform pressure of 120 kPa. What is the vertical stress increase at a "
+       "depth of 3 m, not under the centre?",
+       "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"120 kPa","B":"2.5 m","z":"3 m"})"},
+      // A round tank "12 m across" pressing on the ground: the stress below its middle, not a conduit's section.
+      {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
+       "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
   };
   expect_answers(cases);
 }

@@ -211,11 +211,28 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   return next_doing;
 }
 
+// "not under the centre, at 1.5 m from the centre line": a place denied and
+// the value of the place meant said right after it; the value is read as any.
+bool place_corrected(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view PLACES[] = {"centre", "center", "middle", "edge", "corner", "centreline", "centerline"};
+  if (tokens[at].lower != "not") return false;
+  std::size_t k = at + 1;
+  bool place = false;
+  for (; k < tokens.size() && k <= at + 5 && tokens[k].kind == TokenKind::Word && !tokens[k].unit; ++k) {
+    place = place || std::find(std::begin(PLACES), std::end(PLACES), tokens[k].lower) != std::end(PLACES);
+  }
+  if (!place || k >= tokens.size() || tokens[k].text != ",") return false;
+  ++k;
+  if (k < tokens.size() && tokens[k].lower == "but") ++k;
+  if (k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit) ++k;
+  return k < tokens.size() && tokens[k].kind == TokenKind::Number;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
                            std::string_view texts) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
-        asker_cannot(tokens, i) ||
+        asker_cannot(tokens, i) || place_corrected(tokens, i) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }

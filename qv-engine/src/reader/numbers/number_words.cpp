@@ -366,6 +366,8 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
     if (!measures && !is_stop_word(word)) noun = thing(next + 1);
   }
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
+  // "about 42 m of frontage": the thing named after "of".
+  if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of") noun = thing(next + 1);
   // "sections every 20 m along the road": a spacing along it, not its size.
   const bool spacing = at > 0 && (tokens[at - 1].lower == "every" || tokens[at - 1].lower == "each");
   if (noun.empty() && !spacing) noun = thing_along(tokens, next, thing);
