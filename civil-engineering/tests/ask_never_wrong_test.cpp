@@ -191,6 +191,14 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "0.075: 5\nDetermine: coefficient of uniformity Cu",
        "SOLVED", "grain_size_coefficients",
        R"({"sizes":[20.0,10.0,5.0,2.0,1.0,0.3,0.15,0.075],"passing":[100.0,92.0,78.0,60.0,45.0,22.0,11.0,5.0]})"},
+      // Three columns whose first counts the rows: that one numbers them.
+      {"Casagrande test, sample S4\nTest | Blows | Moisture content (%)\n1 | 32 | 38.2\n2 | 26 | 40.1\n3 | 19 | 42.7\n"
+       "Find the liquid limit.",
+       "SOLVED", "liquid_limit_flow_curve", R"({"blows":[32.0,26.0,19.0],"w":[38.2,40.1,42.7]})"},
+      // "sequent (conjugate) depth": the result's own qualifier names the jump.
+      {"Stilling basin\nChannel: rectangular\nWidth [m]: 3.0\nDischarge [m3/s]: 9.0\nDepth at toe [m]: 0.4\n"
+       "Required: sequent (conjugate) depth y2 [m]",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"9.0 m3/s","b":"3.0 m","y1":"0.4 m"})"},
       // What a label's bracket holds is an aside of the label.
       {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
        "Determine the critical depth.",
