@@ -1325,6 +1325,12 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "draw-off at J. Find the head at the junction.",
        "SOLVED", "three_reservoir_problem",
        R"({"z":[120.0,100.0,80.0],"L":[1500.0,1000.0,2000.0],"D":[400.0,300.0,350.0],"C":[120.0,120.0,120.0]})"},
+      // "from A:", "from B:", "from C:" label records, though C is also the pipes' C.
+      {"Three reservoirs A, B and C have water levels of 110 m, 90 m and 75 m and feed one junction. Line from A: "
+       "1200 m, 350 mm, C = 130; line from B: 900 m, 300 mm, C = 130; line from C: 1600 m, 250 mm, C = 100. "
+       "Hazen-Williams: head at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[110.0,90.0,75.0],"L":[1200.0,900.0,1600.0],"D":[350.0,300.0,250.0],"C":[130.0,130.0,100.0]})"},
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",

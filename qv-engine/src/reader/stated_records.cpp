@@ -152,7 +152,8 @@ std::vector<Item> record_items(const ReadingState& state) {
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
     if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
         (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr))) {
+         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr &&
+          !lettered_record_label(tokens, i - 2)))) {
       item.label = i - 2;
     }
     items.push_back(std::move(item));
