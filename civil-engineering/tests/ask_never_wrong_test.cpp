@@ -1331,14 +1331,21 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Hazen-Williams: head at the junction?",
        "SOLVED", "three_reservoir_problem",
        R"({"z":[110.0,90.0,75.0],"L":[1200.0,900.0,1600.0],"D":[350.0,300.0,250.0],"C":[130.0,130.0,100.0]})"},
+      // Records a line each under a heading's ":" ("readings:"), a value said before it apart.
+      {"Pumped at 22 L/s; the piezometer 30 m away gave these drawdowns:\n5 min - 0.35 m\n50 min - 0.80 m\n"
+       "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[5.0,50.0,500.0],"drawdowns":[0.35,0.8,1.25],"Q":"22 L/s","r":"30 m"})"},
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"C":120.0})"},
-      // A drawdown a line under its time is no record of a run begun a line above.
+      // A drawdown a line under its time is no record of a run begun a line above:
+      // the records open their lines under the heading's ":", the 45 m before it apart.
       {"Observation well 45 m away gave these drawdowns:\n  10 min - 0.48 m\n  100 min - 0.91 m\n"
        "  1000 min - 1.34 m\nPumped at 18 L/s. Using the Cooper-Jacob straight line, what storativity?",
-       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"18 L/s"})"},
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[10.0,100.0,1000.0],"drawdowns":[0.48,0.91,1.34],"Q":"18 L/s","r":"45 m"})"},
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030, carries 2.8 m³/s. How deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
