@@ -678,7 +678,9 @@ void split_two_columns(std::vector<Token>& tokens) {
       ++rows;
     }
     if (rows < 3) continue;
-    const bool numbering = names.size() == 3 && counts_rows(tokens, starts, h, rows, 0);
+    // Its name one word ("Trial", "Test"): a heading with a unit ("Depth (m)") measures.
+    const bool numbering = names.size() == 3 && names[0].second == names[0].first + 1 &&
+                           counts_rows(tokens, starts, h, rows, 0);
     std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));
     for (std::size_t c = numbering ? 1 : 0; c < names.size(); ++c) {
       const std::size_t first = out.size();
