@@ -190,6 +190,14 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "0.075: 5\nDetermine: coefficient of uniformity Cu",
        "SOLVED", "grain_size_coefficients",
        R"({"sizes":[20.0,10.0,5.0,2.0,1.0,0.3,0.15,0.075],"passing":[100.0,92.0,78.0,60.0,45.0,22.0,11.0,5.0]})"},
+      // Three columns whose first counts the rows: that one numbers them.
+      {"Casagrande test, sample S4\nTest | Blows | Moisture content (%)\n1 | 32 | 38.2\n2 | 26 | 40.1\n3 | 19 | 42.7\n"
+       "Find the liquid limit.",
+       "SOLVED", "liquid_limit_flow_curve", R"({"blows":[32.0,26.0,19.0],"w":[38.2,40.1,42.7]})"},
+      // "sequent (conjugate) depth": the result's own qualifier names the jump.
+      {"Stilling basin\nChannel: rectangular\nWidth [m]: 3.0\nDischarge [m3/s]: 9.0\nDepth at toe [m]: 0.4\n"
+       "Required: sequent (conjugate) depth y2 [m]",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"9.0 m3/s","b":"3.0 m","y1":"0.4 m"})"},
       // What a label's bracket holds is an aside of the label.
       {"Trapezoidal canal\nDesign discharge: 14.5 m³/s\nBed width: 4.0 m\nSide slope (H:V): 1.5\n"
        "Determine the critical depth.",
@@ -1373,14 +1381,27 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "draw-off at J. Find the head at the junction.",
        "SOLVED", "three_reservoir_problem",
        R"({"z":[120.0,100.0,80.0],"L":[1500.0,1000.0,2000.0],"D":[400.0,300.0,350.0],"C":[120.0,120.0,120.0]})"},
+      // "from A:", "from B:", "from C:" label records, though C is also the pipes' C.
+      {"Three reservoirs A, B and C have water levels of 110 m, 90 m and 75 m and feed one junction. Line from A: "
+       "1200 m, 350 mm, C = 130; line from B: 900 m, 300 mm, C = 130; line from C: 1600 m, 250 mm, C = 100. "
+       "Hazen-Williams: head at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[110.0,90.0,75.0],"L":[1200.0,900.0,1600.0],"D":[350.0,300.0,250.0],"C":[130.0,130.0,100.0]})"},
+      // Records a line each under a heading's ":" ("readings:"), a value said before it apart.
+      {"Pumped at 22 L/s; the piezometer 30 m away gave these drawdowns:\n5 min - 0.35 m\n50 min - 0.80 m\n"
+       "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[5.0,50.0,500.0],"drawdowns":[0.35,0.8,1.25],"Q":"22 L/s","r":"30 m"})"},
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"C":120.0})"},
-      // A drawdown a line under its time is no record of a run begun a line above.
+      // A drawdown a line under its time is no record of a run begun a line above:
+      // the records open their lines under the heading's ":", the 45 m before it apart.
       {"Observation well 45 m away gave these drawdowns:\n  10 min - 0.48 m\n  100 min - 0.91 m\n"
        "  1000 min - 1.34 m\nPumped at 18 L/s. Using the Cooper-Jacob straight line, what storativity?",
-       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"18 L/s"})"},
+       "SOLVED", "cooper_jacob_analysis",
+       R"({"times":[10.0,100.0,1000.0],"drawdowns":[0.48,0.91,1.34],"Q":"18 L/s","r":"45 m"})"},
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030, carries 2.8 m³/s. How deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},

@@ -626,61 +626,88 @@ std::vector<std::size_t> line_starts(const std::vector<Token>& tokens) {
   return starts;
 }
 
+namespace {
+
+// Whether the values of column `offset` in the `rows` rows after header line
+// h count the rows, 1, 2, 3, ...: a row number, no value.
+bool counts_rows(const std::vector<Token>& tokens, const std::vector<std::size_t>& starts, std::size_t h,
+                 std::size_t rows, std::size_t offset) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Token& t = tokens[starts[h + 1 + i] + offset];
+    if (t.number != static_cast<double>(i + 1) || t.text != std::to_string(i + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // "Sieve size (mm): % passing" then "20: 100", "10: 92", "5: 78" a line
-// each: a header naming two columns, split by its one ":" or "|" and
-// holding no number, over three rows or more of two numbers split the same
-// way, is two lists, each under its column's name: "Sieve size (mm): 20,
-// 10, 5" and "% passing: 100, 92, 78" on lines of their own.
+// each: a header naming two columns or three, split by ":" or "|" and
+// holding no number, over three rows or more of as many numbers split the
+// same way, is a list under each column's name: "Sieve size (mm): 20,
+// 10, 5" and "% passing: 100, 92, 78" on lines of their own. Of three
+// columns, a first one whose values count the rows ("Trial | Blows |
+// Water content (%)" over "1 | 14 | 48.6") numbers them and is left out.
 void split_two_columns(std::vector<Token>& tokens) {
   const std::vector<std::size_t> starts = line_starts(tokens);
   for (std::size_t h = 0; h + 1 < starts.size(); ++h) {
     const std::size_t from = starts[h];
     const std::size_t to = starts[h + 1];
-    std::size_t split = 0;
-    std::size_t splits = 0;
+    std::vector<std::size_t> splits;
     bool numbered = false;
     for (std::size_t k = from; k < to; ++k) {
       numbered = numbered || tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List;
-      if (tokens[k].text == ":" || tokens[k].text == "|") {
-        split = k;
-        ++splits;
-      }
+      if (tokens[k].text == ":" || tokens[k].text == "|") splits.push_back(k);
     }
-    if (numbered || splits != 1 || split == from || split + 1 == to) continue;
+    if (numbered || splits.empty() || splits.size() > 2 || splits.front() == from || splits.back() + 1 == to) continue;
+    const std::string mark = tokens[splits.front()].text;
+    if (tokens[splits.back()].text != mark) continue;
+    std::vector<std::pair<std::size_t, std::size_t>> names;
+    std::size_t begin = from;
+    for (std::size_t k : splits) {
+      names.emplace_back(begin, k);
+      begin = k + 1;
+    }
+    names.emplace_back(begin, to);
     const auto worded = [&](std::size_t a, std::size_t b) {
       for (std::size_t k = a; k < b; ++k) {
         if (tokens[k].kind == TokenKind::Word) return true;
       }
       return false;
     };
-    if (!worded(from, split) || !worded(split + 1, to)) continue;
-    const std::string mark = tokens[split].text;
+    if (!std::all_of(names.begin(), names.end(), [&](const auto& n) { return worded(n.first, n.second); })) continue;
+    const std::size_t width = 2 * names.size() - 1;
     std::size_t rows = 0;
     while (h + 1 + rows + 1 < starts.size()) {
       const std::size_t r = starts[h + 1 + rows];
-      const bool row = starts[h + 2 + rows] == r + 3 && tokens[r].kind == TokenKind::Number &&
-                       tokens[r + 1].text == mark && tokens[r + 2].kind == TokenKind::Number;
+      bool row = starts[h + 2 + rows] == r + width;
+      for (std::size_t c = 0; row && c < width; ++c) {
+        row = c % 2 == 0 ? tokens[r + c].kind == TokenKind::Number : tokens[r + c].text == mark;
+      }
       if (!row) break;
       ++rows;
     }
     if (rows < 3) continue;
+    // Its name one word ("Trial", "Test"): a heading with a unit ("Depth (m)") measures.
+    const bool numbering = names.size() == 3 && names[0].second == names[0].first + 1 &&
+                           counts_rows(tokens, starts, h, rows, 0);
     std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));
-    const auto column = [&](std::size_t a, std::size_t b, std::size_t offset) {
-      for (std::size_t k = a; k < b; ++k) out.push_back(tokens[k]);
+    for (std::size_t c = numbering ? 1 : 0; c < names.size(); ++c) {
+      const std::size_t first = out.size();
+      for (std::size_t k = names[c].first; k < names[c].second; ++k) out.push_back(tokens[k]);
+      if (first > 0) {
+        out[first].after_line = true;
+        out[first].after_space = true;
+      }
       out.push_back(punct_token(":", false));
       for (std::size_t i = 0; i < rows; ++i) {
         if (i > 0) out.push_back(punct_token(",", false));
-        Token value = tokens[starts[h + 1 + i] + offset];
+        Token value = tokens[starts[h + 1 + i] + 2 * c];
         value.after_line = false;
         value.after_space = true;
         out.push_back(std::move(value));
       }
-    };
-    column(from, split, 0);
-    const std::size_t right = out.size();
-    column(split + 1, to, 2);
-    out[right].after_line = true;
-    out[right].after_space = true;
+    }
     const std::size_t rest = starts[h + 1 + rows];
     out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(rest), tokens.end());
     tokens = std::move(out);

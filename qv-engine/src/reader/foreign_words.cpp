@@ -187,6 +187,20 @@ std::optional<std::string> names_sibling(std::span<const Token> tokens, const Pr
   return std::nullopt;
 }
 
+// "sequent (conjugate) depth": the words of the asked phrase that qualify
+// the result's quantity in its own meaning ("sequent" of "sequent depth
+// after the jump"). A sibling whose results of that quantity lack them
+// gives no such result.
+std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::string& quantity, const Question& question) {
+  std::vector<std::string> out;
+  WordSet asked;
+  for (const Token* t : question.asked.head_tokens) asked.insert(t->word.normal);
+  for (const std::string& w : search_words(target.meaning)) {
+    if (w != quantity && asked.contains(w) && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+  }
+  return out;
+}
+
 }  // namespace
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
@@ -213,6 +227,8 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   const float threshold = mention_threshold(index.items.size());
   const OutputSpec* target = output_of(procedure, asked.symbol);
   const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
+  const std::vector<std::string> qualifiers =
+      target != nullptr && !asked.by_symbol ? said_qualifiers(*target, quantity, question) : std::vector<std::string>();
   std::size_t looked = 0;
   for (std::string_view key : keys) {
     if (key == procedure.key) continue;
@@ -257,7 +273,12 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
           });
       const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
         if (asked.by_symbol) return o.symbol == target->symbol;
-        return o.symbol == target->symbol || (!quantity.empty() && quantity_word(o.meaning) == quantity);
+        if (o.symbol == target->symbol) return true;
+        if (quantity.empty() || quantity_word(o.meaning) != quantity) return false;
+        const std::vector<std::string> words = search_words(o.meaning);
+        return std::all_of(qualifiers.begin(), qualifiers.end(), [&](const std::string& w) {
+          return std::find(words.begin(), words.end(), w) != words.end();
+        });
       });
       if (sibling_takes || !sibling_gives) continue;
     }

@@ -74,6 +74,12 @@ bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size
   return false;
 }
 
+// "gave these drawdowns:" then "10 min - 0.48 m" a line: records that open
+// a line under a heading's ":" hold no value said before it.
+bool opens_under_heading(std::span<const Token> tokens, std::size_t at) {
+  return at > 0 && tokens[at].after_line && tokens[at - 1].text == ":";
+}
+
 bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   for (std::size_t k = from + 1; k <= to; ++k) {
     if (tokens[k].after_line) return true;
@@ -149,10 +155,13 @@ std::vector<Item> record_items(const ReadingState& state) {
     }
     item.unit = stated_unit(tokens, i);
     item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
-    // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m".
-    if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
+    // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m", nor a heading over
+    // records a line each ("drawdowns:" then "10 min - 0.48 m").
+    const bool heading = i > 0 && tokens[i - 1].text == ":" && t.after_line;
+    if (i >= 2 && !heading && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
         (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr))) {
+         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr &&
+          !lettered_record_label(tokens, i - 2)))) {
       item.label = i - 2;
     }
     items.push_back(std::move(item));
@@ -356,7 +365,8 @@ void place_stated_records(ReadingState& state) {
     const std::size_t places = records.places;
     const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
                          items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
-                         !sentence_between(tokens, items[first - 1].token, items[first].token);
+                         !sentence_between(tokens, items[first - 1].token, items[first].token) &&
+                         !opens_under_heading(tokens, items[first].token);
     if (places == 0 || shifted) {
       first += shifted ? records.count * places : 1;
       continue;

@@ -174,6 +174,28 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   return count == 1 ? found : nullptr;
 }
 
+bool lettered_record_label(std::span<const Token> tokens, std::size_t at) {
+  const auto letter_at = [&](std::size_t k) -> char {
+    const std::string& t = tokens[k].text;
+    const bool labelled = k + 1 < tokens.size() && tokens[k + 1].text == ":" && tokens[k].kind == TokenKind::Word;
+    return labelled && t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z' ? t[0] : '\0';
+  };
+  const char own = letter_at(at);
+  if (own == '\0') return false;
+  // The series from A to the letter after this one, or to this one from A
+  // past B, each label once and in order.
+  char next = 'A';
+  bool seen = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const char c = letter_at(k);
+    if (c == '\0') continue;
+    if (c != next) return false;
+    seen = seen || k == at;
+    ++next;
+  }
+  return seen && next > 'B';
+}
+
 namespace {
 
 // A symbol written with its value ("Q = 6 m^3/s", "phi' = 30", "σ'0: 96"):
@@ -230,6 +252,7 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
   w.last = w.subscript ? at + 2 : primed ? at + 1 : at;
   const std::size_t i = w.last;
   if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) return std::nullopt;
+  if (lettered_record_label(tokens, at)) return std::nullopt;
   // "2/3 φ = 20°": a symbol inside another's expression is not given a value.
   if (at > 0 && (tokens[at - 1].text == "*" || (tokens[at - 1].kind == TokenKind::Number &&
                                                  !std::isfinite(tokens[at - 1].number)))) {

@@ -116,6 +116,9 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       // A header of two column names over rows of two numbers: two lists.
       {"Sieve (mm): % passing\n20: 100\n10: 92\n5: 78\nFind: Cu", "Sieve (mm): 20, 10, 5. % passing: 100, 92, 78. Find: Cu"},
       {"Sieve (mm): % passing\n20: 100\n10: 92\nFind: Cu", "Sieve (mm): % passing. 20: 100. 10: 92. Find: Cu"},
+      // Three columns: the first, counting the rows, numbers them.
+      {"Test | N | w (%)\n1 | 32 | 38\n2 | 26 | 40\n3 | 19 | 42\nFind: LL", "N: 32, 26, 19. w (%): 38, 40, 42. Find: LL"},
+      {"Load | N | w\n5 | 32 | 38\n6 | 26 | 40\n7 | 19 | 42\nFind: LL", "Load: 5, 6, 7. N: 32, 26, 19. w: 38, 40, 42. Find: LL"},
   };
   for (const auto& [text, read] : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);

@@ -16,6 +16,11 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
 const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
 
 // Values written right after "symbol =" or "symbol:".
+// "pipe from A: 1500 m ...; pipe from B: 2000 m ...": a capital letter
+// before ":" in a lettered series (A:, then B:, ...) labels a record, no
+// symbol, though a letter of the series names an input ("C").
+bool lettered_record_label(std::span<const Token> tokens, std::size_t at);
+
 void assign_symbol_values(ReadingState& state);
 
 // "OW1: r = 15 m; OW2: r = 60 m": the letter of numbered inputs (r1, r2)
