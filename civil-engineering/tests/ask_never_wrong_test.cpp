@@ -169,10 +169,16 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
        "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
-      // Two stations that share their first digits are no value said twice.
+      // Two stations that share their first digits are no value said twice;
+      // "PVI level" is the level of the PVI.
       {"A crest curve with the PVI at chainage 1+450 and PVI level 112.40 m. Grades are +2.5% in and -1.5% out, "
        "curve length 200 m. What is the level at chainage 1+420?",
-       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.025,"g2":-0.015,"L":"200 m"})"},
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"200 m","PVI":"1+450","elev_PVI":"112.40 m","x":"1+420"})"},
+      // A symbol right before another input's noun qualifies it: "PVI elevation" is no PVI station.
+      {"Crest curve: PVI elevation 112.40 m. Grades +2.5% in and -1.5% out, curve length 200 m. Level at station "
+       "1+420?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", "{}"},
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "number_words.hpp"
+#include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -308,6 +309,9 @@ std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) 
   const InputSpec* joined = at >= 2 && tokens[at - 2].kind == TokenKind::Word
                                 ? input_named_by(s.procedure(), tokens[at - 2].text + "_" + word.text, s.words())
                                 : nullptr;
+  // "PVI elevation 112.40 m" is no "PVI" with a dropped subscript: the symbol
+  // qualifies the noun after it.
+  if (joined != nullptr && lower_text(joined->symbol) == tokens[at - 2].lower) return std::nullopt;
   const InputSpec* input = joined != nullptr ? joined : input_named_by(s.procedure(), word.text, s.words());
   for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
     if (s.inputs[c].spec == input) return c;
