@@ -440,7 +440,7 @@ std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
   });
   const bool after_number = from > 0 && (tokens[from - 1].kind == TokenKind::Number || tokens[from - 1].unit);
   const bool measured =
-      data_opens && after_number &&
+      data_opens && after_number && from < mark &&
       std::find(std::begin(MEASURING), std::end(MEASURING), tokens[from].lower) != std::end(MEASURING);
   if (measured && mark - from >= 3 &&
       std::all_of(tokens.begin() + from + 1, tokens.begin() + mark, [](const Token& t) { return is_word(t); })) {
