@@ -558,10 +558,6 @@ bool line_ends(const Token& last, const Token& first) {
   return !carries_on(last) && !(carries_on(first) && first.text == first.lower);
 }
 
-}  // namespace
-
-namespace {
-
 Token punct_token(std::string_view text, bool after_space) {
   Token t;
   t.text = t.lower = std::string(text);
@@ -603,15 +599,6 @@ std::vector<std::string_view> column_marks(const std::vector<Token>& tokens) {
     l = last;
   }
   return marks;
-}
-
-Token stop_token(std::string_view text) {
-  Token stop;
-  stop.text = stop.lower = std::string(text);
-  stop.number = std::numeric_limits<double>::quiet_NaN();
-  stop.after_space = false;
-  stop.kind = TokenKind::Punct;
-  return stop;
 }
 
 }  // namespace
@@ -727,9 +714,9 @@ void end_lines(std::vector<Token>& tokens) {
   out.reserve(tokens.size() + ends);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!columns[i].empty()) {
-      out.push_back(stop_token(columns[i]));
+      out.push_back(punct_token(columns[i], false));
     } else if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
-      out.push_back(stop_token("."));
+      out.push_back(punct_token(".", false));
     }
     out.push_back(std::move(tokens[i]));
   }
