@@ -179,6 +179,14 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"Crest curve: PVI elevation 112.40 m. Grades +2.5% in and -1.5% out, curve length 200 m. Level at station "
        "1+420?",
        "NEEDS_INPUT", "vertical_parabolic_curve", "{}"},
+      // The diameter sign says "diameter": a circle's radius is half of it.
+      {"Tank base \u00d812 m, q=120 kPa flexible. \u0394\u03c3z @ 8 m below centre?", "SOLVED",
+       "stress_below_circular_load", R"({"q":"120 kPa","a":"6 m","z":"8 m"})"},
+      // A specimen is the sample; the head at the start and at the end are the initial and the final head.
+      {"Falling head test\nStandpipe diameter: 10 mm\nSpecimen diameter: 75 mm\nSpecimen length: 120 mm\nHead at "
+       "start: 1200 mm\nHead at end: 750 mm\nElapsed time: 6 min 30 s\nFind: coefficient of permeability k (m/s)",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"10 mm","D":"75 mm","L":"120 mm","h1":"1200 mm","h2":"750 mm","t":"390.0 s"})"},
       // A letter that matches D only in lower case is as likely the flow depth.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
        "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},

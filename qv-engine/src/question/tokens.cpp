@@ -116,9 +116,9 @@ std::u32string normalise(std::u32string_view input) {
       out.push_back(U'.');
       continue;
     }
-    // "Ø300 mm", "⌀ 150": the diameter sign is a word of its own.
+    // "Ø300 mm", "⌀ 150": the diameter sign says "diameter".
     if (c == 0x2300 || ((c == 0x00D8 || c == 0x00F8) && k + 1 < chars.size() && is_digit(chars[k + 1]))) {
-      out += U"\u00F8 ";
+      out += U" diameter ";
       continue;
     }
     // "30º", "30˚": an ordinal sign or a ring after a number is a degree.
