@@ -1523,6 +1523,17 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
       {"The new embankment sits on 6 m of clay over solid rock, so the water can only get out the top - a 4 m "
        "drainage path. The clay's cv is 8.5 × 10^-8 m²/s. How long until 90% of the settlement is over?",
        "NEEDS_INPUT", "consolidation_time", R"({"cv":"8.5e-8 m²/s","U":0.9})"},
+      // "6 m of soft clay" is a thickness: a drainage path only with its drainage.
+      {"There's 6 m of soft clay with sand layers above and below it, cv = 4 × 10⁻⁴ cm²/s. How many days until 90% "
+       "of the settlement has happened?",
+       "SOLVED", "consolidation_time", R"({"cv":"4e-4 cm²/s","Hdr":"3 m","U":0.9})", "t_days"},
+      {"6 m of soft clay, cv = 4 × 10⁻⁴ cm²/s. How many days until 90% of the settlement has happened?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"4e-4 cm²/s","U":0.9})"},
+      // The groundwater of a slope is its water table, which no value gives here.
+      {"The hillside slopes at 25°; c = 5 kPa, phi = 30°, gamma = 19 kN/m³, slip plane 1.5 m deep. After rain the "
+       "groundwater comes up to halfway between the plane and the surface. What's the factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19 kN/m³","z":"1.5 m","beta":25.0})"},
       // "2.0 m down", "goes down 85 m": a depth, which no distance takes.
       {"The slope stands at 28° and there is a shallow slip plane about 2.0 m down, parallel to the face. The soil "
        "has c' = 5 kPa, φ' = 33° and a unit weight of 19.5 kN/m³. What is the factor of safety?",

@@ -72,6 +72,12 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
         found = a.word.bare + " " + b.word.bare;
       }
     }
+    // An engineer's word for the pair ("groundwater at" for "water table").
+    for (std::size_t i = 0; i < tokens.size() && !found; ++i) {
+      const Token& t = tokens[i];
+      const auto also = [&](const std::string& w) { return std::find(t.also.begin(), t.also.end(), w) != t.also.end(); };
+      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) found = t.word.bare;
+    }
     if (!found) continue;
     // Said by another input's meaning too, it tells nothing of this one.
     for (const InputSpec& other : procedure.inputs) {

@@ -73,6 +73,12 @@ bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t un
   const std::size_t after = i + 1 + unit_count;
   if (after < n && names(tokens[after], false)) return true;
   if (after + 1 < n && tokens[after].kind == TokenKind::Word && names(tokens[after + 1], true)) return true;
+  // "6 m of soft grey clay".
+  if (after < n && tokens[after].lower == "of") {
+    for (std::size_t k = after + 1; k < n && k < after + 4 && tokens[k].kind == TokenKind::Word; ++k) {
+      if (names(tokens[k], true)) return true;
+    }
+  }
   std::size_t k = i;
   while (k > 0 && (tokens[k - 1].text == ":" || tokens[k - 1].text == "=" || tokens[k - 1].lower == "of" ||
                    tokens[k - 1].lower == "is")) {

@@ -289,6 +289,32 @@ void drop_stated_constants(NumberReading& s) {
   });
 }
 
+// "6 m of clay ... a 4 m drainage path": a layer's thickness set aside is
+// a rival of the value placed in an input that takes a share of it, unless
+// the value is that share.
+bool thickness_rival(const NumberReading& s, std::size_t free, std::size_t r, std::size_t c) {
+  const StatedNumber& thickness = s.numbers[free];
+  const StatedNumber& placed = s.numbers[r];
+  if (thickness.measured.empty() || !thickness.unit || !placed.unit ||
+      !(thickness.unit->parsed.dim == placed.unit->parsed.dim)) {
+    return false;
+  }
+  const double whole = thickness.value * thickness.unit->parsed.factor;
+  const double value = placed.value * placed.unit->parsed.factor;
+  bool shared = false;
+  bool agrees = false;
+  for (const SharedValueWords& row : s.words().shared_values) {
+    if (row.measure != thickness.measured) continue;
+    const std::vector<std::string> wanted = search_words(row.input);
+    if (!std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return s.inputs[c].words.contains(w); })) {
+      continue;
+    }
+    shared = true;
+    agrees = agrees || std::abs(value - whole * row.share) <= 1e-9 * std::abs(value);
+  }
+  return shared && !agrees;
+}
+
 void hold_rivals(NumberReading& s) {
   Assignment& assignment = s.assignment;
   if (assignment.free_rows.empty()) return;
@@ -297,7 +323,10 @@ void hold_rivals(NumberReading& s) {
   std::erase_if(assignment.free_rows, [&](std::size_t free) { return said_again(s, free); });
   for (const auto& pair : assignment.pairs) {
     const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
-                                   [&](std::size_t free) { return s.numbers[free].fits[pair.second]; });
+                                   [&](std::size_t free) {
+                                     return s.numbers[free].fits[pair.second] ||
+                                            thickness_rival(s, free, pair.first, pair.second);
+                                   });
     if (rival) {
       assignment.free_rows.push_back(pair.first);
     } else {

@@ -100,22 +100,44 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   }
 }
 
-// "a 6 m clay layer" is the layer's thickness.
+// Whether the capability takes a share of a thickness (a drainage path):
+// there "6 m of clay" is the layer's thickness; elsewhere it may be the
+// height a wall retains.
+bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
+  return std::any_of(s.words().shared_values.begin(), s.words().shared_values.end(), [&](const SharedValueWords& row) {
+    if (row.measure != measure) return false;
+    const std::vector<std::string> wanted = search_words(row.input);
+    return std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) {
+      return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return input.words.contains(w); });
+    });
+  });
+}
+
+// "a 6 m clay layer" and "6 m of soft clay" are the layer's thickness.
 void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
   StatedNumber& number = s.numbers[r];
-  if (!number.measured.empty() || !number.unit || number.borrowed || number.token == 0 ||
-      (tokens[number.token - 1].lower != "a" && tokens[number.token - 1].lower != "the")) {
-    return;
-  }
+  if (!number.measured.empty() || !number.unit || number.borrowed) return;
   const auto unit = parse_unit(layers.unit);
   if (!unit || !(number.unit->parsed.dim == unit.value().dim)) return;
   const auto layer = [&](std::size_t k) {
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
            ModelWords::holds(layers.nouns, tokens[k].word.normal);
   };
-  const std::size_t at = layer(next) ? next : layer(next + 1) && !is_stop_word(tokens[next].word.normal) ? next + 1 : n;
+  const auto word = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit && !is_stop_word(tokens[k].word.normal);
+  };
+  std::size_t at = n;
+  if (tokens[next].lower == "of" && takes_shared_measure(s, layers.measure)) {
+    // Up to two words may describe the material ("of soft grey clay").
+    for (std::size_t k = next + 1; k < next + 4 && at == n; ++k) {
+      if (layer(k)) at = k;
+      else if (!word(k)) break;
+    }
+  } else if (number.token > 0 && (tokens[number.token - 1].lower == "a" || tokens[number.token - 1].lower == "the")) {
+    at = layer(next) ? next : layer(next + 1) && word(next) ? next + 1 : n;
+  }
   if (at < n) {
     number.measured = layers.measure;
     own_words_until(s, r, at + 1);
