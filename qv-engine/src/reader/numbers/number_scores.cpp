@@ -431,6 +431,15 @@ void favour_asked_station(NumberReading& s) {
   }
   if (asking.size() == 1 && prefers(s.numbers[asking.front()], *place)) {
     name_for(s, asking.front(), *place);
+    // The same station said elsewhere ("the level at ch 1+290 ... compute
+    // it at ch 1+290") is that place again.
+    for (const std::size_t r : stations) {
+      StatedNumber& again = s.numbers[r];
+      if (r == asking.front() || again.station != s.numbers[asking.front()].station) continue;
+      again.repeats = asking.front();
+      again.fits.assign(again.fits.size(), false);
+      again.scores.assign(again.scores.size(), 0.0f);
+    }
     return;
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
