@@ -537,7 +537,6 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   carry_heading_units(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
-  if (std::getenv("QV_TOK_DEBUG")) { std::fprintf(stderr, "abbr %zu\n", index.model_words.abbreviations.size()); for (const Token& t : tokens) std::fprintf(stderr, "[%s|%d|%d] ", t.text.c_str(), (int)t.kind, (int)t.after_space); std::fprintf(stderr, "\n"); }
 
   mark_synonyms(tokens, index);
   const auto [start, end] = trim_question(tokens);
