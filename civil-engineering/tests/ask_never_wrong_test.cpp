@@ -178,7 +178,8 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A symbol right before another input's noun qualifies it: "PVI elevation" is no PVI station.
       {"Crest curve: PVI elevation 112.40 m. Grades +2.5% in and -1.5% out, curve length 200 m. Level at station "
        "1+420?",
-       "NEEDS_INPUT", "vertical_parabolic_curve", "{}"},
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"200 m","elev_PVI":"112.40 m","x":"1+420"})"},
       // The diameter sign says "diameter": a circle's radius is half of it.
       {"Tank base \u00d812 m, q=120 kPa flexible. \u0394\u03c3z @ 8 m below centre?", "SOLVED",
        "stress_below_circular_load", R"({"q":"120 kPa","a":"6 m","z":"8 m"})"},
@@ -1126,12 +1127,20 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"A 6 m clay layer sandwiched between sand above and impermeable rock below has cv = 2 m2/year. Time for 90% "
        "consolidation?",
        "NEEDS_INPUT", "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
-      // A bearing in degrees, minutes and seconds is no list of three; a
-      // list in a unit of another system and a shape cut short ("Sq.") are
-      // not read, and no default stands in for the shape.
+      // Numbers parted by blanks are one bearing in degrees, minutes and
+      // seconds only where the question speaks of bearings, never a list of
+      // three; a list in a unit of another system and a shape cut short
+      // ("Sq.") are not read, and no default stands in for the shape.
       {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
        "290.44\nFind: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,250.16805555555555],"d":[350.57,310.2,290.44]})"},
+      {"Closed traverse\nDirections:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
+       "290.44\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+      {"Loop traverse A-B-C-A (whole-circle bearings):\nAB 350.57 m  068 08 20\nBC 310.20 m  144 29 61\nCA "
+       "290.44 m  250 10 05\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", "{}"},
       {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
       // "Sq." is the square shape.
@@ -1144,7 +1153,7 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
 
 // A field sheet's column, a labelled value a line under its heading, is the
 // heading's list; a column with a repeated label or rows of mixed units is
-// none, and a bearing in degrees, minutes and seconds no row of one value.
+// none; a bearing in degrees, minutes and seconds parted by blanks is one value of its row.
 TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
   const Case cases[] = {
       {"Closed traverse A-B-C-A\nWhole-circle bearings:\nAB 30°00′00″\nBC 150°00′00″\nCA 270°00′00″\nLengths "
@@ -1153,7 +1162,8 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "linear_misclosure"},
       {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m):\nAB 350.57\nBC "
        "310.20\nCA 290.44\nFind: linear misclosure",
-       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,250.16805555555555],"d":[350.57,310.2,290.44]})"},
       {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths (m):\nAB 100.00\nAB "
        "100.00\nCA 100.00\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
@@ -1239,6 +1249,53 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
        "Using Simpson's rule, what is the area between the chain line and the hedge?",
        "SOLVED", "area_from_offsets", R"({"offsets":[3.2,5.8,6.9,7.4,6.1,4.9,3.0],"d":"10 m"})", "A_simpson"},
+      // So it does where the result is asked by its unit alone; without a method the first rule stands.
+      {"I measured from the fence to the bank every 10 m: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. Using Simpson's "
+       "rule, how many square metres is it?",
+       "SOLVED", "area_from_offsets", R"({"offsets":[0.0,3.2,5.8,7.1,6.4,4.9,2.5],"d":"10 m"})", "A_simpson"},
+      {"Sections 20 m apart have cut areas of 12.4, 18.9, 25.3, 31.0 and 27.6 m2. By the prismoidal rule, how many "
+       "cubic metres of cut is that?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6],"d":"20 m"})", "V_prismoidal"},
+      {"Offsets at 10 m intervals: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. How many m2 is it?", "SOLVED",
+       "area_from_offsets", R"({"offsets":[0.0,3.2,5.8,7.1,6.4,4.9,2.5],"d":"10 m"})", "A_trapezoidal"},
+      // The one station the asking sentence states is where the level is
+      // wanted; said again, it is that place again. "ch." is cut short,
+      // "grade in" and "grade out" are the entering and leaving grades.
+      {"Please I need the level on vertical curve at the chainage 1+260. Grades are -2.5 % and +1.8 %, length of the "
+       "curve is 240 m, the PVI is on chainage 1+200 with level 86.450 m. Which is the level of curve at this "
+       "chainage?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.025,"g2":0.018000000000000002,"L":"240 m","PVI":"1+200","elev_PVI":"86.450 m","x":"1+260"})",
+       "elev"},
+      {"Grade in +3.5%, grade out -2.0%, curve length 180 m, PVI at ch. 1+250.000, PVI level 64.820 m.\nLevel on "
+       "the curve at ch. 1+290 to be compared with the drawing value 63.650 m (tolerance \u00b110 mm). Compute the "
+       "curve level at ch 1+290.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.035,"g2":-0.02,"L":"180 m","PVI":"1+250.000","elev_PVI":"64.820 m","x":"1+290"})", "elev"},
+      {"What is the road level at station 1+290 on a crest curve with grades +3.5% and -2.0%, L 180 m, PVI at 1+250 "
+       "and PVI elevation 64.82 m?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.035,"g2":-0.02,"L":"180 m","PVI":"1+250","elev_PVI":"64.82 m","x":"1+290"})", "elev"},
+      // A station seen elsewhere is no place the level is asked at when the
+      // low point's level is asked.
+      {"Sag curve: grades -3.2% in and +2.4% out, 160 m curve, PVI at ch 845.00 with level 62.480 m. The gully is "
+       "shown at ch 850.00. What is the level of the lowest point on the curve?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":-0.032,"g2":0.024,"L":"160 m","elev_PVI":"62.480 m"})",
+       "elev_turn"},
+      // Where the curve begins and ends, said in words; a bearing of a
+      // traverse said in degrees, minutes and seconds parted by blanks.
+      {"Dear Sven,\n\nThe PI of curve C3 sits at chainage 1+234.560. Deflection angle is 38\u00b024', radius 450 m. "
+       "Can you confirm the chainage of the tangent point where the curve begins (PC)? I want to set out the pegs "
+       "tomorrow morning.\n\nKind regards,\nHelen",
+       "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"1+234.560"})", "PC"},
+      {"R = 450 m, deflection 38\u00b024', PI at 1+234.560. At what chainage does the curve start?", "SOLVED",
+       "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"1+234.560"})", "PC"},
+      {"Closure check, loop traverse A-B-C-D-A (whole-circle bearings):\nAB 112.415 m  045 05 50\nBC 98.732 m  132 "
+       "26 50\nCD 119.962 m  223 25 40\nDA 102.164 m  316 43 30\nSpec is 1 in 5000 or better. What relative "
+       "precision (1 in X) does the traverse close to?",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[45.09722222222222,132.44722222222222,223.42777777777778,316.72499999999997],"d":[112.415,98.732,119.962,102.164]})",
+       "precision"},
   };
   expect_answers(cases);
 }
