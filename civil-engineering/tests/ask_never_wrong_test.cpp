@@ -690,6 +690,13 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
+      // The level of what the last reading was taken on is the last one.
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582 on the "
+       "new slab. What is the RL of the slab?",
+       "last_RL"},
+      {"LEVEL BOOK (rise & fall)\nBM14 RL [m]: 48.250\nReading [m]\tType\n1.425\tBS (BM14)\n2.310\tIS\n3.104\tFS "
+       "(CP1)\n0.876\tBS (CP1)\n0.654\tFS (TBM-C)\nRequired: reduced level of TBM-C [m]",
+       "last_RL"},
   };
   expect_solved_for(cases);
 }
@@ -1282,6 +1289,11 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
        "shown at ch 850.00. What is the level of the lowest point on the curve?",
        "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":-0.032,"g2":0.024,"L":"160 m","elev_PVI":"62.480 m"})",
        "elev_turn"},
+      // A point levelled before the last is no last point.
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875 (CP1), then BS 0.965, IS 1.740, FS 1.582 "
+       "on the new slab. What is the RL of CP1?",
+       "NEEDS_INPUT", "levelling_rise_and_fall",
+       R"({"readings":[1.425,2.31,2.875,0.965,1.74,1.582],"sights":"BS, IS, FS, BS, IS, FS","RL0":"45.250 m"})", "RL"},
       // Where the curve begins and ends, said in words; a bearing of a
       // traverse said in degrees, minutes and seconds parted by blanks.
       {"Dear Sven,\n\nThe PI of curve C3 sits at chainage 1+234.560. Deflection angle is 38\u00b024', radius 450 m. "

@@ -690,6 +690,55 @@ std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, c
   return std::nullopt;
 }
 
+// "..., FS 2.030 on the slab. What's the RL of the slab?": the result asked
+// of the thing the last reading is taken on is the one of the last entry,
+// where the capability gives one ("reduced level of the last station").
+std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, const Question& q) {
+  const PhraseWords& phrase = q.asked;
+  if (phrase.head_tokens.empty() || phrase.complement_tokens.empty()) return std::nullopt;
+  const OutputSpec* last = nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.meaning.find("of the last ") == std::string::npos) continue;
+    if (last != nullptr) return std::nullopt;
+    last = &o;
+  }
+  if (last == nullptr) return std::nullopt;
+  // The head names the quantity of that result ("RL", "reduced level").
+  const std::vector<std::string> quantity = search_words(without_asides(last->meaning));
+  const auto in_quantity = [&](const std::string& w) {
+    return std::find(quantity.begin(), quantity.end(), w) != quantity.end();
+  };
+  const bool head_names = std::any_of(phrase.head_tokens.begin(), phrase.head_tokens.end(), [&](const Token* t) {
+    return in_quantity(t->word.normal) || std::any_of(t->also.begin(), t->also.end(), in_quantity) ||
+           t->lower == lower_text(last->symbol).substr(0, t->lower.size());
+  });
+  if (!head_names) return std::nullopt;
+  // The words of the complement said right after the last number before
+  // the asking clause, in its line or sentence.
+  const std::span<const Token> tokens = q.tokens;
+  std::size_t number = tokens.size();
+  for (std::size_t k = std::min(q.clause_start, tokens.size()); k-- > 0;) {
+    if (tokens[k].kind == TokenKind::Number) {
+      number = k;
+      break;
+    }
+  }
+  if (number == tokens.size()) return std::nullopt;
+  std::vector<std::string> after;
+  for (std::size_t k = number + 1; k < tokens.size() && k < number + 9 && k < q.clause_start; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number || (t.kind == TokenKind::Punct && (t.text == "." || t.text == ";"))) break;
+    if (t.kind == TokenKind::Word && !is_stop_word(t.word.normal)) after.push_back(t.lower);
+  }
+  const bool named_there = std::all_of(phrase.complement_tokens.begin(), phrase.complement_tokens.end(),
+                                       [&](const Token* t) {
+                                         return is_stop_word(t->word.normal) ||
+                                                std::find(after.begin(), after.end(), t->lower) != after.end();
+                                       });
+  if (!named_there) return std::nullopt;
+  return last->symbol;
+}
+
 // "Using Simpson's rule, how many m² is it?": where the results are one
 // quantity worked by different methods, the one whose method the question
 // names, when it names one only.
@@ -741,6 +790,11 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       out.kind_words_end = *end;
     }
     out.name = named->name;
+    return out;
+  }
+  if (std::optional<std::string> last = output_of_last_entry(procedure, q)) {
+    in_unit_asked(procedure, tokens, *last, out);
+    out.by_name = true;
     return out;
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
