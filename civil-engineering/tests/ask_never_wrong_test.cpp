@@ -1193,6 +1193,13 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
+      // A row may be labelled by its station ("Ch 0+100") or by its leg written with a dash ("A-B").
+      {"Cut volume - Ch 0+100 to 0+180\nSection spacing: 20 m\nCross-section areas (m\u00b2):\n  Ch 0+100: 12.4\n  Ch "
+       "0+120: 18.9\n  Ch 0+140: 25.3\n  Ch 0+160: 21.7\n  Ch 0+180: 15.2\nFind: volume by prismoidal formula (m\u00b3)",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,21.7,15.2],"d":"20 m"})"},
+      {"Closed traverse\nBearings:\nA-B 30\u00b0\nB-C 150\u00b0\nC-A 270\u00b0\nLengths (m):\nA-B 100.00\nB-C 100.00\nC-A "
+       "100.00\nFind: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0],"d":[100.0,100.0,100.0]})"},
   };
   expect_answers(cases);
 }
