@@ -528,6 +528,26 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
        "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
       {"Rise and fall from BM RL 50.000 m: BS 1.425 IS 2.310 FS 2.945 BS 0.765 FS. RL of the last point?",
        "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
+      // Readings without sight words take them from the moves of the
+      // instrument the words say: each set-up opens with a backsight and
+      // closes with a foresight. A move with no count, or a sight said that
+      // disagrees, leaves the sights unread.
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "the third reading. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "reading 3. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved twice. "
+       "RL of the last point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"readings":[1.425,2.31,2.945,0.765,2.11],"RL0":"50.000 m"})"},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "the third reading. The second reading is a foresight. RL of the last point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"readings":[1.425,2.31,2.945,0.765,2.11],"RL0":"50.000 m"})"},
+      {"Rise and fall: readings 1.2, 1.6, 2.1, 0.8, 1.4, 1.9, 1.1, 2.2 m from BM RL 30.000 m. The instrument was "
+       "moved after the third and sixth readings. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.2,1.6,2.1,0.8,1.4,1.9,1.1,2.2],"sights":"BS, IS, FS, BS, IS, FS, BS, FS","RL0":"30.000 m"})"},
       {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 0.3/0.25/0.2 m, C_HW = 110/130/120. Head "
        "loss across?",
        "SOLVED", "parallel_pipes_hazen_williams", pipes},
