@@ -1310,12 +1310,15 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
        "and PVI elevation 64.82 m?",
        "SOLVED", "vertical_parabolic_curve",
        R"({"g1":0.035,"g2":-0.02,"L":"180 m","PVI":"1+250","elev_PVI":"64.82 m","x":"1+290"})", "elev"},
-      // A station seen elsewhere is no place the level is asked at when the
-      // low point's level is asked.
+      // A length beside the two stations may say the place another way.
+      {"Grades +3% and -2%, L = 200 m, PVI at ch 1+200 with RL 51.000 m, BVC at ch 1+100. What is the level 50 m "
+       "past the BVC?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"g2":-0.02,"L":"200 m"})"},
+      // Of two stations, the one not said of the PVI is the other place.
       {"Sag curve: grades -3.2% in and +2.4% out, 160 m curve, PVI at ch 845.00 with level 62.480 m. The gully is "
        "shown at ch 850.00. What is the level of the lowest point on the curve?",
-       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":-0.032,"g2":0.024,"L":"160 m","elev_PVI":"62.480 m"})",
-       "elev_turn"},
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.032,"g2":0.024,"L":"160 m","PVI":"845.00 m","elev_PVI":"62.480 m","x":"850.00 m"})", "elev_turn"},
       // A point levelled before the last is no last point.
       {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875 (CP1), then BS 0.965, IS 1.740, FS 1.582 "
        "on the new slab. What is the RL of CP1?",

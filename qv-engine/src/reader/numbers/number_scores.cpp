@@ -400,9 +400,9 @@ bool prefers(const StatedNumber& number, std::size_t c) {
 }  // namespace
 
 // "What is the level at chainage 1+260?": the station input that is the
-// place the result is wanted at, where the asked result is the one at that
-// place. The one station the asking sentence states is that place; or, of
-// two stations, the one whose words name no other station input.
+// place the result is wanted at. Where the asked result is the one at that
+// place, the one station the asking sentence states is that place; of two
+// stations, the one whose words name no other station input is.
 void favour_asked_station(NumberReading& s) {
   std::optional<std::size_t> place;
   std::optional<std::size_t> other_station;
@@ -421,7 +421,7 @@ void favour_asked_station(NumberReading& s) {
   const auto at_place = [&](const OutputSpec& o) {
     return asked && o.symbol == *asked && o.meaning.find("at the " + s.inputs[*place].spec->phrase) != std::string::npos;
   };
-  if (std::none_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), at_place)) return;
+  const bool asked_at_place = std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), at_place);
   std::vector<std::size_t> stations;
   std::vector<std::size_t> asking;
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
@@ -429,7 +429,7 @@ void favour_asked_station(NumberReading& s) {
     stations.push_back(r);
     if (in_asking_sentence(s, s.numbers[r].token)) asking.push_back(r);
   }
-  if (asking.size() == 1 && prefers(s.numbers[asking.front()], *place)) {
+  if (asked_at_place && asking.size() == 1 && prefers(s.numbers[asking.front()], *place)) {
     name_for(s, asking.front(), *place);
     // The same station said elsewhere ("the level at ch 1+290 ... compute
     // it at ch 1+290") is that place again.
@@ -443,6 +443,17 @@ void favour_asked_station(NumberReading& s) {
     return;
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
+  // "50 m past the BVC": a value of the place's kind beyond one for each
+  // input of that kind may say the place another way.
+  const Dimension* dim = s.inputs[*place].dim;
+  if (dim == nullptr) return;
+  const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(
+      s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
+  const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
+      s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats;
+      }));
+  if (values_of_kind != inputs_of_kind) return;
   for (const std::size_t named : {0, 1}) {
     const StatedNumber& a = s.numbers[stations[named]];
     const StatedNumber& b = s.numbers[stations[1 - named]];
