@@ -1162,6 +1162,10 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "290.44\nFind: linear misclosure",
        "SOLVED", "traverse_bowditch_adjustment",
        R"({"az":[68.1388888888889,144.48888888888888,250.16805555555555],"d":[350.57,310.2,290.44]})"},
+      {"Loop traverse, bearings in dms: AB 045 10 20 120.50 m; BC 135 40 00 98.30 m; CD 226 05 30 110.20 m; DA 316 "
+       "20 10 101.75 m. What is the precision?",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[45.17222222222222,135.66666666666666,226.09166666666667,316.3361111111111],"d":[120.5,98.3,110.2,101.75]})"},
       {"Closed traverse\nDirections:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
        "290.44\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},

@@ -375,7 +375,10 @@ std::optional<Angle> spaced_degrees(const std::vector<Token>& tokens, std::size_
     return std::nullopt;
   }
   if (i > 0 && (tokens[i - 1].kind == TokenKind::Number || !tokens[i].after_space)) return std::nullopt;
-  if (i + 3 < n && (tokens[i + 3].kind == TokenKind::Number ||
+  // "045 10 20 120.50": a value with a decimal point after the angle is the next value.
+  const bool next_value = i + 3 < n && tokens[i + 3].kind == TokenKind::Number && tokens[i + 3].after_space &&
+                          tokens[i + 3].text.find('.') != std::string::npos;
+  if (i + 3 < n && !next_value && (tokens[i + 3].kind == TokenKind::Number ||
                     (!tokens[i + 3].after_space && !is_mark(tokens[i + 3], ".") && !is_mark(tokens[i + 3], ",") &&
                      !is_mark(tokens[i + 3], ";")))) {
     return std::nullopt;
