@@ -178,7 +178,8 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A symbol right before another input's noun qualifies it: "PVI elevation" is no PVI station.
       {"Crest curve: PVI elevation 112.40 m. Grades +2.5% in and -1.5% out, curve length 200 m. Level at station "
        "1+420?",
-       "NEEDS_INPUT", "vertical_parabolic_curve", "{}"},
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"200 m","elev_PVI":"112.40 m","x":"1+420"})"},
       // The diameter sign says "diameter": a circle's radius is half of it.
       {"Tank base \u00d812 m, q=120 kPa flexible. \u0394\u03c3z @ 8 m below centre?", "SOLVED",
        "stress_below_circular_load", R"({"q":"120 kPa","a":"6 m","z":"8 m"})"},
@@ -527,6 +528,26 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
        "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
       {"Rise and fall from BM RL 50.000 m: BS 1.425 IS 2.310 FS 2.945 BS 0.765 FS. RL of the last point?",
        "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
+      // Readings without sight words take them from the moves of the
+      // instrument the words say: each set-up opens with a backsight and
+      // closes with a foresight. A move with no count, or a sight said that
+      // disagrees, leaves the sights unread.
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "the third reading. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "reading 3. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall", book},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved twice. "
+       "RL of the last point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"readings":[1.425,2.31,2.945,0.765,2.11],"RL0":"50.000 m"})"},
+      {"Rise and fall from BM RL 50.000 m: readings 1.425, 2.310, 2.945, 0.765, 2.110 m; the level was moved after "
+       "the third reading. The second reading is a foresight. RL of the last point?",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"readings":[1.425,2.31,2.945,0.765,2.11],"RL0":"50.000 m"})"},
+      {"Rise and fall: readings 1.2, 1.6, 2.1, 0.8, 1.4, 1.9, 1.1, 2.2 m from BM RL 30.000 m. The instrument was "
+       "moved after the third and sixth readings. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.2,1.6,2.1,0.8,1.4,1.9,1.1,2.2],"sights":"BS, IS, FS, BS, IS, FS, BS, FS","RL0":"30.000 m"})"},
       {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 0.3/0.25/0.2 m, C_HW = 110/130/120. Head "
        "loss across?",
        "SOLVED", "parallel_pipes_hazen_williams", pipes},
@@ -689,6 +710,13 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
+      // The level of what the last reading was taken on is the last one.
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582 on the "
+       "new slab. What is the RL of the slab?",
+       "last_RL"},
+      {"LEVEL BOOK (rise & fall)\nBM14 RL [m]: 48.250\nReading [m]\tType\n1.425\tBS (BM14)\n2.310\tIS\n3.104\tFS "
+       "(CP1)\n0.876\tBS (CP1)\n0.654\tFS (TBM-C)\nRequired: reduced level of TBM-C [m]",
+       "last_RL"},
   };
   expect_solved_for(cases);
 }
@@ -1126,12 +1154,24 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"A 6 m clay layer sandwiched between sand above and impermeable rock below has cv = 2 m2/year. Time for 90% "
        "consolidation?",
        "NEEDS_INPUT", "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
-      // A bearing in degrees, minutes and seconds is no list of three; a
-      // list in a unit of another system and a shape cut short ("Sq.") are
-      // not read, and no default stands in for the shape.
+      // Numbers parted by blanks are one bearing in degrees, minutes and
+      // seconds only where the question speaks of bearings, never a list of
+      // three; a list in a unit of another system and a shape cut short
+      // ("Sq.") are not read, and no default stands in for the shape.
       {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
        "290.44\nFind: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,250.16805555555555],"d":[350.57,310.2,290.44]})"},
+      {"Loop traverse, bearings in dms: AB 045 10 20 120.50 m; BC 135 40 00 98.30 m; CD 226 05 30 110.20 m; DA 316 "
+       "20 10 101.75 m. What is the precision?",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[45.17222222222222,135.66666666666666,226.09166666666667,316.3361111111111],"d":[120.5,98.3,110.2,101.75]})"},
+      {"Closed traverse\nDirections:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m): 350.57, 310.20, "
+       "290.44\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+      {"Loop traverse A-B-C-A (whole-circle bearings):\nAB 350.57 m  068 08 20\nBC 310.20 m  144 29 61\nCA "
+       "290.44 m  250 10 05\nFind: linear misclosure",
+       "NEEDS_INPUT", "traverse_bowditch_adjustment", "{}"},
       {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
       // "Sq." is the square shape.
@@ -1144,7 +1184,7 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
 
 // A field sheet's column, a labelled value a line under its heading, is the
 // heading's list; a column with a repeated label or rows of mixed units is
-// none, and a bearing in degrees, minutes and seconds no row of one value.
+// none; a bearing in degrees, minutes and seconds parted by blanks is one value of its row.
 TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
   const Case cases[] = {
       {"Closed traverse A-B-C-A\nWhole-circle bearings:\nAB 30°00′00″\nBC 150°00′00″\nCA 270°00′00″\nLengths "
@@ -1153,7 +1193,8 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
        "linear_misclosure"},
       {"Closed traverse\nBearings:\nAB 68 08 20\nBC 144 29 20\nCA 250 10 05\nLengths (m):\nAB 350.57\nBC "
        "310.20\nCA 290.44\nFind: linear misclosure",
-       "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"d":[350.57,310.2,290.44]})"},
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,250.16805555555555],"d":[350.57,310.2,290.44]})"},
       {"Closed traverse\nWhole-circle bearings:\nAB 30°\nBC 150°\nCA 270°\nLengths (m):\nAB 100.00\nAB "
        "100.00\nCA 100.00\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0]})"},
@@ -1176,6 +1217,13 @@ TEST(AskNeverWrong, ColumnsOfAFieldSheet) {
       {"Cutting volume\nSection interval: 20 m\nCross-section areas (m²):\n0+000: 12.4\n0+020: 18.9\n0+020: "
        "24.6\nRequired: volume",
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"d":"20 m"})"},
+      // A row may be labelled by its station ("Ch 0+100") or by its leg written with a dash ("A-B").
+      {"Cut volume - Ch 0+100 to 0+180\nSection spacing: 20 m\nCross-section areas (m\u00b2):\n  Ch 0+100: 12.4\n  Ch "
+       "0+120: 18.9\n  Ch 0+140: 25.3\n  Ch 0+160: 21.7\n  Ch 0+180: 15.2\nFind: volume by prismoidal formula (m\u00b3)",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,21.7,15.2],"d":"20 m"})"},
+      {"Closed traverse\nBearings:\nA-B 30\u00b0\nB-C 150\u00b0\nC-A 270\u00b0\nLengths (m):\nA-B 100.00\nB-C 100.00\nC-A "
+       "100.00\nFind: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment", R"({"az":[30.0,150.0,270.0],"d":[100.0,100.0,100.0]})"},
   };
   expect_answers(cases);
 }
@@ -1239,6 +1287,61 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Offsets from the chain line to a curved hedge were taken every 10 m: 3.2, 5.8, 6.9, 7.4, 6.1, 4.9, 3.0 m. "
        "Using Simpson's rule, what is the area between the chain line and the hedge?",
        "SOLVED", "area_from_offsets", R"({"offsets":[3.2,5.8,6.9,7.4,6.1,4.9,3.0],"d":"10 m"})", "A_simpson"},
+      // So it does where the result is asked by its unit alone; without a method the first rule stands.
+      {"I measured from the fence to the bank every 10 m: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. Using Simpson's "
+       "rule, how many square metres is it?",
+       "SOLVED", "area_from_offsets", R"({"offsets":[0.0,3.2,5.8,7.1,6.4,4.9,2.5],"d":"10 m"})", "A_simpson"},
+      {"Sections 20 m apart have cut areas of 12.4, 18.9, 25.3, 31.0 and 27.6 m2. By the prismoidal rule, how many "
+       "cubic metres of cut is that?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6],"d":"20 m"})", "V_prismoidal"},
+      {"Offsets at 10 m intervals: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. How many m2 is it?", "SOLVED",
+       "area_from_offsets", R"({"offsets":[0.0,3.2,5.8,7.1,6.4,4.9,2.5],"d":"10 m"})", "A_trapezoidal"},
+      // The one station the asking sentence states is where the level is
+      // wanted; said again, it is that place again. "ch." is cut short,
+      // "grade in" and "grade out" are the entering and leaving grades.
+      {"Please I need the level on vertical curve at the chainage 1+260. Grades are -2.5 % and +1.8 %, length of the "
+       "curve is 240 m, the PVI is on chainage 1+200 with level 86.450 m. Which is the level of curve at this "
+       "chainage?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.025,"g2":0.018000000000000002,"L":"240 m","PVI":"1+200","elev_PVI":"86.450 m","x":"1+260"})",
+       "elev"},
+      {"Grade in +3.5%, grade out -2.0%, curve length 180 m, PVI at ch. 1+250.000, PVI level 64.820 m.\nLevel on "
+       "the curve at ch. 1+290 to be compared with the drawing value 63.650 m (tolerance \u00b110 mm). Compute the "
+       "curve level at ch 1+290.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.035,"g2":-0.02,"L":"180 m","PVI":"1+250.000","elev_PVI":"64.820 m","x":"1+290"})", "elev"},
+      {"What is the road level at station 1+290 on a crest curve with grades +3.5% and -2.0%, L 180 m, PVI at 1+250 "
+       "and PVI elevation 64.82 m?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.035,"g2":-0.02,"L":"180 m","PVI":"1+250","elev_PVI":"64.82 m","x":"1+290"})", "elev"},
+      // A length beside the two stations may say the place another way.
+      {"Grades +3% and -2%, L = 200 m, PVI at ch 1+200 with RL 51.000 m, BVC at ch 1+100. What is the level 50 m "
+       "past the BVC?",
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"g1":0.03,"g2":-0.02,"L":"200 m"})"},
+      // Of two stations, the one not said of the PVI is the other place.
+      {"Sag curve: grades -3.2% in and +2.4% out, 160 m curve, PVI at ch 845.00 with level 62.480 m. The gully is "
+       "shown at ch 850.00. What is the level of the lowest point on the curve?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.032,"g2":0.024,"L":"160 m","PVI":"845.00 m","elev_PVI":"62.480 m","x":"850.00 m"})", "elev_turn"},
+      // A point levelled before the last is no last point.
+      {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875 (CP1), then BS 0.965, IS 1.740, FS 1.582 "
+       "on the new slab. What is the RL of CP1?",
+       "NEEDS_INPUT", "levelling_rise_and_fall",
+       R"({"readings":[1.425,2.31,2.875,0.965,1.74,1.582],"sights":"BS, IS, FS, BS, IS, FS","RL0":"45.250 m"})", "RL"},
+      // Where the curve begins and ends, said in words; a bearing of a
+      // traverse said in degrees, minutes and seconds parted by blanks.
+      {"Dear Sven,\n\nThe PI of curve C3 sits at chainage 1+234.560. Deflection angle is 38\u00b024', radius 450 m. "
+       "Can you confirm the chainage of the tangent point where the curve begins (PC)? I want to set out the pegs "
+       "tomorrow morning.\n\nKind regards,\nHelen",
+       "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"1+234.560"})", "PC"},
+      {"R = 450 m, deflection 38\u00b024', PI at 1+234.560. At what chainage does the curve start?", "SOLVED",
+       "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"1+234.560"})", "PC"},
+      {"Closure check, loop traverse A-B-C-D-A (whole-circle bearings):\nAB 112.415 m  045 05 50\nBC 98.732 m  132 "
+       "26 50\nCD 119.962 m  223 25 40\nDA 102.164 m  316 43 30\nSpec is 1 in 5000 or better. What relative "
+       "precision (1 in X) does the traverse close to?",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[45.09722222222222,132.44722222222222,223.42777777777778,316.72499999999997],"d":[112.415,98.732,119.962,102.164]})",
+       "precision"},
   };
   expect_answers(cases);
 }

@@ -100,6 +100,16 @@ bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.lower != "need" && t.lower != "needs" && t.lower != "want") return false;
   if (i + 1 >= tokens.size() || !is_word(tokens[i + 1])) return false;
+  // "I want to set out the pegs tomorrow": what one means to do asks nothing;
+  // "want to know", "need to check" ask.
+  if (tokens[i + 1].lower == "to") {
+    constexpr std::string_view FINDING[] = {"know", "check", "find", "work", "calculate", "compute", "determine",
+                                            "estimate", "get", "see", "confirm"};
+    if (i + 2 >= tokens.size() ||
+        std::find(std::begin(FINDING), std::end(FINDING), tokens[i + 2].lower) == std::end(FINDING)) {
+      return false;
+    }
+  }
   if (i == 0) return true;
   const std::string_view before = tokens[i - 1].lower;
   return before == "-" || before == "\u2013" || before == "\u2014" || before == ":" || before == "i" || before == "we";
@@ -180,6 +190,10 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   const bool after_to = i > 0 && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "you");
   if (word == "work" && tokens[i + 1].lower == "out" && (opens(i) || after_to)) {
     return i + 2;
+  }
+  // "Can you confirm the chainage of the PC?", "Please confirm the level".
+  if (word == "confirm" && is_word(tokens[i + 1]) && (opens(i) || (i > 0 && tokens[i - 1].lower == "you"))) {
+    return i + 1;
   }
   // "please also report the RMSE".
   if (word == "report" && tokens[i + 1].lower == "the" && opens(i)) {

@@ -341,6 +341,55 @@ bool word_among(const Token& t, std::initializer_list<std::string_view> words) {
   return false;
 }
 
+// Bearings said as such ("whole-circle bearings", "azimuth", "[deg min
+// sec]") anywhere in the question: only then are three numbers parted by
+// blanks one angle.
+bool says_bearings(const std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (word_among(tokens[k], {"bearing", "bearings", "azimuth", "azimuths", "wcb", "dms"})) return true;
+    // "(whole-circle bearings)", "[deg min sec]": said in brackets.
+    if (tokens[k].kind == TokenKind::List) {
+      const std::string& said = tokens[k].lower;
+      for (std::string_view cue : {"bearing", "azimuth", "deg min", "dms"}) {
+        if (said.find(cue) != std::string::npos) return true;
+      }
+    }
+    if (word_among(tokens[k], {"deg", "degrees"}) && k + 1 < tokens.size() &&
+        word_among(tokens[k + 1], {"min", "mins", "minutes"})) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "045 05 50", "68 08 20": degrees, then minutes and seconds of two digits
+// each, parted by blanks, with no other number glued on either side.
+std::optional<Angle> spaced_degrees(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const auto digits = [](const Token& t, std::size_t least, std::size_t most) {
+    return t.kind == TokenKind::Number && t.text.size() >= least && t.text.size() <= most &&
+           t.text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (i + 2 >= n || !digits(tokens[i], 1, 3) || !digits(tokens[i + 1], 2, 2) || !digits(tokens[i + 2], 2, 2) ||
+      !tokens[i + 1].after_space || !tokens[i + 2].after_space || tokens[i + 1].after_line || tokens[i + 2].after_line) {
+    return std::nullopt;
+  }
+  if (i > 0 && (tokens[i - 1].kind == TokenKind::Number || !tokens[i].after_space)) return std::nullopt;
+  // "045 10 20 120.50": a value with a decimal point after the angle is the next value.
+  const bool next_value = i + 3 < n && tokens[i + 3].kind == TokenKind::Number && tokens[i + 3].after_space &&
+                          tokens[i + 3].text.find('.') != std::string::npos;
+  if (i + 3 < n && !next_value && (tokens[i + 3].kind == TokenKind::Number ||
+                    (!tokens[i + 3].after_space && !is_mark(tokens[i + 3], ".") && !is_mark(tokens[i + 3], ",") &&
+                     !is_mark(tokens[i + 3], ";")))) {
+    return std::nullopt;
+  }
+  const double degrees = tokens[i].number;
+  const double minutes = tokens[i + 1].number;
+  const double seconds = tokens[i + 2].number;
+  if (!(degrees < 360.0) || !(minutes < 60.0) || !(seconds < 60.0)) return std::nullopt;
+  return Angle{degrees + minutes / 60.0 + seconds / 3600.0, i + 3};
+}
+
 // "48 degrees 30 minutes", "12 deg 15 min 20 sec", "32 deg 30'": the same
 // in words. The degree word stays as the unit.
 std::optional<Angle> degrees_minutes_in_words(const std::vector<Token>& tokens, std::size_t i) {
@@ -551,7 +600,7 @@ void apply_joins(std::vector<Token>& tokens, std::vector<Join>& joins) {
   std::size_t next = 0;
   for (Join& join : joins) {
     for (; next < join.start; ++next) out.push_back(std::move(tokens[next]));
-    if (join.number.kind == TokenKind::Number) out.push_back(std::move(join.number));
+    if (join.number.kind == TokenKind::Number || !join.number.text.empty()) out.push_back(std::move(join.number));
     next = join.end;
   }
   for (; next < tokens.size(); ++next) out.push_back(std::move(tokens[next]));
@@ -630,6 +679,7 @@ void join_written_numbers(std::vector<Token>& tokens) {
   const auto join_unsure = [&](std::size_t i, std::size_t end) {
     joins.push_back({i, end, number_token(written_text(tokens, i, end), std::nan(""), tokens[i].after_space)});
   };
+  const bool bearings = says_bearings(tokens);
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
     if (const int worded = time_count_word(tokens, i); worded > 0) {
@@ -674,6 +724,16 @@ void join_written_numbers(std::vector<Token>& tokens) {
         joins.push_back({e - 3, e, number_token(written, value, tokens[e - 3].after_space)});
       }
       i = entries.ends.back() - 1;
+      continue;
+    }
+    if (std::optional<Angle> angle = bearings ? spaced_degrees(tokens, i) : std::nullopt) {
+      // The degrees take the angle's value, and a degree sign its parts' place.
+      join_value(i, i + 1, angle->degrees);
+      Token degree;
+      degree.text = degree.lower = "\u00B0";
+      degree.after_space = false;
+      joins.push_back({i + 1, angle->end, std::move(degree)});
+      i = angle->end - 1;
       continue;
     }
     if ((end = thousands_end(tokens, i))) {

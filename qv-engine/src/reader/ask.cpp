@@ -432,12 +432,13 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
   std::vector<Token> out;
   out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const bool point = tokens[i].text == "." && !tokens[i].after_space && i > 0 && i + 1 < tokens.size();
+    const bool point = tokens[i].text == "." && !tokens[i].after_space && !out.empty() && i + 1 < tokens.size();
     if (point) {
-      const Token& word = tokens[i - 1];
+      // The tokens before it are moved to `out` already.
+      const Token& word = out.back();
       const Token& next = tokens[i + 1];
       const bool cut = word.kind == TokenKind::Word && ModelWords::holds(words.abbreviations, word.lower) &&
-                       (i < 2 || tokens[i - 2].kind != TokenKind::Number);
+                       (out.size() < 2 || out[out.size() - 2].kind != TokenKind::Number);
       const bool capital = !next.text.empty() && next.text[0] >= 'A' && next.text[0] <= 'Z';
       if (cut && !capital && !next.after_line) continue;
     }

@@ -42,10 +42,13 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
       {"litres", "L"},       {"liters", "L"},       {"litre", "L"},         {"liter", "L"}};
   std::string unit;
   for (const std::string& part : split_pieces(text, '/')) {
-    std::string piece = part;
+    // "metres^2" of "square metres": the word, then its power.
+    const std::size_t power = part.find('^');
+    std::string piece = part.substr(0, power);
     for (const auto& [word, symbol] : WORDS) {
       if (lower_text(piece) == word) piece = symbol;
     }
+    if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
   }
   if (unit.empty()) return std::nullopt;
@@ -53,6 +56,18 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
   if (!parsed) return std::nullopt;
   return parsed.value();
 }
+
+}  // namespace
+
+std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || tokens[at + 1].kind != TokenKind::Word) return std::nullopt;
+  const std::string& power = tokens[at].lower;
+  const bool square = power == "square" || power == "sq";
+  if (!square && power != "cubic") return std::nullopt;
+  return plain_unit(tokens[at + 1].text + (square ? "^2" : "^3"));
+}
+
+namespace {
 
 std::optional<std::string> last_head_word(std::string_view text) {
   const std::vector<Token> tokens = tokenize_question(without_asides(text));
@@ -391,6 +406,10 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
     const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
     if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
     std::string text = tokens[i + 1].text;
+    if (auto unit = unit_in_power_words(tokens, i + 1)) {
+      found = *unit;
+      continue;
+    }
     for (std::size_t k = i + 2; k < tokens.size() && !tokens[k].after_space; ++k) {
       const Token& t = tokens[k];
       if (t.kind == TokenKind::Punct && t.text != "/" && t.text != "^") break;
@@ -671,6 +690,89 @@ std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, c
   return std::nullopt;
 }
 
+// "..., FS 2.030 on the slab. What's the RL of the slab?": the result asked
+// of the thing the last reading is taken on is the one of the last entry,
+// where the capability gives one ("reduced level of the last station").
+std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, const Question& q) {
+  const PhraseWords& phrase = q.asked;
+  if (phrase.head_tokens.empty() || phrase.complement_tokens.empty()) return std::nullopt;
+  const OutputSpec* last = nullptr;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (o.meaning.find("of the last ") == std::string::npos) continue;
+    if (last != nullptr) return std::nullopt;
+    last = &o;
+  }
+  if (last == nullptr) return std::nullopt;
+  // The head names the quantity of that result ("RL", "reduced level").
+  const std::vector<std::string> quantity = search_words(without_asides(last->meaning));
+  const auto in_quantity = [&](const std::string& w) {
+    return std::find(quantity.begin(), quantity.end(), w) != quantity.end();
+  };
+  const bool head_names = std::any_of(phrase.head_tokens.begin(), phrase.head_tokens.end(), [&](const Token* t) {
+    return in_quantity(t->word.normal) || std::any_of(t->also.begin(), t->also.end(), in_quantity) ||
+           t->lower == lower_text(last->symbol).substr(0, t->lower.size());
+  });
+  if (!head_names) return std::nullopt;
+  // The words of the complement said right after the last number before
+  // the asking clause, in its line or sentence.
+  const std::span<const Token> tokens = q.tokens;
+  std::size_t number = tokens.size();
+  for (std::size_t k = std::min(q.clause_start, tokens.size()); k-- > 0;) {
+    if (tokens[k].kind == TokenKind::Number) {
+      number = k;
+      break;
+    }
+  }
+  if (number == tokens.size()) return std::nullopt;
+  std::vector<std::string> after;
+  for (std::size_t k = number + 1; k < tokens.size() && k < number + 9 && k < q.clause_start; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number || (t.kind == TokenKind::Punct && (t.text == "." || t.text == ";"))) break;
+    if (t.kind == TokenKind::Word && !is_stop_word(t.word.normal)) after.push_back(t.lower);
+  }
+  const bool named_there = std::all_of(phrase.complement_tokens.begin(), phrase.complement_tokens.end(),
+                                       [&](const Token* t) {
+                                         return is_stop_word(t->word.normal) ||
+                                                std::find(after.begin(), after.end(), t->lower) != after.end();
+                                       });
+  if (!named_there) return std::nullopt;
+  return last->symbol;
+}
+
+// "Using Simpson's rule, how many m² is it?": where the results are one
+// quantity worked by different methods, the one whose method the question
+// names, when it names one only.
+std::optional<std::string> output_by_named_method(const ProcedureSpec& procedure, const Question& q) {
+  constexpr std::string_view BY = " by ";
+  const auto method_words = [&](const OutputSpec& o) {
+    const std::string meaning = without_asides(o.meaning);
+    const std::size_t by = meaning.find(BY);
+    return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
+  };
+  const OutputSpec* primary = output_of(procedure, procedure.primary);
+  if (primary == nullptr || method_words(*primary).empty()) return std::nullopt;
+  WordSet shared;
+  for (const InputSpec& i : procedure.inputs) extend_words(shared, i.meaning);
+  std::optional<std::string> named;
+  for (const OutputSpec& o : procedure.outputs) {
+    const std::vector<std::string> own = method_words(o);
+    const bool says = std::any_of(own.begin(), own.end(), [&](const std::string& w) {
+      const bool elsewhere = shared.contains(w) || std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                                                                [&](const OutputSpec& other) {
+                                                                  if (&other == &o) return false;
+                                                                  const auto theirs = method_words(other);
+                                                                  return std::find(theirs.begin(), theirs.end(), w) !=
+                                                                         theirs.end();
+                                                                });
+      return !elsewhere && !is_generic_asked_word(w) && q.words.contains(w);
+    });
+    if (!says) continue;
+    if (named) return std::nullopt;
+    named = o.symbol;
+  }
+  return named;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
@@ -688,6 +790,11 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       out.kind_words_end = *end;
     }
     out.name = named->name;
+    return out;
+  }
+  if (std::optional<std::string> last = output_of_last_entry(procedure, q)) {
+    in_unit_asked(procedure, tokens, *last, out);
+    out.by_name = true;
     return out;
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
@@ -767,6 +874,10 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
   }
   if (const std::optional<std::string> named = named_result(procedure, q)) {
     in_unit_asked(procedure, tokens, *named, out);
+    return out;
+  }
+  if (std::optional<std::string> method = output_by_named_method(procedure, q)) {
+    in_unit_asked(procedure, tokens, *method, out);
     return out;
   }
   for (const OutputSpec& o : procedure.outputs) {

@@ -136,6 +136,18 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
     if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at])) continue;
     if (bound_start(tokens, at, words) < at || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
       found.push_back(at);
+      // "Spec is 1 in 5000", "better than 1 in 10 000": the ratio's second
+      // number, and the part of it a blank may have split, are the bound too.
+      const std::size_t second = at + 2;
+      if (tokens[at].number == 1.0 && second < tokens.size() && tokens[at + 1].lower == "in" &&
+          tokens[second].kind == TokenKind::Number) {
+        found.push_back(second);
+        at = second;
+        if (at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Number && tokens[at + 1].after_space &&
+            tokens[at + 1].text.size() == 3 && tokens[at + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+          found.push_back(++at);
+        }
+      }
     }
   }
   return found;

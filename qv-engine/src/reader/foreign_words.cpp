@@ -9,6 +9,7 @@
 #include "question/word_pieces.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/asked_result.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -125,6 +126,8 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
           output_named_by(procedure, t.text, *question.model_words) != nullptr) {
         continue;
       }
+      // "how many square metres" asks in a unit; its "square" squares nothing.
+      if (unit_in_power_words(tokens, i)) continue;
       const bool capital = capital_word(t, false);
       for (const WordForm& form : word_pieces(t)) {
         const std::string& piece = form.normal;

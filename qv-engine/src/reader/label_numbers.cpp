@@ -465,6 +465,11 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     if (tokens[at].kind != TokenKind::Number || (at > 0 && (tokens[at - 1].text == "^" || tokens[at - 1].text == "="))) {
       continue;
     }
+    // "at station 1+290": a station is a place, which no noun before it labels.
+    if (const std::size_t end = station_end(tokens, at); end != 0) {
+      at = end - 1;
+      continue;
+    }
     if (const std::vector<std::size_t> parts = date_parts(tokens, at); !parts.empty()) {
       labels[at] = true;
       for (std::size_t k : parts) labels[k] = true;

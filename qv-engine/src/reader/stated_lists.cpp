@@ -10,6 +10,7 @@
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -111,6 +112,15 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
 // or point ("AB") or a chainage ("0+020"), written without blanks.
 std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Token> tokens, std::size_t j) {
   if (!tokens[j].after_line) return std::nullopt;
+  // "Ch 0+100": the word a station is said with opens the label.
+  const auto says_station = [](const Token& t) {
+    return t.kind == TokenKind::Word &&
+           (names_station(t.lower + " ") ||
+            std::any_of(t.also.begin(), t.also.end(), [](const std::string& w) { return names_station(w + " "); }));
+  };
+  const bool station_word = says_station(tokens[j]) && j + 1 < tokens.size() && tokens[j + 1].after_space &&
+                            !tokens[j + 1].after_line && tokens[j + 1].kind == TokenKind::Number;
+  if (station_word) ++j;
   std::string text = tokens[j].text;
   std::size_t end = j + 1;
   while (end < tokens.size() && !tokens[end].after_space && !tokens[end].after_line && tokens[end].text != ":" &&
@@ -120,7 +130,9 @@ std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Tok
   }
   const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  const bool leg = text.size() <= 3 && std::all_of(text.begin(), text.end(), upper);
+  // "AB", or "A-B" with a dash between the two points.
+  const bool dashed = text.size() == 3 && text[1] == '-' && upper(text[0]) && upper(text[2]);
+  const bool leg = !station_word && (dashed || (text.size() <= 3 && std::all_of(text.begin(), text.end(), upper)));
   const std::size_t plus = text.find('+');
   const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
                         std::all_of(text.begin(), text.begin() + plus, digit) &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -108,6 +109,160 @@ void place_tagged_values(ReadingState& state) {
   }
   input_map_insert(state.inputs, lists.front()->symbol, InputValue::json(std::move(list)));
   input_map_insert(state.inputs, tagged->symbol, InputValue::text(std::move(written)));
+}
+
+namespace {
+
+// "after the fourth reading", "after the 4th", "after reading 4": the
+// count of readings taken before the instrument moved, 0 when none is said,
+// and the token past what was read.
+std::pair<std::size_t, std::size_t> readings_before_move(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth",  "fifth",   "sixth",
+                                           "seventh", "eighth", "ninth", "tenth",   "eleventh", "twelfth"};
+  const std::size_t n = tokens.size();
+  std::size_t k = at;
+  if (k < n && tokens[k].lower == "the") ++k;
+  const bool counted = k + 1 < n && tokens[k].lower == "reading";
+  if (counted) ++k;
+  if (k >= n) return {0, at};
+  const Token& t = tokens[k];
+  std::size_t count = 0;
+  std::size_t end = k + 1;
+  for (std::size_t o = 0; o < std::size(ORDINALS); ++o) {
+    if (t.lower == ORDINALS[o]) count = o + 1;
+  }
+  // "4th": the number and its ending written together.
+  const bool suffixed = k + 1 < n && !tokens[k + 1].after_space &&
+                        (tokens[k + 1].lower == "th" || tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" ||
+                         tokens[k + 1].lower == "rd");
+  if (count == 0 && t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 1.0 && t.number < 100.0 &&
+      t.number == std::trunc(t.number) && (suffixed || counted)) {
+    count = static_cast<std::size_t>(t.number);
+    end = k + (suffixed ? 2 : 1);
+  }
+  if (count == 0) return {0, at};
+  if (!counted && end < n && (tokens[end].lower == "reading" || tokens[end].lower == "readings")) ++end;
+  return {count, end};
+}
+
+// The counts of readings before each move a sentence says from token `at`
+// on ("moved after the third and after the sixth readings"); none when a
+// count is not read whole.
+std::optional<std::vector<std::size_t>> moves_said(std::span<const Token> tokens, std::size_t at,
+                                                   std::vector<std::size_t>& numbers) {
+  std::vector<std::size_t> moves;
+  std::size_t k = at;
+  while (k < tokens.size() && k < at + 4 && tokens[k].lower != "after") ++k;
+  if (k >= tokens.size() || tokens[k].lower != "after") return std::nullopt;
+  ++k;
+  while (true) {
+    const auto [count, end] = readings_before_move(tokens, k);
+    if (count == 0) return std::nullopt;
+    moves.push_back(count);
+    for (std::size_t t = k; t < end; ++t) {
+      if (tokens[t].kind == TokenKind::Number) numbers.push_back(t);
+    }
+    k = end;
+    // "... and (after) the sixth": another count of the same kind.
+    std::size_t next = k;
+    if (next < tokens.size() && tokens[next].text == ",") ++next;
+    if (next >= tokens.size() || tokens[next].lower != "and") break;
+    ++next;
+    // "and after the sixth", "and sixth"; not "and the fifth reading is a backsight".
+    if (next < tokens.size() && tokens[next].lower == "after") {
+      ++next;
+    } else if (next < tokens.size() && tokens[next].lower == "the") {
+      break;
+    }
+    if (readings_before_move(tokens, next).first == 0) break;
+    k = next;
+  }
+  return moves;
+}
+
+// "The second, third and sixth readings are intermediate sights", "the
+// fifth reading is a backsight": what the words say of a reading agrees
+// with the sights the moves give it.
+bool agrees_with_sights_said(std::span<const Token> tokens, const std::vector<std::string>& tags,
+                             const std::vector<std::string>& sights) {
+  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth",  "fifth",   "sixth",
+                                           "seventh", "eighth", "ninth", "tenth",   "eleventh", "twelfth"};
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& w = tokens[i].lower;
+    const std::size_t kind = w.starts_with("backsight") ? 0 : w.starts_with("intermediate") ? 1
+                             : w.starts_with("foresight")  ? 2 : 3;
+    if (kind == 3) continue;
+    for (std::size_t k = i; k-- > 0;) {
+      const Token& t = tokens[k];
+      if (t.text == "." || t.text == ";" || (t.text == "," && k + 1 < tokens.size() && tokens[k + 1].lower == "and" &&
+                                             k + 2 < tokens.size() && tokens[k + 2].lower == "the")) {
+        break;
+      }
+      for (std::size_t o = 0; o < std::size(ORDINALS); ++o) {
+        if (t.lower != ORDINALS[o]) continue;
+        if (o >= sights.size() || sights[o] != tags[kind]) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void place_tags_by_moves(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const InputSpec* tagged = nullptr;
+  std::vector<std::string> tags;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (input.type != "text" || state.inputs.contains(input.symbol)) continue;
+    std::vector<std::string> listed = listed_tags(input.meaning, state.words());
+    if (listed.size() == 3) {
+      tagged = &input;
+      tags = std::move(listed);
+    }
+  }
+  if (tagged == nullptr) return;
+  // The one list of values, placed: the readings in their order.
+  const InputValue* readings = nullptr;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (input.type != "vector") continue;
+    const auto it = state.inputs.find(input.symbol);
+    if (it == state.inputs.end() || readings != nullptr) return;
+    readings = &it->second;
+  }
+  if (readings == nullptr || !readings->is_json() || !readings->as_json().is_array()) return;
+  const std::size_t count = readings->as_json().items().size();
+  if (count < 3) return;
+  // "the instrument was moved after the fourth reading": each move said so.
+  std::vector<std::size_t> moves;
+  std::vector<std::size_t> counts;  // the tokens of counts written as numbers ("after reading 4")
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].lower != "moved" && tokens[i].lower != "shifted" && tokens[i].lower != "relocated") continue;
+    // A move said that no count tells leaves the book unsure.
+    const std::optional<std::vector<std::size_t>> said = moves_said(tokens, i + 1, counts);
+    if (!said) return;
+    for (const std::size_t before : *said) {
+      if (before >= count || std::find(moves.begin(), moves.end(), before) != moves.end()) return;
+      moves.push_back(before);
+    }
+  }
+  if (moves.empty()) return;
+  // Each set-up opens with the first tag and closes with the last; the
+  // readings between take the middle one.
+  std::vector<std::string> sights(count, tags[1]);
+  sights.front() = tags[0];
+  sights.back() = tags[2];
+  for (const std::size_t before : moves) {
+    // Two moves in a row leave a set-up with one reading: no book.
+    if (sights[before - 1] == tags[0] && before > 1) return;
+    sights[before - 1] = tags[2];
+    sights[before] = tags[0];
+  }
+  if (!agrees_with_sights_said(tokens, tags, sights)) return;
+  std::string written;
+  for (const std::string& tag : sights) written += (written.empty() ? "" : ", ") + tag;
+  input_map_insert(state.inputs, tagged->symbol, InputValue::text(std::move(written)));
+  for (const std::size_t k : counts) state.claimed[k] = true;
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "qv/question/tokens.hpp"
 #include "qv/reader/question.hpp"
 #include "qv/solver/model_data.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -34,5 +35,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& qu
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Question& question);
 // The same for a question given as its tokens alone.
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens);
+
+// "square metres", "cubic feet": a unit named with its power in words,
+// starting at token `at`.
+std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at);
 
 }  // namespace qv

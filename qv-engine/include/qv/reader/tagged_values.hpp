@@ -10,4 +10,10 @@ namespace qv {
 // and the text input their tags, in order.
 void place_tagged_values(ReadingState& state);
 
+// Readings listed without tags where the question says after which
+// readings the instrument moved: each set-up opens with the first tag
+// listed (BS), closes with the last (FS), and the readings between take
+// the middle one (IS).
+void place_tags_by_moves(ReadingState& state);
+
 }  // namespace qv

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "context_values.hpp"
 #include "number_words.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/asked_result.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
@@ -367,6 +369,99 @@ void favour_named_phrases(NumberReading& s) {
     }
     for (StatedNumber& other : s.numbers) {
       if (other.named != number.named) other.scores[*number.named] = 0.0f;
+    }
+  }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// Give number r to input c alone.
+void name_for(NumberReading& s, std::size_t r, std::size_t c) {
+  StatedNumber& number = s.numbers[r];
+  number.named = c;
+  number.scores[c] = std::max(number.scores[c], 1.0f);
+  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+    if (k != c) number.scores[k] = 0.0f;
+  }
+  for (std::size_t other = 0; other < s.numbers.size(); ++other) {
+    if (other != r) s.numbers[other].scores[c] = 0.0f;
+  }
+}
+
+bool prefers(const StatedNumber& number, std::size_t c) {
+  return number.fits[c] && std::all_of(number.scores.begin(), number.scores.end(),
+                                       [&](float score) { return score <= number.scores[c]; });
+}
+
+}  // namespace
+
+// "What is the level at chainage 1+260?": the station input that is the
+// place the result is wanted at. Where the asked result is the one at that
+// place, the one station the asking sentence states is that place; of two
+// stations, the one whose words name no other station input is.
+void favour_asked_station(NumberReading& s) {
+  std::optional<std::size_t> place;
+  std::optional<std::size_t> other_station;
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+    if (!names_station(s.inputs[c].spec->meaning)) continue;
+    if (!s.inputs[c].words.contains(normalize_word("wanted"))) {
+      other_station = other_station ? s.inputs.size() : c;
+    } else if (place) {
+      return;
+    } else {
+      place = c;
+    }
+  }
+  if (!place) return;
+  const std::optional<std::string> asked = asked_result(s.procedure(), s.reading.question);
+  const auto at_place = [&](const OutputSpec& o) {
+    return asked && o.symbol == *asked && o.meaning.find("at the " + s.inputs[*place].spec->phrase) != std::string::npos;
+  };
+  const bool asked_at_place = std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), at_place);
+  std::vector<std::size_t> stations;
+  std::vector<std::size_t> asking;
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (s.numbers[r].station.empty() || s.numbers[r].named) continue;
+    stations.push_back(r);
+    if (in_asking_sentence(s, s.numbers[r].token)) asking.push_back(r);
+  }
+  if (asked_at_place && asking.size() == 1 && prefers(s.numbers[asking.front()], *place)) {
+    name_for(s, asking.front(), *place);
+    // The same station said elsewhere ("the level at ch 1+290 ... compute
+    // it at ch 1+290") is that place again.
+    for (const std::size_t r : stations) {
+      StatedNumber& again = s.numbers[r];
+      if (r == asking.front() || again.station != s.numbers[asking.front()].station) continue;
+      again.repeats = asking.front();
+      again.fits.assign(again.fits.size(), false);
+      again.scores.assign(again.scores.size(), 0.0f);
+    }
+    return;
+  }
+  if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
+  // "50 m past the BVC": a value of the place's kind beyond one for each
+  // input of that kind may say the place another way.
+  const Dimension* dim = s.inputs[*place].dim;
+  if (dim == nullptr) return;
+  const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(
+      s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
+  const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
+      s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats;
+      }));
+  if (values_of_kind != inputs_of_kind) return;
+  for (const std::size_t named : {0, 1}) {
+    const StatedNumber& a = s.numbers[stations[named]];
+    const StatedNumber& b = s.numbers[stations[1 - named]];
+    if (a.fits[*other_station] && a.scores[*other_station] > a.scores[*place] && prefers(a, *other_station) &&
+        prefers(b, *place)) {
+      name_for(s, stations[named], *other_station);
+      name_for(s, stations[1 - named], *place);
+      return;
     }
   }
 }

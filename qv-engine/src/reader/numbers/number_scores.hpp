@@ -32,5 +32,8 @@ std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r);
 // a value, as a terse question names it, names that input as its phrase
 // would.
 void favour_symbols_before(NumberReading& s);
+// The one station an asking sentence states goes to the station input
+// that is the place the result is wanted at.
+void favour_asked_station(NumberReading& s);
 
 }  // namespace qv

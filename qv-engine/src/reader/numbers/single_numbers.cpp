@@ -43,6 +43,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_paired_values,
     favour_named_phrases,
     favour_symbols_before,
+    favour_asked_station,
     pair_respectively,
     mark_repeated_values,
     // The pairs.
