@@ -1625,3 +1625,29 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
   };
   expect_answers(cases);
 }
+
+// Hydrology and groundwater said in everyday words: a rate at the start and
+// the one it settles to, a time from the start ("the first hour"), water
+// that goes into the ground as the depth infiltrated.
+TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
+  const Case cases[] = {
+      {"Horton: the soil started at 60 mm/h and settled to 8 mm/h, decay constant 3 per hour. How much water soaks "
+       "in during the first hour?",
+       "SOLVED", "horton_infiltration", R"({"f0":"60 mm/h","fc":"8 mm/h","k":"3 1/h","t":"1 h"})", "F"},
+      {"A lawn takes in 50 mm/h to begin with and 10 mm/h eventually; Horton decay rate 5 per hour. How much water "
+       "goes into the ground in 2 hours?",
+       "SOLVED", "horton_infiltration", R"({"f0":"50 mm/h","fc":"10 mm/h","k":"5 1/h","t":"2 h"})", "F"},
+      // A rate per hour is no time of one hour.
+      {"Horton curve: starts at 40 mm/h, drops off to 6 mm/h, k = 1.5 1/h. Infiltration rate in the first hour per "
+       "hectare?",
+       "NEEDS_INPUT", "horton_infiltration", R"({"f0":"40 mm/h","fc":"6 mm/h","k":"1.5 1/h"})"},
+      // The flood whose return period is asked names that return period.
+      {"We can live with a 10% chance of the flood being exceeded in the 30 years the bridge stands. How rare a "
+       "flood should we design for?",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.1,"n":30})", "T"},
+      {"For a levee with a 40-year life and an acceptable risk of 15%, find the return period of the flood to design "
+       "for.",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.15,"n":40})", "T"},
+  };
+  expect_answers(cases);
+}
