@@ -1648,6 +1648,16 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"For a levee with a 40-year life and an acceptable risk of 15%, find the return period of the flood to design "
        "for.",
        "SOLVED", "design_return_period_for_risk", R"({"R":0.15,"n":40})", "T"},
+      // "at piezometer 1" labels the value of h1 (s1), as h1 is the head at r1.
+      {"Steady test, unconfined aquifer\nPumping rate: 20 L/s\nPiezometer 1 distance: 12 m\nPiezometer 2 distance: 48 "
+       "m\nSaturated thickness at piezometer 1: 15.3 m\nSaturated thickness at piezometer 2: 16.1 m\nFind: hydraulic "
+       "conductivity",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"20 L/s","r1":"12 m","r2":"48 m","h1":"15.3 m","h2":"16.1 m"})", "K"},
+      {"Thiem, confined aquifer. Q = 2000 m3/day. Drawdown at piezometer 1: 3.1 m. Drawdown at piezometer 2: 1.2 m. "
+       "Distance to piezometer 1: 10 m. Distance to piezometer 2: 50 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"2000 m3/day","r1":"10 m","r2":"50 m","s1":"3.1 m","s2":"1.2 m"})", "T"},
   };
   expect_answers(cases);
 }
