@@ -1658,6 +1658,22 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "Distance to piezometer 1: 10 m. Distance to piezometer 2: 50 m. Transmissivity?",
        "SOLVED", "thiem_confined_transmissivity",
        R"({"Q":"2000 m3/day","r1":"10 m","r2":"50 m","s1":"3.1 m","s2":"1.2 m"})", "T"},
+      // The years a flood can come in: a lease or a loan as a design life.
+      {"Our shop sits in the 50-year flood area and we've signed a 10-year lease. What are the chances of at least one "
+       "such flood during the lease?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":50.0,"n":10})", "risk"},
+      {"Three layers in series, 1.5 m, 0.8 m and 2.2 m thick with k = 2e-5, 5e-7 and 8e-6 m/s, area 250 m2, head loss "
+       "3.4 m. What seepage flow passes?",
+       "SOLVED", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.2],"K":[2e-05,5e-07,8e-06],"A":"250 m2","dh":"3.4 m"})", "Q"},
+      // The seepage velocity stays a result the capability does not give.
+      {"Three layers in series, 1.5 m, 0.8 m and 2.2 m thick with k = 2e-5, 5e-7 and 8e-6 m/s, area 250 m2, head loss "
+       "3.4 m. What is the seepage velocity?",
+       "NEEDS_INPUT", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.2],"K":[2e-05,5e-07,8e-06],"A":"250 m2","dh":"3.4 m"})"},
+      {"Green-Ampt: K = 1.1 cm/h, suction 11 cm, moisture deficit 0.3. How much water is infiltrate in total after 2 "
+       "hours?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"1.1 cm/h","psi":"11 cm","dtheta":0.3,"t":"2 h"})", "F"},
   };
   expect_answers(cases);
 }
