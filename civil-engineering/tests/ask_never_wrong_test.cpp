@@ -1674,6 +1674,20 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"Green-Ampt: K = 1.1 cm/h, suction 11 cm, moisture deficit 0.3. How much water is infiltrate in total after 2 "
        "hours?",
        "SOLVED", "green_ampt_infiltration", R"({"K":"1.1 cm/h","psi":"11 cm","dtheta":0.3,"t":"2 h"})", "F"},
+      // Boreholes named "BH-A" are wells; the last point, with no rate, in a
+      // sentence of its own, is the point asked about.
+      {"Confined aquifer with T = 650 m²/day and S = 2.5 × 10^-4. BH-A at (0, 0) pumps 900 m³/day, BH-B at (350, 0) "
+       "pumps 650 m³/day and BH-C at (150, 420) pumps 500 m³/day. The old school well is at (180, 150). How much "
+       "drawdown will it see 2 days after the pumps start?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"Qs":[900.0,650.0,500.0],"T":"650 m²/day","S":0.00025,)"
+       R"("t":"2 day","x0":"180.0 m","y0":"150.0 m"})", "s"},
+      // In the same sentence as the wells it may be one more well: nothing is placed for it.
+      {"Confined aquifer with T = 650 m²/day and S = 2.5 × 10^-4. Well A at (0, 0) pumps 900 m³/day, well B at (350, "
+       "0) pumps 650 m³/day, well C at (150, 420) pumps 500 m³/day and well D at (180, 150). How much drawdown after 2 "
+       "days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,350.0,150.0,180.0],"wy":[0.0,0.0,420.0,150.0],"T":"650 m²/day","S":0.00025,"t":"2 day"})"},
   };
   expect_answers(cases);
 }
