@@ -1688,6 +1688,15 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "days?",
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,350.0,150.0,180.0],"wy":[0.0,0.0,420.0,150.0],"T":"650 m²/day","S":0.00025,"t":"2 day"})"},
+      // "Q25" is Q_T for T = 25 years; beside another return period it is refused.
+      {"Log-Pearson III, annual maxima 212, 340, 185, 276, 410, 298, 156, 365, 244, 318, 289, 227 m³/s, T = 25 years. "
+       "Required: Q25 [m³/s]",
+       "SOLVED", "log_pearson_iii_design_flood",
+       R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":25.0})", "Q_T"},
+      {"Gumbel: annual maxima 212, 340, 185, 276, 410, 298, 156, 365, 244, 318, 289, 227 m³/s, return period 50 yr. "
+       "Q100?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":50.0})"},
   };
   expect_answers(cases);
 }

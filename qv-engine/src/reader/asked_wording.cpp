@@ -213,6 +213,15 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const WordSet& question_words = question.words;
   const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
+  // "Q100" beside T = 50 years: the two say different return periods.
+  if (asked.subscript) {
+    for (const auto& [symbol, value] : reading.inputs) {
+      if (symbol != asked.subscript->first) continue;
+      const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
+                        (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
+      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+    }
+  }
   if (!asked.not_given.empty()) {
     reading.doubts.push_back({.kind = DoubtKind::ForeignWord, .words = asked.not_given});
     return asked;
