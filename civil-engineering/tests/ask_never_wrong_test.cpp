@@ -1697,6 +1697,13 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "Q100?",
        "NEEDS_INPUT", "gumbel_design_flood",
        R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":50.0})"},
+      // "is 700 enough?" checks the result against the designer's figure; it is no input.
+      {"Checking the spillway design flood. Annual maximum flows at the gauge (m³/s): 412, 287, 535, 368, 449, 301, "
+       "622, 395, 356, 478, 264, 511, 430, 341, 389. Designer has adopted 700 m³/s for the 100-year flood. What does "
+       "Gumbel give for T = 100 years, and is 700 enough?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[412.0,287.0,535.0,368.0,449.0,301.0,622.0,395.0,356.0,478.0,264.0,511.0,430.0,341.0,389.0],)"
+       R"("T":100.0})", "Q_T"},
   };
   expect_answers(cases);
 }
