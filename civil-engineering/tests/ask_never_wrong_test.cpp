@@ -1704,6 +1704,15 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "SOLVED", "gumbel_design_flood",
        R"({"peaks":[412.0,287.0,535.0,368.0,449.0,301.0,622.0,395.0,356.0,478.0,264.0,511.0,430.0,341.0,389.0],)"
        R"("T":100.0})", "Q_T"},
+      // Heads labelled by the water bodies, named in that order before: h1 and h2 in order.
+      {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the river: 12 m. Head "
+       "at the lake: 9 m. How far from the river is the groundwater divide?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"12 m","h2":"9 m","L":"600 m","W":"2 mm/day"})", "x_divide"},
+      // Labelled the other way round, the order does not say which head is at x = 0.
+      {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the lake: 9 m. Head "
+       "at the river: 12 m. How far from the river is the groundwater divide?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"12 m/day","W":"2 mm/day"})"},
   };
   expect_answers(cases);
 }
