@@ -544,6 +544,12 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
       // A single pipe's diameter is no list.
       {"Hazen-Williams head loss: Q = 50 L/s, L = 800 m, D = 300/250/200 mm, C = 120.", "NEEDS_INPUT",
        "hazen_williams_head_loss", R"({"Q":"50 L/s","L":"800 m","C":120.0})"},
+      // Entries written with powers of ten, every one of them.
+      {"3 layers in series, flow perpendicular: H=1.5/0.8/2.0 m, k=2e-3/3e-5/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?",
+       "SOLVED", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.0],"K":[2e-05,3e-07,5e-06],"A":"25 m2","dh":"3.2 m"})"},
+      {"3 layers in series: H=1.5/0.8/2.0 m, k=2e-3/3e/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?", "NEEDS_INPUT",
+       "darcy_flow_layered_soil", R"({"H":[1.5,0.8,2.0],"A":"25 m2","dh":"3.2 m"})"},
   };
   expect_answers(cases);
 }

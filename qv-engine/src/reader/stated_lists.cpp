@@ -248,6 +248,7 @@ std::vector<double> slashed_entries(const Token& t) {
   std::vector<double> entries;
   std::vector<std::size_t> sizes;
   std::size_t from = 0;
+  bool powered = false;
   while (from <= t.text.size()) {
     std::size_t to = t.text.find('/', from);
     if (to == std::string::npos) to = t.text.size();
@@ -255,10 +256,19 @@ std::vector<double> slashed_entries(const Token& t) {
     std::string part = t.text.substr(from, to - from);
     if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
     if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
-    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
-                       std::count(part.begin(), part.end(), '.') <= 1 &&
-                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    if (!plain || part.size() > 12) return {};
+    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
+    const std::size_t e = part.find_first_of("eE");
+    if (from > 0 && (e != std::string::npos) != powered) return {};
+    powered = e != std::string::npos;
+    const std::string mantissa = part.substr(0, e);
+    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
+                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
+                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
+    const bool exponent = !power.empty() && power.size() <= 3 &&
+                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain || !exponent || part.size() > 12) return {};
     entries.push_back(std::stod(part));
     sizes.push_back(part.size());
     from = to + 1;
