@@ -1719,6 +1719,17 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the lake: 9 m. Head "
        "at the river: 12 m. How far from the river is the groundwater divide?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"12 m/day","W":"2 mm/day"})"},
+      // The depth a unit hydrograph is for, as its ordinates count: read; another depth blocks.
+      {"The ordinates of a 2-hour unit hydrograph (10 mm of excess rainfall) are 0, 12, 38, 55, 42, 27, 15, 7 and 0 "
+       "m³/s. Excess rainfall of 1.5 cm, 2.8 cm and 0.9 cm in three successive 2-hour periods. Base flow 8 m³/s. Peak "
+       "discharge?",
+       "SOLVED", "unit_hydrograph_convolution",
+       R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})", "peak"},
+      {"The ordinates of a 2-hour unit hydrograph (25 mm of excess rainfall) are 0, 12, 38, 55, 42, 27, 15, 7 and 0 "
+       "m³/s. Excess rainfall of 1.5 cm, 2.8 cm and 0.9 cm in three successive 2-hour periods. Base flow 8 m³/s. Peak "
+       "discharge?",
+       "NEEDS_INPUT", "unit_hydrograph_convolution",
+       R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})"},
   };
   expect_answers(cases);
 }

@@ -942,4 +942,32 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
 
 void place_lists(ReadingState& state) { place_stated_lists(read_stated_lists(state), state); }
 
+void read_list_unit_statements(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (!is_list_type(input.type)) continue;
+    // "m^3/s per cm of excess": the unit and the noun after "per".
+    const std::vector<Token> meaning = tokenize_question(input.meaning);
+    std::size_t per = 0;
+    while (per < meaning.size() && meaning[per].lower != "per") ++per;
+    if (per + 3 >= meaning.size() || meaning[per + 2].lower != "of" || meaning[per + 3].kind != TokenKind::Word) continue;
+    const auto unit = parse_unit(meaning[per + 1].text);
+    if (!unit) continue;
+    const std::string& noun = meaning[per + 3].word.normal;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (state.claimed[i] || tokens[i].kind != TokenKind::Number || !std::isfinite(tokens[i].number)) continue;
+      const std::optional<UnitReading> own = unit_after_number(tokens, i);
+      const std::size_t after = i + 1 + (own ? own->count : 0);
+      if (!own || !(own->parsed.dim == unit.value().dim) || own->parsed.offset != 0.0 || after + 1 >= tokens.size() ||
+          tokens[after].lower != "of" || tokens[after + 1].word.normal != noun) {
+        continue;
+      }
+      const double si = tokens[i].number * own->parsed.factor;
+      if (std::abs(si - unit.value().factor) > 1e-9 * unit.value().factor) continue;
+      for (std::size_t k = i; k < after; ++k) state.claimed[k] = true;
+      state.read_aside.push_back(tokens[i].text + " " + own->unit_text);
+    }
+  }
+}
+
 }  // namespace qv
