@@ -1703,6 +1703,10 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "Q100?",
        "NEEDS_INPUT", "gumbel_design_flood",
        R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":50.0})"},
+      // A pipe's capacity is what the peak runoff is checked against.
+      {"Drainage check: catchment 4.2 ha, C = 0.65, design storm intensity 72 mm/h. Existing outfall pipe capacity 500 "
+       "L/s. Peak runoff by rational method in L/s? Does it exceed the pipe capacity?",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.65,"i":"72 mm/h","A":"4.2 ha"})", "Q_Ls"},
       // "is 700 enough?" checks the result against the designer's figure; it is no input.
       {"Checking the spillway design flood. Annual maximum flows at the gauge (m³/s): 412, 287, 535, 368, 449, 301, "
        "622, 395, 356, 478, 264, 511, 430, 341, 389. Designer has adopted 700 m³/s for the 100-year flood. What does "
