@@ -1723,6 +1723,14 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the lake: 9 m. Head "
        "at the river: 12 m. How far from the river is the groundwater divide?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"12 m/day","W":"2 mm/day"})"},
+      // Gauges labelled G1, G2, ... after a heading: one series, its values
+      // the rainfall, whatever a label could name elsewhere (g1, g2 grades).
+      {"On the local grid (km) the boundary runs through (0, 0), (12, 0), (15, 8), (7, 14) and (-2, 9). The gauges "
+       "recorded: G1 at (3, 3) 42 mm, G2 at (10, 3) 55 mm, G3 at (11, 9) 61 mm, and G4 outside the catchment at (16, "
+       "14) 70 mm. Thiessen mean rainfall?",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[3.0,10.0,11.0,16.0],"gy":[3.0,3.0,9.0,14.0],"rain":[42.0,55.0,61.0,70.0],)"
+       R"("bx":[0.0,12.0,15.0,7.0,-2.0],"by":[0.0,0.0,8.0,14.0,9.0]})", "mean"},
       // The depth a unit hydrograph is for, as its ordinates count: read; another depth blocks.
       {"The ordinates of a 2-hour unit hydrograph (10 mm of excess rainfall) are 0, 12, 38, 55, 42, 27, 15, 7 and 0 "
        "m³/s. Excess rainfall of 1.5 cm, 2.8 cm and 0.9 cm in three successive 2-hour periods. Base flow 8 m³/s. Peak "

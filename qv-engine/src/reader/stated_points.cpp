@@ -1,6 +1,7 @@
 #include "qv/reader/stated_points.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "question/text_chars.hpp"
@@ -215,6 +216,8 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
   const InputSpec* target = nullptr;
   std::size_t fitting = 0;
   for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
+    // The points' own coordinates, of another list not placed yet, are no values of them.
+    if (input->meaning.find("coordinate") != std::string::npos) continue;
     const std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
     if (input->type == "vector" && counts && counts->parsed.dim == unit->parsed.dim) {
       target = input;
@@ -265,6 +268,25 @@ bool single_point(const Points& points) { return points.xs.size() == 1 && !point
 // ... well B at (250, 0)") or a point of its own. Points written one by
 // one make a list; a single point beside a list written at once is some
 // other point, its own when its words say so.
+// "G4 at (4, 9)": the label of a point written just before it, as its
+// letters and its number ("G", 4); none when no such label stands there.
+std::optional<std::pair<std::string, int>> point_label(std::span<const Token> tokens, std::size_t first) {
+  for (std::size_t back = 1; back <= 5 && back <= first; ++back) {
+    const Token& t = tokens[first - back];
+    if (t.kind != TokenKind::Word) return std::nullopt;  // "(16, 14) ... , G5 at": not past a mark
+    const std::string& text = t.text;
+    std::size_t cut = 0;
+    while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+    if (cut == 0 || cut == text.size() || text.size() - cut > 3 ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    return std::pair{text.substr(0, cut), std::stoi(text.substr(cut))};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
@@ -282,6 +304,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     } else {
       to[g] = list ? list : point;
     }
+    // "the gauges recorded: G1 at (3, 3)": the words before the colon that
+    // opens the series name its points.
+    for (std::size_t back = 1; !to[g] && single && back <= 3 && back <= points[g].first; ++back) {
+      if (tokens[points[g].first - back].text != ":") continue;
+      const Window heading = window_words(tokens, tokens.size(), points[g].first - back, 0, state.words());
+      to[g] = best_axes(axes, heading, true, state.index);
+    }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
     // with the points just before it in the same sentence.
@@ -292,6 +321,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
         sentence = sentence || tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?";
       }
       if (!sentence) to[g] = to[g - 1];
+    }
+    // "G4 at (4, 9) 48 mm, and G5 outside the catchment at (16, 14)": the
+    // next label of a series goes on with the points before it.
+    if (single && g > 0 && to[g - 1] && axes[*to[g - 1]].lists && single_point(points[g - 1])) {
+      const auto label = point_label(tokens, points[g].first);
+      const auto before = point_label(tokens, points[g - 1].first);
+      if (label && before && label->first == before->first && label->second == before->second + 1) to[g] = to[g - 1];
     }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
