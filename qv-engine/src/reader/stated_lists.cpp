@@ -266,7 +266,7 @@ std::vector<double> slashed_entries(const Token& t) {
                        std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
     if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
-    const bool exponent = !power.empty() && power.size() <= 3 &&
+    const bool exponent = !power.empty() && power.size() <= 2 &&
                           std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!plain || !exponent || part.size() > 12) return {};
     entries.push_back(std::stod(part));
