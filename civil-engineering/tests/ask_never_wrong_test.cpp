@@ -565,6 +565,12 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
       // A single pipe's diameter is no list.
       {"Hazen-Williams head loss: Q = 50 L/s, L = 800 m, D = 300/250/200 mm, C = 120.", "NEEDS_INPUT",
        "hazen_williams_head_loss", R"({"Q":"50 L/s","L":"800 m","C":120.0})"},
+      // Entries written with powers of ten, every one of them.
+      {"3 layers in series, flow perpendicular: H=1.5/0.8/2.0 m, k=2e-3/3e-5/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?",
+       "SOLVED", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.0],"K":[2e-05,3e-07,5e-06],"A":"25 m2","dh":"3.2 m"})"},
+      {"3 layers in series: H=1.5/0.8/2.0 m, k=2e-3/3e/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?", "NEEDS_INPUT",
+       "darcy_flow_layered_soil", R"({"H":[1.5,0.8,2.0],"A":"25 m2","dh":"3.2 m"})"},
   };
   expect_answers(cases);
 }
@@ -1736,6 +1742,120 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
        "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",
        "SOLVED", "stress_below_circular_load", R"({"q":"110 kPa","a":"6 m","z":"4 m"})"},
+  };
+  expect_answers(cases);
+}
+
+// Hydrology and groundwater said in everyday words: a rate at the start and
+// the one it settles to, a time from the start ("the first hour"), water
+// that goes into the ground as the depth infiltrated.
+TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
+  const Case cases[] = {
+      {"Horton: the soil started at 60 mm/h and settled to 8 mm/h, decay constant 3 per hour. How much water soaks "
+       "in during the first hour?",
+       "SOLVED", "horton_infiltration", R"({"f0":"60 mm/h","fc":"8 mm/h","k":"3 1/h","t":"1 h"})", "F"},
+      {"A lawn takes in 50 mm/h to begin with and 10 mm/h eventually; Horton decay rate 5 per hour. How much water "
+       "goes into the ground in 2 hours?",
+       "SOLVED", "horton_infiltration", R"({"f0":"50 mm/h","fc":"10 mm/h","k":"5 1/h","t":"2 h"})", "F"},
+      // A rate per hour is no time of one hour.
+      {"Horton curve: starts at 40 mm/h, drops off to 6 mm/h, k = 1.5 1/h. Infiltration rate in the first hour per "
+       "hectare?",
+       "NEEDS_INPUT", "horton_infiltration", R"({"f0":"40 mm/h","fc":"6 mm/h","k":"1.5 1/h"})"},
+      // The flood whose return period is asked names that return period.
+      {"We can live with a 10% chance of the flood being exceeded in the 30 years the bridge stands. How rare a "
+       "flood should we design for?",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.1,"n":30})", "T"},
+      {"For a levee with a 40-year life and an acceptable risk of 15%, find the return period of the flood to design "
+       "for.",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.15,"n":40})", "T"},
+      // "at piezometer 1" labels the value of h1 (s1), as h1 is the head at r1.
+      {"Steady test, unconfined aquifer\nPumping rate: 20 L/s\nPiezometer 1 distance: 12 m\nPiezometer 2 distance: 48 "
+       "m\nSaturated thickness at piezometer 1: 15.3 m\nSaturated thickness at piezometer 2: 16.1 m\nFind: hydraulic "
+       "conductivity",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"20 L/s","r1":"12 m","r2":"48 m","h1":"15.3 m","h2":"16.1 m"})", "K"},
+      {"Thiem, confined aquifer. Q = 2000 m3/day. Drawdown at piezometer 1: 3.1 m. Drawdown at piezometer 2: 1.2 m. "
+       "Distance to piezometer 1: 10 m. Distance to piezometer 2: 50 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity",
+       R"({"Q":"2000 m3/day","r1":"10 m","r2":"50 m","s1":"3.1 m","s2":"1.2 m"})", "T"},
+      // The years a flood can come in: a lease or a loan as a design life.
+      {"Our shop sits in the 50-year flood area and we've signed a 10-year lease. What are the chances of at least one "
+       "such flood during the lease?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":50.0,"n":10})", "risk"},
+      {"Three layers in series, 1.5 m, 0.8 m and 2.2 m thick with k = 2e-5, 5e-7 and 8e-6 m/s, area 250 m2, head loss "
+       "3.4 m. What seepage flow passes?",
+       "SOLVED", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.2],"K":[2e-05,5e-07,8e-06],"A":"250 m2","dh":"3.4 m"})", "Q"},
+      // The seepage velocity stays a result the capability does not give.
+      {"Three layers in series, 1.5 m, 0.8 m and 2.2 m thick with k = 2e-5, 5e-7 and 8e-6 m/s, area 250 m2, head loss "
+       "3.4 m. What is the seepage velocity?",
+       "NEEDS_INPUT", "darcy_flow_layered_soil",
+       R"({"H":[1.5,0.8,2.2],"K":[2e-05,5e-07,8e-06],"A":"250 m2","dh":"3.4 m"})"},
+      {"Green-Ampt: K = 1.1 cm/h, suction 11 cm, moisture deficit 0.3. How much water is infiltrate in total after 2 "
+       "hours?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"1.1 cm/h","psi":"11 cm","dtheta":0.3,"t":"2 h"})", "F"},
+      // Boreholes named "BH-A" are wells; the last point, with no rate, in a
+      // sentence of its own, is the point asked about.
+      {"Confined aquifer with T = 650 m²/day and S = 2.5 × 10^-4. BH-A at (0, 0) pumps 900 m³/day, BH-B at (350, 0) "
+       "pumps 650 m³/day and BH-C at (150, 420) pumps 500 m³/day. The old school well is at (180, 150). How much "
+       "drawdown will it see 2 days after the pumps start?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"Qs":[900.0,650.0,500.0],"T":"650 m²/day","S":0.00025,)"
+       R"("t":"2 day","x0":"180.0 m","y0":"150.0 m"})", "s"},
+      // In the same sentence as the wells it may be one more well: nothing is placed for it.
+      {"Confined aquifer with T = 650 m²/day and S = 2.5 × 10^-4. Well A at (0, 0) pumps 900 m³/day, well B at (350, "
+       "0) pumps 650 m³/day, well C at (150, 420) pumps 500 m³/day and well D at (180, 150). How much drawdown after 2 "
+       "days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,350.0,150.0,180.0],"wy":[0.0,0.0,420.0,150.0],"T":"650 m²/day","S":0.00025,"t":"2 day"})"},
+      // "Q25" is Q_T for T = 25 years; beside another return period it is refused.
+      {"Log-Pearson III, annual maxima 212, 340, 185, 276, 410, 298, 156, 365, 244, 318, 289, 227 m³/s, T = 25 years. "
+       "Required: Q25 [m³/s]",
+       "SOLVED", "log_pearson_iii_design_flood",
+       R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":25.0})", "Q_T"},
+      {"Gumbel: annual maxima 212, 340, 185, 276, 410, 298, 156, 365, 244, 318, 289, 227 m³/s, return period 50 yr. "
+       "Q100?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0,156.0,365.0,244.0,318.0,289.0,227.0],"T":50.0})"},
+      // A pipe's capacity is what the peak runoff is checked against.
+      {"Drainage check: catchment 4.2 ha, C = 0.65, design storm intensity 72 mm/h. Existing outfall pipe capacity 500 "
+       "L/s. Peak runoff by rational method in L/s? Does it exceed the pipe capacity?",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.65,"i":"72 mm/h","A":"4.2 ha"})", "Q_Ls"},
+      // "is 700 enough?" checks the result against the designer's figure; it is no input.
+      {"Checking the spillway design flood. Annual maximum flows at the gauge (m³/s): 412, 287, 535, 368, 449, 301, "
+       "622, 395, 356, 478, 264, 511, 430, 341, 389. Designer has adopted 700 m³/s for the 100-year flood. What does "
+       "Gumbel give for T = 100 years, and is 700 enough?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[412.0,287.0,535.0,368.0,449.0,301.0,622.0,395.0,356.0,478.0,264.0,511.0,430.0,341.0,389.0],)"
+       R"("T":100.0})", "Q_T"},
+      // Heads labelled by the water bodies, named in that order before: h1 and h2 in order.
+      {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the river: 12 m. Head "
+       "at the lake: 9 m. How far from the river is the groundwater divide?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"12 m","h2":"9 m","L":"600 m","W":"2 mm/day"})", "x_divide"},
+      // Labelled the other way round, the order does not say which head is at x = 0.
+      {"Aquifer between a river and a lake 600 m apart, K 12 m/day, recharge 2 mm/day. Head at the lake: 9 m. Head "
+       "at the river: 12 m. How far from the river is the groundwater divide?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"12 m/day","W":"2 mm/day"})"},
+      // Gauges labelled G1, G2, ... after a heading: one series, its values
+      // the rainfall, whatever a label could name elsewhere (g1, g2 grades).
+      {"On the local grid (km) the boundary runs through (0, 0), (12, 0), (15, 8), (7, 14) and (-2, 9). The gauges "
+       "recorded: G1 at (3, 3) 42 mm, G2 at (10, 3) 55 mm, G3 at (11, 9) 61 mm, and G4 outside the catchment at (16, "
+       "14) 70 mm. Thiessen mean rainfall?",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[3.0,10.0,11.0,16.0],"gy":[3.0,3.0,9.0,14.0],"rain":[42.0,55.0,61.0,70.0],)"
+       R"("bx":[0.0,12.0,15.0,7.0,-2.0],"by":[0.0,0.0,8.0,14.0,9.0]})", "mean"},
+      // The depth a unit hydrograph is for, as its ordinates count: read; another depth blocks.
+      {"The ordinates of a 2-hour unit hydrograph (10 mm of excess rainfall) are 0, 12, 38, 55, 42, 27, 15, 7 and 0 "
+       "m³/s. Excess rainfall of 1.5 cm, 2.8 cm and 0.9 cm in three successive 2-hour periods. Base flow 8 m³/s. Peak "
+       "discharge?",
+       "SOLVED", "unit_hydrograph_convolution",
+       R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})", "peak"},
+      {"The ordinates of a 2-hour unit hydrograph (25 mm of excess rainfall) are 0, 12, 38, 55, 42, 27, 15, 7 and 0 "
+       "m³/s. Excess rainfall of 1.5 cm, 2.8 cm and 0.9 cm in three successive 2-hour periods. Base flow 8 m³/s. Peak "
+       "discharge?",
+       "NEEDS_INPUT", "unit_hydrograph_convolution",
+       R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})"},
   };
   expect_answers(cases);
 }

@@ -648,6 +648,13 @@ namespace {
 int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   static constexpr std::string_view WORDS[] = {"one", "two",   "three", "four",   "five", "six",
                                                "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  // "in the first hour", "over the first day": a time of one unit from the start.
+  if (i >= 2 && i + 1 < tokens.size() && tokens[i].lower == "first" && tokens[i - 1].lower == "the" &&
+      word_among(tokens[i - 2], {"in", "over", "during", "within"}) && tokens[i + 1].after_space &&
+      word_among(tokens[i + 1], {"second", "minute", "hour", "day", "week", "month", "year"})) {
+    const bool rate = i + 2 < tokens.size() && (tokens[i + 2].lower == "per" || tokens[i + 2].text == "/");
+    return rate ? 0 : 1;
+  }
   if (i == 0 || i + 1 >= tokens.size() || tokens[i].kind != TokenKind::Word ||
       !word_among(tokens[i - 1], {"after", "within", "in"})) {
     return 0;

@@ -834,6 +834,15 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       }
     }
   }
+  // "Required: Q100": the output written with its subscript input's value.
+  for (const Token* t : phrase.head_tokens) {
+    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t->text)) {
+      in_unit_asked(procedure, tokens, sub->output->symbol, out);
+      out.by_symbol = true;
+      out.subscript = std::pair{sub->input, sub->value};
+      return out;
+    }
+  }
   // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
   for (const Token* t : phrase.head_tokens) {
     const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });

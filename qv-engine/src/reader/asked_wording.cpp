@@ -169,13 +169,18 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
 }
 
 // The complement of the asked phrase names something of the capability.
-void check_asked_complement(const PhraseWords& phrase, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                            Reading& reading) {
+void check_asked_complement(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
+                            const CapabilityIndex& index, Reading& reading) {
   if (phrase.complement.empty()) return;
   WordSet named = word_set_from_list(search_words(procedure.name));
   for (const OutputSpec& o : procedure.outputs) {
     extend_words(named, o.meaning);
     word_set_insert(named, normalize_word(lower_text(o.symbol)));
+  }
+  // "the return period of the flood": a plain name of a result names it whole.
+  for (const OutputNames& row : question.model_words->output_names) {
+    if (row.capability != procedure.key || row.output.empty()) continue;
+    for (const std::string& name : row.names) extend_words(named, name);
   }
   for (const InputSpec& i : procedure.inputs) {
     extend_words(named, i.meaning);
@@ -208,6 +213,15 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const WordSet& question_words = question.words;
   const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
+  // "Q100" beside T = 50 years: the two say different return periods.
+  if (asked.subscript) {
+    for (const auto& [symbol, value] : reading.inputs) {
+      if (symbol != asked.subscript->first) continue;
+      const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
+                        (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
+      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+    }
+  }
   if (!asked.not_given.empty()) {
     reading.doubts.push_back({.kind = DoubtKind::ForeignWord, .words = asked.not_given});
     return asked;
@@ -281,7 +295,7 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
   fit_asked_phrase(phrase, procedure, asked, reading);
   check_asked_head_words(phrase, question, procedure, index, asked, reading);
-  check_asked_complement(phrase, procedure, index, reading);
+  check_asked_complement(phrase, question, procedure, index, reading);
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "qv/reader/foreign_words.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <optional>
 #include <unordered_set>
@@ -65,6 +66,26 @@ std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
 
 }  // namespace
 
+// "G1 at (3, 3) ..., G2 at (10, 3)": a word of letters and a number whose
+// letters with the number before it come earlier, or with the number after
+// it later, labels one of a series of things, whatever else it could name.
+static bool series_label(std::span<const Token> tokens, std::size_t at) {
+  const std::string& text = tokens[at].text;
+  std::size_t cut = 0;
+  while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+  if (cut == 0 || cut == text.size() || text.size() - cut > 3 ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const int number = std::stoi(text.substr(cut));
+  const std::string before = text.substr(0, cut) + std::to_string(number - 1);
+  const std::string after = text.substr(0, cut) + std::to_string(number + 1);
+  return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(at),
+                     [&](const Token& t) { return number > 1 && t.text == before; }) ||
+         std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at) + 1, tokens.end(),
+                     [&](const Token& t) { return t.text == after; });
+}
+
 bool is_operator_word(std::string_view word) {
   return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
@@ -103,6 +124,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     if (t.unit || !capital_word(t, true)) continue;
     // "sample S3", "Traverse T1": the name a labelling noun gives a thing.
     if (i > 0 && ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal)) continue;
+    if (series_label(tokens, i)) continue;
     // "S0=3.5e-4" names the capability's own bed slope S.
     if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
     const std::string& word = t.word.normal;

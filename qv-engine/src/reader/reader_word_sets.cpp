@@ -157,6 +157,14 @@ void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
   if (index.synonyms.empty()) return;
   constexpr std::size_t LONGEST = 4;  // "angle of shearing resistance"
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    // "BH-A", "bh-2": a name made of a noun and a short tag says the noun.
+    if (tokens[i].kind == TokenKind::Word && tokens[i].pieces.size() == 2 && char_count(tokens[i].pieces[1].normal) <= 2) {
+      if (const auto found = index.synonyms.find(tokens[i].pieces[0].normal); found != index.synonyms.end()) {
+        for (const std::string& w : found->second) {
+          if (std::find(tokens[i].also.begin(), tokens[i].also.end(), w) == tokens[i].also.end()) tokens[i].also.push_back(w);
+        }
+      }
+    }
     std::string phrase;
     // A unit word may open a phrase ("year flood" of a 50-year flood).
     for (std::size_t k = i; k < tokens.size() && k < i + LONGEST && tokens[k].kind == TokenKind::Word; ++k) {

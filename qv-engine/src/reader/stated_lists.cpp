@@ -260,6 +260,7 @@ std::vector<double> slashed_entries(const Token& t) {
   std::vector<double> entries;
   std::vector<std::size_t> sizes;
   std::size_t from = 0;
+  bool powered = false;
   while (from <= t.text.size()) {
     std::size_t to = t.text.find('/', from);
     if (to == std::string::npos) to = t.text.size();
@@ -267,10 +268,19 @@ std::vector<double> slashed_entries(const Token& t) {
     std::string part = t.text.substr(from, to - from);
     if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
     if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
-    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
-                       std::count(part.begin(), part.end(), '.') <= 1 &&
-                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    if (!plain || part.size() > 12) return {};
+    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
+    const std::size_t e = part.find_first_of("eE");
+    if (from > 0 && (e != std::string::npos) != powered) return {};
+    powered = e != std::string::npos;
+    const std::string mantissa = part.substr(0, e);
+    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
+                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
+                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
+    const bool exponent = !power.empty() && power.size() <= 2 &&
+                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain || !exponent || part.size() > 12) return {};
     entries.push_back(std::stod(part));
     sizes.push_back(part.size());
     from = to + 1;
@@ -943,5 +953,33 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
 }
 
 void place_lists(ReadingState& state) { place_stated_lists(read_stated_lists(state), state); }
+
+void read_list_unit_statements(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (!is_list_type(input.type)) continue;
+    // "m^3/s per cm of excess": the unit and the noun after "per".
+    const std::vector<Token> meaning = tokenize_question(input.meaning);
+    std::size_t per = 0;
+    while (per < meaning.size() && meaning[per].lower != "per") ++per;
+    if (per + 3 >= meaning.size() || meaning[per + 2].lower != "of" || meaning[per + 3].kind != TokenKind::Word) continue;
+    const auto unit = parse_unit(meaning[per + 1].text);
+    if (!unit) continue;
+    const std::string& noun = meaning[per + 3].word.normal;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (state.claimed[i] || tokens[i].kind != TokenKind::Number || !std::isfinite(tokens[i].number)) continue;
+      const std::optional<UnitReading> own = unit_after_number(tokens, i);
+      const std::size_t after = i + 1 + (own ? own->count : 0);
+      if (!own || !(own->parsed.dim == unit.value().dim) || own->parsed.offset != 0.0 || after + 1 >= tokens.size() ||
+          tokens[after].lower != "of" || tokens[after + 1].word.normal != noun) {
+        continue;
+      }
+      const double si = tokens[i].number * own->parsed.factor;
+      if (std::abs(si - unit.value().factor) > 1e-9 * unit.value().factor) continue;
+      for (std::size_t k = i; k < after; ++k) state.claimed[k] = true;
+      state.read_aside.push_back(tokens[i].text + " " + own->unit_text);
+    }
+  }
+}
 
 }  // namespace qv

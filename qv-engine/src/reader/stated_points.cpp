@@ -1,6 +1,7 @@
 #include "qv/reader/stated_points.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "question/text_chars.hpp"
@@ -181,22 +182,27 @@ bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std
 // of points written one by one, for the one free list input that counts in
 // its unit. A value that the model's words turn the other way ("a well
 // that injects", written as a pumping one would be) is not taken.
+// The number written after the k-th group's point, before the next group
+// and the end of its sentence; the token count when there is none.
+std::size_t value_after_point(std::span<const Token> tokens, const std::vector<std::size_t>& groups,
+                              const std::vector<Points>& points, std::size_t k, const std::vector<bool>& claimed) {
+  const std::size_t n = tokens.size();
+  const std::size_t from = points[groups[k]].tokens.back() + 1;
+  const std::size_t to = k + 1 < groups.size() ? points[groups[k + 1]].first : n;
+  for (std::size_t i = from; i < to && i < n; ++i) {
+    if (tokens[i].text == "." || tokens[i].text == ";" || tokens[i].text == "?") break;
+    if (tokens[i].kind == TokenKind::Number && !claimed[i] && !tokens[i].unit) return i;
+  }
+  return n;
+}
+
 void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
   const std::size_t n = tokens.size();
   std::vector<std::size_t> at;
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    const std::size_t from = points[groups[k]].tokens.back() + 1;
-    const std::size_t to = k + 1 < groups.size() ? points[groups[k + 1]].first : n;
-    std::size_t found = n;
-    for (std::size_t i = from; i < to && i < n; ++i) {
-      if (tokens[i].text == "." || tokens[i].text == ";" || tokens[i].text == "?") break;
-      if (tokens[i].kind == TokenKind::Number && !state.claimed[i] && !tokens[i].unit) {
-        found = i;
-        break;
-      }
-    }
+    const std::size_t found = value_after_point(tokens, groups, points, k, state.claimed);
     if (found == n) return;
     at.push_back(found);
   }
@@ -210,6 +216,8 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
   const InputSpec* target = nullptr;
   std::size_t fitting = 0;
   for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
+    // The points' own coordinates, of another list not placed yet, are no values of them.
+    if (input->meaning.find("coordinate") != std::string::npos) continue;
     const std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
     if (input->type == "vector" && counts && counts->parsed.dim == unit->parsed.dim) {
       target = input;
@@ -260,6 +268,25 @@ bool single_point(const Points& points) { return points.xs.size() == 1 && !point
 // ... well B at (250, 0)") or a point of its own. Points written one by
 // one make a list; a single point beside a list written at once is some
 // other point, its own when its words say so.
+// "G4 at (4, 9)": the label of a point written just before it, as its
+// letters and its number ("G", 4); none when no such label stands there.
+std::optional<std::pair<std::string, int>> point_label(std::span<const Token> tokens, std::size_t first) {
+  for (std::size_t back = 1; back <= 5 && back <= first; ++back) {
+    const Token& t = tokens[first - back];
+    if (t.kind != TokenKind::Word) return std::nullopt;  // "(16, 14) ... , G5 at": not past a mark
+    const std::string& text = t.text;
+    std::size_t cut = 0;
+    while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+    if (cut == 0 || cut == text.size() || text.size() - cut > 3 ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    return std::pair{text.substr(0, cut), std::stoi(text.substr(cut))};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
@@ -277,6 +304,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     } else {
       to[g] = list ? list : point;
     }
+    // "the gauges recorded: G1 at (3, 3)": the words before the colon that
+    // opens the series name its points.
+    for (std::size_t back = 1; !to[g] && single && back <= 3 && back <= points[g].first; ++back) {
+      if (tokens[points[g].first - back].text != ":") continue;
+      const Window heading = window_words(tokens, tokens.size(), points[g].first - back, 0, state.words());
+      to[g] = best_axes(axes, heading, true, state.index);
+    }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
     // with the points just before it in the same sentence.
@@ -287,6 +321,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
         sentence = sentence || tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?";
       }
       if (!sentence) to[g] = to[g - 1];
+    }
+    // "G4 at (4, 9) 48 mm, and G5 outside the catchment at (16, 14)": the
+    // next label of a series goes on with the points before it.
+    if (single && g > 0 && to[g - 1] && axes[*to[g - 1]].lists && single_point(points[g - 1])) {
+      const auto label = point_label(tokens, points[g].first);
+      const auto before = point_label(tokens, points[g - 1].first);
+      if (label && before && label->first == before->first && label->second == before->second + 1) to[g] = to[g - 1];
     }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
@@ -362,12 +403,51 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
 
 }  // namespace
 
+// "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
+// 150).": of points written one by one for a list, each with its value but
+// the last, in a sentence of its own, the last is the one point of the
+// capability, when nothing else is.
+void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>& axes,
+                              const std::vector<Points>& points, std::vector<std::optional<std::size_t>>& to) {
+  const std::span<const Token> tokens = state.tokens;
+  std::optional<std::size_t> single;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].lists) continue;
+    if (single || std::find(to.begin(), to.end(), std::optional<std::size_t>(a)) != to.end()) return;
+    single = a;
+  }
+  if (!single) return;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (!axes[a].lists) continue;
+    std::vector<std::size_t> groups;
+    for (std::size_t g = 0; g < points.size(); ++g) {
+      if (to[g] == a) groups.push_back(g);
+    }
+    if (groups.size() < 3 || !std::all_of(groups.begin(), groups.end(), [&](std::size_t g) { return single_point(points[g]); })) {
+      continue;
+    }
+    const std::size_t last = groups.size() - 1;
+    bool valued = true;
+    for (std::size_t k = 0; k < last && valued; ++k) {
+      valued = value_after_point(tokens, groups, points, k, state.claimed) < tokens.size();
+    }
+    if (!valued || value_after_point(tokens, groups, points, last, state.claimed) < tokens.size()) continue;
+    bool own_sentence = false;
+    for (std::size_t k = points[groups[last - 1]].tokens.back() + 1; k < points[groups[last]].first; ++k) {
+      own_sentence = own_sentence || tokens[k].text == "." || tokens[k].text == ";";
+    }
+    if (own_sentence) to[groups[last]] = single;
+    return;
+  }
+}
+
 void place_stated_points(ReadingState& state) {
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   if (axes.empty()) return;
   std::vector<Points> points = stated_points(state.tokens, state.claimed);
   if (points.empty()) return;
-  const std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
+  std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
+  part_unvalued_last_point(state, axes, points, to);
   // A point whose words name no axes may be one of a list's points: a list
   // gathered from single points is then not sure to hold them all.
   const bool unnamed = std::any_of(to.begin(), to.end(), [](const auto& a) { return !a.has_value(); });

@@ -171,7 +171,31 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
       ++count;
     }
   }
+  if (count == 0) {
+    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, written)) return sub->output;
+  }
   return count == 1 ? found : nullptr;
+}
+
+std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written) {
+  std::string text(written);
+  std::erase(text, '_');
+  std::size_t cut = text.size();
+  while (cut > 0 && text[cut - 1] >= '0' && text[cut - 1] <= '9') --cut;
+  if (cut == 0 || cut == text.size() || text.size() - cut > 6 || text[cut] == '0') return std::nullopt;
+  const std::string stem = lower_text(text.substr(0, cut));
+  std::optional<SubscriptValue> found;
+  for (const OutputSpec& output : procedure.outputs) {
+    const std::size_t bar = output.symbol.find('_');
+    if (bar == std::string::npos || lower_text(output.symbol.substr(0, bar)) != stem) continue;
+    const std::string sub = output.symbol.substr(bar + 1);
+    const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                   [&](const InputSpec& i) { return i.symbol == sub && is_numeric_type(i.type); });
+    if (!input) continue;
+    if (found) return std::nullopt;  // two such outputs: the written symbol names neither
+    found = SubscriptValue{&output, sub, std::stod(text.substr(cut))};
+  }
+  return found;
 }
 
 bool lettered_record_label(std::span<const Token> tokens, std::size_t at) {

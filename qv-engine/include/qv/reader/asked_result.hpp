@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 
@@ -26,6 +27,8 @@ struct AskedResult {
   // The output the words name when the unit asked moved the answer to the
   // same quantity in that unit ("settlement, in mm": Ss named, Ss_mm asked).
   std::optional<std::string> named;
+  // "Q100": the input its symbol's subscript names and the value written in its place.
+  std::optional<std::pair<std::string, double>> subscript;
 };
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& question);
 

@@ -33,6 +33,11 @@ void place_stated_lists(const std::vector<StatedList>& lists, ReadingState& stat
 // Both, one after the other.
 void place_lists(ReadingState& state);
 
+// "(1 cm of excess rainfall)" beside ordinates "per cm of excess": a value
+// that states the unit a list input's meaning counts per, read and left
+// aside; any other value of that kind is left for the other passes.
+void read_list_unit_statements(ReadingState& state);
+
 // 1 for an empty list or one whose first element is no list, one more for
 // each level of first elements that are lists; 0 for anything not a list.
 std::size_t list_depth(const Json& value);

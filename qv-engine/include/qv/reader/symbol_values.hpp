@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "qv/question/model_words.hpp"
@@ -14,6 +16,15 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
 // The output whose symbol `written` spells exactly as people write symbols
 // ("φ" is phi, "σ1" is s1), when exactly one output's symbol is spelled so.
 const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
+// "Q100", "Q_50": an output whose symbol's subscript is an input ("Q_T"),
+// written with that input's value in place of the subscript; the output,
+// the input and the value.
+struct SubscriptValue {
+  const OutputSpec* output = nullptr;
+  std::string input;
+  double value = 0.0;
+};
+std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written);
 
 // Values written right after "symbol =" or "symbol:".
 // "pipe from A: 1500 m ...; pipe from B: 2000 m ...": a capital letter

@@ -1,6 +1,7 @@
 #include "number_scores.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "context_values.hpp"
 #include "number_words.hpp"
@@ -251,6 +252,21 @@ void score_windows(NumberReading& s) {
   }
 }
 
+// "h1" beside "h2": the number a symbol ends in, where another input's symbol
+// is the same but for that number ("thickness at well 1" is h1); else 0.
+static std::size_t numbered_symbol(const ProcedureSpec& procedure, const InputSpec& input) {
+  const std::string& symbol = input.symbol;
+  if (symbol.size() < 2 || symbol.back() < '1' || symbol.back() > '9' || std::isdigit(static_cast<unsigned char>(symbol[symbol.size() - 2]))) {
+    return 0;
+  }
+  const std::string stem = symbol.substr(0, symbol.size() - 1);
+  const bool sibling = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& other) {
+    return &other != &input && other.symbol.size() == symbol.size() && other.symbol.starts_with(stem) &&
+           std::isdigit(static_cast<unsigned char>(other.symbol.back()));
+  });
+  return sibling ? static_cast<std::size_t>(symbol.back() - '0') : 0;
+}
+
 void favour_label_ordinals(NumberReading& s) {
   constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth",
                                            "sixth", "seventh", "eighth", "ninth"};
@@ -263,7 +279,7 @@ void favour_label_ordinals(NumberReading& s) {
         said = k + 1;
       }
     }
-    return said;
+    return said != 0 ? said : numbered_symbol(s.procedure(), input);
   };
   for (StatedNumber& number : s.numbers) {
     if (number.label_index == 0) continue;

@@ -147,6 +147,50 @@ bool elliptic_second(const NumberReading& s, std::size_t r) {
   return said;
 }
 
+// The two names said together in this order ("between canal and river",
+// "from the canal to the river"), and never the other way round.
+bool named_in_order(std::span<const Token> tokens, const std::string& first, const std::string& second) {
+  const auto pair_at = [&](std::size_t i, const std::string& a, const std::string& b) {
+    if (tokens[i].lower != a || i + 2 >= tokens.size()) return false;
+    std::size_t k = i + 1;
+    if (tokens[k].lower != "and" && tokens[k].lower != "to") return false;
+    ++k;
+    if ((tokens[k].lower == "the" || tokens[k].lower == "a" || tokens[k].lower == "an") && k + 1 < tokens.size()) ++k;
+    return tokens[k].lower == b;
+  };
+  bool said = false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (pair_at(i, second, first)) return false;
+    said = said || pair_at(i, first, second);
+  }
+  return said;
+}
+
+// "Head at canal: 14.0 m, head at river: 11.5 m" of an aquifer between
+// canal and river: the same words before both values but for one name
+// each, the two names said together in that order, say a first and a
+// second value in that order.
+bool parallel_labels(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  if (r + 1 >= s.numbers.size()) return false;
+  const std::size_t next = s.numbers[r + 1].token;
+  std::size_t from = end_of(s.numbers[r]);
+  while (from < next && tokens[from].kind == TokenKind::Punct) ++from;
+  if (from >= next) return false;
+  const std::size_t length = next - from;
+  if (length < 2 || length > 12 || s.numbers[r].token < length) return false;
+  const std::size_t start = s.numbers[r].token - length;
+  std::optional<std::size_t> differs;
+  for (std::size_t k = 0; k < length; ++k) {
+    const Token& a = tokens[start + k];
+    const Token& b = tokens[from + k];
+    if (a.kind == b.kind && a.lower == b.lower) continue;
+    if (differs || a.kind != TokenKind::Word || b.kind != TokenKind::Word || a.unit || b.unit) return false;
+    differs = k;
+  }
+  return differs && named_in_order(tokens, tokens[start + *differs].lower, tokens[from + *differs].lower);
+}
+
 struct JoinedRun {
   std::size_t last = 0;  // its last number
   Joint kind = Joint::None;
@@ -161,7 +205,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     const std::size_t from = end_of(s.numbers[last]);
     const std::size_t to = s.numbers[last + 1].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
-    if (last == r && (from_phrase_to(s, r) || elliptic_second(s, r))) {
+    if (last == r && (from_phrase_to(s, r) || elliptic_second(s, r) || parallel_labels(s, r))) {
       run.kind = Joint::Run;
       ++last;
       break;
