@@ -389,6 +389,18 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
        {"20 m"}},
+      // The run of a pipe said of it ("850 m of 600 mm pipe") is its length, no diameter; a length input takes it.
+      {{"We laid 850 m of 600 mm concrete pipe at a grade of 1 in 300. The flow was 420 mm deep. With n = 0.013, "
+        "what is the discharge?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"850 m"}},
+      {{"The estate has about 1.6 km of sewer in total. The 450 mm pipe runs at 1 in 250 and flows 300 mm deep; "
+        "n = 0.013. What discharge does it carry?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
+       {"1.6 km"}},
+      {{"What is the Hazen-Williams head loss in 1.2 km of 250 mm DI main carrying 45 L/s, C = 120?",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
+       {}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},

@@ -85,14 +85,22 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
            ModelWords::holds(sized.nouns, tokens[k].word.normal);
   };
+  // "850 m of 600 mm concrete pipe", "1.6 km of pipe": the thing named
+  // after "of", past a size of its own.
+  std::size_t from = next;
+  if (sized.after_of && (from >= n || tokens[from].lower != "of")) return;
+  if (sized.after_of) {
+    ++from;
+    while (from < n && (tokens[from].kind == TokenKind::Number || tokens[from].unit)) ++from;
+  }
   const std::size_t noun_at = [&] {
-    for (std::size_t k = next; k < next + 2; ++k) {
+    for (std::size_t k = from; k < from + 2; ++k) {
       if (noun(k)) return k;
       if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
         return n;
       }
     }
-    return noun(next + 2) ? next + 2 : n;
+    return noun(from + 2) ? from + 2 : n;
   }();
   if (noun_at < n) {
     number.measured = sized.measure;
