@@ -401,6 +401,30 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"What is the Hazen-Williams head loss in 1.2 km of 250 mm DI main carrying 45 L/s, C = 120?",
         "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
        {}},
+      // A house number whose street's name holds a street's word, a count hyphened to its noun, a curve's
+      // number, a lab number with a slash, a count of lots or units: none blocks.
+      {{"Following up on 14 Quay Street: the 4 m clay layer has Cc = 0.32, Cs = 0.05, e0 = 0.88 and a "
+        "preconsolidation pressure of 110 kPa. The present effective stress at mid-depth is 85 kPa and the building "
+        "adds 60 kPa. What consolidation settlement results?",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4 m","s0":"85 kPa","ds":"60 kPa","sp":"110 kPa"})"},
+       {"14"}},
+      {{"We're laying the sewer for the 240-house estate. The 600 mm pipe at 1 in 300 flows 420 mm deep, n = 0.013. "
+        "What flow is it carrying?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"240-house"}},
+      {{"Curve 4 has a radius of 450 m and a deflection angle of 32.5°, and the PI is at chainage 2+348.60. What is "
+        "the chainage of the PT?",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"2+348.60"})"},
+       {"Curve 4"}},
+      {{"Liquid limit test, Lab no. 25/0917. Blows: 34, 27, 21, 15. Moisture contents (%): 38.2, 40.1, 42.3, 44.6. "
+        "What is the liquid limit?",
+        "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[38.2,40.1,42.3,44.6]})"},
+       {"25/0917"}},
+      {{"New subdivision of 120 lots; the catchment is 14.5 ha, the intensity 68 mm/h and the runoff coefficient "
+        "0.55. What is the peak flow by the rational method?",
+        "SOLVED", "rational_method_peak_runoff", R"({"C":0.55,"i":"68 mm/h","A":"14.5 ha"})"},
+       {"120 lots"}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},

@@ -134,6 +134,12 @@ bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
   const Token* before = bracketed ? word_before(tokens, at - 1) : word_before(tokens, at);
   if (before == nullptr || !one_of(before->lower, HEADS) || !bare(tokens, at)) return false;
   const std::size_t point = t.text.find('.');
+  // "Lab no. 25/0917": a number written with a slash in it.
+  const std::size_t slash = t.text.find('/');
+  if (slash != std::string::npos && slash > 0 && digits_only(std::string_view(t.text).substr(0, slash)) &&
+      digits_only(std::string_view(t.text).substr(slash + 1))) {
+    return true;
+  }
   return digits_only(t.text) || (point != std::string::npos && point > 0 &&
                                  digits_only(std::string_view(t.text).substr(0, point)) &&
                                  digits_only(std::string_view(t.text).substr(point + 1)));
@@ -153,14 +159,12 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
                                                  "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
-  std::size_t k = at + 1;
-  std::size_t names = 0;
-  while (k < tokens.size() && names < 3 && capitalised(tokens[k]) && !tokens[k].unit &&
-         !one_of(tokens[k].lower, STREETS)) {
-    ++names;
-    ++k;
+  // The name may hold a street's word itself ("14 Quay Street", "3 Park Lane").
+  for (std::size_t k = at + 1, names = 0; k < tokens.size() && names < 4 && capitalised(tokens[k]) && !tokens[k].unit;
+       ++k, ++names) {
+    if (names >= 1 && one_of(tokens[k].lower, STREETS)) return true;
   }
-  return names >= 1 && k < tokens.size() && capitalised(tokens[k]) && one_of(tokens[k].lower, STREETS);
+  return false;
 }
 
 // "GW/22/118", "KB-C-101", "TI-2024-118": a number inside a reference
@@ -288,7 +292,8 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
     if (end < n && tokens[end].unit && first >= 2 && sample_code(tokens[first - 2])) {
       ++end;
     } else if (end < n && (month_word(tokens[end]) ||
-                    (tokens[end].kind == TokenKind::Word && ModelWords::holds(words.counted_nouns, tokens[end].word.normal)))) {
+                    (tokens[end].kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, tokens[end].word.normal) ||
+                                                               ModelWords::holds(words.counted_nouns, tokens[end].lower))))) {
       ++end;
     }
     texts.push_back(written(tokens, first, end));

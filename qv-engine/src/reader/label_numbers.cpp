@@ -368,17 +368,23 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
          !index.idf.contains(noun.word.normal);
 }
 
-// "12 students", "6 settlement plates", "a crew of 5", "5 of us", "2 pages
+// "12 students", "6 settlement plates", "a 240-house estate", "a crew of 5", "5 of us", "2 pages
 // attached": a count of people or things the model's words list, which
-// states no value.
+// states no value. A noun listed in the plural ("units") counts only so.
 bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::size_t n = tokens.size();
   if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const auto counts = [&](std::size_t k) {
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-           ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal);
+           (ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal) ||
+            ModelWords::holds(index.model_words.counted_nouns, tokens[k].lower));
   };
   if (counts(at + 1)) return true;
+  // "the 240-house estate".
+  if (at + 2 < n && tokens[at + 1].text == "-" && !tokens[at + 1].after_space && !tokens[at + 2].after_space &&
+      counts(at + 2)) {
+    return true;
+  }
   if (at + 2 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].unit &&
       !is_stop_word(tokens[at + 1].word.normal) && counts(at + 2)) {
     return true;
