@@ -1131,6 +1131,18 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Catchment area: 3.6 ha\nRunoff coefficient C: 0.85\nDesign rainfall intensity (mm/h): 62\nRequired: peak "
        "runoff by the rational method",
        "SOLVED", "rational_method_peak_runoff", R"({"C":0.85,"i":"62 mm/h","A":"3.6 ha"})"},
+      // A value a line under a heading that numbers its station and ends on its unit; "Q50" asks Q_T where T is
+      // 50, and names nothing where no 100 is stated.
+      {"Station 2107 - annual maximum flows (m³/s)\n212\n340\n185\n276\n410\n298\nMethod: Gumbel\n"
+       "Return period: 50 yr\nRequired: Q50",
+       "SOLVED", "gumbel_design_flood", R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0],"T":50.0})", "Q_T"},
+      {"Station 2107 - annual maximum flows (m³/s)\n212\n340\n185\n276\n410\n298\nMethod: Gumbel\n"
+       "Return period: 50 yr\nRequired: Q100",
+       "NEEDS_INPUT", "gumbel_design_flood", R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0],"T":50.0})"},
+      // The years starting a table's rows are no flows.
+      {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
+       "Return period: 100 yr\nRequired: Q100",
+       "NEEDS_INPUT", "log_pearson_iii_design_flood", "{}"},
       // A list whose words name nothing takes the one list input left beside one the words name.
       {"The measured flows were 10, 20, 30, 40 m3/s, and the simulated ones 12, 18, 33, 41 m3/s. What is the "
        "Nash-Sutcliffe efficiency?",

@@ -1,6 +1,7 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -592,7 +593,11 @@ std::vector<std::string_view> column_marks(const std::vector<Token>& tokens) {
     for (std::size_t k = starts[l - 1]; k < starts[l]; ++k) numbered = numbered || tokens[k].kind == TokenKind::Number;
     const Token& before = tokens[starts[l] - 1];
     const bool colon = before.text == ":";
-    if (colon || (!numbered && line_ends(before, tokens[starts[l]]))) {
+    // "Gauging station 41207 - annual maximum flows [m³/s]": a heading that
+    // ends on its unit in brackets heads the column, whatever it numbers.
+    const bool unit_last = before.text == ")" || (before.kind == TokenKind::List && before.text.size() > 2 &&
+                                                  before.text.front() == '[' && !std::isdigit(static_cast<unsigned char>(before.text[1])));
+    if (colon || ((!numbered || unit_last) && line_ends(before, tokens[starts[l]]))) {
       if (!colon) marks[starts[l]] = ":";
       for (std::size_t m = l + 1; m < last; ++m) marks[starts[m]] = ",";
     }

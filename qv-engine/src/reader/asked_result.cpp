@@ -727,6 +727,13 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       }
     }
   }
+  for (const Token* t : phrase.head_tokens) {
+    if (const OutputSpec* found = output_written_with_value(procedure, t->text, tokens)) {
+      in_unit_asked(procedure, tokens, found->symbol, out);
+      out.by_symbol = true;
+      return out;
+    }
+  }
   // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
   for (const Token* t : phrase.head_tokens) {
     const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });

@@ -122,7 +122,8 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
       // "β = 0°" names an input of this capability by its symbol, "ΔE" a
       // result.
       if (input_named_by(procedure, t.text, *question.model_words) != nullptr ||
-          output_named_by(procedure, t.text, *question.model_words) != nullptr) {
+          output_named_by(procedure, t.text, *question.model_words) != nullptr ||
+          output_written_with_value(procedure, t.text, tokens) != nullptr) {
         continue;
       }
       const bool capital = capital_word(t, false);

@@ -163,6 +163,25 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
   return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
 }
 
+// "Year  Qmax / 2006  412 / 2007  285": a year that starts a row of a
+// table, the row before or after it starting with the year next to it.
+bool year_of_a_row(std::span<const Token> tokens, std::size_t at) {
+  const auto year = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.after_line && plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0 &&
+           bare(tokens, k);
+  };
+  if (!year(at)) return false;
+  std::size_t before = at;
+  while (before > 0 && !tokens[--before].after_line) {
+  }
+  std::size_t after = at + 1;
+  while (after < tokens.size() && !tokens[after].after_line) ++after;
+  const double value = tokens[at].number;
+  return (before < at && year(before) && tokens[before].number == value - 1.0) ||
+         (after < tokens.size() && year(after) && tokens[after].number == value + 1.0);
+}
+
 // "2nd", "3rd", "14th".
 bool ordinal(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
@@ -492,7 +511,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
                  hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
-                 numbered_part(tokens, at) || year_made(tokens, at);
+                 numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at);
     if (labels[at] && counts_worded_steps(tokens, at, index.model_words)) labels[at] = false;
   }
   return labels;

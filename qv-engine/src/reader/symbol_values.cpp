@@ -174,6 +174,33 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   return count == 1 ? found : nullptr;
 }
 
+const OutputSpec* output_written_with_value(const ProcedureSpec& procedure, std::string_view written,
+                                            std::span<const Token> tokens) {
+  const std::size_t digits = written.find_first_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos ||
+      written.find_first_not_of("0123456789", digits) != std::string_view::npos) {
+    return nullptr;
+  }
+  const std::string head = lower_text(written.substr(0, digits));
+  const std::string_view value = written.substr(digits);
+  const bool stated = std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+    return t.kind == TokenKind::Number && t.text == value;
+  });
+  if (!stated) return nullptr;
+  const OutputSpec* found = nullptr;
+  std::size_t count = 0;
+  for (const OutputSpec& output : procedure.outputs) {
+    const std::size_t joint = output.symbol.find('_');
+    if (joint == std::string::npos || lower_text(output.symbol.substr(0, joint)) != head) continue;
+    const std::string tail = output.symbol.substr(joint + 1);
+    if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return i.symbol == tail; })) {
+      found = &output;
+      ++count;
+    }
+  }
+  return count == 1 ? found : nullptr;
+}
+
 bool lettered_record_label(std::span<const Token> tokens, std::size_t at) {
   const auto letter_at = [&](std::size_t k) -> char {
     const std::string& t = tokens[k].text;

@@ -14,6 +14,10 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
 // The output whose symbol `written` spells exactly as people write symbols
 // ("φ" is phi, "σ1" is s1), when exactly one output's symbol is spelled so.
 const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words);
+// "Q100" for Q_T where the question states a value 100: the output whose
+// symbol is a letter and an input's symbol, written with that input's value.
+const OutputSpec* output_written_with_value(const ProcedureSpec& procedure, std::string_view written,
+                                            std::span<const Token> tokens);
 
 // Values written right after "symbol =" or "symbol:".
 // "pipe from A: 1500 m ...; pipe from B: 2000 m ...": a capital letter
