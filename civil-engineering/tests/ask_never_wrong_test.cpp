@@ -1139,6 +1139,14 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Station 2107 - annual maximum flows (m³/s)\n212\n340\n185\n276\n410\n298\nMethod: Gumbel\n"
        "Return period: 50 yr\nRequired: Q100",
        "NEEDS_INPUT", "gumbel_design_flood", R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0],"T":50.0})"},
+      // A symbol in brackets after its heading's words is no unit ("(Gs)" no gigaseconds); "[H:V]" notes the
+      // order a ratio is written in.
+      {"Mass of wet sample: 186.4 g\nMass after oven drying: 158.2 g\nVolume of sample: 98.2 cm³\n"
+       "Specific gravity of solids (Gs): 2.68\nRequired: void ratio e",
+       "SOLVED", "soil_phase_from_lab_masses", R"({"M":"186.4 g","Md":"158.2 g","V":"98.2 cm³","Gs":2.68})", "e"},
+      {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
+       "Find: hydraulic radius R [m]",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})", "R"},
       // The years starting a table's rows are no flows.
       {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
        "Return period: 100 yr\nRequired: Q100",

@@ -738,6 +738,13 @@ void open_bracket_units(std::vector<Token>& tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::List || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+    // "Side slopes [H:V]: 2:1": the order a heading's ratio is written in,
+    // horizontal first as a ratio is read anyway.
+    if (t.lower == "[h:v]" && k + 1 < tokens.size() && tokens[k + 1].text == ":") {
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+      --k;
+      continue;
+    }
     std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
     if (inner.empty() || inner.front().kind == TokenKind::Number) continue;
     std::vector<Token> reading = tokenize_question("1");
@@ -758,6 +765,20 @@ void open_bracket_units(std::vector<Token>& tokens) {
   }
 }
 
+// "Specific gravity of solids (Gs)", "Head (h)": a word in brackets whose
+// letters all open words of its heading is the heading's symbol, no unit.
+bool heading_initials(const std::vector<Token>& tokens, std::size_t open, std::size_t close) {
+  if (close != open + 2 || tokens[open + 1].kind != TokenKind::Word) return false;
+  std::string initials;
+  for (std::size_t k = open; k-- > 0 && !tokens[k + 1].after_line && open - k <= 8;) {
+    if (tokens[k].kind == TokenKind::Word && !tokens[k].lower.empty()) initials += tokens[k].lower.front();
+  }
+  const std::string& letters = tokens[open + 1].lower;
+  return std::all_of(letters.begin(), letters.end(), [&](char c) {
+    return c >= 'a' && c <= 'z' && initials.find(c) != std::string::npos;
+  });
+}
+
 }  // namespace
 
 void carry_heading_units(std::vector<Token>& tokens) {
@@ -772,6 +793,7 @@ void carry_heading_units(std::vector<Token>& tokens) {
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
     if (!is(open, "(") || open + 1 == close || open == 0 || tokens[open - 1].kind != TokenKind::Word) continue;
+    if (heading_initials(tokens, open, close)) continue;
     std::vector<Token> reading(tokens.begin() + static_cast<std::ptrdiff_t>(value),
                                tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1);
     reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(open) + 1,

@@ -159,7 +159,11 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
                                                  "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
-  // The name may hold a street's word itself ("14 Quay Street", "3 Park Lane").
+  // The name may hold a street's word itself ("14 Quay Street", "3 Park
+  // Lane"), though no name starts with a road's own word ("120 Road Street").
+  static constexpr std::string_view ROADS[] = {"road", "rd", "street", "st", "lane", "ln", "avenue", "ave", "way",
+                                               "drive", "highway", "hwy", "boulevard", "blvd"};
+  if (at + 1 < tokens.size() && one_of(tokens[at + 1].lower, ROADS)) return false;
   for (std::size_t k = at + 1, names = 0; k < tokens.size() && names < 4 && capitalised(tokens[k]) && !tokens[k].unit;
        ++k, ++names) {
     if (names >= 1 && one_of(tokens[k].lower, STREETS)) return true;
