@@ -725,6 +725,10 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
+      // A need stated after the question says what the answer is for; the question asks.
+      {"The 250 mm main is 1.2 km long and carries 45 L/s. Using Hazen-Williams with C = 120, what friction loss "
+       "should I allow along it? I need the number for the pressure check.",
+       "hf"},
   };
   expect_solved_for(cases);
 }

@@ -131,6 +131,14 @@ bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
 }
 
+// The mark that ends the sentence holding token `i`, or "" at the end.
+std::string_view sentence_mark(std::span<const Token> tokens, std::size_t i) {
+  for (std::size_t k = i; k < tokens.size(); ++k) {
+    if (is_mark_in(tokens[k], ".?!;")) return tokens[k].text;
+  }
+  return {};
+}
+
 // An arrow ("n = 0.035 -> C?", "→") ends at token `i`.
 bool arrow_at(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
@@ -279,6 +287,13 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "I need the horizontal component. What is it?": a last clause that
   // asks only about "it" asks what the one before named.
   if (before && refers_back(tokens, start)) start = *before;
+  // "What friction loss should I allow? I need the number for the pressure
+  // check.": a statement of need after a question says what the answer is
+  // for; the question asks.
+  if (before && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?" &&
+      sentence_mark(tokens, *before) == "?") {
+    start = *before;
+  }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
   std::size_t mark = closing_mark(tokens);
