@@ -398,6 +398,14 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "n = 0.013. What discharge does it carry?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
        {"1.6 km"}},
+      // A word between the size and the thing it sizes ("a 25 mm round hole") keeps the measure.
+      {{"There's a 25 mm round hole near the bottom of the tank and the water level is 1.8 m above the hole. With a "
+        "discharge coefficient of 0.62, how much water is pouring out?",
+        "SOLVED", "orifice_discharge", R"({"Cd":0.62,"d":"25 mm","h":"1.8 m"})"},
+       {}},
+      {{"We laid 900 m of 300 mm PVC pipe carrying 60 L/s with C = 140. Find the Hazen-Williams head loss.",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"60 L/s","D":"300 mm","L":"900 m","C":140.0})"},
+       {}},
       {{"What is the Hazen-Williams head loss in 1.2 km of 250 mm DI main carrying 45 L/s, C = 120?",
         "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
        {}},
@@ -1263,7 +1271,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
       // The reading whose values fill it is shown, not a channel's that takes the head for a width.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
        "coefficient of 0.6, how much water is pouring out?",
-       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"h":"2.4 m"})"},
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.4 m"})"},
   };
   expect_answers(cases);
 }

@@ -104,6 +104,8 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   }();
   if (noun_at < n) {
     number.measured = sized.measure;
+    // "a 25 mm round hole": the measure is its word however far the noun.
+    number.window.push_back({sized.measure, 1.5f});
     own_words_until(s, r, noun_at + 1);
   }
 }
