@@ -772,6 +772,17 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
       {"Profile: 2.5 m fill (γ 18.2 kN/m3) over 6 m sand (γ 19.6 kN/m3), GWL at 2.5 m bgl. σ'v at 7 m?", "sigma_eff"},
       {"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "t_days"},
       {"Kirpich: L=1.8 km, S=0.012 → tc (min)?", "tc_min"},
+      // An area asked in square metres, the rule named anywhere choosing between two areas; a return period as
+      // how rare the flood is.
+      {"I measured from the fence to the bank every 10 m: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. Using Simpson's rule, "
+       "how many square metres is it?",
+       "A_simpson"},
+      {"Offsets every 10 m: 4.2, 6.8, 7.5, 9.1, 8.3, 6.0 and 5.2 m. Roughly how much land is there between the line "
+       "and the creek? Someone said the trapezoidal rule is fine.",
+       "A_trapezoidal"},
+      {"We want no more than a 10% chance that the spillway design flood is exceeded during the dam's 50-year life. "
+       "How rare a flood, as a return period, do we have to design for?",
+       "T"},
   };
   expect_solved_for(cases);
   for (const auto& [question, target] : cases) {
