@@ -1170,6 +1170,17 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
        "Find: hydraulic radius R [m]",
        "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})", "R"},
+      // Things numbered 1 and 2 in the labels give the members numbered alike (h1, h2); where that would put a
+      // farther well first, nothing is placed by the numbers.
+      {"Pumping rate: 12 L/s\nDistance to well 1: 15 m\nDistance to well 2: 60 m\n"
+       "Saturated thickness at well 1: 18.2 m\nSaturated thickness at well 2: 19.6 m\nDetermine the hydraulic "
+       "conductivity.",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"12 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      {"Pumping rate: 12 L/s\nDistance to well 1: 60 m\nDistance to well 2: 15 m\n"
+       "Saturated thickness at well 1: 19.6 m\nSaturated thickness at well 2: 18.2 m\nDetermine the hydraulic "
+       "conductivity.",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"12 L/s"})"},
       // The years starting a table's rows are no flows.
       {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
        "Return period: 100 yr\nRequired: Q100",
