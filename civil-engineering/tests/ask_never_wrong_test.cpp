@@ -433,6 +433,12 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.55. What is the peak flow by the rational method?",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.55,"i":"68 mm/h","A":"14.5 ha"})"},
        {"120 lots"}},
+      // An area of a thing the capability has no word for, where no input takes an area; a drain's run.
+      {{"The main drain runs 11.5 km from the pumping station and serves about 2,300 ha of reclaimed land. It is a "
+        "trapezoidal earth channel with a 4 m bed, side slopes of 2 horizontal to 1 vertical, a bed slope of 1 in "
+        "2500 and n = 0.025. When it flows 1.6 m deep, what discharge does it carry?",
+        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.6 m","z":2.0,"S":0.0004,"n":0.025})"},
+       {"2300 ha", "11.5 km"}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
