@@ -439,6 +439,16 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "2500 and n = 0.025. When it flows 1.6 m deep, what discharge does it carry?",
         "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.6 m","z":2.0,"S":0.0004,"n":0.025})"},
        {"2300 ha", "11.5 km"}},
+      // What one truck carries is no volume asked; "120 m of it" is the road's.
+      {{"We're cutting the access road into the hillside, 120 m of it, and the trucks carry about 10 m³ each. "
+        "Cross-sections every 20 m gave cut areas of 12.4, 18.9, 25.3, 31.0, 27.6, 19.8 and 14.2 m². Using the "
+        "prismoidal rule, what's the cut volume?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6,19.8,14.2],"d":"20 m"})"},
+       {"10", "120 m"}},
+      {{"Access road cutting, 120 m long, trucks carry 12 m³ a load. Cross-sections every 20 m give cut areas of "
+        "12.4, 18.9, 25.3, 22.1 and 15.6 m². What is the cut volume by the prismoidal rule?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6],"d":"20 m"})"},
+       {"12", "120 m"}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},

@@ -182,6 +182,28 @@ bool year_of_a_row(std::span<const Token> tokens, std::size_t at) {
          (after < tokens.size() && year(after) && tokens[after].number == value + 1.0);
 }
 
+// "the trucks carry about 10 m³ each", "trucks take 12 m³ a load": what one
+// of the counted things of the story holds, no value of the question.
+bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+  const std::size_t n = tokens.size();
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  if (!unit) return false;
+  const std::size_t k = at + 1 + unit->count;
+  constexpr std::string_view LOADS[] = {"load", "trip", "truck", "truckload", "lorry", "vehicle", "run"};
+  const bool each = k < n && (tokens[k].lower == "each" || tokens[k].lower == "apiece");
+  const bool per = k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") &&
+                   std::find(std::begin(LOADS), std::end(LOADS), tokens[k + 1].word.normal) != std::end(LOADS);
+  if (!each && !per) return false;
+  for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
+    if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
+    if (tokens[b].kind == TokenKind::Word && (ModelWords::holds(index.model_words.counted_nouns, tokens[b].word.normal) ||
+                                              ModelWords::holds(index.model_words.counted_nouns, tokens[b].lower))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // "2nd", "3rd", "14th".
 bool ordinal(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
@@ -511,7 +533,8 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
                  hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
-                 numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at);
+                 numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at) ||
+                 per_counted_thing(tokens, at, index);
     if (labels[at] && counts_worded_steps(tokens, at, index.model_words)) labels[at] = false;
   }
   return labels;

@@ -378,6 +378,14 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
   // "about 42 m of frontage": the thing named after "of".
   if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of") noun = thing(next + 1);
+  // "cutting the access road into the hillside, 120 m of it": the thing
+  // named before in the sentence.
+  if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of" && tokens[next + 1].lower == "it") {
+    for (std::size_t k = at; noun.empty() && k-- > 0;) {
+      if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == ";") break;
+      noun = thing(k);
+    }
+  }
   // "sections every 20 m along the road": a spacing along it, not its size.
   const bool spacing = at > 0 && (tokens[at - 1].lower == "every" || tokens[at - 1].lower == "each");
   if (noun.empty() && !spacing) noun = thing_along(tokens, next, thing);
