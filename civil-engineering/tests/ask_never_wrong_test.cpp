@@ -449,6 +449,11 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "12.4, 18.9, 25.3, 22.1 and 15.6 m². What is the cut volume by the prismoidal rule?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6],"d":"20 m"})"},
        {"12", "120 m"}},
+      {{"The road carries 4,200 vehicles a day across a 3.6 km stretch. The two straights meet at chainage "
+        "2+347.80 with a deflection angle of 36.4°. The curve radius is 450 m. At what chainage does the curve "
+        "start?",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.4,"PI":"2+347.80"})"},
+       {"4200 vehicles", "3.6 km"}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
