@@ -754,6 +754,12 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
+      // With no asking verb, the last question asks though an assumption follows it.
+      {"The temporary wall retains 4.2 m of dry sand, φ = 30°, γ = 18 kN/m³, with a 10 kPa surcharge at the top. "
+       "Could you confirm the total Rankine active thrust per metre run? Treat the wall as smooth and the ground "
+       "level behind it.",
+       "Pa"},
+      {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "qa"},
       // A need stated after the question says what the answer is for; the question asks.
       {"The 250 mm main is 1.2 km long and carries 45 L/s. Using Hazen-Williams with C = 120, what friction loss "
        "should I allow along it? I need the number for the pressure check.",

@@ -300,6 +300,16 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";
+  // "Could you confirm the thrust? Treat the wall as smooth.": with no
+  // asking verb, the last question asks though a statement follows it.
+  if (!verb && !please && tokens[mark].text != "?") {
+    for (std::size_t i = mark; i-- > 0;) {
+      if (tokens[i].text == "?") {
+        mark = i;
+        break;
+      }
+    }
+  }
   const bool arrow_part = ends_with_arrow_part(tokens);
   if (arrow_part) {
     mark = tokens.size();
