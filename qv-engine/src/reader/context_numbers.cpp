@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
 
 namespace qv {
@@ -228,7 +229,11 @@ std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
       tokens[end + 1].kind == TokenKind::Number) {
     end += 2;
   }
-  return end < tokens.size() && tokens[end].unit ? end : at;
+  // A depth: "PB2 at 1,800 m³/day" runs a pump at a rate.
+  const std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const auto metre = parse_unit("m");
+  const bool depth = unit && metre.ok() && unit->parsed.dim == metre.value().dim;
+  return end < tokens.size() && tokens[end].unit && depth ? end : at;
 }
 
 // The tokens of one text left aside around the seed at `at`: the tokens
