@@ -760,6 +760,10 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
        "level behind it.",
        "Pa"},
       {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "qa"},
+      {"On the Mill Lane bypass the PI of curve C3 sits at chainage 1+234.560. Deflection angle is 38°24', radius "
+       "450 m. Can you confirm the chainage of the tangent point where the curve begins (PC)? I want to set out the "
+       "pegs tomorrow morning.",
+       "PC"},
       // A need stated after the question says what the answer is for; the question asks.
       {"The 250 mm main is 1.2 km long and carries 45 L/s. Using Hazen-Williams with C = 120, what friction loss "
        "should I allow along it? I need the number for the pressure check.",

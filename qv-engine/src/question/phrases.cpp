@@ -290,9 +290,16 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "What friction loss should I allow? I need the number for the pressure
   // check.": a statement of need after a question says what the answer is
   // for; the question asks.
-  if (before && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?" &&
-      sentence_mark(tokens, *before) == "?") {
-    start = *before;
+  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?") {
+    if (before && sentence_mark(tokens, *before) == "?") {
+      start = *before;
+    } else if (!before && std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                                      [](const Token& t) { return t.text == "?"; })) {
+      // "Can you confirm the PC? I want to set out the pegs.": the question
+      // mark asks, as where no verb asks.
+      verb = false;
+      start = 0;
+    }
   }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
