@@ -1117,6 +1117,20 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
 // placed: a list read in order would put them elsewhere.
 TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
   const Case cases[] = {
+      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; nodes named with no value read
+      // beyond the source leave the demands unplaced, not zero.
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s. I need the flow in "
+       "each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s at node 3 and 40 L/s at node 4. I need "
+       "the flow in each pipe.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0]})"},
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
        "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
        "and 0.025 m³/s.",
