@@ -1226,6 +1226,10 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "Saturated thickness at well 1: 19.6 m\nSaturated thickness at well 2: 18.2 m\nDetermine the hydraulic "
        "conductivity.",
        "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"12 L/s"})"},
+      // Rows labelled by their chainage after "Ch" under a heading with its unit.
+      {"Section spacing: 20 m\nCross-section areas (m²):\n  Ch 0+100: 12.4\n  Ch 0+120: 18.9\n  Ch 0+140: 25.3\n"
+       "  Ch 0+160: 21.7\n  Ch 0+180: 15.2\nFind: volume by prismoidal formula (m³)",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,21.7,15.2],"d":"20 m"})"},
       // The years starting a table's rows are no flows.
       {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
        "Return period: 100 yr\nRequired: Q100",
