@@ -390,6 +390,71 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
        {"20 m"}},
+      // The run of a pipe said of it ("850 m of 600 mm pipe") is its length, no diameter; a length input takes it.
+      {{"We laid 850 m of 600 mm concrete pipe at a grade of 1 in 300. The flow was 420 mm deep. With n = 0.013, "
+        "what is the discharge?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"850 m"}},
+      {{"The estate has about 1.6 km of sewer in total. The 450 mm pipe runs at 1 in 250 and flows 300 mm deep; "
+        "n = 0.013. What discharge does it carry?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
+       {"1.6 km"}},
+      // A word between the size and the thing it sizes ("a 25 mm round hole") keeps the measure.
+      {{"There's a 25 mm round hole near the bottom of the tank and the water level is 1.8 m above the hole. With a "
+        "discharge coefficient of 0.62, how much water is pouring out?",
+        "SOLVED", "orifice_discharge", R"({"Cd":0.62,"d":"25 mm","h":"1.8 m"})"},
+       {}},
+      {{"We laid 900 m of 300 mm PVC pipe carrying 60 L/s with C = 140. Find the Hazen-Williams head loss.",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"60 L/s","D":"300 mm","L":"900 m","C":140.0})"},
+       {}},
+      {{"What is the Hazen-Williams head loss in 1.2 km of 250 mm DI main carrying 45 L/s, C = 120?",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
+       {}},
+      // A house number whose street's name holds a street's word, a count hyphened to its noun, a curve's
+      // number, a lab number with a slash, a count of lots or units: none blocks.
+      {{"Following up on 14 Quay Street: the 4 m clay layer has Cc = 0.32, Cs = 0.05, e0 = 0.88 and a "
+        "preconsolidation pressure of 110 kPa. The present effective stress at mid-depth is 85 kPa and the building "
+        "adds 60 kPa. What consolidation settlement results?",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4 m","s0":"85 kPa","ds":"60 kPa","sp":"110 kPa"})"},
+       {"14"}},
+      {{"We're laying the sewer for the 240-house estate. The 600 mm pipe at 1 in 300 flows 420 mm deep, n = 0.013. "
+        "What flow is it carrying?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"240-house"}},
+      {{"Curve 4 has a radius of 450 m and a deflection angle of 32.5°, and the PI is at chainage 2+348.60. What is "
+        "the chainage of the PT?",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"2+348.60"})"},
+       {"Curve 4"}},
+      {{"Liquid limit test, Lab no. 25/0917. Blows: 34, 27, 21, 15. Moisture contents (%): 38.2, 40.1, 42.3, 44.6. "
+        "What is the liquid limit?",
+        "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[38.2,40.1,42.3,44.6]})"},
+       {"25/0917"}},
+      {{"New subdivision of 120 lots; the catchment is 14.5 ha, the intensity 68 mm/h and the runoff coefficient "
+        "0.55. What is the peak flow by the rational method?",
+        "SOLVED", "rational_method_peak_runoff", R"({"C":0.55,"i":"68 mm/h","A":"14.5 ha"})"},
+       {"120 lots"}},
+      // An area of a thing the capability has no word for, where no input takes an area; a drain's run.
+      {{"The main drain runs 11.5 km from the pumping station and serves about 2,300 ha of reclaimed land. It is a "
+        "trapezoidal earth channel with a 4 m bed, side slopes of 2 horizontal to 1 vertical, a bed slope of 1 in "
+        "2500 and n = 0.025. When it flows 1.6 m deep, what discharge does it carry?",
+        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.6 m","z":2.0,"S":0.0004,"n":0.025})"},
+       {"2300 ha", "11.5 km"}},
+      // What one truck carries is no volume asked; "120 m of it" is the road's.
+      {{"We're cutting the access road into the hillside, 120 m of it, and the trucks carry about 10 m³ each. "
+        "Cross-sections every 20 m gave cut areas of 12.4, 18.9, 25.3, 31.0, 27.6, 19.8 and 14.2 m². Using the "
+        "prismoidal rule, what's the cut volume?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6,19.8,14.2],"d":"20 m"})"},
+       {"10", "120 m"}},
+      {{"Access road cutting, 120 m long, trucks carry 12 m³ a load. Cross-sections every 20 m give cut areas of "
+        "12.4, 18.9, 25.3, 22.1 and 15.6 m². What is the cut volume by the prismoidal rule?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6],"d":"20 m"})"},
+       {"12", "120 m"}},
+      {{"The road carries 4,200 vehicles a day across a 3.6 km stretch. The two straights meet at chainage "
+        "2+347.80 with a deflection angle of 36.4°. The curve radius is 450 m. At what chainage does the curve "
+        "start?",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.4,"PI":"2+347.80"})"},
+       {"4200 vehicles", "3.6 km"}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
@@ -723,6 +788,20 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"LEVEL BOOK (rise & fall)\nBM14 RL [m]: 48.250\nReading [m]\tType\n1.425\tBS (BM14)\n2.310\tIS\n3.104\tFS "
        "(CP1)\n0.876\tBS (CP1)\n0.654\tFS (TBM-C)\nRequired: reduced level of TBM-C [m]",
        "last_RL"},
+      // With no asking verb, the last question asks though an assumption follows it.
+      {"The temporary wall retains 4.2 m of dry sand, φ = 30°, γ = 18 kN/m³, with a 10 kPa surcharge at the top. "
+       "Could you confirm the total Rankine active thrust per metre run? Treat the wall as smooth and the ground "
+       "level behind it.",
+       "Pa"},
+      {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "qa"},
+      {"On the Mill Lane bypass the PI of curve C3 sits at chainage 1+234.560. Deflection angle is 38°24', radius "
+       "450 m. Can you confirm the chainage of the tangent point where the curve begins (PC)? I want to set out the "
+       "pegs tomorrow morning.",
+       "PC"},
+      // A need stated after the question says what the answer is for; the question asks.
+      {"The 250 mm main is 1.2 km long and carries 45 L/s. Using Hazen-Williams with C = 120, what friction loss "
+       "should I allow along it? I need the number for the pressure check.",
+       "hf"},
   };
   expect_solved_for(cases);
 }
@@ -758,6 +837,17 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
       {"Profile: 2.5 m fill (γ 18.2 kN/m3) over 6 m sand (γ 19.6 kN/m3), GWL at 2.5 m bgl. σ'v at 7 m?", "sigma_eff"},
       {"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "t_days"},
       {"Kirpich: L=1.8 km, S=0.012 → tc (min)?", "tc_min"},
+      // An area asked in square metres, the rule named anywhere choosing between two areas; a return period as
+      // how rare the flood is.
+      {"I measured from the fence to the bank every 10 m: 0, 3.2, 5.8, 7.1, 6.4, 4.9 and 2.5 m. Using Simpson's rule, "
+       "how many square metres is it?",
+       "A_simpson"},
+      {"Offsets every 10 m: 4.2, 6.8, 7.5, 9.1, 8.3, 6.0 and 5.2 m. Roughly how much land is there between the line "
+       "and the creek? Someone said the trapezoidal rule is fine.",
+       "A_trapezoidal"},
+      {"We want no more than a 10% chance that the spillway design flood is exceeded during the dam's 50-year life. "
+       "How rare a flood, as a return period, do we have to design for?",
+       "T"},
   };
   expect_solved_for(cases);
   for (const auto& [question, target] : cases) {
@@ -1061,6 +1151,20 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
 // placed: a list read in order would put them elsewhere.
 TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
   const Case cases[] = {
+      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; nodes named with no value read
+      // beyond the source leave the demands unplaced, not zero.
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s. I need the flow in "
+       "each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s at node 3 and 40 L/s at node 4. I need "
+       "the flow in each pipe.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0]})"},
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
        "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
        "and 0.025 m³/s.",
@@ -1129,6 +1233,41 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Catchment area: 3.6 ha\nRunoff coefficient C: 0.85\nDesign rainfall intensity (mm/h): 62\nRequired: peak "
        "runoff by the rational method",
        "SOLVED", "rational_method_peak_runoff", R"({"C":0.85,"i":"62 mm/h","A":"3.6 ha"})"},
+      // A value a line under a heading that numbers its station and ends on its unit; "Q50" asks Q_T where T is
+      // 50, and names nothing where no 100 is stated.
+      {"Station 2107 - annual maximum flows (m³/s)\n212\n340\n185\n276\n410\n298\nMethod: Gumbel\n"
+       "Return period: 50 yr\nRequired: Q50",
+       "SOLVED", "gumbel_design_flood", R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0],"T":50.0})", "Q_T"},
+      {"Station 2107 - annual maximum flows (m³/s)\n212\n340\n185\n276\n410\n298\nMethod: Gumbel\n"
+       "Return period: 50 yr\nRequired: Q100",
+       "NEEDS_INPUT", "gumbel_design_flood", R"({"peaks":[212.0,340.0,185.0,276.0,410.0,298.0],"T":50.0})"},
+      // A symbol in brackets after its heading's words is no unit ("(Gs)" no gigaseconds); "[H:V]" notes the
+      // order a ratio is written in.
+      {"Mass of wet sample: 186.4 g\nMass after oven drying: 158.2 g\nVolume of sample: 98.2 cm³\n"
+       "Specific gravity of solids (Gs): 2.68\nRequired: void ratio e",
+       "SOLVED", "soil_phase_from_lab_masses", R"({"M":"186.4 g","Md":"158.2 g","V":"98.2 cm³","Gs":2.68})", "e"},
+      {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
+       "Find: hydraulic radius R [m]",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})", "R"},
+      // Things numbered 1 and 2 in the labels give the members numbered alike (h1, h2); where that would put a
+      // farther well first, nothing is placed by the numbers.
+      {"Pumping rate: 12 L/s\nDistance to well 1: 15 m\nDistance to well 2: 60 m\n"
+       "Saturated thickness at well 1: 18.2 m\nSaturated thickness at well 2: 19.6 m\nDetermine the hydraulic "
+       "conductivity.",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"12 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      {"Pumping rate: 12 L/s\nDistance to well 1: 60 m\nDistance to well 2: 15 m\n"
+       "Saturated thickness at well 1: 19.6 m\nSaturated thickness at well 2: 18.2 m\nDetermine the hydraulic "
+       "conductivity.",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"12 L/s"})"},
+      // Rows labelled by their chainage after "Ch" under a heading with its unit.
+      {"Section spacing: 20 m\nCross-section areas (m²):\n  Ch 0+100: 12.4\n  Ch 0+120: 18.9\n  Ch 0+140: 25.3\n"
+       "  Ch 0+160: 21.7\n  Ch 0+180: 15.2\nFind: volume by prismoidal formula (m³)",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,21.7,15.2],"d":"20 m"})"},
+      // The years starting a table's rows are no flows.
+      {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
+       "Return period: 100 yr\nRequired: Q100",
+       "NEEDS_INPUT", "log_pearson_iii_design_flood", "{}"},
       // A list whose words name nothing takes the one list input left beside one the words name.
       {"The measured flows were 10, 20, 30, 40 m3/s, and the simulated ones 12, 18, 33, 41 m3/s. What is the "
        "Nash-Sutcliffe efficiency?",
@@ -1257,7 +1396,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
       // The reading whose values fill it is shown, not a channel's that takes the head for a width.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
        "coefficient of 0.6, how much water is pouring out?",
-       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"h":"2.4 m"})"},
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.4 m"})"},
   };
   expect_answers(cases);
 }

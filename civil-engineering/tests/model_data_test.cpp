@@ -180,14 +180,14 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.area_sides.size(), 2u);
   EXPECT_EQ(words.ratios.inputs.size(), 2u);
   EXPECT_EQ(words.dropped_subscripts.size(), 2u);
-  EXPECT_EQ(words.label_nouns.size(), 106u);
+  EXPECT_EQ(words.label_nouns.size(), 110u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
-  EXPECT_EQ(words.counted_nouns.size(), 51u);
+  EXPECT_EQ(words.counted_nouns.size(), 62u);
   EXPECT_EQ(words.choice_words.size(), 3u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);
-  EXPECT_EQ(words.sized_things.size(), 23u);
+  EXPECT_EQ(words.sized_things.size(), 30u);
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
   // A word listed twice is a merge's slip: each list holds a word once.

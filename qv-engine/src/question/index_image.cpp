@@ -62,8 +62,8 @@ auto fields(T& v) {
     auto& [unit, value, words] = v;
     return std::tie(unit, value, words);
   } else if constexpr (std::is_same_v<U, SizedNouns>) {
-    auto& [nouns, units, measure] = v;
-    return std::tie(nouns, units, measure);
+    auto& [nouns, units, measure, after_of] = v;
+    return std::tie(nouns, units, measure, after_of);
   } else if constexpr (std::is_same_v<U, LayerNouns>) {
     auto& [nouns, unit, measure] = v;
     return std::tie(nouns, unit, measure);

@@ -57,7 +57,9 @@ ModelWords read_model_words(const Json& terms) {
   }
   words.measured_nouns = texts_of(member(r, "measured_nouns"));
   words.sized_nouns = rows_of<SizedNouns>(member(r, "sized_nouns"), [](const Json& row) {
-    return SizedNouns{texts_of(member(row, "nouns")), texts_of(member(row, "units")), text_of(member(row, "measure"))};
+    const Json& of = member(row, "after_of");
+    return SizedNouns{texts_of(member(row, "nouns")), texts_of(member(row, "units")), text_of(member(row, "measure")),
+                      of.is_bool() && of.as_bool()};
   });
   words.layer_nouns = rows_of<LayerNouns>(member(r, "layer_nouns"), [](const Json& row) {
     return LayerNouns{texts_of(member(row, "nouns")), text_of(member(row, "unit")), text_of(member(row, "measure"))};

@@ -1,6 +1,7 @@
 #include "qv/question/phrases.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -138,6 +139,14 @@ namespace {
 // A punctuation token whose text is one of the characters of `marks`.
 bool is_mark_in(const Token& token, std::string_view marks) {
   return token.kind == TokenKind::Punct && !token.text.empty() && marks.find(token.text) != std::string_view::npos;
+}
+
+// The mark that ends the sentence holding token `i`, or "" at the end.
+std::string_view sentence_mark(std::span<const Token> tokens, std::size_t i) {
+  for (std::size_t k = i; k < tokens.size(); ++k) {
+    if (is_mark_in(tokens[k], ".?!;")) return tokens[k].text;
+  }
+  return {};
 }
 
 // An arrow ("n = 0.035 -> C?", "→") ends at token `i`.
@@ -292,12 +301,36 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "I need the horizontal component. What is it?": a last clause that
   // asks only about "it" asks what the one before named.
   if (before && refers_back(tokens, start)) start = *before;
+  // "What friction loss should I allow? I need the number for the pressure
+  // check.": a statement of need after a question says what the answer is
+  // for; the question asks.
+  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?") {
+    if (before && sentence_mark(tokens, *before) == "?") {
+      start = *before;
+    } else if (!before && std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                                      [](const Token& t) { return t.text == "?"; })) {
+      // "Can you confirm the PC? I want to set out the pegs.": the question
+      // mark asks, as where no verb asks.
+      verb = false;
+      start = 0;
+    }
+  }
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
   std::size_t mark = closing_mark(tokens);
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";
+  // "Could you confirm the thrust? Treat the wall as smooth.": with no
+  // asking verb, the last question asks though a statement follows it.
+  if (!verb && !please && tokens[mark].text != "?") {
+    for (std::size_t i = mark; i-- > 0;) {
+      if (tokens[i].text == "?") {
+        mark = i;
+        break;
+      }
+    }
+  }
   const bool arrow_part = ends_with_arrow_part(tokens);
   if (arrow_part) {
     mark = tokens.size();
@@ -606,7 +639,11 @@ std::vector<std::string_view> column_marks(const std::vector<Token>& tokens) {
     for (std::size_t k = starts[l - 1]; k < starts[l]; ++k) numbered = numbered || tokens[k].kind == TokenKind::Number;
     const Token& before = tokens[starts[l] - 1];
     const bool colon = before.text == ":";
-    if (colon || (!numbered && line_ends(before, tokens[starts[l]]))) {
+    // "Gauging station 41207 - annual maximum flows [m³/s]": a heading that
+    // ends on its unit in brackets heads the column, whatever it numbers.
+    const bool unit_last = before.text == ")" || (before.kind == TokenKind::List && before.text.size() > 2 &&
+                                                  before.text.front() == '[' && !std::isdigit(static_cast<unsigned char>(before.text[1])));
+    if (colon || ((!numbered || unit_last) && line_ends(before, tokens[starts[l]]))) {
       if (!colon) marks[starts[l]] = ":";
       for (std::size_t m = l + 1; m < last; ++m) marks[starts[m]] = ",";
     }
@@ -747,6 +784,13 @@ void open_bracket_units(std::vector<Token>& tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::List || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+    // "Side slopes [H:V]: 2:1": the order a heading's ratio is written in,
+    // horizontal first as a ratio is read anyway.
+    if (t.lower == "[h:v]" && k + 1 < tokens.size() && tokens[k + 1].text == ":") {
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+      --k;
+      continue;
+    }
     std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
     if (inner.empty() || inner.front().kind == TokenKind::Number) continue;
     std::vector<Token> reading = tokenize_question("1");
@@ -767,6 +811,20 @@ void open_bracket_units(std::vector<Token>& tokens) {
   }
 }
 
+// "Specific gravity of solids (Gs)", "Head (h)": a word in brackets whose
+// letters all open words of its heading is the heading's symbol, no unit.
+bool heading_initials(const std::vector<Token>& tokens, std::size_t open, std::size_t close) {
+  if (close != open + 2 || tokens[open + 1].kind != TokenKind::Word) return false;
+  std::string initials;
+  for (std::size_t k = open; k-- > 0 && !tokens[k + 1].after_line && open - k <= 8;) {
+    if (tokens[k].kind == TokenKind::Word && !tokens[k].lower.empty()) initials += tokens[k].lower.front();
+  }
+  const std::string& letters = tokens[open + 1].lower;
+  return std::all_of(letters.begin(), letters.end(), [&](char c) {
+    return c >= 'a' && c <= 'z' && initials.find(c) != std::string::npos;
+  });
+}
+
 }  // namespace
 
 void carry_heading_units(std::vector<Token>& tokens) {
@@ -781,6 +839,7 @@ void carry_heading_units(std::vector<Token>& tokens) {
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
     if (!is(open, "(") || open + 1 == close || open == 0 || tokens[open - 1].kind != TokenKind::Word) continue;
+    if (heading_initials(tokens, open, close)) continue;
     std::vector<Token> reading(tokens.begin() + static_cast<std::ptrdiff_t>(value),
                                tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1);
     reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(open) + 1,

@@ -611,6 +611,29 @@ std::vector<std::string> normal_words(std::string_view phrase) {
   return out;
 }
 
+// "how much land ... Simpson's rule": of several outputs of the asked kind,
+// the one whose meaning holds a word the question says and the others'
+// meanings lack; all of them where the question tells none apart.
+std::vector<const OutputSpec*> named_among(const std::vector<const OutputSpec*>& outputs, std::span<const Token> tokens) {
+  std::vector<const OutputSpec*> named;
+  for (const OutputSpec* o : outputs) {
+    const std::vector<std::string> own = search_words(o->meaning);
+    const bool said = std::any_of(own.begin(), own.end(), [&](const std::string& w) {
+      const bool shared = std::any_of(outputs.begin(), outputs.end(), [&](const OutputSpec* other) {
+        if (other == o) return false;
+        const std::vector<std::string> theirs = search_words(other->meaning);
+        return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
+      });
+      return !shared && std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+        return t.kind == TokenKind::Word && std::any_of(word_pieces(t).begin(), word_pieces(t).end(),
+                                                        [&](const WordForm& f) { return f.normal == w; });
+      });
+    });
+    if (said) named.push_back(o);
+  }
+  return named.size() == 1 ? named : outputs;
+}
+
 // Everyday words opening the asking clause that ask for a result by its
 // kind ("how deep", "how far ... settle", "how hard ... push"): the one
 // output of that kind whose meaning says what they ask for, with the end of
@@ -648,8 +671,7 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
       if (verb >= q.clause_end || verb >= tokens.size()) continue;
       end = verb + 1;
     }
-    const OutputSpec* found = nullptr;
-    std::size_t count = 0;
+    std::vector<const OutputSpec*> found;
     for (const OutputSpec& o : procedure.outputs) {
       if (!ModelWords::holds(row.kinds, o.kind)) continue;
       if (!row.means.empty()) {
@@ -659,10 +681,10 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
         });
         if (!says) continue;
       }
-      found = &o;
-      ++count;
+      found.push_back(&o);
     }
-    if (count == 1) return std::make_pair(found->symbol, end);
+    if (found.size() > 1) found = named_among(found, tokens);
+    if (found.size() == 1) return std::make_pair(found.front()->symbol, end);
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
 
 namespace qv {
@@ -134,6 +135,12 @@ bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
   const Token* before = bracketed ? word_before(tokens, at - 1) : word_before(tokens, at);
   if (before == nullptr || !one_of(before->lower, HEADS) || !bare(tokens, at)) return false;
   const std::size_t point = t.text.find('.');
+  // "Lab no. 25/0917": a number written with a slash in it.
+  const std::size_t slash = t.text.find('/');
+  if (slash != std::string::npos && slash > 0 && digits_only(std::string_view(t.text).substr(0, slash)) &&
+      digits_only(std::string_view(t.text).substr(slash + 1))) {
+    return true;
+  }
   return digits_only(t.text) || (point != std::string::npos && point > 0 &&
                                  digits_only(std::string_view(t.text).substr(0, point)) &&
                                  digits_only(std::string_view(t.text).substr(point + 1)));
@@ -153,14 +160,16 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
                                                  "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
-  std::size_t k = at + 1;
-  std::size_t names = 0;
-  while (k < tokens.size() && names < 3 && capitalised(tokens[k]) && !tokens[k].unit &&
-         !one_of(tokens[k].lower, STREETS)) {
-    ++names;
-    ++k;
+  // The name may hold a street's word itself ("14 Quay Street", "3 Park
+  // Lane"), though no name starts with a road's own word ("120 Road Street").
+  static constexpr std::string_view ROADS[] = {"road", "rd", "street", "st", "lane", "ln", "avenue", "ave", "way",
+                                               "drive", "highway", "hwy", "boulevard", "blvd"};
+  if (at + 1 < tokens.size() && one_of(tokens[at + 1].lower, ROADS)) return false;
+  for (std::size_t k = at + 1, names = 0; k < tokens.size() && names < 4 && capitalised(tokens[k]) && !tokens[k].unit;
+       ++k, ++names) {
+    if (names >= 1 && one_of(tokens[k].lower, STREETS)) return true;
   }
-  return names >= 1 && k < tokens.size() && capitalised(tokens[k]) && one_of(tokens[k].lower, STREETS);
+  return false;
 }
 
 // "GW/22/118", "KB-C-101", "TI-2024-118": a number inside a reference
@@ -220,7 +229,11 @@ std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
       tokens[end + 1].kind == TokenKind::Number) {
     end += 2;
   }
-  return end < tokens.size() && tokens[end].unit ? end : at;
+  // A depth: "PB2 at 1,800 m³/day" runs a pump at a rate.
+  const std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const auto metre = parse_unit("m");
+  const bool depth = unit && metre.ok() && unit->parsed.dim == metre.value().dim;
+  return end < tokens.size() && tokens[end].unit && depth ? end : at;
 }
 
 // The tokens of one text left aside around the seed at `at`: the tokens
@@ -288,7 +301,8 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
     if (end < n && tokens[end].unit && first >= 2 && sample_code(tokens[first - 2])) {
       ++end;
     } else if (end < n && (month_word(tokens[end]) ||
-                    (tokens[end].kind == TokenKind::Word && ModelWords::holds(words.counted_nouns, tokens[end].word.normal)))) {
+                    (tokens[end].kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, tokens[end].word.normal) ||
+                                                               ModelWords::holds(words.counted_nouns, tokens[end].lower))))) {
       ++end;
     }
     texts.push_back(written(tokens, first, end));

@@ -57,6 +57,29 @@ std::string quantity_word(std::string_view meaning) {
   return head.empty() ? std::string() : normalize_word(head.back());
 }
 
+// The end of the everyday words that open the asking clause ("how many
+// square metres": "square" there asks for an area, it squares nothing), or
+// the clause's start.
+std::size_t everyday_asking_end(const Question& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::size_t start = question.clause_start;
+  std::size_t end = start;
+  for (const AskedKind& row : question.model_words->asked_kinds) {
+    for (const std::string& phrase : row.asking) {
+      std::size_t k = start;
+      bool same = true;
+      for (const std::string& w : split_pieces(lower_text(phrase), ' ')) {
+        if (w.empty()) continue;
+        same = same && k < question.clause_end && k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+               tokens[k].word.normal == w;
+        ++k;
+      }
+      if (same) end = std::max(end, k);
+    }
+  }
+  return end;
+}
+
 std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
   for (std::size_t i = 0; i < index.items.size(); ++i) {
     if (index.items[i].key == key) return i;
@@ -137,7 +160,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     return o.meaning.find("(%)") != std::string::npos;
   });
   int aside = 0;  // "(area divided by top width)" explains; it asks nothing
-  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+  for (std::size_t i = everyday_asking_end(question); i < end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
     if (t.unit || aside > 0) continue;
@@ -145,7 +168,8 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
       // "β = 0°" names an input of this capability by its symbol, "ΔE" a
       // result.
       if (input_named_by(procedure, t.text, *question.model_words) != nullptr ||
-          output_named_by(procedure, t.text, *question.model_words) != nullptr) {
+          output_named_by(procedure, t.text, *question.model_words) != nullptr ||
+          output_with_subscript_value(procedure, t.text).has_value()) {
         continue;
       }
       // "how many square metres" asks in a unit; its "square" squares nothing.

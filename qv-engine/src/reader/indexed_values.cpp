@@ -81,9 +81,9 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   Indexed item;
   item.index = static_cast<std::size_t>(tokens[noun + 1].number);
   std::size_t after = noun + 2;
-  // "node 2: 40", a line under "Demands (L/s):": the heading's unit, or
+  // "node 2: 40", "node 2 = 40", a line under "Demands (L/s):": the heading's unit, or
   // a unit of its own; a bare number after a colon has none sure.
-  const bool colon = after + 1 < n && tokens[after].text == ":";
+  const bool colon = after + 1 < n && (tokens[after].text == ":" || tokens[after].text == "=");
   if (colon) ++after;
   // "node 2 (0.040 m³/s)": the value in brackets after the label.
   const bool bracket = !colon && after + 1 < n && tokens[after].text == "(";
@@ -251,13 +251,23 @@ void place_indexed_values(ReadingState& state) {
       }
     }
     if (items.empty()) continue;
+    // "30 L/s at node 2, 50 L/s at node 3 and 40 L/s at node 4" read only
+    // in part: items the question names, beyond one (the source), with no
+    // value read leave the values unsure.
+    std::vector<std::size_t> unvalued;
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+      if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
+      const std::size_t index = static_cast<std::size_t>(tokens[k + 1].number);
+      const bool valued = std::any_of(items.begin(), items.end(), [&](const Indexed& item) { return item.index == index; });
+      if (!valued && std::find(unvalued.begin(), unvalued.end(), index) == unvalued.end()) unvalued.push_back(index);
+    }
     // A unit written once after the last value is every value's ("node 2
     // 0.03, node 3 0.04 m^3/s").
     const std::optional<UnitReading> shared = items.back().unit;
     const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
     const std::size_t count = item_count(state, items);
     std::map<std::size_t, double> values;
-    bool sure = count >= 2 && count <= 200;
+    bool sure = count >= 2 && count <= 200 && unvalued.size() <= 1;
     for (const Indexed& item : items) {
       const std::optional<UnitReading>& unit = item.unit ? item.unit : shared;
       std::optional<double> value = tokens[item.token].number;

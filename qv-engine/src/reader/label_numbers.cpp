@@ -163,6 +163,47 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
   return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
 }
 
+// "Year  Qmax / 2006  412 / 2007  285": a year that starts a row of a
+// table, the row before or after it starting with the year next to it.
+bool year_of_a_row(std::span<const Token> tokens, std::size_t at) {
+  const auto year = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.after_line && plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0 &&
+           bare(tokens, k);
+  };
+  if (!year(at)) return false;
+  std::size_t before = at;
+  while (before > 0 && !tokens[--before].after_line) {
+  }
+  std::size_t after = at + 1;
+  while (after < tokens.size() && !tokens[after].after_line) ++after;
+  const double value = tokens[at].number;
+  return (before < at && year(before) && tokens[before].number == value - 1.0) ||
+         (after < tokens.size() && year(after) && tokens[after].number == value + 1.0);
+}
+
+// "the trucks carry about 10 m³ each", "trucks take 12 m³ a load": what one
+// of the counted things of the story holds, no value of the question.
+bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
+  const std::size_t n = tokens.size();
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  if (!unit) return false;
+  const std::size_t k = at + 1 + unit->count;
+  constexpr std::string_view LOADS[] = {"load", "trip", "truck", "truckload", "lorry", "vehicle", "run"};
+  const bool each = k < n && (tokens[k].lower == "each" || tokens[k].lower == "apiece");
+  const bool per = k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") &&
+                   std::find(std::begin(LOADS), std::end(LOADS), tokens[k + 1].word.normal) != std::end(LOADS);
+  if (!each && !per) return false;
+  for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
+    if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
+    if (tokens[b].kind == TokenKind::Word && (ModelWords::holds(index.model_words.counted_nouns, tokens[b].word.normal) ||
+                                              ModelWords::holds(index.model_words.counted_nouns, tokens[b].lower))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // "2nd", "3rd", "14th".
 bool ordinal(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
@@ -355,10 +396,13 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
                        digits(std::string_view(text_at).substr(slash + 1));
   // "station 0412": a code written with a leading zero, no value as written.
   const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits(text_at);
-  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !bare(tokens, at)) return false;
+  // "node 2 = 30 L/s": a labelled thing given its value.
+  const bool given = at + 2 < tokens.size() && tokens[at + 1].text == "=" && tokens[at + 2].kind == TokenKind::Number;
+  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !(bare(tokens, at) || given)) return false;
   const Token& noun = tokens[at - 1];
   if (noun.kind != TokenKind::Word || noun.unit) return false;
   if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
+  if (given) return false;
   const std::string& text = noun.text;
   if (text.size() < 2 || text.front() < 'A' || text.front() > 'Z') return false;
   const bool title = std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -368,17 +412,23 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
          !index.idf.contains(noun.word.normal);
 }
 
-// "12 students", "6 settlement plates", "a crew of 5", "5 of us", "2 pages
+// "12 students", "6 settlement plates", "a 240-house estate", "a crew of 5", "5 of us", "2 pages
 // attached": a count of people or things the model's words list, which
-// states no value.
+// states no value. A noun listed in the plural ("units") counts only so.
 bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::size_t n = tokens.size();
   if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const auto counts = [&](std::size_t k) {
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-           ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal);
+           (ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal) ||
+            ModelWords::holds(index.model_words.counted_nouns, tokens[k].lower));
   };
   if (counts(at + 1)) return true;
+  // "the 240-house estate".
+  if (at + 2 < n && tokens[at + 1].text == "-" && !tokens[at + 1].after_space && !tokens[at + 2].after_space &&
+      counts(at + 2)) {
+    return true;
+  }
   if (at + 2 < n && tokens[at + 1].kind == TokenKind::Word && !tokens[at + 1].unit &&
       !is_stop_word(tokens[at + 1].word.normal) && counts(at + 2)) {
     return true;
@@ -491,7 +541,8 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
                  hour_of_day(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
-                 numbered_part(tokens, at) || year_made(tokens, at);
+                 numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at) ||
+                 per_counted_thing(tokens, at, index);
     if (labels[at] && counts_worded_steps(tokens, at, index.model_words)) labels[at] = false;
   }
   return labels;

@@ -109,7 +109,7 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
 }
 
 // The label that starts a row of a column, and the token after it: a leg
-// or point ("AB") or a chainage ("0+020"), written without blanks.
+// or point ("AB") or a chainage ("0+020", "Ch 0+020"), written without blanks.
 std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Token> tokens, std::size_t j) {
   if (!tokens[j].after_line) return std::nullopt;
   // "Ch 0+100": the word a station is said with opens the label.
@@ -137,7 +137,7 @@ std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Tok
   const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
                         std::all_of(text.begin(), text.begin() + plus, digit) &&
                         std::all_of(text.begin() + plus + 1, text.end(), digit);
-  if (!leg && !chainage) return std::nullopt;
+  if ((!leg && !chainage) || (named && !chainage)) return std::nullopt;
   return std::make_pair(end, std::move(text));
 }
 

@@ -77,6 +77,9 @@ TEST(AskContextNumbers, NumbersThatNameOrPlace) {
       // Values with units, after "=", or written as a ratio stay values.
       {"section 2.5 m deep, ext = 0.3, side slope 2H:1V, depth 0.0008 at 22 m", {}},
       {"a 3 m wide road, 120 Road Street", {}},
+      // A street named with a street's word; a sample's depth, but no rate a code runs at.
+      {"the office at 14 Quay Street", {"14"}},
+      {"sample BH4 at 3.5 m; run PB2 at 1,800 m³/day", {"3.5 m"}},
   };
   for (const auto& c : cases) EXPECT_EQ(context_of(c.text), c.aside) << c.text;
 }

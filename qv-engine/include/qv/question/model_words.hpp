@@ -37,11 +37,13 @@ struct SharedValueWords {
 };
 
 // "a 900 mm pipe": a value in one of the units right before one of the
-// nouns is the noun's `measure`.
+// nouns is the noun's `measure`; with `after_of`, only a value said of the
+// noun ("1.6 km of pipe").
 struct SizedNouns {
   std::vector<std::string> nouns;
   std::vector<std::string> units;
   std::string measure;
+  bool after_of = false;
 };
 
 // "a 6 m clay layer": a value of the unit's kind after an article, before

@@ -93,6 +93,22 @@ bool place_of_no_input(const NumberReading& s, const StatedNumber& number) {
          ModelWords::holds(s.words().place_words, tokens[next].lower) && !any_input_takes(s, number);
 }
 
+// "serves 2,300 ha of reclaimed land", "180,000 m³ of fill": a quantity of
+// a thing no word of the capability names, of a kind no input takes.
+bool of_a_thing_of_the_story(const NumberReading& s, const StatedNumber& number) {
+  if (number.of_nouns.empty() || any_input_takes(s, number)) return false;
+  const ProcedureSpec& procedure = s.procedure();
+  return std::none_of(number.of_nouns.begin(), number.of_nouns.end(), [&](const WindowWord& w) {
+    const auto in = [&](std::string_view meaning) {
+      const std::vector<std::string> words = search_words(meaning);
+      return std::find(words.begin(), words.end(), w.word) != words.end();
+    };
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return in(i.meaning); }) ||
+           std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return in(o.meaning); }) ||
+           in(procedure.name);
+  });
+}
+
 // "Ia = 0.05S", "width 3 kg": a value said for a symbol, or beside words
 // of an input, is meant for the capability, whatever its unit says.
 // With `dim`, only the words of an input of that kind count.
@@ -186,7 +202,7 @@ void set_aside_context_values(NumberReading& s) {
     // too ("after two days of pumping" where no input is a time).
     const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
     const bool context = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
-                         place_of_no_input(s, number) ||
+                         place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
     const bool aside = context || describes || figure;

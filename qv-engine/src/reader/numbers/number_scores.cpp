@@ -281,10 +281,62 @@ void favour_label_ordinals(NumberReading& s) {
     }
     return said != 0 ? said : numbered_symbol(s.procedure(), input);
   };
+  // "Saturated thickness at well 1: 18.2 m": members of a family told apart
+  // by a last digit (h1, h2) take the values of the things numbered alike,
+  // where the labels of the values that fit the family are its digits.
+  const auto stem_of = [](const std::string& symbol) {
+    const bool digit = symbol.size() >= 2 && symbol.back() >= '1' && symbol.back() <= '9' &&
+                       !(symbol[symbol.size() - 2] >= '0' && symbol[symbol.size() - 2] <= '9');
+    return digit ? symbol.substr(0, symbol.size() - 1) : std::string();
+  };
+  // A family whose members' meanings differ beyond the digit ("nearer",
+  // "farther") takes its values in rising order only; else no family is
+  // numbered by the labels, the members of one meaning another's (h1 "at r1").
+  const auto without_digits = [](std::string text) {
+    std::erase_if(text, [](char ch) { return ch >= '0' && ch <= '9'; });
+    return text;
+  };
+  bool ordered = true;
+  const auto member_of = [&](std::size_t c) -> std::size_t {
+    const std::string stem = stem_of(s.inputs[c].spec->symbol);
+    if (stem.empty()) return 0;
+    std::vector<std::size_t> digits;
+    std::vector<std::size_t> members;
+    for (std::size_t m = 0; m < s.inputs.size(); ++m) {
+      if (stem_of(s.inputs[m].spec->symbol) != stem) continue;
+      digits.push_back(static_cast<std::size_t>(s.inputs[m].spec->symbol.back() - '0'));
+      members.push_back(m);
+    }
+    if (members.size() < 2) return 0;
+    const bool alike = std::all_of(members.begin(), members.end(), [&](std::size_t m) {
+      return without_digits(s.inputs[m].spec->meaning) == without_digits(s.inputs[members.front()].spec->meaning);
+    });
+    std::vector<std::pair<std::size_t, double>> labelled;
+    for (const StatedNumber& number : s.numbers) {
+      const bool fits = std::any_of(members.begin(), members.end(), [&](std::size_t m) { return number.fits[m]; });
+      if (fits && number.label_index != 0) {
+        labelled.emplace_back(number.label_index, number.value * (number.unit ? number.unit->parsed.factor : 1.0));
+      }
+    }
+    std::sort(labelled.begin(), labelled.end());
+    std::vector<std::size_t> labels;
+    for (const auto& [label, value] : labelled) labels.push_back(label);
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    std::sort(digits.begin(), digits.end());
+    if (labels != digits) return 0;
+    for (std::size_t k = 1; !alike && k < labelled.size(); ++k) {
+      if (labelled[k].first != labelled[k - 1].first && !(labelled[k].second > labelled[k - 1].second)) ordered = false;
+    }
+    return static_cast<std::size_t>(s.inputs[c].spec->symbol.back() - '0');
+  };
+  std::vector<std::size_t> members(s.inputs.size());
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) members[c] = member_of(c);
+  if (!ordered) std::fill(members.begin(), members.end(), 0);
   for (StatedNumber& number : s.numbers) {
     if (number.label_index == 0) continue;
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-      const std::size_t said = ordinal_of(*s.inputs[c].spec);
+      std::size_t said = ordinal_of(*s.inputs[c].spec);
+      if (said == 0) said = members[c];
       if (said == 0 || !number.fits[c]) continue;
       if (said != number.label_index) {
         number.scores[c] = 0.0f;

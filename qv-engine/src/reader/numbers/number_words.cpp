@@ -85,17 +85,27 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
            ModelWords::holds(sized.nouns, tokens[k].word.normal);
   };
+  // "850 m of 600 mm concrete pipe", "1.6 km of pipe": the thing named
+  // after "of", past a size of its own.
+  std::size_t from = next;
+  if (sized.after_of && (from >= n || tokens[from].lower != "of")) return;
+  if (sized.after_of) {
+    ++from;
+    while (from < n && (tokens[from].kind == TokenKind::Number || tokens[from].unit)) ++from;
+  }
   const std::size_t noun_at = [&] {
-    for (std::size_t k = next; k < next + 2; ++k) {
+    for (std::size_t k = from; k < from + 2; ++k) {
       if (noun(k)) return k;
       if (k >= n || tokens[k].kind != TokenKind::Word || tokens[k].unit || is_stop_word(tokens[k].word.normal)) {
         return n;
       }
     }
-    return noun(next + 2) ? next + 2 : n;
+    return noun(from + 2) ? from + 2 : n;
   }();
   if (noun_at < n) {
     number.measured = sized.measure;
+    // "a 25 mm round hole": the measure is its word however far the noun.
+    number.window.push_back({sized.measure, 1.5f});
     own_words_until(s, r, noun_at + 1);
   }
 }
@@ -390,6 +400,14 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
   // "about 42 m of frontage": the thing named after "of".
   if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of") noun = thing(next + 1);
+  // "cutting the access road into the hillside, 120 m of it": the thing
+  // named before in the sentence.
+  if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of" && tokens[next + 1].lower == "it") {
+    for (std::size_t k = at; noun.empty() && k-- > 0;) {
+      if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == ";") break;
+      noun = thing(k);
+    }
+  }
   // "sections every 20 m along the road": a spacing along it, not its size.
   const bool spacing = at > 0 && (tokens[at - 1].lower == "every" || tokens[at - 1].lower == "each");
   if (noun.empty() && !spacing) noun = thing_along(tokens, next, thing);
