@@ -137,7 +137,7 @@ std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Tok
   const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
                         std::all_of(text.begin(), text.begin() + plus, digit) &&
                         std::all_of(text.begin() + plus + 1, text.end(), digit);
-  if ((!leg && !chainage) || (named && !chainage)) return std::nullopt;
+  if ((!leg && !chainage) || (station_word && !chainage)) return std::nullopt;
   return std::make_pair(end, std::move(text));
 }
 

@@ -1,7 +1,7 @@
 #include "number_scores.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <map>
 
 #include "context_values.hpp"
 #include "number_words.hpp"
@@ -252,21 +252,6 @@ void score_windows(NumberReading& s) {
   }
 }
 
-// "h1" beside "h2": the number a symbol ends in, where another input's symbol
-// is the same but for that number ("thickness at well 1" is h1); else 0.
-static std::size_t numbered_symbol(const ProcedureSpec& procedure, const InputSpec& input) {
-  const std::string& symbol = input.symbol;
-  if (symbol.size() < 2 || symbol.back() < '1' || symbol.back() > '9' || std::isdigit(static_cast<unsigned char>(symbol[symbol.size() - 2]))) {
-    return 0;
-  }
-  const std::string stem = symbol.substr(0, symbol.size() - 1);
-  const bool sibling = std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& other) {
-    return &other != &input && other.symbol.size() == symbol.size() && other.symbol.starts_with(stem) &&
-           std::isdigit(static_cast<unsigned char>(other.symbol.back()));
-  });
-  return sibling ? static_cast<std::size_t>(symbol.back() - '0') : 0;
-}
-
 void favour_label_ordinals(NumberReading& s) {
   constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth",
                                            "sixth", "seventh", "eighth", "ninth"};
@@ -279,7 +264,7 @@ void favour_label_ordinals(NumberReading& s) {
         said = k + 1;
       }
     }
-    return said != 0 ? said : numbered_symbol(s.procedure(), input);
+    return said;
   };
   // "Saturated thickness at well 1: 18.2 m": members of a family told apart
   // by a last digit (h1, h2) take the values of the things numbered alike,
@@ -311,21 +296,23 @@ void favour_label_ordinals(NumberReading& s) {
     const bool alike = std::all_of(members.begin(), members.end(), [&](std::size_t m) {
       return without_digits(s.inputs[m].spec->meaning) == without_digits(s.inputs[members.front()].spec->meaning);
     });
-    std::vector<std::pair<std::size_t, double>> labelled;
+    // For each label, the value whose words fit the family best.
+    std::map<std::size_t, std::pair<float, double>> best;
     for (const StatedNumber& number : s.numbers) {
       const bool fits = std::any_of(members.begin(), members.end(), [&](std::size_t m) { return number.fits[m]; });
-      if (fits && number.label_index != 0) {
-        labelled.emplace_back(number.label_index, number.value * (number.unit ? number.unit->parsed.factor : 1.0));
-      }
+      if (!fits || number.label_index == 0) continue;
+      float score = 0.0f;
+      for (std::size_t m : members) score = std::max(score, number.scores[m]);
+      const double value = number.value * (number.unit ? number.unit->parsed.factor : 1.0);
+      const auto [at, fresh] = best.try_emplace(number.label_index, score, value);
+      if (!fresh && score > at->second.first) at->second = {score, value};
     }
-    std::sort(labelled.begin(), labelled.end());
     std::vector<std::size_t> labels;
-    for (const auto& [label, value] : labelled) labels.push_back(label);
-    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    for (const auto& entry : best) labels.push_back(entry.first);
     std::sort(digits.begin(), digits.end());
     if (labels != digits) return 0;
-    for (std::size_t k = 1; !alike && k < labelled.size(); ++k) {
-      if (labelled[k].first != labelled[k - 1].first && !(labelled[k].second > labelled[k - 1].second)) ordered = false;
+    for (auto k = best.begin(), prev = k++; !alike && k != best.end(); prev = k++) {
+      if (!(k->second.second > prev->second.second)) ordered = false;
     }
     return static_cast<std::size_t>(s.inputs[c].spec->symbol.back() - '0');
   };
