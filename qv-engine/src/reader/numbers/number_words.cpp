@@ -100,6 +100,35 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   }
 }
 
+// "850 m of 600 mm concrete pipe", "2.4 km of DI main": a length of a thing
+// the model sizes by its diameter is that thing's length.
+void read_length_of_sized(NumberReading& s, std::size_t r, std::size_t next, const SizedNouns& sized) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t n = tokens.size();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || !number.unit || number.borrowed || next >= n || tokens[next].lower != "of") return;
+  const auto metre = parse_unit("m");
+  if (!metre || !(number.unit->parsed.dim == metre.value().dim) || ModelWords::holds(sized.units, number.unit->unit_text)) {
+    return;
+  }
+  std::size_t k = next + 1;
+  // The thing's own size may stand between ("of 600 mm pipe").
+  for (const StatedNumber& later : s.numbers) {
+    if (later.token == k && later.unit && ModelWords::holds(sized.units, later.unit->unit_text)) {
+      k += later.extra() + 1;
+    }
+  }
+  for (const std::size_t last = k + 2; k <= last && k < n; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) return;
+    if (ModelWords::holds(sized.nouns, t.word.normal)) {
+      number.measured = "length";
+      return;
+    }
+    if (is_stop_word(t.word.normal)) return;
+  }
+}
+
 // "a 6 m clay layer" is the layer's thickness.
 void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
@@ -445,7 +474,10 @@ void read_measured_nouns(NumberReading& s) {
       own_words_until(s, r, next + 1);
     }
     read_noun_after_word(s, r, next);
-    for (const SizedNouns& sized : s.words().sized_nouns) read_sized_noun(s, r, next, sized);
+    for (const SizedNouns& sized : s.words().sized_nouns) {
+      read_sized_noun(s, r, next, sized);
+      read_length_of_sized(s, r, next, sized);
+    }
     for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
   }
   read_second_sizes(s);
