@@ -1200,10 +1200,11 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
       {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
        "increase 5 m below the centre of the pad?",
        "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
-      // The reading whose values fill it is shown, not a channel's that takes the head for a width.
+      // The reading whose values fill it is read, not a channel's that takes the head for a width;
+      // a hole sized in mm is the orifice.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
        "coefficient of 0.6, how much water is pouring out?",
-       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"h":"2.4 m"})"},
+       "SOLVED", "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.4 m"})"},
   };
   expect_answers(cases);
 }
@@ -1498,6 +1499,16 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+      // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
+      {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
+      {"A 30 mm hole, 1.5 m below the water level in the tank, Cd = 0.6. How much water flows out?", "SOLVED",
+       "orifice_discharge", R"({"Cd":0.6,"d":"30 mm","h":"1.5 m"})"},
+      // A height named before its value is no width of a channel; a wall's height stays the wall's.
+      {"Rectangular channel 4 m wide, slope 0.001, n = 0.015, Q = 8 m3/s. Wall height is 2.0 m. Normal depth?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"8 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+      {"Retaining wall height: 5 m. Backfill phi = 32°, gamma = 19 kN/m3. Active thrust by Rankine?", "SOLVED",
+       "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m3","H":"5 m"})"},
   };
   expect_answers(cases);
 }

@@ -442,6 +442,22 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
 
+// "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
+// measured noun naming the value is what it measures.
+void read_noun_named_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || number.unitless() || number.borrowed) return;
+  constexpr std::string_view LINKS[] = {":", "=", "is", "was", "of"};
+  std::size_t k = number.token;
+  if (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
+  if (k == 0) return;
+  const Token& word = tokens[k - 1];
+  if (word.kind == TokenKind::Word && !word.unit && ModelWords::holds(s.words().measured_nouns, word.word.normal)) {
+    number.measured = word.word.normal;
+  }
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -461,6 +477,7 @@ void read_measured_nouns(NumberReading& s) {
     }
     read_sized_thing(s, r);
     read_measure_before(s, r);
+    read_noun_named_before(s, r);
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
