@@ -629,6 +629,17 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "What is the probability it is overtopped at least once during the works?",
         "NEEDS_INPUT", "design_return_period_for_risk", R"({"R":0.15})"},
        {}},
+      // The flow a capacity is checked against and the tailwater a jump is
+      // checked against are figures of the result; "grade 1 in 500" is the
+      // bed's slope beside the side slopes.
+      {{"Check the capacity of a trapezoidal channel: base 1 m, side slopes 2:1, depth 0.8 m, grade 1 in 500, "
+        "n = 0.03, against the design flow of 1.5 m3/s.",
+        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"1 m","y":"0.8 m","z":2.0,"S":0.002,"n":0.03})", "Q"},
+       {"1.5 m3/s"}},
+      {{"Hydraulic jump: 12 m3/s in a 4 m wide channel, entering depth 0.35 m. The tailwater depth is 2.3 m. Find "
+        "the sequent depth.",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.35 m"})", "y2"},
+       {"2.3 m"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }

@@ -273,6 +273,9 @@ void place_stated_ratios(ReadingState& state) {
         inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
     for (std::size_t c = 0; c < inputs.size(); ++c) {
       if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
+      // "grade 1 in 500" is a rise over a run, never a side slope: a bare
+      // "grade" beside a side slope still names the other slope.
+      if (named == nullptr && ratios[r].written_in && side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
       } else if (inputs.size() == 1) {
