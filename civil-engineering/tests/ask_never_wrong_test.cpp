@@ -1065,6 +1065,24 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
       {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
        "monitoring well is at (100, 80). Drawdown there after 1 day?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
+      // "node 2 = 30 L/s" gives node 2 its value as "node 2: 30 L/s" does; the node's
+      // number is no C, and a node whose number is not read leaves no zero in its place.
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source; C = 120 for all pipes. Demands: node 2 = 30 L/s, node 3 = 20 L/s, node 4 = "
+       "25 L/s.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0],"demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source. Demands: node 2 = 0.03 m³/s, node 3 = 0.02 m³/s, node 4 = 0.025 m³/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source; C = 120 for all pipes. Demands: node 2: 30, node 3: 20, node 4: 25 L/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0]})"},
   };
   expect_answers(cases);
 }

@@ -81,9 +81,9 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
   Indexed item;
   item.index = static_cast<std::size_t>(tokens[noun + 1].number);
   std::size_t after = noun + 2;
-  // "node 2: 40", a line under "Demands (L/s):": the heading's unit, or
+  // "node 2: 40" ("node 2 = 40"), a line under "Demands (L/s):": the heading's unit, or
   // a unit of its own; a bare number after a colon has none sure.
-  const bool colon = after + 1 < n && tokens[after].text == ":";
+  const bool colon = after + 1 < n && (tokens[after].text == ":" || tokens[after].text == "=");
   if (colon) ++after;
   // "node 2 (0.040 m³/s)": the value in brackets after the label.
   const bool bracket = !colon && after + 1 < n && tokens[after].text == "(";
@@ -241,9 +241,19 @@ void place_indexed_values(ReadingState& state) {
     const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
     if (noun.empty()) continue;
     std::vector<Indexed> items;
+    // "node 2: 30, ..., node 4: 25 L/s": a node given a number not read as
+    // its value leaves the list unsure, never a zero in its place.
+    bool unread_value = false;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
-      if (std::optional<Indexed> item = value_beside(state, k)) items.push_back(std::move(*item));
+      if (std::optional<Indexed> item = value_beside(state, k)) {
+        items.push_back(std::move(*item));
+      } else {
+        std::size_t next = k + 2;
+        if (next < tokens.size() && (tokens[next].text == ":" || tokens[next].text == "=")) ++next;
+        unread_value = unread_value || (next < tokens.size() && tokens[next].kind == TokenKind::Number &&
+                                        !state.claimed[next]);
+      }
     }
     for (const ReadingState::IndexedToken& run : state.indexed) {
       if (run.symbol == input->symbol && run.index != 0) {
@@ -257,7 +267,7 @@ void place_indexed_values(ReadingState& state) {
     const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
     const std::size_t count = item_count(state, items);
     std::map<std::size_t, double> values;
-    bool sure = count >= 2 && count <= 200;
+    bool sure = count >= 2 && count <= 200 && !unread_value;
     for (const Indexed& item : items) {
       const std::optional<UnitReading>& unit = item.unit ? item.unit : shared;
       std::optional<double> value = tokens[item.token].number;

@@ -355,10 +355,14 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
                        digits(std::string_view(text_at).substr(slash + 1));
   // "station 0412": a code written with a leading zero, no value as written.
   const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits(text_at);
-  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !bare(tokens, at)) return false;
+  // "node 2 = 30 L/s": after a noun that only labels, "=" gives the
+  // labelled thing its value.
+  const bool assigned = at + 1 < tokens.size() && tokens[at + 1].text == "=";
+  if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !(bare(tokens, at) || assigned)) return false;
   const Token& noun = tokens[at - 1];
   if (noun.kind != TokenKind::Word || noun.unit) return false;
   if (ModelWords::holds(index.model_words.label_nouns, noun.word.normal)) return true;
+  if (assigned) return false;
   const std::string& text = noun.text;
   if (text.size() < 2 || text.front() < 'A' || text.front() > 'Z') return false;
   const bool title = std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
