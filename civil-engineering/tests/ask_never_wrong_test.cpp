@@ -1449,6 +1449,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030, carries 2.8 m³/s. How deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // "down" measures a length, not a flow sent down the drain.
+      {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
+       "n = 0.030. When 2.8 m³/s comes down it, how deep will it run?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
       // A grade has a sign a length per length does not say.
       {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
        "elevation of the PVI 120 m. Elevation at station 1450 m?",

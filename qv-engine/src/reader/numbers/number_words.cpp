@@ -486,7 +486,12 @@ void read_measured_nouns(NumberReading& s) {
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
     // "from 800 mm down to 400 mm": a change from one value to another.
     const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
-    if (!to_value && (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
+    // "sends 2.8 m³/s down it": the words measure lengths, not flows.
+    const auto metre = parse_unit("m");
+    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && metre.ok() &&
+                            !(number.unit->parsed.dim == metre.value().dim);
+    if (!to_value && !other_kind &&
+        (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
       own_words_until(s, r, next + 1);
     }
