@@ -1522,6 +1522,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      // Names a labelling noun gives ("nodes N1 and N2") name those things in the asked line too.
+      {"Parallel mains between nodes N1 and N2\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\n"
+       "Pipe 1 C: 110\nPipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss from N1 to N2",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nRequired: head loss (Hazen-Williams)",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s"})"},
