@@ -1522,6 +1522,12 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      // A pipe's C said "C of 120" in one record and "C = 110" in the next is the same place of both.
+      {"Three reservoirs with water levels 120 m, 100 m and 80 m join at a junction. Pipe 1 is 1000 m long, 300 mm, "
+       "C of 120; pipe 2 is 1500 m long, 250 mm, C = 110; pipe 3 is 2000 m long, 200 mm, C of 100. Head at the "
+       "junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1000.0,1500.0,2000.0],"D":[300.0,250.0,200.0],"C":[120.0,110.0,100.0]})"},
       // Names a labelling noun gives ("nodes N1 and N2") name those things in the asked line too.
       {"Parallel mains between nodes N1 and N2\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\n"
        "Pipe 1 C: 110\nPipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss from N1 to N2",

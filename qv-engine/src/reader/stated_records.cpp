@@ -164,6 +164,11 @@ std::vector<Item> record_items(const ReadingState& state) {
           !lettered_record_label(tokens, i - 2)))) {
       item.label = i - 2;
     }
+    // "a Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
+    if (item.label == 0 && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].kind == TokenKind::Word &&
+        !tokens[i - 2].unit && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr) {
+      item.label = i - 2;
+    }
     items.push_back(std::move(item));
   }
   return items;
