@@ -1522,6 +1522,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      // "No water is drawn off" at the junction agrees with the capability's own assumption.
+      {"Three reservoirs at 120 m, 100 m and 80 m feed a junction through pipes 1000 m, 1500 m and 2000 m long of "
+       "300 mm, 250 mm and 200 mm diameter, C = 120 for all. No water is drawn off at the junction. Junction head?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1000.0,1500.0,2000.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})"},
       // A pipe's C said "C of 120" in one record and "C = 110" in the next is the same place of both.
       {"Three reservoirs with water levels 120 m, 100 m and 80 m join at a junction. Pipe 1 is 1000 m long, 300 mm, "
        "C of 120; pipe 2 is 1500 m long, 250 mm, C = 110; pipe 3 is 2000 m long, 200 mm, C of 100. Head at the "
