@@ -1522,6 +1522,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      // The contractions counted by the ends or sides that have one.
+      {"Sharp-crested weir, crest 2 m long, with a contraction at each end; head 0.4 m, Cd 0.62. Discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":2})"},
+      {"Sharp-crested weir, crest 2 m long, contraction at one end only; head 0.4 m, Cd 0.62. Discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":1})"},
       // "No water is drawn off" at the junction agrees with the capability's own assumption.
       {"Three reservoirs at 120 m, 100 m and 80 m feed a junction through pipes 1000 m, 1500 m and 2000 m long of "
        "300 mm, 250 mm and 200 mm diameter, C = 120 for all. No water is drawn off at the junction. Junction head?",
