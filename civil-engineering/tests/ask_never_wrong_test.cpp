@@ -700,6 +700,11 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Crest curve: g1 = +3.0%, g2 = -2.0%, L = 200 m, PVI at station 900 m, elevation 50.00 m. I check station 880 "
        "m, but first: at what station is the high point?",
        "x_turn"},
+      // The depth of the same energy is the alternate one; a capacity is the discharge.
+      {"A 4 m wide rectangular channel carries 8 m3/s at 0.5 m deep. What other depth has the same specific energy?",
+       "y_alt"},
+      {"rect. chan. b=5 m, Q=10 m³/s, y=0.45 m (supercrit.) → alt. depth, same E?", "y_alt"},
+      {"Rectangular channel 5 m wide, 1.2 m deep, slope 0.001, n 0.015. What is its carrying capacity?", "Q"},
   };
   expect_solved_for(cases);
 }
