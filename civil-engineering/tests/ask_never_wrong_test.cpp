@@ -1558,6 +1558,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+      // The depths at the places a question goes from and to are the first and the second.
+      {"Rectangular channel 10 m wide, S0 = 0.001, n = 0.025, Q = 30 m3/s. How long is the reach from the section "
+       "where the flow is 2.5 m deep to the section where it is 2.2 m deep?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"30 m3/s","b":"10 m","S0":0.001,"n":0.025,"y1":"2.5 m","y2":"2.2 m"})"},
       // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
       {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},

@@ -627,4 +627,53 @@ void place_paired_values(NumberReading& s) {
   }
 }
 
+namespace {
+
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
+
+// A "from" or "to" that opens a place ("from the point upstream", "down to
+// the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
+bool place_word(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return tokens[k].lower == word && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word;
+}
+
+}  // namespace
+
+void place_from_to_places(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  const std::span<const Token> tokens = s.tokens();
+  const auto free_column = [&](std::size_t c) {
+    return std::find(assignment.free_columns.begin(), assignment.free_columns.end(), c) != assignment.free_columns.end();
+  };
+  for (const std::vector<std::size_t>& family : ordered_families(s.inputs)) {
+    if (family.size() != 2 || !free_column(family[0]) || !free_column(family[1])) continue;
+    const auto either = [&](std::size_t r) {
+      const StatedNumber& number = s.numbers[r];
+      return number.fits[family[0]] && number.fits[family[1]] && number.scores[family[0]] == number.scores[family[1]];
+    };
+    std::vector<std::size_t> rows;
+    for (std::size_t r : assignment.free_rows) {
+      if (either(r)) rows.push_back(r);
+    }
+    if (rows.size() != 2) continue;
+    const std::size_t first = s.numbers[rows[0]].token;
+    const std::size_t second = s.numbers[rows[1]].token;
+    bool from = false;
+    for (std::size_t k = first; k-- > 0 && !ends_sentence(tokens[k]);) from = from || place_word(tokens, k, "from");
+    bool to = false;
+    bool one_sentence = true;
+    for (std::size_t k = first + 1; k < second; ++k) {
+      to = to || place_word(tokens, k, "to");
+      one_sentence = one_sentence && !ends_sentence(tokens[k]);
+    }
+    if (!from || !to || !one_sentence) continue;
+    for (std::size_t i = 0; i < 2; ++i) {
+      assignment.pairs.emplace_back(rows[i], family[i]);
+      s.numbers[rows[i]].in_run = true;
+      std::erase(assignment.free_rows, rows[i]);
+      std::erase(assignment.free_columns, family[i]);
+    }
+  }
+}
+
 }  // namespace qv
