@@ -1558,6 +1558,12 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+      // Sides named in square brackets are a heading too, and order a whole ratio after it.
+      {"Canal\nDischarge [m3/s]: 14.5\nBed width [m]: 4.0\nSide slope [V:H]: 1:2\nFind: critical depth",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m3/s","b":"4.0 m","z":2.0})"},
+      {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
+       "Find: wetted perimeter [m]",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})"},
       // The depths at the places a question goes from and to are the first and the second.
       {"Rectangular channel 10 m wide, S0 = 0.001, n = 0.025, Q = 30 m3/s. How long is the reach from the section "
        "where the flow is 2.5 m deep to the section where it is 2.2 m deep?",

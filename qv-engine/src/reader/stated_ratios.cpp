@@ -1,7 +1,9 @@
 #include "qv/reader/stated_ratios.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -67,24 +69,42 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
+// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
+// its order; none when it names none.
+std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
+  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
+  std::string a;
+  std::string b;
+  if (tokens[i - 2].kind == TokenKind::List) {
+    std::string letters;
+    for (char c : tokens[i - 2].text) {
+      if (c != '[' && c != ']' && c != ' ') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (letters.size() != 3 || letters[1] != ':') return std::nullopt;
+    a = letters.substr(0, 1);
+    b = letters.substr(2, 1);
+  } else if (i >= 6 && tokens[i - 2].text == ")" && tokens[i - 4].text == ":" && tokens[i - 6].text == "(") {
+    a = tokens[i - 5].lower;
+    b = tokens[i - 3].lower;
+  }
+  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
+  return std::make_pair(a[0], b[0]);
+}
+
 // "Side slope (H:V): 1.5": a heading that names the sides makes the one
 // number after it a ratio to 1, the sides in the heading's order.
 std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t i) {
-  if (i < 6 || tokens[i - 1].text != ":" || tokens[i - 2].text != ")" || tokens[i - 4].text != ":" ||
-      tokens[i - 6].text != "(" || !std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) {
-    return std::nullopt;
-  }
+  if (!std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) return std::nullopt;
+  const std::optional<std::pair<char, char>> sides = heading_sides(tokens, i);
+  if (!sides) return std::nullopt;
   // "(H:V): 1.5:1" writes the whole ratio: read as one.
   if (i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].lower == "to")) return std::nullopt;
-  const std::string& a = tokens[i - 5].lower;
-  const std::string& b = tokens[i - 3].lower;
-  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
   Ratio r;
   r.first = r.last = i;
   r.a = tokens[i].number;
   r.b = 1.0;
-  r.a_side = a[0];
-  r.b_side = b[0];
+  r.a_side = sides->first;
+  r.b_side = sides->second;
   r.text = tokens[i].text;
   return r;
 }
@@ -133,6 +153,13 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
     r.written_in = true;
   } else {
     return std::nullopt;
+  }
+  // "Side slope [V:H]: 1:2": the heading names the sides of the whole ratio.
+  if (colon && r.a_side == 0 && r.b_side == 0) {
+    if (const std::optional<std::pair<char, char>> sides = heading_sides(tokens, i)) {
+      r.a_side = sides->first;
+      r.b_side = sides->second;
+    }
   }
   r.unsure = std::isnan(r.a) || std::isnan(r.b);
   if (!r.unsure && (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0)) return std::nullopt;
