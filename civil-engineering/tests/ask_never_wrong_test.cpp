@@ -1532,6 +1532,12 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":2})"},
       {"Sharp-crested weir, crest 2 m long, contraction at one end only; head 0.4 m, Cd 0.62. Discharge?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":1})"},
+      // A top water level (TWL) is the level; "2.4 km of 450 mm" the length of the pipe the diameter sizes.
+      {"Three reservoirs feed a junction:\n- reservoir A, TWL 142.0 m, 2.4 km of 450 mm, C = 120\n"
+       "- reservoir B, TWL 118.5 m, 1.8 km of 350 mm, C = 110\n- reservoir C, TWL 96.0 m, 3.1 km of 300 mm, C = 100\n"
+       "What head do we get at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[142.0,118.5,96.0],"L":[2400.0,1800.0,3100.0],"D":[450.0,350.0,300.0],"C":[120.0,110.0,100.0]})"},
       // "No water is drawn off" at the junction agrees with the capability's own assumption.
       {"Three reservoirs at 120 m, 100 m and 80 m feed a junction through pipes 1000 m, 1500 m and 2000 m long of "
        "300 mm, 250 mm and 200 mm diameter, C = 120 for all. No water is drawn off at the junction. Junction head?",
