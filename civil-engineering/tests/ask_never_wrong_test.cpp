@@ -1580,6 +1580,12 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
       {"A 30 mm hole, 1.5 m below the water level in the tank, Cd = 0.6. How much water flows out?", "SOLVED",
        "orifice_discharge", R"({"Cd":0.6,"d":"30 mm","h":"1.5 m"})"},
+      // A wall's or a bank's size is the wall's: a figure a depth is checked against in a channel.
+      {"Design check on culvert approach: rectangular channel 2.5 m wide, S = 0.002, n = 0.016, Q = 5 m3/s. Normal "
+       "depth must stay below the 1.4 m wall. OK?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"5 m3/s","b":"2.5 m","S":0.002,"n":0.016})"},
+      {"A smooth 6 m wall retains dry sand, phi = 30 deg, unit weight 18 kN/m3. Rankine active thrust?", "SOLVED",
+       "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","H":"6 m"})"},
       // A height named before its value is no width of a channel; a wall's height stays the wall's.
       {"Rectangular channel 4 m wide, slope 0.001, n = 0.015, Q = 8 m3/s. Wall height is 2.0 m. Normal depth?",
        "SOLVED", "normal_depth_rectangular", R"({"Q":"8 m3/s","b":"4 m","S":0.001,"n":0.015})"},
