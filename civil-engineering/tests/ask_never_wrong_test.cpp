@@ -629,6 +629,11 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "What is the probability it is overtopped at least once during the works?",
         "NEEDS_INPUT", "design_return_period_for_risk", R"({"R":0.15})"},
        {}},
+      // The result named by its plain name in the figure it is checked against.
+      {{"Pump main check: 200 mm pipe, 900 m long, C = 120, 30 L/s. Allowable friction loss is 10 m. Is it within "
+        "the limit?",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"30 L/s","D":"200 mm","L":"900 m","C":120.0})", "hf"},
+       {"10 m"}},
       // The flow a capacity is checked against and the tailwater a jump is
       // checked against are figures of the result; "grade 1 in 500" is the
       // bed's slope beside the side slopes.
