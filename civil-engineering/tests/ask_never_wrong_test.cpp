@@ -1569,6 +1569,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+      // Sides named in brackets right after a ratio order it.
+      {"Trapezoidal channel, bottom width 3 m, side slope 1:1.5 (V:H), longitudinal slope 0.0004, n 0.025, flow "
+       "depth 1.5 m. Discharge?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.5 m","z":1.5,"S":0.0004,"n":0.025})"},
       // Sides named in square brackets are a heading too, and order a whole ratio after it.
       {"Canal\nDischarge [m3/s]: 14.5\nBed width [m]: 4.0\nSide slope [V:H]: 1:2\nFind: critical depth",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m3/s","b":"4.0 m","z":2.0})"},

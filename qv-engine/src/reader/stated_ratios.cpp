@@ -91,6 +91,24 @@ std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens
   return std::make_pair(a[0], b[0]);
 }
 
+// "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
+std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
+  const std::size_t n = tokens.size();
+  std::string letters;
+  if (k < n && tokens[k].kind == TokenKind::List) {
+    for (char c : tokens[k].text) {
+      if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
+        letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+  } else if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
+    letters = tokens[k + 1].lower + ":" + tokens[k + 3].lower;
+  }
+  if (letters == "h:v") return std::make_pair('h', 'v');
+  if (letters == "v:h") return std::make_pair('v', 'h');
+  return std::nullopt;
+}
+
 // "Side slope (H:V): 1.5": a heading that names the sides makes the one
 // number after it a ratio to 1, the sides in the heading's order.
 std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t i) {
@@ -154,9 +172,12 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   } else {
     return std::nullopt;
   }
-  // "Side slope [V:H]: 1:2": the heading names the sides of the whole ratio.
+  // "Side slope [V:H]: 1:2", "side slope 1:1.5 (V:H)": a heading before or
+  // a bracket right after names the sides of the whole ratio.
   if (colon && r.a_side == 0 && r.b_side == 0) {
-    if (const std::optional<std::pair<char, char>> sides = heading_sides(tokens, i)) {
+    std::optional<std::pair<char, char>> sides = heading_sides(tokens, i);
+    if (!sides) sides = bracket_sides_after(tokens, r.last + 1);
+    if (sides) {
       r.a_side = sides->first;
       r.b_side = sides->second;
     }
