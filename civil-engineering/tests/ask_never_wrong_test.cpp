@@ -710,6 +710,8 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
        "y_alt"},
       {"rect. chan. b=5 m, Q=10 m³/s, y=0.45 m (supercrit.) → alt. depth, same E?", "y_alt"},
       {"Rectangular channel 5 m wide, 1.2 m deep, slope 0.001, n 0.015. What is its carrying capacity?", "Q"},
+      {"A 600 mm sewer at 1 in 500, n = 0.013, runs 0.4 m deep. What fraction of its full capacity is it carrying?",
+       "ratio"},
   };
   expect_solved_for(cases);
 }
