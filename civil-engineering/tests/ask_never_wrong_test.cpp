@@ -1581,6 +1581,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
        "Find: wetted perimeter [m]",
        "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})"},
+      // A depth said at section 1 or 2 is the depth at the first or the second section.
+      {"A rectangular channel 4 m wide, bed slope 0.0012, n = 0.020, carries 8 m³/s. The depth is 2.2 m at section 2 "
+       "and 1.8 m at section 1, upstream. Distance between the sections?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"8 m³/s","b":"4 m","S0":0.0012,"n":0.02,"y1":"1.8 m","y2":"2.2 m"})"},
       // The depths at the places a question goes from and to are the first and the second.
       {"Rectangular channel 10 m wide, S0 = 0.001, n = 0.025, Q = 30 m3/s. How long is the reach from the section "
        "where the flow is 2.5 m deep to the section where it is 2.2 m deep?",
