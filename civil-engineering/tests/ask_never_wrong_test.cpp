@@ -1581,6 +1581,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
        "Find: wetted perimeter [m]",
        "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})"},
+      {"A 6 m wide rectangular channel (n = 0.018, S0 = 0.0005) carries 22 m^3/s. Find the distance between the "
+       "section where the depth is 3.0 m and the section at the dam, where it is 3.8 m.",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"22 m^3/s","b":"6 m","S0":0.0005,"n":0.018,"y1":"3.0 m","y2":"3.8 m"})"},
       // A depth said at section 1 or 2 is the depth at the first or the second section.
       {"A rectangular channel 4 m wide, bed slope 0.0012, n = 0.020, carries 8 m³/s. The depth is 2.2 m at section 2 "
        "and 1.8 m at section 1, upstream. Distance between the sections?",

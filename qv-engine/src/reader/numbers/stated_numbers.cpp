@@ -136,7 +136,9 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
                : 0;
   };
   const std::size_t after = i + extra + 1;
-  if (after + 2 < n && (tokens[after].lower == "at" || tokens[after].lower == "in" || tokens[after].lower == "for")) {
+  // "1.8 m at section 1", "2.6 m (section 1, upstream)".
+  if (after + 2 < n && (tokens[after].lower == "at" || tokens[after].lower == "in" || tokens[after].lower == "for" ||
+                        tokens[after].text == "(")) {
     if (const std::size_t label = label_at(after + 2)) return label;
   }
   const auto stops = [](const Token& t) {
