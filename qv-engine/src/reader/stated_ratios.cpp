@@ -9,6 +9,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -227,7 +228,8 @@ std::optional<double> ratio_value(const Ratio& r, const InputSpec& input, const 
 }
 
 // The input named by "symbol =" or "symbol:" right before the ratio.
-const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure) {
+const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure,
+                                const ModelWords& words) {
   if (first < 2 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":")) return nullptr;
   const Token& name = tokens[first - 2];
   if (name.kind != TokenKind::Word) return nullptr;
@@ -237,7 +239,8 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
   for (const InputSpec& input : procedure.inputs) {
     if (lower_text(input.symbol) == name.lower) return &input;
   }
-  return nullptr;
+  // "S0 = 1:1000" for a bed slope S: the symbols the values pass reads.
+  return input_named_by(procedure, name.text, words);
 }
 
 // "dropping 1 m per kilometre", "2 m in every km": a length over a length
@@ -284,7 +287,7 @@ void place_stated_ratios(ReadingState& state) {
     if (std::optional<Ratio> r = ratio_at(tokens, state.claimed, i)) {
       for (std::size_t t = r->first; t <= r->last; ++t) state.claimed[t] = true;
       // "S = 1:2500": the symbol and its sign go with the ratio.
-      if (r->first >= 2 && assigned_input(tokens, r->first, procedure)) {
+      if (r->first >= 2 && assigned_input(tokens, r->first, procedure, state.words())) {
         state.claimed[r->first - 1] = true;
         state.claimed[r->first - 2] = true;
       }
@@ -307,7 +310,7 @@ void place_stated_ratios(ReadingState& state) {
   ratios.erase(unsure, ratios.end());
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
-    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
+    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
     const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first, state.words());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
     const std::string& side = state.words().ratios.run_first_word;
