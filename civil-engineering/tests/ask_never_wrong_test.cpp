@@ -1571,9 +1571,11 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
-      // A ratio given to a symbol the values pass reads ("S0" for the bed slope S).
+      // A ratio given to a symbol the values pass reads ("S0", "So" for the bed slope S).
       {"Q = 2.2 m^3/s, b = 1.5 m, z = 1.5, S0 = 1:1000, n = 0.02. Uniform flow depth in the trapezoidal channel?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.2 m^3/s","b":"1.5 m","z":1.5,"S":0.001,"n":0.02})"},
+      {"b = 1.5 m, z = 1.5, So = 1 in 1000, n = 0.02, y = 0.8 m. Discharge in the trapezoidal channel?", "SOLVED",
+       "manning_trapezoidal_discharge", R"({"b":"1.5 m","y":"0.8 m","z":1.5,"S":0.001,"n":0.02})"},
       // Sides named in brackets right after a ratio order it.
       {"Trapezoidal channel, bottom width 3 m, side slope 1:1.5 (V:H), longitudinal slope 0.0004, n 0.025, flow "
        "depth 1.5 m. Discharge?",
