@@ -721,6 +721,22 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "What is the probability it is overtopped at least once during the works?",
         "NEEDS_INPUT", "design_return_period_for_risk", R"({"R":0.15})"},
        {}},
+      // The result named by its plain name in the figure it is checked against.
+      {{"Pump main check: 200 mm pipe, 900 m long, C = 120, 30 L/s. Allowable friction loss is 10 m. Is it within "
+        "the limit?",
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"30 L/s","D":"200 mm","L":"900 m","C":120.0})", "hf"},
+       {"10 m"}},
+      // The flow a capacity is checked against and the tailwater a jump is
+      // checked against are figures of the result; "grade 1 in 500" is the
+      // bed's slope beside the side slopes.
+      {{"Check the capacity of a trapezoidal channel: base 1 m, side slopes 2:1, depth 0.8 m, grade 1 in 500, "
+        "n = 0.03, against the design flow of 1.5 m3/s.",
+        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"1 m","y":"0.8 m","z":2.0,"S":0.002,"n":0.03})", "Q"},
+       {"1.5 m3/s"}},
+      {{"Hydraulic jump: 12 m3/s in a 4 m wide channel, entering depth 0.35 m. The tailwater depth is 2.3 m. Find "
+        "the sequent depth.",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.35 m"})", "y2"},
+       {"2.3 m"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -802,6 +818,13 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"The 250 mm main is 1.2 km long and carries 45 L/s. Using Hazen-Williams with C = 120, what friction loss "
        "should I allow along it? I need the number for the pressure check.",
        "hf"},
+      // The depth of the same energy is the alternate one; a capacity is the discharge.
+      {"A 4 m wide rectangular channel carries 8 m3/s at 0.5 m deep. What other depth has the same specific energy?",
+       "y_alt"},
+      {"rect. chan. b=5 m, Q=10 m³/s, y=0.45 m (supercrit.) → alt. depth, same E?", "y_alt"},
+      {"Rectangular channel 5 m wide, 1.2 m deep, slope 0.001, n 0.015. What is its carrying capacity?", "Q"},
+      {"A 600 mm sewer at 1 in 500, n = 0.013, runs 0.4 m deep. What fraction of its full capacity is it carrying?",
+       "ratio"},
   };
   expect_solved_for(cases);
 }
@@ -1192,6 +1215,24 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
       {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
        "monitoring well is at (100, 80). Drawdown there after 1 day?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
+      // "node 2 = 30 L/s" gives node 2 its value as "node 2: 30 L/s" does; the node's
+      // number is no C, and a node whose number is not read leaves no zero in its place.
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source; C = 120 for all pipes. Demands: node 2 = 30 L/s, node 3 = 20 L/s, node 4 = "
+       "25 L/s.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0],"demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source. Demands: node 2 = 0.03 m³/s, node 3 = 0.02 m³/s, node 4 = 0.025 m³/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("demands":[0.0,0.03,0.02,0.025]})"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
+       "250 mm; node 1 is the source; C = 120 for all pipes. Demands: node 2: 30, node 3: 20, node 4: 25 L/s.",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
+       R"("C":[120.0,120.0,120.0,120.0]})"},
   };
   expect_answers(cases);
 }
@@ -1393,10 +1434,11 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
       {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
        "increase 5 m below the centre of the pad?",
        "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
-      // The reading whose values fill it is shown, not a channel's that takes the head for a width.
+      // The reading whose values fill it is read, not a channel's that takes the head for a width;
+      // a hole sized in mm is the orifice.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
        "coefficient of 0.6, how much water is pouring out?",
-       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.4 m"})"},
+       "SOLVED", "orifice_discharge", R"({"Cd":0.6,"d":"50 mm","h":"2.4 m"})"},
   };
   expect_answers(cases);
 }
@@ -1667,6 +1709,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030, carries 2.8 m³/s. How deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // "down" measures a length, not a flow sent down the drain.
+      {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
+       "n = 0.030. When 2.8 m³/s comes down it, how deep will it run?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
       // A grade has a sign a length per length does not say.
       {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
        "elevation of the PVI 120 m. Elevation at station 1450 m?",
@@ -1736,6 +1782,33 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss (Hazen-Williams)",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      // The contractions counted by the ends or sides that have one.
+      {"Sharp-crested weir, crest 2 m long, with a contraction at each end; head 0.4 m, Cd 0.62. Discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":2})"},
+      {"Sharp-crested weir, crest 2 m long, contraction at one end only; head 0.4 m, Cd 0.62. Discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"2 m","H":"0.4 m","contractions":1})"},
+      // A top water level (TWL) is the level; "2.4 km of 450 mm" the length of the pipe the diameter sizes.
+      {"Three reservoirs feed a junction:\n- reservoir A, TWL 142.0 m, 2.4 km of 450 mm, C = 120\n"
+       "- reservoir B, TWL 118.5 m, 1.8 km of 350 mm, C = 110\n- reservoir C, TWL 96.0 m, 3.1 km of 300 mm, C = 100\n"
+       "What head do we get at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[142.0,118.5,96.0],"L":[2400.0,1800.0,3100.0],"D":[450.0,350.0,300.0],"C":[120.0,110.0,100.0]})"},
+      // "No water is drawn off" at the junction agrees with the capability's own assumption.
+      {"Three reservoirs at 120 m, 100 m and 80 m feed a junction through pipes 1000 m, 1500 m and 2000 m long of "
+       "300 mm, 250 mm and 200 mm diameter, C = 120 for all. No water is drawn off at the junction. Junction head?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1000.0,1500.0,2000.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0]})"},
+      // A pipe's C said "C of 120" in one record and "C = 110" in the next is the same place of both.
+      {"Three reservoirs with water levels 120 m, 100 m and 80 m join at a junction. Pipe 1 is 1000 m long, 300 mm, "
+       "C of 120; pipe 2 is 1500 m long, 250 mm, C = 110; pipe 3 is 2000 m long, 200 mm, C of 100. Head at the "
+       "junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,100.0,80.0],"L":[1000.0,1500.0,2000.0],"D":[300.0,250.0,200.0],"C":[120.0,110.0,100.0]})"},
+      // Names a labelling noun gives ("nodes N1 and N2") name those things in the asked line too.
+      {"Parallel mains between nodes N1 and N2\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\n"
+       "Pipe 1 C: 110\nPipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nPipe 2 C: 130\nRequired: head loss from N1 to N2",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[800.0,950.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
       {"Parallel mains\nTotal flow: 120 L/s\nPipe 1 length: 800 m\nPipe 1 diameter: 250 mm\nPipe 1 C: 110\n"
        "Pipe 2 length: 950 m\nPipe 2 diameter: 200 mm\nRequired: head loss (Hazen-Williams)",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s"})"},
@@ -1746,6 +1819,51 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Channel design sheet\nDischarge (m³/s): 25\nBottom width (m): 5.0\nSide slope (H:V): 1.5:1\n"
        "Determine the critical depth.",
        "SOLVED", "critical_depth_trapezoidal", R"({"Q":"25 m³/s","b":"5.0 m","z":1.5})"},
+      // A ratio given to a symbol the values pass reads ("S0", "So" for the bed slope S).
+      {"Q = 2.2 m^3/s, b = 1.5 m, z = 1.5, S0 = 1:1000, n = 0.02. Uniform flow depth in the trapezoidal channel?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.2 m^3/s","b":"1.5 m","z":1.5,"S":0.001,"n":0.02})"},
+      {"b = 1.5 m, z = 1.5, So = 1 in 1000, n = 0.02, y = 0.8 m. Discharge in the trapezoidal channel?", "SOLVED",
+       "manning_trapezoidal_discharge", R"({"b":"1.5 m","y":"0.8 m","z":1.5,"S":0.001,"n":0.02})"},
+      // Sides named in brackets right after a ratio order it.
+      {"Trapezoidal channel, bottom width 3 m, side slope 1:1.5 (V:H), longitudinal slope 0.0004, n 0.025, flow "
+       "depth 1.5 m. Discharge?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.5 m","z":1.5,"S":0.0004,"n":0.025})"},
+      // Sides named in square brackets are a heading too, and order a whole ratio after it.
+      {"Canal\nDischarge [m3/s]: 14.5\nBed width [m]: 4.0\nSide slope [V:H]: 1:2\nFind: critical depth",
+       "SOLVED", "critical_depth_trapezoidal", R"({"Q":"14.5 m3/s","b":"4.0 m","z":2.0})"},
+      {"Drain D3 - section properties\nBed width [m]: 3.0\nFlow depth [m]: 1.25\nSide slopes [H:V]: 2:1\n"
+       "Find: wetted perimeter [m]",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.0 m","y":"1.25 m","z":2.0})"},
+      {"A 6 m wide rectangular channel (n = 0.018, S0 = 0.0005) carries 22 m^3/s. Find the distance between the "
+       "section where the depth is 3.0 m and the section at the dam, where it is 3.8 m.",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"22 m^3/s","b":"6 m","S0":0.0005,"n":0.018,"y1":"3.0 m","y2":"3.8 m"})"},
+      // A depth said at section 1 or 2 is the depth at the first or the second section.
+      {"A rectangular channel 4 m wide, bed slope 0.0012, n = 0.020, carries 8 m³/s. The depth is 2.2 m at section 2 "
+       "and 1.8 m at section 1, upstream. Distance between the sections?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"8 m³/s","b":"4 m","S0":0.0012,"n":0.02,"y1":"1.8 m","y2":"2.2 m"})"},
+      // The depths at the places a question goes from and to are the first and the second.
+      {"Rectangular channel 10 m wide, S0 = 0.001, n = 0.025, Q = 30 m3/s. How long is the reach from the section "
+       "where the flow is 2.5 m deep to the section where it is 2.2 m deep?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"30 m3/s","b":"10 m","S0":0.001,"n":0.025,"y1":"2.5 m","y2":"2.2 m"})"},
+      // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
+      {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
+      {"A 30 mm hole, 1.5 m below the water level in the tank, Cd = 0.6. How much water flows out?", "SOLVED",
+       "orifice_discharge", R"({"Cd":0.6,"d":"30 mm","h":"1.5 m"})"},
+      // A wall's or a bank's size is the wall's: a figure a depth is checked against in a channel.
+      {"Design check on culvert approach: rectangular channel 2.5 m wide, S = 0.002, n = 0.016, Q = 5 m3/s. Normal "
+       "depth must stay below the 1.4 m wall. OK?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"5 m3/s","b":"2.5 m","S":0.002,"n":0.016})"},
+      {"A smooth 6 m wall retains dry sand, phi = 30 deg, unit weight 18 kN/m3. Rankine active thrust?", "SOLVED",
+       "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","H":"6 m"})"},
+      // A height named before its value is no width of a channel; a wall's height stays the wall's.
+      {"Rectangular channel 4 m wide, slope 0.001, n = 0.015, Q = 8 m3/s. Wall height is 2.0 m. Normal depth?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"8 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+      {"Retaining wall height: 5 m. Backfill phi = 32°, gamma = 19 kN/m3. Active thrust by Rankine?", "SOLVED",
+       "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m3","H":"5 m"})"},
   };
   expect_answers(cases);
 }

@@ -171,7 +171,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 8u);
-  EXPECT_EQ(words.stated_values.size(), 50u);
+  EXPECT_EQ(words.stated_values.size(), 67u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.tag_words.size(), 3u);
@@ -179,7 +179,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.place_words.size(), 13u);
   EXPECT_EQ(words.area_sides.size(), 2u);
   EXPECT_EQ(words.ratios.inputs.size(), 2u);
-  EXPECT_EQ(words.dropped_subscripts.size(), 2u);
+  EXPECT_EQ(words.dropped_subscripts.size(), 3u);
   EXPECT_EQ(words.label_nouns.size(), 110u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
@@ -187,7 +187,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.choice_words.size(), 3u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);
-  EXPECT_EQ(words.sized_things.size(), 30u);
+  EXPECT_EQ(words.sized_things.size(), 34u);
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
   // A word listed twice is a merge's slip: each list holds a word once.
@@ -201,7 +201,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   }
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
-  EXPECT_EQ(words.output_names.size(), 71u);
+  EXPECT_EQ(words.output_names.size(), 76u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {

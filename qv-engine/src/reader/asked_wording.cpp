@@ -34,6 +34,30 @@ bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& outpu
   return false;
 }
 
+// "Allowable friction loss is 10 m. Is it within the limit?": a plain name
+// the model gives the output, said anywhere in the question, names it.
+bool named_by_plain_name(const Question& question, const ProcedureSpec& procedure, const OutputSpec& output) {
+  if (question.model_words == nullptr) return false;
+  const std::span<const Token> tokens = question.tokens;
+  for (const OutputNames& row : question.model_words->output_names) {
+    if (row.capability != procedure.key || row.output != output.symbol) continue;
+    for (const std::string& name : row.names) {
+      std::vector<std::string> words;
+      for (const Token& t : tokenize_question(name)) {
+        if (t.kind == TokenKind::Word) words.push_back(t.lower);
+      }
+      // One word alone ("capacity", "length") is too common to name a result.
+      if (words.size() < 2) continue;
+      for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[i + k].lower == words[k];
+        if (same) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The asked phrase against the target and the inputs: the fit, and a doubt
 // when an input shares more of the asked words than the target. A question
 // that names no quantity asks for the primary output, so saying none is no
@@ -281,7 +305,8 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
     // ("manning vel for hyd radius 0.75 m ...").
     const bool title_of_first = !question.asks && output->symbol == procedure.primary;
     if ((shared_quantity || own_name.contains(*unsaid) || (!question.asks && !title_of_first)) &&
-        !told_by_other_words(procedure, *output, quantity, question_words)) {
+        !told_by_other_words(procedure, *output, quantity, question_words) &&
+        !named_by_plain_name(question, procedure, *output)) {
       reading.doubts.push_back({.kind = DoubtKind::UnsaidQualifier, .words = written_word(output->meaning, *unsaid)});
     }
   }

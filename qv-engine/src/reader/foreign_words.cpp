@@ -142,12 +142,24 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     }
     return name_words->contains(piece);
   };
+  // "sample S3", "Traverse T1", "junctions J1 and J2": the names labelling
+  // nouns give things, which name those things wherever they are said again.
+  std::unordered_set<std::string> label_names;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const bool after_noun = ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal);
+    const bool joined = i >= 2 && (tokens[i - 1].lower == "and" || tokens[i - 1].text == ",") &&
+                        label_names.contains(tokens[i - 2].word.normal);
+    if ((after_noun || joined) && tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true)) {
+      label_names.insert(tokens[i].word.normal);
+    }
+  }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.unit || !capital_word(t, true)) continue;
     // "sample S3", "Traverse T1": the name a labelling noun gives a thing.
     if (i > 0 && ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal)) continue;
     if (series_label(tokens, i)) continue;
+    if (label_names.contains(t.word.normal)) continue;
     // "S0=3.5e-4" names the capability's own bed slope S.
     if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
     const std::string& word = t.word.normal;
@@ -164,6 +176,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     const Token& t = tokens[i];
     aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
     if (t.unit || aside > 0) continue;
+    if (t.kind == TokenKind::Word && label_names.contains(t.word.normal)) continue;
     if (t.kind == TokenKind::Word) {
       // "β = 0°" names an input of this capability by its symbol, "ΔE" a
       // result.

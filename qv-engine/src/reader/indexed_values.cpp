@@ -241,9 +241,19 @@ void place_indexed_values(ReadingState& state) {
     const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
     if (noun.empty()) continue;
     std::vector<Indexed> items;
+    // "node 2: 30, ..., node 4: 25 L/s": a node given a number not read as
+    // its value leaves the list unsure, never a zero in its place.
+    bool unread_value = false;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
-      if (std::optional<Indexed> item = value_beside(state, k)) items.push_back(std::move(*item));
+      if (std::optional<Indexed> item = value_beside(state, k)) {
+        items.push_back(std::move(*item));
+      } else {
+        std::size_t next = k + 2;
+        if (next < tokens.size() && (tokens[next].text == ":" || tokens[next].text == "=")) ++next;
+        unread_value = unread_value || (next < tokens.size() && tokens[next].kind == TokenKind::Number &&
+                                        !state.claimed[next]);
+      }
     }
     for (const ReadingState::IndexedToken& run : state.indexed) {
       if (run.symbol == input->symbol && run.index != 0) {
@@ -267,7 +277,7 @@ void place_indexed_values(ReadingState& state) {
     const std::optional<MeaningUnit> own = meaning_unit(input->meaning);
     const std::size_t count = item_count(state, items);
     std::map<std::size_t, double> values;
-    bool sure = count >= 2 && count <= 200 && unvalued.size() <= 1;
+    bool sure = count >= 2 && count <= 200 && unvalued.size() <= 1 && !unread_value;
     for (const Indexed& item : items) {
       const std::optional<UnitReading>& unit = item.unit ? item.unit : shared;
       std::optional<double> value = tokens[item.token].number;

@@ -303,6 +303,22 @@ std::size_t list_depth(const Json& value) {
   return depth;
 }
 
+namespace {
+
+// "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio, as a
+// heading's unit does, hold no list.
+bool side_letters(std::string_view text) {
+  std::string letters;
+  for (char c : text) {
+    if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
+      letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return letters == "h:v" || letters == "v:h";
+}
+
+}  // namespace
+
 std::vector<StatedList> read_stated_lists(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -341,7 +357,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
         lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else {
+      } else if (!side_letters(t.text)) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;

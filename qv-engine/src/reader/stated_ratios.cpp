@@ -1,12 +1,15 @@
 #include "qv/reader/stated_ratios.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -67,24 +70,60 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
+// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
+// its order; none when it names none.
+std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
+  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
+  std::string a;
+  std::string b;
+  if (tokens[i - 2].kind == TokenKind::List) {
+    std::string letters;
+    for (char c : tokens[i - 2].text) {
+      if (c != '[' && c != ']' && c != ' ') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (letters.size() != 3 || letters[1] != ':') return std::nullopt;
+    a = letters.substr(0, 1);
+    b = letters.substr(2, 1);
+  } else if (i >= 6 && tokens[i - 2].text == ")" && tokens[i - 4].text == ":" && tokens[i - 6].text == "(") {
+    a = tokens[i - 5].lower;
+    b = tokens[i - 3].lower;
+  }
+  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
+  return std::make_pair(a[0], b[0]);
+}
+
+// "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
+std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
+  const std::size_t n = tokens.size();
+  std::string letters;
+  if (k < n && tokens[k].kind == TokenKind::List) {
+    for (char c : tokens[k].text) {
+      if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
+        letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+  } else if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
+    letters = tokens[k + 1].lower + ":" + tokens[k + 3].lower;
+  }
+  if (letters == "h:v") return std::make_pair('h', 'v');
+  if (letters == "v:h") return std::make_pair('v', 'h');
+  return std::nullopt;
+}
+
 // "Side slope (H:V): 1.5": a heading that names the sides makes the one
 // number after it a ratio to 1, the sides in the heading's order.
 std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t i) {
-  if (i < 6 || tokens[i - 1].text != ":" || tokens[i - 2].text != ")" || tokens[i - 4].text != ":" ||
-      tokens[i - 6].text != "(" || !std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) {
-    return std::nullopt;
-  }
+  if (!std::isfinite(tokens[i].number) || unit_after_number(tokens, i)) return std::nullopt;
+  const std::optional<std::pair<char, char>> sides = heading_sides(tokens, i);
+  if (!sides) return std::nullopt;
   // "(H:V): 1.5:1" writes the whole ratio: read as one.
   if (i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].lower == "to")) return std::nullopt;
-  const std::string& a = tokens[i - 5].lower;
-  const std::string& b = tokens[i - 3].lower;
-  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
   Ratio r;
   r.first = r.last = i;
   r.a = tokens[i].number;
   r.b = 1.0;
-  r.a_side = a[0];
-  r.b_side = b[0];
+  r.a_side = sides->first;
+  r.b_side = sides->second;
   r.text = tokens[i].text;
   return r;
 }
@@ -134,6 +173,16 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   } else {
     return std::nullopt;
   }
+  // "Side slope [V:H]: 1:2", "side slope 1:1.5 (V:H)": a heading before or
+  // a bracket right after names the sides of the whole ratio.
+  if (colon && r.a_side == 0 && r.b_side == 0) {
+    std::optional<std::pair<char, char>> sides = heading_sides(tokens, i);
+    if (!sides) sides = bracket_sides_after(tokens, r.last + 1);
+    if (sides) {
+      r.a_side = sides->first;
+      r.b_side = sides->second;
+    }
+  }
   r.unsure = std::isnan(r.a) || std::isnan(r.b);
   if (!r.unsure && (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0)) return std::nullopt;
   for (std::size_t t = r.first; t <= r.last; ++t) {
@@ -179,7 +228,8 @@ std::optional<double> ratio_value(const Ratio& r, const InputSpec& input, const 
 }
 
 // The input named by "symbol =" or "symbol:" right before the ratio.
-const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure) {
+const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first, const ProcedureSpec& procedure,
+                                const ModelWords& words) {
   if (first < 2 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":")) return nullptr;
   const Token& name = tokens[first - 2];
   if (name.kind != TokenKind::Word) return nullptr;
@@ -189,7 +239,8 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
   for (const InputSpec& input : procedure.inputs) {
     if (lower_text(input.symbol) == name.lower) return &input;
   }
-  return nullptr;
+  // "S0 = 1:1000" for a bed slope S: the symbols the values pass reads.
+  return input_named_by(procedure, name.text, words);
 }
 
 // "dropping 1 m per kilometre", "2 m in every km": a length over a length
@@ -236,7 +287,7 @@ void place_stated_ratios(ReadingState& state) {
     if (std::optional<Ratio> r = ratio_at(tokens, state.claimed, i)) {
       for (std::size_t t = r->first; t <= r->last; ++t) state.claimed[t] = true;
       // "S = 1:2500": the symbol and its sign go with the ratio.
-      if (r->first >= 2 && assigned_input(tokens, r->first, procedure)) {
+      if (r->first >= 2 && assigned_input(tokens, r->first, procedure, state.words())) {
         state.claimed[r->first - 1] = true;
         state.claimed[r->first - 2] = true;
       }
@@ -259,7 +310,7 @@ void place_stated_ratios(ReadingState& state) {
   ratios.erase(unsure, ratios.end());
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
-    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure);
+    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
     const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first, state.words());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
     const std::string& side = state.words().ratios.run_first_word;
@@ -273,6 +324,9 @@ void place_stated_ratios(ReadingState& state) {
         inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
     for (std::size_t c = 0; c < inputs.size(); ++c) {
       if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
+      // "grade 1 in 500" is a rise over a run, never a side slope: a bare
+      // "grade" beside a side slope still names the other slope.
+      if (named == nullptr && ratios[r].written_in && side_slope(*inputs[c], state.words().ratios)) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
       } else if (inputs.size() == 1) {

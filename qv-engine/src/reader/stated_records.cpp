@@ -164,6 +164,11 @@ std::vector<Item> record_items(const ReadingState& state) {
           !lettered_record_label(tokens, i - 2)))) {
       item.label = i - 2;
     }
+    // "a Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
+    if (item.label == 0 && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].kind == TokenKind::Word &&
+        !tokens[i - 2].unit && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr) {
+      item.label = i - 2;
+    }
     items.push_back(std::move(item));
   }
   return items;
@@ -278,13 +283,26 @@ const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& w
       if (k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
           !is_stop_word(tokens[k].word.normal)) {
         said.push_back(tokens[k].word.normal);
+        // "TWL 142.0 m": the engineer's word for one the model uses.
+        said.insert(said.end(), tokens[k].also.begin(), tokens[k].also.end());
         for (const auto& [adjective, noun] : words.measures) {
           if (adjective == tokens[k].lower) said.push_back(noun);
         }
       }
     };
     if (item.token > 0) say(item.token - 1);
-    say(item.token + 1 + item.unit->count);
+    const std::size_t after = item.token + 1 + item.unit->count;
+    say(after);
+    // "2.4 km of 450 mm DI", "1.8 km of main": a length of a thing sized by
+    // its diameter, or of the next value's thing, is that thing's length.
+    if (after + 1 < tokens.size() && tokens[after].lower == "of") {
+      const Token& next = tokens[after + 1];
+      const bool sized = next.kind == TokenKind::Number ||
+                         std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(), [&](const SizedNouns& s) {
+                           return ModelWords::holds(s.nouns, next.word.normal);
+                         });
+      if (sized) said.emplace_back("length");
+    }
     const InputSpec* named = nullptr;
     for (const InputSpec* input : left) {
       const std::optional<MeaningUnit> own = meaning_unit(input->meaning);

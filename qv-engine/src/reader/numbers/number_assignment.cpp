@@ -262,7 +262,9 @@ bool tied_by_words(const NumberReading& s, std::size_t r, std::size_t c) {
   const StatedNumber& number = s.numbers[r];
   const FreeInput& input = s.inputs[c];
   if (number.written_side && !number.area_side) return false;
-  return number.named == c || number.greek_named == input.spec || number.in_run || number.area_side ||
+  // "a 25 mm hole": the thing sized names what the value measures.
+  const bool measured = !number.measured.empty() && input.own_words.contains(number.measured);
+  return number.named == c || number.greek_named == input.spec || number.in_run || number.area_side || measured ||
          s.window_score_of(r, c) > 0.0f || words_near_name(s, r, input.words);
 }
 

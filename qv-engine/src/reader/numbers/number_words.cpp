@@ -453,6 +453,22 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
 
+// "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
+// measured noun naming the value is what it measures.
+void read_noun_named_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || number.unitless() || number.borrowed) return;
+  constexpr std::string_view LINKS[] = {":", "=", "is", "was", "of"};
+  std::size_t k = number.token;
+  if (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
+  if (k == 0) return;
+  const Token& word = tokens[k - 1];
+  if (word.kind == TokenKind::Word && !word.unit && ModelWords::holds(s.words().measured_nouns, word.word.normal)) {
+    number.measured = word.word.normal;
+  }
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -472,6 +488,7 @@ void read_measured_nouns(NumberReading& s) {
     }
     read_sized_thing(s, r);
     read_measure_before(s, r);
+    read_noun_named_before(s, r);
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
@@ -480,7 +497,12 @@ void read_measured_nouns(NumberReading& s) {
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
     // "from 800 mm down to 400 mm": a change from one value to another.
     const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
-    if (!to_value && (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
+    // "sends 2.8 m³/s down it": the words measure lengths, not flows.
+    const auto metre = parse_unit("m");
+    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && metre.ok() &&
+                            !(number.unit->parsed.dim == metre.value().dim);
+    if (!to_value && !other_kind &&
+        (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
       own_words_until(s, r, next + 1);
     }

@@ -671,4 +671,78 @@ void place_paired_values(NumberReading& s) {
   }
 }
 
+namespace {
+
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
+
+// A "from" or "to" that opens a place ("from the point upstream", "down to
+// the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
+bool place_word(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return tokens[k].lower == word && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word;
+}
+
+}  // namespace
+
+// Both places of one sentence ("from ... to ...", "between ... and ..."),
+// the two values in them and no other of those that fit.
+bool from_to_sentence(std::span<const Token> tokens, std::size_t first, std::size_t second) {
+  bool from = false;
+  bool between = false;
+  for (std::size_t k = first; k-- > 0 && !ends_sentence(tokens[k]);) {
+    from = from || place_word(tokens, k, "from");
+    between = between || place_word(tokens, k, "between");
+  }
+  bool to = false;
+  bool and_then = false;
+  for (std::size_t k = first + 1; k < second; ++k) {
+    if (ends_sentence(tokens[k])) return false;
+    to = to || place_word(tokens, k, "to");
+    and_then = and_then || place_word(tokens, k, "and");
+  }
+  return (from && to) || (between && and_then);
+}
+
+void place_from_to_places(NumberReading& s) {
+  Assignment& assignment = s.assignment;
+  const std::span<const Token> tokens = s.tokens();
+  const auto free_column = [&](std::size_t c) {
+    return std::find(assignment.free_columns.begin(), assignment.free_columns.end(), c) != assignment.free_columns.end();
+  };
+  // "3.0 m at one section ... to the section where the depth is 3.0 m": the
+  // same value written again.
+  const auto written_alike = [&](std::size_t a, std::size_t b) {
+    const StatedNumber& x = s.numbers[a];
+    const StatedNumber& y = s.numbers[b];
+    return tokens[x.token].text == tokens[y.token].text && x.unit && y.unit && x.unit->unit_text == y.unit->unit_text;
+  };
+  for (const std::vector<std::size_t>& family : ordered_families(s.inputs)) {
+    if (family.size() != 2 || !free_column(family[0]) || !free_column(family[1])) continue;
+    const auto either = [&](std::size_t r) {
+      const StatedNumber& number = s.numbers[r];
+      return number.fits[family[0]] && number.fits[family[1]] && number.scores[family[0]] == number.scores[family[1]];
+    };
+    std::vector<std::size_t> rows;
+    for (std::size_t r : assignment.free_rows) {
+      if (either(r)) rows.push_back(r);
+    }
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t a = 0; a + 1 < rows.size() && !found; ++a) {
+      const std::size_t b = a + 1;
+      if (!from_to_sentence(tokens, s.numbers[rows[a]].token, s.numbers[rows[b]].token)) continue;
+      const bool others_repeat = std::all_of(rows.begin(), rows.end(), [&](std::size_t r) {
+        return r == rows[a] || r == rows[b] || written_alike(r, rows[a]) || written_alike(r, rows[b]);
+      });
+      if (others_repeat && !written_alike(rows[a], rows[b])) found = std::make_pair(rows[a], rows[b]);
+    }
+    if (!found) continue;
+    const std::size_t placed[2] = {found->first, found->second};
+    for (std::size_t i = 0; i < 2; ++i) {
+      assignment.pairs.emplace_back(placed[i], family[i]);
+      s.numbers[placed[i]].in_run = true;
+      std::erase(assignment.free_rows, placed[i]);
+      std::erase(assignment.free_columns, family[i]);
+    }
+  }
+}
+
 }  // namespace qv

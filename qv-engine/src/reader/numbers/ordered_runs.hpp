@@ -27,6 +27,11 @@ void place_paired_values(NumberReading& s);
 // input takes it.
 void hold_end_values(NumberReading& s);
 
+// "how far from the point where it is 2.0 m deep down to the weir, where it
+// is 2.8 m deep": two values a first and a second member fit alike, in the
+// places a sentence goes from and to, in that order.
+void place_from_to_places(NumberReading& s);
+
 // Free inputs that differ only by a number after one stem (y1, y2; r1, r2),
 // in the order of that number: their columns.
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs);

@@ -51,6 +51,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_linked_members,
     place_lone_number,
     place_by_elimination,
+    place_from_to_places,
     free_wordless_optionals,
     merge_repeated_values,
     // What speaks against them, the values, and what is left over.

@@ -117,6 +117,43 @@ bool symbol_not_unit(std::span<const Token> tokens, std::size_t i, const UnitRea
                      [&](const InputSpec& input) { return lower_text(input.symbol) == word.lower; });
 }
 
+namespace {
+
+// "1.8 m at section 1", "the depth at section 2 is 2.8 m": the number a
+// labelling noun gives the place the value is said for, in its clause.
+std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std::size_t extra,
+                              const ModelWords& words) {
+  const std::size_t n = tokens.size();
+  const auto label_at = [&](std::size_t k) -> std::size_t {
+    if (k == 0 || k >= n || tokens[k].kind != TokenKind::Number || tokens[k].unit) return 0;
+    const Token& noun = tokens[k - 1];
+    const double v = tokens[k].number;
+    const bool small_whole = v >= 1.0 && v <= 9.0 && v == std::floor(v) && tokens[k].text.size() == 1;
+    const bool unitless = k + 1 >= n || !(tokens[k + 1].unit || tokens[k + 1].text == "%");
+    return noun.kind == TokenKind::Word && !noun.unit && ModelWords::holds(words.label_nouns, noun.word.normal) &&
+                   small_whole && unitless
+               ? static_cast<std::size_t>(v)
+               : 0;
+  };
+  const std::size_t after = i + extra + 1;
+  // "1.8 m at section 1", "2.6 m (section 1, upstream)".
+  if (after + 2 < n && (tokens[after].lower == "at" || tokens[after].lower == "in" || tokens[after].lower == "for" ||
+                        tokens[after].text == "(")) {
+    if (const std::size_t label = label_at(after + 2)) return label;
+  }
+  const auto stops = [](const Token& t) {
+    return t.kind == TokenKind::Punct && std::string_view(",;.?!:()").find(t.text) != std::string_view::npos;
+  };
+  for (std::size_t k = i, counted = 0; k-- > 1 && counted < 6; ++counted) {
+    if (stops(tokens[k])) break;
+    if (tokens[k].kind != TokenKind::Number) continue;
+    return label_at(k);
+  }
+  return 0;
+}
+
+}  // namespace
+
 StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index,
                            const ModelWords& words, const ProcedureSpec& procedure) {
   const std::size_t n = tokens.size();
@@ -140,6 +177,7 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   number.window = window_words(tokens, n, i, number.extra(), words);
   const Window label = label_words(tokens, i, number.extra(), words, &number.label_index);
   number.window.insert(number.window.end(), label.begin(), label.end());
+  if (number.label_index == 0 && number.unit) number.label_index = place_label_index(tokens, i, number.extra(), words);
   return number;
 }
 
