@@ -138,6 +138,23 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
       found.push_back(at);
     }
   }
+  // "assumes 75 kN/m ... is 75 kN/m on the safe side?": the figure said
+  // again, in its unit, is the same figure.
+  const std::size_t said = found.size();
+  for (std::size_t at = 0; at < tokens.size() && said > 0; ++at) {
+    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at]) ||
+        std::find(found.begin(), found.end(), at) != found.end()) {
+      continue;
+    }
+    const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+    if (!unit) continue;
+    const bool again = std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(said), [&](std::size_t k) {
+      const std::optional<UnitReading> first = unit_after_number(tokens, k);
+      return first && tokens[k].text == tokens[at].text && first->unit_text == unit->unit_text;
+    });
+    if (again) found.push_back(at);
+  }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
