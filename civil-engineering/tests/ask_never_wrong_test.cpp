@@ -629,6 +629,27 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "What is the probability it is overtopped at least once during the works?",
         "NEEDS_INPUT", "design_return_period_for_risk", R"({"R":0.15})"},
        {}},
+      // The figure said again, in its unit, is the same figure; "verify" asks.
+      {{"Retaining wall 4.5 m high, smooth vertical back, level backfill φ = 32°, γ = 19 kN/m³. The calculation "
+        "sheet assumes an active thrust of 75 kN/m. Verify the Rankine active thrust per metre run: is 75 kN/m on "
+        "the safe side?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4.5 m"})", "Pa"},
+       {"75 kN/m", "75 kN/m"}},
+      {{"Pad 3.0 m x 4.5 m, uniform pressure 150 kPa. Stress increase below the centre of the pad at 3.0 m depth? "
+        "The settlement calc used 70 kPa; is 70 kPa conservative?",
+        "SOLVED", "stress_below_rectangular_load",
+        R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
+       {"70 kPa", "70 kPa"}},
+      // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
+      {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
+        "is dry. What factor of safety does it give? The spec minimum is 1.5.",
+        "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
+       {"1.5"}},
+      {{"Infinite slope at 30 degrees in dry soil, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m "
+        "deep. What factor of safety does it give? The spec minimum is 1.5.",
+        "SOLVED", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
+       {"1.5"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -1276,6 +1297,34 @@ TEST(AskNeverWrong, SoilWords) {
       {"The new quay at berth 7 sits on clay that will settle 150 mm in the end; the drainage path is 2 m and "
        "cv = 3 m^2/yr. How much of that settlement will be over after 200 days?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day","Hdr":"2 m","Sc":"150 mm"})", "St"},
+      {"Long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table halfway up "
+       "the slide depth, seepage parallel to the slope. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})", "FS"},
+      // The distance the water has to travel is the drainage path; "of its settling" a degree of consolidation.
+      {"The clay drains up and down so the water only has to travel 3 m, and its coefficient of consolidation is "
+       "0.004 m² per day. How many days until 90% of the settling is done?",
+       "SOLVED", "consolidation_time", R"({"cv":"0.004 m²/day","Hdr":"3 m","U":0.9})", "t_days"},
+      {"A 6 m clay layer, cv = 3 m^2/yr; the pore water has to travel 3 m to drain. How long until the ground has "
+       "done 60% of its settling?",
+       "SOLVED", "consolidation_time", R"({"cv":"3 m^2/yr","Hdr":"3 m","U":0.6})", "t"},
+      {"A clay specimen 19 mm thick is drained at both the top and the bottom. 50% of the primary consolidation "
+       "was reached after 3.8 minutes. Coefficient of consolidation?",
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"9.5 mm","t":"3.8 min","U":0.5})", "cv"},
+      // Two thicknesses: neither is halved into the drainage path.
+      {"Sand 3 m over clay 5 m, drained both ways; cv = 3 m^2/yr. Degree of consolidation after 200 days?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day"})"},
+      {"A 3 m sand layer over a 5 m clay layer, drained both ways; cv = 3 m^2/yr. Degree of consolidation after "
+       "200 days?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day"})"},
+      // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
+      {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
+       "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":32.0,"delta":10.0,"beta":0.0,"gam":"18 kN/m³","H":"2.5 m"})",
+       "Pp"},
+      {"A 3 m high smooth wall holds back sand, φ = 30°, unit weight 19 kN/m³, level ground; a yard on top adds "
+       "10 kPa. How hard does the soil push on each metre of wall?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"19 kN/m³","H":"3 m","q":"10 kPa"})", "Pa"},
       // A bracket that gives another value restates nothing.
       {"Infinite slope: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water table "
        "50% of that depth above the plane (m = 0.6). FS?",

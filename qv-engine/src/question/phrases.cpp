@@ -119,8 +119,21 @@ std::optional<std::size_t> converted_to(std::span<const Token> tokens, std::size
   return std::nullopt;
 }
 
+namespace {
+
+// A check note asks a figure again: "verify the active thrust", "recompute
+// the settlement". "Verify that the channel is stable" asks no figure.
+bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
+  constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck"};
+  if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS)) return false;
+  return i + 1 < tokens.size() && (tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a");
+}
+
+}  // namespace
+
 bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
-  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || converted_to(tokens, i).has_value();
+  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || is_checking_verb(tokens, i) ||
+         converted_to(tokens, i).has_value();
 }
 
 namespace {

@@ -190,7 +190,10 @@ void block_comparison_values(ReadingState& state) {
   for (const std::size_t at : state.compared) {
     const StatedUnit stated = stated_unit_of(tokens, at);
     const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
-      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) &&
+      // "in dry soil": an input the words leave at its default is not empty.
+      const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
+                          state.absent_inputs.end();
+      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !absent &&
              of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
     });
     if (lacks || empty_input_takes) {
