@@ -1317,6 +1317,20 @@ TEST(AskNeverWrong, SoilWords) {
       {"A 3 m sand layer over a 5 m clay layer, drained both ways; cv = 3 m^2/yr. Degree of consolidation after "
        "200 days?",
        "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day"})"},
+      // A wall footing is a strip; soil that pushes sideways on a wall is active.
+      {"A long wall footing 2.4 m wide presses down on the ground with 80 kPa. How much extra stress does the "
+       "footing put on the soil 3 m below the middle of the footing?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"80 kPa","B":"2.4 m","z":"3 m","x":0.0})", "dsigma"},
+      {"A 2.4 m high wall with a vertical back holds a bank rising at 15° behind it; friction angle 32°, unit weight "
+       "17.5 kN/m³, wall friction 20°. How hard does the soil push sideways on each metre of the wall (Coulomb)?",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":15.0,"gam":"17.5 kN/m³","H":"2.4 m"})"},
+      // "Raft 6 x 10 m" gives the raft's sides with the unit once: no raft number 6, no circle of radius 10 m.
+      {"Raft 6 × 10 m, q = 120 kPa (flexible). Δσz @ z = 4 m below centre?", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"4 m","position":"centre"})",
+       "dsigma"},
+      {"Raft 6 by 10 m, q = 120 kPa. Stress increase 4 m below the centre?", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"4 m","position":"centre"})",
+       "dsigma"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
