@@ -1331,6 +1331,18 @@ TEST(AskNeverWrong, SoilWords) {
       {"Raft 6 by 10 m, q = 120 kPa. Stress increase 4 m below the centre?", "SOLVED",
        "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"4 m","position":"centre"})",
        "dsigma"},
+      // The way not taken, a result the capability also gives, denies no value; said of the
+      // asked result it still refuses.
+      {"NC clay layer 12 m thick, effective stress at the top of the clay 45 kPa, submerged unit weight 8.2 kN/m³, "
+       "uniform stress increase 80 kPa, Cc = 0.42, e0 = 1.15. What settlement do we get if we integrate over the "
+       "full depth of the clay instead of using one layer?",
+       "SOLVED", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"45 kPa","gsub":"8.2 kN/m³","ds":"80 kPa","Cc":0.42,"e0":1.15})", "S"},
+      {"NC clay layer 12 m thick, effective stress at the top of the clay 45 kPa, submerged unit weight 8.2 kN/m³, "
+       "uniform stress increase 80 kPa, Cc = 0.42, e0 = 1.15. Give the single-layer mid-depth estimate rather than "
+       "the integrated settlement.",
+       "NEEDS_INPUT", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"45 kPa","gsub":"8.2 kN/m³","ds":"80 kPa","Cc":0.42,"e0":1.15})"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
