@@ -640,6 +640,12 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "stress_below_rectangular_load",
         R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
        {"70 kPa", "70 kPa"}},
+      {{"Cantilever wall: retained height 5.5 m, backfill γ = 19 kN/m³, φ' = 32°, backfill slopes up at 10° behind "
+        "the wall, wall friction δ = 20°. The designer has taken the horizontal component of the Coulomb active "
+        "thrust as 95 kN/m. Please recompute the horizontal component and say if 95 kN/m is conservative.",
+        "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":10.0,"gam":"19 kN/m³","H":"5.5 m"})",
+        "Pa_h"},
+       {"95 kN/m", "95 kN/m"}},
       // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
         "is dry. What factor of safety does it give? The spec minimum is 1.5.",

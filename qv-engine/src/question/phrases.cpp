@@ -223,16 +223,17 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   return pronoun ? std::optional<std::size_t>(from) : std::nullopt;
 }
 
-// A clause that asks about "it" alone: "What is it?", "how big is it?".
+// A clause that asks about "it" alone: "What is it?", "how big is it?",
+// "and what is the value?".
 bool refers_back(std::span<const Token> tokens, std::size_t start) {
-  constexpr std::string_view PRONOUNS[] = {"it", "this", "that"};
+  constexpr std::string_view PRONOUNS[] = {"it", "this", "that", "value", "answer", "result"};
   bool pronoun = false;
   for (std::size_t k = start + 1; k < tokens.size() && !is_mark_in(tokens[k], ".?!;"); ++k) {
     if (!is_word(tokens[k])) return false;
     const std::string& w = tokens[k].lower;
     if (std::find(std::begin(PRONOUNS), std::end(PRONOUNS), w) != std::end(PRONOUNS)) {
       pronoun = true;
-    } else if (w != "is" && w != "was" && w != "be" && w != "would" && w != "will") {
+    } else if (w != "is" && w != "was" && w != "be" && w != "would" && w != "will" && w != "the") {
       return false;
     }
   }

@@ -57,6 +57,10 @@ TEST(AskPhrases, AskedWords) {
       {"find a b c d e f g h i j", {"b", "c", "d", "e", "f", "g", "h", "i"}},
       {"", {}},
       {"3 m of water", {}},
+      // A check note asks its figure again; a later "what is the value?" asks what came before.
+      {"Verify the active thrust per metre run - is it on the safe side?", {"active", "thrust"}},
+      {"Recompute the settlement. Is it within the limit?", {"settlement"}},
+      {"How I calculate the liquidity index, and what is the value?", {"liquidity", "index"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qv::asked_words(qv::tokenize_question(c.question)), c.head) << c.question;
