@@ -769,6 +769,14 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
 // record as long as its annual values. Two different values stay unplaced.
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
   const Case cases[] = {
+      // "5 m down ... the clay at 5 m": said again without words of its own, the same depth.
+      {"A round tank 8 m across, pressure 60 kPa. The soft clay starts 5 m down. What is the added vertical stress "
+       "at 5 m under the middle of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"60 kPa","a":"4 m","z":"5 m"})", "dsigma"},
+      {"A 12 m × 20 m rectangular raft, pressure 85 kPa. The soft clay starts 8 m below the raft. What is the added "
+       "vertical stress at 8 m right under the centre of the raft?",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"85 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})", "dsigma"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
