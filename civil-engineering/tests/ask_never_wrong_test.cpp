@@ -501,7 +501,19 @@ TEST(AskNeverWrong, DecimalCommaLists) {
        "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
       {"Compaction test: water contents 8, 10, 12, 14 % and dry densities 1,72, 1,81, 2, 1,79 Mg/m3. Optimum water "
        "content?",
-       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
+       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},      // A question that writes no decimal point and no thousands reads its "1,8" as 1.8; one that mixes
+      // them places no unsure value.
+      {"A strip foundation of width 1,8 m is placed at a depth of 1,2 m in a soil with c = 12 kPa, φ = 30° and "
+       "γ = 18,5 kN/m³. What is the ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"12 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m"})"},
+      {"A strip foundation of width 1,8 m is placed at a depth of 1.2 m in a soil with c = 12 kPa, φ = 30° and "
+       "γ = 18.5 kN/m³. What is the ultimate bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       R"({"c":"12 kPa","phi":30.0,"gam":"18.5 kN/m³","Df":"1.2 m"})"},
+      {"A strip footing 2,000 mm wide is founded at 1,2 m in a soil with c = 12 kPa, φ = 30° and γ = 18 kN/m³. "
+       "Ultimate bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m³","B":"2000 mm"})"},
   };
   expect_answers(cases);
 }

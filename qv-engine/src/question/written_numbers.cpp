@@ -614,12 +614,48 @@ int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   return static_cast<int>(word - std::begin(WORDS) + 1);
 }
 
+// "1,8" at token i: digits, a comma and one or two digits, glued, and no
+// list written without blanks around it.
+bool short_comma_number(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || !is_number(tokens[i]) || !is_mark(tokens[i + 1], ",") || tokens[i + 1].after_space ||
+      !is_number(tokens[i + 2]) || tokens[i + 2].after_space || !digits_only(tokens[i].text) ||
+      !digits_only(tokens[i + 2].text) || tokens[i + 2].text.size() > 2) {
+    return false;
+  }
+  const bool glued_before = i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i].after_space;
+  const bool glued_after = i + 3 < n && is_mark(tokens[i + 3], ",") && !tokens[i + 3].after_space;
+  return !glued_before && !glued_after;
+}
+
+// "a strip 1,8 m wide at 1,2 m depth, γ = 18,5 kN/m³": a question that
+// writes no decimal point and no comma before three digits, and whose
+// comma numbers each have one or two digits after the comma, writes
+// decimal commas. One such number alone may still be a list ("17,5").
+bool writes_decimal_commas(const std::vector<Token>& tokens) {
+  const std::size_t n = tokens.size();
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_number(tokens[i])) continue;
+    if (tokens[i].text.find('.') != std::string::npos) return false;
+    if (short_comma_number(tokens, i)) {
+      ++found;
+      i += 2;
+    } else if (i + 2 < n && is_mark(tokens[i + 1], ",") && !tokens[i + 1].after_space && is_number(tokens[i + 2]) &&
+               !tokens[i + 2].after_space) {
+      return false;  // "2,500" or "1,2,3"
+    }
+  }
+  return found >= 2;
+}
+
 }  // namespace
 
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
   std::vector<Join> joins;
   const std::size_t n = tokens.size();
+  const bool decimal_commas = writes_decimal_commas(tokens);
   const auto join_text = [&](std::size_t i, std::size_t end, std::string text) {
     const double value = parse_double(text).value_or(std::nan(""));
     joins.push_back({i, end, number_token(std::move(text), value, tokens[i].after_space)});
@@ -676,7 +712,10 @@ void join_written_numbers(std::vector<Token>& tokens) {
       i = entries.ends.back() - 1;
       continue;
     }
-    if ((end = thousands_end(tokens, i))) {
+    if (decimal_commas && short_comma_number(tokens, i)) {
+      end = i + 3;
+      join_text(i, *end, tokens[i].text + "." + tokens[i + 2].text);
+    } else if ((end = thousands_end(tokens, i))) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
       join_text(i, *end, std::move(text));
     } else if ((end = blank_thousands_end(tokens, i))) {
