@@ -1369,6 +1369,14 @@ TEST(AskNeverWrong, SoilWords) {
        "the integrated settlement.",
        "NEEDS_INPUT", "thick_clay_layer_settlement",
        R"({"H":"12 m","s_top":"45 kPa","gsub":"8.2 kN/m³","ds":"80 kPa","Cc":0.42,"e0":1.15})"},
+      // A percentage in words is read whole, or not at all.
+      {"In an oedometer test a clay specimen 19 mm thick is drained at both the top and the bottom. Fifty percent of "
+       "the primary consolidation was reached after 3.8 minutes. Calculate the coefficient of consolidation.",
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"9.5 mm","t":"3.8 min","U":0.5})", "cv"},
+      {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until ninety five percent consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m","U":0.95})", "t"},
+      {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until one hundred and five percent consolidation?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"2 m^2/yr","Hdr":"3 m"})"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -614,6 +615,67 @@ int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   return static_cast<int>(word - std::begin(WORDS) + 1);
 }
 
+// "Fifty percent", "ninety-five per cent": a percentage written in words,
+// its value and the token its words end before; the percent word stays.
+std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::string_view ONES[] = {"one",     "two",     "three",     "four",     "five",
+                                              "six",     "seven",   "eight",     "nine",     "ten",
+                                              "eleven",  "twelve",  "thirteen",  "fourteen", "fifteen",
+                                              "sixteen", "seventeen", "eighteen", "nineteen"};
+  static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
+                                              "ninety"};
+  const auto value_of = [](std::string_view word, std::span<const std::string_view> list, int first, int step) {
+    const auto at = std::find(list.begin(), list.end(), word);
+    return at == list.end() ? 0 : first + step * static_cast<int>(at - list.begin());
+  };
+  const std::size_t n = tokens.size();
+  if (tokens[i].kind != TokenKind::Word) return std::nullopt;
+  // Part of a longer number in words ("one hundred and fifty", "two thousand five") is none alone.
+  const auto number_word = [&](std::string_view w) {
+    return value_of(w, ONES, 1, 1) > 0 || value_of(w, TENS, 20, 10) > 0 || w == "hundred" || w == "thousand" ||
+           w == "point";
+  };
+  if (i > 0 && (number_word(tokens[i - 1].lower) ||
+                (tokens[i - 1].lower == "and" && i > 1 && number_word(tokens[i - 2].lower)))) {
+    return std::nullopt;
+  }
+  std::string_view word = tokens[i].lower;
+  std::string_view unit;
+  std::size_t end = i + 1;
+  if (const std::size_t dash = word.find('-'); dash != std::string_view::npos) {
+    unit = word.substr(dash + 1);
+    word = word.substr(0, dash);
+  } else if (end + 1 < n && is_mark(tokens[end], "-") && !tokens[end].after_space &&
+             tokens[end + 1].kind == TokenKind::Word && !tokens[end + 1].after_space) {
+    unit = tokens[end + 1].lower;
+    end += 2;
+  }
+  int value = value_of(word, TENS, 20, 10);
+  if (value > 0) {
+    // "ninety five percent": the ones may follow after a blank.
+    if (unit.empty() && end < n && tokens[end].kind == TokenKind::Word) {
+      const int ones = value_of(tokens[end].lower, ONES, 1, 1);
+      if (ones > 0 && ones <= 9) {
+        unit = tokens[end].lower;
+        ++end;
+      }
+    }
+    if (!unit.empty()) {
+      const int ones = value_of(unit, ONES, 1, 1);
+      if (ones == 0 || ones > 9) return std::nullopt;
+      value += ones;
+    }
+  } else {
+    if (!unit.empty()) return std::nullopt;
+    value = value_of(word, ONES, 1, 1);
+    if (word == "hundred" && i > 0 && tokens[i - 1].lower == "a") value = 100;
+  }
+  const bool percent = end < n && (tokens[end].lower == "percent" ||
+                                   (tokens[end].lower == "per" && end + 1 < n && tokens[end + 1].lower == "cent"));
+  if (value == 0 || !percent) return std::nullopt;
+  return std::pair{value, end};
+}
+
 // "1,8" at token i: digits, a comma and one or two digits, glued, and no
 // list written without blanks around it.
 bool short_comma_number(const std::vector<Token>& tokens, std::size_t i) {
@@ -670,6 +732,14 @@ void join_written_numbers(std::vector<Token>& tokens) {
     const Token& t = tokens[i];
     if (const int worded = time_count_word(tokens, i); worded > 0) {
       join_text(i, i + 1, std::to_string(worded));
+      continue;
+    }
+    if (const auto percent = percent_in_words(tokens, i)) {
+      // "a hundred percent": the article goes with the number.
+      const std::size_t from = percent->first == 100 && tokens[i].lower == "hundred" ? i - 1 : i;
+      if (from < i && !joins.empty() && joins.back().end > from) continue;
+      join_text(from, percent->second, std::to_string(percent->first));
+      i = percent->second - 1;
       continue;
     }
     if (vulgar_fraction(t) > 0.0) {
