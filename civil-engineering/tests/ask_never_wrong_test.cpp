@@ -1377,6 +1377,13 @@ TEST(AskNeverWrong, SoilWords) {
        "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m","U":0.95})", "t"},
       {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until one hundred and five percent consolidation?",
        "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"2 m^2/yr","Hdr":"3 m"})"},
+      // The end of primary consolidation and the later time, said as a span or with an arrow.
+      {"Cα=0.02, H=5 m, ep=1.10, tp=300 d → 3000 d: Ss?", "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.02,"H":"5 m","ep":1.1,"t1":"300 d","t2":"3000 d"})", "Ss"},
+      {"Clay 5 m thick, Cα = 0.02, ep = 1.1. Secondary compression settlement between 300 and 3000 days?", "SOLVED",
+       "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1,"t1":"300 day","t2":"3000 day"})", "Ss"},
+      {"Clay 5 m thick, Cα = 0.02, ep = 1.1. Secondary compression settlement between 3000 and 300 days?",
+       "NEEDS_INPUT", "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1})"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
