@@ -124,7 +124,7 @@ namespace {
 // A check note asks a figure again: "verify the active thrust", "recompute
 // the settlement". "Verify that the channel is stable" asks no figure.
 bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
-  constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck"};
+  constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck", "confirm"};
   if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS)) return false;
   return i + 1 < tokens.size() && (tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a");
 }

@@ -60,6 +60,7 @@ TEST(AskPhrases, AskedWords) {
       // A check note asks its figure again; a later "what is the value?" asks what came before.
       {"Verify the active thrust per metre run - is it on the safe side?", {"active", "thrust"}},
       {"Recompute the settlement. Is it within the limit?", {"settlement"}},
+      {"Could you confirm the active thrust per metre run?", {"active", "thrust"}},
       {"How I calculate the liquidity index, and what is the value?", {"liquidity", "index"}},
   };
   for (const Case& c : cases) {
