@@ -1384,6 +1384,15 @@ TEST(AskNeverWrong, SoilWords) {
        "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1,"t1":"300 day","t2":"3000 day"})", "Ss"},
       {"Clay 5 m thick, Cα = 0.02, ep = 1.1. Secondary compression settlement between 3000 and 300 days?",
        "NEEDS_INPUT", "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1})"},
+      // Slashed symbols take the slashed entries in their places, when the counts agree.
+      {"Sq. ftg B = 2.2 m, Df = 1.5 m, c = 15 kPa, γ = 18 kN/m³; Terzaghi Nc/Nq/Nγ = 37.16/22.46/19.13. "
+       "q_net,ult = ?",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.2 m","Df":"1.5 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,"shape":"square"})",
+       "q_net"},
+      {"Square footing B = 2.2 m, Df = 1.5 m, c = 15 kPa, γ = 18 kN/m³; Nc/Nq/Nγ = 37.16/22.46. Ultimate bearing "
+       "capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.2 m","Df":"1.5 m"})"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",

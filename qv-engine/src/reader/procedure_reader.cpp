@@ -133,7 +133,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // before the single numbers: no input a number could take is left for it.
 constexpr ReadingPass VALUE_PASSES[] = {
     claim_comparison_values, claim_stations,       place_stated_ratios, assign_symbol_values,
-    assign_item_symbol_values,
+    assign_item_symbol_values, assign_slashed_symbol_values,
     read_each_symbol_values, place_tagged_values,  place_stated_points, read_indexed_runs, place_numbered_values,
     place_lists,             place_stated_records, place_indexed_values, place_worded_values,
     place_single_numbers,    place_each_values,    read_choices,        block_comparison_values};

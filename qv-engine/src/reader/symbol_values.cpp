@@ -760,4 +760,58 @@ void assign_item_symbol_values(ReadingState& state) {
   }
 }
 
+namespace {
+
+// The plain decimal entries of "37.16/22.46/19.13", or none.
+std::vector<double> slash_parts(const Token& t) {
+  std::vector<double> parts;
+  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return parts;
+  std::size_t from = 0;
+  while (from <= t.text.size()) {
+    const std::size_t to = std::min(t.text.find('/', from), t.text.size());
+    const std::string part = t.text.substr(from, to - from);
+    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
+                       std::count(part.begin(), part.end(), '.') <= 1 &&
+                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (!plain || part.size() > 12) return {};
+    parts.push_back(std::stod(part));
+    from = to + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+void assign_slashed_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  for (std::size_t at = 2; at < tokens.size(); ++at) {
+    if (state.claimed[at] || (tokens[at - 1].text != "=" && tokens[at - 1].text != ":")) continue;
+    const std::vector<double> parts = slash_parts(tokens[at]);
+    // A unit after the entries would be the unit of every one: left to the lists.
+    if (parts.size() < 2 || (at + 1 < tokens.size() && tokens[at + 1].unit)) continue;
+    // The symbols before the sign, last first: "Nc / Nq / Nγ".
+    std::vector<const InputSpec*> named;
+    std::size_t first = at - 1;
+    for (std::size_t k = at - 1; k-- > 0;) {
+      if (tokens[k].kind != TokenKind::Word || tokens[k].unit) break;
+      named.push_back(input_named_by(procedure, tokens[k].text, state.words()));
+      first = k;
+      if (k == 0 || tokens[k - 1].text != "/" || named.size() == parts.size()) break;
+      --k;
+    }
+    std::reverse(named.begin(), named.end());
+    const bool all = named.size() == parts.size() && std::all_of(named.begin(), named.end(), [&](const InputSpec* i) {
+      return i != nullptr && is_numeric_type(i->type) && !state.inputs.contains(i->symbol) &&
+             dimensioned_kind(state.kinds, i->kind) == nullptr &&
+             std::count(named.begin(), named.end(), i) == 1;
+    });
+    if (!all || (first > 0 && tokens[first - 1].text == "/")) continue;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(parts[i]));
+    }
+    for (std::size_t k = first; k <= at; ++k) state.claimed[k] = true;
+  }
+}
+
 }  // namespace qv
