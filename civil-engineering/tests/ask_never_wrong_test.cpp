@@ -1393,6 +1393,12 @@ TEST(AskNeverWrong, SoilWords) {
       {"Square footing B = 2.2 m, Df = 1.5 m, c = 15 kPa, γ = 18 kN/m³; Nc/Nq/Nγ = 37.16/22.46. Ultimate bearing "
        "capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.2 m","Df":"1.5 m"})"},
+      // "An 8 m clay layer" states the layer's thickness, which the drainage path said next agrees with.
+      {"An 8 m clay layer drains into sand at its top and bottom, so its drainage path is 4 m. The new fill set up "
+       "85 kPa of excess pore pressure in it, and cv = 5 × 10⁻⁸ m²/s. After 1000 days, how much of that water "
+       "pressure is still left in the middle of the layer, 4 m down?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"85 kPa","cv":"5e-8 m²/s","t":"1000 day","Hdr":"4 m","z":"4 m"})", "u"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",

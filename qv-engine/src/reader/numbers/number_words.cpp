@@ -106,7 +106,8 @@ void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const La
   const std::size_t n = tokens.size();
   StatedNumber& number = s.numbers[r];
   if (!number.measured.empty() || !number.unit || number.borrowed || number.token == 0 ||
-      (tokens[number.token - 1].lower != "a" && tokens[number.token - 1].lower != "the")) {
+      (tokens[number.token - 1].lower != "a" && tokens[number.token - 1].lower != "an" &&
+       tokens[number.token - 1].lower != "the")) {
     return;
   }
   const auto unit = parse_unit(layers.unit);
