@@ -1399,6 +1399,11 @@ TEST(AskNeverWrong, SoilWords) {
        "pressure is still left in the middle of the layer, 4 m down?",
        "SOLVED", "excess_pore_pressure_isochrone",
        R"({"u0":"85 kPa","cv":"5e-8 m²/s","t":"1000 day","Hdr":"4 m","z":"4 m"})", "u"},
+      // "is estimated at" links the value to its name and says nothing of it.
+      {"The clay has cv = 4.0 x 10^-8 m2/s with a drainage path of 2.5 m, and the final consolidation settlement "
+       "under the surcharge is estimated at 320 mm. How much of that settlement should we have seen 180 days after "
+       "the surcharge went on?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"4.0e-8 m2/s","t":"180 day","Hdr":"2.5 m","Sc":"320 mm"})", "St"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
