@@ -1404,6 +1404,9 @@ TEST(AskNeverWrong, SoilWords) {
        "under the surcharge is estimated at 320 mm. How much of that settlement should we have seen 180 days after "
        "the surcharge went on?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"4.0e-8 m2/s","t":"180 day","Hdr":"2.5 m","Sc":"320 mm"})", "St"},
+      {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "SOLVED",
+       "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m³","B":"1.5 m","Df":"1.0 m","FS":3.0})", "qa"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",

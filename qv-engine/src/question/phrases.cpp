@@ -223,6 +223,22 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   return pronoun ? std::optional<std::size_t>(from) : std::nullopt;
 }
 
+// "γ=18kN/m³ → qa? FS 3": words alone between an arrow and a question
+// mark that a short statement of a value follows; the mark, or none.
+std::optional<std::size_t> arrow_question(std::span<const Token> tokens) {
+  std::size_t q = tokens.size();
+  while (q > 0 && tokens[q - 1].text != "?") --q;
+  if (q == 0 || q == tokens.size() || tokens.size() - q > 5) return std::nullopt;
+  const std::size_t mark = q - 1;
+  const bool value_after = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(q), tokens.end(),
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  std::size_t k = mark;
+  while (k > 0 && is_word(tokens[k - 1])) --k;
+  const bool words = k < mark && mark - k <= 4;
+  if (!value_after || !words || k == 0 || !arrow_at(tokens, k - 1)) return std::nullopt;
+  return mark;
+}
+
 // A clause that asks about "it" alone: "What is it?", "how big is it?",
 // "and what is the value?".
 bool refers_back(std::span<const Token> tokens, std::size_t start) {
@@ -295,6 +311,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
   std::size_t mark = closing_mark(tokens);
+  if (const std::optional<std::size_t> asked = arrow_question(tokens); !verb && asked) mark = *asked;
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";

@@ -61,6 +61,8 @@ TEST(AskPhrases, AskedWords) {
       {"Verify the active thrust per metre run - is it on the safe side?", {"active", "thrust"}},
       {"Recompute the settlement. Is it within the limit?", {"settlement"}},
       {"Could you confirm the active thrust per metre run?", {"active", "thrust"}},
+      // A value said after the question mark of a shorthand request.
+      {"B=1.5m, Df=1.0m, c'=10kPa -> qa? FS 3", {"qa"}},
       {"How I calculate the liquidity index, and what is the value?", {"liquidity", "index"}},
   };
   for (const Case& c : cases) {
