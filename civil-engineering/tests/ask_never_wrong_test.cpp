@@ -1243,10 +1243,14 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
        "NEEDS_INPUT", "critical_depth_circular", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
        R"({"cv":"2 m2/yr","U":0.9})"},
-      // A side of an area is no circle's radius.
+      // A side of an area is no circle's radius; after a noun that labels, "pad R1:" names the pad.
+      {"Check on R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress increase 5 m "
+       "below the centre of the pad?",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
       {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
        "increase 5 m below the centre of the pad?",
-       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"6 m","L":"9 m","z":"5 m","position":"centre"})"},
       // The reading whose values fill it is shown, not a channel's that takes the head for a width.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
        "coefficient of 0.6, how much water is pouring out?",

@@ -253,6 +253,13 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
   const std::size_t i = w.last;
   if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) return std::nullopt;
   if (lettered_record_label(tokens, at)) return std::nullopt;
+  // "raft pad R1: 6 m x 9 m": letters and digits after a noun that labels
+  // things, before a colon, name the thing.
+  const bool coded = std::any_of(name.text.begin(), name.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (tokens[i + 1].text == ":" && coded && at > 0 && tokens[at - 1].kind == TokenKind::Word &&
+      ModelWords::holds(state.words().label_nouns, tokens[at - 1].word.normal)) {
+    return std::nullopt;
+  }
   // "2/3 φ = 20°": a symbol inside another's expression is not given a value.
   if (at > 0 && (tokens[at - 1].text == "*" || (tokens[at - 1].kind == TokenKind::Number &&
                                                  !std::isfinite(tokens[at - 1].number)))) {
