@@ -1411,6 +1411,16 @@ TEST(AskNeverWrong, SoilWords) {
       {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "SOLVED",
        "strip_footing_bearing_capacity",
        R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m³","B":"1.5 m","Df":"1.0 m","FS":3.0})", "qa"},
+      // The pressure the ground takes before it fails is the ultimate one, never the allowable: asked
+      // with "pressure", which the factor of safety's words hold too, it is refused.
+      {"A 2 m wide strip footing sits 1 m below ground in soil with c = 10 kPa, φ = 30° and unit weight 18 kN/m³. "
+       "What is the ultimate pressure the ground can take?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1 m"})",
+       "qu"},
+      {"A 2 m wide strip footing sits 1 m below ground in soil with c = 10 kPa, φ = 30° and unit weight 18 kN/m³. "
+       "How much pressure can the ground carry before it fails?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1 m"})", "qu"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
