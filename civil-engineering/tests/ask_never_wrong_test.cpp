@@ -1421,6 +1421,11 @@ TEST(AskNeverWrong, SoilWords) {
        "How much pressure can the ground carry before it fails?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity",
        R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1 m"})", "qu"},
+      // "Halfway" of the slip plane itself says nothing of water.
+      {"Long slope at 25°, c' = 5 kPa, φ' = 30°, γ = 19 kN/m³. The slip plane lies halfway between the surface and "
+       "the rock, 2 m deep. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":30.0,"gam":"19 kN/m³","z":"2 m","beta":25.0})",
+       "FS"},
       // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
       {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
        "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
