@@ -567,7 +567,19 @@ TEST(AskNeverWrong, DecimalCommaLists) {
        "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
       {"Compaction test: water contents 8, 10, 12, 14 % and dry densities 1,72, 1,81, 2, 1,79 Mg/m3. Optimum water "
        "content?",
-       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},
+       "NEEDS_INPUT", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0]})"},      // A question that writes no decimal point and no thousands reads its "1,8" as 1.8; one that mixes
+      // them places no unsure value.
+      {"A strip foundation of width 1,8 m is placed at a depth of 1,2 m in a soil with c = 12 kPa, φ = 30° and "
+       "γ = 18,5 kN/m³. What is the ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"12 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m"})"},
+      {"A strip foundation of width 1,8 m is placed at a depth of 1.2 m in a soil with c = 12 kPa, φ = 30° and "
+       "γ = 18.5 kN/m³. What is the ultimate bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       R"({"c":"12 kPa","phi":30.0,"gam":"18.5 kN/m³","Df":"1.2 m"})"},
+      {"A strip footing 2,000 mm wide is founded at 1,2 m in a soil with c = 12 kPa, φ = 30° and γ = 18 kN/m³. "
+       "Ultimate bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m³","B":"2000 mm"})"},
   };
   expect_answers(cases);
 }
@@ -737,6 +749,33 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "the sequent depth.",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.35 m"})", "y2"},
        {"2.3 m"}},
+      // The figure said again, in its unit, is the same figure; "verify" asks.
+      {{"Retaining wall 4.5 m high, smooth vertical back, level backfill φ = 32°, γ = 19 kN/m³. The calculation "
+        "sheet assumes an active thrust of 75 kN/m. Verify the Rankine active thrust per metre run: is 75 kN/m on "
+        "the safe side?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4.5 m"})", "Pa"},
+       {"75 kN/m", "75 kN/m"}},
+      {{"Pad 3.0 m x 4.5 m, uniform pressure 150 kPa. Stress increase below the centre of the pad at 3.0 m depth? "
+        "The settlement calc used 70 kPa; is 70 kPa conservative?",
+        "SOLVED", "stress_below_rectangular_load",
+        R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
+       {"70 kPa", "70 kPa"}},
+      {{"Cantilever wall: retained height 5.5 m, backfill γ = 19 kN/m³, φ' = 32°, backfill slopes up at 10° behind "
+        "the wall, wall friction δ = 20°. The designer has taken the horizontal component of the Coulomb active "
+        "thrust as 95 kN/m. Please recompute the horizontal component and say if 95 kN/m is conservative.",
+        "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":10.0,"gam":"19 kN/m³","H":"5.5 m"})",
+        "Pa_h"},
+       {"95 kN/m", "95 kN/m"}},
+      // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
+      {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
+        "is dry. What factor of safety does it give? The spec minimum is 1.5.",
+        "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
+       {"1.5"}},
+      {{"Infinite slope at 30 degrees in dry soil, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m "
+        "deep. What factor of safety does it give? The spec minimum is 1.5.",
+        "SOLVED", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
+       {"1.5"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -889,6 +928,14 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
 // record as long as its annual values. Two different values stay unplaced.
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
   const Case cases[] = {
+      // "5 m down ... the clay at 5 m": said again without words of its own, the same depth.
+      {"A round tank 8 m across, pressure 60 kPa. The soft clay starts 5 m down. What is the added vertical stress "
+       "at 5 m under the middle of the tank?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"60 kPa","a":"4 m","z":"5 m"})", "dsigma"},
+      {"A 12 m × 20 m rectangular raft, pressure 85 kPa. The soft clay starts 8 m below the raft. What is the added "
+       "vertical stress at 8 m right under the centre of the raft?",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"85 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})", "dsigma"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
@@ -1430,10 +1477,14 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
        "NEEDS_INPUT", "critical_depth_circular", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
        R"({"cv":"2 m2/yr","U":0.9})"},
-      // A side of an area is no circle's radius.
+      // A side of an area is no circle's radius; after a noun that labels, "pad R1:" names the pad.
+      {"Check on R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress increase 5 m "
+       "below the centre of the pad?",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
       {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
        "increase 5 m below the centre of the pad?",
-       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"6 m","L":"9 m","z":"5 m","position":"centre"})"},
       // The reading whose values fill it is read, not a channel's that takes the head for a width;
       // a hole sized in mm is the orifice.
       {"There's a 50 mm hole near the bottom of the water tank with 2.4 m of water above it. Taking a discharge "
@@ -1566,6 +1617,113 @@ TEST(AskNeverWrong, SoilWords) {
       {"The new quay at berth 7 sits on clay that will settle 150 mm in the end; the drainage path is 2 m and "
        "cv = 3 m^2/yr. How much of that settlement will be over after 200 days?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day","Hdr":"2 m","Sc":"150 mm"})", "St"},
+      {"Long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table halfway up "
+       "the slide depth, seepage parallel to the slope. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})", "FS"},
+      // The distance the water has to travel is the drainage path; "of its settling" a degree of consolidation.
+      {"The clay drains up and down so the water only has to travel 3 m, and its coefficient of consolidation is "
+       "0.004 m² per day. How many days until 90% of the settling is done?",
+       "SOLVED", "consolidation_time", R"({"cv":"0.004 m²/day","Hdr":"3 m","U":0.9})", "t_days"},
+      {"A 6 m clay layer, cv = 3 m^2/yr; the pore water has to travel 3 m to drain. How long until the ground has "
+       "done 60% of its settling?",
+       "SOLVED", "consolidation_time", R"({"cv":"3 m^2/yr","Hdr":"3 m","U":0.6})", "t"},
+      {"A clay specimen 19 mm thick is drained at both the top and the bottom. 50% of the primary consolidation "
+       "was reached after 3.8 minutes. Coefficient of consolidation?",
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"9.5 mm","t":"3.8 min","U":0.5})", "cv"},
+      // Two thicknesses: neither is halved into the drainage path.
+      {"Sand 3 m over clay 5 m, drained both ways; cv = 3 m^2/yr. Degree of consolidation after 200 days?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day"})"},
+      {"A 3 m sand layer over a 5 m clay layer, drained both ways; cv = 3 m^2/yr. Degree of consolidation after "
+       "200 days?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3 m^2/yr","t":"200 day"})"},
+      // A wall footing is a strip; soil that pushes sideways on a wall is active.
+      {"A long wall footing 2.4 m wide presses down on the ground with 80 kPa. How much extra stress does the "
+       "footing put on the soil 3 m below the middle of the footing?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"80 kPa","B":"2.4 m","z":"3 m","x":0.0})", "dsigma"},
+      {"A 2.4 m high wall with a vertical back holds a bank rising at 15° behind it; friction angle 32°, unit weight "
+       "17.5 kN/m³, wall friction 20°. How hard does the soil push sideways on each metre of the wall (Coulomb)?",
+       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":15.0,"gam":"17.5 kN/m³","H":"2.4 m"})"},
+      // "Raft 6 x 10 m" gives the raft's sides with the unit once: no raft number 6, no circle of radius 10 m.
+      {"Raft 6 × 10 m, q = 120 kPa (flexible). Δσz @ z = 4 m below centre?", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"4 m","position":"centre"})",
+       "dsigma"},
+      {"Raft 6 by 10 m, q = 120 kPa. Stress increase 4 m below the centre?", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"4 m","position":"centre"})",
+       "dsigma"},
+      // The way not taken, a result the capability also gives, denies no value; said of the
+      // asked result it still refuses.
+      {"NC clay layer 12 m thick, effective stress at the top of the clay 45 kPa, submerged unit weight 8.2 kN/m³, "
+       "uniform stress increase 80 kPa, Cc = 0.42, e0 = 1.15. What settlement do we get if we integrate over the "
+       "full depth of the clay instead of using one layer?",
+       "SOLVED", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"45 kPa","gsub":"8.2 kN/m³","ds":"80 kPa","Cc":0.42,"e0":1.15})", "S"},
+      {"NC clay layer 12 m thick, effective stress at the top of the clay 45 kPa, submerged unit weight 8.2 kN/m³, "
+       "uniform stress increase 80 kPa, Cc = 0.42, e0 = 1.15. Give the single-layer mid-depth estimate rather than "
+       "the integrated settlement.",
+       "NEEDS_INPUT", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"45 kPa","gsub":"8.2 kN/m³","ds":"80 kPa","Cc":0.42,"e0":1.15})"},
+      // A percentage in words is read whole, or not at all.
+      {"In an oedometer test a clay specimen 19 mm thick is drained at both the top and the bottom. Fifty percent of "
+       "the primary consolidation was reached after 3.8 minutes. Calculate the coefficient of consolidation.",
+       "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"9.5 mm","t":"3.8 min","U":0.5})", "cv"},
+      {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until ninety five percent consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m","U":0.95})", "t"},
+      {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until one hundred and five percent consolidation?",
+       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"2 m^2/yr","Hdr":"3 m"})"},
+      // The end of primary consolidation and the later time, said as a span or with an arrow.
+      {"Cα=0.02, H=5 m, ep=1.10, tp=300 d → 3000 d: Ss?", "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.02,"H":"5 m","ep":1.1,"t1":"300 d","t2":"3000 d"})", "Ss"},
+      {"Clay 5 m thick, Cα = 0.02, ep = 1.1. Secondary compression settlement between 300 and 3000 days?", "SOLVED",
+       "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1,"t1":"300 day","t2":"3000 day"})", "Ss"},
+      {"Clay 5 m thick, Cα = 0.02, ep = 1.1. Secondary compression settlement between 3000 and 300 days?",
+       "NEEDS_INPUT", "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1})"},
+      // Slashed symbols take the slashed entries in their places, when the counts agree.
+      {"Sq. ftg B = 2.2 m, Df = 1.5 m, c = 15 kPa, γ = 18 kN/m³; Terzaghi Nc/Nq/Nγ = 37.16/22.46/19.13. "
+       "q_net,ult = ?",
+       "SOLVED", "terzaghi_bearing_capacity",
+       R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.2 m","Df":"1.5 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,"shape":"square"})",
+       "q_net"},
+      {"Square footing B = 2.2 m, Df = 1.5 m, c = 15 kPa, γ = 18 kN/m³; Nc/Nq/Nγ = 37.16/22.46. Ultimate bearing "
+       "capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"15 kPa","gam":"18 kN/m³","B":"2.2 m","Df":"1.5 m"})"},
+      // "An 8 m clay layer" states the layer's thickness, which the drainage path said next agrees with.
+      {"An 8 m clay layer drains into sand at its top and bottom, so its drainage path is 4 m. The new fill set up "
+       "85 kPa of excess pore pressure in it, and cv = 5 × 10⁻⁸ m²/s. After 1000 days, how much of that water "
+       "pressure is still left in the middle of the layer, 4 m down?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"85 kPa","cv":"5e-8 m²/s","t":"1000 day","Hdr":"4 m","z":"4 m"})", "u"},
+      // "is estimated at" links the value to its name and says nothing of it.
+      {"The clay has cv = 4.0 x 10^-8 m2/s with a drainage path of 2.5 m, and the final consolidation settlement "
+       "under the surcharge is estimated at 320 mm. How much of that settlement should we have seen 180 days after "
+       "the surcharge went on?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"4.0e-8 m2/s","t":"180 day","Hdr":"2.5 m","Sc":"320 mm"})", "St"},
+      {"strip ftg B=1.5m, Df=1.0m, c'=10kPa, φ'=28°, γ=18kN/m³ → qa? FS 3", "SOLVED",
+       "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m³","B":"1.5 m","Df":"1.0 m","FS":3.0})", "qa"},
+      // The pressure the ground takes before it fails is the ultimate one, never the allowable: asked
+      // with "pressure", which the factor of safety's words hold too, it is refused.
+      {"A 2 m wide strip footing sits 1 m below ground in soil with c = 10 kPa, φ = 30° and unit weight 18 kN/m³. "
+       "What is the ultimate pressure the ground can take?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1 m"})",
+       "qu"},
+      {"A 2 m wide strip footing sits 1 m below ground in soil with c = 10 kPa, φ = 30° and unit weight 18 kN/m³. "
+       "How much pressure can the ground carry before it fails?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1 m"})", "qu"},
+      // "Halfway" of the slip plane itself says nothing of water.
+      {"Long slope at 25°, c' = 5 kPa, φ' = 30°, γ = 19 kN/m³. The slip plane lies halfway between the surface and "
+       "the rock, 2 m deep. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":30.0,"gam":"19 kN/m³","z":"2 m","beta":25.0})",
+       "FS"},
+      // Sand that pushes back is passive; a load that a yard on top adds is a surcharge.
+      {"A 2.5 m high sheet-pile wall retains sand with φ = 32° and unit weight 18 kN/m³, level ground, wall friction "
+       "10°. Using Coulomb, how much can the sand in front push back against the wall per metre run?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":32.0,"delta":10.0,"beta":0.0,"gam":"18 kN/m³","H":"2.5 m"})",
+       "Pp"},
+      {"A 3 m high smooth wall holds back sand, φ = 30°, unit weight 19 kN/m³, level ground; a yard on top adds "
+       "10 kPa. How hard does the soil push on each metre of wall?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"19 kN/m³","H":"3 m","q":"10 kPa"})", "Pa"},
       // A bracket that gives another value restates nothing.
       {"Infinite slope: slope 24 deg, c' = 4 kPa, phi' = 32 deg, gamma = 19 kN/m3, slip plane 2 m deep, water table "
        "50% of that depth above the plane (m = 0.6). FS?",

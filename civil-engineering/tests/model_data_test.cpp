@@ -171,7 +171,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 8u);
-  EXPECT_EQ(words.stated_values.size(), 67u);
+  EXPECT_EQ(words.stated_values.size(), 84u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 22u);
   EXPECT_EQ(words.tag_words.size(), 3u);
@@ -201,7 +201,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   }
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
-  EXPECT_EQ(words.output_names.size(), 76u);
+  EXPECT_EQ(words.output_names.size(), 78u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {

@@ -130,8 +130,21 @@ std::optional<std::size_t> converted_to(std::span<const Token> tokens, std::size
   return std::nullopt;
 }
 
+namespace {
+
+// A check note asks a figure again: "verify the active thrust", "recompute
+// the settlement". "Verify that the channel is stable" asks no figure.
+bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
+  constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck", "confirm"};
+  if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS)) return false;
+  return i + 1 < tokens.size() && (tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a");
+}
+
+}  // namespace
+
 bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
-  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || converted_to(tokens, i).has_value();
+  return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || is_checking_verb(tokens, i) ||
+         converted_to(tokens, i).has_value();
 }
 
 namespace {
@@ -233,16 +246,33 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   return pronoun ? std::optional<std::size_t>(from) : std::nullopt;
 }
 
-// A clause that asks about "it" alone: "What is it?", "how big is it?".
+// "γ=18kN/m³ → qa? FS 3": words alone between an arrow and a question
+// mark that a short statement of a value follows; the mark, or none.
+std::optional<std::size_t> arrow_question(std::span<const Token> tokens) {
+  std::size_t q = tokens.size();
+  while (q > 0 && tokens[q - 1].text != "?") --q;
+  if (q == 0 || q == tokens.size() || tokens.size() - q > 5) return std::nullopt;
+  const std::size_t mark = q - 1;
+  const bool value_after = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(q), tokens.end(),
+                                       [](const Token& t) { return t.kind == TokenKind::Number; });
+  std::size_t k = mark;
+  while (k > 0 && is_word(tokens[k - 1])) --k;
+  const bool words = k < mark && mark - k <= 4;
+  if (!value_after || !words || k == 0 || !arrow_at(tokens, k - 1)) return std::nullopt;
+  return mark;
+}
+
+// A clause that asks about "it" alone: "What is it?", "how big is it?",
+// "and what is the value?".
 bool refers_back(std::span<const Token> tokens, std::size_t start) {
-  constexpr std::string_view PRONOUNS[] = {"it", "this", "that"};
+  constexpr std::string_view PRONOUNS[] = {"it", "this", "that", "value", "answer", "result"};
   bool pronoun = false;
   for (std::size_t k = start + 1; k < tokens.size() && !is_mark_in(tokens[k], ".?!;"); ++k) {
     if (!is_word(tokens[k])) return false;
     const std::string& w = tokens[k].lower;
     if (std::find(std::begin(PRONOUNS), std::end(PRONOUNS), w) != std::end(PRONOUNS)) {
       pronoun = true;
-    } else if (w != "is" && w != "was" && w != "be" && w != "would" && w != "will") {
+    } else if (w != "is" && w != "was" && w != "be" && w != "would" && w != "will" && w != "the") {
       return false;
     }
   }
@@ -318,6 +348,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // Without an asking verb, a question mark asks with its own sentence:
   // "Pipe 600 m long, C = 110. Head loss?" asks "Head loss".
   std::size_t mark = closing_mark(tokens);
+  if (const std::optional<std::size_t> asked = arrow_question(tokens); !verb && asked) mark = *asked;
   // "K in m/day please" asks as "K in m/day?" does.
   if (tokens[mark].text == "." && mark > 0) --mark;
   const bool please = tokens[mark].lower == "please";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -670,12 +671,109 @@ int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   return static_cast<int>(word - std::begin(WORDS) + 1);
 }
 
+// "Fifty percent", "ninety-five per cent": a percentage written in words,
+// its value and the token its words end before; the percent word stays.
+std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<Token>& tokens, std::size_t i) {
+  static constexpr std::string_view ONES[] = {"one",     "two",     "three",     "four",     "five",
+                                              "six",     "seven",   "eight",     "nine",     "ten",
+                                              "eleven",  "twelve",  "thirteen",  "fourteen", "fifteen",
+                                              "sixteen", "seventeen", "eighteen", "nineteen"};
+  static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
+                                              "ninety"};
+  const auto value_of = [](std::string_view word, std::span<const std::string_view> list, int first, int step) {
+    const auto at = std::find(list.begin(), list.end(), word);
+    return at == list.end() ? 0 : first + step * static_cast<int>(at - list.begin());
+  };
+  const std::size_t n = tokens.size();
+  if (tokens[i].kind != TokenKind::Word) return std::nullopt;
+  // Part of a longer number in words ("one hundred and fifty", "two thousand five") is none alone.
+  const auto number_word = [&](std::string_view w) {
+    return value_of(w, ONES, 1, 1) > 0 || value_of(w, TENS, 20, 10) > 0 || w == "hundred" || w == "thousand" ||
+           w == "point";
+  };
+  if (i > 0 && (number_word(tokens[i - 1].lower) ||
+                (tokens[i - 1].lower == "and" && i > 1 && number_word(tokens[i - 2].lower)))) {
+    return std::nullopt;
+  }
+  std::string_view word = tokens[i].lower;
+  std::string_view unit;
+  std::size_t end = i + 1;
+  if (const std::size_t dash = word.find('-'); dash != std::string_view::npos) {
+    unit = word.substr(dash + 1);
+    word = word.substr(0, dash);
+  } else if (end + 1 < n && is_mark(tokens[end], "-") && !tokens[end].after_space &&
+             tokens[end + 1].kind == TokenKind::Word && !tokens[end + 1].after_space) {
+    unit = tokens[end + 1].lower;
+    end += 2;
+  }
+  int value = value_of(word, TENS, 20, 10);
+  if (value > 0) {
+    // "ninety five percent": the ones may follow after a blank.
+    if (unit.empty() && end < n && tokens[end].kind == TokenKind::Word) {
+      const int ones = value_of(tokens[end].lower, ONES, 1, 1);
+      if (ones > 0 && ones <= 9) {
+        unit = tokens[end].lower;
+        ++end;
+      }
+    }
+    if (!unit.empty()) {
+      const int ones = value_of(unit, ONES, 1, 1);
+      if (ones == 0 || ones > 9) return std::nullopt;
+      value += ones;
+    }
+  } else {
+    if (!unit.empty()) return std::nullopt;
+    value = value_of(word, ONES, 1, 1);
+    if (word == "hundred" && i > 0 && tokens[i - 1].lower == "a") value = 100;
+  }
+  const bool percent = end < n && (tokens[end].lower == "percent" ||
+                                   (tokens[end].lower == "per" && end + 1 < n && tokens[end + 1].lower == "cent"));
+  if (value == 0 || !percent) return std::nullopt;
+  return std::pair{value, end};
+}
+
+// "1,8" at token i: digits, a comma and one or two digits, glued, and no
+// list written without blanks around it.
+bool short_comma_number(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || !is_number(tokens[i]) || !is_mark(tokens[i + 1], ",") || tokens[i + 1].after_space ||
+      !is_number(tokens[i + 2]) || tokens[i + 2].after_space || !digits_only(tokens[i].text) ||
+      !digits_only(tokens[i + 2].text) || tokens[i + 2].text.size() > 2) {
+    return false;
+  }
+  const bool glued_before = i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i].after_space;
+  const bool glued_after = i + 3 < n && is_mark(tokens[i + 3], ",") && !tokens[i + 3].after_space;
+  return !glued_before && !glued_after;
+}
+
+// "a strip 1,8 m wide at 1,2 m depth, γ = 18,5 kN/m³": a question that
+// writes no decimal point and no comma before three digits, and whose
+// comma numbers each have one or two digits after the comma, writes
+// decimal commas. One such number alone may still be a list ("17,5").
+bool writes_decimal_commas(const std::vector<Token>& tokens) {
+  const std::size_t n = tokens.size();
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_number(tokens[i])) continue;
+    if (tokens[i].text.find('.') != std::string::npos) return false;
+    if (short_comma_number(tokens, i)) {
+      ++found;
+      i += 2;
+    } else if (i + 2 < n && is_mark(tokens[i + 1], ",") && !tokens[i + 1].after_space && is_number(tokens[i + 2]) &&
+               !tokens[i + 2].after_space) {
+      return false;  // "2,500" or "1,2,3"
+    }
+  }
+  return found >= 2;
+}
+
 }  // namespace
 
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
   std::vector<Join> joins;
   const std::size_t n = tokens.size();
+  const bool decimal_commas = writes_decimal_commas(tokens);
   const auto join_text = [&](std::size_t i, std::size_t end, std::string text) {
     const double value = parse_double(text).value_or(std::nan(""));
     joins.push_back({i, end, number_token(std::move(text), value, tokens[i].after_space)});
@@ -691,6 +789,14 @@ void join_written_numbers(std::vector<Token>& tokens) {
     const Token& t = tokens[i];
     if (const int worded = time_count_word(tokens, i); worded > 0) {
       join_text(i, i + 1, std::to_string(worded));
+      continue;
+    }
+    if (const auto percent = percent_in_words(tokens, i)) {
+      // "a hundred percent": the article goes with the number.
+      const std::size_t from = percent->first == 100 && tokens[i].lower == "hundred" ? i - 1 : i;
+      if (from < i && !joins.empty() && joins.back().end > from) continue;
+      join_text(from, percent->second, std::to_string(percent->first));
+      i = percent->second - 1;
       continue;
     }
     if (vulgar_fraction(t) > 0.0) {
@@ -743,7 +849,10 @@ void join_written_numbers(std::vector<Token>& tokens) {
       i = angle->end - 1;
       continue;
     }
-    if ((end = thousands_end(tokens, i))) {
+    if (decimal_commas && short_comma_number(tokens, i)) {
+      end = i + 3;
+      join_text(i, *end, tokens[i].text + "." + tokens[i + 2].text);
+    } else if ((end = thousands_end(tokens, i))) {
       for (std::size_t k = i; k < *end; k += 2) text += tokens[k].text;
       join_text(i, *end, std::move(text));
     } else if ((end = blank_thousands_end(tokens, i))) {

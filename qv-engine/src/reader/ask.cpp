@@ -228,11 +228,42 @@ bool place_corrected(std::span<const Token> tokens, std::size_t at) {
   return k < tokens.size() && tokens[k].kind == TokenKind::Number;
 }
 
+// "integrating over the layer rather than using a single mid-depth value",
+// "instead of using one layer", where the capability also gives that
+// estimate: the way not taken is a result not asked, and denies no value.
+struct OtherResults {
+  WordSet words;    // the words of the results not asked
+  WordSet telling;  // those of them that the asked result does not use
+};
+
+bool other_result_named(std::span<const Token> tokens, std::size_t at, const OtherResults& others) {
+  const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
+                                                       (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
+  if (!alternative || others.telling.empty()) return false;
+  std::size_t said = 0;
+  bool told = false;
+  for (std::size_t k = at + 2; k < tokens.size() && said < 3; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word && t.kind != TokenKind::Number) break;
+    // "one layer" is a single layer.
+    const std::string word = t.lower == "one" ? "single" : t.word.normal;
+    if (t.unit || (t.kind == TokenKind::Number && word != "single")) break;
+    if (is_stop_word(word)) {
+      if (said > 0) break;
+      continue;
+    }
+    if (!others.words.contains(word)) return false;
+    told = told || others.telling.contains(word);
+    ++said;
+  }
+  return told;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
-                           std::string_view texts) {
+                           std::string_view texts, const OtherResults& others = OtherResults()) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
-        asker_cannot(tokens, i) || place_corrected(tokens, i) ||
+        asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }
@@ -491,6 +522,7 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
   for (Reading& r : readings) {
     if (first_negation(tokens, r.negations_read, WordSet(), {}).empty()) continue;
     WordSet own;
+    OtherResults others;
     std::string texts;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
       texts = lower_text(procedure->name);
@@ -502,8 +534,21 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
       for (const OutputSpec& output : procedure->outputs) {
         for (const std::string& w : output_words(output)) own.insert(w);
       }
+      if (r.target) {
+        WordSet asked = name_words(procedure->name);
+        for (const OutputSpec& output : procedure->outputs) {
+          if (output.symbol == *r.target) extend_words(asked, output.meaning);
+        }
+        for (const OutputSpec& output : procedure->outputs) {
+          if (output.symbol == *r.target) continue;
+          for (const std::string& w : output_words(output)) {
+            others.words.insert(w);
+            if (!asked.contains(w)) others.telling.insert(w);
+          }
+        }
+      }
     }
-    if (std::string negation = first_negation(tokens, r.negations_read, own, texts); !negation.empty()) {
+    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others); !negation.empty()) {
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
     }
   }

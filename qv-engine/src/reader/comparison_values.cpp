@@ -150,6 +150,23 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
       }
     }
   }
+  // "assumes 75 kN/m ... is 75 kN/m on the safe side?": the figure said
+  // again, in its unit, is the same figure.
+  const std::size_t said = found.size();
+  for (std::size_t at = 0; at < tokens.size() && said > 0; ++at) {
+    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at]) ||
+        std::find(found.begin(), found.end(), at) != found.end()) {
+      continue;
+    }
+    const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+    if (!unit) continue;
+    const bool again = std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(said), [&](std::size_t k) {
+      const std::optional<UnitReading> first = unit_after_number(tokens, k);
+      return first && tokens[k].text == tokens[at].text && first->unit_text == unit->unit_text;
+    });
+    if (again) found.push_back(at);
+  }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -185,7 +202,10 @@ void block_comparison_values(ReadingState& state) {
   for (const std::size_t at : state.compared) {
     const StatedUnit stated = stated_unit_of(tokens, at);
     const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
-      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) &&
+      // "in dry soil": an input the words leave at its default is not empty.
+      const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
+                          state.absent_inputs.end();
+      return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !absent &&
              of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
     });
     if (lacks || empty_input_takes) {

@@ -139,11 +139,14 @@ bool plain_whole(const Token& t) {
          t.text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Nothing after the number makes it a quantity: no unit, percent sign or "=".
+// Nothing after the number makes it a quantity: no unit, percent sign or "=",
+// and no second side ("Raft 6 x 10 m" is a raft's sides, not raft 6).
 bool bare(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size()) return true;
   const Token& next = tokens[at + 1];
-  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0";
+  const bool sides = (next.lower == "x" || next.lower == "by" || next.text == "\u00D7" || next.text == "*") &&
+                     at + 2 < tokens.size() && tokens[at + 2].kind == TokenKind::Number;
+  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0" && !sides;
 }
 
 bool glued(const Token& t) { return !t.after_space; }

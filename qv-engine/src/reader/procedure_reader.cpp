@@ -139,10 +139,11 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // before the single numbers: no input a number could take is left for it.
 constexpr ReadingPass VALUE_PASSES[] = {
     claim_comparison_values,   claim_stations,       place_stated_ratios,  assign_symbol_values,
-    assign_item_symbol_values, read_each_symbol_values, place_tagged_values, place_stated_points,
-    read_indexed_runs,         place_numbered_values, read_list_unit_statements, place_lists,
-    place_tags_by_moves,       place_stated_records, place_indexed_values, place_worded_values,
-    place_single_numbers,      place_each_values,    read_choices,         block_comparison_values};
+    assign_item_symbol_values, assign_slashed_symbol_values, read_each_symbol_values, place_tagged_values,
+    place_stated_points,       read_indexed_runs,    place_numbered_values, read_list_unit_statements,
+    place_lists,               place_tags_by_moves,  place_stated_records, place_indexed_values,
+    place_worded_values,       place_single_numbers, place_each_values,    read_choices,
+    block_comparison_values};
 
 // A figure a check note states for a result ("Bank height is 2.2 m") is
 // compared with the asked result: of another kind, it is no check of this

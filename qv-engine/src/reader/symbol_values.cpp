@@ -277,6 +277,13 @@ std::optional<WrittenValue> written_value(const ReadingState& state, std::size_t
   const std::size_t i = w.last;
   if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) return std::nullopt;
   if (lettered_record_label(tokens, at)) return std::nullopt;
+  // "raft pad R1: 6 m x 9 m": letters and digits after a noun that labels
+  // things, before a colon, name the thing.
+  const bool coded = std::any_of(name.text.begin(), name.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (tokens[i + 1].text == ":" && coded && at > 0 && tokens[at - 1].kind == TokenKind::Word &&
+      ModelWords::holds(state.words().label_nouns, tokens[at - 1].word.normal)) {
+    return std::nullopt;
+  }
   // "2/3 φ = 20°": a symbol inside another's expression is not given a value.
   if (at > 0 && (tokens[at - 1].text == "*" || (tokens[at - 1].kind == TokenKind::Number &&
                                                  !std::isfinite(tokens[at - 1].number)))) {
@@ -781,6 +788,60 @@ void assign_item_symbol_values(ReadingState& state) {
       input_map_insert(state.inputs, f->input->symbol, std::move(*value));
       for (std::size_t k = f->written.at; k <= f->written.value(); ++k) state.claimed[k] = true;
     }
+  }
+}
+
+namespace {
+
+// The plain decimal entries of "37.16/22.46/19.13", or none.
+std::vector<double> slash_parts(const Token& t) {
+  std::vector<double> parts;
+  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return parts;
+  std::size_t from = 0;
+  while (from <= t.text.size()) {
+    const std::size_t to = std::min(t.text.find('/', from), t.text.size());
+    const std::string part = t.text.substr(from, to - from);
+    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
+                       std::count(part.begin(), part.end(), '.') <= 1 &&
+                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (!plain || part.size() > 12) return {};
+    parts.push_back(std::stod(part));
+    from = to + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+void assign_slashed_symbol_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  for (std::size_t at = 2; at < tokens.size(); ++at) {
+    if (state.claimed[at] || (tokens[at - 1].text != "=" && tokens[at - 1].text != ":")) continue;
+    const std::vector<double> parts = slash_parts(tokens[at]);
+    // A unit after the entries would be the unit of every one: left to the lists.
+    if (parts.size() < 2 || (at + 1 < tokens.size() && tokens[at + 1].unit)) continue;
+    // The symbols before the sign, last first: "Nc / Nq / Nγ".
+    std::vector<const InputSpec*> named;
+    std::size_t first = at - 1;
+    for (std::size_t k = at - 1; k-- > 0;) {
+      if (tokens[k].kind != TokenKind::Word || tokens[k].unit) break;
+      named.push_back(input_named_by(procedure, tokens[k].text, state.words()));
+      first = k;
+      if (k == 0 || tokens[k - 1].text != "/" || named.size() == parts.size()) break;
+      --k;
+    }
+    std::reverse(named.begin(), named.end());
+    const bool all = named.size() == parts.size() && std::all_of(named.begin(), named.end(), [&](const InputSpec* i) {
+      return i != nullptr && is_numeric_type(i->type) && !state.inputs.contains(i->symbol) &&
+             dimensioned_kind(state.kinds, i->kind) == nullptr &&
+             std::count(named.begin(), named.end(), i) == 1;
+    });
+    if (!all || (first > 0 && tokens[first - 1].text == "/")) continue;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(parts[i]));
+    }
+    for (std::size_t k = first; k <= at; ++k) state.claimed[k] = true;
   }
 }
 

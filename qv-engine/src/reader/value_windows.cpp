@@ -62,6 +62,19 @@ bool sized_noun(const Token& t, const ModelWords& words) {
                      [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
 }
 
+// "the final settlement is estimated at 320 mm": the words that say how a
+// value was come by link it to its name and say nothing of it.
+bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
+  constexpr std::string_view VERBS[] = {"estimated", "expected", "predicted", "calculated", "assessed"};
+  constexpr std::string_view LINKS[] = {"is", "was", "are", "be", "at", "as", "to"};
+  const auto verb = [&](std::size_t k) {
+    return k < at && std::find(std::begin(VERBS), std::end(VERBS), tokens[k].lower) != std::end(VERBS);
+  };
+  if (verb(i)) return true;
+  if (std::find(std::begin(LINKS), std::end(LINKS), tokens[i].lower) == std::end(LINKS)) return false;
+  return verb(i + 1) || (i > 0 && verb(i - 1)) || (i + 2 < at && tokens[i + 1].lower == "to" && verb(i + 2));
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -71,7 +84,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
-    if (step == Step::Skip) continue;
+    if (step == Step::Skip || estimating(tokens, i, at)) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
     if (i > 0 && measuring_word(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {

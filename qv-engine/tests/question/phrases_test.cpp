@@ -57,6 +57,13 @@ TEST(AskPhrases, AskedWords) {
       {"find a b c d e f g h i j", {"b", "c", "d", "e", "f", "g", "h", "i"}},
       {"", {}},
       {"3 m of water", {}},
+      // A check note asks its figure again; a later "what is the value?" asks what came before.
+      {"Verify the active thrust per metre run - is it on the safe side?", {"active", "thrust"}},
+      {"Recompute the settlement. Is it within the limit?", {"settlement"}},
+      {"Could you confirm the active thrust per metre run?", {"active", "thrust"}},
+      // A value said after the question mark of a shorthand request.
+      {"B=1.5m, Df=1.0m, c'=10kPa -> qa? FS 3", {"qa"}},
+      {"How I calculate the liquidity index, and what is the value?", {"liquidity", "index"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qv::asked_words(qv::tokenize_question(c.question)), c.head) << c.question;

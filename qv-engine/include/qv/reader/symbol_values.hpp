@@ -39,4 +39,8 @@ void assign_symbol_values(ReadingState& state);
 // number, when the items number every member once.
 void assign_item_symbol_values(ReadingState& state);
 
+// "Nc/Nq/Nγ = 37.16/22.46/19.13": symbols joined by slashes, each given the
+// entry in its place among as many pure numbers joined so.
+void assign_slashed_symbol_values(ReadingState& state);
+
 }  // namespace qv

@@ -342,11 +342,18 @@ void merge_repeated_values(NumberReading& s) {
   for (std::size_t c : placed_columns) std::erase(assignment.free_columns, c);
   // A value placed and stated again where it fits no free input is the
   // same statement, no rival.
+  // Its words tie it to that input, or to none while the placed one's do.
+  const auto tied_to_none = [&](std::size_t r) {
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (s.numbers[r].fits[c] && tied_by_words(s, r, c)) return false;
+    }
+    return true;
+  };
   std::erase_if(assignment.free_rows, [&](std::size_t r) {
     if (fits_free_column(r, s.inputs.size())) return false;
     return std::any_of(assignment.pairs.begin(), assignment.pairs.end(), [&](const std::pair<std::size_t, std::size_t>& p) {
       return p.first != r && s.numbers[r].fits[p.second] && same_value(s.numbers[r], s.numbers[p.first]) &&
-             tied_by_words(s, r, p.second);
+             (tied_by_words(s, r, p.second) || (tied_by_words(s, p.first, p.second) && tied_to_none(r)));
     });
   });
 }

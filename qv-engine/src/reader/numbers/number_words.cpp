@@ -145,7 +145,8 @@ void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const La
       if (layer(k)) at = k;
       else if (!word(k)) break;
     }
-  } else if (number.token > 0 && (tokens[number.token - 1].lower == "a" || tokens[number.token - 1].lower == "the")) {
+  } else if (number.token > 0 && (tokens[number.token - 1].lower == "a" || tokens[number.token - 1].lower == "an" ||
+                                     tokens[number.token - 1].lower == "the")) {
     at = layer(next) ? next : layer(next + 1) && word(next) ? next + 1 : n;
   }
   if (at < n) {

@@ -40,7 +40,10 @@ bool in_compared_order(const NumberReading& s, std::size_t first, const std::vec
 enum class Joint { None, Run, Sides };
 
 Joint run_joint(const Token& t) {
-  if (t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then") return Joint::Run;
+  if (t.text == "," || t.text == "&" || t.lower == "and" || t.lower == "to" || t.lower == "then" ||
+      t.text == "\u2192") {
+    return Joint::Run;
+  }
   if (t.text == "*" || t.lower == "x" || t.lower == "by") return Joint::Sides;
   return Joint::None;
 }
@@ -295,9 +298,15 @@ const std::vector<std::size_t>* run_family(const NumberReading& s, std::size_t r
   const std::size_t at = s.numbers[r].token;
   const bool down_to = gap + 2 == s.numbers[r + 1].token &&
                        (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
+  // "between 300 and 3000 days" (low to high, as a span is said) and
+  // "300 d → 3000 d" say a first and a second as well.
+  const bool next_only = gap + 1 == s.numbers[r + 1].token;
+  const bool between_and = at > 0 && tokens[at - 1].lower == "between" && next_only && tokens[gap].lower == "and" &&
+                           s.numbers[r].value < s.numbers[r + 1].value;
+  const bool arrow = next_only && tokens[gap].text == "\u2192";
   const bool from_to = size == 2 && ((at > 0 && tokens[at - 1].lower == "from" &&
-                                      ((gap + 1 == s.numbers[r + 1].token && tokens[gap].lower == "to") || down_to)) ||
-                                     from_phrase_to(s, r));
+                                      ((next_only && tokens[gap].lower == "to") || down_to)) ||
+                                     from_phrase_to(s, r) || between_and || arrow);
   if (chosen == nullptr && from_to) {
     std::size_t fitting = 0;
     for (const std::vector<std::size_t>& family : families) {

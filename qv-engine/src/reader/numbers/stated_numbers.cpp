@@ -5,6 +5,7 @@
 
 #include "question/text_chars.hpp"
 #include "qv/reader/label_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/stations.hpp"
 
 namespace qv {
@@ -80,6 +81,32 @@ std::optional<UnitReading> range_unit(std::span<const Token> tokens, std::size_t
   if (joint.text == "-" && joint.after_space != tokens[i + 2].after_space) return std::nullopt;
   std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
   if (!unit || (i + 3 < n && tokens[i + 3].text == "%")) return std::nullopt;
+  unit->count = 0;
+  return unit;
+}
+
+// "a raft 6 x 10 m": the sides of an area with the unit written once, for a
+// capability that takes one width and one length. Elsewhere ("2 x 300 mm
+// pipes") the first number counts and borrows nothing.
+std::optional<UnitReading> side_unit(std::span<const Token> tokens, std::size_t i, const ModelWords& words,
+                                     const ProcedureSpec& procedure) {
+  const std::size_t n = tokens.size();
+  if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number || words.area_sides.size() != 2) return std::nullopt;
+  const Token& joint = tokens[i + 1];
+  if (joint.lower != "x" && joint.lower != "by" && joint.text != "\u00D7" && joint.text != "*") return std::nullopt;
+  std::size_t widths = 0;
+  std::size_t lengths = 0;
+  for (const InputSpec& input : procedure.inputs) {
+    const WordSet own = input_words(input);
+    const bool w = own.contains(words.area_sides[0]);
+    const bool l = own.contains(words.area_sides[1]);
+    widths += w && !l ? 1 : 0;
+    lengths += l && !w ? 1 : 0;
+  }
+  if (widths != 1 || lengths != 1) return std::nullopt;
+  std::optional<UnitReading> unit = stated_unit(tokens, i + 2);
+  const auto metre = parse_unit("m");
+  if (!unit || !metre || !(unit->parsed.dim == metre.value().dim)) return std::nullopt;
   unit->count = 0;
   return unit;
 }
@@ -171,6 +198,7 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
     if (glued && number.unknown_unit.empty()) number.unsure = true;
     if (!number.unsure) {
       number.unit = range_unit(tokens, i);
+      if (!number.unit) number.unit = side_unit(tokens, i, words, procedure);
       number.borrowed = number.unit.has_value();
     }
   }
