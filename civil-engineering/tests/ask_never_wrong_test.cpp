@@ -2053,9 +2053,13 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
        "SOLVED", "consolidation_time", R"({"cv":"4e-4 cm²/s","Hdr":"3 m","U":0.9})", "t_days"},
       {"6 m of soft clay, cv = 4 × 10⁻⁴ cm²/s. How many days until 90% of the settlement has happened?",
        "NEEDS_INPUT", "consolidation_time", R"({"cv":"4e-4 cm²/s","U":0.9})"},
-      // The groundwater of a slope is its water table, which no value gives here.
+      // The groundwater of a slope is its water table.
       {"The hillside slopes at 25°; c = 5 kPa, phi = 30°, gamma = 19 kN/m³, slip plane 1.5 m deep. After rain the "
        "groundwater comes up to halfway between the plane and the surface. What's the factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19 kN/m³","z":"1.5 m","beta":25.0,"m":0.5})", "FS"},
+      {"The hillside slopes at 25°; c = 5 kPa, phi = 30°, gamma = 19 kN/m³, slip plane 1.5 m deep. After rain the "
+       "groundwater rises well above the plane. What's the factor of safety?",
        "NEEDS_INPUT", "infinite_slope_factor_of_safety",
        R"({"c":"5 kPa","phi":30.0,"gam":"19 kN/m³","z":"1.5 m","beta":25.0})"},
       // "2.0 m down", "goes down 85 m": a depth, which no distance takes.

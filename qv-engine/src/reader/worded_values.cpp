@@ -72,7 +72,15 @@ bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t un
   // One word may stand between the unit and the noun ("6 m clay stratum").
   const std::size_t after = i + 1 + unit_count;
   if (after < n && names(tokens[after], false)) return true;
-  if (after + 1 < n && tokens[after].kind == TokenKind::Word && names(tokens[after + 1], true)) return true;
+  // A place word before a layer ("sand 3 m over clay") relates another thing to it.
+  const auto layer = [&](const Token& t) {
+    return std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
+                       [&](const LayerNouns& row) { return ModelWords::holds(row.nouns, t.word.normal); });
+  };
+  if (after + 1 < n && tokens[after].kind == TokenKind::Word && names(tokens[after + 1], true) &&
+      !(layer(tokens[after + 1]) && ModelWords::holds(words.place_words, tokens[after].word.normal))) {
+    return true;
+  }
   // "6 m of soft grey clay".
   if (after < n && tokens[after].lower == "of") {
     for (std::size_t k = after + 1; k < n && k < after + 4 && tokens[k].kind == TokenKind::Word; ++k) {
