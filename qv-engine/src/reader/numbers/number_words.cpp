@@ -391,12 +391,15 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   const std::size_t at = number.token;
   const std::size_t next = at + number.extra() + 1;
   std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? thing(next) : std::string_view();
-  // "a 1.2 km access road": one word that measures nothing may describe it.
-  if (noun.empty() && at > 0 && tokens[at - 1].kind == TokenKind::Word && next < tokens.size() &&
-      tokens[next].kind == TokenKind::Word && !tokens[next].unit) {
-    const std::string& word = tokens[next].word.normal;
+  // "a 1.2 km access road", "a 1.2 km farm access track": up to three words
+  // that measure nothing may describe it.
+  for (std::size_t k = next; noun.empty() && at > 0 && tokens[at - 1].kind == TokenKind::Word && k < next + 3 &&
+                             k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit;
+       ++k) {
+    const std::string& word = tokens[k].word.normal;
     const bool measures = s.words().measured_noun(word) != word || ModelWords::holds(s.words().measured_nouns, word);
-    if (!measures && !is_stop_word(word)) noun = thing(next + 1);
+    if (measures || is_stop_word(word)) break;
+    noun = thing(k + 1);
   }
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
   // "about 42 m of frontage": the thing named after "of".
