@@ -478,6 +478,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m","y":"0.9 m"})"},
        {"60 mm"}},
+      // With no depth stated the rain is no depth: nothing is placed for it.
+      {{"It rained 60 mm in an hour last night. A rectangular channel 3 m wide carries 4 m3/s. Froude number?",
+        "NEEDS_INPUT", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m"})"},
+       {}},
       // "In a second observation well" counts wells.
       {{"A well in an unconfined aquifer is pumped at a steady 28 L/s. At steady state the saturated thickness "
         "is 17.6 m in an observation well 20 m from the pumped well and 18.9 m in a second observation well 80 m "
