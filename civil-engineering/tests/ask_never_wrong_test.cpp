@@ -455,6 +455,54 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "start?",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.4,"PI":"2+347.80"})"},
        {"4200 vehicles", "3.6 km"}},
+      // A road's length with words that describe it, or of a scheme on it.
+      {{"We're cutting a 1.2 km farm access track along a hillside at 24°; a weak plane lies 2.2 m down, parallel "
+        "to the surface. c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table at 60% of that depth above the plane, "
+        "seeping parallel to the slope. What factor of safety has the slope?",
+        "SOLVED", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.2 m","beta":24.0,"m":0.6})"},
+       {"1.2 km"}},
+      {{"Setting out the 2.3 km realignment of Old Coach Road, 14 trucks of base course a day. The curve radius "
+        "is 450 m, the deflection angle 38°24' and the IP is at chainage 2+346.50. Chainage of the end of the "
+        "curve?",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"2+346.50"})"},
+       {"14 trucks", "2.3 km"}},
+      // Rain said over a time is no depth where nothing of the capability is a time.
+      {{"After the storm (about 140 mm in a day) we walked the 3.2 km cutting. The slope stands at 28° with a "
+        "slip plane 2.0 m down, parallel to the face; c' = 5 kPa, φ' = 33°, γ = 19.5 kN/m³, water table 60% of "
+        "the way up from the slip plane, seepage parallel to the slope. Factor of safety?",
+        "SOLVED", "infinite_slope_factor_of_safety",
+        R"({"c":"5 kPa","phi":33.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":28.0,"m":0.6})"},
+       {"140 mm", "3.2 km"}},
+      {{"It rained 60 mm in an hour last night. A rectangular channel 3 m wide carries 4 m3/s at 0.9 m depth. "
+        "Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m","y":"0.9 m"})"},
+       {"60 mm"}},
+      // With no depth stated the rain is no depth: nothing is placed for it.
+      {{"It rained 60 mm in an hour last night. A rectangular channel 3 m wide carries 4 m3/s. Froude number?",
+        "NEEDS_INPUT", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m"})"},
+       {}},
+      // "In a second observation well" counts wells.
+      {{"A well in an unconfined aquifer is pumped at a steady 28 L/s. At steady state the saturated thickness "
+        "is 17.6 m in an observation well 20 m from the pumped well and 18.9 m in a second observation well 80 m "
+        "away. Hydraulic conductivity?",
+        "SOLVED", "thiem_unconfined_conductivity",
+        R"({"Q":"28 L/s","r1":"20 m","r2":"80 m","h1":"17.6 m","h2":"18.9 m"})"},
+       {}},
+      {{"The scheme, dug in 1962, supplies 640 ha of lucerne through 14 km of open drain. At its head a "
+        "sharp-crested rectangular weir has a crest 1.8 m long with both ends contracted; the head over the "
+        "crest is 0.32 m. Taking Cd = 0.62, what is the flow?",
+        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.8 m","H":"0.32 m","contractions":2})"},
+       {"1962", "640 ha", "14 km"}},
+      // The bore a distance is measured from is a well; sections at 20 m centres are 20 m apart.
+      {{"My neighbour put in a new bore 180 m from my house bore and will pump it at 6 litres a second. The "
+        "confined aquifer has T = 250 m² per day and S = 0.0004. After 3 days, how far will the level drop at my "
+        "bore?",
+        "SOLVED", "theis_drawdown", R"({"Q":"6 L/s","T":"250 m²/day","S":0.0004,"r":"180 m","t":"3 day"})"},
+       {}},
+      {{"The cut areas at 20 m centres are 12.4, 18.9, 25.6 and 14.1 m². Volume by the prismoidal rule?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.6,14.1],"d":"20 m"})"},
+       {}},
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},

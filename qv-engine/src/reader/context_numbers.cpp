@@ -160,6 +160,12 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
                                                  "vale",   "view",   "highway", "hwy"};
   const Token& t = tokens[at];
   if (!digit_group(t) || t.text.front() == '0' || t.text.size() > 4 || !bare(tokens, at)) return false;
+  // "14–22 Elm Street": the first house of a run of them.
+  if (at + 2 < tokens.size() && (tokens[at + 1].text == "-" || tokens[at + 1].text == "/") &&
+      !tokens[at + 1].after_space && !tokens[at + 2].after_space && tokens[at + 2].kind == TokenKind::Number &&
+      house_number(tokens, at + 2)) {
+    return true;
+  }
   // The name may hold a street's word itself ("14 Quay Street", "3 Park
   // Lane"), though no name starts with a road's own word ("120 Road Street").
   static constexpr std::string_view ROADS[] = {"road", "rd", "street", "st", "lane", "ln", "avenue", "ave", "way",

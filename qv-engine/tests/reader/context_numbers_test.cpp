@@ -79,6 +79,9 @@ TEST(AskContextNumbers, NumbersThatNameOrPlace) {
       {"a 3 m wide road, 120 Road Street", {}},
       // A street named with a street's word; a sample's depth, but no rate a code runs at.
       {"the office at 14 Quay Street", {"14"}},
+      // A run of houses; a range of depths is no address.
+      {"Re: 14–22 Elm Street and 3/5 Mill Lane", {"14-22", "3/5"}},
+      {"pipes 14-22 m deep and 3/5 full at 20 Mill Lane", {"20"}},
       {"sample BH4 at 3.5 m; run PB2 at 1,800 m³/day", {"3.5 m"}},
   };
   for (const auto& c : cases) EXPECT_EQ(context_of(c.text), c.aside) << c.text;

@@ -203,6 +203,7 @@ void set_aside_context_values(NumberReading& s) {
     const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
     const bool context = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
+                         (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
     const bool aside = context || describes || figure;

@@ -64,6 +64,10 @@ struct StatedNumber {
   const InputSpec* greek_named = nullptr;
   // "over a period of 15 years" beside 15 annual values: the record's span.
   bool record_length = false;
+  // "140 mm in a day", "60 mm an hour": an amount over a time, a rate said
+  // in words, which an input of the amount's kind takes only where its
+  // words name that input.
+  bool per_time = false;
   // "the 50-year flood zone ... the 50-year flood": the earlier number that
   // states the same value for the same input; this one is no rival to it.
   std::optional<std::size_t> repeats;

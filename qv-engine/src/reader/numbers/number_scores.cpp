@@ -234,6 +234,15 @@ void judge_fits(NumberReading& s) {
     number.fits.assign(s.inputs.size(), false);
     for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
   }
+  // "It rained 60 mm in an hour" is no flow depth: an amount said over a
+  // time goes only to an input its words name.
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    StatedNumber& number = s.numbers[r];
+    if (!number.per_time) continue;
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      number.fits[c] = number.fits[c] && s.window_score_of(r, c) > 0.0f;
+    }
+  }
 }
 
 void score_windows(NumberReading& s) {

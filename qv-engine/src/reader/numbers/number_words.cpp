@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "number_scores.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -371,9 +372,16 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
   const auto one = [](const Token& t, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), t.lower) != list.end();
   };
+  constexpr std::string_view ARTICLES[] = {"a", "an", "the", "this", "that", "each", "every"};
+  constexpr std::string_view PREPOSITIONS[] = {"for", "of", "in", "on", "at", "with", "to", "from"};
   std::size_t k = at;
   while (k > 0 && one(tokens[k - 1], HEDGES)) --k;
   if (k < 2 || !one(tokens[k - 1], VERBS)) return {};
+  // "the Chezy C for a channel is 48 m^0.5/s": a thing after a preposition
+  // is not what the sentence sizes.
+  std::size_t before = k - 2;
+  if (before > 0 && one(tokens[before - 1], ARTICLES)) --before;
+  if (before > 0 && one(tokens[before - 1], PREPOSITIONS)) return {};
   return thing(k - 2);
 }
 
@@ -388,19 +396,26 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
     const std::string& noun = tokens[k].word.normal;
     return ModelWords::holds(s.words().sized_things, noun) ? std::string_view(noun) : std::string_view();
   };
+  // "a 1.2 km access road", "14 km of earth channel": up to two words that
+  // measure nothing may describe the thing.
+  const auto described = [&](std::size_t from) -> std::string_view {
+    std::string_view found = thing(from);
+    for (std::size_t k = from; found.empty() && k < from + 2 && k < tokens.size() &&
+                               tokens[k].kind == TokenKind::Word && !tokens[k].unit;
+         ++k) {
+      const std::string& word = tokens[k].word.normal;
+      const bool measures = s.words().measured_noun(word) != word || ModelWords::holds(s.words().measured_nouns, word);
+      if (measures || is_stop_word(word)) break;
+      found = thing(k + 1);
+    }
+    return found;
+  };
   const std::size_t at = number.token;
   const std::size_t next = at + number.extra() + 1;
-  std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? thing(next) : std::string_view();
-  // "a 1.2 km access road": one word that measures nothing may describe it.
-  if (noun.empty() && at > 0 && tokens[at - 1].kind == TokenKind::Word && next < tokens.size() &&
-      tokens[next].kind == TokenKind::Word && !tokens[next].unit) {
-    const std::string& word = tokens[next].word.normal;
-    const bool measures = s.words().measured_noun(word) != word || ModelWords::holds(s.words().measured_nouns, word);
-    if (!measures && !is_stop_word(word)) noun = thing(next + 1);
-  }
+  std::string_view noun = at > 0 && (tokens[at - 1].kind == TokenKind::Word) ? described(next) : std::string_view();
   if (noun.empty() && at >= 2 && tokens[at - 1].lower == "of") noun = thing(at - 2);
   // "about 42 m of frontage": the thing named after "of".
-  if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of") noun = thing(next + 1);
+  if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of") noun = described(next + 1);
   // "cutting the access road into the hillside, 120 m of it": the thing
   // named before in the sentence.
   if (noun.empty() && next + 1 < tokens.size() && tokens[next].lower == "of" && tokens[next + 1].lower == "it") {
@@ -412,7 +427,9 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   // "sections every 20 m along the road": a spacing along it, not its size.
   const bool spacing = at > 0 && (tokens[at - 1].lower == "every" || tokens[at - 1].lower == "each");
   if (noun.empty() && !spacing) noun = thing_along(tokens, next, thing);
-  if (noun.empty()) noun = thing_said_of(tokens, at, thing);
+  // "the canals are 800 m apart": a distance between the things, not a size.
+  const bool between = next < tokens.size() && tokens[next].lower == "apart";
+  if (noun.empty() && !between) noun = thing_said_of(tokens, at, thing);
   if (!noun.empty()) number.measured = noun;
 }
 
@@ -472,11 +489,46 @@ void read_noun_named_before(NumberReading& s, std::size_t r) {
 
 }  // namespace
 
+namespace {
+
+// "140 mm in a day", "40 mm in 2 hours", "60 mm an hour": the amount is said
+// over a time written after it.
+bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number) {
+  constexpr std::string_view OVER[] = {"in", "per", "a", "an", "each", "every"};
+  static const Dimension time = parse_unit("s").value().dim;
+  if (number.unitless() || number.borrowed || number.unit->parsed.dim == time) return false;
+  std::size_t k = number.token + number.extra() + 1;
+  if (k >= tokens.size() || std::find(std::begin(OVER), std::end(OVER), tokens[k].lower) == std::end(OVER)) return false;
+  ++k;
+  if (k < tokens.size() && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "one" ||
+                            tokens[k].kind == TokenKind::Number)) {
+    ++k;
+  }
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
+  // "in a second observation well" counts wells: no amount is said over seconds.
+  constexpr std::string_view TIMES[] = {"minute", "minutes", "hour", "hours", "day", "days",
+                                        "week", "weeks", "month", "months", "year", "years"};
+  if (std::find(std::begin(TIMES), std::end(TIMES), tokens[k].lower) != std::end(TIMES)) return true;
+  if (tokens[k].lower == "second" || tokens[k].lower == "seconds") return false;
+  const std::optional<UnitReading> unit = unit_after_number(tokens, k);
+  return unit && unit->parsed.dim == time;
+}
+
+}  // namespace
+
 void read_measured_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
+  static const Dimension time = parse_unit("s").value().dim;
+  const bool takes_time = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    const Dimension* dim = dimensioned_kind(s.kinds(), i.kind);
+    return dim != nullptr && *dim == time;
+  });
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
+    // Where the capability takes a time, "from 950 mm to 560 mm in 8 min"
+    // may state it.
+    number.per_time = amount_over_time(tokens, number) && !takes_time;
     // "a 2.5-m-long weir": the measuring word hyphened to the unit.
     if (number.extra() > 0 && number.token + number.extra() < n) {
       const Token& unit = tokens[number.token + number.extra()];
