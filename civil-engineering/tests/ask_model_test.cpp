@@ -574,6 +574,8 @@ TEST(AskModel, UnsureValuesStayOut) {
       // The ends of a range are no value, with the unit once or twice.
       {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
        R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range: type one value"},
+      {"A 600 mm pipe has a depth of 140-220 mm. Flow area?", "{}", "'140-220 mm' is a range"},
+      {"A 600 mm pipe runs 14-22 mm deep. Flow area?", "{}", "'14-22 mm' is a range"},
       {"Critical depth in a rectangular channel 3 m wide carrying between 5 and 8 m^3/s?", R"({"b":"3 m"})",
        "'5 and 8 m^3/s' is a range"},
       {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m","n":0.014})",

@@ -146,7 +146,10 @@ bool bare(std::span<const Token> tokens, std::size_t at) {
   const Token& next = tokens[at + 1];
   const bool sides = (next.lower == "x" || next.lower == "by" || next.text == "\u00D7" || next.text == "*") &&
                      at + 2 < tokens.size() && tokens[at + 2].kind == TokenKind::Number;
-  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0" && !sides;
+  // "runs 14-22 mm deep": the first end of a range.
+  const bool range = (next.text == "-" || next.text == "\u2013" || next.lower == "to") && at + 3 < tokens.size() &&
+                     tokens[at + 2].kind == TokenKind::Number && tokens[at + 3].unit;
+  return !next.unit && next.text != "%" && next.text != "=" && next.text != "\u00B0" && !sides && !range;
 }
 
 bool glued(const Token& t) { return !t.after_space; }

@@ -68,6 +68,9 @@ struct StatedNumber {
   // in words, which an input of the amount's kind takes only where its
   // words name that input.
   bool per_time = false;
+  // "140-220 mm", "14–22 mm": an end of a range written with a dash, which
+  // is placed in no input.
+  bool dash_range = false;
   // "the 50-year flood zone ... the 50-year flood": the earlier number that
   // states the same value for the same input; this one is no rival to it.
   std::optional<std::size_t> repeats;

@@ -322,6 +322,11 @@ void hold_rivals(NumberReading& s) {
   // The placed value said again is no rival.
   std::erase_if(assignment.free_rows, [&](std::size_t free) { return said_again(s, free); });
   for (const auto& pair : assignment.pairs) {
+    // An end of a range is no value: it stays unplaced, and says so.
+    if (s.numbers[pair.first].dash_range) {
+      assignment.free_rows.push_back(pair.first);
+      continue;
+    }
     const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
                                    [&](std::size_t free) {
                                      return s.numbers[free].fits[pair.second] ||

@@ -64,6 +64,8 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
 
 // A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
 // "5 to 8 m^3/s", "5 or 8 m".
+bool dash(const Token& t) { return t.text == "-" || t.text == "\u2013"; }
+
 bool range_joint(const Token& t) {
   return t.text == "-" || t.text == "\u2013" || t.lower == "to" || t.lower == "or";
 }
@@ -198,9 +200,15 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
     if (glued && number.unknown_unit.empty()) number.unsure = true;
     if (!number.unsure) {
       number.unit = range_unit(tokens, i);
+      number.dash_range = number.unit && dash(tokens[i + 1]);
       if (!number.unit) number.unit = side_unit(tokens, i, words, procedure);
       number.borrowed = number.unit.has_value();
     }
+  }
+  // The second end: "2 -3" would be a number and a negative one.
+  if (i >= 2 && dash(tokens[i - 1]) && tokens[i - 2].kind == TokenKind::Number &&
+      tokens[i - 1].after_space == tokens[i].after_space) {
+    number.dash_range = true;
   }
   number.window = window_words(tokens, n, i, number.extra(), words);
   const Window label = label_words(tokens, i, number.extra(), words, &number.label_index);
