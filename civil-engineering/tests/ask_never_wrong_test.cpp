@@ -2157,6 +2157,22 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"A strip footing 2.5 m wide carries a uniform pressure of 120 kPa. What is the vertical stress increase at a "
        "depth of 3 m, not under the centre?",
        "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"120 kPa","B":"2.5 m","z":"3 m"})"},
+      // The "or not" of a yes-or-no question denies no value; "whether or not" before a statement still doubts it.
+      {"A strip footing 2 m wide carries a uniform pressure of 150 kPa. Vertical stress increase 3 m below it, 1.5 m "
+       "from the centreline? The allowable increase is 45 kPa. OK or not?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"150 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      {"Whether or not the strip footing is rigid: 2 m wide, uniform pressure of 150 kPa. Vertical stress increase "
+       "3 m below it, 1.5 m from the centreline?",
+       "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"150 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      // Denying what the capability itself leaves out states its method; denying anything else still doubts.
+      {"Annual maximum flows in m³/s: 312, 228, 405, 186, 274, 520, 341, 259, 198, 387. Gumbel 100-year flood, "
+       "method of moments with no small-sample correction?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[312.0,228.0,405.0,186.0,274.0,520.0,341.0,259.0,198.0,387.0],"T":100.0})"},
+      {"Annual maximum flows in m³/s: 312, 228, 405, 186, 274, 520, 341, 259, 198, 387. Gumbel 100-year flood "
+       "with no frequency-factor correction?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[312.0,228.0,405.0,186.0,274.0,520.0,341.0,259.0,198.0,387.0],"T":100.0})"},
       // A round tank "12 m across" pressing on the ground: the stress below its middle, not a conduit's section.
       {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
        "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",
