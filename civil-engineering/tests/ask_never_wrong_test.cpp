@@ -766,6 +766,20 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":10.0,"gam":"19 kN/m³","H":"5.5 m"})",
         "Pa_h"},
        {"95 kN/m", "95 kN/m"}},
+      // A value given to the asked result's symbol is the figure it is checked against; given to
+      // another result it may be what the user means the answer to follow from, and blocks.
+      {{"Retained height 4.5 m, smooth vertical back, level backfill. Backfill: φ' = 30°, c' = 8 kPa, γ = 19 kN/m³. "
+        "Traffic surcharge 12 kPa. Rankine active. Designer took Pa = 50 kN/m; is that enough?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"19 kN/m³","H":"4.5 m","c":"8 kPa","q":"12 kPa"})",
+        "Pa"},
+       {"50 kN/m"}},
+      {{"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001, Q = 8 m3/s. Find the velocity.", "NEEDS_INPUT",
+        "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+       {}},
+      // In a capability that takes it, the symbol's value is an input as ever.
+      {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
+        R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},
+       {}},
       // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
         "is dry. What factor of safety does it give? The spec minimum is 1.5.",

@@ -8,6 +8,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -124,6 +125,22 @@ bool bound_of_limit_input(const ReadingState& state, std::size_t at, const State
   });
 }
 
+// "Design calc assumed Pa = 50 kN/m": a value in its unit given to a
+// result's symbol, which names no input, is a figure the result is checked
+// against.
+const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  if (at < 2 || tokens[at - 1].text != "=" || tokens[at - 2].kind != TokenKind::Word || tokens[at - 2].after_line) {
+    return nullptr;
+  }
+  const std::string& symbol = tokens[at - 2].text;
+  const OutputSpec* output = output_named_by(state.procedure, symbol, state.words());
+  if (output == nullptr || input_named_by(state.procedure, symbol, state.words()) != nullptr) return nullptr;
+  const Dimension* dim = dimensioned_kind(state.kinds, output->kind);
+  const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+  return dim != nullptr && !dimensionless(*dim) && unit && unit->parsed.dim == *dim ? output : nullptr;
+}
+
 }  // namespace
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
@@ -189,6 +206,14 @@ void claim_comparison_values(ReadingState& state) {
     state.claimed[at] = true;
     state.compared.push_back(at);
   }
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].kind != TokenKind::Number || state.claimed[at]) continue;
+    const OutputSpec* figured = result_symbol_value(state, at);
+    if (figured == nullptr) continue;
+    state.claimed[at] = true;
+    state.compared.push_back(at);
+    state.figured_results.emplace_back(figured->symbol, stated_unit_of(tokens, at).text);
+  }
 }
 
 void block_comparison_values(ReadingState& state) {
@@ -211,6 +236,12 @@ void block_comparison_values(ReadingState& state) {
     if (lacks || empty_input_takes) {
       ++state.unread;
       state.unplaced.push_back(stated.text);
+      // A value given to a result's symbol in a reading that cannot check
+      // it is one no input of this capability takes, as any other symbol's.
+      if (const OutputSpec* figured = result_symbol_value(state, at)) {
+        ++state.unfit;
+        std::erase_if(state.figured_results, [&](const auto& f) { return f.first == figured->symbol; });
+      }
     } else {
       state.compared_aside.push_back(stated.text);
       // The "not" of "must not exceed" is read with the bound.
@@ -257,7 +288,8 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
 
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading) {
-  if (question.compared.empty() || asked.by_symbol || asked.by_name || asked.by_kind || !asked.not_given.empty()) {
+  if ((question.compared.empty() && reading.figured_results.empty()) || asked.by_symbol || asked.by_name ||
+      asked.by_kind || !asked.not_given.empty()) {
     return;
   }
   // "Is it OK?", "does it pass?": the asking clause names no result itself.
@@ -278,7 +310,28 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
     if (o == nullptr || (compared != nullptr && compared != o)) return;
     compared = o;
   }
+  for (const auto& [symbol, text] : reading.figured_results) {
+    if (compared != nullptr && compared->symbol != symbol) return;
+    const auto o = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                [&](const OutputSpec& out) { return out.symbol == symbol; });
+    if (o == procedure.outputs.end()) return;
+    compared = &*o;
+  }
   reading.target = compared->symbol;
+}
+
+// A value given to a result other than the one asked ("Q = 8 m3/s" beside
+// an asked velocity) may be a value the user means the answer to follow
+// from: no figure to set aside, it counts as unread.
+void keep_figures_of_asked_result(Reading& reading) {
+  for (const auto& [symbol, text] : reading.figured_results) {
+    if (reading.target && *reading.target == symbol) continue;
+    const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
+    if (aside == reading.compared_aside.end()) continue;
+    reading.compared_aside.erase(aside);
+    ++reading.unread;
+    reading.unplaced.push_back(text);
+  }
 }
 
 }  // namespace qv
