@@ -780,6 +780,20 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
         R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},
        {}},
+      // A limit whose sentence names its result by more words than an empty optional input of its kind.
+      {{"Closed traverse: AB 212.45 m WCB 35°15'00\", BC 187.30 m WCB 112°30'00\", CD 240.62 m WCB 198°45'00\", DE "
+        "165.08 m WCB 262°00'00\", EA 158.80 m WCB 339°47'40\". Linear misclosure should be no more than 0.035 m; "
+        "is it?",
+        "SOLVED", "traverse_bowditch_adjustment",
+        R"({"az":[35.25,112.5,198.75,262.0,339.7944444444445],"d":[212.45,187.3,240.62,165.08,158.8]})",
+        "linear_misclosure"},
+       {"0.035 m"}},
+      {{"Closed traverse: AB 212.45 m WCB 35°15'00\", BC 187.30 m WCB 112°30'00\", CD 240.62 m WCB 198°45'00\", DE "
+        "165.08 m WCB 262°00'00\", EA 158.80 m WCB 339°47'40\". Linear misclosure? The start easting must not exceed "
+        "0.035 m.",
+        "NEEDS_INPUT", "traverse_bowditch_adjustment",
+        R"({"az":[35.25,112.5,198.75,262.0,339.7944444444445],"d":[212.45,187.3,240.62,165.08,158.8]})"},
+       {}},
       // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
         "is dry. What factor of safety does it give? The spec minimum is 1.5.",

@@ -216,6 +216,28 @@ void claim_comparison_values(ReadingState& state) {
   }
 }
 
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said);
+
+namespace {
+
+// How many words of `meaning`, its asides left out, the sentence of the
+// token at `at` says.
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  std::size_t said = 0;
+  for (const std::string& w : search_words(without_asides(meaning))) {
+    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
+                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
+  }
+  return said;
+}
+
+}  // namespace
+
 void block_comparison_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::vector<InputSpec>& inputs = state.procedure.inputs;
@@ -226,12 +248,20 @@ void block_comparison_values(ReadingState& state) {
   });
   for (const std::size_t at : state.compared) {
     const StatedUnit stated = stated_unit_of(tokens, at);
+    // "Linear misclosure must not exceed 0.035 m": a limit whose sentence
+    // names its result by more words than an optional input left empty (a
+    // start's easting) is that result's.
+    std::size_t result_words = 0;
+    limited_output(state.procedure, state.kinds, tokens, at, &result_words);
+    const auto optional_left = [&](const InputSpec& i) {
+      return !i.required && sentence_says(tokens, at, i.meaning) < result_words;
+    };
     const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
       // "in dry soil": an input the words leave at its default is not empty.
       const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
                           state.absent_inputs.end();
       return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !absent &&
-             of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+             !optional_left(i) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
     });
     if (lacks || empty_input_takes) {
       ++state.unread;
@@ -255,12 +285,8 @@ void block_comparison_values(ReadingState& state) {
 // The output a limit at token `at` is stated for: the one of its kind, or
 // of those the one its sentence names most words of; none when unsure.
 const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at) {
+                                 std::size_t at, std::size_t* words_said) {
   const StatedUnit stated = stated_unit_of(tokens, at);
-  std::size_t from = at;
-  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
-  std::size_t to = at;
-  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
   const OutputSpec* best = nullptr;
   std::size_t best_said = 0;
   std::size_t of_the_kind = 0;
@@ -268,12 +294,7 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
   for (const OutputSpec& o : procedure.outputs) {
     if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
     ++of_the_kind;
-    std::size_t said = 0;
-    for (const std::string& w : search_words(without_asides(o.meaning))) {
-      said += std::any_of(tokens.begin() + from, tokens.begin() + to, [&](const Token& t) {
-        return t.kind == TokenKind::Word && t.word.normal == w;
-      });
-    }
+    const std::size_t said = sentence_says(tokens, at, o.meaning);
     if (best == nullptr || said > best_said) {
       best = &o;
       best_said = said;
@@ -282,6 +303,7 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
       tie = true;
     }
   }
+  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
   if (of_the_kind == 1) return best;
   return tie || best_said == 0 ? nullptr : best;
 }
@@ -306,7 +328,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   }
   const OutputSpec* compared = nullptr;
   for (const std::size_t at : question.compared) {
-    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at);
+    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at, nullptr);
     if (o == nullptr || (compared != nullptr && compared != o)) return;
     compared = o;
   }
