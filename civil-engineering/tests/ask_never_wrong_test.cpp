@@ -924,6 +924,16 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "drop at 50 m after 1 day?",
        "s"},
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m. Pa?", "Pa"},
+      // The settlement that has occurred is an amount; the share of the settlement that has occurred a degree.
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much "
+       "settlement has occurred after 400 days?",
+       "St"},
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much of "
+       "the settlement has occurred after 400 days?",
+       "U"},
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day. How many days until 90% of the settlement has "
+       "taken place?",
+       "t_days"},
       {"Profile: 2.5 m fill (γ 18.2 kN/m3) over 6 m sand (γ 19.6 kN/m3), GWL at 2.5 m bgl. σ'v at 7 m?", "sigma_eff"},
       {"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "t_days"},
       {"Kirpich: L=1.8 km, S=0.012 → tc (min)?", "tc_min"},
