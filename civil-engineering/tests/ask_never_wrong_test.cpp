@@ -2195,6 +2195,16 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"A strip footing 2.5 m wide carries a uniform pressure of 120 kPa. What is the vertical stress increase at a "
        "depth of 3 m, not under the centre?",
        "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"120 kPa","B":"2.5 m","z":"3 m"})"},
+      // A code heading what follows names a thing; asked for, it is still no result of the capability.
+      {"Checking cutting slope C2: long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 "
+       "kN/m³, water table halfway up the slide depth, seepage parallel to slope. What FS does the infinite slope "
+       "give?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})"},
+      {"Long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table halfway up "
+       "the slide depth, seepage parallel to slope. Infinite slope C2?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})"},
       // The "or not" of a yes-or-no question denies no value; "whether or not" before a statement still doubts it.
       {"A strip footing 2 m wide carries a uniform pressure of 150 kPa. Vertical stress increase 3 m below it, 1.5 m "
        "from the centreline? The allowable increase is 45 kPa. OK or not?",
