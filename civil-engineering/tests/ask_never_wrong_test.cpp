@@ -1041,6 +1041,10 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Coulomb wedge in front of the wall: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
        "2.5 m embedded height. We need the horizontal component of the passive thrust, per metre.",
        "Pp_h"},
+      // "Check" opening a sentence asks for what follows it, a result's symbol alone too.
+      {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check Pa.", "Pa"},
+      {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check the active thrust.",
+       "Pa"},
       {"Two strata from the surface down are 2 m and 6 m thick with unit weights of 18 and 20 kN/m^3 respectively; "
        "the water table is at 2 m depth. Work out the effective vertical stress at a depth of 6 m.",
        "sigma_eff"},
