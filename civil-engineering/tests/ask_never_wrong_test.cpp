@@ -1045,6 +1045,11 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check Pa.", "Pa"},
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check the active thrust.",
        "Pa"},
+      // "Integrate" asks as "compute" does; the way not taken after "instead of" is no result asked.
+      {"A 6 m normally consolidated clay layer, Cc = 0.42, e0 = 1.15, submerged unit weight 8 kN/m³, effective "
+       "stress at the top of the layer 50 kPa, uniform stress increase 80 kPa. Integrate the settlement over the "
+       "depth instead of using one layer.",
+       "S"},
       {"Two strata from the surface down are 2 m and 6 m thick with unit weights of 18 and 20 kN/m^3 respectively; "
        "the water table is at 2 m depth. Work out the effective vertical stress at a depth of 6 m.",
        "sigma_eff"},

@@ -13,9 +13,9 @@
 namespace qv {
 
 // "whats" is "what's" typed without its apostrophe.
-const std::array<std::string_view, 17> ASKING_VERBS = {
+const std::array<std::string_view, 18> ASKING_VERBS = {
     "how",     "what",    "whats",   "find",     "give",     "which",     "state",     "obtain",   "derive",
-    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "locate", "determine"};
+    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "locate", "integrate", "determine"};
 
 const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
     "a",        "is",       "an",        "be",        "are",         "was",          "the",    "its",
