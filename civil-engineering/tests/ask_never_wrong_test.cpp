@@ -814,6 +814,34 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":10.0,"gam":"19 kN/m³","H":"5.5 m"})",
         "Pa_h"},
        {"95 kN/m", "95 kN/m"}},
+      // A value given to the asked result's symbol is the figure it is checked against; given to
+      // another result it may be what the user means the answer to follow from, and blocks.
+      {{"Retained height 4.5 m, smooth vertical back, level backfill. Backfill: φ' = 30°, c' = 8 kPa, γ = 19 kN/m³. "
+        "Traffic surcharge 12 kPa. Rankine active. Designer took Pa = 50 kN/m; is that enough?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"19 kN/m³","H":"4.5 m","c":"8 kPa","q":"12 kPa"})",
+        "Pa"},
+       {"50 kN/m"}},
+      {{"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001, Q = 8 m3/s. Find the velocity.", "NEEDS_INPUT",
+        "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+       {}},
+      // In a capability that takes it, the symbol's value is an input as ever.
+      {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
+        R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},
+       {}},
+      // A limit whose sentence names its result by more words than an empty optional input of its kind.
+      {{"Closed traverse: AB 212.45 m WCB 35°15'00\", BC 187.30 m WCB 112°30'00\", CD 240.62 m WCB 198°45'00\", DE "
+        "165.08 m WCB 262°00'00\", EA 158.80 m WCB 339°47'40\". Linear misclosure should be no more than 0.035 m; "
+        "is it?",
+        "SOLVED", "traverse_bowditch_adjustment",
+        R"({"az":[35.25,112.5,198.75,262.0,339.7944444444445],"d":[212.45,187.3,240.62,165.08,158.8]})",
+        "linear_misclosure"},
+       {"0.035 m"}},
+      {{"Closed traverse: AB 212.45 m WCB 35°15'00\", BC 187.30 m WCB 112°30'00\", CD 240.62 m WCB 198°45'00\", DE "
+        "165.08 m WCB 262°00'00\", EA 158.80 m WCB 339°47'40\". Linear misclosure? The start easting must not exceed "
+        "0.035 m.",
+        "NEEDS_INPUT", "traverse_bowditch_adjustment",
+        R"({"az":[35.25,112.5,198.75,262.0,339.7944444444445],"d":[212.45,187.3,240.62,165.08,158.8]})"},
+       {}},
       // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
         "is dry. What factor of safety does it give? The spec minimum is 1.5.",
@@ -944,6 +972,16 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "drop at 50 m after 1 day?",
        "s"},
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m. Pa?", "Pa"},
+      // The settlement that has occurred is an amount; the share of the settlement that has occurred a degree.
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much "
+       "settlement has occurred after 400 days?",
+       "St"},
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much of "
+       "the settlement has occurred after 400 days?",
+       "U"},
+      {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day. How many days until 90% of the settlement has "
+       "taken place?",
+       "t_days"},
       {"Profile: 2.5 m fill (γ 18.2 kN/m3) over 6 m sand (γ 19.6 kN/m3), GWL at 2.5 m bgl. σ'v at 7 m?", "sigma_eff"},
       {"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "t_days"},
       {"Kirpich: L=1.8 km, S=0.012 → tc (min)?", "tc_min"},
@@ -1051,6 +1089,15 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Coulomb wedge in front of the wall: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
        "2.5 m embedded height. We need the horizontal component of the passive thrust, per metre.",
        "Pp_h"},
+      // "Check" opening a sentence asks for what follows it, a result's symbol alone too.
+      {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check Pa.", "Pa"},
+      {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check the active thrust.",
+       "Pa"},
+      // "Integrate" asks as "compute" does; the way not taken after "instead of" is no result asked.
+      {"A 6 m normally consolidated clay layer, Cc = 0.42, e0 = 1.15, submerged unit weight 8 kN/m³, effective "
+       "stress at the top of the layer 50 kPa, uniform stress increase 80 kPa. Integrate the settlement over the "
+       "depth instead of using one layer.",
+       "S"},
       {"Two strata from the surface down are 2 m and 6 m thick with unit weights of 18 and 20 kN/m^3 respectively; "
        "the water table is at 2 m depth. Work out the effective vertical stress at a depth of 6 m.",
        "sigma_eff"},
@@ -2205,6 +2252,32 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"A strip footing 2.5 m wide carries a uniform pressure of 120 kPa. What is the vertical stress increase at a "
        "depth of 3 m, not under the centre?",
        "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"120 kPa","B":"2.5 m","z":"3 m"})"},
+      // A code heading what follows names a thing; asked for, it is still no result of the capability.
+      {"Checking cutting slope C2: long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 "
+       "kN/m³, water table halfway up the slide depth, seepage parallel to slope. What FS does the infinite slope "
+       "give?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})"},
+      {"Long slope at 22°, shallow slide 2.4 m deep, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table halfway up "
+       "the slide depth, seepage parallel to slope. Infinite slope C2?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.4 m","beta":22.0,"m":0.5})"},
+      // The "or not" of a yes-or-no question denies no value; "whether or not" before a statement still doubts it.
+      {"A strip footing 2 m wide carries a uniform pressure of 150 kPa. Vertical stress increase 3 m below it, 1.5 m "
+       "from the centreline? The allowable increase is 45 kPa. OK or not?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"150 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      {"Whether or not the strip footing is rigid: 2 m wide, uniform pressure of 150 kPa. Vertical stress increase "
+       "3 m below it, 1.5 m from the centreline?",
+       "NEEDS_INPUT", "stress_below_strip_load", R"({"q":"150 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      // Denying what the capability itself leaves out states its method; denying anything else still doubts.
+      {"Annual maximum flows in m³/s: 312, 228, 405, 186, 274, 520, 341, 259, 198, 387. Gumbel 100-year flood, "
+       "method of moments with no small-sample correction?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[312.0,228.0,405.0,186.0,274.0,520.0,341.0,259.0,198.0,387.0],"T":100.0})"},
+      {"Annual maximum flows in m³/s: 312, 228, 405, 186, 274, 520, 341, 259, 198, 387. Gumbel 100-year flood "
+       "with no frequency-factor correction?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[312.0,228.0,405.0,186.0,274.0,520.0,341.0,259.0,198.0,387.0],"T":100.0})"},
       // A round tank "12 m across" pressing on the ground: the stress below its middle, not a conduit's section.
       {"Our farm is getting a new round water tank, 12 m across, and when full it presses on the ground with about "
        "110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle of the tank?",

@@ -13,9 +13,9 @@
 namespace qv {
 
 // "whats" is "what's" typed without its apostrophe.
-const std::array<std::string_view, 17> ASKING_VERBS = {
+const std::array<std::string_view, 18> ASKING_VERBS = {
     "how",     "what",    "whats",   "find",     "give",     "which",     "state",     "obtain",   "derive",
-    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "locate", "determine"};
+    "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "locate", "integrate", "determine"};
 
 const std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
     "a",        "is",       "an",        "be",        "are",         "was",          "the",    "its",
@@ -134,10 +134,24 @@ namespace {
 
 // A check note asks a figure again: "verify the active thrust", "recompute
 // the settlement". "Verify that the channel is stable" asks no figure.
+// "Check the active thrust.", "Check Pa.": "check" opening a sentence asks
+// so too; "Check of added stress", "Settlement check" name the note.
 bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
   constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck", "confirm"};
-  if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS)) return false;
-  return i + 1 < tokens.size() && (tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a");
+  const auto mark = [&](std::size_t k, std::string_view marks) {
+    return tokens[k].kind == TokenKind::Punct && !tokens[k].text.empty() && marks.find(tokens[k].text) != std::string_view::npos;
+  };
+  const bool opens = i == 0 || tokens[i].after_line || mark(i - 1, ".?!;");
+  if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS) &&
+      !(tokens[i].lower == "check" && opens)) {
+    return false;
+  }
+  if (i + 1 >= tokens.size()) return false;
+  if (tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a") return true;
+  // A symbol alone before the sentence's end.
+  const Token& next = tokens[i + 1];
+  return is_word(next) && !next.unit && next.text.size() <= 4 && i + 2 < tokens.size() && mark(i + 2, ".?!") &&
+         next.text != next.lower;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -259,11 +260,57 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
   return told;
 }
 
+// "OK or not?", "does it pass or no?": the yes or no of the asking
+// sentence denies nothing.
+bool asks_whether(std::span<const Token> tokens, std::size_t at) {
+  if ((tokens[at].lower != "not" && tokens[at].lower != "no") || at == 0 || tokens[at - 1].lower != "or") return false;
+  return at + 1 == tokens.size() ||
+         (tokens[at + 1].kind == TokenKind::Punct && std::string_view("?.!").find(tokens[at + 1].text) != std::string_view::npos);
+}
+
+// "no small-sample correction" where the capability assumes "no sample-size
+// correction table": the user states what the capability does. The denied
+// phrase's last word and one more of its words are in a denied phrase of an
+// assumption (`assumed`, one a line).
+bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::string_view assumed) {
+  if (assumed.empty() || (tokens[at].lower != "no" && tokens[at].lower != "without")) return false;
+  std::string phrase;
+  for (std::size_t k = at + 1; k < tokens.size() && k <= at + 6; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Punct && t.text == "-" && !t.after_space) continue;
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal)) {
+      if (!phrase.empty()) break;
+      continue;
+    }
+    phrase += " " + t.text;
+  }
+  const std::vector<std::string> denied = search_words(phrase);
+  if (denied.empty()) return false;
+  for (std::size_t from = 0; from < assumed.size();) {
+    const std::size_t line_end = std::min(assumed.find('\n', from), assumed.size());
+    const std::string_view line = assumed.substr(from, line_end - from);
+    from = line_end + 1;
+    const std::size_t no = line.find("no ");
+    if (no == std::string_view::npos || (no > 0 && std::isalpha(static_cast<unsigned char>(line[no - 1])))) continue;
+    const std::string_view rest = line.substr(no + 3);
+    const std::vector<std::string> theirs = search_words(rest.substr(0, std::min(rest.find_first_of(",;)"), rest.size())));
+    const auto in_theirs = [&](const std::string& w) { return std::find(theirs.begin(), theirs.end(), w) != theirs.end(); };
+    const auto shared = std::count_if(denied.begin(), denied.end(), in_theirs);
+    if (in_theirs(denied.back()) && shared >= std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(theirs.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
-                           std::string_view texts, const OtherResults& others = OtherResults()) {
+                           std::string_view texts, const OtherResults& others = OtherResults(),
+                           std::string_view assumed = {}) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
+        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }
@@ -524,8 +571,10 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
     WordSet own;
     OtherResults others;
     std::string texts;
+    std::string assumed;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
       texts = lower_text(procedure->name);
+      for (const std::string& a : procedure->assumptions) assumed += lower_text(a) + "\n";
       for (const OutputSpec& output : procedure->outputs) texts += "\n" + lower_text(output.meaning);
       own = name_words(procedure->name);
       for (const InputSpec& input : procedure->inputs) {
@@ -548,7 +597,7 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
         }
       }
     }
-    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others); !negation.empty()) {
+    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others, assumed); !negation.empty()) {
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
     }
   }

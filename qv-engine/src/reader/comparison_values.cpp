@@ -8,6 +8,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -124,6 +125,22 @@ bool bound_of_limit_input(const ReadingState& state, std::size_t at, const State
   });
 }
 
+// "Design calc assumed Pa = 50 kN/m": a value in its unit given to a
+// result's symbol, which names no input, is a figure the result is checked
+// against.
+const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  if (at < 2 || tokens[at - 1].text != "=" || tokens[at - 2].kind != TokenKind::Word || tokens[at - 2].after_line) {
+    return nullptr;
+  }
+  const std::string& symbol = tokens[at - 2].text;
+  const OutputSpec* output = output_named_by(state.procedure, symbol, state.words());
+  if (output == nullptr || input_named_by(state.procedure, symbol, state.words()) != nullptr) return nullptr;
+  const Dimension* dim = dimensioned_kind(state.kinds, output->kind);
+  const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+  return dim != nullptr && !dimensionless(*dim) && unit && unit->parsed.dim == *dim ? output : nullptr;
+}
+
 }  // namespace
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
@@ -189,7 +206,37 @@ void claim_comparison_values(ReadingState& state) {
     state.claimed[at] = true;
     state.compared.push_back(at);
   }
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (tokens[at].kind != TokenKind::Number || state.claimed[at]) continue;
+    const OutputSpec* figured = result_symbol_value(state, at);
+    if (figured == nullptr) continue;
+    state.claimed[at] = true;
+    state.compared.push_back(at);
+    state.figured_results.emplace_back(figured->symbol, stated_unit_of(tokens, at).text);
+  }
 }
+
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said);
+
+namespace {
+
+// How many words of `meaning`, its asides left out, the sentence of the
+// token at `at` says.
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  std::size_t said = 0;
+  for (const std::string& w : search_words(without_asides(meaning))) {
+    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
+                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
+  }
+  return said;
+}
+
+}  // namespace
 
 void block_comparison_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
@@ -201,16 +248,30 @@ void block_comparison_values(ReadingState& state) {
   });
   for (const std::size_t at : state.compared) {
     const StatedUnit stated = stated_unit_of(tokens, at);
+    // "Linear misclosure must not exceed 0.035 m": a limit whose sentence
+    // names its result by more words than an optional input left empty (a
+    // start's easting) is that result's.
+    std::size_t result_words = 0;
+    limited_output(state.procedure, state.kinds, tokens, at, &result_words);
+    const auto optional_left = [&](const InputSpec& i) {
+      return !i.required && sentence_says(tokens, at, i.meaning) < result_words;
+    };
     const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
       // "in dry soil": an input the words leave at its default is not empty.
       const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
                           state.absent_inputs.end();
       return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !absent &&
-             of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+             !optional_left(i) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
     });
     if (lacks || empty_input_takes) {
       ++state.unread;
       state.unplaced.push_back(stated.text);
+      // A value given to a result's symbol in a reading that cannot check
+      // it is one no input of this capability takes, as any other symbol's.
+      if (const OutputSpec* figured = result_symbol_value(state, at)) {
+        ++state.unfit;
+        std::erase_if(state.figured_results, [&](const auto& f) { return f.first == figured->symbol; });
+      }
     } else {
       state.compared_aside.push_back(stated.text);
       // The "not" of "must not exceed" is read with the bound.
@@ -224,12 +285,8 @@ void block_comparison_values(ReadingState& state) {
 // The output a limit at token `at` is stated for: the one of its kind, or
 // of those the one its sentence names most words of; none when unsure.
 const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at) {
+                                 std::size_t at, std::size_t* words_said) {
   const StatedUnit stated = stated_unit_of(tokens, at);
-  std::size_t from = at;
-  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
-  std::size_t to = at;
-  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
   const OutputSpec* best = nullptr;
   std::size_t best_said = 0;
   std::size_t of_the_kind = 0;
@@ -237,12 +294,7 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
   for (const OutputSpec& o : procedure.outputs) {
     if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
     ++of_the_kind;
-    std::size_t said = 0;
-    for (const std::string& w : search_words(without_asides(o.meaning))) {
-      said += std::any_of(tokens.begin() + from, tokens.begin() + to, [&](const Token& t) {
-        return t.kind == TokenKind::Word && t.word.normal == w;
-      });
-    }
+    const std::size_t said = sentence_says(tokens, at, o.meaning);
     if (best == nullptr || said > best_said) {
       best = &o;
       best_said = said;
@@ -251,13 +303,15 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
       tie = true;
     }
   }
+  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
   if (of_the_kind == 1) return best;
   return tie || best_said == 0 ? nullptr : best;
 }
 
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading) {
-  if (question.compared.empty() || asked.by_symbol || asked.by_name || asked.by_kind || !asked.not_given.empty()) {
+  if ((question.compared.empty() && reading.figured_results.empty()) || asked.by_symbol || asked.by_name ||
+      asked.by_kind || !asked.not_given.empty()) {
     return;
   }
   // "Is it OK?", "does it pass?": the asking clause names no result itself.
@@ -274,11 +328,32 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   }
   const OutputSpec* compared = nullptr;
   for (const std::size_t at : question.compared) {
-    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at);
+    const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at, nullptr);
     if (o == nullptr || (compared != nullptr && compared != o)) return;
     compared = o;
   }
+  for (const auto& [symbol, text] : reading.figured_results) {
+    if (compared != nullptr && compared->symbol != symbol) return;
+    const auto o = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                [&](const OutputSpec& out) { return out.symbol == symbol; });
+    if (o == procedure.outputs.end()) return;
+    compared = &*o;
+  }
   reading.target = compared->symbol;
+}
+
+// A value given to a result other than the one asked ("Q = 8 m3/s" beside
+// an asked velocity) may be a value the user means the answer to follow
+// from: no figure to set aside, it counts as unread.
+void keep_figures_of_asked_result(Reading& reading) {
+  for (const auto& [symbol, text] : reading.figured_results) {
+    if (reading.target && *reading.target == symbol) continue;
+    const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
+    if (aside == reading.compared_aside.end()) continue;
+    reading.compared_aside.erase(aside);
+    ++reading.unread;
+    reading.unplaced.push_back(text);
+  }
 }
 
 }  // namespace qv

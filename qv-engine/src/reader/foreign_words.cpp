@@ -160,6 +160,13 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     if (i > 0 && ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal)) continue;
     if (series_label(tokens, i)) continue;
     if (label_names.contains(t.word.normal)) continue;
+    // "Checking cutting slope C2:": a code of letters and digits after a
+    // noun, heading what follows, names the thing.
+    const bool coded = std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (coded && i > 0 && i + 1 < tokens.size() && tokens[i + 1].text == ":" && tokens[i - 1].kind == TokenKind::Word &&
+        !tokens[i - 1].unit && !is_stop_word(tokens[i - 1].word.normal)) {
+      continue;
+    }
     // "S0=3.5e-4" names the capability's own bed slope S.
     if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
     const std::string& word = t.word.normal;

@@ -186,6 +186,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unread = state.unread;
   reading.unplaced = std::move(state.unplaced);
   reading.compared_aside = std::move(state.compared_aside);
+  reading.figured_results = std::move(state.figured_results);
   reading.read_aside = std::move(state.read_aside);
   reading.unknown_units = std::move(state.unknown_units);
   reading.unfit = state.unfit;
@@ -198,6 +199,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
 
   const AskedResult asked = check_target_wording(question, procedure, reading);
   ask_compared_result(question, procedure, model.kinds, asked, reading);
+  keep_figures_of_asked_result(reading);
   keep_figures_of_asked_kind(procedure, model.kinds, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);

@@ -16,7 +16,7 @@
 // reads its results' quantities with them, the reader its questions.
 namespace qv {
 
-extern const std::array<std::string_view, 17> ASKING_VERBS;
+extern const std::array<std::string_view, 18> ASKING_VERBS;
 bool is_asking_verb(const Token& token);
 // An asking verb, or "need"/"want" where it asks ("- need the flow").
 bool is_asking_at(std::span<const Token> tokens, std::size_t i);

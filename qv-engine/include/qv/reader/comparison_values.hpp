@@ -32,4 +32,7 @@ void block_comparison_values(ReadingState& state);
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading);
 
+// A value given by symbol to a result that is not the asked one is unread.
+void keep_figures_of_asked_result(Reading& reading);
+
 }  // namespace qv

@@ -23,6 +23,9 @@ struct Reading {
   std::uint64_t unread = 0;  // stated values placed in no input
   std::vector<std::string> unplaced;  // those values as written, when known
   std::vector<std::string> compared_aside;  // values a check compares a result with, left out, as written
+  // Of those, the ones given to a result by its symbol ("assumed Pa = 50 kN/m"),
+  // as (result symbol, value as written).
+  std::vector<std::pair<std::string, std::string>> figured_results;
   std::vector<std::string> read_aside;  // values of what its stated inputs were read for, as written
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes

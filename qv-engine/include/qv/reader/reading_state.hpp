@@ -73,6 +73,7 @@ struct ReadingState {
   // those no input could take, as written, left aside.
   std::vector<std::size_t> compared;
   std::vector<std::string> compared_aside;
+  std::vector<std::pair<std::string, std::string>> figured_results;  // see Reading
   // "for φ = 25° take Nc = ...": values of the quantities the capability's
   // stated inputs were read for, left aside whatever other readings say.
   std::vector<std::string> read_aside;
