@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qv/question/tokens.hpp"
+
+// Tables pasted from a spreadsheet: a row of column names, then rows of
+// cells split by tabs or "|". Each column is written out as the list its
+// name heads ("Sieve size (mm): 37.5, 20, 10"), so that the list readers
+// place it by that name; a column that only labels or counts the rows
+// ("P1", "A-B", "2006") is left out.
+namespace qv {
+
+struct PastedTables {
+  std::u32string body;
+  // The lines of `body` that are columns, counted over the lines that hold
+  // anything but blanks (as the tokens see lines).
+  std::vector<std::size_t> column_lines;
+};
+PastedTables table_columns(std::u32string_view chars);
+
+// Marks the tokens of the column lines as a table's.
+void mark_table_tokens(std::span<Token> tokens, const std::vector<std::size_t>& column_lines);
+
+}  // namespace qv
