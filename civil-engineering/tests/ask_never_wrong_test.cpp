@@ -843,6 +843,9 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"LEVEL BOOK (rise & fall)\nBM14 RL [m]: 48.250\nReading [m]\tType\n1.425\tBS (BM14)\n2.310\tIS\n3.104\tFS "
        "(CP1)\n0.876\tBS (CP1)\n0.654\tFS (TBM-C)\nRequired: reduced level of TBM-C [m]",
        "last_RL"},
+      {"LEVEL BOOK\nBM1 RL (m): 45.320\nReading (m) | Sight | Station\n1.425 | BS | BM1\n2.310 | IS | P1\n0.985 | FS | "
+       "CP1\n2.140 | BS | CP1\n1.644 | FS | TBM2\nMethod: rise and fall\nFind: RL of TBM2 (m)",
+       "last_RL"},
       // With no asking verb, the last question asks though an assumption follows it.
       {"The temporary wall retains 4.2 m of dry sand, φ = 30°, γ = 18 kN/m³, with a 10 kPa surcharge at the top. "
        "Could you confirm the total Rankine active thrust per metre run? Treat the wall as smooth and the ground "

@@ -111,22 +111,40 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   Table table{end, {}};
   std::vector<std::u32string> kept;  // the cells of the last column written, then its tags
   std::u32string_view kept_head;
+  std::optional<std::size_t> kept_at;  // that column's place among the lines
+  bool tagged = false;
   for (std::size_t c = 0; c < head.size(); ++c) {
     std::vector<std::u32string_view> cells;
     for (const auto& row : rows) cells.push_back(row[c]);
-    if (std::all_of(cells.begin(), cells.end(), row_name) || (c == 0 && counts_rows(head[c], cells))) continue;
+    if (c == 0 && counts_rows(head[c], cells)) continue;
+    // The names stay, as words no list reads, so that the question may
+    // name a row again ("RL of TBM2"): after tagged values, each as a note
+    // of its row's value ("1.644 FS (TBM2)"), as a level book writes them.
+    if (std::all_of(cells.begin(), cells.end(), row_name)) {
+      if (kept_at && tagged) {
+        for (std::size_t r = 0; r < cells.size(); ++r) ((kept[r] += U" (") += cells[r]) += U')';
+        table.columns[*kept_at] = column_line(kept_head, kept);
+        tagged = false;
+      } else {
+        table.columns.push_back(column_line(head[c], std::vector<std::u32string>(cells.begin(), cells.end())));
+      }
+      continue;
+    }
     // "1.425 | BS": a column of bare words tags the values of the column
     // before it, as a level book's "1.425 BS" lines do.
-    if (!table.columns.empty() && std::all_of(cells.begin(), cells.end(), tag)) {
+    if (kept_at && std::all_of(cells.begin(), cells.end(), tag)) {
       for (std::size_t r = 0; r < cells.size(); ++r) (kept[r] += U' ') += cells[r];
-      table.columns.back() = column_line(kept_head, kept);
+      table.columns[*kept_at] = column_line(kept_head, kept);
+      tagged = true;
       continue;
     }
     kept.assign(cells.begin(), cells.end());
     kept_head = head[c];
+    kept_at = table.columns.size();
+    tagged = false;
     table.columns.push_back(column_line(head[c], kept));
   }
-  if (table.columns.empty()) return std::nullopt;
+  if (!kept_at) return std::nullopt;
   return table;
 }
 
