@@ -1429,6 +1429,11 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "2.310 | IS | P1\n0.985 | FS | CP1\n2.140 | BS | CP1\n1.644 | FS | TBM2\nFind the RL of the last point",
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.425,2.31,0.985,2.14,1.644],"sights":"BS, IS, FS, BS, FS","RL0":"45.320 m"})"},
+      // One cell a line under a heading with its unit: "AB: 68 08 20" is leg AB's row, not a symbol CD = 206.
+      {"Closed traverse A-B-C-D\nWhole-circle bearings [deg min sec]\nAB: 68 08 20\nBC: 144 29 20\nCD: 206 05 30\n"
+       "DA: 320 47 00\nLeg lengths [m]\nAB: 284.36\nBC: 238.65\nCD: 237.47\nDA: 259.42\nRequired: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,206.09166666666667,320.78333333333336],"d":[284.36,238.65,237.47,259.42]})"},
       {"Three reservoirs joined at J (Hazen-Williams)\nReservoir | A | B | E | F\nR1 | 120.0 | 2500 | 400 | 120\n"
        "R2 | 95.0 | 1800 | 300 | 120\nR3 | 70.0 | 3200 | 250 | 110\nFind: head at J",
        "NEEDS_INPUT", "three_reservoir_problem", "{}"},

@@ -148,6 +148,45 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   return table;
 }
 
+// "AB", "BC", "P1", "A-B": a row's name before its value's colon.
+bool line_name(std::u32string_view name) {
+  const bool capitals = name.size() >= 2 && name.size() <= 3 &&
+                        std::all_of(name.begin(), name.end(), [](char32_t c) { return c >= U'A' && c <= U'Z'; });
+  return name.size() <= 6 && (capitals || row_name(name));
+}
+
+// "Leg lengths [m]" then "AB: 284.36" a line: a column one cell a line, its
+// rows named; written as the column its heading names ("Leg lengths [m]:"
+// then "AB 284.36"). The heading ends with its unit in brackets, so that a
+// heading over symbols and their values ("K: 12") stays as it is.
+std::optional<Table> named_rows_at(const std::vector<std::u32string_view>& lines, std::size_t at) {
+  const std::u32string_view head = trimmed(lines[at]);
+  if (head.size() < 4 || (head.back() != U']' && head.back() != U')') || !any_of_chars(head, letter) ||
+      head.find_first_of(U":=|\t") != std::u32string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t open = head.find_last_of(head.back() == U']' ? U'[' : U'(');
+  if (open == std::u32string_view::npos || open == 0 || any_of_chars(head.substr(0, open), digit)) return std::nullopt;
+  Table table{at + 1, {std::u32string(head) + U':'}};
+  std::vector<std::u32string_view> names;
+  for (; table.end < lines.size(); ++table.end) {
+    const std::u32string_view line = trimmed(lines[table.end]);
+    const std::size_t colon = line.find(U':');
+    if (colon == std::u32string_view::npos) break;
+    const std::u32string_view name = trimmed(line.substr(0, colon));
+    const std::u32string_view value = trimmed(line.substr(colon + 1));
+    if (!line_name(name) || value.empty() || !any_of_chars(value, digit) ||
+        value.find_first_of(U":=|") != std::u32string_view::npos ||
+        std::find(names.begin(), names.end(), name) != names.end()) {
+      break;
+    }
+    names.push_back(name);
+    table.columns.push_back((std::u32string(name) += U' ') += value);
+  }
+  if (names.size() < 3) return std::nullopt;
+  return table;
+}
+
 }  // namespace
 
 PastedTables table_columns(std::u32string_view chars) {
@@ -162,7 +201,9 @@ PastedTables table_columns(std::u32string_view chars) {
   std::vector<std::pair<std::u32string, bool>> written;  // (line, a column's)
   bool any = false;
   for (std::size_t l = 0; l < lines.size();) {
-    if (std::optional<Table> table = table_at(lines, l)) {
+    std::optional<Table> table = table_at(lines, l);
+    if (!table) table = named_rows_at(lines, l);
+    if (table) {
       for (std::u32string& column : table->columns) written.emplace_back(std::move(column), true);
       l = table->end;
       any = true;

@@ -317,6 +317,16 @@ bool side_letters(std::string_view text) {
   return letters == "h:v" || letters == "v:h";
 }
 
+// "S [-]:", "Bearings [deg min sec]" ending its line: a heading's mark that
+// its values have no unit, or are written in degrees, minutes and seconds.
+bool heading_mark(std::span<const Token> tokens, std::size_t j) {
+  const std::string& text = tokens[j].text;
+  const bool ends_heading = j + 1 == tokens.size() || tokens[j + 1].text == ":" || tokens[j + 1].after_line;
+  if (!ends_heading || text.size() < 3 || text.front() != '[') return false;
+  const std::string inner = text.substr(1, text.size() - 2);
+  return inner.find_first_not_of('-') == std::string::npos || inner == "deg min sec";
+}
+
 }  // namespace
 
 std::vector<StatedList> read_stated_lists(ReadingState& state) {
@@ -357,7 +367,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
         lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else if (!side_letters(t.text)) {
+      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
