@@ -1429,6 +1429,18 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "2.310 | IS | P1\n0.985 | FS | CP1\n2.140 | BS | CP1\n1.644 | FS | TBM2\nFind the RL of the last point",
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.425,2.31,0.985,2.14,1.644],"sights":"BS, IS, FS, BS, FS","RL0":"45.320 m"})"},
+      // Rising years date the rows though some are missing; years out of order are no dates, and refuse.
+      {"Annual peak flows\nYear | Peak flow (m3/s)\n2001 | 410\n2003 | 285\n2004 | 630\n2005 | 198\n2007 | 355\n"
+       "2008 | 740\n2009 | 268\n2010 | 515\n2012 | 329\n2013 | 460\n2014 | 1020\nGumbel 50-year flood?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[410.0,285.0,630.0,198.0,355.0,740.0,268.0,515.0,329.0,460.0,1020.0],"T":50.0})"},
+      {"Annual peak flows\nYear | Peak flow (m3/s)\n2001 | 410\n2003 | 285\n2002 | 630\n2005 | 198\n2007 | 355\n"
+       "2008 | 740\n2009 | 268\n2010 | 515\n2012 | 329\n2013 | 460\n2014 | 1020\nGumbel 50-year flood?",
+       "NEEDS_INPUT", "gumbel_design_flood", R"({"T":50.0})"},
+      {"Three reservoirs joined at J (Hazen-Williams)\nReservoir | TWL [m] | Pipe L [m] | Pipe D [mm] | C | Note\n"
+       "R1 | 120.0 | 2500 | 400 | 120 | 1\nR2 | 95.0 | 1800 | 300 | 120 | 2\nR3 | 70.0 | 3200 | 250 | 110 | 3\n"
+       "Find: head at J",
+       "NEEDS_INPUT", "three_reservoir_problem", "{}"},
       // One cell a line under a heading with its unit: "AB: 68 08 20" is leg AB's row, not a symbol CD = 206.
       {"Closed traverse A-B-C-D\nWhole-circle bearings [deg min sec]\nAB: 68 08 20\nBC: 144 29 20\nCD: 206 05 30\n"
        "DA: 320 47 00\nLeg lengths [m]\nAB: 284.36\nBC: 238.65\nCD: 237.47\nDA: 259.42\nRequired: linear misclosure",

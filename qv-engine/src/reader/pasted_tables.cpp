@@ -52,15 +52,21 @@ std::optional<long> whole(std::u32string_view cell) {
   return x;
 }
 
-// A first column counting the rows one by one ("1, 2, 3", "2006, 2007")
-// under a name with no unit.
+// A first column counting the rows one by one ("1, 2, 3", "2006, 2007"),
+// or dating them by rising years ("1998, 2001, 2002"), under a name with
+// no unit.
 bool counts_rows(std::u32string_view head, const std::vector<std::u32string_view>& cells) {
   if (any_of_chars(head, digit) || head.find_first_of(U"([") != std::u32string_view::npos) return false;
+  bool by_one = true;
+  bool years = true;
   for (std::size_t r = 0; r < cells.size(); ++r) {
     const std::optional<long> x = whole(cells[r]);
-    if (!x || (r > 0 && *x != *whole(cells[r - 1]) + 1)) return false;
+    if (!x) return false;
+    const long before = r > 0 ? *whole(cells[r - 1]) : *x - 1;
+    by_one = by_one && *x == before + 1;
+    years = years && *x > before && *x >= 1800 && *x <= 2100;
   }
-  return true;
+  return by_one || years;
 }
 
 // "BS", "FS (CP1)": a short word, and a note in brackets after it.
