@@ -10,8 +10,10 @@
 // Tables pasted from a spreadsheet: a row of column names, then rows of
 // cells split by tabs or "|". Each column is written out as the list its
 // name heads ("Sieve size (mm): 37.5, 20, 10"), so that the list readers
-// place it by that name; a column that only labels or counts the rows
-// ("P1", "A-B", "2006") is left out.
+// place it by that name. A column that counts or dates the rows ("1, 2, 3",
+// "2006") is left out; one that names them ("P1", "A-B") stays as names, no
+// list. A column one cell a line, its rows named under a heading with its
+// unit ("Leg lengths [m]" then "AB: 284.36"), is written as that column.
 namespace qv {
 
 struct PastedTables {
