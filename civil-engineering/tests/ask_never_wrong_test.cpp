@@ -919,6 +919,9 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"LEVEL BOOK (rise & fall)\nBM14 RL [m]: 48.250\nReading [m]\tType\n1.425\tBS (BM14)\n2.310\tIS\n3.104\tFS "
        "(CP1)\n0.876\tBS (CP1)\n0.654\tFS (TBM-C)\nRequired: reduced level of TBM-C [m]",
        "last_RL"},
+      {"LEVEL BOOK\nBM1 RL (m): 45.320\nReading (m) | Sight | Station\n1.425 | BS | BM1\n2.310 | IS | P1\n0.985 | FS | "
+       "CP1\n2.140 | BS | CP1\n1.644 | FS | TBM2\nMethod: rise and fall\nFind: RL of TBM2 (m)",
+       "last_RL"},
       // With no asking verb, the last question asks though an assumption follows it.
       {"The temporary wall retains 4.2 m of dry sand, φ = 30°, γ = 18 kN/m³, with a 10 kPa surcharge at the top. "
        "Could you confirm the total Rankine active thrust per metre run? Treat the wall as smooth and the ground "
@@ -1447,10 +1450,11 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Section spacing: 20 m\nCross-section areas (m²):\n  Ch 0+100: 12.4\n  Ch 0+120: 18.9\n  Ch 0+140: 25.3\n"
        "  Ch 0+160: 21.7\n  Ch 0+180: 15.2\nFind: volume by prismoidal formula (m³)",
        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,21.7,15.2],"d":"20 m"})"},
-      // The years starting a table's rows are no flows.
+      // The years starting a table's rows are no flows: the flows alone are
+      // placed, too few for the method.
       {"Annual maxima, Log-Pearson III\nYear\tQ (m³/s)\n2006\t412\n2007\t285\n2008\t630\n2009\t198\n2010\t355\n"
        "Return period: 100 yr\nRequired: Q100",
-       "NEEDS_INPUT", "log_pearson_iii_design_flood", "{}"},
+       "INVALID_INPUT", "log_pearson_iii_design_flood", R"({"peaks":[412.0,285.0,630.0,198.0,355.0],"T":100.0})"},
       // A list whose words name nothing takes the one list input left beside one the words name.
       {"The measured flows were 10, 20, 30, 40 m3/s, and the simulated ones 12, 18, 33, 41 m3/s. What is the "
        "Nash-Sutcliffe efficiency?",
@@ -1502,6 +1506,47 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "NEEDS_INPUT", "traverse_bowditch_adjustment", "{}"},
       {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
+      // A pasted table: each column is the list its name heads; a column of
+      // row names (P1, BM1) or row counts is no list, a column of sight
+      // words tags the readings before it, and a table whose columns are not
+      // all named, or whose rows have a cell more than its names, places nothing.
+      {"Ring main, Hazen-Williams; the reservoir feeds node 1.\nPipe | from-to | L (m) | D (mm) | C\n"
+       "P1 | 1-2 | 600 | 300 | 100\nP2 | 2-3 | 500 | 200 | 100\nP3 | 3-4 | 600 | 200 | 100\nP4 | 1-4 | 500 | 250 | 100\n"
+       "Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s.\nFlow in each pipe?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"Compaction test\nTest no.\tMoisture content (%)\tDry density (Mg/m3)\n1\t8.2\t1.79\n2\t10.1\t1.86\n3\t12.0\t1.90\n"
+       "4\t14.1\t1.88\n5\t16.0\t1.82\nFind the maximum dry density",
+       "SOLVED", "proctor_compaction_optimum",
+       R"({"w":[8.2,10.1,12.0,14.1,16.0],"rho_d":[1.79,1.86,1.9,1.88,1.82]})", "rho_dmax"},
+      {"Level book, rise and fall. RL of BM1 = 45.320 m\nReading (m) | Sight | Station\n1.425 | BS | BM1\n"
+       "2.310 | IS | P1\n0.985 | FS | CP1\n2.140 | BS | CP1\n1.644 | FS | TBM2\nFind the RL of the last point",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.425,2.31,0.985,2.14,1.644],"sights":"BS, IS, FS, BS, FS","RL0":"45.320 m"})"},
+      // Rising years date the rows though some are missing; years out of order are no dates, and refuse.
+      {"Annual peak flows\nYear | Peak flow (m3/s)\n2001 | 410\n2003 | 285\n2004 | 630\n2005 | 198\n2007 | 355\n"
+       "2008 | 740\n2009 | 268\n2010 | 515\n2012 | 329\n2013 | 460\n2014 | 1020\nGumbel 50-year flood?",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[410.0,285.0,630.0,198.0,355.0,740.0,268.0,515.0,329.0,460.0,1020.0],"T":50.0})"},
+      {"Annual peak flows\nYear | Peak flow (m3/s)\n2001 | 410\n2003 | 285\n2002 | 630\n2005 | 198\n2007 | 355\n"
+       "2008 | 740\n2009 | 268\n2010 | 515\n2012 | 329\n2013 | 460\n2014 | 1020\nGumbel 50-year flood?",
+       "NEEDS_INPUT", "gumbel_design_flood", R"({"T":50.0})"},
+      {"Three reservoirs joined at J (Hazen-Williams)\nReservoir | TWL [m] | Pipe L [m] | Pipe D [mm] | C | Note\n"
+       "R1 | 120.0 | 2500 | 400 | 120 | 1\nR2 | 95.0 | 1800 | 300 | 120 | 2\nR3 | 70.0 | 3200 | 250 | 110 | 3\n"
+       "Find: head at J",
+       "NEEDS_INPUT", "three_reservoir_problem", "{}"},
+      // One cell a line under a heading with its unit: "AB: 68 08 20" is leg AB's row, not a symbol CD = 206.
+      {"Closed traverse A-B-C-D\nWhole-circle bearings [deg min sec]\nAB: 68 08 20\nBC: 144 29 20\nCD: 206 05 30\n"
+       "DA: 320 47 00\nLeg lengths [m]\nAB: 284.36\nBC: 238.65\nCD: 237.47\nDA: 259.42\nRequired: linear misclosure",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[68.1388888888889,144.48888888888888,206.09166666666667,320.78333333333336],"d":[284.36,238.65,237.47,259.42]})"},
+      {"Three reservoirs joined at J (Hazen-Williams)\nReservoir | A | B | E | F\nR1 | 120.0 | 2500 | 400 | 120\n"
+       "R2 | 95.0 | 1800 | 300 | 120\nR3 | 70.0 | 3200 | 250 | 110\nFind: head at J",
+       "NEEDS_INPUT", "three_reservoir_problem", "{}"},
+      {"Three reservoirs joined at J (Hazen-Williams)\nReservoir | TWL [m] | Pipe L [m] | Pipe D [mm]\n"
+       "R1 | 120.0 | 2500 | 400 | 120\nR2 | 95.0 | 1800 | 300 | 120\nR3 | 70.0 | 3200 | 250 | 110\nFind: head at J",
+       "NEEDS_INPUT", "three_reservoir_problem", "{}"},
       // "Sq." is the square shape.
       {"Sq. ftg B=2.0 m, Df=1.5 m, c=12 kPa, gamma=18 kN/m3; Terzaghi Nc=37.2, Nq=22.5, Ngamma=19.1. qu?",
        "SOLVED", "terzaghi_bearing_capacity",

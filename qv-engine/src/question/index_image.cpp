@@ -98,7 +98,8 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label] = v;
+    // A table's cell is a mark of one question only: the index keeps none.
+    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label, in_table] = v;
     return std::tie(lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;

@@ -23,6 +23,7 @@
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/choice.hpp"
 #include "qv/reader/context_numbers.hpp"
+#include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -706,7 +707,9 @@ Json ask(const Model& model, std::string_view text) {
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
   LetterBody letter = letter_body(chars);
-  std::vector<Token> tokens = tokenize_chars(letter.body);
+  const PastedTables tables = table_columns(letter.body);
+  std::vector<Token> tokens = tokenize_chars(tables.body);
+  mark_table_tokens(tokens, tables.column_lines);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");
   if (tokens.empty()) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");

@@ -149,7 +149,10 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     const bool after_noun = ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal);
     const bool joined = i >= 2 && (tokens[i - 1].lower == "and" || tokens[i - 1].text == ",") &&
                         label_names.contains(tokens[i - 2].word.normal);
-    if ((after_noun || joined) && tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true)) {
+    // A pasted table's row names ("Station: BM1, P1", "1.644 FS (TBM2)").
+    const bool row_name =
+        tokens[i].in_table && (tokens[i - 1].text == ":" || tokens[i - 1].text == "," || tokens[i - 1].text == "(");
+    if ((after_noun || joined || row_name) && tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true)) {
       label_names.insert(tokens[i].word.normal);
     }
   }

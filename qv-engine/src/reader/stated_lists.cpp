@@ -317,6 +317,16 @@ bool side_letters(std::string_view text) {
   return letters == "h:v" || letters == "v:h";
 }
 
+// "S [-]:", "Bearings [deg min sec]" ending its line: a heading's mark that
+// its values have no unit, or are written in degrees, minutes and seconds.
+bool heading_mark(std::span<const Token> tokens, std::size_t j) {
+  const std::string& text = tokens[j].text;
+  const bool ends_heading = j + 1 == tokens.size() || tokens[j + 1].text == ":" || tokens[j + 1].after_line;
+  if (!ends_heading || text.size() < 3 || text.front() != '[') return false;
+  const std::string inner = text.substr(1, text.size() - 2);
+  return inner.find_first_not_of('-') == std::string::npos || inner == "deg min sec";
+}
+
 }  // namespace
 
 std::vector<StatedList> read_stated_lists(ReadingState& state) {
@@ -357,7 +367,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
         lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else if (!side_letters(t.text)) {
+      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
@@ -872,6 +882,16 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   return true;
 }
 
+bool from_table(const ReadingState& state, const StatedList& list) {
+  return list.token < state.tokens.size() && state.tokens[list.token].in_table;
+}
+
+// A table's column whose name tells nothing places by its shape alone where
+// no other list has it: node pairs ("1-2, 2-3") are a network's pipes.
+bool named_by_shape(const ReadingState& state, const StatedList& list) {
+  return !from_table(state, list) || list_depth(list.value) > 1;
+}
+
 // Several lists placed by their words, when the words tell every one; true
 // when that decides the lists (placed, or left out with a doubt).
 bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row, ReadingState& state) {
@@ -888,6 +908,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
     return std::all_of(rows.matrix[r].begin(), rows.matrix[r].end(), [](float x) { return x == 0.0f; });
   };
   if (assignment.free_rows.size() == 1 && !assignment.pairs.empty() &&
+      named_by_shape(state, *rows.lists[assignment.free_rows.front()]) &&
       (names_nothing(assignment.free_rows.front()) ||
        std::all_of(assignment.pairs.begin(), assignment.pairs.end(),
                    [&](const auto& pair) { return labelled_row[pair.first]; }))) {
@@ -906,8 +927,10 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
     return true;
   }
   // Lists that the words do not tell apart stay out of the form: placed in
-  // order they could stand in each other's place.
-  if (any_score) {
+  // order they could stand in each other's place. So do a table's columns
+  // whose names tell nothing: a column of the wrong thing is no less full.
+  if (any_score || std::any_of(rows.lists.begin(), rows.lists.end(),
+                               [&](const StatedList* list) { return from_table(state, *list); })) {
     state.doubts.push_back({DoubtKind::ListsUnclear});
     return true;
   }

@@ -41,6 +41,8 @@ struct Token {
   // A number that labels rather than states ("Dam 3", "the 2nd visit"); set
   // by the reader, so that the words around it stay one phrase.
   bool label = false;
+  // A cell of a pasted table's column; set by the reader.
+  bool in_table = false;
 };
 
 // The pieces of a word token, or the whole word when it has no "-".

@@ -1,0 +1,245 @@
+#include "qv/reader/pasted_tables.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t FEWEST_ROWS = 2;
+
+bool line_break(char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; }
+bool blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0'; }
+bool digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+}
+
+std::u32string_view trimmed(std::u32string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The cells of a line split by tabs, or else by "|"; none for a line of one cell.
+std::vector<std::u32string_view> cells_of(std::u32string_view line, char32_t& split) {
+  split = line.find(U'\t') != std::u32string_view::npos ? U'\t' : U'|';
+  std::vector<std::u32string_view> cells;
+  if (line.find(split) == std::u32string_view::npos) return cells;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = line.find(split, from);
+    cells.push_back(trimmed(line.substr(from, to == std::u32string_view::npos ? line.npos : to - from)));
+    if (to == std::u32string_view::npos) break;
+    from = to + 1;
+  }
+  return cells;
+}
+
+bool any_of_chars(std::u32string_view s, bool (*test)(char32_t)) { return std::any_of(s.begin(), s.end(), test); }
+
+// "P1", "PW2", "TBM2", "A-B": a name that labels a row, no value.
+bool row_name(std::u32string_view cell) {
+  if (cell.empty() || !letter(cell.front())) return false;
+  const bool named = std::all_of(cell.begin(), cell.end(), [](char32_t c) { return letter(c) || digit(c) || c == U'-'; });
+  return named && (any_of_chars(cell, digit) || cell.find(U'-') != std::u32string_view::npos);
+}
+
+std::optional<long> whole(std::u32string_view cell) {
+  if (cell.empty() || cell.size() > 9 || !std::all_of(cell.begin(), cell.end(), digit)) return std::nullopt;
+  long x = 0;
+  for (char32_t c : cell) x = x * 10 + static_cast<long>(c - U'0');
+  return x;
+}
+
+// A first column counting the rows one by one ("1, 2, 3", "2006, 2007"),
+// or dating them by rising years ("1998, 2001, 2002"), under a name with
+// no unit.
+bool counts_rows(std::u32string_view head, const std::vector<std::u32string_view>& cells) {
+  if (any_of_chars(head, digit) || head.find_first_of(U"([") != std::u32string_view::npos) return false;
+  bool by_one = true;
+  bool years = true;
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    const std::optional<long> x = whole(cells[r]);
+    if (!x) return false;
+    const long before = r > 0 ? *whole(cells[r - 1]) : *x - 1;
+    by_one = by_one && *x == before + 1;
+    years = years && *x > before && *x >= 1800 && *x <= 2100;
+  }
+  return by_one || years;
+}
+
+// "BS", "FS (CP1)": a short word, and a note in brackets after it.
+bool tag(std::u32string_view cell) {
+  std::size_t end = 0;
+  while (end < cell.size() && letter(cell[end])) ++end;
+  if (end == 0 || end > 3) return false;
+  const std::u32string_view note = trimmed(cell.substr(end));
+  return note.empty() || (note.size() > 1 && note.front() == U'(' && note.back() == U')' && end < cell.size() &&
+                          blank(cell[end]));
+}
+
+std::u32string column_line(std::u32string_view head, const std::vector<std::u32string>& cells) {
+  std::u32string line(head);
+  if (line.back() != U':') line += U':';
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    line += r == 0 ? U" " : U", ";
+    line += cells[r];
+  }
+  return line;
+}
+
+struct Table {
+  std::size_t end = 0;  // the line after its last row
+  std::vector<std::u32string> columns;
+};
+
+// The table whose row of names is line `at`, if one is.
+std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std::size_t at) {
+  char32_t split = 0;
+  const std::vector<std::u32string_view> head = cells_of(lines[at], split);
+  if (head.size() < 2) return std::nullopt;
+  for (std::u32string_view name : head) {
+    if (!any_of_chars(name, letter) && name.find(U'%') == std::u32string_view::npos) return std::nullopt;
+  }
+  std::vector<std::vector<std::u32string_view>> rows;
+  std::size_t end = at + 1;
+  for (; end < lines.size(); ++end) {
+    char32_t own = 0;
+    std::vector<std::u32string_view> row = cells_of(lines[end], own);
+    if (own != split || row.size() != head.size() || std::any_of(row.begin(), row.end(), [](auto c) { return c.empty(); }) ||
+        std::none_of(row.begin(), row.end(), [](auto c) { return any_of_chars(c, digit); })) {
+      break;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows.size() < FEWEST_ROWS) return std::nullopt;
+  Table table{end, {}};
+  std::vector<std::u32string> kept;  // the cells of the last column written, then its tags
+  std::u32string_view kept_head;
+  std::optional<std::size_t> kept_at;  // that column's place among the lines
+  bool tagged = false;
+  for (std::size_t c = 0; c < head.size(); ++c) {
+    std::vector<std::u32string_view> cells;
+    for (const auto& row : rows) cells.push_back(row[c]);
+    if (c == 0 && counts_rows(head[c], cells)) continue;
+    // The names stay, as words no list reads, so that the question may
+    // name a row again ("RL of TBM2"): after tagged values, each as a note
+    // of its row's value ("1.644 FS (TBM2)"), as a level book writes them.
+    if (std::all_of(cells.begin(), cells.end(), row_name)) {
+      if (kept_at && tagged) {
+        for (std::size_t r = 0; r < cells.size(); ++r) ((kept[r] += U" (") += cells[r]) += U')';
+        table.columns[*kept_at] = column_line(kept_head, kept);
+        tagged = false;
+      } else {
+        table.columns.push_back(column_line(head[c], std::vector<std::u32string>(cells.begin(), cells.end())));
+      }
+      continue;
+    }
+    // "1.425 | BS": a column of bare words tags the values of the column
+    // before it, as a level book's "1.425 BS" lines do.
+    if (kept_at && std::all_of(cells.begin(), cells.end(), tag)) {
+      for (std::size_t r = 0; r < cells.size(); ++r) (kept[r] += U' ') += cells[r];
+      table.columns[*kept_at] = column_line(kept_head, kept);
+      tagged = true;
+      continue;
+    }
+    kept.assign(cells.begin(), cells.end());
+    kept_head = head[c];
+    kept_at = table.columns.size();
+    tagged = false;
+    table.columns.push_back(column_line(head[c], kept));
+  }
+  if (!kept_at) return std::nullopt;
+  return table;
+}
+
+// "AB", "BC", "P1", "A-B": a row's name before its value's colon.
+bool line_name(std::u32string_view name) {
+  const bool capitals = name.size() >= 2 && name.size() <= 3 &&
+                        std::all_of(name.begin(), name.end(), [](char32_t c) { return c >= U'A' && c <= U'Z'; });
+  return name.size() <= 6 && (capitals || row_name(name));
+}
+
+// "Leg lengths [m]" then "AB: 284.36" a line: a column one cell a line, its
+// rows named; written as the column its heading names ("Leg lengths [m]:"
+// then "AB 284.36"). The heading ends with its unit in brackets, so that a
+// heading over symbols and their values ("K: 12") stays as it is.
+std::optional<Table> named_rows_at(const std::vector<std::u32string_view>& lines, std::size_t at) {
+  const std::u32string_view head = trimmed(lines[at]);
+  if (head.size() < 4 || (head.back() != U']' && head.back() != U')') || !any_of_chars(head, letter) ||
+      head.find_first_of(U":=|\t") != std::u32string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t open = head.find_last_of(head.back() == U']' ? U'[' : U'(');
+  if (open == std::u32string_view::npos || open == 0 || any_of_chars(head.substr(0, open), digit)) return std::nullopt;
+  Table table{at + 1, {std::u32string(head) + U':'}};
+  std::vector<std::u32string_view> names;
+  for (; table.end < lines.size(); ++table.end) {
+    const std::u32string_view line = trimmed(lines[table.end]);
+    const std::size_t colon = line.find(U':');
+    if (colon == std::u32string_view::npos) break;
+    const std::u32string_view name = trimmed(line.substr(0, colon));
+    const std::u32string_view value = trimmed(line.substr(colon + 1));
+    if (!line_name(name) || value.empty() || !any_of_chars(value, digit) ||
+        value.find_first_of(U":=|") != std::u32string_view::npos ||
+        std::find(names.begin(), names.end(), name) != names.end()) {
+      break;
+    }
+    names.push_back(name);
+    table.columns.push_back((std::u32string(name) += U' ') += value);
+  }
+  if (names.size() < 3) return std::nullopt;
+  return table;
+}
+
+}  // namespace
+
+PastedTables table_columns(std::u32string_view chars) {
+  std::vector<std::u32string_view> lines;
+  for (std::size_t start = 0; start <= chars.size();) {
+    std::size_t end = start;
+    while (end < chars.size() && !line_break(chars[end])) ++end;
+    lines.push_back(chars.substr(start, end - start));
+    start = end + 1;
+  }
+  PastedTables out;
+  std::vector<std::pair<std::u32string, bool>> written;  // (line, a column's)
+  bool any = false;
+  for (std::size_t l = 0; l < lines.size();) {
+    std::optional<Table> table = table_at(lines, l);
+    if (!table) table = named_rows_at(lines, l);
+    if (table) {
+      for (std::u32string& column : table->columns) written.emplace_back(std::move(column), true);
+      l = table->end;
+      any = true;
+      continue;
+    }
+    written.emplace_back(std::u32string(lines[l]), false);
+    ++l;
+  }
+  if (!any) {
+    out.body = chars;
+    return out;
+  }
+  std::size_t filled = 0;
+  for (std::size_t l = 0; l < written.size(); ++l) {
+    if (l > 0) out.body += U'\n';
+    out.body += written[l].first;
+    const std::u32string_view text = written[l].first;
+    if (std::all_of(text.begin(), text.end(), blank)) continue;
+    if (written[l].second) out.column_lines.push_back(filled);
+    ++filled;
+  }
+  return out;
+}
+
+void mark_table_tokens(std::span<Token> tokens, const std::vector<std::size_t>& column_lines) {
+  std::size_t line = 0;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (k > 0 && tokens[k].after_line) ++line;
+    tokens[k].in_table = std::binary_search(column_lines.begin(), column_lines.end(), line);
+  }
+}
+
+}  // namespace qv
