@@ -332,7 +332,8 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
     if (o == nullptr || (compared != nullptr && compared != o)) return;
     compared = o;
   }
-  for (const auto& [symbol, text] : reading.figured_results) {
+  for (const auto& figured : reading.figured_results) {
+    const std::string& symbol = figured.first;
     if (compared != nullptr && compared->symbol != symbol) return;
     const auto o = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
                                 [&](const OutputSpec& out) { return out.symbol == symbol; });
