@@ -1395,6 +1395,18 @@ TEST(AskNeverWrong, ListEntryBeyondDoubleNamedAsWritten) {
 // before them, one value for every pipe, a drainage path given by its layer.
 TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
   const Case cases[] = {
+      // Sight types in the column before the readings tag them; a partial
+      // list once stood in the form.
+      {"BM17 RL: 48.275 m\nSight | Reading (m)\nBS | 1.425 (BM17)\nIS | 2.310\nFS | 3.120 (CP1)\nBS | 0.985 (CP1)\n"
+       "IS | 1.740\nFS | 0.640 (TBM-C)\nRequired: reduced level of TBM-C",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.425,2.31,3.12,0.985,1.74,0.64],"sights":"BS, IS, FS, BS, IS, FS","RL0":"48.275 m"})",
+       "last_RL"},
+      // "Rain in each hour" is hourly; the storm's own 6 hours is no interval.
+      {"Rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?", "SOLVED", "phi_index",
+       R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})", "phi"},
+      {"Storm of 6 hours, rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})"},
       // A line break ends a phrase as a full stop does: the lines once gave
       // each other's words (the times as drawdowns, the depths swapped).
       {"A well is pumped at 2500 m3/day; the observation well is 60 m away.\n"

@@ -119,10 +119,22 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   std::u32string_view kept_head;
   std::optional<std::size_t> kept_at;  // that column's place among the lines
   bool tagged = false;
+  std::vector<std::u32string_view> leading_tags;  // "BS | 1.425": tags before the values they tag
   for (std::size_t c = 0; c < head.size(); ++c) {
     std::vector<std::u32string_view> cells;
     for (const auto& row : rows) cells.push_back(row[c]);
     if (c == 0 && counts_rows(head[c], cells)) continue;
+    // Tags repeat ("BS, IS, IS, FS"); the names of rows ("AB, BC") do not.
+    const auto repeats = [&] {
+      std::vector<std::u32string_view> sorted(cells.begin(), cells.end());
+      std::sort(sorted.begin(), sorted.end());
+      return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    };
+    if (!kept_at && leading_tags.empty() && c + 1 < head.size() && std::all_of(cells.begin(), cells.end(), tag) &&
+        repeats()) {
+      leading_tags = cells;
+      continue;
+    }
     // The names stay, as words no list reads, so that the question may
     // name a row again ("RL of TBM2"): after tagged values, each as a note
     // of its row's value ("1.644 FS (TBM2)"), as a level book writes them.
@@ -145,9 +157,17 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
       continue;
     }
     kept.assign(cells.begin(), cells.end());
+    tagged = !leading_tags.empty();
+    if (tagged) {
+      // The tag goes after the value, before any note of it: "1.425 BS (BM17)".
+      for (std::size_t r = 0; r < kept.size(); ++r) {
+        const std::size_t cut = std::min(kept[r].find(U' '), kept[r].size());
+        kept[r].insert(cut, U" " + std::u32string(leading_tags[r].substr(0, leading_tags[r].find(U' '))));
+      }
+      leading_tags.clear();
+    }
     kept_head = head[c];
     kept_at = table.columns.size();
-    tagged = false;
     table.columns.push_back(column_line(head[c], kept));
   }
   if (!kept_at) return std::nullopt;
