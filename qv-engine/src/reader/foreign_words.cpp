@@ -64,13 +64,19 @@ std::size_t everyday_asking_end(const Question& question) {
   const std::span<const Token> tokens = question.tokens;
   const std::size_t start = question.clause_start;
   std::size_t end = start;
+  // Read on every capability's reading: the phrases (lower case in the
+  // model's words) are compared in place, word by word.
   for (const AskedKind& row : question.model_words->asked_kinds) {
     for (const std::string& phrase : row.asking) {
       std::size_t k = start;
       bool same = true;
-      for (const std::string& w : split_pieces(lower_text(phrase), ' ')) {
+      std::string_view rest = phrase;
+      while (same && !rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        const std::string_view w = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
         if (w.empty()) continue;
-        same = same && k < question.clause_end && k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+        same = k < question.clause_end && k < tokens.size() && tokens[k].kind == TokenKind::Word &&
                tokens[k].word.normal == w;
         ++k;
       }
