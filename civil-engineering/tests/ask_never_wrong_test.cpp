@@ -1664,6 +1664,19 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Crest VC: g1 = +3%, g2 = -2%, L = 200 m, PVI @ ch 1+500.000, RL 84.600. RL on curve @ ch 1+560?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"1+500.000","elev_PVI":"84.600 m","x":"1+560"})", "elev"},
+      // A station counted in hundreds is in feet where the lengths are.
+      {"Crest curve: grade in +3.0%, grade out -2.4%, PVI at Sta 45+00, elevation 812.40 ft, curve 600 ft long. "
+       "Elevation on the curve at Sta 44+80?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.024,"L":"600 ft","PVI":"45+00 ft","elev_PVI":"812.40 ft","x":"44+80 ft"})", "elev"},
+      {"Cross-sections every 50 ft give cut areas of 312, 428, 516, 604 and 550 sq ft. Volume by the prismoidal "
+       "formula?",
+       "SOLVED", "earthwork_volume_end_areas",
+       R"({"areas":[28.98574848,39.76250112,47.93796864,56.11343616,51.096672],"d":"50 ft"})", "V_prismoidal"},
+      // "give" inside a statement a question follows says what the sections give.
+      {"Our cross-sections, taken every 20 m, give cut areas of 12.4, 18.9, 25.3, 31.0 and 27.6 m2. Volume by the "
+       "prismoidal formula?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6],"d":"20 m"})", "V_prismoidal"},
       // In, then out: in that order only.
       {"Sag curve: grades -3% in and +2% out, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
        "is the finished level on the curve at chainage 560.00?",

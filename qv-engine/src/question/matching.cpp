@@ -370,14 +370,16 @@ std::optional<std::pair<std::string, std::size_t>> negative_power_after(std::spa
   return std::pair{tokens[at].text + "^-" + power, k - at};
 }
 
-// "cubic metres", "square km": a unit word or symbol raised by the word before it.
+// "cubic metres", "square km", "sq ft": a unit word or symbol raised by the
+// word before it.
 std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return std::nullopt;
   std::string power;
   std::size_t k = at;
-  if (tokens[k].lower == "cubic" || tokens[k].lower == "square") {
+  if (tokens[k].lower == "cubic" || tokens[k].lower == "square" || tokens[k].lower == "sq") {
     power = tokens[k].lower == "cubic" ? "^3" : "^2";
     ++k;
+    if (tokens[k - 1].lower == "sq" && k < tokens.size() && tokens[k].text == "." && !tokens[k].after_space) ++k;
   }
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return std::nullopt;
   std::string symbol;

@@ -310,8 +310,24 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
                              std::end(PREPOSITIONS);
     return preposition && i >= 2 && !is_mark_in(tokens[i - 2], ".?!;:");
   };
+  // "Our cross-sections, taken every 50 ft, give cut areas of ... . Volume
+  // by the prismoidal rule?": inside a statement that a question follows,
+  // "give" says what something gives; opening its sentence it asks.
+  const auto stated_give = [&](std::size_t i) {
+    constexpr std::string_view OPENERS[] = {"please", "also", "and", "kindly", "then", "now", "so", "hence",
+                                            "thus", "therefore", "you", "can", "could", "would", "to", "just"};
+    std::size_t k = i;
+    while (k > 0 && std::find(std::begin(OPENERS), std::end(OPENERS), tokens[k - 1].lower) != std::end(OPENERS)) --k;
+    if (k == 0 || is_mark_in(tokens[k - 1], ".?!;:")) return false;
+    std::size_t end = i;
+    while (end < tokens.size() && !is_mark_in(tokens[end], ".?!;")) ++end;
+    return end < tokens.size() && tokens[end].text != "?" &&
+           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end), tokens.end(),
+                       [](const Token& t) { return t.text == "?"; });
+  };
   // "at steady state", "the estimate": a noun, not a verb that asks.
   const auto noun = [&](std::size_t i) {
+    if (tokens[i].lower == "give") return stated_give(i);
     if (i == 0 || (tokens[i].lower != "state" && tokens[i].lower != "estimate")) return false;
     constexpr std::string_view BEFORE[] = {"steady", "the", "a", "an", "this", "that", "its", "their", "our",
                                            "initial", "final", "first", "best"};

@@ -217,13 +217,32 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   return number;
 }
 
+// "Sta 45+00, elevation 812.40 ft": a station counted in hundreds is in
+// feet where every length the question writes is in feet.
+bool lengths_in_feet(std::span<const Token> tokens) {
+  const ParsedUnit metre = parse_unit("m").value();
+  bool feet = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!unit || !(unit->parsed.dim == metre.dim)) continue;
+    if (unit->parsed.factor != 0.3048) return false;
+    feet = true;
+  }
+  return feet;
+}
+
 // "PVI at chainage 1+000": the station and the unit after it, in metres
-// when none is written.
+// when none is written (in feet for a station in hundreds among feet).
 StatedNumber stated_station(std::span<const Token> tokens, std::size_t i, std::size_t end, const ModelWords& words) {
   StatedNumber number;
   number.token = i;
   for (std::size_t k = i; k < end; ++k) number.station += tokens[k].text;
   std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const std::string& within = tokens[end - 1].text;
+  if (!unit && within.substr(0, within.find('.')).size() == 2 && lengths_in_feet(tokens)) {
+    unit = UnitReading{"ft", 0, parse_unit("ft").value()};
+  }
   const auto read = read_station_view(InputValue::text(number.station), unit ? unit->unit_text : "m");
   number.value = read ? read->first : 0.0;
   if (unit) number.station += " " + unit->unit_text;
