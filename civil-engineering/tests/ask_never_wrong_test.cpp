@@ -873,6 +873,8 @@ TEST(AskNeverWrong, LowerCaseUnits) {
       {"terzaghi ult bearing cap strip footing b 1.5m df 1m c 5 kpa gamma 17 kn/m3 nc 30.1 nq 18.4 ngamma 15.1",
        "SOLVED", "terzaghi_bearing_capacity",
        R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
+      {"rectangular channel 12 ft wide, 400 cfs, depth entering the jump 1.1 ft. sequent depth?", "SOLVED",
+       "hydraulic_jump_rectangular", R"({"Q":"400 ft^3/s","b":"12 ft","y1":"1.1 ft"})"},
       // "whats" asks as "what's" does.
       {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % whats the coeff of curvature",
        "SOLVED", "grain_size_coefficients",
@@ -904,6 +906,9 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"A rectangular flume 2.5 m wide carries 4.0 m^3/s at a depth of 0.45 m. What is the alternate depth having "
        "the same specific energy?",
        "y_alt"},
+      {"Three reservoirs, water levels 120, 95 and 70 m, feed one junction through pipes 1500, 900 and 2100 m long, "
+       "400, 300 and 250 mm, all pipes C = 110. What hydraulic grade level do we get at the junction?",
+       "h_junction"},
       // A word of a result's plain name ("total") is the capability's own.
       {"Horton: f0 = 60 mm/h, fc = 8 mm/h, k = 3 1/h. Total depth infiltrated after 1.5 h?", "F"},
       {"Smooth vertical wall, level ground: soil unit weight 18 kN/m^3, cohesion 8 kPa, friction angle 32 degrees, "
@@ -1516,7 +1521,7 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Loop traverse A-B-C-A (whole-circle bearings):\nAB 350.57 m  068 08 20\nBC 310.20 m  144 29 61\nCA "
        "290.44 m  250 10 05\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", "{}"},
-      {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 cfs. Log-Pearson III 50-year flood?",
+      {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 mgd. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
       // A pasted table: each column is the list its name heads; a column of
       // row names (P1, BM1) or row counts is no list, a column of sight

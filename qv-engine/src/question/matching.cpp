@@ -264,7 +264,7 @@ constexpr std::pair<std::string_view, std::string_view> UNIT_WORDS[] = {
     {"feet", "ft"},         {"mile", "mi"},         {"miles", "mi"},        {"hectare", "ha"},
     {"hectares", "ha"},     {"litre", "L"},         {"litres", "L"},        {"liter", "L"},
     {"liters", "L"},        {"degree", "deg"},      {"degrees", "deg"},     {"percent", "%"},
-    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"},    {"pascal", "Pa"},       {"pascals", "Pa"},
+    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"},    {"cfs", "ft^3/s"},      {"pascal", "Pa"},       {"pascals", "Pa"},
     {"kilopascal", "kPa"},  {"kilopascals", "kPa"}, {"megapascal", "MPa"},  {"megapascals", "MPa"},
     {"newton", "N"},        {"newtons", "N"},       {"kilonewton", "kN"},   {"kilonewtons", "kN"},
     {"tonne", "t"},         {"tonnes", "t"},        {"kilogram", "kg"},     {"kilograms", "kg"}};
