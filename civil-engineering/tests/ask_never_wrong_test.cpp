@@ -590,6 +590,12 @@ TEST(AskNeverWrong, FootingAndWallWords) {
         "as smooth and vertical, what Rankine passive thrust acts over that 1.5 m?",
         "SOLVED", "rankine_passive_thrust", R"({"phi":34.0,"gam":"19 kN/m³","H":"1.5 m"})"},
        {}},
+      // The depth of soil in contact with a block's face is the height the thrust acts over.
+      {{"Coulomb passive: depth of soil in contact = 2.4 m, phi' = 34 deg, gamma = 19 kN/m3, beta = 0, delta = 12 deg. "
+        "Horizontal component?",
+        "SOLVED", "coulomb_passive_thrust",
+        R"({"phi":34.0,"delta":12.0,"beta":0.0,"gam":"19 kN/m3","H":"2.4 m"})"},
+       {}},
       {{"A footing 2 m x 2 m is founded 1 m deep, c = 10 kPa, γ = 18 kN/m³, Nc = 37.2, Nq = 22.5, Nγ = 19.7. qu?",
         "NEEDS_INPUT", "terzaghi_bearing_capacity", R"({"c":"10 kPa","gam":"18 kN/m³","Nc":37.2,"Nq":22.5,"Ngamma":19.7})"},
        {}},
