@@ -1103,6 +1103,10 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Coulomb wedge in front of the wall: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
        "2.5 m embedded height. We need the horizontal component of the passive thrust, per metre.",
        "Pp_h"},
+      // A clause asking only whether a limit holds leaves the result asked before it.
+      {"Clay layer 5.0 m, Cc 0.32, Cs 0.05, e0 0.92. At mid-depth σ'v0 = 85 kPa, σ'p = 130 kPa, the slab adds 70 kPa. "
+       "Settlement must not exceed 75 mm. Compute Sc and state whether the limit is met.",
+       "Sc"},
       // "Check" opening a sentence asks for what follows it, a result's symbol alone too.
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check Pa.", "Pa"},
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m, c = 0, smooth vertical wall, level backfill. Check the active thrust.",
