@@ -866,6 +866,9 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
 // symbol before "=" or a value is no unit ("S=1:2000 n=0.017").
 TEST(AskNeverWrong, LowerCaseUnits) {
   const Case cases[] = {
+      {"raft 12x20 m, q=95 kpa flexible. stress increase under centre @ z=8 m?", "SOLVED",
+       "stress_below_rectangular_load",
+       R"({"q":"95 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})"},
       {"rect footing 2 m x 3 m, uniform pressure 150 kpa. vertical stress increase under the centre at 2 m depth?",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"150 kPa","B":"2 m","L":"3 m","z":"2 m","position":"centre"})"},

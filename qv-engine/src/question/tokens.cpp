@@ -407,6 +407,16 @@ std::vector<Token> tokenize_chars(std::u32string_view input) {
       k = end;
       continue;
     }
+    // "12x20 m", "3x10^-4": a times sign glued between two numbers.
+    const bool times = (c == U'x' || c == U'X') && !after_space && !tokens.empty() &&
+                       tokens.back().kind == TokenKind::Number && k + 1 < s.size() && is_digit(s[k + 1]);
+    if (times) {
+      Token token = make_token(TokenKind::Word, "x", false);
+      add_word_forms(token);
+      tokens.push_back(std::move(token));
+      ++k;
+      continue;
+    }
     if (alpha(c) || c == U'_') {
       const std::size_t end = read_word(view, k);
       Token token = make_token(TokenKind::Word, encode_chars(view.substr(k, end - k)), after_space);

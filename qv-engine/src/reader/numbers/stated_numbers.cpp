@@ -195,8 +195,11 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   number.unsure = !std::isfinite(tokens[i].number);
   if (!number.unit && !number.percent) {
     number.unknown_unit = unknown_unit_after(tokens, i, index, words);
-    // "0.67phi": a word of the question glued to the number.
-    const bool glued = i + 1 < n && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_space;
+    // "0.67phi": a word of the question glued to the number; "12x20" is a
+    // times sign between two.
+    const bool times = i + 2 < n && tokens[i + 1].lower == "x" && tokens[i + 2].kind == TokenKind::Number &&
+                       !tokens[i + 2].after_space;
+    const bool glued = i + 1 < n && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_space && !times;
     if (glued && number.unknown_unit.empty()) number.unsure = true;
     if (!number.unsure) {
       number.unit = range_unit(tokens, i);
