@@ -173,7 +173,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.measures.size(), 8u);
   EXPECT_EQ(words.stated_values.size(), 86u);
   EXPECT_EQ(words.shared_values.size(), 4u);
-  EXPECT_EQ(words.refused_units.size(), 22u);
+  EXPECT_EQ(words.refused_units.size(), 21u);
   EXPECT_EQ(words.tag_words.size(), 3u);
   EXPECT_EQ(words.ambiguous_units.size(), 1u);
   EXPECT_EQ(words.place_words.size(), 13u);
