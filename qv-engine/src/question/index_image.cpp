@@ -29,7 +29,8 @@ auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
     auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words,
-           model_words] = v;
+           model_words, capability_words] = v;
+    (void)capability_words;  // made from the Model after loading
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
                     result_words, model_words);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
