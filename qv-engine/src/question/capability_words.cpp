@@ -1,6 +1,7 @@
 #include "qv/question/capability_words.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "question/text_chars.hpp"
@@ -10,9 +11,10 @@ namespace qv {
 
 namespace {
 
-WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symbol) {
+// The meaning's search words, then the symbol's pieces.
+WordSet meaning_and_symbol_words(const std::vector<std::string>& meaning_words, std::string_view symbol) {
   WordSet set;
-  for (std::string& w : search_words(meaning)) word_set_insert(set, std::move(w));
+  for (const std::string& w : meaning_words) word_set_insert(set, w);
   const std::string lower = lower_text(symbol);
   const std::string_view text = lower;
   std::size_t position = 0;
@@ -26,6 +28,10 @@ WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symb
   return set;
 }
 
+WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symbol) {
+  return meaning_and_symbol_words(search_words(meaning), symbol);
+}
+
 // The pieces of a word cut at `separator`, each normalised.
 void insert_pieces(WordSet& set, std::string_view word, char separator) {
   std::size_t position = 0;
@@ -35,6 +41,15 @@ void insert_pieces(WordSet& set, std::string_view word, char separator) {
     set.insert(normalize_word(word.substr(position, end - position)));
     position = end + 1;
   }
+}
+
+// Search words of 3 characters or more, without "-", not generic.
+WordSet name_words_of(const std::vector<std::string>& words) {
+  WordSet set;
+  for (const std::string& w : words) {
+    if (char_count(w) > 2 && w.find('-') == std::string::npos && !is_generic_asked_word(w)) word_set_insert(set, w);
+  }
+  return set;
 }
 
 std::string quantity_of_heads(const std::vector<std::string>& head) {
@@ -91,15 +106,7 @@ WordSet input_words_without_relations(const InputSpec& input) {
   return meaning_and_symbol_words(kept, input.symbol);
 }
 
-WordSet name_words(std::string_view text) {
-  WordSet set;
-  for (std::string& w : search_words(text)) {
-    if (char_count(w) > 2 && w.find('-') == std::string::npos && !is_generic_asked_word(w)) {
-      word_set_insert(set, std::move(w));
-    }
-  }
-  return set;
-}
+WordSet name_words(std::string_view text) { return name_words_of(search_words(text)); }
 
 std::vector<std::string> meaning_head_words(std::string_view meaning) {
   const std::vector<Token> tokens = tokenize_question(meaning);
@@ -113,10 +120,14 @@ std::optional<std::string> last_head_word(std::string_view text) {
   return phrase.head_tokens.back()->word.normal;
 }
 
+// Each text is read once: a meaning without asides is read again only
+// when the asides change it.
 ProcedureWords procedure_words(const ProcedureSpec& procedure) {
   ProcedureWords out;
-  out.name = name_words(procedure.name);
-  for (std::string& w : search_words(procedure.name)) word_set_insert(out.name_search, std::move(w));
+  out.key = procedure.key;
+  const std::vector<std::string> name_search = search_words(procedure.name);
+  out.name = name_words_of(name_search);
+  for (const std::string& w : name_search) word_set_insert(out.name_search, w);
   // The words of the name's phrase, not those of how it is worked out
   // ("by least-squares deconvolution").
   const std::vector<Token> name = tokenize_question(procedure.name);
@@ -127,33 +138,68 @@ ProcedureWords procedure_words(const ProcedureSpec& procedure) {
   out.name_last_head = last_head_word(procedure.name);
   out.all = out.name_search;
   for (const InputSpec& input : procedure.inputs) {
-    word_set_extend(out.all, search_words(input.meaning));
-    out.inputs.push_back(input_words(input));
-    out.inputs_without_relations.push_back(input_words_without_relations(input));
+    const std::vector<std::string> words = search_words(input.meaning);
+    word_set_extend(out.all, words);
+    out.inputs.push_back(meaning_and_symbol_words(words, input.symbol));
+    const bool asides = input.meaning.find('(') != std::string::npos;
+    out.inputs_without_relations.push_back(asides ? input_words_without_relations(input) : out.inputs.back());
   }
   for (const OutputSpec& output : procedure.outputs) {
-    word_set_extend(out.all, search_words(output.meaning));
-    out.outputs.push_back(output_words(output));
-    out.outputs_without_asides.push_back(output_words_without_asides(output));
-    out.output_search.push_back(search_words(output.meaning));
-    out.output_heads.push_back(meaning_head_words(output.meaning));
-    out.output_quantities.push_back(quantity_of_heads(out.output_heads.back()));
-    out.output_last_heads.push_back(last_head_word(output.meaning));
+    std::vector<std::string> words = search_words(output.meaning);
+    word_set_extend(out.all, words);
+    out.outputs.push_back(meaning_and_symbol_words(words, output.symbol));
+    const std::string plain = without_asides(output.meaning);
+    out.outputs_without_asides.push_back(plain == output.meaning ? out.outputs.back()
+                                                                 : meaning_and_symbol_words(plain, output.symbol));
+    out.output_search.push_back(std::move(words));
+    const std::vector<Token> tokens = tokenize_question(output.meaning);
+    const PhraseWords meaning = relevant_words(tokens, tokens.size(), 0, tokens.size());
+    out.output_heads.push_back(meaning.head);
+    out.output_quantities.push_back(quantity_of_heads(meaning.head));
+    if (plain != output.meaning) {
+      out.output_last_heads.push_back(last_head_word(output.meaning));
+    } else if (meaning.head_tokens.empty()) {
+      out.output_last_heads.emplace_back();
+    } else {
+      out.output_last_heads.emplace_back(meaning.head_tokens.back()->word.normal);
+    }
   }
   for (const std::string& k : procedure.keywords) word_set_extend(out.all, search_words(k));
   return out;
 }
 
-CapabilityWords::CapabilityWords(const Model& model) {
-  by_procedure_.reserve(model.procedures.size());
-  for (const ProcedureSpec& procedure : model.procedures) {
-    by_procedure_.emplace(&procedure, std::make_shared<const ProcedureWords>(procedure_words(procedure)));
+CapabilityWords make_capability_words(const Model& model) {
+  CapabilityWords words;
+  words.procedures.reserve(model.procedures.size());
+  for (const ProcedureSpec& procedure : model.procedures) words.procedures.push_back(procedure_words(procedure));
+  bind_capability_words(words, model);
+  return words;
+}
+
+bool bind_capability_words(CapabilityWords& words, const Model& model) {
+  words.first = nullptr;
+  words.count = 0;
+  if (words.procedures.size() != model.procedures.size()) return false;
+  for (std::size_t k = 0; k < words.procedures.size(); ++k) {
+    const ProcedureWords& made = words.procedures[k];
+    const ProcedureSpec& procedure = model.procedures[k];
+    if (made.key != procedure.key || made.inputs.size() != procedure.inputs.size() ||
+        made.outputs.size() != procedure.outputs.size()) {
+      return false;
+    }
   }
+  words.first = model.procedures.data();
+  words.count = model.procedures.size();
+  return true;
 }
 
 std::shared_ptr<const ProcedureWords> CapabilityWords::of(const ProcedureSpec& procedure) const {
-  const auto found = by_procedure_.find(&procedure);
-  if (found != by_procedure_.end()) return found->second;
+  const std::less<const ProcedureSpec*> before;
+  if (first != nullptr && !before(&procedure, first) && before(&procedure, first + count)) {
+    // Owned by the index, which outlives every reading.
+    return std::shared_ptr<const ProcedureWords>(std::shared_ptr<const ProcedureWords>(),
+                                                 &procedures[static_cast<std::size_t>(&procedure - first)]);
+  }
   return std::make_shared<const ProcedureWords>(procedure_words(procedure));
 }
 

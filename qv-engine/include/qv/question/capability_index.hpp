@@ -63,8 +63,7 @@ struct CapabilityIndex {
   // meaning, normalised ("velocity" of "mean velocity (m/s)").
   WordSet result_words;
   ModelWords model_words;
-  // Made from the Model, not kept in the index image: after loading an
-  // image, capability_index makes them again.
+  // The words of each procedure's own texts, which every reading looks at.
   CapabilityWords capability_words;
 };
 

@@ -16,6 +16,7 @@
 namespace qv {
 
 struct ProcedureWords {
+  std::string key;      // the procedure's
   WordSet name;         // name_words of the name
   WordSet name_search;  // every search word of the name
   // The pieces of the head and complement words of the name's phrase.
@@ -35,20 +36,24 @@ struct ProcedureWords {
 
 ProcedureWords procedure_words(const ProcedureSpec& procedure);
 
-// The words of every procedure of one Model, found by the procedure's
-// address in that Model. Built before the index is shared, read-only after.
-class CapabilityWords {
- public:
-  CapabilityWords() = default;
-  explicit CapabilityWords(const Model& model);
+// The words of every procedure of one Model, made with its index and kept
+// in the index image; read-only once the index is shared.
+struct CapabilityWords {
+  std::vector<ProcedureWords> procedures;  // one per procedure of the Model, in its order
+  // The Model's procedures they are words of (bind_capability_words); not in the image.
+  const ProcedureSpec* first = nullptr;
+  std::size_t count = 0;
 
-  // The words of `procedure`, made now when it is not a procedure of the
-  // Model these were built for.
+  // The words of `procedure`, made now when it is not one of the bound
+  // Model's procedures.
   std::shared_ptr<const ProcedureWords> of(const ProcedureSpec& procedure) const;
-
- private:
-  std::unordered_map<const ProcedureSpec*, std::shared_ptr<const ProcedureWords>> by_procedure_;
 };
+
+// The words of `model`'s procedures, bound to them.
+CapabilityWords make_capability_words(const Model& model);
+// Binds words loaded from an image to `model`'s procedures; false, leaving
+// them unbound, when they are not the words of those procedures.
+bool bind_capability_words(CapabilityWords& words, const Model& model);
 
 // Search words of the meaning and the pieces of the symbol cut at "_".
 WordSet input_words(const InputSpec& input);
