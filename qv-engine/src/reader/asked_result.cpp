@@ -153,12 +153,16 @@ struct OutputWords {
   std::vector<std::vector<std::string>> pieces;
 };
 
-OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWords& words) {
+OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWords* words) {
   OutputWords out;
   for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
     const OutputSpec& o = procedure.outputs[k];
     WordSet set;
-    for (const std::string& w : words.output_search[k]) word_set_insert(set, w);
+    if (words != nullptr) {
+      for (const std::string& w : words->output_search[k]) word_set_insert(set, w);
+    } else {
+      set = word_set_from_list(search_words(o.meaning));
+    }
     const std::string lower = lower_text(o.symbol);
     out.pieces.push_back(symbol_pieces(lower));
     for (const std::string& p : out.pieces.back()) {
@@ -209,11 +213,11 @@ const std::string* asked_word(const AskedForms& asked, const OutputWords& output
 
 // The outputs whose meaning's last head word or a symbol piece is w; all
 // of them when none is.
-std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const ProcedureWords& words,
+std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const ProcedureWords* words,
                                         const OutputWords& outputs, const std::string& w) {
   std::vector<std::size_t> named;
   for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    bool names = words.output_last_heads[o] == w;
+    bool names = (words != nullptr ? words->output_last_heads[o] : last_head_word(procedure.outputs[o].meaning)) == w;
     for (const std::string& p : outputs.pieces[o]) names = names || p == w;
     if (names) named.push_back(o);
   }
@@ -314,10 +318,11 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
 
 // The output the capability's own name gives when its last head word is
 // the asked word: the primary one, or the only one.
-std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const ProcedureWords& words,
+std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const ProcedureWords* words,
                                                const std::string& w) {
   const auto& outputs = procedure.outputs;
-  const std::optional<std::string>& name_head = words.name_last_head;
+  const std::optional<std::string> name_head =
+      words != nullptr ? words->name_last_head : last_head_word(procedure.name);
   if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
   for (const OutputSpec& o : outputs) {
     if (o.symbol == procedure.primary) return o.symbol;
@@ -326,9 +331,13 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
   return std::nullopt;
 }
 
-std::optional<std::string> named_result(const ProcedureSpec& procedure, const ProcedureWords& words, const Question& q) {
+// A question read without the index's words (asked_result of tokens alone)
+// reads the texts it needs as it goes.
+std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
+  const std::shared_ptr<const ProcedureWords> words =
+      q.capability_words != nullptr ? q.capability_words->of(procedure) : nullptr;
   const AskedForms asked = asked_forms(q);
-  const OutputWords outputs = output_word_sets(procedure, words);
+  const OutputWords outputs = output_word_sets(procedure, words.get());
   const std::string* w = asked_word(asked, outputs);
   if (w == nullptr) {
     // A question that asks without naming what asks for the primary output.
@@ -345,7 +354,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Pr
   std::size_t best = 0;
   std::size_t best_count = 0;
   std::vector<std::size_t> at_best;
-  const std::vector<std::size_t> named = outputs_naming(procedure, words, outputs, *w);
+  const std::vector<std::size_t> named = outputs_naming(procedure, words.get(), outputs, *w);
   for (std::size_t o : named) {
     if (!outputs.sets[o].contains(*w)) continue;
     const std::size_t count = shared_asked(asked, outputs.sets[o]);
@@ -357,7 +366,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Pr
       at_best.push_back(o);
     }
   }
-  if (at_best.empty()) return named_by_capability(procedure, words, *w);
+  if (at_best.empty()) return named_by_capability(procedure, words.get(), *w);
   if (const std::optional<std::size_t> wider = wider_output(asked, outputs, best_count)) {
     return procedure.outputs[*wider].symbol;
   }
@@ -899,7 +908,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     out.kind_words_end = by_kind->second;
     return out;
   }
-  if (const std::optional<std::string> named = named_result(procedure, *procedure_words_of(q, procedure), q)) {
+  if (const std::optional<std::string> named = named_result(procedure, q)) {
     in_unit_asked(procedure, tokens, *named, out);
     return out;
   }
