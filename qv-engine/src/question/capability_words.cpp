@@ -164,7 +164,13 @@ ProcedureWords procedure_words(const ProcedureSpec& procedure) {
       out.output_last_heads.emplace_back(meaning.head_tokens.back()->word.normal);
     }
   }
-  for (const std::string& k : procedure.keywords) word_set_extend(out.all, search_words(k));
+  out.about = out.name_search;
+  word_set_extend(out.about, search_words(procedure.topic));
+  for (const std::string& k : procedure.keywords) {
+    const std::vector<std::string> words = search_words(k);
+    word_set_extend(out.all, words);
+    word_set_extend(out.about, words);
+  }
   return out;
 }
 

@@ -39,10 +39,11 @@ auto fields(T& v) {
     (void)count;
     return std::tie(procedures);
   } else if constexpr (std::is_same_v<U, ProcedureWords>) {
-    auto& [key, name, name_search, name_qualifiers, name_last_head, all, inputs, inputs_without_relations, outputs,
-           outputs_without_asides, output_search, output_heads, output_quantities, output_last_heads] = v;
-    return std::tie(key, name, name_search, name_qualifiers, name_last_head, all, inputs, inputs_without_relations,
-                    outputs, outputs_without_asides, output_search, output_heads, output_quantities, output_last_heads);
+    auto& [key, name, name_search, name_qualifiers, name_last_head, all, about, inputs, inputs_without_relations,
+           outputs, outputs_without_asides, output_search, output_heads, output_quantities, output_last_heads] = v;
+    return std::tie(key, name, name_search, name_qualifiers, name_last_head, all, about, inputs,
+                    inputs_without_relations, outputs, outputs_without_asides, output_search, output_heads,
+                    output_quantities, output_last_heads);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
            tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,

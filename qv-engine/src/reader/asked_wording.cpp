@@ -120,7 +120,11 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
 void check_asked_head_words(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
                             const CapabilityIndex& index, const AskedResult& asked, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
-  WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+  const auto meaning_words = [&](const OutputSpec& output) -> const std::vector<std::string>& {
+    return own->output_search[static_cast<std::size_t>(&output - procedure.outputs.data())];
+  };
+  WordSet vocabulary = own->about;
   for (const OutputNames& row : question.model_words->output_names) {
     // "F_mm" is asked by the names of "F": the one quantity in another unit.
     const OutputSpec* named = output_of(procedure, row.output);
@@ -130,11 +134,9 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     }
     for (const std::string& name : row.names) extend_words(vocabulary, name);
   }
-  if (const OutputSpec* named = output_of(procedure, asked.named)) extend_words(vocabulary, named->meaning);
-  extend_words(vocabulary, procedure.topic);
-  for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
+  if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
   if (target) {
-    extend_words(vocabulary, target->meaning);
+    word_set_extend(vocabulary, meaning_words(*target));
     const std::string symbol = lower_text(target->symbol);
     for (std::string& piece : split_pieces(symbol, '_')) {
       if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));

@@ -68,6 +68,10 @@ TEST(CapabilityWords, WordsOfEachProcedure) {
   EXPECT_EQ(index.capability_words.of(model.procedures[0])->outputs_without_asides[2],
             (qv::WordSet{"submerged", "unit", "weight", "gamma", "sub"}));
   EXPECT_TRUE(index.capability_words.of(model.procedures[1])->name_qualifiers.contains("broad"));
+  // The topic and keywords tell what a capability is about; its inputs do not.
+  const qv::WordSet& about = index.capability_words.of(model.procedures[0])->about;
+  EXPECT_TRUE(about.contains("open") && about.contains("froude") && about.contains("rectangular"));
+  EXPECT_FALSE(about.contains("drainage"));
 
   // A copy is not a procedure of the Model: its words are made on use.
   const qv::ProcedureSpec copy = model.procedures[1];

@@ -24,6 +24,7 @@ struct ProcedureWords {
   std::optional<std::string> name_last_head;
   // Every word the procedure says in its name, meanings and keywords.
   WordSet all;
+  WordSet about;  // the search words of its name, topic and keywords
   std::vector<WordSet> inputs;  // by input: meaning and symbol words
   std::vector<WordSet> inputs_without_relations;
   std::vector<WordSet> outputs;  // by output: meaning and symbol words
