@@ -59,7 +59,7 @@ void expect_words_of(const qv::ProcedureWords& words, const qv::ProcedureSpec& p
 // Each procedure gets the words of its own texts, the same as reading
 // them on each use would give, whether it is one of the indexed Model's
 // procedures or not.
-TEST(CapabilityWords, WordsOfEachProcedure) {
+TEST(QuestionsCapabilityWords, WordsOfEachProcedure) {
   const qv::Model model = channels_model();
   const qv::CapabilityIndex index = qv::build_capability_index(model);
   for (const qv::ProcedureSpec& procedure : model.procedures) {
@@ -82,7 +82,7 @@ TEST(CapabilityWords, WordsOfEachProcedure) {
 
 // An image whose words are not those of the Model's procedures (a result
 // the fingerprint does not count was added) is not used: the index is built.
-TEST(CapabilityWords, ImageOfOtherProceduresIsNotUsed) {
+TEST(QuestionsCapabilityWords, ImageOfOtherProceduresIsNotUsed) {
   qv::reset_index_cache();
   const qv::Model model = channels_model();
   qv::Model changed = model;
