@@ -41,7 +41,7 @@ void BM_ReadProcedure(benchmark::State& state) {
   const auto tokens =
       qv::tokenize_question("A rectangular channel with b = 3 m carries Q = 8 m^3/s. What is its critical depth?");
   // The question's clause and words are made once per question, here once per reading.
-  for (auto _ : state) benchmark::DoNotOptimize(qv::read_procedure(m, *index, p, qv::question_of(tokens)));
+  for (auto _ : state) benchmark::DoNotOptimize(qv::read_procedure(m, *index, p, qv::question_of(tokens, *index)));
 }
 BENCHMARK(BM_ReadProcedure);
 

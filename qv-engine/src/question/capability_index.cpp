@@ -177,6 +177,7 @@ CapabilityIndex build_capability_index(const Model& model) {
     }
   }
   index.model_words = read_model_words(terms);
+  index.capability_words = make_capability_words(model);
   return index;
 }
 

@@ -107,6 +107,7 @@ std::shared_ptr<const CapabilityIndex> capability_index(const Model& model) {
   }
   std::optional<CapabilityIndex> loaded;
   if (!image.empty()) loaded = read_index_image(image, fingerprint);
+  if (loaded && !bind_capability_words(loaded->capability_words, model)) loaded.reset();
   auto built = std::make_shared<const CapabilityIndex>(loaded ? std::move(*loaded) : build_capability_index(model));
   CacheLock held(cache);
   if (cache.poisoned) return built;

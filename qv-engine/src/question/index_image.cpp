@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '4'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '5'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -29,9 +29,21 @@ auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
     auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words,
-           model_words] = v;
+           model_words, capability_words] = v;
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
-                    result_words, model_words);
+                    result_words, model_words, capability_words);
+  } else if constexpr (std::is_same_v<U, CapabilityWords>) {
+    // Where the Model's procedures are is bound after loading.
+    auto& [procedures, first, count] = v;
+    (void)first;
+    (void)count;
+    return std::tie(procedures);
+  } else if constexpr (std::is_same_v<U, ProcedureWords>) {
+    auto& [key, name, name_search, name_qualifiers, name_last_head, all, about, inputs, inputs_without_relations,
+           outputs, outputs_without_asides, output_search, output_heads, output_quantities, output_last_heads] = v;
+    return std::tie(key, name, name_search, name_qualifiers, name_last_head, all, about, inputs,
+                    inputs_without_relations, outputs, outputs_without_asides, output_search, output_heads,
+                    output_quantities, output_last_heads);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
            tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,

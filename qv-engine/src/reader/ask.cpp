@@ -79,7 +79,7 @@ Json json_list(std::vector<Json> items) {
 }
 
 Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& matches,
-                       std::span<const Token> tokens, const ModelWords& model_words) {
+                       std::span<const Token> tokens, const CapabilityIndex& index) {
   std::vector<std::string> labels;
   for (const DocumentedMatch& m : matches) {
     labels.push_back(m.form->key.empty() ? "!" + m.form->outcome : m.form->key);
@@ -100,7 +100,9 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
     reading.inputs = matches.front().values;
     reading.target = form.target;
     if (const ProcedureSpec* procedure = find_capability(model.procedures, form.key)) {
-      reading.target = asked_result(*procedure, asking_part_of(tokens, model_words));
+      Question asking = asking_part_of(tokens, index.model_words);
+      asking.capability_words = &index.capability_words;
+      reading.target = asked_result(*procedure, asking);
     }
     return answer_from_reading(model, reading, "form", {});
   }
@@ -551,12 +553,13 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
     if (!procedure) continue;
     Reading reading = read_procedure(model, index, *procedure, question);
     reading.score = candidate.score + reading.fit;
-    const WordSet name = name_words(procedure->name);
+    const std::shared_ptr<const ProcedureWords> words = procedure_words_of(question, *procedure);
+    const WordSet& name = words->name;
     if (!name.empty()) {
       reading.named = static_cast<float>(count_shared_words(name, question.words)) / static_cast<float>(name.size());
     }
-    for (const OutputSpec& output : procedure->outputs) {
-      if (count_shared_words(output_words_without_asides(output), question.words) > 0) reading.result_said = true;
+    for (const WordSet& output : words->outputs_without_asides) {
+      if (count_shared_words(output, question.words) > 0) reading.result_said = true;
     }
     for (const Doubt& note : notes) {
       if (wording_note(note)) reading.doubts.push_back(note);
@@ -638,7 +641,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   const std::span<const Token> span(tokens.data() + start, end - start);
 
   const std::vector<DocumentedMatch> matches = documented_matches(index, span);
-  if (!matches.empty()) return documented_answer(model, matches, tokens, index.model_words);
+  if (!matches.empty()) return documented_answer(model, matches, tokens, index);
 
   std::vector<std::vector<WordVariant>> queries;
   for (std::string& w : question_words(span)) queries.push_back({WordVariant{std::move(w), 1.0f}});

@@ -69,13 +69,6 @@ std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std
 
 namespace {
 
-std::optional<std::string> last_head_word(std::string_view text) {
-  const std::vector<Token> tokens = tokenize_question(without_asides(text));
-  const PhraseWords phrase = relevant_words(tokens, tokens.size(), 0, tokens.size());
-  if (phrase.head_tokens.empty()) return std::nullopt;
-  return phrase.head_tokens.back()->word.normal;
-}
-
 std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   const std::size_t start = q.clause_start;
@@ -160,10 +153,16 @@ struct OutputWords {
   std::vector<std::vector<std::string>> pieces;
 };
 
-OutputWords output_word_sets(const ProcedureSpec& procedure) {
+OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWords* words) {
   OutputWords out;
-  for (const OutputSpec& o : procedure.outputs) {
-    WordSet set = word_set_from_list(search_words(o.meaning));
+  for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
+    const OutputSpec& o = procedure.outputs[k];
+    WordSet set;
+    if (words != nullptr) {
+      for (const std::string& w : words->output_search[k]) word_set_insert(set, w);
+    } else {
+      set = word_set_from_list(search_words(o.meaning));
+    }
     const std::string lower = lower_text(o.symbol);
     out.pieces.push_back(symbol_pieces(lower));
     for (const std::string& p : out.pieces.back()) {
@@ -214,11 +213,11 @@ const std::string* asked_word(const AskedForms& asked, const OutputWords& output
 
 // The outputs whose meaning's last head word or a symbol piece is w; all
 // of them when none is.
-std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const OutputWords& outputs,
-                                        const std::string& w) {
+std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const ProcedureWords* words,
+                                        const OutputWords& outputs, const std::string& w) {
   std::vector<std::size_t> named;
   for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    bool names = last_head_word(procedure.outputs[o].meaning) == w;
+    bool names = (words != nullptr ? words->output_last_heads[o] : last_head_word(procedure.outputs[o].meaning)) == w;
     for (const std::string& p : outputs.pieces[o]) names = names || p == w;
     if (names) named.push_back(o);
   }
@@ -319,9 +318,11 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
 
 // The output the capability's own name gives when its last head word is
 // the asked word: the primary one, or the only one.
-std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const std::string& w) {
+std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const ProcedureWords* words,
+                                               const std::string& w) {
   const auto& outputs = procedure.outputs;
-  const std::optional<std::string> name_head = last_head_word(procedure.name);
+  const std::optional<std::string> name_head =
+      words != nullptr ? words->name_last_head : last_head_word(procedure.name);
   if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
   for (const OutputSpec& o : outputs) {
     if (o.symbol == procedure.primary) return o.symbol;
@@ -330,9 +331,13 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
   return std::nullopt;
 }
 
+// A question read without the index's words (asked_result of tokens alone)
+// reads the texts it needs as it goes.
 std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
+  const std::shared_ptr<const ProcedureWords> words =
+      q.capability_words != nullptr ? q.capability_words->of(procedure) : nullptr;
   const AskedForms asked = asked_forms(q);
-  const OutputWords outputs = output_word_sets(procedure);
+  const OutputWords outputs = output_word_sets(procedure, words.get());
   const std::string* w = asked_word(asked, outputs);
   if (w == nullptr) {
     // A question that asks without naming what asks for the primary output.
@@ -349,7 +354,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
   std::size_t best = 0;
   std::size_t best_count = 0;
   std::vector<std::size_t> at_best;
-  const std::vector<std::size_t> named = outputs_naming(procedure, outputs, *w);
+  const std::vector<std::size_t> named = outputs_naming(procedure, words.get(), outputs, *w);
   for (std::size_t o : named) {
     if (!outputs.sets[o].contains(*w)) continue;
     const std::size_t count = shared_asked(asked, outputs.sets[o]);
@@ -361,7 +366,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
       at_best.push_back(o);
     }
   }
-  if (at_best.empty()) return named_by_capability(procedure, *w);
+  if (at_best.empty()) return named_by_capability(procedure, words.get(), *w);
   if (const std::optional<std::size_t> wider = wider_output(asked, outputs, best_count)) {
     return procedure.outputs[*wider].symbol;
   }

@@ -12,11 +12,6 @@ namespace {
 
 bool skipped_word(std::string_view word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
-std::vector<std::string> meaning_head_words(std::string_view meaning) {
-  const std::vector<Token> tokens = tokenize_question(meaning);
-  return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-}
-
 // The question says a word of the output's meaning, besides its quantity,
 // that no other output's meaning holds: "angle of the Kf line" is the slope
 // angle of that line, not the friction angle, though "slope" is unsaid.
@@ -62,8 +57,8 @@ bool named_by_plain_name(const Question& question, const ProcedureSpec& procedur
 // when an input shares more of the asked words than the target. A question
 // that names no quantity asks for the primary output, so saying none is no
 // doubt.
-void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, const AskedResult& result,
-                      Reading& reading) {
+void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure, const ProcedureWords& own,
+                      const AskedResult& result, Reading& reading) {
   WordSet asked;
   std::vector<const Token*> asked_tokens;
   for (const auto* words : {&phrase.head_tokens, &phrase.complement_tokens}) {
@@ -103,8 +98,9 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
                                                     [&](const Token* t) { return set.contains(t->word.normal); }));
     };
     const bool head_names_target = head_shares(target_words) > 0;
-    for (const InputSpec& input : procedure.inputs) {
-      const WordSet words = input_words(input);
+    for (std::size_t k = 0; k < procedure.inputs.size(); ++k) {
+      const InputSpec& input = procedure.inputs[k];
+      const WordSet& words = own.inputs[k];
       const bool outnamed = count_shared_words(asked, words) > shared &&
                             shared_tokens(words) > shared_tokens(target_words) &&
                             (!head_names_target || head_shares(words) > head_shares(target_words));
@@ -124,7 +120,11 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
 void check_asked_head_words(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
                             const CapabilityIndex& index, const AskedResult& asked, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
-  WordSet vocabulary = word_set_from_list(search_words(procedure.name));
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+  const auto meaning_words = [&](const OutputSpec& output) -> const std::vector<std::string>& {
+    return own->output_search[static_cast<std::size_t>(&output - procedure.outputs.data())];
+  };
+  WordSet vocabulary = own->about;
   for (const OutputNames& row : question.model_words->output_names) {
     // "F_mm" is asked by the names of "F": the one quantity in another unit.
     const OutputSpec* named = output_of(procedure, row.output);
@@ -134,11 +134,9 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     }
     for (const std::string& name : row.names) extend_words(vocabulary, name);
   }
-  if (const OutputSpec* named = output_of(procedure, asked.named)) extend_words(vocabulary, named->meaning);
-  extend_words(vocabulary, procedure.topic);
-  for (const std::string& k : procedure.keywords) extend_words(vocabulary, k);
+  if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
   if (target) {
-    extend_words(vocabulary, target->meaning);
+    word_set_extend(vocabulary, meaning_words(*target));
     const std::string symbol = lower_text(target->symbol);
     for (std::string& piece : split_pieces(symbol, '_')) {
       if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));
@@ -258,7 +256,11 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const OutputSpec* output = output_of(procedure, asked.named ? asked.named : reading.target);
   // An output asked for by its own symbol needs no qualifier said.
   if (!output || asked.by_symbol || asked.by_name || asked.by_kind) return asked;
-  std::vector<std::string> head = meaning_head_words(output->meaning);
+  const std::shared_ptr<const ProcedureWords> words = procedure_words_of(question, procedure);
+  const auto heads_of = [&](const OutputSpec& o) -> const std::vector<std::string>& {
+    return words->output_heads[static_cast<std::size_t>(&o - procedure.outputs.data())];
+  };
+  std::vector<std::string> head = heads_of(*output);
   if (head.empty()) return asked;
   // A result that no other result shares its quantity with ("mean velocity"
   // beside no other velocity) is asked for by the quantity alone, unless
@@ -266,10 +268,10 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const std::string quantity = normalize_word(head.back());
   const bool shared_quantity = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
     if (&o == output) return false;
-    const std::vector<std::string> other = meaning_head_words(o.meaning);
+    const std::vector<std::string>& other = heads_of(o);
     return !other.empty() && normalize_word(other.back()) == quantity;
   });
-  const WordSet own_name = name_words(procedure.name);
+  const WordSet& own_name = words->name;
   head.pop_back();  // the quantity itself; the words before it qualify it
   std::vector<std::string> pieces;
   for (const std::string& word : head) {
@@ -281,7 +283,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
     if (!shared_quantity) return false;
     return std::all_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
       if (&o == output) return true;
-      const std::vector<std::string> other = meaning_head_words(o.meaning);
+      const std::vector<std::string>& other = heads_of(o);
       if (other.empty() || normalize_word(other.back()) != quantity) return true;
       return std::any_of(other.begin(), other.end(), [&](const std::string& w) { return normalize_word(w) == word; });
     });
@@ -318,7 +320,7 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
   // Without a head the asked phrase has no complement either.
   static const PhraseWords none;
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
-  fit_asked_phrase(phrase, procedure, asked, reading);
+  fit_asked_phrase(phrase, procedure, *procedure_words_of(question, procedure), asked, reading);
   check_asked_head_words(phrase, question, procedure, index, asked, reading);
   check_asked_complement(phrase, question, procedure, index, reading);
 }

@@ -46,17 +46,6 @@ bool capital_word(const Token& token, bool needs_letter) {
   return letter || !needs_letter;
 }
 
-std::vector<std::string> meaning_head_words(std::string_view meaning) {
-  const std::vector<Token> tokens = tokenize_question(meaning);
-  return relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-}
-
-// The quantity a result's meaning names: its last head word, normalised.
-std::string quantity_word(std::string_view meaning) {
-  const std::vector<std::string> head = meaning_head_words(meaning);
-  return head.empty() ? std::string() : normalize_word(head.back());
-}
-
 // The end of the everyday words that open the asking clause ("how many
 // square metres": "square" there asks for an area, it squares nothing), or
 // the clause's start.
@@ -239,19 +228,12 @@ namespace {
 // the question right before another word of that name ("broad-crested
 // weir", "passive thrust", "trapezoidal channel"): the question names the
 // sibling. A word alone ("rainfall-runoff model") does not.
-std::optional<std::string> names_sibling(std::span<const Token> tokens, const ProcedureSpec& sibling,
+std::optional<std::string> names_sibling(std::span<const Token> tokens, const ProcedureWords& sibling,
                                          const WordSet& own_all, const CapabilityIndex& index, float threshold) {
-  const WordSet theirs = word_set_from_list(search_words(sibling.name));
+  const WordSet& theirs = sibling.name_search;
   // The words of its name's phrase, not those of how it is worked out
   // ("by least-squares deconvolution").
-  const std::vector<Token> name = tokenize_question(sibling.name);
-  const PhraseWords phrase = relevant_words(name, name.size(), 0, name.size());
-  WordSet qualifiers;
-  for (const auto* words : {&phrase.head, &phrase.complement}) {
-    for (const std::string& word : *words) {
-      for (std::string& w : split_pieces(word, '-')) qualifiers.insert(std::move(w));
-    }
-  }
+  const WordSet& qualifiers = sibling.name_qualifiers;
   std::vector<const WordForm*> pieces;
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;
@@ -295,16 +277,16 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
       if (seen.insert(key).second) keys.push_back(key);
     }
   }
-  const WordSet own = name_words(procedure.name);
+  const std::shared_ptr<const ProcedureWords> own_words = procedure_words_of(question, procedure);
+  const WordSet& own = own_words->name;
   // Every word the capability says anywhere: a sibling's word among them
   // names nothing the capability lacks.
-  WordSet own_all = word_set_from_list(search_words(procedure.name));
-  for (const InputSpec& input : procedure.inputs) extend_words(own_all, input.meaning);
-  for (const OutputSpec& output : procedure.outputs) extend_words(own_all, output.meaning);
-  for (const std::string& k : procedure.keywords) extend_words(own_all, k);
+  const WordSet& own_all = own_words->all;
   const float threshold = mention_threshold(index.items.size());
   const OutputSpec* target = output_of(procedure, asked.symbol);
-  const std::string quantity = target != nullptr ? quantity_word(target->meaning) : std::string();
+  const std::string quantity =
+      target != nullptr ? own_words->output_quantities[static_cast<std::size_t>(target - procedure.outputs.data())]
+                        : std::string();
   const std::vector<std::string> qualifiers =
       target != nullptr && !asked.by_symbol ? said_qualifiers(*target, quantity, question) : std::vector<std::string>();
   std::size_t looked = 0;
@@ -313,10 +295,12 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     if (looked++ == 64) break;
     const ProcedureSpec* sibling = find_capability(model.procedures, key);
     if (!sibling) continue;
-    const WordSet theirs = name_words(sibling->name);
+    const std::shared_ptr<const ProcedureWords> sibling_words = procedure_words_of(question, *sibling);
+    const WordSet& theirs = sibling_words->name;
     // "broad-crested" said of a sharp-crested weir, "passive" of the active
     // thrust: a word only the sibling's name holds names the sibling.
-    const std::optional<std::string> theirs_only = names_sibling(question.tokens, *sibling, own_all, index, threshold);
+    const std::optional<std::string> theirs_only =
+        names_sibling(question.tokens, *sibling_words, own_all, index, threshold);
     if (theirs_only) {
       doubts.push_back({.kind = DoubtKind::SiblingNamed,
                         .words = written_word(sibling->name, *theirs_only),
@@ -350,10 +334,11 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
             return i.symbol == target->symbol || (!i.phrase.empty() && lower_text(i.phrase) == lower_text(target->symbol));
           });
       const bool sibling_gives = std::any_of(sibling->outputs.begin(), sibling->outputs.end(), [&](const OutputSpec& o) {
+        const std::size_t at = static_cast<std::size_t>(&o - sibling->outputs.data());
         if (asked.by_symbol) return o.symbol == target->symbol;
         if (o.symbol == target->symbol) return true;
-        if (quantity.empty() || quantity_word(o.meaning) != quantity) return false;
-        const std::vector<std::string> words = search_words(o.meaning);
+        if (quantity.empty() || sibling_words->output_quantities[at] != quantity) return false;
+        const std::vector<std::string>& words = sibling_words->output_search[at];
         return std::all_of(qualifiers.begin(), qualifiers.end(), [&](const std::string& w) {
           return std::find(words.begin(), words.end(), w) != words.end();
         });

@@ -94,8 +94,14 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
   return q;
 }
 
+std::shared_ptr<const ProcedureWords> procedure_words_of(const Question& question, const ProcedureSpec& procedure) {
+  if (question.capability_words != nullptr) return question.capability_words->of(procedure);
+  return std::make_shared<const ProcedureWords>(procedure_words(procedure));
+}
+
 Question question_of(std::span<const Token> tokens, const CapabilityIndex& index) {
   Question q = question_of(tokens, index.model_words);
+  q.capability_words = &index.capability_words;
   q.labels = label_numbers(tokens, index);
   mark_context_numbers(tokens, q.labels);
   q.aside = aside_texts(tokens, q.labels, index.model_words);

@@ -12,14 +12,6 @@ namespace qv {
 
 namespace {
 
-WordSet meaning_and_symbol_words(std::string_view meaning, std::string_view symbol) {
-  WordSet set = word_set_from_list(search_words(meaning));
-  for (std::string& piece : split_pieces(lower_text(symbol), '_')) {
-    if (!piece.empty()) word_set_insert(set, std::move(piece));
-  }
-  return set;
-}
-
 template <class Keep>
 std::vector<const InputSpec*> free_inputs(const ProcedureSpec& procedure, const InputMap& map, Keep keep) {
   std::vector<const InputSpec*> out;
@@ -30,64 +22,6 @@ std::vector<const InputSpec*> free_inputs(const ProcedureSpec& procedure, const 
 }
 
 }  // namespace
-
-WordSet input_words(const InputSpec& input) { return meaning_and_symbol_words(input.meaning, input.symbol); }
-
-WordSet output_words(const OutputSpec& output) { return meaning_and_symbol_words(output.meaning, output.symbol); }
-
-std::string without_asides(std::string_view text) {
-  std::string out;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')' && depth > 0) {
-      --depth;
-    } else if (depth == 0) {
-      out.push_back(c);
-    }
-  }
-  // "degree of consolidation (%)" is "degree of consolidation", without the blank before its aside.
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-WordSet output_words_without_asides(const OutputSpec& output) {
-  return meaning_and_symbol_words(without_asides(output.meaning), output.symbol);
-}
-
-WordSet input_words_without_relations(const InputSpec& input) {
-  // "(half the specimen height for double drainage)" says what the input
-  // follows from; "(diameter of a circular footing)" what it also is.
-  constexpr std::string_view RELATIONS[] = {"half", "twice", "double", "third", "quarter", "times"};
-  std::string kept;
-  std::size_t at = 0;
-  const std::string_view meaning = input.meaning;
-  while (at < meaning.size()) {
-    const std::size_t open = meaning.find('(', at);
-    kept += meaning.substr(at, open == std::string_view::npos ? std::string_view::npos : open - at);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = meaning.find(')', open);
-    const std::string_view aside = meaning.substr(open, close == std::string_view::npos ? std::string_view::npos : close + 1 - open);
-    const std::vector<std::string> words = search_words(aside);
-    const bool relation = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-      return std::find(std::begin(RELATIONS), std::end(RELATIONS), w) != std::end(RELATIONS);
-    });
-    if (!relation) kept += aside;
-    at = close == std::string_view::npos ? meaning.size() : close + 1;
-  }
-  return meaning_and_symbol_words(kept, input.symbol);
-}
-
-WordSet name_words(std::string_view text) {
-  WordSet set;
-  for (std::string& w : search_words(text)) {
-    if (char_count(w) > 2 && w.find('-') == std::string::npos && !is_generic_asked_word(w)) {
-      word_set_insert(set, std::move(w));
-    }
-  }
-  return set;
-}
 
 bool linking_word(const Token& t) {
   constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",

@@ -46,7 +46,7 @@ const InputSpec* input_holding(const ReadingState& state, std::string_view words
   std::size_t found = 0;
   const std::vector<std::string_view> wanted = blank_parts(words);
   for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
-    const WordSet own = input_words(*input);
+    const WordSet& own = state.input_words_of(*input);
     if (std::all_of(wanted.begin(), wanted.end(),
                     [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); })) {
       target = input;
@@ -183,7 +183,7 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   const InputSpec* list = nullptr;
   std::size_t found = 0;
   for (const InputSpec& input : state.procedure.inputs) {
-    const WordSet own = input_words(input);
+    const WordSet& own = state.input_words_of(input);
     if (!is_list_type(input.type) || !std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
           return own.contains(normalize_word(std::string(w)));
         })) {
@@ -233,7 +233,7 @@ bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
     if (other_share) continue;
     const std::vector<std::string_view> wanted = blank_parts(row.input);
     for (const InputSpec& input : state.procedure.inputs) {
-      const WordSet own = input_words(input);
+      const WordSet& own = state.input_words_of(input);
       const bool holds = std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
         return own.contains(normalize_word(std::string(w)));
       });
@@ -275,7 +275,7 @@ void place_worded_values(ReadingState& state) {
     std::size_t found = 0;
     const std::vector<std::string_view> wanted = blank_parts(entry.input);
     for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
-      const WordSet own = input_words(*input);
+      const WordSet& own = state.input_words_of(*input);
       const bool holds = std::all_of(wanted.begin(), wanted.end(),
                                      [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); });
       if (holds) {
@@ -312,7 +312,7 @@ void place_worded_values(ReadingState& state) {
       const auto unit = parse_unit(entry.unit);
       if (dim == nullptr || !unit || !(unit.value().dim == *dim)) continue;
       // "routing at 1-day intervals, for daily inflows": the number says it.
-      const WordSet own = input_words(*target);
+      const WordSet& own = state.input_words_of(*target);
       bool stated = false;
       for (std::size_t i = 0; i < n && !stated; ++i) {
         if (tokens[i].kind != TokenKind::Number) continue;

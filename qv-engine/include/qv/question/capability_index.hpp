@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv/question/capability_words.hpp"
 #include "qv/question/form_template.hpp"
 #include "qv/question/model_words.hpp"
 #include "qv/question/search_words.hpp"
@@ -62,6 +63,8 @@ struct CapabilityIndex {
   // meaning, normalised ("velocity" of "mean velocity (m/s)").
   WordSet result_words;
   ModelWords model_words;
+  // The words of each procedure's own texts, which every reading looks at.
+  CapabilityWords capability_words;
 };
 
 CapabilityIndex build_capability_index(const Model& model);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct Question {
   WordSet words;                   // every piece's normal form and the words synonyms stand for
   // The model's words its tokens were read with.
   const ModelWords* model_words = &no_model_words();
+  // The words of the index's capabilities; none: made on each use.
+  const CapabilityWords* capability_words = nullptr;
   // By token: a number that labels ("Dam 3", "the 2nd visit"), which no
   // pass reads as a value; empty when not worked out.
   std::vector<bool> labels;
@@ -40,6 +43,9 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
 
 // Only what tells what the question asks for (the clause, the asked phrase,
 // whether it asks), without its parts and words: all the asked result needs.
+// The words of `procedure`'s own texts, from the question's index when it has them.
+std::shared_ptr<const ProcedureWords> procedure_words_of(const Question& question, const ProcedureSpec& procedure);
+
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
 
 }  // namespace qv

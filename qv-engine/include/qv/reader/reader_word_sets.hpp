@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qv/question/capability_index.hpp"
+#include "qv/question/capability_words.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/value_windows.hpp"
 #include "qv/solver/model_data.hpp"
@@ -15,20 +16,6 @@
 // The word sets of a capability's inputs, outputs and name, the filters that
 // drop words naming no quantity, and the inputs still without a value.
 namespace qv {
-
-// Search words of the meaning and the pieces of the symbol cut at "_".
-WordSet input_words(const InputSpec& input);
-WordSet output_words(const OutputSpec& output);
-// The same without the asides in brackets ("(mm/h)").
-WordSet output_words_without_asides(const OutputSpec& output);
-// An input's words without the asides that say how it follows from another
-// quantity ("half the specimen height"): what the input itself is.
-WordSet input_words_without_relations(const InputSpec& input);
-// A meaning without its asides in brackets: "submerged (buoyant) unit
-// weight (N/m^3)" names a unit weight.
-std::string without_asides(std::string_view text);
-// Search words of 3 characters or more, without "-", not generic.
-WordSet name_words(std::string_view text);
 
 // A word that links a name to its value and says nothing of it ("is",
 // "may be taken as", "equal to", "=").

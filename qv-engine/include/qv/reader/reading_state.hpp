@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,10 +87,22 @@ struct ReadingState {
         procedure(procedure),
         index(index),
         kinds(kinds),
-        claimed(question.labels.empty() ? std::vector<bool>(question.tokens.size(), false) : question.labels) {}
+        claimed(question.labels.empty() ? std::vector<bool>(question.tokens.size(), false) : question.labels),
+        own_words(procedure_words_of(question, procedure)) {}
 
   // The model's own words.
   const ModelWords& words() const { return *question.model_words; }
+  // The words of an input or output of the capability read.
+  const WordSet& input_words_of(const InputSpec& input) const { return own_words->inputs[position_of(input)]; }
+  const WordSet& output_words_of(const OutputSpec& output) const {
+    return own_words->outputs[static_cast<std::size_t>(&output - procedure.outputs.data())];
+  }
+  std::size_t position_of(const InputSpec& input) const {
+    assert(&input >= procedure.inputs.data() && &input < procedure.inputs.data() + procedure.inputs.size());
+    return static_cast<std::size_t>(&input - procedure.inputs.data());
+  }
+
+  std::shared_ptr<const ProcedureWords> own_words;  // of the capability read
 };
 
 // A pass over the question that places values or doubts them.

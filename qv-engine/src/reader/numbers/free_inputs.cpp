@@ -32,15 +32,15 @@ void collect_free_inputs(NumberReading& s) {
   for (const InputSpec* input : free_numeric_inputs(s.procedure(), s.reading.inputs)) {
     FreeInput free;
     free.spec = input;
-    free.words = input_words(*input);
-    free.own_words = input_words_without_relations(*input);
+    free.words = s.reading.input_words_of(*input);
+    free.own_words = s.reading.own_words->inputs_without_relations[s.reading.position_of(*input)];
     free.dim = dimensioned_kind(s.kinds(), input->kind);
     if (free.dim == nullptr) free.counts_in = meaning_unit(input->meaning);
     if (free.dim != nullptr) free.bare_in = bracket_unit(input->meaning, *free.dim);
     s.inputs.push_back(std::move(free));
   }
-  for (const InputSpec& input : s.procedure().inputs) s.capability_words.push_back(input_words(input));
-  for (const OutputSpec& output : s.procedure().outputs) s.capability_words.push_back(output_words(output));
+  for (const WordSet& words : s.reading.own_words->inputs) s.capability_words.push_back(&words);
+  for (const WordSet& words : s.reading.own_words->outputs) s.capability_words.push_back(&words);
 }
 
 namespace {

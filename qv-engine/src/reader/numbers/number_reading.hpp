@@ -110,7 +110,7 @@ struct NumberReading {
   std::vector<StatedNumber> numbers;
   std::vector<FreeInput> inputs;
   // The words of every input and every output of the capability.
-  std::vector<WordSet> capability_words;
+  std::vector<const WordSet*> capability_words;
   Assignment assignment;
 
   explicit NumberReading(ReadingState& reading) : reading(reading) {}

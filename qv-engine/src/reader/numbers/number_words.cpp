@@ -623,7 +623,7 @@ bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& ow
   bool other = false;
   for (std::size_t k = 0; k < s.capability_words.size() && !other; ++k) {
     if (k < procedure.inputs.size() && &procedure.inputs[k] == &own) continue;
-    other = window_score(next, s.capability_words[k], s.index().idf) > 0.0f;
+    other = window_score(next, *s.capability_words[k], s.index().idf) > 0.0f;
   }
   const Dimension& dim = number.unit->parsed.dim;
   return other || names_quantity(s, next, dim, own) || places_elsewhere(s, number, own) ||
