@@ -560,6 +560,25 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "SOLVED", "scs_curve_number_runoff",
         R"({"P":"80 mm","CN":75.0,"lam":0.1})"},
        {}},
+      // A kind nothing of the capability is of, sizing a thing, and a count
+      // of things no input counts; a bare number before no plural still blocks.
+      {{"Levelling along the access road to the wind farm (36 MW, 12 turbines). Started on a benchmark at RL "
+        "48.250 m. Readings: BS 1.425, IS 2.310, FS 3.120, BS 0.945, FS 2.048. By rise and fall, what is the "
+        "reduced level of the last point?",
+        "SOLVED", "levelling_rise_and_fall",
+        R"({"readings":[1.425,2.31,3.12,0.945,2.048],"sights":"BS, IS, FS, BS, FS","RL0":"48.250 m"})"},
+       {"36 MW", "12 turbines"}},
+      {{"A 300 mm pipe 500 m long with C = 120 carries water to 650 homes. The head loss is 4 m. What is the flow?",
+        "SOLVED", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
+       {"650 homes"}},
+      {{"A 300 mm pipe 500 m long with C = 120 carries 650 to the homes. The head loss is 4 m. What is the flow?",
+        "NEEDS_INPUT", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
+       {}},
+      // A value stated for a quantity another capability takes is no context.
+      {{"Our new house is going on a 6 m thick clay layer drained top and bottom. The soil report says the clay's "
+        "coefficient of consolidation is 3.5 × 10⁻³ cm²/s. How many days until 90% of the settlement has happened?",
+        "SOLVED", "consolidation_time", R"({"cv":"3.5e-3 cm²/s","Hdr":"3 m","U":0.9})"},
+       {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }

@@ -1,6 +1,7 @@
 #include "context_values.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "number_values.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -30,15 +31,9 @@ std::optional<Dimension> kind_of(const KindMap& kinds, const std::string& kind, 
   return std::nullopt;
 }
 
-// A kind the model's words give for context ("4,800 ha", "45 million m³")
-// that no input nor result of the capability is of.
+// A kind no input nor result of the capability is of ("12 MW", "25 t",
+// "640 ha" where nothing is an area): the value tells of the story.
 bool context_kind(const NumberReading& s, const Dimension& dim) {
-  const bool context = std::any_of(s.words().context_kinds.begin(), s.words().context_kinds.end(),
-                                   [&](const std::string& unit) {
-                                     const auto parsed = parse_unit(unit);
-                                     return parsed.ok() && parsed.value().dim == dim;
-                                   });
-  if (!context) return false;
   const ProcedureSpec& procedure = s.procedure();
   const auto same = [&](const std::string& kind, std::string_view meaning) {
     const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
@@ -48,6 +43,32 @@ bool context_kind(const NumberReading& s, const Dimension& dim) {
                       [&](const InputSpec& i) { return same(i.kind, i.meaning); }) &&
          std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
                       [&](const OutputSpec& o) { return same(o.kind, o.meaning); });
+}
+
+// A kind the model's words give for context ("4,800 ha", "45 million m³"),
+// set aside however it is said.
+bool listed_context_kind(const NumberReading& s, const Dimension& dim) {
+  return std::any_of(s.words().context_kinds.begin(), s.words().context_kinds.end(), [&](const std::string& unit) {
+    const auto parsed = parse_unit(unit);
+    return parsed.ok() && parsed.value().dim == dim;
+  });
+}
+
+// "a 60 m footbridge", "25 t dump trucks", "640 ha of lucerne", "(12 MW,
+// ...)": a value that sizes a thing of the story. Not one stated for a
+// quantity ("its coefficient is 3.5 cm²/s"), which tells of another
+// capability rather than of the story.
+bool sizes_a_thing(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = number.token;
+  if (!number.of_nouns.empty() || (at > 0 && tokens[at - 1].text == "(")) return true;
+  if (!number.unit) return false;
+  // "applied 2 years ago" dates an event, which may be what is asked.
+  constexpr std::string_view WHEN[] = {"ago", "later", "earlier", "before", "after", "old", "long", "since"};
+  const std::size_t next = at + 1 + number.unit->count;
+  return next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
+         !is_stop_word(tokens[next].word.normal) &&
+         std::find(std::begin(WHEN), std::end(WHEN), tokens[next].lower) == std::end(WHEN);
 }
 
 // An input of the kind still without a value: the value may be meant for it.
@@ -148,6 +169,46 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   return false;
 }
 
+// "about 28,000 panels", "serving 650 properties", "40 spaces": a whole
+// number before a noun of the story counts that thing. No input takes it
+// where no input's words hold the noun and no input of a whole number is
+// still empty. The count as written with its noun, or nothing.
+std::optional<std::string> count_of_the_story(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = number.token;
+  const std::string& text = tokens[at].text;
+  if (number.unit || !number.unknown_unit.empty() || number.value < 0.0 || number.value != std::floor(number.value) ||
+      text.find_first_of("./eE") != std::string::npos ||
+      (at > 0 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":"))) {
+    return std::nullopt;
+  }
+  const auto story_word = [](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && t.after_space && !is_stop_word(t.word.normal);
+  };
+  std::size_t end = at + 1;
+  while (end < tokens.size() && end < at + 3 && story_word(tokens[end])) ++end;
+  // Many of a thing are said in the plural ("use 7 here" counts nothing).
+  const Token& noun = tokens[end - 1];
+  if (end == at + 1 || number.value < 2.0 || noun.word.normal == noun.lower) return std::nullopt;
+  const ProcedureSpec& procedure = s.procedure();
+  for (const InputSpec& input : procedure.inputs) {
+    // An empty input of a pure number could take it.
+    const bool pure = is_numeric_type(input.type) && !is_list_type(input.type) &&
+                      !dimensioned_kind(s.kinds(), input.kind) && !meaning_unit(input.meaning);
+    if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
+    const WordSet words = input_words(input);
+    for (std::size_t k = at + 1; k < end; ++k) {
+      if (words.contains(tokens[k].word.normal) ||
+          std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {
+        return std::nullopt;
+      }
+    }
+  }
+  std::string written = text;
+  for (std::size_t k = at + 1; k < end; ++k) written += " " + tokens[k].text;
+  return written;
+}
+
 std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
   std::string text = tokens[number.token].text;
   if (number.unit) {
@@ -192,7 +253,11 @@ void set_aside_context_values(NumberReading& s) {
     if (!kind && number.unit && number.unknown_unit.empty() && !dimensionless(number.unit->parsed.dim)) {
       kind = number.unit->parsed.dim;
     }
-    if (!kind) return false;
+    if (!kind) {
+      const std::optional<std::string> count = count_of_the_story(s, number);
+      if (count) s.reading.aside.push_back(*count);
+      return count.has_value();
+    }
     // Its unit says it is of a kind of context nothing of the capability
     // is of; or its words name a quantity no input of its kind is, while
     // every input of its kind has its value; or it is of a result's kind
@@ -201,7 +266,8 @@ void set_aside_context_values(NumberReading& s) {
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
     const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
-    const bool context = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
+    const bool context = (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
+                          !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
