@@ -574,6 +574,25 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"A 300 mm pipe 500 m long with C = 120 carries 650 to the homes. The head loss is 4 m. What is the flow?",
         "NEEDS_INPUT", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
        {}},
+      // A length of a thing of the story beside the input of its kind that
+      // its own words filled; the soil a wall retains, or a wall's size
+      // beside no named height, may be that height and blocks.
+      {{"Building a cantilever wall along the back of the car park, about 60 m of wall. Retained height 3.8 m. "
+        "Backfill φ' = 26°, c' = 0, γ = 19 kN/m³. What's the total active thrust per metre on the wall (Rankine)?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"19 kN/m³","H":"3.8 m","c":0.0})"},
+       {"60 m"}},
+      {{"We're widening 1.8 km of carriageway; cross-sections every 25 m give cut areas of 10, 16, 21 and 13 m². "
+        "Volume by the prismoidal rule?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[10.0,16.0,21.0,13.0],"d":"25 m"})"},
+       {"1.8 km"}},
+      {{"A wall 5 m high retains 4.2 m of soil. Backfill phi 32 deg, unit weight 19 kN/m3, c = 0. What is the "
+        "Rankine active thrust per metre run?",
+        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m3","c":0.0})"},
+       {}},
+      {{"A 3 m wall, 80 m of wall in total, phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine active thrust per "
+        "metre?",
+        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
+       {}},
       // A value stated for a quantity another capability takes is no context.
       {{"Our new house is going on a 6 m thick clay layer drained top and bottom. The soil report says the clay's "
         "coefficient of consolidation is 3.5 × 10⁻³ cm²/s. How many days until 90% of the settlement has happened?",

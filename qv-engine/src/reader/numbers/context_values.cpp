@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "number_assignment.hpp"
 #include "number_values.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
@@ -69,6 +70,62 @@ bool sizes_a_thing(const NumberReading& s, const StatedNumber& number) {
   return next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
          !is_stop_word(tokens[next].word.normal) &&
          std::find(std::begin(WHEN), std::end(WHEN), tokens[next].lower) == std::end(WHEN);
+}
+
+// "the road bridge 1.2 km upstream", "a school 300 m away": how far along
+// the ground a thing of the story stands (not "4 m below", which may be a
+// head).
+bool places_along(const NumberReading& s, const StatedNumber& number) {
+  constexpr std::string_view ALONG[] = {"upstream", "downstream", "away"};
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
+  return number.unit && next < tokens.size() &&
+         std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG);
+}
+
+// "60 m of wall" where the retained height is placed by its own words: a
+// value sizing a thing of the story, of a kind whose every input holds a
+// value its own words placed, beside each of which it is no rival.
+bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& dim) {
+  const ProcedureSpec& procedure = s.procedure();
+  const bool all_own = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), i.kind, i.meaning);
+    if (!own || !(*own == dim)) return true;
+    return s.reading.inputs.contains(i.symbol) &&
+           std::none_of(s.reading.wordless.begin(), s.reading.wordless.end(),
+                        [&](const auto& w) { return w.first == i.symbol; });
+  });
+  if (!all_own) return false;
+  bool any = false;
+  for (const auto& [placed, c] : s.assignment.pairs) {
+    if (s.inputs[c].dim == nullptr || !(*s.inputs[c].dim == dim)) continue;
+    if (!beside_an_own_value(s, r, placed, c)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// "height", "long": a word that says what quantity a value is, not the
+// thing it belongs to ("wall").
+bool measures_a_quantity(const NumberReading& s, std::string_view word) {
+  const ModelWords& words = s.words();
+  return ModelWords::holds(words.measured_nouns, word) ||
+         std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& m) { return m.first == word || m.second == word; });
+}
+
+// "Retained height 3.8 m" names the quantity the wall height is, where
+// "60 m of wall" names only the thing: a word of the value's own that
+// says what it measures ("height", "long", "deep"), held by input `c`.
+bool names_quantity_of(const NumberReading& s, std::size_t r, std::size_t c) {
+  const ModelWords& words = s.words();
+  const WordSet& own = s.inputs[c].own_words;
+  return std::any_of(s.numbers[r].window.begin(), s.numbers[r].window.end(), [&](const WindowWord& w) {
+    if (ModelWords::holds(words.measured_nouns, w.word) && own.contains(w.word)) return true;
+    return std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) {
+      return (m.first == w.word || m.second == w.word) && own.contains(m.second);
+    });
+  });
 }
 
 // An input of the kind still without a value: the value may be meant for it.
@@ -221,6 +278,20 @@ std::string written_with_unit(std::span<const Token> tokens, const StatedNumber&
 
 }  // namespace
 
+bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
+      !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
+      number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
+      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
+      !(ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number)) ||
+      in_asking_sentence(s, number.token)) {
+    return false;
+  }
+  return tied_by_words(s, placed, c) && (s.window_score_of(free, c) < s.window_score_of(placed, c) ||
+                                          (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
+}
+
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
   const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
@@ -272,10 +343,12 @@ void set_aside_context_values(NumberReading& s) {
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
-    const bool aside = context || describes || figure;
+    // Of a kind inputs take, beside the values their own words placed.
+    const bool beside = !context && !figure && beside_own_values(s, r, *kind);
+    const bool aside = context || describes || figure || beside;
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
     // Of a result's kind, it may be a figure stated for that result.
-    if (!context && (figure || (describes && of_result_kind(s, *kind, true)))) {
+    if (!context && !beside && (figure || (describes && of_result_kind(s, *kind, true)))) {
       s.reading.result_figures.emplace_back(written_with_unit(tokens, number), *kind);
     }
     return aside;
