@@ -359,6 +359,11 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "falling_head_permeability",
         R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
        {"4.50-4.95 m"}},
+      // A job number whose letter reads as a unit (W); a size written "1.1-m" stays a value.
+      {{"Following our call (job 2318-W, drawing C-104 rev C), a rectangular channel 3 m wide carries 6 m3/s at a "
+        "1.1-m depth. Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"job 2318-W", "drawing C-104"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
