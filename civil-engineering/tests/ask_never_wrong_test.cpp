@@ -364,6 +364,14 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "1.1-m depth. Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
        {"job 2318-W", "drawing C-104"}},
+      // The hour of a meeting; a bare number after "at" beside no meeting still blocks.
+      {{"Hi Sam,\n\nA rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number? I'd like it before "
+        "Wednesday's design review at 9.\n\nBest,\nRuth",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"9"}},
+      {{"The pump runs the meeting room supply: a 100 mm pipe, 200 m long, C = 120, carrying flow at 9. Head loss?",
+        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"100 mm","L":"200 m","C":120.0})"},
+       {}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
