@@ -359,6 +359,19 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "falling_head_permeability",
         R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
        {"4.50-4.95 m"}},
+      // A job number whose letter reads as a unit (W); a size written "1.1-m" stays a value.
+      {{"Following our call (job 2318-W, drawing C-104 rev C), a rectangular channel 3 m wide carries 6 m3/s at a "
+        "1.1-m depth. Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"job 2318-W", "drawing C-104"}},
+      // The hour of a meeting; a bare number after "at" beside no meeting still blocks.
+      {{"Hi Sam,\n\nA rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number? I'd like it before "
+        "Wednesday's design review at 9.\n\nBest,\nRuth",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
+       {"9"}},
+      {{"The pump runs the meeting room supply: a 100 mm pipe, 200 m long, C = 120, carrying flow at 9. Head loss?",
+        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"100 mm","L":"200 m","C":120.0})"},
+       {}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -559,6 +572,44 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"6 ML/day"}},
       {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "SOLVED", "scs_curve_number_runoff",
         R"({"P":"80 mm","CN":75.0,"lam":0.1})"},
+       {}},
+      // A kind nothing of the capability is of, sizing a thing, and a count
+      // of things no input counts; a bare number before no plural still blocks.
+      {{"Levelling along the access road to the wind farm (36 MW, 12 turbines). Started on a benchmark at RL "
+        "48.250 m. Readings: BS 1.425, IS 2.310, FS 3.120, BS 0.945, FS 2.048. By rise and fall, what is the "
+        "reduced level of the last point?",
+        "SOLVED", "levelling_rise_and_fall",
+        R"({"readings":[1.425,2.31,3.12,0.945,2.048],"sights":"BS, IS, FS, BS, FS","RL0":"48.250 m"})"},
+       {"36 MW", "12 turbines"}},
+      {{"A 300 mm pipe 500 m long with C = 120 carries water to 650 homes. The head loss is 4 m. What is the flow?",
+        "SOLVED", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
+       {"650 homes"}},
+      {{"A 300 mm pipe 500 m long with C = 120 carries 650 to the homes. The head loss is 4 m. What is the flow?",
+        "NEEDS_INPUT", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
+       {}},
+      // A length of a thing of the story beside the input of its kind that
+      // its own words filled; the soil a wall retains, or a wall's size
+      // beside no named height, may be that height and blocks.
+      {{"Building a cantilever wall along the back of the car park, about 60 m of wall. Retained height 3.8 m. "
+        "Backfill φ' = 26°, c' = 0, γ = 19 kN/m³. What's the total active thrust per metre on the wall (Rankine)?",
+        "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"19 kN/m³","H":"3.8 m","c":0.0})"},
+       {"60 m"}},
+      {{"We're widening 1.8 km of carriageway; cross-sections every 25 m give cut areas of 10, 16, 21 and 13 m². "
+        "Volume by the prismoidal rule?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[10.0,16.0,21.0,13.0],"d":"25 m"})"},
+       {"1.8 km"}},
+      {{"A wall 5 m high retains 4.2 m of soil. Backfill phi 32 deg, unit weight 19 kN/m3, c = 0. What is the "
+        "Rankine active thrust per metre run?",
+        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m3","c":0.0})"},
+       {}},
+      {{"A 3 m wall, 80 m of wall in total, phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine active thrust per "
+        "metre?",
+        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
+       {}},
+      // A value stated for a quantity another capability takes is no context.
+      {{"Our new house is going on a 6 m thick clay layer drained top and bottom. The soil report says the clay's "
+        "coefficient of consolidation is 3.5 × 10⁻³ cm²/s. How many days until 90% of the settlement has happened?",
+        "SOLVED", "consolidation_time", R"({"cv":"3.5e-3 cm²/s","Hdr":"3 m","U":0.9})"},
        {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);

@@ -181,9 +181,17 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
 // "GW/22/118", "KB-C-101", "TI-2024-118": a number inside a reference
 // written without blanks, with a code in capitals.
 bool in_reference(std::span<const Token> tokens, std::size_t at) {
-  if (!bare(tokens, at)) return false;
+  // "2318-W": capitals glued to a number by a dash code a reference even
+  // where they read as a unit; "6-m" written as a size stays a unit.
+  const auto capitals = [](const Token& t) {
+    return t.kind == TokenKind::Word && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  const bool coded_unit = at + 2 < tokens.size() && tokens[at + 1].text == "-" && !tokens[at + 1].after_space &&
+                          !tokens[at + 2].after_space && capitals(tokens[at + 2]) &&
+                          (at + 3 >= tokens.size() || tokens[at + 3].after_space || tokens[at + 3].kind == TokenKind::Punct);
+  if (!bare(tokens, at) && !coded_unit) return false;
   const auto code = [](const Token& t) {
-    if (t.kind != TokenKind::Word || t.unit) return false;
+    if (t.kind != TokenKind::Word) return false;
     const bool caps = std::all_of(t.text.begin(), t.text.end(),
                                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; });
     return caps && std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });

@@ -510,6 +510,28 @@ bool at_least_one(std::span<const Token> tokens, std::size_t at) {
          !is_stop_word(tokens[word].word.normal);
 }
 
+// "before Wednesday's design review at 9.", "we meet to review it at 10.":
+// a bare hour after "at", ending its sentence, where the sentence names a
+// day or the words just before name a meeting.
+bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const Token& t = tokens[at];
+  if (at == 0 || tokens[at - 1].lower != "at" || !plain_whole(t) || t.number < 1.0 || t.number > 12.0 ||
+      (at + 1 < n && tokens[at + 1].text != "." && tokens[at + 1].text != "?" && tokens[at + 1].text != "!")) {
+    return false;
+  }
+  constexpr std::string_view EVENTS[] = {"meeting", "review", "call", "visit", "appointment", "briefing"};
+  for (std::size_t k = at; k-- > 0;) {
+    const Token& w = tokens[k];
+    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
+    // The meeting said just before the hour; a day anywhere in the sentence.
+    const bool event = at - k <= 4 && w.kind == TokenKind::Word &&
+                       std::find(std::begin(EVENTS), std::end(EVENTS), w.lower) != std::end(EVENTS);
+    if (day_name(w) || event) return true;
+  }
+  return false;
+}
+
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index) {
   std::vector<bool> labels(tokens.size(), false);
   for (std::size_t at = 0; at < tokens.size(); ++at) {
@@ -545,7 +567,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       continue;
     }
     labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
-                 hour_of_day(tokens, at) || services_time(tokens, at) ||
+                 hour_of_day(tokens, at) || hour_of_a_meeting(tokens, at) || services_time(tokens, at) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
                  numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at) ||
                  per_counted_thing(tokens, at, index);

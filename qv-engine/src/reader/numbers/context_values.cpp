@@ -1,7 +1,9 @@
 #include "context_values.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "number_assignment.hpp"
 #include "number_values.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
@@ -30,15 +32,9 @@ std::optional<Dimension> kind_of(const KindMap& kinds, const std::string& kind, 
   return std::nullopt;
 }
 
-// A kind the model's words give for context ("4,800 ha", "45 million m³")
-// that no input nor result of the capability is of.
+// A kind no input nor result of the capability is of ("12 MW", "25 t",
+// "640 ha" where nothing is an area): the value tells of the story.
 bool context_kind(const NumberReading& s, const Dimension& dim) {
-  const bool context = std::any_of(s.words().context_kinds.begin(), s.words().context_kinds.end(),
-                                   [&](const std::string& unit) {
-                                     const auto parsed = parse_unit(unit);
-                                     return parsed.ok() && parsed.value().dim == dim;
-                                   });
-  if (!context) return false;
   const ProcedureSpec& procedure = s.procedure();
   const auto same = [&](const std::string& kind, std::string_view meaning) {
     const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
@@ -48,6 +44,88 @@ bool context_kind(const NumberReading& s, const Dimension& dim) {
                       [&](const InputSpec& i) { return same(i.kind, i.meaning); }) &&
          std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
                       [&](const OutputSpec& o) { return same(o.kind, o.meaning); });
+}
+
+// A kind the model's words give for context ("4,800 ha", "45 million m³"),
+// set aside however it is said.
+bool listed_context_kind(const NumberReading& s, const Dimension& dim) {
+  return std::any_of(s.words().context_kinds.begin(), s.words().context_kinds.end(), [&](const std::string& unit) {
+    const auto parsed = parse_unit(unit);
+    return parsed.ok() && parsed.value().dim == dim;
+  });
+}
+
+// "a 60 m footbridge", "25 t dump trucks", "640 ha of lucerne", "(12 MW,
+// ...)": a value that sizes a thing of the story. Not one stated for a
+// quantity ("its coefficient is 3.5 cm²/s"), which tells of another
+// capability rather than of the story.
+bool sizes_a_thing(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = number.token;
+  if (!number.of_nouns.empty() || (at > 0 && tokens[at - 1].text == "(")) return true;
+  if (!number.unit) return false;
+  // "applied 2 years ago" dates an event, which may be what is asked.
+  constexpr std::string_view WHEN[] = {"ago", "later", "earlier", "before", "after", "old", "long", "since"};
+  const std::size_t next = at + 1 + number.unit->count;
+  return next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
+         !is_stop_word(tokens[next].word.normal) &&
+         std::find(std::begin(WHEN), std::end(WHEN), tokens[next].lower) == std::end(WHEN);
+}
+
+// "the road bridge 1.2 km upstream", "a school 300 m away": how far along
+// the ground a thing of the story stands (not "4 m below", which may be a
+// head).
+bool places_along(const NumberReading& s, const StatedNumber& number) {
+  constexpr std::string_view ALONG[] = {"upstream", "downstream", "away"};
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
+  return number.unit && next < tokens.size() &&
+         std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG);
+}
+
+// "60 m of wall" where the retained height is placed by its own words: a
+// value sizing a thing of the story, of a kind whose every input holds a
+// value its own words placed, beside each of which it is no rival.
+bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& dim) {
+  const ProcedureSpec& procedure = s.procedure();
+  const bool all_own = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), i.kind, i.meaning);
+    if (!own || !(*own == dim)) return true;
+    return s.reading.inputs.contains(i.symbol) &&
+           std::none_of(s.reading.wordless.begin(), s.reading.wordless.end(),
+                        [&](const auto& w) { return w.first == i.symbol; });
+  });
+  if (!all_own) return false;
+  bool any = false;
+  for (const auto& [placed, c] : s.assignment.pairs) {
+    if (s.inputs[c].dim == nullptr || !(*s.inputs[c].dim == dim)) continue;
+    if (!beside_an_own_value(s, r, placed, c)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// "height", "long": a word that says what quantity a value is, not the
+// thing it belongs to ("wall").
+bool measures_a_quantity(const NumberReading& s, std::string_view word) {
+  const ModelWords& words = s.words();
+  return ModelWords::holds(words.measured_nouns, word) ||
+         std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& m) { return m.first == word || m.second == word; });
+}
+
+// "Retained height 3.8 m" names the quantity the wall height is, where
+// "60 m of wall" names only the thing: a word of the value's own that
+// says what it measures ("height", "long", "deep"), held by input `c`.
+bool names_quantity_of(const NumberReading& s, std::size_t r, std::size_t c) {
+  const ModelWords& words = s.words();
+  const WordSet& own = s.inputs[c].own_words;
+  return std::any_of(s.numbers[r].window.begin(), s.numbers[r].window.end(), [&](const WindowWord& w) {
+    if (ModelWords::holds(words.measured_nouns, w.word) && own.contains(w.word)) return true;
+    return std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) {
+      return (m.first == w.word || m.second == w.word) && own.contains(m.second);
+    });
+  });
 }
 
 // An input of the kind still without a value: the value may be meant for it.
@@ -148,6 +226,46 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   return false;
 }
 
+// "about 28,000 panels", "serving 650 properties", "40 spaces": a whole
+// number before a noun of the story counts that thing. No input takes it
+// where no input's words hold the noun and no input of a whole number is
+// still empty. The count as written with its noun, or nothing.
+std::optional<std::string> count_of_the_story(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = number.token;
+  const std::string& text = tokens[at].text;
+  if (number.unit || !number.unknown_unit.empty() || number.value < 0.0 || number.value != std::floor(number.value) ||
+      text.find_first_of("./eE") != std::string::npos ||
+      (at > 0 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":"))) {
+    return std::nullopt;
+  }
+  const auto story_word = [](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && t.after_space && !is_stop_word(t.word.normal);
+  };
+  std::size_t end = at + 1;
+  while (end < tokens.size() && end < at + 3 && story_word(tokens[end])) ++end;
+  // Many of a thing are said in the plural ("use 7 here" counts nothing).
+  const Token& noun = tokens[end - 1];
+  if (end == at + 1 || number.value < 2.0 || noun.word.normal == noun.lower) return std::nullopt;
+  const ProcedureSpec& procedure = s.procedure();
+  for (const InputSpec& input : procedure.inputs) {
+    // An empty input of a pure number could take it.
+    const bool pure = is_numeric_type(input.type) && !is_list_type(input.type) &&
+                      !dimensioned_kind(s.kinds(), input.kind) && !meaning_unit(input.meaning);
+    if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
+    const WordSet words = input_words(input);
+    for (std::size_t k = at + 1; k < end; ++k) {
+      if (words.contains(tokens[k].word.normal) ||
+          std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {
+        return std::nullopt;
+      }
+    }
+  }
+  std::string written = text;
+  for (std::size_t k = at + 1; k < end; ++k) written += " " + tokens[k].text;
+  return written;
+}
+
 std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
   std::string text = tokens[number.token].text;
   if (number.unit) {
@@ -159,6 +277,20 @@ std::string written_with_unit(std::span<const Token> tokens, const StatedNumber&
 }
 
 }  // namespace
+
+bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
+      !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
+      number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
+      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
+      !(ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number)) ||
+      in_asking_sentence(s, number.token)) {
+    return false;
+  }
+  return tied_by_words(s, placed, c) && (s.window_score_of(free, c) < s.window_score_of(placed, c) ||
+                                          (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
+}
 
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
@@ -192,7 +324,11 @@ void set_aside_context_values(NumberReading& s) {
     if (!kind && number.unit && number.unknown_unit.empty() && !dimensionless(number.unit->parsed.dim)) {
       kind = number.unit->parsed.dim;
     }
-    if (!kind) return false;
+    if (!kind) {
+      const std::optional<std::string> count = count_of_the_story(s, number);
+      if (count) s.reading.aside.push_back(*count);
+      return count.has_value();
+    }
     // Its unit says it is of a kind of context nothing of the capability
     // is of; or its words name a quantity no input of its kind is, while
     // every input of its kind has its value; or it is of a result's kind
@@ -201,15 +337,18 @@ void set_aside_context_values(NumberReading& s) {
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
     const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
-    const bool context = (context_kind(s, *kind) && !said_for_an_input(s, number, &*kind)) ||
+    const bool context = (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
+                          !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
-    const bool aside = context || describes || figure;
+    // Of a kind inputs take, beside the values their own words placed.
+    const bool beside = !context && !figure && beside_own_values(s, r, *kind);
+    const bool aside = context || describes || figure || beside;
     if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
     // Of a result's kind, it may be a figure stated for that result.
-    if (!context && (figure || (describes && of_result_kind(s, *kind, true)))) {
+    if (!context && !beside && (figure || (describes && of_result_kind(s, *kind, true)))) {
       s.reading.result_figures.emplace_back(written_with_unit(tokens, number), *kind);
     }
     return aside;

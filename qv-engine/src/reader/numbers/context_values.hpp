@@ -11,6 +11,12 @@ namespace qv {
 // could be the value of an input still empty stays unread.
 void set_aside_context_values(NumberReading& s);
 
+// "60 m of wall" beside "retained height 3.8 m", "a 14 km reach", "28 km
+// downstream": the free number sizes or places a thing of the story and its
+// words name input `c` less than those of the number placed there by its
+// own words; it is no rival to that value.
+bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
+
 // The sentence of the token asks ("... 12 m below the tank base?") or holds
 // the asking clause: a value there may say what is asked.
 bool in_asking_sentence(const NumberReading& s, std::size_t token);
