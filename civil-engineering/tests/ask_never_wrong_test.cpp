@@ -359,6 +359,22 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "falling_head_permeability",
         R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
        {"4.50-4.95 m"}},
+      // On a line that names a sample, the depth after its code, its comma
+      // or a code before it; no depth input takes it, and a borehole's
+      // distance from a well stays a distance.
+      {{"Falling head test\nSample: BH2/S4, 1.5–2.0 m\nStandpipe diameter: 6 mm\nSample diameter: 75 mm\n"
+        "Sample length: 120 mm\nHead at start: 1200 mm\nHead at end: 700 mm\nElapsed time: 31 min 00 s\nFind: k",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"6 mm","D":"75 mm","L":"120 mm","h1":"1200 mm","h2":"700 mm","t":"1860.0 s"})"},
+       {"1.5-2.0 m"}},
+      {{"Sample: U100 BH2 6.0 m, silty clay. Effective stress at the sample: 2 m of sand 18 kN/m3 over 6 m of clay "
+        "19 kN/m3, water table 2 m down. Effective stress?",
+        "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.0,6.0],"gam":[18.0,19.0],"zw":"2 m"})"},
+       {"6.0 m"}},
+      {{"Observation borehole BH2, 30 m from the pumped well: Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
+        "Drawdown?",
+        "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"30 m","t":"2 h"})"},
+       {}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},

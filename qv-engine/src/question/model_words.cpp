@@ -133,6 +133,7 @@ ModelWords read_model_words(const Json& terms) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
   });
   words.abbreviations = texts_of(member(r, "abbreviations"));
+  words.sample_nouns = texts_of(member(r, "sample_nouns"));
   return words;
 }
 

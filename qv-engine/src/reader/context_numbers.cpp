@@ -242,6 +242,31 @@ std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
   return end < tokens.size() && tokens[end].unit && depth ? end : at;
 }
 
+// "BH2/S4", "U100 BH2", "TP-07": the token at `at` ends a sample's code.
+bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
+  if (sample_code(tokens[at])) return true;
+  // "TP-07": capitals, a dash and digits written together.
+  return at >= 2 && digit_group(tokens[at]) && !tokens[at].after_space && tokens[at - 1].text == "-" &&
+         !tokens[at - 1].after_space && tokens[at - 2].kind == TokenKind::Word && !tokens[at - 2].unit &&
+         std::all_of(tokens[at - 2].text.begin(), tokens[at - 2].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The token after a depth or a range of depths ("1.5-2.0 m") that starts at
+// `at`, or `at`.
+std::size_t depth_end(std::span<const Token> tokens, std::size_t at) {
+  std::size_t end = at + 1;
+  if (end + 1 < tokens.size() && (tokens[end].text == "-" || tokens[end].text == "\u2013" || tokens[end].lower == "to") &&
+      tokens[end + 1].kind == TokenKind::Number) {
+    end += 2;
+  }
+  const std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const auto metre = parse_unit("m");
+  if (end >= tokens.size() || !tokens[end].unit || !unit || !metre.ok() || !(unit->parsed.dim == metre.value().dim)) {
+    return at;
+  }
+  return end + unit->count;
+}
+
 // The tokens of one text left aside around the seed at `at`: the tokens
 // glued to it, and a word before it that says what it is.
 std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std::size_t at) {
@@ -304,7 +329,8 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
       first = static_cast<std::size_t>(before - tokens.data());
     }
     // A sample's depth keeps its unit.
-    if (end < n && tokens[end].unit && first >= 2 && sample_code(tokens[first - 2])) {
+    if (end < n && tokens[end].unit && first >= 2 &&
+        (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
       ++end;
     } else if (end < n && (month_word(tokens[end]) ||
                     (tokens[end].kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, tokens[end].word.normal) ||
@@ -381,6 +407,33 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
     }
     labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
                  chainage(tokens, at) || version_tail(tokens, at);
+  }
+}
+
+void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, std::vector<bool>& labels) {
+  const auto names_sample = [&](const Token& t) {
+    return t.kind == TokenKind::Word && (ModelWords::holds(words.sample_nouns, t.lower) ||
+                                         ModelWords::holds(words.sample_nouns, t.word.normal));
+  };
+  bool named = false;
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    const Token& t = tokens[at];
+    if (at == 0 || t.after_line || t.text == "." || t.text == "?" || t.text == "!") named = false;
+    named = named || names_sample(t);
+    if (!named || t.kind != TokenKind::Number || labels[at] || at < 2) continue;
+    // Right after the code, or after a comma or a slash that follows it.
+    const std::size_t code = tokens[at - 1].text == "," || tokens[at - 1].text == "/" ? at - 2 : at - 1;
+    if (tokens[code + 1].after_line || !code_ends_at(tokens, code)) continue;
+    const std::size_t end = depth_end(tokens, at);
+    if (end == at) continue;
+    // "BH3, 25 m from the pumped well": a distance, not a depth.
+    if (end < tokens.size() && !tokens[end].after_line &&
+        (tokens[end].lower == "from" || tokens[end].lower == "to" || tokens[end].lower == "apart" ||
+         ModelWords::holds(words.place_words, tokens[end].lower))) {
+      continue;
+    }
+    for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
+    at = end - 1;
   }
 }
 
