@@ -840,6 +840,37 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001, Q = 8 m3/s. Find the velocity.", "NEEDS_INPUT",
         "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
        {}},
+      // The figure a yes-or-no question asks about, and the same figure said before it.
+      {{"Strip footing B = 1.2 m, depth 0.9 m, c' = 5 kPa, φ' = 30°, γ = 18 kN/m³, FS = 3. Applied bearing "
+        "pressure 220 kPa. Allowable bearing pressure? Is 220 kPa OK?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"1.2 m","Df":"0.9 m","FS":3.0})", "qa"},
+       {"220 kPa", "220 kPa"}},
+      // What is available is compared where no input takes one value of its
+      // kind, and is the input where one does.
+      {{"Three pipes in parallel share a total flow of 0.3 m3/s. Lengths 450, 700, 900 m; diameters 200, 250, 300 "
+        "mm; C 100, 110, 120. Available head for friction is 8.0 m. What head loss do the pipes give - OK or not?",
+        "SOLVED", "parallel_pipes_hazen_williams",
+        R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})", "hf"},
+       {"8.0 m"}},
+      {{"Pipe 300 mm, 2.4 km long, C = 130. Available head loss is 6.5 m. What flow can it deliver?", "SOLVED",
+        "hazen_williams_flow", R"({"hf":"6.5 m","D":"300 mm","L":"2.4 km","C":130.0})"},
+       {}},
+      // A bound on a quantity the capability neither takes nor gives.
+      {{"Pipes 1-2, 2-3, 3-1 with lengths 500, 400, 600 m, diameters 300, 250, 200 mm, C = 120 for all; demands "
+        "0, 40, 60 L/s at nodes 1, 2, 3. Velocity must not exceed 2 m/s. Flows in each pipe?",
+        "SOLVED", "hardy_cross_network",
+        R"({"pipes":[[1,2],[2,3],[3,1]],"L":[500.0,400.0,600.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0],"demands":[0.0,0.04,0.06]})"},
+       {"nodes 1", "2", "3", "2 m/s"}},
+      // A station a designer gives for a result that is one; given for the
+      // intersection point, which the capability takes, it blocks.
+      {{"Curve H4: R = 450 m, deflection angle 36°30'00\", PI at ch 2+345.600.\nDesigner's schedule gives the "
+        "tangent point (end of curve) at ch 2+484.100. Please confirm the chainage of the PT.",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5,"PI":"2+345.600"})", "PT"},
+       {"2+484.100"}},
+      {{"R = 450 m, deflection angle 36.5 deg. The designer gives the PI at ch 2+345.600. Chainage of PT?",
+        "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5})"},
+       {}},
       // In a capability that takes it, the symbol's value is an input as ever.
       {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
         R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},

@@ -7,6 +7,8 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/label_numbers.hpp"
+#include "qv/reader/stations.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
@@ -63,11 +65,22 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
   // "the allowable bearing pressure with FS = 3": a value given its symbol
   // is stated for it.
   const bool bound = at > 1 && (tokens[at - 2].text == ">" || tokens[at - 2].text == "<");  // "FS >= 1.3"
-  if (at > 0 && tokens[at - 1].text == "=" && !bound) return false;
-  for (std::size_t k = at, counted = 0; k-- > 0 && counted < WORDS_BEFORE; ++counted) {
+  // "Tailwater depth available = 2.10 m": the phrase itself before the "=".
+  const bool named = at > 1 && tokens[at - 2].kind == TokenKind::Word &&
+                     (phrase_at(tokens, at - 2, words.comparison_before, words) ||
+                      phrase_at(tokens, at - 2, words.comparison_after, words));
+  if (at > 0 && tokens[at - 1].text == "=" && !bound && !named) return false;
+  for (std::size_t k = at, counted = 0; k-- > 0; ++counted) {
     const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
     if (sentence_end(tokens[k]) || value) return false;
-    if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) return true;
+    // "Designer's schedule gives the tangent point (end of curve) at ...":
+    // farther back, only a phrase that opens the sentence or the line.
+    const bool opens = k == 0 || sentence_end(tokens[k - 1]) || tokens[k].after_line;
+    if (tokens[k].kind == TokenKind::Word && (counted < WORDS_BEFORE || opens) &&
+        phrase_at(tokens, k, words.comparison_before, words)) {
+      return true;
+    }
+    if (tokens[k].after_line) return false;
   }
   return false;
 }
@@ -104,6 +117,11 @@ struct StatedUnit {
 
 StatedUnit stated_unit_of(std::span<const Token> tokens, std::size_t at) {
   StatedUnit out;
+  // "ch 2+484.100": a station as written.
+  if (const std::size_t end = station_end(tokens, at); end != 0) {
+    for (std::size_t k = at; k < end; ++k) out.text += tokens[k].text;
+    return out;
+  }
   out.unit = unit_after_number(tokens, at);
   out.percent = (at + 1 < tokens.size() && tokens[at + 1].text == "%") || (out.unit && out.unit->unit_text == "%");
   if (out.percent) out.unit.reset();
@@ -139,6 +157,23 @@ const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at)
   const Dimension* dim = dimensioned_kind(state.kinds, output->kind);
   const std::optional<UnitReading> unit = unit_after_number(tokens, at);
   return dim != nullptr && !dimensionless(*dim) && unit && unit->parsed.dim == *dim ? output : nullptr;
+}
+
+// "Available head for friction is 8.0 m": a figure said to be available,
+// with no other value between, in its sentence and line, and said to be
+// compared by no other word ("tailwater available").
+bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  bool available = false;
+  for (std::size_t k = at; k-- > 0;) {
+    if (sentence_end(tokens[k]) || tokens[k].kind == TokenKind::Number) break;
+    if (tokens[k].lower == "available") {
+      available = true;
+    } else if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) {
+      return false;
+    }
+    if (tokens[k].after_line) break;
+  }
+  return available && bound_start(tokens, at, words) == at && !said_after(tokens, at, words);
 }
 
 }  // namespace
@@ -192,10 +227,37 @@ void claim_comparison_values(ReadingState& state) {
   for (const std::size_t at : state.question.compared) {
     if (state.claimed[at]) continue;
     const StatedUnit stated = stated_unit_of(tokens, at);
+    // "the designer gives the PT at ch 2+484.100": a station compared with a
+    // result that is one, where no input still waits for a station.
+    if (const std::size_t end = station_end(tokens, at); end != 0) {
+      const bool result_station = std::any_of(state.procedure.outputs.begin(), state.procedure.outputs.end(),
+                                              [](const OutputSpec& o) { return names_station(o.meaning); });
+      if (!result_station) continue;
+      for (std::size_t k = at; k < end; ++k) state.claimed[k] = true;
+      state.compared.push_back(at);
+      continue;
+    }
     const auto result_of_kind = [&](const OutputSpec& o) {
       return of_kind(state.kinds, o.kind, o.meaning, stated.unit, stated.percent);
     };
-    if (std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) continue;
+    // "Velocity not to exceed 1.5 m/s" asking for a network's flows: a
+    // bound on a quantity the capability neither takes nor gives is a limit
+    // the user checks against.
+    const bool bound = bound_start(tokens, at, state.words()) < at;
+    const auto input_of_kind = [&](const InputSpec& i) {
+      return is_numeric_type(i.type) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+    };
+    const bool foreign_limit = bound && (stated.unit || stated.percent) &&
+                               std::none_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), input_of_kind);
+    if (!foreign_limit && std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) {
+      continue;
+    }
+    // What is available is what a capability that takes one works from
+    // ("the available head loss" of a pipe's flow): compared only where no
+    // input takes one value of its kind.
+    const bool takes_one = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(),
+                                       [&](const InputSpec& i) { return !is_list_type(i.type) && input_of_kind(i); });
+    if (takes_one && only_available(tokens, at, state.words())) continue;
     if (bound_of_limit_input(state, at, stated)) {
       // The "no" of "no more than" is read with the value.
       for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
@@ -256,7 +318,8 @@ void block_comparison_values(ReadingState& state) {
     const auto optional_left = [&](const InputSpec& i) {
       return !i.required && sentence_says(tokens, at, i.meaning) < result_words;
     };
-    const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    const bool station = station_end(tokens, at) != 0;
+    const bool empty_input_takes = station ? takes_station(state) : std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
       // "in dry soil": an input the words leave at its default is not empty.
       const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
                           state.absent_inputs.end();
