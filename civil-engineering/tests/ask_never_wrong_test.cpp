@@ -871,6 +871,31 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"R = 450 m, deflection angle 36.5 deg. The designer gives the PI at ch 2+345.600. Chainage of PT?",
         "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5})"},
        {}},
+      // A nominal size is its number in millimetres; the depth said again as a
+      // share of the pipe stays aside; a limit said of an input, every word
+      // of it, is that input's; "vs" a single figure compares, "vs" a list
+      // names the list; the verdict asked after a dash.
+      {{"Stormwater check, line SW-14: DN450 concrete pipe at 0.5 %, n = 0.013. Designer's sheet limits flow depth "
+        "to 315 mm (0.7D). Capacity at that depth vs design flow of 180 L/s - does it pass?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"315 mm","S":0.005,"n":0.013})", "Q"},
+       {"SW-14", "(0.7D)", "180 L/s"}},
+      {{"Main 1: 1200 m, DN 400, C 120\nMain 2: 1500 m, DN300, C 110\nTotal flow 350 L/s shared between the two "
+        "in parallel. Head loss?",
+        "SOLVED", "parallel_pipes_hazen_williams",
+        R"({"Q":"350 L/s","L":[1200.0,1500.0],"D":[400.0,300.0],"C":[120.0,110.0]})", "hf"},
+       {"1", "2"}},
+      {{"NSE for obs 14.2, 27.5, 63.1, 48.0, 30.6, 19.8, 15.1 vs sim 12.9, 31.0, 57.4, 50.2, 28.1, 21.5, 16.0 m3/s?",
+        "SOLVED", "nash_sutcliffe_efficiency",
+        R"({"obs":[14.2,27.5,63.1,48.0,30.6,19.8,15.1],"sim":[12.9,31.0,57.4,50.2,28.1,21.5,16.0]})", "NSE"},
+       {}},
+      {{"525 mm pipe laid at 1 in 300, n = 0.013. At the design depth of flow of 360 mm, what does it carry? Design "
+        "flow is 180 L/s – OK?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"525 mm","y":"360 mm","S":0.0033333333333333335,"n":0.013})",
+        "Q"},
+       {"180 L/s"}},
+      {{"Broad-crested weir 4 m wide, Cd 0.9, head 0.3 m - required discharge 2 m3/s. Discharge?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
+       {"2 m3/s"}},
       // In a capability that takes it, the symbol's value is an input as ever.
       {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
         R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},

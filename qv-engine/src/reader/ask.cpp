@@ -526,6 +526,46 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
   tokens = std::move(out);
 }
 
+// "DN400", "DN 300": a nominal size is its number in the size's unit, as
+// "400 mm" is written.
+void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
+  if (words.nominal_sizes.empty()) return;
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    std::string number;
+    std::size_t used = 1;
+    const std::string* unit = nullptr;
+    for (const auto& [prefix, in] : words.nominal_sizes) {
+      if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
+      const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
+      if (digits(rest)) {
+        number = std::string(rest);
+      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line) {
+        number = tokens[i + 1].text;
+        used = 2;
+      }
+      if (!number.empty()) unit = &in;
+      break;
+    }
+    if (unit == nullptr) {
+      out.push_back(t);
+      continue;
+    }
+    std::string written = number + " " + *unit;
+    std::vector<Token> size = tokenize_question(written);
+    size.front().after_space = t.after_space;
+    size.front().after_line = t.after_line;
+    for (Token& part : size) out.push_back(std::move(part));
+    i += used - 1;
+  }
+  tokens = std::move(out);
+}
+
 std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
   std::vector<DocumentedMatch> matches;
   for (const FormTemplate& form : index.templates) {
@@ -628,6 +668,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
   drop_abbreviation_points(tokens, index.model_words);
+  split_nominal_sizes(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
   join_written_numbers(tokens);

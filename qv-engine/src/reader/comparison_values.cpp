@@ -90,6 +90,10 @@ bool said_after(std::span<const Token> tokens, std::size_t at, const ModelWords&
   std::size_t k = at + 1;
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) k += unit->count;
   if (k < tokens.size() && tokens[k].text == "%") ++k;
+  // "Design flow is 180 L/s - OK?": the verdict asked after a dash.
+  if (k + 1 < tokens.size() && (tokens[k].text == "-" || tokens[k].text == "\u2013" || tokens[k].text == "\u2014")) {
+    return tokens[k + 1].lower == "ok" || tokens[k + 1].lower == "okay";
+  }
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
   // "Required:" heads the next line's request.
   const bool heading = k + 1 < tokens.size() && tokens[k + 1].text == ":";
@@ -176,7 +180,12 @@ bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWo
   return available && bound_start(tokens, at, words) == at && !said_after(tokens, at, words);
 }
 
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning);
+
 }  // namespace
+
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said);
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
                                             const std::vector<bool>& labels) {
@@ -184,8 +193,16 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
   if (words.comparison_before.empty() && words.comparison_bounds.empty() && words.comparison_after.empty()) {
     return found;
   }
+  // "obs 14.2, 27.5 vs sim 12.9, 31.0": an entry of a list is no figure.
+  const auto listed = [&](std::size_t at) {
+    std::size_t next = at + 1;
+    if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) next += unit->count;
+    const bool more = next + 1 < tokens.size() && tokens[next].text == "," && tokens[next + 1].kind == TokenKind::Number;
+    const bool after = at >= 2 && tokens[at - 1].text == "," && tokens[at - 2].kind == TokenKind::Number;
+    return more || after;
+  };
   for (std::size_t at = 0; at < tokens.size(); ++at) {
-    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at])) continue;
+    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at]) || listed(at)) continue;
     if (bound_start(tokens, at, words) < at || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
       found.push_back(at);
       // "Spec is 1 in 5000", "better than 1 in 10 000": the ratio's second
@@ -265,6 +282,16 @@ void claim_comparison_values(ReadingState& state) {
       }
       continue;
     }
+    // "The sheet limits flow depth to 315 mm": a limit its sentence says of
+    // an input, every word of it, more than of any result, is that input's.
+    std::size_t result_words = 0;
+    limited_output(state.procedure, state.kinds, tokens, at, &result_words);
+    const bool of_input = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
+      const std::size_t words = search_words(without_asides(i.meaning)).size();
+      const std::size_t said = sentence_says(tokens, at, i.meaning);
+      return !is_list_type(i.type) && input_of_kind(i) && words > 0 && said == words && said > result_words;
+    });
+    if (of_input) continue;
     state.claimed[at] = true;
     state.compared.push_back(at);
   }
@@ -277,9 +304,6 @@ void claim_comparison_values(ReadingState& state) {
     state.figured_results.emplace_back(figured->symbol, stated_unit_of(tokens, at).text);
   }
 }
-
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said);
 
 namespace {
 

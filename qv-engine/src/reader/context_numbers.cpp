@@ -217,6 +217,22 @@ bool chainage(std::span<const Token> tokens, std::size_t at) {
   return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
 }
 
+// "300 mm (2/3 full)", "315 mm (0.7D)", "0.3 m (70% full)": the value
+// before the bracket said again as a share of the whole it fills.
+bool bracketed_share(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at < 3 || tokens[at - 1].text != "(" || !tokens[at - 2].unit || at + 2 >= n) return false;
+  std::size_t k = at + 1;
+  if (tokens[k].text == "%" && !tokens[k].after_space) ++k;
+  if (k + 1 >= n || tokens[k + 1].text != ")") return false;
+  const Token& whole = tokens[k];
+  const bool full = whole.lower == "full";
+  // "0.7D": the letter of the whole glued to the share.
+  const bool letter = whole.kind == TokenKind::Word && !whole.after_space && k == at + 1 && whole.text.size() == 1 &&
+                      whole.text[0] >= 'A' && whole.text[0] <= 'Z';
+  return full || letter;
+}
+
 // "BH4", "TP3", "U6": a code of capitals and digits naming a sample or a hole.
 bool sample_code(const Token& t) {
   return t.kind == TokenKind::Word && !t.unit && digit_word(t) && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
@@ -406,7 +422,7 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
       continue;
     }
     labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
-                 chainage(tokens, at) || version_tail(tokens, at);
+                 chainage(tokens, at) || version_tail(tokens, at) || bracketed_share(tokens, at);
   }
 }
 
