@@ -371,6 +371,15 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "19 kN/m3, water table 2 m down. Effective stress?",
         "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.0,6.0],"gam":[18.0,19.0],"zw":"2 m"})"},
        {"6.0 m"}},
+      // The line names its sample after the depth; "No. of blows" numbers a column, denying nothing.
+      {{"ATTERBERG LIMITS – BH4, 3.0–3.5 m, sample ref. L-2231\nNo. of blows | Water content (%)\n34 | 41.2\n"
+        "27 | 43.0\n21 | 44.9\n15 | 47.3\nPlastic limit: 22 %\nFind: plasticity index PI (%)",
+        "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[41.2,43.0,44.9,47.3],"PL":22.0})"},
+       {"3.0-3.5 m", "ref. L-2231"}},
+      {{"Pumping test: borehole BH2, 25 m east of the pumped well, Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
+        "Drawdown at BH2?",
+        "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"25 m","t":"2 h"})"},
+       {}},
       {{"Observation borehole BH2, 30 m from the pumped well: Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
         "Drawdown?",
         "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"30 m","t":"2 h"})"},

@@ -141,7 +141,10 @@ bool trace_wanted() {
 bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   if (tokens[at].lower != "no") return false;
   std::size_t next = at + 1;
-  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  const bool point = next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space;
+  if (point) ++next;
+  // "No. of blows": a column counting things.
+  if (point && next < tokens.size() && tokens[next].lower == "of") return true;
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 

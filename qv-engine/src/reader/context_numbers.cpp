@@ -431,12 +431,19 @@ void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, 
     return t.kind == TokenKind::Word && (ModelWords::holds(words.sample_nouns, t.lower) ||
                                          ModelWords::holds(words.sample_nouns, t.word.normal));
   };
-  bool named = false;
-  for (std::size_t at = 0; at < tokens.size(); ++at) {
+  // Whether the line of each token names a sample, before or after it
+  // ("BH4, 3.0-3.5 m, sample ref. L-2231").
+  std::vector<bool> named(tokens.size(), false);
+  for (std::size_t start = 0; start < tokens.size();) {
+    std::size_t end = start + 1;
+    while (end < tokens.size() && !tokens[end].after_line) ++end;
+    const bool names = std::any_of(tokens.begin() + start, tokens.begin() + end, names_sample);
+    std::fill(named.begin() + start, named.begin() + end, names);
+    start = end;
+  }
+  for (std::size_t at = 2; at < tokens.size(); ++at) {
     const Token& t = tokens[at];
-    if (at == 0 || t.after_line || t.text == "." || t.text == "?" || t.text == "!") named = false;
-    named = named || names_sample(t);
-    if (!named || t.kind != TokenKind::Number || labels[at] || at < 2) continue;
+    if (!named[at] || t.kind != TokenKind::Number || labels[at]) continue;
     // Right after the code, or after a comma or a slash that follows it.
     const std::size_t code = tokens[at - 1].text == "," || tokens[at - 1].text == "/" ? at - 2 : at - 1;
     if (tokens[code + 1].after_line || !code_ends_at(tokens, code)) continue;
