@@ -384,6 +384,17 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "Drawdown?",
         "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"30 m","t":"2 h"})"},
        {}},
+      // An interval said again once an input holds it; the origin of a series' times.
+      {{"MUSKINGUM ROUTING\nK = 12 h\nX = 0.2\nΔt = 6 h\nInitial outflow O1 = 20 m³/s\nInflow [m³/s], every 6 h "
+        "from t = 0:\n20\n55\n110\n160\n135\n95\n65\n42\n30\n24\nFind: peak outflow [m³/s]",
+        "SOLVED", "muskingum_routing",
+        R"({"inflow":[20.0,55.0,110.0,160.0,135.0,95.0,65.0,42.0,30.0,24.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m³/s"})"},
+       {"6 h"}},
+      {{"Inflow hydrograph, 6-hourly, m³/s: 12, 38, 95, 140, 118, 86, 60. Muskingum K = 12 h and X = 0.2, routed "
+        "in 6 h steps, starting outflow 12 m³/s. Peak outflow?",
+        "SOLVED", "muskingum_routing",
+        R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
+       {"6 h"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
