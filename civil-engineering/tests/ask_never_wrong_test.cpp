@@ -1517,6 +1517,14 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})"},
+      // The unit in a heading is each side's of "3.0 x 4.5" (once read as a circle's lone sizes).
+      {"Loaded area (m): 3.0 x 4.5\nNet uniform pressure q (kPa): 120\nPoint: below centre of the loaded area\n"
+       "Depth below founding level z (m): 4.0\nFind: Δσz (kPa)",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"3.0 m","L":"4.5 m","z":"4.0 m","position":"centre"})"},
+      {"Footing size (m): 2.0 × 3.0\nPressure (kPa): 150\nDepth z (m): 2\nPoint: corner\nFind: stress increase",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"150 kPa","B":"2.0 m","L":"3.0 m","z":"2 m","position":"corner"})"},
       // The unit in a single value's heading is that value's.
       {"Longest flow path: 1,250 m\nAverage slope (%): 2.0\nFind: Kirpich time of concentration", "SOLVED",
        "kirpich_time_of_concentration", R"({"L":"1250 m","S":0.02})"},

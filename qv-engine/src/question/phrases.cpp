@@ -878,8 +878,12 @@ void carry_heading_units(std::vector<Token>& tokens) {
   for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
     const std::size_t value = close + 2;
     if (!is(close, ")") || !is(close + 1, ":") || tokens[value].kind != TokenKind::Number) continue;
-    // One number alone: the phrase ends right after it.
-    const std::size_t next = value + 1;
+    // One number alone, or two as sides ("Loaded area (m): 3.0 x 4.5"): the
+    // phrase ends right after it.
+    const bool sides = value + 2 < tokens.size() && (is(value + 1, "x") || is(value + 1, "\u00D7") || is(value + 1, "*") ||
+                                                   is(value + 1, "by")) &&
+                       tokens[value + 2].kind == TokenKind::Number;
+    const std::size_t next = value + (sides ? 3 : 1);
     if (next < tokens.size() && !is(next, ".") && !is(next, ";") && !is(next, "?")) continue;
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
@@ -894,10 +898,11 @@ void carry_heading_units(std::vector<Token>& tokens) {
     if (!unit || unit->count + 1 != reading.size()) continue;
     // "Average slope: 2.0 %": the label stands by its value as in any other line.
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(next), reading.begin() + 1, reading.end());
+    if (sides) tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1, reading.begin() + 1, reading.end());
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(open),
                  tokens.begin() + static_cast<std::ptrdiff_t>(close) + 1);
     tokens[open].after_space = false;
-    close = open + 1 + unit->count;
+    close = open + 1 + unit->count * (sides ? 2 : 1);
   }
 }
 
