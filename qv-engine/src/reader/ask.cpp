@@ -548,7 +548,8 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
       const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
       if (digits(rest)) {
         number = std::string(rest);
-      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line) {
+      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line &&
+                 !unit_after_number(tokens, i + 1)) {
         number = tokens[i + 1].text;
         used = 2;
       }
