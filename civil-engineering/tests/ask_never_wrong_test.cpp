@@ -372,6 +372,42 @@ TEST(AskNeverWrong, ContextOfAMessage) {
       {{"The pump runs the meeting room supply: a 100 mm pipe, 200 m long, C = 120, carrying flow at 9. Head loss?",
         "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"100 mm","L":"200 m","C":120.0})"},
        {}},
+      // On a line that names a sample, the depth after its code, its comma
+      // or a code before it; no depth input takes it, and a borehole's
+      // distance from a well stays a distance.
+      {{"Falling head test\nSample: BH2/S4, 1.5–2.0 m\nStandpipe diameter: 6 mm\nSample diameter: 75 mm\n"
+        "Sample length: 120 mm\nHead at start: 1200 mm\nHead at end: 700 mm\nElapsed time: 31 min 00 s\nFind: k",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"6 mm","D":"75 mm","L":"120 mm","h1":"1200 mm","h2":"700 mm","t":"1860.0 s"})"},
+       {"1.5-2.0 m"}},
+      {{"Sample: U100 BH2 6.0 m, silty clay. Effective stress at the sample: 2 m of sand 18 kN/m3 over 6 m of clay "
+        "19 kN/m3, water table 2 m down. Effective stress?",
+        "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.0,6.0],"gam":[18.0,19.0],"zw":"2 m"})"},
+       {"6.0 m"}},
+      // The line names its sample after the depth; "No. of blows" numbers a column, denying nothing.
+      {{"ATTERBERG LIMITS – BH4, 3.0–3.5 m, sample ref. L-2231\nNo. of blows | Water content (%)\n34 | 41.2\n"
+        "27 | 43.0\n21 | 44.9\n15 | 47.3\nPlastic limit: 22 %\nFind: plasticity index PI (%)",
+        "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[41.2,43.0,44.9,47.3],"PL":22.0})"},
+       {"3.0-3.5 m", "ref. L-2231"}},
+      {{"Pumping test: borehole BH2, 25 m east of the pumped well, Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
+        "Drawdown at BH2?",
+        "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"25 m","t":"2 h"})"},
+       {}},
+      {{"Observation borehole BH2, 30 m from the pumped well: Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
+        "Drawdown?",
+        "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"30 m","t":"2 h"})"},
+       {}},
+      // An interval said again once an input holds it; the origin of a series' times.
+      {{"MUSKINGUM ROUTING\nK = 12 h\nX = 0.2\nΔt = 6 h\nInitial outflow O1 = 20 m³/s\nInflow [m³/s], every 6 h "
+        "from t = 0:\n20\n55\n110\n160\n135\n95\n65\n42\n30\n24\nFind: peak outflow [m³/s]",
+        "SOLVED", "muskingum_routing",
+        R"({"inflow":[20.0,55.0,110.0,160.0,135.0,95.0,65.0,42.0,30.0,24.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m³/s"})"},
+       {"6 h"}},
+      {{"Inflow hydrograph, 6-hourly, m³/s: 12, 38, 95, 140, 118, 86, 60. Muskingum K = 12 h and X = 0.2, routed "
+        "in 6 h steps, starting outflow 12 m³/s. Peak outflow?",
+        "SOLVED", "muskingum_routing",
+        R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
+       {"6 h"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -881,6 +917,62 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001, Q = 8 m3/s. Find the velocity.", "NEEDS_INPUT",
         "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
        {}},
+      // The figure a yes-or-no question asks about, and the same figure said before it.
+      {{"Strip footing B = 1.2 m, depth 0.9 m, c' = 5 kPa, φ' = 30°, γ = 18 kN/m³, FS = 3. Applied bearing "
+        "pressure 220 kPa. Allowable bearing pressure? Is 220 kPa OK?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"1.2 m","Df":"0.9 m","FS":3.0})", "qa"},
+       {"220 kPa", "220 kPa"}},
+      // What is available is compared where no input takes one value of its
+      // kind, and is the input where one does.
+      {{"Three pipes in parallel share a total flow of 0.3 m3/s. Lengths 450, 700, 900 m; diameters 200, 250, 300 "
+        "mm; C 100, 110, 120. Available head for friction is 8.0 m. What head loss do the pipes give - OK or not?",
+        "SOLVED", "parallel_pipes_hazen_williams",
+        R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})", "hf"},
+       {"8.0 m"}},
+      {{"Pipe 300 mm, 2.4 km long, C = 130. Available head loss is 6.5 m. What flow can it deliver?", "SOLVED",
+        "hazen_williams_flow", R"({"hf":"6.5 m","D":"300 mm","L":"2.4 km","C":130.0})"},
+       {}},
+      // A bound on a quantity the capability neither takes nor gives.
+      {{"Pipes 1-2, 2-3, 3-1 with lengths 500, 400, 600 m, diameters 300, 250, 200 mm, C = 120 for all; demands "
+        "0, 40, 60 L/s at nodes 1, 2, 3. Velocity must not exceed 2 m/s. Flows in each pipe?",
+        "SOLVED", "hardy_cross_network",
+        R"({"pipes":[[1,2],[2,3],[3,1]],"L":[500.0,400.0,600.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0],"demands":[0.0,0.04,0.06]})"},
+       {"nodes 1", "2", "3", "2 m/s"}},
+      // A station a designer gives for a result that is one; given for the
+      // intersection point, which the capability takes, it blocks.
+      {{"Curve H4: R = 450 m, deflection angle 36°30'00\", PI at ch 2+345.600.\nDesigner's schedule gives the "
+        "tangent point (end of curve) at ch 2+484.100. Please confirm the chainage of the PT.",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5,"PI":"2+345.600"})", "PT"},
+       {"2+484.100"}},
+      {{"R = 450 m, deflection angle 36.5 deg. The designer gives the PI at ch 2+345.600. Chainage of PT?",
+        "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5})"},
+       {}},
+      // A nominal size is its number in millimetres; the depth said again as a
+      // share of the pipe stays aside; a limit said of an input, every word
+      // of it, is that input's; "vs" a single figure compares, "vs" a list
+      // names the list; the verdict asked after a dash.
+      {{"Stormwater check, line SW-14: DN450 concrete pipe at 0.5 %, n = 0.013. Designer's sheet limits flow depth "
+        "to 315 mm (0.7D). Capacity at that depth vs design flow of 180 L/s - does it pass?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"315 mm","S":0.005,"n":0.013})", "Q"},
+       {"SW-14", "(0.7D)", "180 L/s"}},
+      {{"Main 1: 1200 m, DN 400, C 120\nMain 2: 1500 m, DN300, C 110\nTotal flow 350 L/s shared between the two "
+        "in parallel. Head loss?",
+        "SOLVED", "parallel_pipes_hazen_williams",
+        R"({"Q":"350 L/s","L":[1200.0,1500.0],"D":[400.0,300.0],"C":[120.0,110.0]})", "hf"},
+       {"1", "2"}},
+      {{"NSE for obs 14.2, 27.5, 63.1, 48.0, 30.6, 19.8, 15.1 vs sim 12.9, 31.0, 57.4, 50.2, 28.1, 21.5, 16.0 m3/s?",
+        "SOLVED", "nash_sutcliffe_efficiency",
+        R"({"obs":[14.2,27.5,63.1,48.0,30.6,19.8,15.1],"sim":[12.9,31.0,57.4,50.2,28.1,21.5,16.0]})", "NSE"},
+       {}},
+      {{"525 mm pipe laid at 1 in 300, n = 0.013. At the design depth of flow of 360 mm, what does it carry? Design "
+        "flow is 180 L/s – OK?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"525 mm","y":"360 mm","S":0.0033333333333333335,"n":0.013})",
+        "Q"},
+       {"180 L/s"}},
+      {{"Broad-crested weir 4 m wide, Cd 0.9, head 0.3 m - required discharge 2 m3/s. Discharge?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
+       {"2 m3/s"}},
       // In a capability that takes it, the symbol's value is an input as ever.
       {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
         R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},
@@ -1494,6 +1586,21 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
        "SOLVED", "parallel_pipes_hazen_williams",
        R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})"},
+      // The unit in a heading is each side's of "3.0 x 4.5" (once read as a circle's lone sizes).
+      {"Loaded area (m): 3.0 x 4.5\nNet uniform pressure q (kPa): 120\nPoint: below centre of the loaded area\n"
+       "Depth below founding level z (m): 4.0\nFind: Δσz (kPa)",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"120 kPa","B":"3.0 m","L":"4.5 m","z":"4.0 m","position":"centre"})"},
+      {"Footing size (m): 2.0 × 3.0\nPressure (kPa): 150\nDepth z (m): 2\nPoint: corner\nFind: stress increase",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"150 kPa","B":"2.0 m","L":"3.0 m","z":"2 m","position":"corner"})"},
+      // "[-]" marks a lone value unitless; "[days]" is a unit in words, after an aside; one
+      // point's "x =" is the point's x beside the wells' table.
+      {"T [m²/s]: 0.012\nS [-]: 2.0E-4\nPumping time (all wells started together) [days]: 2\n"
+       "Well | x [m] | y [m] | Q [m³/d]\nPW1 | 0 | 0 | 1500\nPW2 | 250 | 0 | 1200\nPW3 | 120 | 300 | 900\n"
+       "Observation point OB-A: x = 150 m, y = 100 m\nFind: total drawdown at OB-A [m]",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,300.0],"Qs":[1500.0,1200.0,900.0],"T":"0.012 m²/s","S":0.0002,"t":"2 day","x0":"150 m","y0":"100 m"})"},
       // The unit in a single value's heading is that value's.
       {"Longest flow path: 1,250 m\nAverage slope (%): 2.0\nFind: Kirpich time of concentration", "SOLVED",
        "kirpich_time_of_concentration", R"({"L":"1250 m","S":0.02})"},

@@ -190,6 +190,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.sized_things.size(), 43u);
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
+  EXPECT_EQ(words.sample_nouns.size(), 5u);
+  EXPECT_EQ(words.nominal_sizes.size(), 1u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,

@@ -269,14 +269,6 @@ constexpr std::pair<std::string_view, std::string_view> UNIT_WORDS[] = {
     {"newton", "N"},        {"newtons", "N"},       {"kilonewton", "kN"},   {"kilonewtons", "kN"},
     {"tonne", "t"},         {"tonnes", "t"},        {"kilogram", "kg"},     {"kilograms", "kg"}};
 
-std::optional<std::string_view> unit_word(const Token& t) {
-  if (t.kind != TokenKind::Word) return std::nullopt;
-  for (const auto& [word, symbol] : UNIT_WORDS) {
-    if (t.lower == word) return symbol;
-  }
-  return std::nullopt;
-}
-
 // The digits of a superscript ("³" is 3), or none.
 std::optional<std::string> superscript_digits(std::string_view text) {
   constexpr std::string_view DIGITS[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
@@ -288,6 +280,14 @@ std::optional<std::string> superscript_digits(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> unit_word(const Token& t) {
+  if (t.kind != TokenKind::Word) return std::nullopt;
+  for (const auto& [word, symbol] : UNIT_WORDS) {
+    if (t.lower == word) return symbol;
+  }
+  return std::nullopt;
+}
 
 namespace {
 

@@ -133,6 +133,12 @@ ModelWords read_model_words(const Json& terms) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
   });
   words.abbreviations = texts_of(member(r, "abbreviations"));
+  words.sample_nouns = texts_of(member(r, "sample_nouns"));
+  if (const Json* sizes = member(r, "nominal_sizes"); sizes != nullptr && sizes->is_object()) {
+    for (const auto& [prefix, unit] : sizes->members()) {
+      if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());
+    }
+  }
   return words;
 }
 

@@ -854,13 +854,21 @@ void open_bracket_units(std::vector<Token>& tokens) {
     if (t.kind != TokenKind::List || t.text.size() < 3 || t.text.front() != '[' || t.text.back() != ']') continue;
     // "Side slopes [H:V]: 2:1": the order a heading's ratio is written in,
     // horizontal first as a ratio is read anyway.
-    if (t.lower == "[h:v]" && k + 1 < tokens.size() && tokens[k + 1].text == ":") {
+    // "S [-]: 2.0E-4": a single value's mark that it has no unit.
+    const bool single = k + 3 >= tokens.size() || tokens[k + 3].after_line || tokens[k + 3].text == ".";
+    const bool unitless = t.lower == "[-]" && k + 2 < tokens.size() && tokens[k + 1].text == ":" &&
+                          tokens[k + 2].kind == TokenKind::Number && single;
+    if ((unitless || t.lower == "[h:v]") && k + 1 < tokens.size() && tokens[k + 1].text == ":") {
       tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
       --k;
       continue;
     }
     std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
     if (inner.empty() || inner.front().kind == TokenKind::Number) continue;
+    // "[days]": a unit written as a word is its symbol.
+    if (inner.size() == 1) {
+      if (const std::optional<std::string_view> symbol = unit_word(inner.front())) inner = tokenize_question(*symbol);
+    }
     std::vector<Token> reading = tokenize_question("1");
     reading.insert(reading.end(), inner.begin(), inner.end());
     reading[1].after_space = true;
@@ -901,26 +909,42 @@ void carry_heading_units(std::vector<Token>& tokens) {
   for (std::size_t close = 1; close + 2 < tokens.size(); ++close) {
     const std::size_t value = close + 2;
     if (!is(close, ")") || !is(close + 1, ":") || tokens[value].kind != TokenKind::Number) continue;
-    // One number alone: the phrase ends right after it.
-    const std::size_t next = value + 1;
+    // One number alone, or two as sides ("Loaded area (m): 3.0 x 4.5"): the
+    // phrase ends right after it.
+    const bool sides = value + 2 < tokens.size() && (is(value + 1, "x") || is(value + 1, "\u00D7") || is(value + 1, "*") ||
+                                                   is(value + 1, "by")) &&
+                       tokens[value + 2].kind == TokenKind::Number;
+    const std::size_t next = value + (sides ? 3 : 1);
     if (next < tokens.size() && !is(next, ".") && !is(next, ";") && !is(next, "?")) continue;
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
-    if (!is(open, "(") || open + 1 == close || open == 0 || tokens[open - 1].kind != TokenKind::Word) continue;
+    // "Pumping time (all wells started together) [days]: 2": an aside may stand before the unit.
+    if (!is(open, "(") || open + 1 == close || open == 0 ||
+        (tokens[open - 1].kind != TokenKind::Word && !is(open - 1, ")"))) {
+      continue;
+    }
     if (heading_initials(tokens, open, close)) continue;
     std::vector<Token> reading(tokens.begin() + static_cast<std::ptrdiff_t>(value),
                                tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1);
     reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(open) + 1,
                    tokens.begin() + static_cast<std::ptrdiff_t>(close));
     reading[1].after_space = true;
+    // "Pumping time (days): 2": a unit written as a word is its symbol.
+    if (reading.size() == 2) {
+      if (const std::optional<std::string_view> symbol = unit_word(reading[1])) {
+        reading[1] = tokenize_question(*symbol).front();
+        reading[1].after_space = true;
+      }
+    }
     const std::optional<UnitReading> unit = unit_after_number(reading, 0);
     if (!unit || unit->count + 1 != reading.size()) continue;
     // "Average slope: 2.0 %": the label stands by its value as in any other line.
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(next), reading.begin() + 1, reading.end());
+    if (sides) tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(value) + 1, reading.begin() + 1, reading.end());
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(open),
                  tokens.begin() + static_cast<std::ptrdiff_t>(close) + 1);
     tokens[open].after_space = false;
-    close = open + 1 + unit->count;
+    close = open + 1 + unit->count * (sides ? 2 : 1);
   }
 }
 

@@ -143,7 +143,10 @@ bool trace_wanted() {
 bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   if (tokens[at].lower != "no") return false;
   std::size_t next = at + 1;
-  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  const bool point = next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space;
+  if (point) ++next;
+  // "No. of blows": a column counting things.
+  if (point && next < tokens.size() && tokens[next].lower == "of") return true;
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 
@@ -528,6 +531,47 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
   tokens = std::move(out);
 }
 
+// "DN400", "DN 300": a nominal size is its number in the size's unit, as
+// "400 mm" is written.
+void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
+  if (words.nominal_sizes.empty()) return;
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    std::string number;
+    std::size_t used = 1;
+    const std::string* unit = nullptr;
+    for (const auto& [prefix, in] : words.nominal_sizes) {
+      if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
+      const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
+      if (digits(rest)) {
+        number = std::string(rest);
+      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line &&
+                 !unit_after_number(tokens, i + 1)) {
+        number = tokens[i + 1].text;
+        used = 2;
+      }
+      if (!number.empty()) unit = &in;
+      break;
+    }
+    if (unit == nullptr) {
+      out.push_back(t);
+      continue;
+    }
+    std::string written = number + " " + *unit;
+    std::vector<Token> size = tokenize_question(written);
+    size.front().after_space = t.after_space;
+    size.front().after_line = t.after_line;
+    for (Token& part : size) out.push_back(std::move(part));
+    i += used - 1;
+  }
+  tokens = std::move(out);
+}
+
 std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
   std::vector<DocumentedMatch> matches;
   for (const FormTemplate& form : index.templates) {
@@ -631,6 +675,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
   drop_abbreviation_points(tokens, index.model_words);
+  split_nominal_sizes(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
   join_written_numbers(tokens);

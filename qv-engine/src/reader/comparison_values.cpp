@@ -7,6 +7,8 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/label_numbers.hpp"
+#include "qv/reader/stations.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
@@ -63,11 +65,22 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
   // "the allowable bearing pressure with FS = 3": a value given its symbol
   // is stated for it.
   const bool bound = at > 1 && (tokens[at - 2].text == ">" || tokens[at - 2].text == "<");  // "FS >= 1.3"
-  if (at > 0 && tokens[at - 1].text == "=" && !bound) return false;
-  for (std::size_t k = at, counted = 0; k-- > 0 && counted < WORDS_BEFORE; ++counted) {
+  // "Tailwater depth available = 2.10 m": the phrase itself before the "=".
+  const bool named = at > 1 && tokens[at - 2].kind == TokenKind::Word &&
+                     (phrase_at(tokens, at - 2, words.comparison_before, words) ||
+                      phrase_at(tokens, at - 2, words.comparison_after, words));
+  if (at > 0 && tokens[at - 1].text == "=" && !bound && !named) return false;
+  for (std::size_t k = at, counted = 0; k-- > 0; ++counted) {
     const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
     if (sentence_end(tokens[k]) || value) return false;
-    if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) return true;
+    // "Designer's schedule gives the tangent point (end of curve) at ...":
+    // farther back, only a phrase that opens the sentence or the line.
+    const bool opens = k == 0 || sentence_end(tokens[k - 1]) || tokens[k].after_line;
+    if (tokens[k].kind == TokenKind::Word && (counted < WORDS_BEFORE || opens) &&
+        phrase_at(tokens, k, words.comparison_before, words)) {
+      return true;
+    }
+    if (tokens[k].after_line) return false;
   }
   return false;
 }
@@ -77,6 +90,10 @@ bool said_after(std::span<const Token> tokens, std::size_t at, const ModelWords&
   std::size_t k = at + 1;
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) k += unit->count;
   if (k < tokens.size() && tokens[k].text == "%") ++k;
+  // "Design flow is 180 L/s - OK?": the verdict asked after a dash.
+  if (k + 1 < tokens.size() && (tokens[k].text == "-" || tokens[k].text == "\u2013" || tokens[k].text == "\u2014")) {
+    return tokens[k + 1].lower == "ok" || tokens[k + 1].lower == "okay";
+  }
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
   // "Required:" heads the next line's request.
   const bool heading = k + 1 < tokens.size() && tokens[k + 1].text == ":";
@@ -104,6 +121,11 @@ struct StatedUnit {
 
 StatedUnit stated_unit_of(std::span<const Token> tokens, std::size_t at) {
   StatedUnit out;
+  // "ch 2+484.100": a station as written.
+  if (const std::size_t end = station_end(tokens, at); end != 0) {
+    for (std::size_t k = at; k < end; ++k) out.text += tokens[k].text;
+    return out;
+  }
   out.unit = unit_after_number(tokens, at);
   out.percent = (at + 1 < tokens.size() && tokens[at + 1].text == "%") || (out.unit && out.unit->unit_text == "%");
   if (out.percent) out.unit.reset();
@@ -141,7 +163,29 @@ const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at)
   return dim != nullptr && !dimensionless(*dim) && unit && unit->parsed.dim == *dim ? output : nullptr;
 }
 
+// "Available head for friction is 8.0 m": a figure said to be available,
+// with no other value between, in its sentence and line, and said to be
+// compared by no other word ("tailwater available").
+bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  bool available = false;
+  for (std::size_t k = at; k-- > 0;) {
+    if (sentence_end(tokens[k]) || tokens[k].kind == TokenKind::Number) break;
+    if (tokens[k].lower == "available") {
+      available = true;
+    } else if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) {
+      return false;
+    }
+    if (tokens[k].after_line) break;
+  }
+  return available && bound_start(tokens, at, words) == at && !said_after(tokens, at, words);
+}
+
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning);
+
 }  // namespace
+
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said);
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
                                             const std::vector<bool>& labels) {
@@ -149,8 +193,16 @@ std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const
   if (words.comparison_before.empty() && words.comparison_bounds.empty() && words.comparison_after.empty()) {
     return found;
   }
+  // "obs 14.2, 27.5 vs sim 12.9, 31.0": an entry of a list is no figure.
+  const auto listed = [&](std::size_t at) {
+    std::size_t next = at + 1;
+    if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) next += unit->count;
+    const bool more = next + 1 < tokens.size() && tokens[next].text == "," && tokens[next + 1].kind == TokenKind::Number;
+    const bool after = at >= 2 && tokens[at - 1].text == "," && tokens[at - 2].kind == TokenKind::Number;
+    return more || after;
+  };
   for (std::size_t at = 0; at < tokens.size(); ++at) {
-    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at])) continue;
+    if (tokens[at].kind != TokenKind::Number || (at < labels.size() && labels[at]) || listed(at)) continue;
     if (bound_start(tokens, at, words) < at || said_before(tokens, at, words, labels) || said_after(tokens, at, words)) {
       found.push_back(at);
       // "Spec is 1 in 5000", "better than 1 in 10 000": the ratio's second
@@ -192,10 +244,37 @@ void claim_comparison_values(ReadingState& state) {
   for (const std::size_t at : state.question.compared) {
     if (state.claimed[at]) continue;
     const StatedUnit stated = stated_unit_of(tokens, at);
+    // "the designer gives the PT at ch 2+484.100": a station compared with a
+    // result that is one, where no input still waits for a station.
+    if (const std::size_t end = station_end(tokens, at); end != 0) {
+      const bool result_station = std::any_of(state.procedure.outputs.begin(), state.procedure.outputs.end(),
+                                              [](const OutputSpec& o) { return names_station(o.meaning); });
+      if (!result_station) continue;
+      for (std::size_t k = at; k < end; ++k) state.claimed[k] = true;
+      state.compared.push_back(at);
+      continue;
+    }
     const auto result_of_kind = [&](const OutputSpec& o) {
       return of_kind(state.kinds, o.kind, o.meaning, stated.unit, stated.percent);
     };
-    if (std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) continue;
+    // "Velocity not to exceed 1.5 m/s" asking for a network's flows: a
+    // bound on a quantity the capability neither takes nor gives is a limit
+    // the user checks against.
+    const bool bound = bound_start(tokens, at, state.words()) < at;
+    const auto input_of_kind = [&](const InputSpec& i) {
+      return is_numeric_type(i.type) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+    };
+    const bool foreign_limit = bound && (stated.unit || stated.percent) &&
+                               std::none_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), input_of_kind);
+    if (!foreign_limit && std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) {
+      continue;
+    }
+    // What is available is what a capability that takes one works from
+    // ("the available head loss" of a pipe's flow): compared only where no
+    // input takes one value of its kind.
+    const bool takes_one = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(),
+                                       [&](const InputSpec& i) { return !is_list_type(i.type) && input_of_kind(i); });
+    if (takes_one && only_available(tokens, at, state.words())) continue;
     if (bound_of_limit_input(state, at, stated)) {
       // The "no" of "no more than" is read with the value.
       for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
@@ -203,6 +282,16 @@ void claim_comparison_values(ReadingState& state) {
       }
       continue;
     }
+    // "The sheet limits flow depth to 315 mm": a limit its sentence says of
+    // an input, every word of it, more than of any result, is that input's.
+    std::size_t result_words = 0;
+    limited_output(state.procedure, state.kinds, tokens, at, &result_words);
+    const bool of_input = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
+      const std::size_t words = search_words(without_asides(i.meaning)).size();
+      const std::size_t said = sentence_says(tokens, at, i.meaning);
+      return !is_list_type(i.type) && input_of_kind(i) && words > 0 && said == words && said > result_words;
+    });
+    if (of_input) continue;
     state.claimed[at] = true;
     state.compared.push_back(at);
   }
@@ -215,9 +304,6 @@ void claim_comparison_values(ReadingState& state) {
     state.figured_results.emplace_back(figured->symbol, stated_unit_of(tokens, at).text);
   }
 }
-
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said);
 
 namespace {
 
@@ -256,7 +342,8 @@ void block_comparison_values(ReadingState& state) {
     const auto optional_left = [&](const InputSpec& i) {
       return !i.required && sentence_says(tokens, at, i.meaning) < result_words;
     };
-    const bool empty_input_takes = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    const bool station = station_end(tokens, at) != 0;
+    const bool empty_input_takes = station ? takes_station(state) : std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
       // "in dry soil": an input the words leave at its default is not empty.
       const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
                           state.absent_inputs.end();

@@ -225,6 +225,22 @@ bool chainage(std::span<const Token> tokens, std::size_t at) {
   return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
 }
 
+// "300 mm (2/3 full)", "315 mm (0.7D)", "0.3 m (70% full)": the value
+// before the bracket said again as a share of the whole it fills.
+bool bracketed_share(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at < 3 || tokens[at - 1].text != "(" || !tokens[at - 2].unit || at + 2 >= n) return false;
+  std::size_t k = at + 1;
+  if (tokens[k].text == "%" && !tokens[k].after_space) ++k;
+  if (k + 1 >= n || tokens[k + 1].text != ")") return false;
+  const Token& whole = tokens[k];
+  const bool full = whole.lower == "full";
+  // "0.7D": the letter of the whole glued to the share.
+  const bool letter = whole.kind == TokenKind::Word && !whole.after_space && k == at + 1 && whole.text.size() == 1 &&
+                      whole.text[0] >= 'A' && whole.text[0] <= 'Z';
+  return full || letter;
+}
+
 // "BH4", "TP3", "U6": a code of capitals and digits naming a sample or a hole.
 bool sample_code(const Token& t) {
   return t.kind == TokenKind::Word && !t.unit && digit_word(t) && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
@@ -248,6 +264,31 @@ std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
   const auto metre = parse_unit("m");
   const bool depth = unit && metre.ok() && unit->parsed.dim == metre.value().dim;
   return end < tokens.size() && tokens[end].unit && depth ? end : at;
+}
+
+// "BH2/S4", "U100 BH2", "TP-07": the token at `at` ends a sample's code.
+bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
+  if (sample_code(tokens[at])) return true;
+  // "TP-07": capitals, a dash and digits written together.
+  return at >= 2 && digit_group(tokens[at]) && !tokens[at].after_space && tokens[at - 1].text == "-" &&
+         !tokens[at - 1].after_space && tokens[at - 2].kind == TokenKind::Word && !tokens[at - 2].unit &&
+         std::all_of(tokens[at - 2].text.begin(), tokens[at - 2].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The token after a depth or a range of depths ("1.5-2.0 m") that starts at
+// `at`, or `at`.
+std::size_t depth_end(std::span<const Token> tokens, std::size_t at) {
+  std::size_t end = at + 1;
+  if (end + 1 < tokens.size() && (tokens[end].text == "-" || tokens[end].text == "\u2013" || tokens[end].lower == "to") &&
+      tokens[end + 1].kind == TokenKind::Number) {
+    end += 2;
+  }
+  const std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
+  const auto metre = parse_unit("m");
+  if (end >= tokens.size() || !tokens[end].unit || !unit || !metre.ok() || !(unit->parsed.dim == metre.value().dim)) {
+    return at;
+  }
+  return end + unit->count;
 }
 
 // The tokens of one text left aside around the seed at `at`: the tokens
@@ -312,7 +353,8 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
       first = static_cast<std::size_t>(before - tokens.data());
     }
     // A sample's depth keeps its unit.
-    if (end < n && tokens[end].unit && first >= 2 && sample_code(tokens[first - 2])) {
+    if (end < n && tokens[end].unit && first >= 2 &&
+        (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
       ++end;
     } else if (end < n && (month_word(tokens[end]) ||
                     (tokens[end].kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, tokens[end].word.normal) ||
@@ -388,7 +430,41 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
       continue;
     }
     labels[at] = numbered_by_word(tokens, at) || house_number(tokens, at) || in_reference(tokens, at) ||
-                 chainage(tokens, at) || version_tail(tokens, at);
+                 chainage(tokens, at) || version_tail(tokens, at) || bracketed_share(tokens, at);
+  }
+}
+
+void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, std::vector<bool>& labels) {
+  const auto names_sample = [&](const Token& t) {
+    return t.kind == TokenKind::Word && (ModelWords::holds(words.sample_nouns, t.lower) ||
+                                         ModelWords::holds(words.sample_nouns, t.word.normal));
+  };
+  // Whether the line of each token names a sample, before or after it
+  // ("BH4, 3.0-3.5 m, sample ref. L-2231").
+  std::vector<bool> named(tokens.size(), false);
+  for (std::size_t start = 0; start < tokens.size();) {
+    std::size_t end = start + 1;
+    while (end < tokens.size() && !tokens[end].after_line) ++end;
+    const bool names = std::any_of(tokens.begin() + start, tokens.begin() + end, names_sample);
+    std::fill(named.begin() + start, named.begin() + end, names);
+    start = end;
+  }
+  for (std::size_t at = 2; at < tokens.size(); ++at) {
+    const Token& t = tokens[at];
+    if (!named[at] || t.kind != TokenKind::Number || labels[at]) continue;
+    // Right after the code, or after a comma or a slash that follows it.
+    const std::size_t code = tokens[at - 1].text == "," || tokens[at - 1].text == "/" ? at - 2 : at - 1;
+    if (tokens[code + 1].after_line || !code_ends_at(tokens, code)) continue;
+    const std::size_t end = depth_end(tokens, at);
+    if (end == at) continue;
+    // "BH3, 25 m from the pumped well": a distance, not a depth.
+    if (end < tokens.size() && !tokens[end].after_line &&
+        (tokens[end].lower == "from" || tokens[end].lower == "to" || tokens[end].lower == "apart" ||
+         ModelWords::holds(words.place_words, tokens[end].lower))) {
+      continue;
+    }
+    for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
+    at = end - 1;
   }
 }
 

@@ -104,6 +104,7 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   q.capability_words = &index.capability_words;
   q.labels = label_numbers(tokens, index);
   mark_context_numbers(tokens, q.labels);
+  mark_sample_depths(tokens, index.model_words, q.labels);
   q.aside = aside_texts(tokens, q.labels, index.model_words);
   // A value said again is no context either: read once, listed nowhere.
   mark_restated_numbers(tokens, q.labels);

@@ -350,6 +350,13 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
     if (w.subscript) written += tokens[w.at + 2].text;
     input = input_named_by(procedure, written, words);
   }
+  // "point OB-A: x = 150 m": an axis letter given one value is the axis of
+  // the one point the capability takes ("x0"), not of its lists.
+  if (input == nullptr && !w.subscript && (name.text == "x" || name.text == "y")) {
+    for (const InputSpec& candidate : procedure.inputs) {
+      if (candidate.symbol == name.text + "0" && !is_list_type(candidate.type)) input = &candidate;
+    }
+  }
   return input;
 }
 
@@ -588,14 +595,16 @@ bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
 }
 
 // "ponded from t=0 ... F at t = 1.5 h": the zero a span of time is counted
-// from, where the same symbol is given a value elsewhere, is no value.
-bool origin_zero(std::span<const Token> tokens, const WrittenValue& w) {
+// from, where the same symbol is given a value elsewhere or names no input
+// ("inflow every 6 h from t = 0"), is no value.
+bool origin_zero(std::span<const Token> tokens, const WrittenValue& w, bool names_input) {
   const std::size_t n = tokens.size();
   const std::size_t at = w.at;
   if (w.last != at || at == 0 || tokens[w.value()].text != "0" ||
       (tokens[at - 1].lower != "from" && tokens[at - 1].lower != "since")) {
     return false;
   }
+  if (!names_input) return true;
   for (std::size_t k = 0; k + 2 < n; ++k) {
     if (k != at && tokens[k].text == tokens[at].text && tokens[k + 1].text == "=" &&
         tokens[k + 2].kind == TokenKind::Number && tokens[k + 2].number != 0.0) {
@@ -637,14 +646,14 @@ void assign_symbol_values(ReadingState& state) {
   for (std::size_t at = 0; at + 2 < n; ++at) {
     const std::optional<WrittenValue> w = written_value(state, at);
     if (!w) continue;
-    if (origin_zero(tokens, *w)) {
-      for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
-      continue;
-    }
     // "γw = 9.81 kN/m^3" names a constant, not the unit weight γ.
     const bool constant = std::any_of(state.words().constants.begin(), state.words().constants.end(),
                                       [&](const StatedConstant& c) { return ModelWords::holds(c.words, tokens[at].lower); });
     const InputSpec* input = constant ? nullptr : input_written(procedure, tokens, *w, state.words());
+    if (origin_zero(tokens, *w, input != nullptr)) {
+      for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
+      continue;
+    }
     // "x = [2, 12, 14, 6]", "s = [1.53, 1.91, ...]": a list named by another
     // capability's symbol may be a list this one takes; the lists decide.
     if (input == nullptr && tokens[w->value()].kind == TokenKind::List &&

@@ -28,6 +28,10 @@ struct UnitReading {
 
 // The longest unit written right after the number token at `position`.
 std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std::size_t position);
+
+// The unit table's symbol for a unit written as a word ("days": "day",
+// "hours": "h"), or none.
+std::optional<std::string_view> unit_word(const Token& t);
 // The unit of a value in a question: the unit written after the number, or
 // a rate written "/h" or "per hour" (read as "1/h").
 std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position);

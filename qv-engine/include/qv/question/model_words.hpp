@@ -204,6 +204,12 @@ struct ModelWords {
   // Words written cut short with a point ("vert.", "approx.", "Sq. ftg"):
   // the point after one ends no sentence.
   std::vector<std::string> abbreviations;
+  // Words that name a sample of the ground ("Sample: BH2/S4, 1.5-2.0 m"):
+  // on their line, the depth after a sample's code is where it was taken.
+  std::vector<std::string> sample_nouns;
+  // A size written as a prefix glued to its number ("DN400"), with the unit
+  // the number is in: the value is that many of the unit.
+  std::vector<std::pair<std::string, std::string>> nominal_sizes;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -27,6 +27,11 @@ LetterBody letter_body(std::u32string_view chars);
 // "22 Harbour Road", "GW/22/118".
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels);
 
+// Marks the depth a sample was taken at, on a line that names a sample
+// ("Sample: BH2/S4, 1.5-2.0 m", "Sample set: BH5 3.0-3.45 m"): no input,
+// a depth's neither, takes it.
+void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, std::vector<bool>& labels);
+
 // The labelled numbers as written, with the words that say what they are
 // ("job 4471", "36 houses", "14 March"), one text per run of them.
 std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::vector<bool>& labels,

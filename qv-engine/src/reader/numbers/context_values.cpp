@@ -5,6 +5,7 @@
 
 #include "number_assignment.hpp"
 #include "number_values.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
@@ -276,6 +277,22 @@ std::string written_with_unit(std::span<const Token> tokens, const StatedNumber&
   return text;
 }
 
+// "6.0 h" placed, "6 h" said: the same quantity, in SI.
+bool same_quantity(const std::string& placed, const StatedNumber& number) {
+  const std::size_t blank = placed.find(' ');
+  if (blank == std::string::npos || !number.unit) return false;
+  const std::optional<double> value = parse_double(placed.substr(0, blank));
+  if (!value) return false;
+  const auto unit = parse_unit(placed.substr(blank + 1));
+  if (!unit.ok() || !(unit.value().dim == number.unit->parsed.dim) || unit.value().offset != 0.0 ||
+      number.unit->parsed.offset != 0.0) {
+    return false;
+  }
+  const double a = *value * unit.value().factor;
+  const double b = number.value * number.unit->parsed.factor;
+  return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
+}
+
 }  // namespace
 
 bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
@@ -342,6 +359,17 @@ void set_aside_context_values(NumberReading& s) {
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
+    // "Δt = 6 h ... inflow every 6 h": a value said again as written, once
+    // an input holds it and none of its kind is empty.
+    const std::string text = written_with_unit(tokens, number);
+    const bool again = number.unit && !empty_input_of(s, *kind) &&
+                       std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
+                         return input.second.is_text() && same_quantity(input.second.as_text(), number);
+                       });
+    if (again) {
+      s.reading.aside.push_back(text);
+      return true;
+    }
     const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
     // Of a kind inputs take, beside the values their own words placed.
     const bool beside = !context && !figure && beside_own_values(s, r, *kind);
