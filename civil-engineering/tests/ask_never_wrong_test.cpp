@@ -2456,3 +2456,38 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
   };
   expect_answers(cases);
 }
+
+TEST(AskNeverWrong, NegationsThatDenyNoValue) {
+  const Case cases[] = {
+      // What the capability assumes, said as left out before or after its words.
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, "
+       "surcharge 12 kPa (tension zone not counted).",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, "
+       "surcharge 12 kPa, ignoring the tension zone.",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+      {"Three reservoirs A, B and C with water levels 120 m, 95 m and 70 m are joined to one junction by pipes "
+       "2400 m, 1800 m and 3100 m long, 400 mm, 300 mm and 350 mm in diameter, C 120, 110 and 130, with no "
+       "off-take at the junction. Find the junction head.",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[2400.0,1800.0,3100.0],"D":[400.0,300.0,350.0],"C":[120.0,110.0,130.0]})"},
+      // "No. of" counts; a bound said of words or of a figure set aside only limits.
+      {"Casagrande cup\nNo. of blows | Moisture content (%)\n15 | 52.8\n21 | 50.6\n28 | 48.9\n36 | 47.1\n"
+       "Plastic limit (%): 24.3\nRequired: Plasticity index (%)",
+       "SOLVED", "liquid_limit_flow_curve", R"({"blows":[15.0,21.0,28.0,36.0],"w":[52.8,50.6,48.9,47.1],"PL":24.3})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s, upstream depth 0.45 m. The sequent depth must "
+       "not exceed the tailwater or the jump sweeps out. Sequent depth?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m","y1":"0.45 m"})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s, upstream depth 0.45 m. The sequent depth should "
+       "not be more than 2.3 m. Sequent depth?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m","y1":"0.45 m"})"},
+      // A negation that changes a value, or leaves out what the capability reads, still refuses.
+      {"Hydraulic jump in a rectangular basin, not 5 m but 6 m wide, Q = 18 m3/s, upstream depth 0.45 m. "
+       "Sequent depth?",
+       "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s"})"},
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
+       "surcharge.",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+  };
+  expect_answers(cases);
+}
