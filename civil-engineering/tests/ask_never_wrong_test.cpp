@@ -160,11 +160,13 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "middle of the loaded area.",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
-      // One point read of three makes no list of wells, nor a list of rates.
+      // Points with their unit inside the brackets are read whole: three wells, their rates and the point.
       {"Three wells running from the same start time. Taking well 1 as the origin: well 1 at (0, 0) pumping 1200 "
        "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
        "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,150.0,0.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"0.012 m²/s","S":0.0002,)"
+       R"("t":"2 day","x0":"60.0 m","y0":"80.0 m"})"},
       // The tank is no conduit: a round load's extra pressure under its middle is the stress below its centre.
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
@@ -2488,6 +2490,53 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+  };
+  expect_answers(cases);
+}
+
+TEST(AskNeverWrong, PointsWrittenAsPairs) {
+  const Case cases[] = {
+      // Points each with a pumping rate are the wells whatever they are called; the one left,
+      // named by the asking clause, is where the drawdown is asked.
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴, site grid coordinates: W1 (0, 0) pumping 1200 m³/day, "
+       "W2 (250, 0) at 900 m³/day and W3 (120, 200) at 1500 m³/day. What drawdown will we have at the lift pit at "
+       "(130, 60) after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"450 m²/day","S":0.0002,)"
+       R"("t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      // Coordinates with their unit; a monitoring bore named again when the drawdown is asked.
+      {"Two boreholes, one at (0, 0) pumping 1000 m³/d and one at (200 m, 100 m) pumping 800 m³/d; "
+       "T = 600 m²/day, S = 3e-4. The monitoring bore is at (100, 50). What is the drawdown at the monitoring "
+       "bore after 3 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,200.0],"wy":[0.0,100.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"3 day",)"
+       R"("x0":"100.0 m","y0":"50.0 m"})"},
+      // A heading with its unit and the axes' order names the points after its colon.
+      {"Thiessen mean rainfall. Catchment boundary vertices (x, y) in km: (0, 0), (10, -1), (14, 4), (12, 10), "
+       "(5, 11), (0, 7). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) 55 mm, G4 at (11, 7) 71 mm.",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[2.0,8.0,6.0,11.0],"gy":[3.0,2.0,8.0,7.0],"rain":[48.0,62.0,55.0,71.0],)"
+       R"("bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
+      // A well without its rate, a point the asking clause does not name, two units for one list,
+      // axes named the other way round, bare points beside points in another unit: no partial list.
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "
+       "and W3 (120, 200). What drawdown at (130, 60) after 2 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day. "
+       "A school sits at (130, 60). What drawdown will the old farm well see after 2 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 at (0, 0) pumping 1200 m³/day, W2 at (250 m, 0) pumping "
+       "900 m³/day, W3 at (0, 820 ft) pumping 1500 m³/day. What drawdown at (130 m, 60 m) after 2 days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"T":"450 m²/day","S":0.0002,"t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      {"Thiessen mean rainfall. Catchment boundary vertices in km (y, x): (0, 0), (10, -1), (14, 4), (12, 10), "
+       "(5, 11), (0, 7). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) 55 mm, G4 at (11, 7) 71 mm.",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall", "{}"},
+      {"Thiessen mean rainfall. Catchment boundary vertices (x, y) in m: (0, 0), (10000, -1000), (14000, 4000), "
+       "(12000, 10000), (5000, 11000), (0, 7000). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) "
+       "55 mm, G4 at (11, 7) 71 mm.",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall",
+       R"({"bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
   };
   expect_answers(cases);
 }

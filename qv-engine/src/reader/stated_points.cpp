@@ -35,6 +35,7 @@ struct Points {
   std::optional<UnitReading> unit;  // written right after them
   std::size_t unit_at = 0;
   bool axis_lists = false;  // "x = [..], y = [..]"
+  bool unit_inside = false;  // "(150 m, 0)": its tokens hold the unit
 };
 
 std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingState& state) {
@@ -73,6 +74,38 @@ std::optional<std::pair<double, double>> point_of(const Token& t) {
   return std::pair{*x, *y};
 }
 
+// "(150 m, 0)", "(60 m, 80 m)": a point whose coordinates carry their unit,
+// written as tokens. A bare coordinate beside one with a unit is read in it
+// only when it is 0; two units must be the same.
+struct SplitPoint {
+  double x = 0.0;
+  double y = 0.0;
+  UnitReading unit;
+  std::size_t last = 0;  // the closing bracket
+};
+
+std::optional<SplitPoint> split_point(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (tokens[at].text != "(") return std::nullopt;
+  std::size_t k = at + 1;
+  double values[2] = {0.0, 0.0};
+  std::optional<UnitReading> units[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    if (k >= n || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) return std::nullopt;
+    values[axis] = tokens[k].number;
+    units[axis] = stated_unit(tokens, k);
+    k += 1 + (units[axis] ? units[axis]->count : 0);
+    if (k >= n || tokens[k].text != (axis == 0 ? "," : ")")) return std::nullopt;
+    ++k;
+  }
+  if (!units[0] && !units[1]) return std::nullopt;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!units[axis] && values[axis] != 0.0) return std::nullopt;
+  }
+  if (units[0] && units[1] && units[0]->unit_text != units[1]->unit_text) return std::nullopt;
+  return SplitPoint{values[0], values[1], units[0] ? *units[0] : *units[1], k - 1};
+}
+
 std::optional<std::vector<double>> numbers_of(const Token& t) {
   if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '[') return std::nullopt;
   const std::optional<Json> list = read_list_literal(t.text);
@@ -93,6 +126,57 @@ char axis_before(std::span<const Token> tokens, std::size_t at) {
   return name == "x" || name == "y" ? name[0] : 0;
 }
 
+// The axes a bracket ending right before `end` names in their order:
+// "(x, y)" 1, "(y, x)" -1, none 0; `length` gets its token count.
+int axes_marker(std::span<const Token> tokens, std::size_t end, std::size_t* length) {
+  const auto lower = [&](std::size_t back) { return back <= end ? tokens[end - back].lower : std::string(); };
+  const std::string& one = lower(1);
+  if (one == "(x, y)" || one == "(x,y)" || one == "(y, x)" || one == "(y,x)") {
+    *length = 1;
+    return one[1] == 'x' ? 1 : -1;
+  }
+  if (end < 5 || one != ")" || lower(3) != "," || lower(5) != "(") return 0;
+  *length = 5;
+  if (lower(4) == "x" && lower(2) == "y") return 1;
+  return lower(4).size() <= 8 && lower(2).size() <= 8 ? -1 : 0;
+}
+
+// "in km" of a heading: the unit the word at `at` names.
+std::optional<UnitReading> heading_unit(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].kind != TokenKind::Word) return std::nullopt;
+  const auto& parsed = parse_unit_cached(tokens[at].text);
+  if (!parsed || dimensionless(parsed.value().dim)) return std::nullopt;
+  return UnitReading{tokens[at].text, 0, parsed.value()};
+}
+
+// Where the words of a heading end that a colon right before `first` closes,
+// past stop words, a unit ("in km") and the axes it names ("(x, y)"); none
+// without such a colon, or where it names the axes in another order.
+std::optional<std::size_t> heading_end(std::span<const Token> tokens, std::size_t first,
+                                       std::optional<UnitReading>* unit = nullptr) {
+  bool colon = false;
+  std::size_t at = first;
+  for (std::size_t seen = 0; at > 0 && seen < 8; ++seen) {
+    std::size_t length = 0;
+    const int marker = axes_marker(tokens, at, &length);
+    if (marker < 0) return std::nullopt;
+    if (marker > 0) {
+      at -= length;
+      continue;
+    }
+    const Token& t = tokens[at - 1];
+    if (at >= 2 && tokens[at - 2].lower == "in" && heading_unit(tokens, at - 1)) {
+      if (unit != nullptr) *unit = heading_unit(tokens, at - 1);
+      at -= 2;
+      continue;
+    }
+    if (t.text != ":" && !(t.kind == TokenKind::Word && is_stop_word(t.word.normal))) break;
+    colon = colon || t.text == ":";
+    --at;
+  }
+  return colon && at < first ? std::optional<std::size_t>(at) : std::nullopt;
+}
+
 std::vector<Points> stated_points(std::span<const Token> tokens, const std::vector<bool>& claimed) {
   const std::size_t n = tokens.size();
   std::vector<Points> out;
@@ -100,6 +184,18 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
   while (i < n) {
     if (claimed[i]) {
       ++i;
+      continue;
+    }
+    if (const auto p = split_point(tokens, i)) {
+      Points one;
+      one.first = i;
+      one.xs.push_back(p->x);
+      one.ys.push_back(p->y);
+      for (std::size_t k = i; k <= p->last; ++k) one.tokens.push_back(k);
+      one.unit = p->unit;
+      one.unit_inside = true;
+      out.push_back(std::move(one));
+      i = p->last + 1;
       continue;
     }
     if (const auto p = point_of(tokens[i])) {
@@ -124,6 +220,12 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
       if (k + 1 < n) {
         run.unit = unit_after_number(tokens, k);
         run.unit_at = k;
+      }
+      // "corner points in km (x, y) are: (0, 0), ...": the heading's unit.
+      std::optional<UnitReading> heading;
+      if (!run.unit && heading_end(tokens, run.first, &heading) && heading) {
+        run.unit = heading;
+        run.unit_inside = true;
       }
       out.push_back(std::move(run));
       i = k + 1;
@@ -311,6 +413,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
       const Window heading = window_words(tokens, tokens.size(), points[g].first - back, 0, state.words());
       to[g] = best_axes(axes, heading, true, state.index);
     }
+    // "boundary corner points in km (x, y) are: (0, 0), (10, -1), ...": the
+    // heading before a colon, past its unit and the axes it names.
+    if (!to[g]) {
+      if (const std::optional<std::size_t> at = heading_end(tokens, points[g].first)) {
+        to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
+      }
+    }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
     // with the points just before it in the same sentence.
@@ -393,7 +502,7 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
   const std::size_t n = state.tokens.size();
   for (std::size_t g : groups) {
     for (std::size_t t : points[g].tokens) state.claimed[t] = true;
-    if (points[g].unit) {
+    if (points[g].unit && !points[g].unit_inside) {
       for (std::size_t t = points[g].unit_at + 1; t <= points[g].unit_at + points[g].unit->count && t < n; ++t) {
         state.claimed[t] = true;
       }
@@ -401,7 +510,154 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
   }
 }
 
+// The one free list input, not of the points' own coordinates, that holds
+// a value of each point in a unit: "pumping rates in m^3/day", "rainfall at
+// each gauge in mm".
+const InputSpec* per_point_input(const ReadingState& state, std::optional<MeaningUnit>* unit) {
+  const InputSpec* found = nullptr;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->meaning.find("coordinate") != std::string::npos || input->type != "vector") continue;
+    std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
+    if (!counts) continue;
+    if (found != nullptr) return nullptr;
+    found = input;
+    *unit = std::move(counts);
+  }
+  return found;
+}
+
+// Whether the number written after the k-th of `groups` is in the unit kind of `counts`.
+bool valued_in(const ReadingState& state, const std::vector<std::size_t>& groups, const std::vector<Points>& points,
+               std::size_t k, const MeaningUnit& counts) {
+  const std::size_t at = value_after_point(state.tokens, groups, points, k, state.claimed);
+  if (at >= state.tokens.size()) return false;
+  const std::optional<UnitReading> unit = stated_unit(state.tokens, at);
+  return unit && unit->parsed.dim == counts.parsed.dim;
+}
+
+// "well D at (180, 150)", "W4 (130, 60)", "bore 2 at ...": the name a point
+// is given as one of a series, as the series' word and the point's own
+// label; none when it has no such name.
+std::optional<std::pair<std::string, std::string>> series_name(std::span<const Token> tokens, std::size_t first) {
+  std::size_t k = first;
+  if (k > 0 && (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "is")) --k;
+  if (k > 0 && tokens[k - 1].lower == "is") --k;
+  if (k == 0) return std::nullopt;
+  const std::string& text = tokens[k - 1].text;
+  std::size_t cut = 0;
+  while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+  if (tokens[k - 1].kind == TokenKind::Word && cut > 0 && cut <= 3 && cut < text.size() &&
+      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::pair{text.substr(0, cut), text.substr(cut)};
+  }
+  const Token& own = tokens[k - 1];
+  const bool letter = own.kind == TokenKind::Word && own.text.size() == 1 && std::isupper(static_cast<unsigned char>(own.text[0]));
+  const bool number = own.kind == TokenKind::Number && own.text.size() <= 2;
+  if ((!letter && !number) || k < 2 || tokens[k - 2].kind != TokenKind::Word) return std::nullopt;
+  return std::pair{tokens[k - 2].word.normal, own.text};
+}
+
+// The content words written right before a point in its sentence ("the
+// lift pit is at (12, 10)": lift, pit), past the words that place it.
+WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
+  constexpr std::string_view PLACING[] = {"is", "sits", "lies", "located", "situated", "at", "as"};
+  WordSet out;
+  for (std::size_t k = first, seen = 0; k-- > 0 && seen < 6; ++seen) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal) ||
+        std::find(std::begin(PLACING), std::end(PLACING), t.lower) != std::end(PLACING)) {
+      continue;
+    }
+    word_set_insert(out, t.word.normal);
+  }
+  return out;
+}
+
 }  // namespace
+
+// "W1 (0, 0) pumping 1200 m3/day, W2 (250, 0) at 900 m3/day ... drawdown at
+// the lift pit at (130, 60)?": points written one by one, each with its
+// value in the unit of the capability's one per-point list, are that
+// list's points whatever they are called; the one point left, without such
+// a value, is the capability's single point where the asking clause names
+// it (holds the point or a word of its name other than the list's own),
+// and its label does not go on a series of the list's points.
+void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                        std::vector<std::optional<std::size_t>>& to) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* values = per_point_input(state, &counts);
+  if (values == nullptr) return;
+  const WordSet value_words = word_set_from_list(search_words(values->meaning));
+  std::optional<std::size_t> list;
+  std::optional<std::size_t> single;
+  std::size_t lists = 0;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (!axes[a].lists) {
+      single = single ? axes.size() : a;
+      continue;
+    }
+    ++lists;
+    for (const auto& w : axes[a].words) list = value_words.contains(w) ? a : list;
+  }
+  if (!list && lists == 1) {
+    for (std::size_t a = 0; a < axes.size(); ++a) list = axes[a].lists ? a : list;
+  }
+  if (!list) return;
+  std::vector<std::size_t> all(points.size());
+  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
+  std::vector<bool> valued(points.size(), false);
+  std::size_t count = 0;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (!single_point(points[g]) || !valued_in(state, all, points, g, *counts)) continue;
+    if (to[g] && to[g] != list) return;
+    valued[g] = true;
+    ++count;
+  }
+  if (count < 2) return;
+  // "The monitoring well is at (100, 80)": a point of the list's name
+  // without a value of its own beside points that have one is no surer one
+  // of them, unless it is named as they are ("well D" after "well C").
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (valued[g]) {
+      to[g] = list;
+      continue;
+    }
+    if (to[g] != list || !single_point(points[g])) continue;
+    const auto name = series_name(tokens, points[g].first);
+    bool series = false;
+    for (std::size_t h = 0; h < points.size() && name; ++h) {
+      const auto theirs = valued[h] ? series_name(tokens, points[h].first) : std::nullopt;
+      series = series || (theirs && theirs->first == name->first && theirs->second != name->second);
+    }
+    if (!series) to[g].reset();
+  }
+  if (!single || *single == axes.size() || std::find(to.begin(), to.end(), single) != to.end()) return;
+  std::optional<std::size_t> left;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (to[g]) continue;
+    if (left || !single_point(points[g])) return;
+    left = g;
+  }
+  if (!left) return;
+  const Question& question = state.question;
+  const std::size_t first = points[*left].first;
+  if (const auto label = point_label(tokens, first)) {
+    for (std::size_t g = 0; g < points.size(); ++g) {
+      const auto theirs = valued[g] ? point_label(tokens, points[g].first) : std::nullopt;
+      if (theirs && theirs->first == label->first) return;
+    }
+  }
+  bool named = question.clause_start <= first && first < question.clause_end;
+  const WordSet name = naming_words(tokens, first);
+  for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size() && !named; ++k) {
+    const std::string& w = tokens[k].word.normal;
+    named = tokens[k].kind == TokenKind::Word && name.contains(w) && !axes[*list].words.contains(w) &&
+            !value_words.contains(w);
+  }
+  if (named) to[*left] = single;
+}
 
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
 // 150).": of points written one by one for a list, each with its value but
@@ -448,9 +704,20 @@ void place_stated_points(ReadingState& state) {
   if (points.empty()) return;
   std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
   part_unvalued_last_point(state, axes, points, to);
+  part_valued_points(state, axes, points, to);
   // A point whose words name no axes may be one of a list's points: a list
   // gathered from single points is then not sure to hold them all.
   const bool unnamed = std::any_of(to.begin(), to.end(), [](const auto& a) { return !a.has_value(); });
+  // "boundary (x, y) in m: ... G1 at (2, 3)": a bare point beside points in
+  // a unit other than the capability's is not surely in its unit.
+  bool foreign_unit = false;
+  for (const Points& p : points) {
+    for (const Axes& a : axes) {
+      if (!p.unit || !a.lists || !a.unit) continue;
+      const std::optional<double> one = in_meaning_unit(*a.unit, 1.0, p.unit->unit_text, p.unit->parsed);
+      foreign_unit = foreign_unit || !one || *one != 1.0;
+    }
+  }
   for (std::size_t a = 0; a < axes.size(); ++a) {
     std::vector<std::size_t> groups;
     for (std::size_t g = 0; g < points.size(); ++g) {
@@ -467,11 +734,16 @@ void place_stated_points(ReadingState& state) {
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;
+    bool one_unit = true;
     for (std::size_t g : groups) {
       xs.insert(xs.end(), points[g].xs.begin(), points[g].xs.end());
       ys.insert(ys.end(), points[g].ys.begin(), points[g].ys.end());
-      if (points[g].unit) unit = points[g].unit;
+      one_unit = one_unit && (points[g].unit || !foreign_unit);
+      if (!points[g].unit) continue;
+      one_unit = one_unit && (!unit || unit->unit_text == points[g].unit->unit_text);
+      unit = points[g].unit;
     }
+    if (!one_unit) continue;  // points of one list in two units
     if (axes[a].lists) {
       if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
       if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
