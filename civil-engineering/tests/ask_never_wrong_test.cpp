@@ -2517,6 +2517,18 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "SOLVED", "thiessen_polygon_rainfall",
        R"({"gx":[2.0,8.0,6.0,11.0],"gy":[3.0,2.0,8.0,7.0],"rain":[48.0,62.0,55.0,71.0],)"
        R"("bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
+      // "The others" go on from the point before; one rate said of each well is every well's.
+      {"Taking the SW well as (0, 0) with x east and y north, the others are at (48, 0), (48, 32) and (0, 32); "
+       "all four pump 260 m³/day. T = 390 m²/day, S = 0.0002. The lift pit is at (12, 10). What drawdown at the "
+       "lift pit after 3 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"Qs":[260.0,260.0,260.0,260.0],"T":"390 m²/day",)"
+       R"("S":0.0002,"t":"3 day","x0":"12.0 m","y0":"10.0 m"})"},
+      {"Four wells at (0, 0), (48, 0), (48, 32) and (0, 32) pump 1040 m³/day in total. T = 390 m²/day, "
+       "S = 0.0002. Drawdown at (24, 16) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"T":"390 m²/day","S":0.0002,"t":"3 day",)"
+       R"("x0":"24.0 m","y0":"16.0 m"})"},
       // A well without its rate, a point the asking clause does not name, two units for one list,
       // axes named the other way round, bare points beside points in another unit: no partial list.
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "

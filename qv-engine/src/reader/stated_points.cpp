@@ -389,11 +389,24 @@ std::optional<std::pair<std::string, int>> point_label(std::span<const Token> to
   return std::nullopt;
 }
 
+// "..., the others are at (48, 0), ...": the points `next` are the others
+// of `before`, said so in the same sentence, a few words before them.
+bool others_of_before(std::span<const Token> tokens, const Points& before, const Points& next) {
+  constexpr std::string_view OTHERS[] = {"others", "other", "rest", "remaining"};
+  bool said = false;
+  for (std::size_t k = before.tokens.back() + 1; k < next.first; ++k) {
+    if (tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?") return false;
+    said = said || (next.first - k <= 5 && std::find(std::begin(OTHERS), std::end(OTHERS), tokens[k].lower) != std::end(OTHERS));
+  }
+  return said;
+}
+
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
   std::vector<std::optional<std::size_t>> to(points.size());
   std::vector<std::optional<std::size_t>> alone(points.size());
+  std::vector<bool> continued(points.size(), false);  // a single point the others go on from
   for (std::size_t g = 0; g < points.size(); ++g) {
     const Window window = window_words(tokens, tokens.size(), points[g].first, 0, state.words());
     const bool single = single_point(points[g]);
@@ -438,6 +451,12 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
       const auto before = point_label(tokens, points[g - 1].first);
       if (label && before && label->first == before->first && label->second == before->second + 1) to[g] = to[g - 1];
     }
+    // "the SW well as (0, 0) ..., the others are at (48, 0), (48, 32) and
+    // (0, 32)": the others of the point just before, in its sentence.
+    if (!to[g] && g > 0 && to[g - 1] && axes[*to[g - 1]].lists && others_of_before(tokens, points[g - 1], points[g])) {
+      to[g] = to[g - 1];
+      continued[g - 1] = true;
+    }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
@@ -449,7 +468,7 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     }
     if (runs == 0 || singles == 0) continue;
     for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a && single_point(points[g])) to[g] = alone[g];
+      if (to[g] == a && single_point(points[g]) && !continued[g]) to[g] = alone[g];
     }
   }
   return to;
@@ -576,13 +595,9 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
 
 }  // namespace
 
-// "W1 (0, 0) pumping 1200 m3/day, W2 (250, 0) at 900 m3/day ... drawdown at
-// the lift pit at (130, 60)?": points written one by one, each with its
-// value in the unit of the capability's one per-point list, are that
-// list's points whatever they are called; the one point left, without such
-// a value, is the capability's single point where the asking clause names
-// it (holds the point or a word of its name other than the list's own),
-// and its label does not go on a series of the list's points.
+// "W1 (0, 0) pumping 1200 m3/day, W2 (250, 0) at 900 m3/day ...": points
+// written one by one, each with its value in the unit of the capability's
+// one per-point list, are that list's points whatever they are called.
 void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
                         std::vector<std::optional<std::size_t>>& to) {
   std::optional<MeaningUnit> counts;
@@ -590,13 +605,9 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
   if (values == nullptr) return;
   const WordSet value_words = word_set_from_list(search_words(values->meaning));
   std::optional<std::size_t> list;
-  std::optional<std::size_t> single;
   std::size_t lists = 0;
   for (std::size_t a = 0; a < axes.size(); ++a) {
-    if (!axes[a].lists) {
-      single = single ? axes.size() : a;
-      continue;
-    }
+    if (!axes[a].lists) continue;
     ++lists;
     for (const auto& w : axes[a].words) list = value_words.contains(w) ? a : list;
   }
@@ -633,7 +644,28 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
     }
     if (!series) to[g].reset();
   }
-  if (!single || *single == axes.size() || std::find(to.begin(), to.end(), single) != to.end()) return;
+}
+
+// "... drawdown at the lift pit at (130, 60)?", "The lift pit is at (12,
+// 10). ... at the lift pit": the one point left beside a list's points is
+// the capability's single point where the asking clause names it (holds
+// the point or a word of its name other than the list's own), and it is
+// not named as one of the list's series ("W4" after "W3").
+void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                      std::vector<std::optional<std::size_t>>& to) {
+  std::optional<std::size_t> single;
+  std::optional<std::size_t> list;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    const bool used = std::find(to.begin(), to.end(), std::optional<std::size_t>(a)) != to.end();
+    if (!axes[a].lists) {
+      if (single || used) return;
+      single = a;
+    } else if (used) {
+      if (list) return;
+      list = a;
+    }
+  }
+  if (!single || !list) return;
   std::optional<std::size_t> left;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (to[g]) continue;
@@ -641,14 +673,18 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
     left = g;
   }
   if (!left) return;
+  const std::span<const Token> tokens = state.tokens;
   const Question& question = state.question;
   const std::size_t first = points[*left].first;
-  if (const auto label = point_label(tokens, first)) {
+  if (const auto name = series_name(tokens, first)) {
     for (std::size_t g = 0; g < points.size(); ++g) {
-      const auto theirs = valued[g] ? point_label(tokens, points[g].first) : std::nullopt;
-      if (theirs && theirs->first == label->first) return;
+      const auto theirs = to[g] == list ? series_name(tokens, points[g].first) : std::nullopt;
+      if (theirs && theirs->first == name->first) return;
     }
   }
+  std::optional<MeaningUnit> counts;
+  const InputSpec* values = per_point_input(state, &counts);
+  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
   bool named = question.clause_start <= first && first < question.clause_end;
   const WordSet name = naming_words(tokens, first);
   for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size() && !named; ++k) {
@@ -657,6 +693,42 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
             !value_words.contains(w);
   }
   if (named) to[*left] = single;
+}
+
+// "four wells, one at each corner, each pumping 260 m3/day": one value in
+// the unit of the per-point list, said of each of the points ("each", "all",
+// "every" just before it or "each" right after its unit), and no other
+// value of its kind, is every point's value.
+void place_value_of_each_point(ReadingState& state, std::size_t count) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* target = per_point_input(state, &counts);
+  if (target == nullptr) return;
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  constexpr std::string_view ALL[] = {"each", "all", "every"};
+  const auto all_word = [&](std::size_t k) {
+    return k < n && std::find(std::begin(ALL), std::end(ALL), tokens[k].lower) != std::end(ALL);
+  };
+  std::optional<std::size_t> found;
+  std::optional<UnitReading> unit;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> own = stated_unit(tokens, i);
+    if (!own || own->parsed.dim != counts->parsed.dim) continue;
+    if (found) return;  // two values of the kind
+    bool said = tokens[i + own->count + 1 < n ? i + own->count + 1 : i].lower == "each";
+    for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
+    if (!said || !std::isfinite(tokens[i].number)) return;
+    found = i;
+    unit = own;
+  }
+  if (!found) return;
+  const std::optional<double> v = in_meaning_unit(*counts, tokens[*found].number, unit->unit_text, unit->parsed);
+  if (!v) return;
+  Json values = Json::array();
+  for (std::size_t k = 0; k < count; ++k) values.push_back(Json::number(float_repr(*v)));
+  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
+  for (std::size_t t = *found; t <= *found + unit->count && t < n; ++t) state.claimed[t] = true;
 }
 
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
@@ -705,6 +777,7 @@ void place_stated_points(ReadingState& state) {
   std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
   part_unvalued_last_point(state, axes, points, to);
   part_valued_points(state, axes, points, to);
+  part_asked_point(state, axes, points, to);
   // A point whose words name no axes may be one of a list's points: a list
   // gathered from single points is then not sure to hold them all.
   const bool unnamed = std::any_of(to.begin(), to.end(), [](const auto& a) { return !a.has_value(); });
@@ -747,6 +820,7 @@ void place_stated_points(ReadingState& state) {
     if (axes[a].lists) {
       if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
       if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
+      if (xs.size() >= 2) place_value_of_each_point(state, xs.size());
     } else if (!place_one_point(state, axes, axes[a], xs.front(), ys.front(), unit)) {
       continue;
     }
