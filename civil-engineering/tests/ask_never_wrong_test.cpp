@@ -2483,6 +2483,11 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s, upstream depth 0.45 m. The sequent depth should "
        "not be more than 2.3 m. Sequent depth?",
        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m","y1":"0.45 m"})"},
+      // The result not asked, named after a comma's "not".
+      {"Strip footing 1.2 m wide, 1 m deep, c = 10 kPa, phi = 28 degrees, unit weight 18 kN/m3. I need the "
+       "ultimate bearing capacity, not the allowable.",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.2 m","Df":"1 m"})",
+       "qu"},
       // A negation that changes a value, or leaves out what the capability reads, still refuses.
       {"Hydraulic jump in a rectangular basin, not 5 m but 6 m wide, Q = 18 m3/s, upstream depth 0.45 m. "
        "Sequent depth?",

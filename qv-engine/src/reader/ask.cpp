@@ -243,10 +243,13 @@ struct OtherResults {
 bool other_result_named(std::span<const Token> tokens, std::size_t at, const OtherResults& others) {
   const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
                                                        (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
-  if (!alternative || others.telling.empty()) return false;
+  // "the ultimate pressure, not the allowable": a result named after a
+  // comma's "not" is the one not asked.
+  const bool denied = tokens[at].lower == "not" && at > 0 && tokens[at - 1].text == ",";
+  if ((!alternative && !denied) || others.telling.empty()) return false;
   std::size_t said = 0;
   bool told = false;
-  for (std::size_t k = at + 2; k < tokens.size() && said < 3; ++k) {
+  for (std::size_t k = at + (denied ? 1 : 2); k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word && t.kind != TokenKind::Number) break;
     // "one layer" is a single layer.
