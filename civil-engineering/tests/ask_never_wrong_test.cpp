@@ -2534,6 +2534,15 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"T":"390 m²/day","S":0.0002,"t":"3 day",)"
        R"("x0":"24.0 m","y0":"16.0 m"})"},
+      // The one point written with its axes named; several such points are no one point.
+      {"Wells W1 (0, 0) pumping 1500 m³/day and W2 (250, 0) pumping 1200 m³/day; T = 0.012 m²/s, S = 2e-4. The "
+       "observation well is at x = 150 m, y = 100 m. Drawdown there after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0],"wy":[0.0,0.0],"Qs":[1500.0,1200.0],"T":"0.012 m²/s","S":0.0002,"t":"2 day",)"
+       R"("x0":"150.0 m","y0":"100.0 m"})"},
+      {"Well W1 at x = 0 m, y = 0 m pumping 1500 m³/day and W2 at x = 250 m, y = 0 m pumping 1200 m³/day; "
+       "T = 0.012 m²/s, S = 2e-4. Drawdown after 2 days at x = 150 m, y = 100 m?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
       // A well without its rate, a point the asking clause does not name, two units for one list,
       // axes named the other way round, bare points beside points in another unit: no partial list.
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "

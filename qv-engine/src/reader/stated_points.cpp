@@ -828,4 +828,64 @@ void place_stated_points(ReadingState& state) {
   }
 }
 
+namespace {
+
+// "x = 150 m" at `at`: the axis letter's value and the token past it.
+struct AxisValue {
+  double value = 0.0;
+  std::optional<UnitReading> unit;
+  std::size_t next = 0;
+};
+
+std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t k = at + 2;
+  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
+      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
+      state.claimed[k] || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
+  if (out.unit) out.next += out.unit->count;
+  return out;
+}
+
+}  // namespace
+
+void place_named_axes_point(ReadingState& state) {
+  const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
+  const Axes* single = nullptr;
+  for (const Axes& a : axes) {
+    if (a.lists) continue;
+    if (single != nullptr) return;
+    single = &a;
+  }
+  if (single == nullptr) return;
+  const std::span<const Token> tokens = state.tokens;
+  std::optional<std::pair<AxisValue, AxisValue>> found;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::optional<AxisValue> x = axis_value(state, i, 'x');
+    if (!x) continue;
+    std::size_t j = x->next;
+    if (j < tokens.size() && tokens[j].text == ",") ++j;
+    if (j < tokens.size() && tokens[j].lower == "and") ++j;
+    const std::optional<AxisValue> y = axis_value(state, j, 'y');
+    if (!y) continue;
+    if (found) return;  // two points with their axes named
+    found = std::pair{*x, *y};
+    from = i;
+  }
+  if (!found) return;
+  const auto& [x, y] = *found;
+  if (x.unit.has_value() != y.unit.has_value() || (x.unit && x.unit->unit_text != y.unit->unit_text)) return;
+  std::string text;
+  const Dimension* dim = dimensioned_kind(state.kinds, single->x->kind);
+  if (x.unit && dim != nullptr && x.unit->parsed.dim == *dim) text = x.unit->unit_text;
+  if (text.empty()) return;
+  input_map_insert(state.inputs, single->x->symbol, InputValue::text(float_repr(x.value) + " " + text));
+  input_map_insert(state.inputs, single->y->symbol, InputValue::text(float_repr(y.value) + " " + text));
+  for (std::size_t k = from; k < y.next; ++k) state.claimed[k] = true;
+}
+
 }  // namespace qv
