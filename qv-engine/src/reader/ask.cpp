@@ -367,6 +367,7 @@ bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::s
 // (`bounds`) said of words, not of a number, states a limit and denies no
 // value. A bound of a number is the comparison pass's to read.
 bool bounds_in_words(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& bounds) {
+  if (tokens[at].lower != "not" && tokens[at].lower != "no") return false;
   for (const std::string& bound : bounds) {
     std::vector<std::string_view> words;
     for (std::size_t from = 0; from < bound.size();) {

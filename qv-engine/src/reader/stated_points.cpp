@@ -853,6 +853,9 @@ std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, c
 }  // namespace
 
 void place_named_axes_point(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const bool written = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; });
+  if (!written) return;
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   const Axes* single = nullptr;
   for (const Axes& a : axes) {
@@ -861,7 +864,6 @@ void place_named_axes_point(ReadingState& state) {
     single = &a;
   }
   if (single == nullptr) return;
-  const std::span<const Token> tokens = state.tokens;
   std::optional<std::pair<AxisValue, AxisValue>> found;
   std::size_t from = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
