@@ -2492,6 +2492,9 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Hydraulic jump in a rectangular basin, not 5 m but 6 m wide, Q = 18 m3/s, upstream depth 0.45 m. "
        "Sequent depth?",
        "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s"})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s. The sequent depth must not exceed the allowed "
+       "value of 2.3 m. Sequent depth?",
+       "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m"})"},
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},

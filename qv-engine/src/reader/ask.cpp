@@ -382,8 +382,14 @@ bool bounds_in_words(std::span<const Token> tokens, std::size_t at, const std::v
       for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[from + k].lower == words[k];
       std::size_t next = from + words.size();
       if (!same || next >= tokens.size()) continue;
+      // "must not exceed the allowed value of 2.3 m" bounds a number after all.
+      bool number = false;
+      for (std::size_t k = next; k < tokens.size() && !number; ++k) {
+        if (tokens[k].after_line || (tokens[k].kind == TokenKind::Punct && std::string_view(".;?!").find(tokens[k].text) != std::string_view::npos)) break;
+        number = tokens[k].kind == TokenKind::Number;
+      }
       if (tokens[next].lower == "a" || tokens[next].lower == "an" || tokens[next].lower == "the") ++next;
-      if (next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit) return true;
+      if (!number && next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit) return true;
     }
   }
   return false;
