@@ -392,7 +392,7 @@ std::optional<std::pair<std::string, int>> point_label(std::span<const Token> to
 // "..., the others are at (48, 0), ...": the points `next` are the others
 // of `before`, said so in the same sentence, a few words before them.
 bool others_of_before(std::span<const Token> tokens, const Points& before, const Points& next) {
-  constexpr std::string_view OTHERS[] = {"others", "other", "rest", "remaining"};
+  constexpr std::string_view OTHERS[] = {"others", "rest", "remaining"};
   bool said = false;
   for (std::size_t k = before.tokens.back() + 1; k < next.first; ++k) {
     if (tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?") return false;
