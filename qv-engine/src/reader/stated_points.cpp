@@ -666,33 +666,53 @@ void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, 
     }
   }
   if (!single || !list) return;
+  const std::span<const Token> tokens = state.tokens;
+  const Question& question = state.question;
+  std::optional<MeaningUnit> counts;
+  const InputSpec* values = per_point_input(state, &counts);
+  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
+  const auto asked = [&](std::size_t at) {
+    const std::size_t first = points[at].first;
+    if (const auto name = series_name(tokens, first)) {
+      for (std::size_t g = 0; g < points.size(); ++g) {
+        const auto theirs = g != at && to[g] == list ? series_name(tokens, points[g].first) : std::nullopt;
+        if (theirs && theirs->first == name->first) return false;
+      }
+    }
+    if (question.clause_start <= first && first < question.clause_end) return true;
+    const WordSet name = naming_words(tokens, first);
+    for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size(); ++k) {
+      const std::string& w = tokens[k].word.normal;
+      if (tokens[k].kind == TokenKind::Word && name.contains(w) && !axes[*list].words.contains(w) &&
+          !value_words.contains(w)) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::optional<std::size_t> left;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (to[g]) continue;
     if (left || !single_point(points[g])) return;
     left = g;
   }
-  if (!left) return;
-  const std::span<const Token> tokens = state.tokens;
-  const Question& question = state.question;
-  const std::size_t first = points[*left].first;
-  if (const auto name = series_name(tokens, first)) {
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      const auto theirs = to[g] == list ? series_name(tokens, points[g].first) : std::nullopt;
-      if (theirs && theirs->first == name->first) return;
-    }
+  if (left) {
+    if (asked(*left)) to[*left] = single;
+    return;
   }
-  std::optional<MeaningUnit> counts;
-  const InputSpec* values = per_point_input(state, &counts);
-  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
-  bool named = question.clause_start <= first && first < question.clause_end;
-  const WordSet name = naming_words(tokens, first);
-  for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size() && !named; ++k) {
-    const std::string& w = tokens[k].word.normal;
-    named = tokens[k].kind == TokenKind::Word && name.contains(w) && !axes[*list].words.contains(w) &&
-            !value_words.contains(w);
+  // "The neighbour's old farm well sits at (230, -120) ... at that farm
+  // well?": a point of the list's name, without a value of its own, that
+  // the asking clause names is the asked point, no point of the list.
+  std::vector<std::size_t> all(points.size());
+  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
+  std::optional<std::size_t> named;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (to[g] != list || !single_point(points[g]) || !asked(g)) continue;
+    if (counts && valued_in(state, all, points, g, *counts)) continue;
+    if (named) return;
+    named = g;
   }
-  if (named) to[*left] = single;
+  if (named) to[*named] = single;
 }
 
 // "four wells, one at each corner, each pumping 260 m3/day": one value in
