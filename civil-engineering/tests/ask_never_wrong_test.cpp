@@ -2537,14 +2537,21 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"T":"390 m²/day","S":0.0002,"t":"3 day",)"
        R"("x0":"24.0 m","y0":"16.0 m"})"},
-      // A point of the wells' name without a rate, named where the drawdown is asked, is no well.
-      {"Three production boreholes: BH1 at (0, 0), BH2 at (420, 80), BH3 at (150, -360). Planned rates are BH1 "
-       "1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. The aquifer is confined, T = 0.012 m²/s, "
+      // A point of the wells' name without a rate, named where the drawdown is asked, is no well;
+      // rates said after the wells' names go to those wells, in the wells' order.
+      {"Three production boreholes: BH1 at (0, 0), BH2 at (420, 80), BH3 at (150, -360). Planned rates are BH3 "
+       "1500 m³/day, BH1 1800 m³/day and BH2 2400 m³/day. The aquifer is confined, T = 0.012 m²/s, "
        "S = 2.5 × 10⁻⁴. The neighbour's old farm well sits at (230, -120). After 3 days of pumping, how much "
        "drawdown should we expect at that farm well?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day","x0":"230.0 m","y0":"-120.0 m"})"},
+      {"Wells: well A at (0, 0), well B at (350, 0), well C at (150, 420). Rates: well A 900 m³/day, well B "
+       "650 m³/day, well C 500 m³/day, but well B was later raised to 800 m³/day. T = 650 m²/day, S = 2.5e-4. "
+       "Drawdown at (180, 150) after 2 days?",
        "NEEDS_INPUT", "well_field_drawdown",
-       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"T":"0.012 m²/s","S":0.00025,"t":"3 day",)"
-       R"("x0":"230.0 m","y0":"-120.0 m"})"},
+       R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"T":"650 m²/day","S":0.00025,"t":"2 day",)"
+       R"("x0":"180.0 m","y0":"150.0 m"})"},
       // The one point written with its axes named; several such points are no one point.
       {"Wells W1 (0, 0) pumping 1500 m³/day and W2 (250, 0) pumping 1200 m³/day; T = 0.012 m²/s, S = 2e-4. The "
        "observation well is at x = 150 m, y = 100 m. Drawdown there after 2 days?",

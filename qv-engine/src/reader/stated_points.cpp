@@ -751,6 +751,62 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
   for (std::size_t t = *found; t <= *found + unit->count && t < n; ++t) state.claimed[t] = true;
 }
 
+// "BH1 at (0, 0), BH2 at (420, 80) ... Planned rates are BH1 1800 m3/day,
+// BH2 2400 m3/day": the value said after each point's name elsewhere, once
+// for each point, in the unit of the per-point list.
+void place_values_by_point_names(ReadingState& state, const std::vector<std::size_t>& groups,
+                                 const std::vector<Points>& points) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* target = per_point_input(state, &counts);
+  if (target == nullptr || groups.size() < 2) return;
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<std::size_t> at;
+  for (std::size_t g : groups) {
+    const auto name = series_name(tokens, points[g].first);
+    if (!name) return;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      std::size_t k = i;
+      if (lower_text(tokens[i].text) == lower_text(name->first + name->second)) {
+        k = i + 1;
+      } else if (tokens[i].word.normal == name->first && tokens[i + 1].text == name->second) {
+        k = i + 2;
+      } else {
+        continue;
+      }
+      if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "at")) ++k;
+      if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k]) continue;
+      const std::optional<UnitReading> unit = stated_unit(tokens, k);
+      if (!unit || unit->parsed.dim != counts->parsed.dim) continue;
+      if (found) return;  // a point's value said twice
+      found = k;
+    }
+    if (!found) return;
+    at.push_back(*found);
+  }
+  // Every value of the kind is a point's: one more may change one of them.
+  std::size_t of_kind = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
+  }
+  if (of_kind != at.size()) return;
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    const std::optional<double> v = in_meaning_unit(*counts, tokens[i].number, unit->unit_text, unit->parsed);
+    if (!v || !std::isfinite(*v)) return;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    for (std::size_t t = i; t <= i + unit->count && t < n; ++t) state.claimed[t] = true;
+  }
+}
+
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
 // 150).": of points written one by one for a list, each with its value but
 // the last, in a sentence of its own, the last is the one point of the
@@ -840,6 +896,7 @@ void place_stated_points(ReadingState& state) {
     if (axes[a].lists) {
       if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
       if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
+      if (runs == 0) place_values_by_point_names(state, groups, points);
       if (xs.size() >= 2) place_value_of_each_point(state, xs.size());
     } else if (!place_one_point(state, axes, axes[a], xs.front(), ys.front(), unit)) {
       continue;
