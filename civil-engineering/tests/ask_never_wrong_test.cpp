@@ -2552,6 +2552,21 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"T":"650 m²/day","S":0.00025,"t":"2 day",)"
        R"("x0":"180.0 m","y0":"150.0 m"})"},
+      // Offsets east and north of the origin are points of the grid; of another point they are not read.
+      {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
+       "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The farm well sits 230 m east and 120 m south of BH1. After 3 days of "
+       "pumping, what drawdown should we expect at that farm well?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day","x0":"230.0 m","y0":"-120.0 m"})"},
+      {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
+       "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The farm well sits 230 m east and 120 m south of BH2. After 3 days of "
+       "pumping, what drawdown should we expect at that farm well?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day"})"},
       // The one point written with its axes named; several such points are no one point.
       {"Wells W1 (0, 0) pumping 1500 m³/day and W2 (250, 0) pumping 1200 m³/day; T = 0.012 m²/s, S = 2e-4. The "
        "observation well is at x = 150 m, y = 100 m. Drawdown there after 2 days?",

@@ -177,6 +177,48 @@ std::optional<std::size_t> heading_end(std::span<const Token> tokens, std::size_
   return colon && at < first ? std::optional<std::size_t>(at) : std::nullopt;
 }
 
+// "420 m east and 80 m north", "150 m east and 360 m south of BH1": an
+// offset on a grid with x east and y north; the token past it in `*end`.
+std::optional<SplitPoint> offset_point(std::span<const Token> tokens, std::size_t at) {
+  const auto axis = [](const std::string& w) { return w == "east" || w == "west" ? 0 : w == "north" || w == "south" ? 1 : -1; };
+  double values[2] = {0.0, 0.0};
+  int seen[2] = {0, 0};
+  std::optional<UnitReading> unit;
+  std::size_t k = at;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1) {
+      if (k >= tokens.size() || tokens[k].lower != "and") return std::nullopt;
+      ++k;
+    }
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) return std::nullopt;
+    const std::optional<UnitReading> own = stated_unit(tokens, k);
+    if (!own || (unit && own->unit_text != unit->unit_text)) return std::nullopt;
+    unit = own;
+    const std::size_t word = k + 1 + own->count;
+    if (word >= tokens.size()) return std::nullopt;
+    const int a = axis(tokens[word].lower);
+    if (a < 0 || seen[a]++ > 0) return std::nullopt;
+    const bool negative = tokens[word].lower == "west" || tokens[word].lower == "south";
+    values[a] = negative ? -tokens[k].number : tokens[k].number;
+    k = word + 1;
+  }
+  return SplitPoint{values[0], values[1], *unit, k - 1};
+}
+
+// The name written right before a pair "(0, 0)" ("BH1 at (0, 0)", "the SW
+// well as (0, 0)"), lower case; the origin's names an offset may be "of".
+std::vector<std::string> origin_names(std::span<const Token> tokens) {
+  std::vector<std::string> out = {"origin"};
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto p = point_of(tokens[i]);
+    if (!p || p->first != 0.0 || p->second != 0.0) continue;
+    std::size_t k = i;
+    if (k > 0 && (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "as" || tokens[k - 1].lower == "is")) --k;
+    if (k > 0 && tokens[k - 1].kind == TokenKind::Word) out.push_back(tokens[k - 1].lower);
+  }
+  return out;
+}
+
 std::vector<Points> stated_points(std::span<const Token> tokens, const std::vector<bool>& claimed) {
   const std::size_t n = tokens.size();
   std::vector<Points> out;
@@ -185,6 +227,36 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
     if (claimed[i]) {
       ++i;
       continue;
+    }
+    if (const auto p = offset_point(tokens, i)) {
+      // Offsets from the origin only: "of" a point at (0, 0), or none where
+      // every pair written is the origin.
+      std::size_t last = p->last;
+      const std::vector<std::string> origins = origin_names(tokens);
+      bool from_origin = origins.size() > 1;
+      for (const Token& t : tokens) {
+        const auto q = point_of(t);
+        from_origin = from_origin && (!q || (q->first == 0.0 && q->second == 0.0));
+      }
+      if (last + 1 < tokens.size() && tokens[last + 1].lower == "of") {
+        std::size_t name = last + 2;
+        if (name < tokens.size() && tokens[name].lower == "the") ++name;
+        from_origin = name < tokens.size() &&
+                      std::find(origins.begin(), origins.end(), tokens[name].lower) != origins.end();
+        last = name;
+      }
+      if (from_origin) {
+        Points one;
+        one.first = i;
+        one.xs.push_back(p->x);
+        one.ys.push_back(p->y);
+        for (std::size_t k = i; k <= last; ++k) one.tokens.push_back(k);
+        one.unit = p->unit;
+        one.unit_inside = true;
+        out.push_back(std::move(one));
+        i = last + 1;
+        continue;
+      }
     }
     if (const auto p = split_point(tokens, i)) {
       Points one;
@@ -595,6 +667,34 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
 
 }  // namespace
 
+// The value said once after a point's name ("BH2 2400 m3/day", "well B:
+// 650 m3/day") in the kind of `counts`, as its token; none when it is not
+// said so, or said twice.
+std::optional<std::size_t> value_by_name(const ReadingState& state, const std::pair<std::string, std::string>& name,
+                                         const MeaningUnit& counts) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const std::string joined = lower_text(name.first + name.second);
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    std::size_t k = i;
+    if (tokens[i].lower == joined) {
+      k = i + 1;
+    } else if (tokens[i].word.normal == name.first && tokens[i + 1].text == name.second) {
+      k = i + 2;
+    } else {
+      continue;
+    }
+    if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "at")) ++k;
+    if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k]) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!unit || unit->parsed.dim != counts.parsed.dim) continue;
+    if (found) return std::nullopt;
+    found = k;
+  }
+  return found;
+}
+
 // "W1 (0, 0) pumping 1200 m3/day, W2 (250, 0) at 900 m3/day ...": points
 // written one by one, each with its value in the unit of the capability's
 // one per-point list, are that list's points whatever they are called.
@@ -620,7 +720,9 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
   std::vector<bool> valued(points.size(), false);
   std::size_t count = 0;
   for (std::size_t g = 0; g < points.size(); ++g) {
-    if (!single_point(points[g]) || !valued_in(state, all, points, g, *counts)) continue;
+    if (!single_point(points[g])) continue;
+    const auto name = series_name(state.tokens, points[g].first);
+    if (!valued_in(state, all, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
     if (to[g] && to[g] != list) return;
     valued[g] = true;
     ++count;
@@ -765,23 +867,7 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   for (std::size_t g : groups) {
     const auto name = series_name(tokens, points[g].first);
     if (!name) return;
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      std::size_t k = i;
-      if (lower_text(tokens[i].text) == lower_text(name->first + name->second)) {
-        k = i + 1;
-      } else if (tokens[i].word.normal == name->first && tokens[i + 1].text == name->second) {
-        k = i + 2;
-      } else {
-        continue;
-      }
-      if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "at")) ++k;
-      if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k]) continue;
-      const std::optional<UnitReading> unit = stated_unit(tokens, k);
-      if (!unit || unit->parsed.dim != counts->parsed.dim) continue;
-      if (found) return;  // a point's value said twice
-      found = k;
-    }
+    const std::optional<std::size_t> found = value_by_name(state, *name, *counts);
     if (!found) return;
     at.push_back(*found);
   }
