@@ -160,11 +160,13 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "middle of the loaded area.",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"120 kPa","B":"4 m","L":"6 m","z":"3 m","position":"centre"})"},
-      // One point read of three makes no list of wells, nor a list of rates.
+      // Points with their unit inside the brackets are read whole: three wells, their rates and the point.
       {"Three wells running from the same start time. Taking well 1 as the origin: well 1 at (0, 0) pumping 1200 "
        "m³/day, well 2 at (150 m, 0) pumping 900 m³/day, well 3 at (0, 200 m) pumping 1500 m³/day. Confined aquifer, "
        "T = 0.012 m²/s, S = 2 × 10⁻⁴. What total drawdown should we expect at (60 m, 80 m) after 2 days of pumping?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,150.0,0.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"0.012 m²/s","S":0.0002,)"
+       R"("t":"2 day","x0":"60.0 m","y0":"80.0 m"})"},
       // The tank is no conduit: a round load's extra pressure under its middle is the stress below its centre.
       {"Our farm is getting a new round water tank, 12 m across, and the supplier says when full it presses on the "
        "ground with about 110 kPa. How much extra pressure will the ground feel 4 m down, right under the middle?",
@@ -2642,6 +2644,147 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "discharge?",
        "NEEDS_INPUT", "unit_hydrograph_convolution",
        R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})"},
+  };
+  expect_answers(cases);
+}
+
+TEST(AskNeverWrong, NegationsThatDenyNoValue) {
+  const Case cases[] = {
+      // What the capability assumes, said as left out before or after its words.
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, "
+       "surcharge 12 kPa (tension zone not counted).",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, "
+       "surcharge 12 kPa, ignoring the tension zone.",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+      {"Three reservoirs A, B and C with water levels 120 m, 95 m and 70 m are joined to one junction by pipes "
+       "2400 m, 1800 m and 3100 m long, 400 mm, 300 mm and 350 mm in diameter, C 120, 110 and 130, with no "
+       "off-take at the junction. Find the junction head.",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[2400.0,1800.0,3100.0],"D":[400.0,300.0,350.0],"C":[120.0,110.0,130.0]})"},
+      // "No. of" counts; a bound said of words or of a figure set aside only limits.
+      {"Casagrande cup\nNo. of blows | Moisture content (%)\n15 | 52.8\n21 | 50.6\n28 | 48.9\n36 | 47.1\n"
+       "Plastic limit (%): 24.3\nRequired: Plasticity index (%)",
+       "SOLVED", "liquid_limit_flow_curve", R"({"blows":[15.0,21.0,28.0,36.0],"w":[52.8,50.6,48.9,47.1],"PL":24.3})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s, upstream depth 0.45 m. The sequent depth must "
+       "not exceed the tailwater or the jump sweeps out. Sequent depth?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m","y1":"0.45 m"})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s, upstream depth 0.45 m. The sequent depth should "
+       "not be more than 2.3 m. Sequent depth?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m","y1":"0.45 m"})"},
+      // The result not asked, named after a comma's "not".
+      {"Strip footing 1.2 m wide, 1 m deep, c = 10 kPa, phi = 28 degrees, unit weight 18 kN/m3. I need the "
+       "ultimate bearing capacity, not the allowable.",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":28.0,"gam":"18 kN/m3","B":"1.2 m","Df":"1 m"})",
+       "qu"},
+      // A negation that changes a value, or leaves out what the capability reads, still refuses.
+      {"Hydraulic jump in a rectangular basin, not 5 m but 6 m wide, Q = 18 m3/s, upstream depth 0.45 m. "
+       "Sequent depth?",
+       "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s"})"},
+      {"Hydraulic jump in a rectangular basin 5 m wide, Q = 18 m3/s. The sequent depth must not exceed the allowed "
+       "value of 2.3 m. Sequent depth?",
+       "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m3/s","b":"5 m"})"},
+      {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
+       "surcharge.",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+  };
+  expect_answers(cases);
+}
+
+TEST(AskNeverWrong, PointsWrittenAsPairs) {
+  const Case cases[] = {
+      // Points each with a pumping rate are the wells whatever they are called; the one left,
+      // named by the asking clause, is where the drawdown is asked.
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴, site grid coordinates: W1 (0, 0) pumping 1200 m³/day, "
+       "W2 (250, 0) at 900 m³/day and W3 (120, 200) at 1500 m³/day. What drawdown will we have at the lift pit at "
+       "(130, 60) after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"450 m²/day","S":0.0002,)"
+       R"("t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      // Coordinates with their unit; a monitoring bore named again when the drawdown is asked.
+      {"Two boreholes, one at (0, 0) pumping 1000 m³/d and one at (200 m, 100 m) pumping 800 m³/d; "
+       "T = 600 m²/day, S = 3e-4. The monitoring bore is at (100, 50). What is the drawdown at the monitoring "
+       "bore after 3 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,200.0],"wy":[0.0,100.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"3 day",)"
+       R"("x0":"100.0 m","y0":"50.0 m"})"},
+      // A heading with its unit and the axes' order names the points after its colon.
+      {"Thiessen mean rainfall. Catchment boundary vertices (x, y) in km: (0, 0), (10, -1), (14, 4), (12, 10), "
+       "(5, 11), (0, 7). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) 55 mm, G4 at (11, 7) 71 mm.",
+       "SOLVED", "thiessen_polygon_rainfall",
+       R"({"gx":[2.0,8.0,6.0,11.0],"gy":[3.0,2.0,8.0,7.0],"rain":[48.0,62.0,55.0,71.0],)"
+       R"("bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
+      // "The others" go on from the point before; one rate said of each well is every well's.
+      {"Taking the SW well as (0, 0) with x east and y north, the others are at (48, 0), (48, 32) and (0, 32); "
+       "all four pump 260 m³/day. T = 390 m²/day, S = 0.0002. The lift pit is at (12, 10). What drawdown at the "
+       "lift pit after 3 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"Qs":[260.0,260.0,260.0,260.0],"T":"390 m²/day",)"
+       R"("S":0.0002,"t":"3 day","x0":"12.0 m","y0":"10.0 m"})"},
+      {"Four wells at (0, 0), (48, 0), (48, 32) and (0, 32) pump 1040 m³/day in total. T = 390 m²/day, "
+       "S = 0.0002. Drawdown at (24, 16) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,48.0,48.0,0.0],"wy":[0.0,0.0,32.0,32.0],"T":"390 m²/day","S":0.0002,"t":"3 day",)"
+       R"("x0":"24.0 m","y0":"16.0 m"})"},
+      // A point of the wells' name without a rate, named where the drawdown is asked, is no well;
+      // rates said after the wells' names go to those wells, in the wells' order.
+      {"Three production boreholes: BH1 at (0, 0), BH2 at (420, 80), BH3 at (150, -360). Planned rates are BH3 "
+       "1500 m³/day, BH1 1800 m³/day and BH2 2400 m³/day. The aquifer is confined, T = 0.012 m²/s, "
+       "S = 2.5 × 10⁻⁴. The neighbour's old farm well sits at (230, -120). After 3 days of pumping, how much "
+       "drawdown should we expect at that farm well?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day","x0":"230.0 m","y0":"-120.0 m"})"},
+      {"Wells: well A at (0, 0), well B at (350, 0), well C at (150, 420). Rates: well A 900 m³/day, well B "
+       "650 m³/day, well C 500 m³/day, but well B was later raised to 800 m³/day. T = 650 m²/day, S = 2.5e-4. "
+       "Drawdown at (180, 150) after 2 days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"T":"650 m²/day","S":0.00025,"t":"2 day",)"
+       R"("x0":"180.0 m","y0":"150.0 m"})"},
+      // Offsets east and north of the origin are points of the grid; of another point they are not read.
+      {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
+       "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The farm well sits 230 m east and 120 m south of BH1. After 3 days of "
+       "pumping, what drawdown should we expect at that farm well?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day","x0":"230.0 m","y0":"-120.0 m"})"},
+      {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
+       "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The farm well sits 230 m east and 120 m south of BH2. After 3 days of "
+       "pumping, what drawdown should we expect at that farm well?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"wx":[0.0,420.0,150.0],"wy":[0.0,80.0,-360.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"3 day"})"},
+      // The one point written with its axes named; several such points are no one point.
+      {"Wells W1 (0, 0) pumping 1500 m³/day and W2 (250, 0) pumping 1200 m³/day; T = 0.012 m²/s, S = 2e-4. The "
+       "observation well is at x = 150 m, y = 100 m. Drawdown there after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0],"wy":[0.0,0.0],"Qs":[1500.0,1200.0],"T":"0.012 m²/s","S":0.0002,"t":"2 day",)"
+       R"("x0":"150.0 m","y0":"100.0 m"})"},
+      {"Well W1 at x = 0 m, y = 0 m pumping 1500 m³/day and W2 at x = 250 m, y = 0 m pumping 1200 m³/day; "
+       "T = 0.012 m²/s, S = 2e-4. Drawdown after 2 days at x = 150 m, y = 100 m?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
+      // A well without its rate, a point the asking clause does not name, two units for one list,
+      // axes named the other way round, bare points beside points in another unit: no partial list.
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "
+       "and W3 (120, 200). What drawdown at (130, 60) after 2 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day. "
+       "A school sits at (130, 60). What drawdown will the old farm well see after 2 days?",
+       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+      {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 at (0, 0) pumping 1200 m³/day, W2 at (250 m, 0) pumping "
+       "900 m³/day, W3 at (0, 820 ft) pumping 1500 m³/day. What drawdown at (130 m, 60 m) after 2 days?",
+       "NEEDS_INPUT", "well_field_drawdown",
+       R"({"T":"450 m²/day","S":0.0002,"t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      {"Thiessen mean rainfall. Catchment boundary vertices in km (y, x): (0, 0), (10, -1), (14, 4), (12, 10), "
+       "(5, 11), (0, 7). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) 55 mm, G4 at (11, 7) 71 mm.",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall", "{}"},
+      {"Thiessen mean rainfall. Catchment boundary vertices (x, y) in m: (0, 0), (10000, -1000), (14000, 4000), "
+       "(12000, 10000), (5000, 11000), (0, 7000). Gauges: G1 at (2, 3) 48 mm, G2 at (8, 2) 62 mm, G3 at (6, 8) "
+       "55 mm, G4 at (11, 7) 71 mm.",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall",
+       R"({"bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
   };
   expect_answers(cases);
 }

@@ -139,14 +139,14 @@ bool trace_wanted() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-// "no. 12" and "No 3" number something; they deny nothing.
+// "no. 12" and "No 3" number something, "No. of blows" counts something;
+// they deny nothing.
 bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   if (tokens[at].lower != "no") return false;
   std::size_t next = at + 1;
-  const bool point = next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space;
-  if (point) ++next;
-  // "No. of blows": a column counting things.
-  if (point && next < tokens.size() && tokens[next].lower == "of") return true;
+  if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
+  // "No. of blows", "no of samples": a column counting things.
+  if (next < tokens.size() && tokens[next].lower == "of") return true;
   return next < tokens.size() && tokens[next].kind == TokenKind::Number;
 }
 
@@ -246,10 +246,13 @@ struct OtherResults {
 bool other_result_named(std::span<const Token> tokens, std::size_t at, const OtherResults& others) {
   const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
                                                        (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
-  if (!alternative || others.telling.empty()) return false;
+  // "the ultimate pressure, not the allowable": a result named after a
+  // comma's "not" is the one not asked.
+  const bool denied = tokens[at].lower == "not" && at > 0 && tokens[at - 1].text == ",";
+  if ((!alternative && !denied) || others.telling.empty()) return false;
   std::size_t said = 0;
   bool told = false;
-  for (std::size_t k = at + 2; k < tokens.size() && said < 3; ++k) {
+  for (std::size_t k = at + (denied ? 1 : 2); k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word && t.kind != TokenKind::Number) break;
     // "one layer" is a single layer.
@@ -274,14 +277,12 @@ bool asks_whether(std::span<const Token> tokens, std::size_t at) {
          (tokens[at + 1].kind == TokenKind::Punct && std::string_view("?.!").find(tokens[at + 1].text) != std::string_view::npos);
 }
 
-// "no small-sample correction" where the capability assumes "no sample-size
-// correction table": the user states what the capability does. The denied
-// phrase's last word and one more of its words are in a denied phrase of an
-// assumption (`assumed`, one a line).
-bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::string_view assumed) {
-  if (assumed.empty() || (tokens[at].lower != "no" && tokens[at].lower != "without")) return false;
+// The words a phrase written from `from` on says, up to six tokens: it
+// opens past stop words and ends at the next one, a mark or a number
+// ("tension zone" of "the tension zone, ..."); "draw-off" is one phrase.
+std::vector<std::string> phrase_after(std::span<const Token> tokens, std::size_t from) {
   std::string phrase;
-  for (std::size_t k = at + 1; k < tokens.size() && k <= at + 6; ++k) {
+  for (std::size_t k = from; k < tokens.size() && k < from + 6; ++k) {
     const Token& t = tokens[k];
     if (t.kind == TokenKind::Punct && t.text == "-" && !t.after_space) continue;
     if (t.kind != TokenKind::Word || t.unit) break;
@@ -291,16 +292,71 @@ bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::s
     }
     phrase += " " + t.text;
   }
-  const std::vector<std::string> denied = search_words(phrase);
+  return search_words(phrase);
+}
+
+// "(Rankine, tension zone not counted)": the phrase written right before
+// `to`, back to a mark, a number or a stop word.
+std::vector<std::string> phrase_before(std::span<const Token> tokens, std::size_t to) {
+  std::string phrase;
+  for (std::size_t k = to, said = 0; k-- > 0 && said < 4; ++said) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+    phrase = " " + t.text + phrase;
+  }
+  return search_words(phrase);
+}
+
+// The phrase an assumption line leaves out: "no demand at the junction",
+// "tension zone ignored"; none when it leaves out nothing.
+std::vector<std::string> left_out_by(std::string_view line) {
+  constexpr std::string_view LEFT[] = {" ignored", " neglected", " omitted", " excluded", " not counted"};
+  const std::size_t no = line.find("no ");
+  if (no != std::string_view::npos && (no == 0 || !std::isalpha(static_cast<unsigned char>(line[no - 1])))) {
+    const std::string_view rest = line.substr(no + 3);
+    return search_words(rest.substr(0, std::min(rest.find_first_of(",;()"), rest.size())));
+  }
+  for (std::string_view left : LEFT) {
+    if (line.size() > left.size() && line.ends_with(left)) return search_words(line.substr(0, line.size() - left.size()));
+  }
+  return {};
+}
+
+// The words a negation at `at` leaves out: "no X", "without X", "ignoring
+// X", "not counting X", or "X not counted", "X is not included".
+std::vector<std::string> denied_phrase(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view LEAVING[] = {"no", "without", "ignore", "ignoring", "neglect", "neglecting",
+                                          "omit", "omitting", "excluding"};
+  constexpr std::string_view COUNTING[] = {"counting", "including", "considering", "taking"};
+  constexpr std::string_view COUNTED[] = {"count", "counted", "included", "considered", "taken", "allowed"};
+  constexpr std::string_view BEING[] = {"is", "are", "was", "were", "be"};
+  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+  };
+  const std::string& word = tokens[at].lower;
+  if (in(word, LEAVING)) return phrase_after(tokens, at + 1);
+  if (word != "not" || at + 1 >= tokens.size()) return {};
+  if (in(tokens[at + 1].lower, COUNTING)) return phrase_after(tokens, at + 2);
+  if (!in(tokens[at + 1].lower, COUNTED)) return {};
+  std::size_t before = at;
+  if (before > 0 && in(tokens[before - 1].lower, BEING)) --before;
+  return phrase_before(tokens, before);
+}
+
+// "no small-sample correction" where the capability assumes "no sample-size
+// correction table", "tension zone not counted" where it assumes "tension
+// zone ignored": the user states what the capability does. The denied
+// phrase's last word and one more of its words are in a phrase an
+// assumption (`assumed`, one a line) leaves out.
+bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::string_view assumed) {
+  if (assumed.empty()) return false;
+  const std::vector<std::string> denied = denied_phrase(tokens, at);
   if (denied.empty()) return false;
   for (std::size_t from = 0; from < assumed.size();) {
     const std::size_t line_end = std::min(assumed.find('\n', from), assumed.size());
-    const std::string_view line = assumed.substr(from, line_end - from);
+    const std::vector<std::string> theirs = left_out_by(assumed.substr(from, line_end - from));
     from = line_end + 1;
-    const std::size_t no = line.find("no ");
-    if (no == std::string_view::npos || (no > 0 && std::isalpha(static_cast<unsigned char>(line[no - 1])))) continue;
-    const std::string_view rest = line.substr(no + 3);
-    const std::vector<std::string> theirs = search_words(rest.substr(0, std::min(rest.find_first_of(",;)"), rest.size())));
+    if (theirs.empty()) continue;
     const auto in_theirs = [&](const std::string& w) { return std::find(theirs.begin(), theirs.end(), w) != theirs.end(); };
     const auto shared = std::count_if(denied.begin(), denied.end(), in_theirs);
     if (in_theirs(denied.back()) && shared >= std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(theirs.size()))) {
@@ -310,11 +366,44 @@ bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::s
   return false;
 }
 
+// "the sequent depth must not exceed the tailwater": a negation of a bound
+// (`bounds`) said of words, not of a number, states a limit and denies no
+// value. A bound of a number is the comparison pass's to read.
+bool bounds_in_words(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& bounds) {
+  if (tokens[at].lower != "not" && tokens[at].lower != "no") return false;
+  for (const std::string& bound : bounds) {
+    std::vector<std::string_view> words;
+    for (std::size_t from = 0; from < bound.size();) {
+      const std::size_t blank = std::min(bound.find(' ', from), bound.size());
+      words.push_back(std::string_view(bound).substr(from, blank - from));
+      from = blank + 1;
+    }
+    for (std::size_t o = 0; o < words.size(); ++o) {
+      if (words[o] != tokens[at].lower || at < o || at - o + words.size() > tokens.size()) continue;
+      const std::size_t from = at - o;
+      bool same = true;
+      for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[from + k].lower == words[k];
+      std::size_t next = from + words.size();
+      if (!same || next >= tokens.size()) continue;
+      // "must not exceed the allowed value of 2.3 m" bounds a number after all.
+      bool number = false;
+      for (std::size_t k = next; k < tokens.size() && !number; ++k) {
+        if (tokens[k].after_line || (tokens[k].kind == TokenKind::Punct && std::string_view(".;?!").find(tokens[k].text) != std::string_view::npos)) break;
+        number = tokens[k].kind == TokenKind::Number;
+      }
+      if (tokens[next].lower == "a" || tokens[next].lower == "an" || tokens[next].lower == "the") ++next;
+      if (!number && next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit) return true;
+    }
+  }
+  return false;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
                            std::string_view texts, const OtherResults& others = OtherResults(),
-                           std::string_view assumed = {}) {
+                           std::string_view assumed = {}, const std::vector<std::string>& bounds = {}) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
+        bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
         asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
@@ -613,7 +702,8 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
 }
 
 // A negation word that a reading did not read as a value doubts it.
-void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std::span<const Token> tokens) {
+void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
+                         std::span<const Token> tokens) {
   for (Reading& r : readings) {
     if (first_negation(tokens, r.negations_read, WordSet(), {}).empty()) continue;
     WordSet own;
@@ -645,7 +735,8 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, std
         }
       }
     }
-    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others, assumed); !negation.empty()) {
+    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others, assumed, words.comparison_bounds);
+        !negation.empty()) {
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
     }
   }
@@ -713,7 +804,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   drop_qualifier_doubts_without_rival(readings, model);
   drop_doubts_without_rival(readings, index);
   if (readings.size() >= 2) sort_readings_by_score(readings);
-  add_negation_doubts(readings, model, tokens);
+  add_negation_doubts(readings, model, index.model_words, tokens);
   hold_asides_of_others(readings);
 
   if (relations && !readings.empty()) {

@@ -138,7 +138,8 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
 // the earlier ones left. What the words state ("hourly" depths) is placed
 // before the single numbers: no input a number could take is left for it.
 constexpr ReadingPass VALUE_PASSES[] = {
-    claim_comparison_values,   claim_stations,       place_stated_ratios,  assign_symbol_values,
+    claim_comparison_values,   claim_stations,       place_named_axes_point, place_stated_ratios,
+    assign_symbol_values,
     assign_item_symbol_values, assign_slashed_symbol_values, read_each_symbol_values, place_tagged_values,
     place_stated_points,       read_indexed_runs,    place_numbered_values, read_list_unit_statements,
     place_lists,               place_tags_by_moves,  place_stated_records, place_indexed_values,

@@ -35,6 +35,7 @@ struct Points {
   std::optional<UnitReading> unit;  // written right after them
   std::size_t unit_at = 0;
   bool axis_lists = false;  // "x = [..], y = [..]"
+  bool unit_inside = false;  // "(150 m, 0)": its tokens hold the unit
 };
 
 std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingState& state) {
@@ -73,6 +74,38 @@ std::optional<std::pair<double, double>> point_of(const Token& t) {
   return std::pair{*x, *y};
 }
 
+// "(150 m, 0)", "(60 m, 80 m)": a point whose coordinates carry their unit,
+// written as tokens. A bare coordinate beside one with a unit is read in it
+// only when it is 0; two units must be the same.
+struct SplitPoint {
+  double x = 0.0;
+  double y = 0.0;
+  UnitReading unit;
+  std::size_t last = 0;  // the closing bracket
+};
+
+std::optional<SplitPoint> split_point(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (tokens[at].text != "(") return std::nullopt;
+  std::size_t k = at + 1;
+  double values[2] = {0.0, 0.0};
+  std::optional<UnitReading> units[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    if (k >= n || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) return std::nullopt;
+    values[axis] = tokens[k].number;
+    units[axis] = stated_unit(tokens, k);
+    k += 1 + (units[axis] ? units[axis]->count : 0);
+    if (k >= n || tokens[k].text != (axis == 0 ? "," : ")")) return std::nullopt;
+    ++k;
+  }
+  if (!units[0] && !units[1]) return std::nullopt;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!units[axis] && values[axis] != 0.0) return std::nullopt;
+  }
+  if (units[0] && units[1] && units[0]->unit_text != units[1]->unit_text) return std::nullopt;
+  return SplitPoint{values[0], values[1], units[0] ? *units[0] : *units[1], k - 1};
+}
+
 std::optional<std::vector<double>> numbers_of(const Token& t) {
   if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '[') return std::nullopt;
   const std::optional<Json> list = read_list_literal(t.text);
@@ -93,6 +126,99 @@ char axis_before(std::span<const Token> tokens, std::size_t at) {
   return name == "x" || name == "y" ? name[0] : 0;
 }
 
+// The axes a bracket ending right before `end` names in their order:
+// "(x, y)" 1, "(y, x)" -1, none 0; `length` gets its token count.
+int axes_marker(std::span<const Token> tokens, std::size_t end, std::size_t* length) {
+  const auto lower = [&](std::size_t back) { return back <= end ? tokens[end - back].lower : std::string(); };
+  const std::string& one = lower(1);
+  if (one == "(x, y)" || one == "(x,y)" || one == "(y, x)" || one == "(y,x)") {
+    *length = 1;
+    return one[1] == 'x' ? 1 : -1;
+  }
+  if (end < 5 || one != ")" || lower(3) != "," || lower(5) != "(") return 0;
+  *length = 5;
+  if (lower(4) == "x" && lower(2) == "y") return 1;
+  return lower(4).size() <= 8 && lower(2).size() <= 8 ? -1 : 0;
+}
+
+// "in km" of a heading: the unit the word at `at` names.
+std::optional<UnitReading> heading_unit(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].kind != TokenKind::Word) return std::nullopt;
+  const auto& parsed = parse_unit_cached(tokens[at].text);
+  if (!parsed || dimensionless(parsed.value().dim)) return std::nullopt;
+  return UnitReading{tokens[at].text, 0, parsed.value()};
+}
+
+// Where the words of a heading end that a colon right before `first` closes,
+// past stop words, a unit ("in km") and the axes it names ("(x, y)"); none
+// without such a colon, or where it names the axes in another order.
+std::optional<std::size_t> heading_end(std::span<const Token> tokens, std::size_t first,
+                                       std::optional<UnitReading>* unit = nullptr) {
+  bool colon = false;
+  std::size_t at = first;
+  for (std::size_t seen = 0; at > 0 && seen < 8; ++seen) {
+    std::size_t length = 0;
+    const int marker = axes_marker(tokens, at, &length);
+    if (marker < 0) return std::nullopt;
+    if (marker > 0) {
+      at -= length;
+      continue;
+    }
+    const Token& t = tokens[at - 1];
+    if (at >= 2 && tokens[at - 2].lower == "in" && heading_unit(tokens, at - 1)) {
+      if (unit != nullptr) *unit = heading_unit(tokens, at - 1);
+      at -= 2;
+      continue;
+    }
+    if (t.text != ":" && !(t.kind == TokenKind::Word && is_stop_word(t.word.normal))) break;
+    colon = colon || t.text == ":";
+    --at;
+  }
+  return colon && at < first ? std::optional<std::size_t>(at) : std::nullopt;
+}
+
+// "420 m east and 80 m north", "150 m east and 360 m south of BH1": an
+// offset on a grid with x east and y north; the token past it in `*end`.
+std::optional<SplitPoint> offset_point(std::span<const Token> tokens, std::size_t at) {
+  const auto axis = [](const std::string& w) { return w == "east" || w == "west" ? 0 : w == "north" || w == "south" ? 1 : -1; };
+  double values[2] = {0.0, 0.0};
+  int seen[2] = {0, 0};
+  std::optional<UnitReading> unit;
+  std::size_t k = at;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1) {
+      if (k >= tokens.size() || tokens[k].lower != "and") return std::nullopt;
+      ++k;
+    }
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) return std::nullopt;
+    const std::optional<UnitReading> own = stated_unit(tokens, k);
+    if (!own || (unit && own->unit_text != unit->unit_text)) return std::nullopt;
+    unit = own;
+    const std::size_t word = k + 1 + own->count;
+    if (word >= tokens.size()) return std::nullopt;
+    const int a = axis(tokens[word].lower);
+    if (a < 0 || seen[a]++ > 0) return std::nullopt;
+    const bool negative = tokens[word].lower == "west" || tokens[word].lower == "south";
+    values[a] = negative ? -tokens[k].number : tokens[k].number;
+    k = word + 1;
+  }
+  return SplitPoint{values[0], values[1], *unit, k - 1};
+}
+
+// The name written right before a pair "(0, 0)" ("BH1 at (0, 0)", "the SW
+// well as (0, 0)"), lower case; the origin's names an offset may be "of".
+std::vector<std::string> origin_names(std::span<const Token> tokens) {
+  std::vector<std::string> out = {"origin"};
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto p = point_of(tokens[i]);
+    if (!p || p->first != 0.0 || p->second != 0.0) continue;
+    std::size_t k = i;
+    if (k > 0 && (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "as" || tokens[k - 1].lower == "is")) --k;
+    if (k > 0 && tokens[k - 1].kind == TokenKind::Word) out.push_back(tokens[k - 1].lower);
+  }
+  return out;
+}
+
 std::vector<Points> stated_points(std::span<const Token> tokens, const std::vector<bool>& claimed) {
   const std::size_t n = tokens.size();
   std::vector<Points> out;
@@ -100,6 +226,48 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
   while (i < n) {
     if (claimed[i]) {
       ++i;
+      continue;
+    }
+    if (const auto p = offset_point(tokens, i)) {
+      // Offsets from the origin only: "of" a point at (0, 0), or none where
+      // every pair written is the origin.
+      std::size_t last = p->last;
+      const std::vector<std::string> origins = origin_names(tokens);
+      bool from_origin = origins.size() > 1;
+      for (const Token& t : tokens) {
+        const auto q = point_of(t);
+        from_origin = from_origin && (!q || (q->first == 0.0 && q->second == 0.0));
+      }
+      if (last + 1 < tokens.size() && tokens[last + 1].lower == "of") {
+        std::size_t name = last + 2;
+        if (name < tokens.size() && tokens[name].lower == "the") ++name;
+        from_origin = name < tokens.size() &&
+                      std::find(origins.begin(), origins.end(), tokens[name].lower) != origins.end();
+        last = name;
+      }
+      if (from_origin) {
+        Points one;
+        one.first = i;
+        one.xs.push_back(p->x);
+        one.ys.push_back(p->y);
+        for (std::size_t k = i; k <= last; ++k) one.tokens.push_back(k);
+        one.unit = p->unit;
+        one.unit_inside = true;
+        out.push_back(std::move(one));
+        i = last + 1;
+        continue;
+      }
+    }
+    if (const auto p = split_point(tokens, i)) {
+      Points one;
+      one.first = i;
+      one.xs.push_back(p->x);
+      one.ys.push_back(p->y);
+      for (std::size_t k = i; k <= p->last; ++k) one.tokens.push_back(k);
+      one.unit = p->unit;
+      one.unit_inside = true;
+      out.push_back(std::move(one));
+      i = p->last + 1;
       continue;
     }
     if (const auto p = point_of(tokens[i])) {
@@ -124,6 +292,12 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
       if (k + 1 < n) {
         run.unit = unit_after_number(tokens, k);
         run.unit_at = k;
+      }
+      // "corner points in km (x, y) are: (0, 0), ...": the heading's unit.
+      std::optional<UnitReading> heading;
+      if (!run.unit && heading_end(tokens, run.first, &heading) && heading) {
+        run.unit = heading;
+        run.unit_inside = true;
       }
       out.push_back(std::move(run));
       i = k + 1;
@@ -287,11 +461,24 @@ std::optional<std::pair<std::string, int>> point_label(std::span<const Token> to
   return std::nullopt;
 }
 
+// "..., the others are at (48, 0), ...": the points `next` are the others
+// of `before`, said so in the same sentence, a few words before them.
+bool others_of_before(std::span<const Token> tokens, const Points& before, const Points& next) {
+  constexpr std::string_view OTHERS[] = {"others", "rest", "remaining"};
+  bool said = false;
+  for (std::size_t k = before.tokens.back() + 1; k < next.first; ++k) {
+    if (tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?") return false;
+    said = said || (next.first - k <= 5 && std::find(std::begin(OTHERS), std::end(OTHERS), tokens[k].lower) != std::end(OTHERS));
+  }
+  return said;
+}
+
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
   std::vector<std::optional<std::size_t>> to(points.size());
   std::vector<std::optional<std::size_t>> alone(points.size());
+  std::vector<bool> continued(points.size(), false);  // a single point the others go on from
   for (std::size_t g = 0; g < points.size(); ++g) {
     const Window window = window_words(tokens, tokens.size(), points[g].first, 0, state.words());
     const bool single = single_point(points[g]);
@@ -311,6 +498,13 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
       const Window heading = window_words(tokens, tokens.size(), points[g].first - back, 0, state.words());
       to[g] = best_axes(axes, heading, true, state.index);
     }
+    // "boundary corner points in km (x, y) are: (0, 0), (10, -1), ...": the
+    // heading before a colon, past its unit and the axes it names.
+    if (!to[g]) {
+      if (const std::optional<std::size_t> at = heading_end(tokens, points[g].first)) {
+        to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
+      }
+    }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
     // with the points just before it in the same sentence.
@@ -329,6 +523,12 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
       const auto before = point_label(tokens, points[g - 1].first);
       if (label && before && label->first == before->first && label->second == before->second + 1) to[g] = to[g - 1];
     }
+    // "the SW well as (0, 0) ..., the others are at (48, 0), (48, 32) and
+    // (0, 32)": the others of the point just before, in its sentence.
+    if (!to[g] && g > 0 && to[g - 1] && axes[*to[g - 1]].lists && others_of_before(tokens, points[g - 1], points[g])) {
+      to[g] = to[g - 1];
+      continued[g - 1] = true;
+    }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
@@ -340,7 +540,7 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     }
     if (runs == 0 || singles == 0) continue;
     for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a && single_point(points[g])) to[g] = alone[g];
+      if (to[g] == a && single_point(points[g]) && !continued[g]) to[g] = alone[g];
     }
   }
   return to;
@@ -393,7 +593,7 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
   const std::size_t n = state.tokens.size();
   for (std::size_t g : groups) {
     for (std::size_t t : points[g].tokens) state.claimed[t] = true;
-    if (points[g].unit) {
+    if (points[g].unit && !points[g].unit_inside) {
       for (std::size_t t = points[g].unit_at + 1; t <= points[g].unit_at + points[g].unit->count && t < n; ++t) {
         state.claimed[t] = true;
       }
@@ -401,7 +601,297 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
   }
 }
 
+// The one free list input, not of the points' own coordinates, that holds
+// a value of each point in a unit: "pumping rates in m^3/day", "rainfall at
+// each gauge in mm".
+const InputSpec* per_point_input(const ReadingState& state, std::optional<MeaningUnit>* unit) {
+  const InputSpec* found = nullptr;
+  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
+    if (input->meaning.find("coordinate") != std::string::npos || input->type != "vector") continue;
+    std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
+    if (!counts) continue;
+    if (found != nullptr) return nullptr;
+    found = input;
+    *unit = std::move(counts);
+  }
+  return found;
+}
+
+// Whether the number written after the k-th of `groups` is in the unit kind of `counts`.
+bool valued_in(const ReadingState& state, const std::vector<std::size_t>& groups, const std::vector<Points>& points,
+               std::size_t k, const MeaningUnit& counts) {
+  const std::size_t at = value_after_point(state.tokens, groups, points, k, state.claimed);
+  if (at >= state.tokens.size()) return false;
+  const std::optional<UnitReading> unit = stated_unit(state.tokens, at);
+  return unit && unit->parsed.dim == counts.parsed.dim;
+}
+
+// "well D at (180, 150)", "W4 (130, 60)", "bore 2 at ...": the name a point
+// is given as one of a series, as the series' word and the point's own
+// label; none when it has no such name.
+std::optional<std::pair<std::string, std::string>> series_name(std::span<const Token> tokens, std::size_t first) {
+  std::size_t k = first;
+  if (k > 0 && (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "is")) --k;
+  if (k > 0 && tokens[k - 1].lower == "is") --k;
+  if (k == 0) return std::nullopt;
+  const std::string& text = tokens[k - 1].text;
+  std::size_t cut = 0;
+  while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+  if (tokens[k - 1].kind == TokenKind::Word && cut > 0 && cut <= 3 && cut < text.size() &&
+      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::pair{text.substr(0, cut), text.substr(cut)};
+  }
+  const Token& own = tokens[k - 1];
+  const bool letter = own.kind == TokenKind::Word && own.text.size() == 1 && std::isupper(static_cast<unsigned char>(own.text[0]));
+  const bool number = own.kind == TokenKind::Number && own.text.size() <= 2;
+  if ((!letter && !number) || k < 2 || tokens[k - 2].kind != TokenKind::Word) return std::nullopt;
+  return std::pair{tokens[k - 2].word.normal, own.text};
+}
+
+// The content words written right before a point in its sentence ("the
+// lift pit is at (12, 10)": lift, pit), past the words that place it.
+WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
+  constexpr std::string_view PLACING[] = {"is", "sits", "lies", "located", "situated", "at", "as"};
+  WordSet out;
+  for (std::size_t k = first, seen = 0; k-- > 0 && seen < 6; ++seen) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal) ||
+        std::find(std::begin(PLACING), std::end(PLACING), t.lower) != std::end(PLACING)) {
+      continue;
+    }
+    word_set_insert(out, t.word.normal);
+  }
+  return out;
+}
+
 }  // namespace
+
+// The value said once after a point's name ("BH2 2400 m3/day", "well B:
+// 650 m3/day") in the kind of `counts`, as its token; none when it is not
+// said so, or said twice.
+std::optional<std::size_t> value_by_name(const ReadingState& state, const std::pair<std::string, std::string>& name,
+                                         const MeaningUnit& counts) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const std::string joined = lower_text(name.first + name.second);
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    std::size_t k = i;
+    if (tokens[i].lower == joined) {
+      k = i + 1;
+    } else if (tokens[i].word.normal == name.first && tokens[i + 1].text == name.second) {
+      k = i + 2;
+    } else {
+      continue;
+    }
+    if (k < n && (tokens[k].text == ":" || tokens[k].text == "=" || tokens[k].lower == "at")) ++k;
+    if (k >= n || tokens[k].kind != TokenKind::Number || state.claimed[k]) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!unit || unit->parsed.dim != counts.parsed.dim) continue;
+    if (found) return std::nullopt;
+    found = k;
+  }
+  return found;
+}
+
+// "W1 (0, 0) pumping 1200 m3/day, W2 (250, 0) at 900 m3/day ...": points
+// written one by one, each with its value in the unit of the capability's
+// one per-point list, are that list's points whatever they are called.
+void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                        std::vector<std::optional<std::size_t>>& to) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* values = per_point_input(state, &counts);
+  if (values == nullptr) return;
+  const WordSet value_words = word_set_from_list(search_words(values->meaning));
+  std::optional<std::size_t> list;
+  std::size_t lists = 0;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (!axes[a].lists) continue;
+    ++lists;
+    for (const auto& w : axes[a].words) list = value_words.contains(w) ? a : list;
+  }
+  if (!list && lists == 1) {
+    for (std::size_t a = 0; a < axes.size(); ++a) list = axes[a].lists ? a : list;
+  }
+  if (!list) return;
+  std::vector<std::size_t> all(points.size());
+  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
+  std::vector<bool> valued(points.size(), false);
+  std::size_t count = 0;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (!single_point(points[g])) continue;
+    const auto name = series_name(state.tokens, points[g].first);
+    if (!valued_in(state, all, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
+    if (to[g] && to[g] != list) return;
+    valued[g] = true;
+    ++count;
+  }
+  if (count < 2) return;
+  // "The monitoring well is at (100, 80)": a point of the list's name
+  // without a value of its own beside points that have one is no surer one
+  // of them, unless it is named as they are ("well D" after "well C").
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (valued[g]) {
+      to[g] = list;
+      continue;
+    }
+    if (to[g] != list || !single_point(points[g])) continue;
+    const auto name = series_name(tokens, points[g].first);
+    bool series = false;
+    for (std::size_t h = 0; h < points.size() && name; ++h) {
+      const auto theirs = valued[h] ? series_name(tokens, points[h].first) : std::nullopt;
+      series = series || (theirs && theirs->first == name->first && theirs->second != name->second);
+    }
+    if (!series) to[g].reset();
+  }
+}
+
+// "... drawdown at the lift pit at (130, 60)?", "The lift pit is at (12,
+// 10). ... at the lift pit": the one point left beside a list's points is
+// the capability's single point where the asking clause names it (holds
+// the point or a word of its name other than the list's own), and it is
+// not named as one of the list's series ("W4" after "W3").
+void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                      std::vector<std::optional<std::size_t>>& to) {
+  std::optional<std::size_t> single;
+  std::optional<std::size_t> list;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    const bool used = std::find(to.begin(), to.end(), std::optional<std::size_t>(a)) != to.end();
+    if (!axes[a].lists) {
+      if (single || used) return;
+      single = a;
+    } else if (used) {
+      if (list) return;
+      list = a;
+    }
+  }
+  if (!single || !list) return;
+  const std::span<const Token> tokens = state.tokens;
+  const Question& question = state.question;
+  std::optional<MeaningUnit> counts;
+  const InputSpec* values = per_point_input(state, &counts);
+  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
+  const auto asked = [&](std::size_t at) {
+    const std::size_t first = points[at].first;
+    if (const auto name = series_name(tokens, first)) {
+      for (std::size_t g = 0; g < points.size(); ++g) {
+        const auto theirs = g != at && to[g] == list ? series_name(tokens, points[g].first) : std::nullopt;
+        if (theirs && theirs->first == name->first) return false;
+      }
+    }
+    if (question.clause_start <= first && first < question.clause_end) return true;
+    const WordSet name = naming_words(tokens, first);
+    for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size(); ++k) {
+      const std::string& w = tokens[k].word.normal;
+      if (tokens[k].kind == TokenKind::Word && name.contains(w) && !axes[*list].words.contains(w) &&
+          !value_words.contains(w)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::optional<std::size_t> left;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (to[g]) continue;
+    if (left || !single_point(points[g])) return;
+    left = g;
+  }
+  if (left) {
+    if (asked(*left)) to[*left] = single;
+    return;
+  }
+  // "The neighbour's old farm well sits at (230, -120) ... at that farm
+  // well?": a point of the list's name, without a value of its own, that
+  // the asking clause names is the asked point, no point of the list.
+  std::vector<std::size_t> all(points.size());
+  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
+  std::optional<std::size_t> named;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (to[g] != list || !single_point(points[g]) || !asked(g)) continue;
+    if (counts && valued_in(state, all, points, g, *counts)) continue;
+    if (named) return;
+    named = g;
+  }
+  if (named) to[*named] = single;
+}
+
+// "four wells, one at each corner, each pumping 260 m3/day": one value in
+// the unit of the per-point list, said of each of the points ("each", "all",
+// "every" just before it or "each" right after its unit), and no other
+// value of its kind, is every point's value.
+void place_value_of_each_point(ReadingState& state, std::size_t count) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* target = per_point_input(state, &counts);
+  if (target == nullptr) return;
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  constexpr std::string_view ALL[] = {"each", "all", "every"};
+  const auto all_word = [&](std::size_t k) {
+    return k < n && std::find(std::begin(ALL), std::end(ALL), tokens[k].lower) != std::end(ALL);
+  };
+  std::optional<std::size_t> found;
+  std::optional<UnitReading> unit;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> own = stated_unit(tokens, i);
+    if (!own || own->parsed.dim != counts->parsed.dim) continue;
+    if (found) return;  // two values of the kind
+    bool said = tokens[i + own->count + 1 < n ? i + own->count + 1 : i].lower == "each";
+    for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
+    if (!said || !std::isfinite(tokens[i].number)) return;
+    found = i;
+    unit = own;
+  }
+  if (!found) return;
+  const std::optional<double> v = in_meaning_unit(*counts, tokens[*found].number, unit->unit_text, unit->parsed);
+  if (!v) return;
+  Json values = Json::array();
+  for (std::size_t k = 0; k < count; ++k) values.push_back(Json::number(float_repr(*v)));
+  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
+  for (std::size_t t = *found; t <= *found + unit->count && t < n; ++t) state.claimed[t] = true;
+}
+
+// "BH1 at (0, 0), BH2 at (420, 80) ... Planned rates are BH1 1800 m3/day,
+// BH2 2400 m3/day": the value said after each point's name elsewhere, once
+// for each point, in the unit of the per-point list.
+void place_values_by_point_names(ReadingState& state, const std::vector<std::size_t>& groups,
+                                 const std::vector<Points>& points) {
+  std::optional<MeaningUnit> counts;
+  const InputSpec* target = per_point_input(state, &counts);
+  if (target == nullptr || groups.size() < 2) return;
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  std::vector<std::size_t> at;
+  for (std::size_t g : groups) {
+    const auto name = series_name(tokens, points[g].first);
+    if (!name) return;
+    const std::optional<std::size_t> found = value_by_name(state, *name, *counts);
+    if (!found) return;
+    at.push_back(*found);
+  }
+  // Every value of the kind is a point's: one more may change one of them.
+  std::size_t of_kind = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
+  }
+  if (of_kind != at.size()) return;
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    const std::optional<double> v = in_meaning_unit(*counts, tokens[i].number, unit->unit_text, unit->parsed);
+    if (!v || !std::isfinite(*v)) return;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    for (std::size_t t = i; t <= i + unit->count && t < n; ++t) state.claimed[t] = true;
+  }
+}
 
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
 // 150).": of points written one by one for a list, each with its value but
@@ -448,9 +938,21 @@ void place_stated_points(ReadingState& state) {
   if (points.empty()) return;
   std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
   part_unvalued_last_point(state, axes, points, to);
+  part_valued_points(state, axes, points, to);
+  part_asked_point(state, axes, points, to);
   // A point whose words name no axes may be one of a list's points: a list
   // gathered from single points is then not sure to hold them all.
   const bool unnamed = std::any_of(to.begin(), to.end(), [](const auto& a) { return !a.has_value(); });
+  // "boundary (x, y) in m: ... G1 at (2, 3)": a bare point beside points in
+  // a unit other than the capability's is not surely in its unit.
+  bool foreign_unit = false;
+  for (const Points& p : points) {
+    for (const Axes& a : axes) {
+      if (!p.unit || !a.lists || !a.unit) continue;
+      const std::optional<double> one = in_meaning_unit(*a.unit, 1.0, p.unit->unit_text, p.unit->parsed);
+      foreign_unit = foreign_unit || !one || *one != 1.0;
+    }
+  }
   for (std::size_t a = 0; a < axes.size(); ++a) {
     std::vector<std::size_t> groups;
     for (std::size_t g = 0; g < points.size(); ++g) {
@@ -467,19 +969,88 @@ void place_stated_points(ReadingState& state) {
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;
+    bool one_unit = true;
     for (std::size_t g : groups) {
       xs.insert(xs.end(), points[g].xs.begin(), points[g].xs.end());
       ys.insert(ys.end(), points[g].ys.begin(), points[g].ys.end());
-      if (points[g].unit) unit = points[g].unit;
+      one_unit = one_unit && (points[g].unit || !foreign_unit);
+      if (!points[g].unit) continue;
+      one_unit = one_unit && (!unit || unit->unit_text == points[g].unit->unit_text);
+      unit = points[g].unit;
     }
+    if (!one_unit) continue;  // points of one list in two units
     if (axes[a].lists) {
       if (!place_point_lists(state, axes[a], xs, ys, unit)) continue;
       if (runs == 0) place_point_values(state.tokens, state.procedure, groups, points, state);
+      if (runs == 0) place_values_by_point_names(state, groups, points);
+      if (xs.size() >= 2) place_value_of_each_point(state, xs.size());
     } else if (!place_one_point(state, axes, axes[a], xs.front(), ys.front(), unit)) {
       continue;
     }
     claim_groups(state, groups, points);
   }
+}
+
+namespace {
+
+// "x = 150 m" at `at`: the axis letter's value and the token past it.
+struct AxisValue {
+  double value = 0.0;
+  std::optional<UnitReading> unit;
+  std::size_t next = 0;
+};
+
+std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t k = at + 2;
+  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
+      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
+      state.claimed[k] || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
+  if (out.unit) out.next += out.unit->count;
+  return out;
+}
+
+}  // namespace
+
+void place_named_axes_point(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const bool written = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; });
+  if (!written) return;
+  const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
+  const Axes* single = nullptr;
+  for (const Axes& a : axes) {
+    if (a.lists) continue;
+    if (single != nullptr) return;
+    single = &a;
+  }
+  if (single == nullptr) return;
+  std::optional<std::pair<AxisValue, AxisValue>> found;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::optional<AxisValue> x = axis_value(state, i, 'x');
+    if (!x) continue;
+    std::size_t j = x->next;
+    if (j < tokens.size() && tokens[j].text == ",") ++j;
+    if (j < tokens.size() && tokens[j].lower == "and") ++j;
+    const std::optional<AxisValue> y = axis_value(state, j, 'y');
+    if (!y) continue;
+    if (found) return;  // two points with their axes named
+    found = std::pair{*x, *y};
+    from = i;
+  }
+  if (!found) return;
+  const auto& [x, y] = *found;
+  if (x.unit.has_value() != y.unit.has_value() || (x.unit && x.unit->unit_text != y.unit->unit_text)) return;
+  std::string text;
+  const Dimension* dim = dimensioned_kind(state.kinds, single->x->kind);
+  if (x.unit && dim != nullptr && x.unit->parsed.dim == *dim) text = x.unit->unit_text;
+  if (text.empty()) return;
+  input_map_insert(state.inputs, single->x->symbol, InputValue::text(float_repr(x.value) + " " + text));
+  input_map_insert(state.inputs, single->y->symbol, InputValue::text(float_repr(y.value) + " " + text));
+  for (std::size_t k = from; k < y.next; ++k) state.claimed[k] = true;
 }
 
 }  // namespace qv

@@ -10,4 +10,8 @@ namespace qv {
 // them; lists in the unit their meaning counts in.
 void place_stated_points(ReadingState& state);
 
+// "the observation well is at x = 150 m, y = 100 m": the one point written
+// with its axes named, each with its unit, goes to the capability's one point.
+void place_named_axes_point(ReadingState& state);
+
 }  // namespace qv
