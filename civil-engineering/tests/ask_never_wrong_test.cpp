@@ -1602,7 +1602,7 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "Well | x [m] | y [m] | Q [m³/d]\nPW1 | 0 | 0 | 1500\nPW2 | 250 | 0 | 1200\nPW3 | 120 | 300 | 900\n"
        "Observation point OB-A: x = 150 m, y = 100 m\nFind: total drawdown at OB-A [m]",
        "SOLVED", "well_field_drawdown",
-       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,300.0],"Qs":[1500.0,1200.0,900.0],"T":"0.012 m²/s","S":0.0002,"t":"2 day","x0":"150 m","y0":"100 m"})"},
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,300.0],"Qs":[1500.0,1200.0,900.0],"T":"0.012 m²/s","S":0.0002,"t":"2 day","x0":"150.0 m","y0":"100.0 m"})"},
       // The unit in a single value's heading is that value's.
       {"Longest flow path: 1,250 m\nAverage slope (%): 2.0\nFind: Kirpich time of concentration", "SOLVED",
        "kirpich_time_of_concentration", R"({"L":"1250 m","S":0.02})"},

@@ -350,13 +350,6 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
     if (w.subscript) written += tokens[w.at + 2].text;
     input = input_named_by(procedure, written, words);
   }
-  // "point OB-A: x = 150 m": an axis letter given one value is the axis of
-  // the one point the capability takes ("x0"), not of its lists.
-  if (input == nullptr && !w.subscript && (name.text == "x" || name.text == "y")) {
-    for (const InputSpec& candidate : procedure.inputs) {
-      if (candidate.symbol == name.text + "0" && !is_list_type(candidate.type)) input = &candidate;
-    }
-  }
   return input;
 }
 
