@@ -2687,6 +2687,13 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+      // The form keeps no value of the clause whose negation the reader cannot follow.
+      {"Rankine active: wall 5 m high, smooth vertical, level backfill, phi 26 deg, c 8 kPa, gamma 18.5 kN/m3, "
+       "surcharge 12 kPa not counted. Total active thrust?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+      {"Three reservoirs with water levels 120 m, 95 m and 70 m; reservoir C is not 70 m but 75 m. Pipes 1500, 900 "
+       "and 2100 m long, 400, 300 and 250 mm, all C = 110. Piezometric head at the junction?",
+       "NEEDS_INPUT", "three_reservoir_problem", R"({"L":[1500.0,900.0,2100.0],"D":[400.0,300.0,250.0],"C":[110.0,110.0,110.0]})"},
   };
   expect_answers(cases);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/question/capability_index.hpp"
 #include "qv/question/form_template.hpp"
 #include "qv/question/index_cache.hpp"
@@ -398,9 +400,11 @@ bool bounds_in_words(std::span<const Token> tokens, std::size_t at, const std::v
   return false;
 }
 
-std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
-                           std::string_view texts, const OtherResults& others = OtherResults(),
-                           std::string_view assumed = {}, const std::vector<std::string>& bounds = {}) {
+// The negation word the reader cannot follow and its token, or none.
+std::optional<std::pair<std::string, std::size_t>> negation_at(
+    std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own, std::string_view texts,
+    const OtherResults& others = OtherResults(), std::string_view assumed = {},
+    const std::vector<std::string>& bounds = {}) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
@@ -411,10 +415,61 @@ std::string first_negation(std::span<const Token> tokens, const std::vector<std:
     }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
     for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
-      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) return piece;
+      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) {
+        return std::pair{piece, i};
+      }
     }
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
+                           std::string_view texts) {
+  const auto found = negation_at(tokens, read, own, texts);
+  return found ? found->first : std::string();
+}
+
+// "Reservoir C is not 70 m but 75 m", "surcharge 12 kPa not counted": the
+// values right beside a negation the reader cannot follow, in its clause,
+// leave the form, where they may mean what the words deny.
+void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<const Token> tokens,
+                         std::size_t at) {
+  constexpr std::size_t NEAR = 4;
+  const auto ends = [&](std::size_t k) {
+    return tokens[k].kind == TokenKind::Punct && std::string_view(".;?!,:").find(tokens[k].text) != std::string_view::npos;
+  };
+  std::size_t from = at;
+  while (from > 0 && at - from < NEAR && !ends(from - 1) && !tokens[from].after_line) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && to - at <= NEAR && !ends(to) && !(to > at && tokens[to].after_line)) ++to;
+  std::vector<double> said;
+  for (std::size_t k = from; k < to; ++k) {
+    if (tokens[k].kind == TokenKind::Number && std::isfinite(tokens[k].number)) said.push_back(tokens[k].number);
+  }
+  if (said.empty()) return;
+  const auto negated = [&](double v) { return std::find(said.begin(), said.end(), v) != said.end(); };
+  std::erase_if(r.inputs, [&](const auto& input) {
+    const InputValue& value = input.second;
+    bool drop = false;
+    if (value.is_text()) {
+      const std::string& text = value.as_text();
+      const std::optional<double> v = parse_double(std::string_view(text).substr(0, text.find(' ')));
+      drop = v && negated(*v);
+    } else if (value.is_float() || value.is_int()) {
+      drop = negated(value.is_float() ? value.as_float() : static_cast<double>(value.as_int()));
+    } else if (value.is_json() && value.as_json().is_array()) {
+      for (const Json& item : value.as_json().items()) {
+        const std::optional<double> v = item.is_number() ? parse_double(item.number_text()) : std::nullopt;
+        drop = drop || (v && negated(*v));
+      }
+    }
+    const bool required = procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
+                                                              [&](const InputSpec& i) {
+                                                                return i.symbol == input.first && i.required;
+                                                              });
+    if (drop && required) r.needs.push_back(input.first);
+    return drop;
+  });
 }
 
 // The word of a doubt that the question asks about a word the capability
@@ -735,9 +790,9 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
         }
       }
     }
-    if (std::string negation = first_negation(tokens, r.negations_read, own, texts, others, assumed, words.comparison_bounds);
-        !negation.empty()) {
-      r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation)});
+    if (auto negation = negation_at(tokens, r.negations_read, own, texts, others, assumed, words.comparison_bounds)) {
+      r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation->first)});
+      drop_negated_values(r, find_capability(model.procedures, r.key), tokens, negation->second);
     }
   }
 }
