@@ -57,6 +57,15 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
   return at;
 }
 
+// "the time required for the layer to reach 90%", "the depth required to
+// pass 6 m³/s": a word that may lead a limit, followed by what the asked
+// result is for, describes the result; "required to be 1.5" is a limit.
+bool describes_asked(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  if (!ModelWords::holds(words.comparison_after, tokens[at].lower) || at + 1 >= tokens.size()) return false;
+  const std::string& next = tokens[at + 1].lower;
+  return next == "for" || (next == "to" && !(at + 2 < tokens.size() && tokens[at + 2].lower == "be"));
+}
+
 // A phrase before the number in its sentence, with no other value between.
 bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
                  const std::vector<bool>& labels) {
@@ -67,7 +76,10 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
   for (std::size_t k = at, counted = 0; k-- > 0 && counted < WORDS_BEFORE; ++counted) {
     const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
     if (sentence_end(tokens[k]) || value) return false;
-    if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) return true;
+    if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words) &&
+        !describes_asked(tokens, k, words)) {
+      return true;
+    }
   }
   return false;
 }
