@@ -450,6 +450,27 @@ bool left_to_single_numbers(ReadingState& state, const InputSpec& input, const W
           (tokens[after].text == "-" && tokens[after].after_space == tokens[after + 1].after_space));
 }
 
+// "σ3=150kPa, c'=12": a bare value of a kind every other value of which
+// the question writes in one unit is in that unit. Not for lengths, which
+// one question gives in mm, m and km by what they measure.
+std::optional<std::string> siblings_unit(std::span<const Token> tokens, const InputSpec& input,
+                                         const Dimension& kind_dim, std::size_t own) {
+  if (input.kind == "length") return std::nullopt;
+  std::optional<std::string> shared;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    // Only values given to other symbols ("σ3=150kPa"), not a part of this one's.
+    if (k == own || tokens[k].kind != TokenKind::Number || k < 2 || tokens[k - 1].text != "=" ||
+        tokens[k - 2].kind != TokenKind::Word) {
+      continue;
+    }
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!unit || !(unit->parsed.dim == kind_dim)) continue;
+    if (shared && *shared != unit->unit_text) return std::nullopt;
+    shared = unit->unit_text;
+  }
+  return shared;
+}
+
 // The value of an input of a dimensioned kind: with a unit of its kind, a
 // zero in every unit, or in the unit its meaning gives a bare number.
 std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec& input, const Dimension& kind_dim,
@@ -468,6 +489,11 @@ std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec
   }
   if (const auto own = bracket_unit(input.meaning, kind_dim); own && !unit) {
     return InputValue::text(value.text + " " + own->text);
+  }
+  if (!unit) {
+    if (const std::optional<std::string> shared = siblings_unit(tokens, input, kind_dim, w.value())) {
+      return InputValue::text(value.text + " " + *shared);
+    }
   }
   state.doubts.push_back({.kind = DoubtKind::NeedsUnit, .input = input.symbol});
   return std::nullopt;
@@ -629,6 +655,16 @@ void claim_restated(ReadingState& state, std::size_t at, const InputValue& value
   }
 }
 
+// "z = 2 (2H:1V)", "2H:1V (z = 2)": a bracket right beside the statement
+// holds a value an earlier pass read.
+bool restated_beside(const ReadingState& state, std::size_t at, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t after = w.value() + 1 + (w.unit ? w.unit->count : 0);
+  const bool bracket_after = after + 1 < tokens.size() && tokens[after].text == "(" && state.claimed[after + 1];
+  const bool inside = at >= 2 && tokens[at - 1].text == "(" && state.claimed[at - 2];
+  return bracket_after || inside;
+}
+
 void assign_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -668,8 +704,9 @@ void assign_symbol_values(ReadingState& state) {
       for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
       continue;
     }
+    // The same value said again beside it in brackets ("z = 2 (2H:1V)") is one value.
     const auto earlier = state.inputs.find(input->symbol);
-    if (earlier != state.inputs.end()) {
+    if (earlier != state.inputs.end() && !(earlier->second == *value && restated_beside(state, at, *w))) {
       state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});
       if (!(earlier->second == *value)) {
         state.inputs.erase(earlier);
