@@ -630,6 +630,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   drop_abbreviation_points(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
+  order_day_times(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 
