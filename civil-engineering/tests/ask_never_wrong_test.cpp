@@ -2456,3 +2456,64 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
   };
   expect_answers(cases);
 }
+
+// Statements of homework, shorthand and plain letters told in running text:
+// each read as an engineer reads it, or refused where it could mean another value.
+TEST(AskNeverWrong, StatementsInRunningText) {
+  const Case cases[] = {
+      // Layers named by two symbols of one unit weight.
+      {"A soil profile consists of 2.0 m of sand with \u03b3 = 17.5 kN/m\u00b3 above the water table, followed by "
+       "3.0 m of sand with \u03b3sat = 19.5 kN/m\u00b3, underlain by 6.0 m of clay with \u03b3sat = 18.2 kN/m\u00b3. "
+       "The water table is 2.0 m below the ground surface. Calculate the effective vertical stress at a depth of "
+       "8.0 m.",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.0,3.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.0 m","z":"8.0 m"})",
+       "sigma_eff"},
+      // A return period said by the flow it names, or by the asked symbol's subscript.
+      {"Annual maximum flows in m\u00b3/s: 86.4, 124.0, 71.2, 158.5, 97.3, 110.8, 64.9, 201.6, 93.0, 132.7, 78.5, "
+       "115.2. Fit a Gumbel distribution and give me the 100-year design flow.",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[86.4,124.0,71.2,158.5,97.3,110.8,64.9,201.6,93.0,132.7,78.5,115.2],"T":100.0})", "Q_T"},
+      {"AMS (m\u00b3/s): 412 286 538 375 690 321 459 268 602 394 347 515 431 299 776. LP3, station skew \u2192 Q50?",
+       "SOLVED", "log_pearson_iii_design_flood",
+       R"({"peaks":[412.0,286.0,538.0,375.0,690.0,321.0,459.0,268.0,602.0,394.0,347.0,515.0,431.0,299.0,776.0],"T":50.0})",
+       "Q_T"},
+      {"Annual maxima (m\u00b3/s): 412 286 538 375 690 321 459 268 602 394 347 515 431 299 776. By Gumbel with T = 50 "
+       "years, Q100?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[412.0,286.0,538.0,375.0,690.0,321.0,459.0,268.0,602.0,394.0,347.0,515.0,431.0,299.0,776.0],"T":50.0})"},
+      // "The time required for ... to reach 90%" describes the result; it sets no limit.
+      {"A clay layer is drained at both faces, so the drainage path is 2.5 m; cv = 2.4 \u00d7 10\u207b\u00b3 cm\u00b2/s. "
+       "Calculate the time, in days, required for the layer to reach 90% average consolidation.",
+       "SOLVED", "consolidation_time", R"({"cv":"2.4e-3 cm²/s","Hdr":"2.5 m","U":0.9})", "t_days"},
+      // A value said again in brackets beside it is one value; another value is a conflict.
+      {"trap chnl b=3m, z=2 (2H:1V), Q=14 cumecs \u2192 yc?", "SOLVED", "critical_depth_trapezoidal",
+       R"({"Q":"14 m^3/s","b":"3 m","z":2.0})", "yc"},
+      {"trap chnl b=3m, z=2 (3H:1V), Q=14 cumecs \u2192 yc?", "NEEDS_INPUT", "critical_depth_trapezoidal",
+       R"({"Q":"14 m^3/s","b":"3 m"})"},
+      // A bare stress beside stresses all in kPa is in kPa; a bare length is never guessed.
+      {"\u03c33=150kPa, c'=12, \u03c6'=31\u00b0 \u2192 \u03c31f?", "SOLVED", "mohr_coulomb_failure_stress",
+       R"({"s3":"150 kPa","c":"12 kPa","phi":31.0})", "s1"},
+      {"Hazen-Williams: D = 300, L = 500 m, C = 120, Q = 0.05 m3/s. Head loss?", "NEEDS_INPUT",
+       "hazen_williams_head_loss", R"({"Q":"0.05 m3/s","L":"500 m","C":120.0})"},
+      // The words said again after "to", and ordinals, give a first and a second value.
+      {"An equal-tangent vertical curve 240 m long connects a grade of +2.5% to a grade of \u22121.5%. The PVI is at "
+       "station 3+450.00 with an elevation of 125.60 m. Determine the elevation of the curve at station 3+400.00.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"3+450.00","elev_PVI":"125.60 m","x":"3+400.00"})", "elev"},
+      {"Between two canals 800 m apart there is an unconfined aquifer. Water level in first canal is 14 m and in "
+       "second canal is 11 m above the impermeable bottom. k = 5 m per day, recharge 1.5 mm per day. Maximum height "
+       "of the water table?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"1.5 mm/day"})",
+       "h_max"},
+      // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
+      {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
+       "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.012,"H":"6 m","ep":1.05,"t1":"420 day","t2":"4200 day"})", "Ss_mm"},
+      {"Our house sits on 4 m of soft clay; the main settling finished about 500 days after construction. Creep index "
+       "0.012, void ratio then 1.10. How much further, in millimetres, will it sink between day 500 and day 10,000?",
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.012,"H":"4 m","ep":1.1,"t1":"500 day","t2":"10000 day"})", "Ss_mm"},
+  };
+  expect_answers(cases);
+}
