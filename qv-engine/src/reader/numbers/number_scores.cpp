@@ -62,15 +62,22 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
   if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
       tokens[number.token + 2].pieces.empty() && tokens[number.token + 3].kind == TokenKind::Word) {
-    const Token& noun = tokens[number.token + 3];
+    const auto names = [&](const Token& noun) {
+      const std::span<const WordForm> pieces = word_pieces(noun);
+      return words.contains(noun.word.normal) ||
+             std::any_of(pieces.begin(), pieces.end(), [&](const WordForm& p) { return words.contains(p.normal); }) ||
+             std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return words.contains(w); });
+    };
+    // "a 90-degree V notch": one word may describe the noun.
+    const Token& first = tokens[number.token + 3];
+    const std::size_t head = number.token + 4;
+    const bool described = head < n && tokens[head].kind == TokenKind::Word && !tokens[head].unit &&
+                           !first.unit && !is_stop_word(first.lower) && !is_stop_word(tokens[head].lower);
     // "a 12-year period" is a span of time, a step at most: no "return
     // period", though the words share "period".
     const bool step_said = step_noun(tokens, number, model.time_steps);
     const bool step = step_said && takes_steps(input, model.time_steps);
-    const bool named = step || (!step_said && (words.contains(noun.word.normal) ||
-                                               std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) {
-                                                 return words.contains(w);
-                                               })));
+    const bool named = step || (!step_said && (names(first) || (described && names(tokens[head]))));
     if (!named) return false;
   }
   if (input.dim == nullptr && !number.unitless()) {
