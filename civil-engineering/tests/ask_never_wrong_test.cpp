@@ -1297,9 +1297,10 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"From the Proctor test we have water content 8, 10, 12, 14, 16 % and the dry density 1,78, 1,86, 1,90, 1,87, "
        "1,80 Mg/m3. How much is the optimum moisture content?",
        "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.78,1.86,1.9,1.87,1.8]})"},
+      // One decimal comma with a unit after it is one value, not a list.
       {"Soil profile: 3 m of sand with 17,5 kN/m3, then 4 m of clay with 19 kN/m3, under it 5 m of dense sand with "
        "20 kN/m3. Water table 3 m below ground. Total vertical stress at 9 m depth?",
-       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
+       "SOLVED", "effective_stress_at_depth", R"({"H":[3.0,4.0,5.0],"gam":[17.5,19.0,20.0],"zw":"3 m","z":"9 m"})"},
   };
   expect_answers(cases);
   // The refusal quotes what it could not read.
@@ -2505,6 +2506,12 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "of the water table?",
        "SOLVED", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"1.5 mm/day"})",
        "h_max"},
+      // A size hyphened to its unit is the size of the noun it describes, one word before it allowed.
+      {"I put a board with a 90-degree V cut in it across the creek. The water stands 14 cm above the bottom of the "
+       "V. The leaflet says to use a coefficient of 0.59. How much water is flowing down the creek?",
+       "SOLVED", "v_notch_weir_discharge", R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
+      {"A 90-degree V-notch weir has a head of 14 cm and Cd = 0.59. Discharge?", "SOLVED", "v_notch_weir_discharge",
+       R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
       // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
       {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
        "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
