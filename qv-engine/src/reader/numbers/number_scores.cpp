@@ -327,7 +327,17 @@ void favour_label_ordinals(NumberReading& s) {
     for (const auto& entry : best) labels.push_back(entry.first);
     std::sort(digits.begin(), digits.end());
     if (labels != digits) return 0;
-    for (auto k = best.begin(), prev = k++; !alike && k != best.end(); prev = k++) {
+    // Members told apart by a comparison ("nearer", "later") rise with the
+    // label; others ("head at x = 0", "head at x = L") go by the label alone.
+    constexpr std::string_view COMPARING[] = {"nearer", "farther", "smaller", "larger", "lower",
+                                              "upper",  "minimum", "maximum", "later",  "earlier"};
+    const bool compared = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
+      const std::vector<std::string> said = phrase_words(s.inputs[m].spec->meaning);
+      return std::any_of(said.begin(), said.end(), [&](const std::string& w) {
+        return std::find(std::begin(COMPARING), std::end(COMPARING), w) != std::end(COMPARING);
+      });
+    });
+    for (auto k = best.begin(), prev = k++; !alike && compared && k != best.end(); prev = k++) {
       if (!(k->second.second > prev->second.second)) ordered = false;
     }
     return static_cast<std::size_t>(s.inputs[c].spec->symbol.back() - '0');
@@ -337,14 +347,28 @@ void favour_label_ordinals(NumberReading& s) {
   if (!ordered) std::fill(members.begin(), members.end(), 0);
   for (StatedNumber& number : s.numbers) {
     if (number.label_index == 0) continue;
+    // "in the second canal 11 m above the base": words a member's meaning
+    // alone holds speak for the family; the label says which member.
+    const auto family_best = [&](std::size_t c) {
+      float best = 0.0f;
+      const std::string stem = stem_of(s.inputs[c].spec->symbol);
+      for (std::size_t m = 0; m < s.inputs.size(); ++m) {
+        if (members[m] != 0 && stem_of(s.inputs[m].spec->symbol) == stem) best = std::max(best, number.scores[m]);
+      }
+      return best;
+    };
+    std::vector<float> best(s.inputs.size(), 0.0f);
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (members[c] != 0) best[c] = family_best(c);
+    }
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
       std::size_t said = ordinal_of(*s.inputs[c].spec);
       if (said == 0) said = members[c];
       if (said == 0 || !number.fits[c]) continue;
       if (said != number.label_index) {
         number.scores[c] = 0.0f;
-      } else if (number.scores[c] > 0.0f) {
-        number.scores[c] += 0.5f;
+      } else if (std::max(number.scores[c], best[c]) > 0.0f) {
+        number.scores[c] = std::max(number.scores[c], best[c]) + 0.5f;
       }
     }
   }

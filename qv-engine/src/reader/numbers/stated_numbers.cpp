@@ -175,9 +175,12 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
   };
   // "in the second canal 11 m": an ordinal before the noun numbers the place.
   constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth"};
+  // "and in the second 9 m": the noun said once for both.
   const auto ordinal_at = [&](std::size_t k) -> std::size_t {
-    if (tokens[k].kind != TokenKind::Word || k + 1 >= i || tokens[k + 1].kind != TokenKind::Word ||
-        tokens[k + 1].unit || is_stop_word(tokens[k + 1].lower)) {
+    const bool elided = k + 1 == i && k > 0 && tokens[k - 1].lower == "the";
+    if (tokens[k].kind != TokenKind::Word || k + 1 > i ||
+        (!elided && (k + 1 == i || tokens[k + 1].kind != TokenKind::Word || tokens[k + 1].unit ||
+                     is_stop_word(tokens[k + 1].lower)))) {
       return 0;
     }
     const auto* found = std::find(std::begin(ORDINALS), std::end(ORDINALS), tokens[k].lower);
