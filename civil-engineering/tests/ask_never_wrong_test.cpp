@@ -2512,6 +2512,18 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "SOLVED", "v_notch_weir_discharge", R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
       {"A 90-degree V-notch weir has a head of 14 cm and Cd = 0.59. Discharge?", "SOLVED", "v_notch_weir_discharge",
        R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
+      // The ordinal says which head; words only one head's meaning holds ("above the base") do not.
+      {"Two canals 800 m apart. Water level in the first canal is 14 m and in the second canal 11 m above the base. "
+       "K = 5 m/day, recharge 1.5 mm/day. Maximum water table height?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"1.5 mm/day"})",
+       "h_max"},
+      {"An aquifer with k = 8 m/day lies between two canals 600 m apart. The water level in the first canal is 12 m "
+       "above the base and in the second 9 m above the base. Recharge 2.5 mm/day. Maximum water table height?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"8 m/day","h1":"12 m","h2":"9 m","L":"600 m","W":"2.5 mm/day"})",
+       "h_max"},
+      {"Two canals 800 m apart, the water in the first stands 14 m and in the second 11 m above the base. K = 5 m/day, "
+       "recharge 1.5 mm/day. Maximum water table height?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","W":"1.5 mm/day"})"},
       // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
       {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
        "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
