@@ -2512,6 +2512,13 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "SOLVED", "v_notch_weir_discharge", R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
       {"A 90-degree V-notch weir has a head of 14 cm and Cd = 0.59. Discharge?", "SOLVED", "v_notch_weir_discharge",
        R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
+      // "Falls 2 in 100" is a rise over a run; "a 2 in 100 chance" no slope.
+      {"A small rural catchment: the longest flow path is about 1.8 km and the ground falls about 2 in 100 on "
+       "average. Time of concentration by Kirpich, in minutes?",
+       "SOLVED", "kirpich_time_of_concentration", R"({"L":"1.8 km","S":0.02})", "tc_min"},
+      {"A small rural catchment: the longest flow path is about 1.8 km and there is a 1 in 50 chance of rain. Time "
+       "of concentration by Kirpich, in minutes?",
+       "NEEDS_INPUT", "kirpich_time_of_concentration", R"({"L":"1.8 km"})"},
       // The ordinal says which head; words only one head's meaning holds ("above the base") do not.
       {"Two canals 800 m apart. Water level in the first canal is 14 m and in the second canal 11 m above the base. "
        "K = 5 m/day, recharge 1.5 mm/day. Maximum water table height?",
