@@ -144,6 +144,19 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     }
     if (count == 1) return found;
   }
+  // "Δu0 = 80 kPa" for u0, the initial excess pore pressure: a delta on a
+  // symbol whose meaning is itself a change.
+  if (written.starts_with("\u0394") && written.size() > 2) {
+    const InputSpec* rest = input_named_by(procedure, written.substr(2), words);
+    constexpr std::string_view CHANGES[] = {"excess", "increase", "added", "change", "rise", "drop"};
+    if (rest != nullptr) {
+      const std::vector<std::string> meaning = search_words(rest->meaning);
+      const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
+        return std::find(std::begin(CHANGES), std::end(CHANGES), m) != std::end(CHANGES);
+      });
+      if (change) return rest;
+    }
+  }
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.
   if (written.size() >= 2 && written.back() == '0') {
