@@ -2531,6 +2531,13 @@ TEST(AskNeverWrong, StatementsInRunningText) {
       {"Two canals 800 m apart, the water in the first stands 14 m and in the second 11 m above the base. K = 5 m/day, "
        "recharge 1.5 mm/day. Maximum water table height?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","W":"1.5 mm/day"})"},
+      // A layer opening a clause with its value is its thickness; a delta on a change is that change.
+      {"Clay 6 m, drains top + bottom → Hdr = 3 m. Δu0 = 80 kPa (uniform), cv = 3.2e-8 m²/s, t = 400 d. "
+       "u @ z = 1.5 m below top?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
+      {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
+       R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
       // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
       {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
        "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
