@@ -190,6 +190,32 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   return count == 1 ? found : nullptr;
 }
 
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written) {
+  // "Uavg" for U, the average degree of consolidation: the letters after
+  // the symbol, in order, spell a word of its meaning from its first letter.
+  const std::string text = lower_text(written);
+  const OutputSpec* found = nullptr;
+  for (const OutputSpec& output : procedure.outputs) {
+    const std::string symbol = lower_text(output.symbol);
+    if (symbol.find('_') != std::string::npos || text.size() < symbol.size() + 2 || !text.starts_with(symbol)) continue;
+    const std::string sub = text.substr(symbol.size());
+    if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    const std::vector<std::string> meaning = search_words(output.meaning);
+    const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
+      if (w.empty() || w.front() != sub.front()) return false;
+      std::size_t k = 0;
+      for (char c : w) {
+        if (k < sub.size() && c == sub[k]) ++k;
+      }
+      return k == sub.size();
+    });
+    if (!spelled) continue;
+    if (found != nullptr) return nullptr;
+    found = &output;
+  }
+  return found;
+}
+
 std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written) {
   std::string text(written);
   std::erase(text, '_');
