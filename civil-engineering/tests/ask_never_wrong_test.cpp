@@ -2538,6 +2538,9 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
       {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
        R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
+      // A symbol with its subscript spelled short ("Uavg") asks for that result.
+      {"Clay 5 m, 2-way drainage -> Hdr = 2.5 m; cv = 3.0e-8 m2/s; t = 180 d. Uavg (%)?", "SOLVED",
+       "degree_of_consolidation", R"({"cv":"3.0e-8 m2/s","t":"180 d","Hdr":"2.5 m"})", "U_percent"},
       // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
       {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
        "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
