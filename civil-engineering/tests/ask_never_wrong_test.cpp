@@ -2538,6 +2538,12 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
       {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
        R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
+      // The outflow at the start said equal to the inflow at the start is the first inflow.
+      {"Inflow at 6-hour intervals: 20, 50, 110, 160, 130, 95, 65, 45, 32, 25, 22 m³/s. K = 12 h, X = 0.2, "
+       "routing interval 6 h. The outflow at the start equals the inflow at the start. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,50.0,110.0,160.0,130.0,95.0,65.0,45.0,32.0,25.0,22.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})",
+       "peak_outflow"},
       // A symbol with its subscript spelled short ("Uavg") asks for that result.
       {"Clay 5 m, 2-way drainage -> Hdr = 2.5 m; cv = 3.0e-8 m2/s; t = 180 d. Uavg (%)?", "SOLVED",
        "degree_of_consolidation", R"({"cv":"3.0e-8 m2/s","t":"180 d","Hdr":"2.5 m"})", "U_percent"},
