@@ -305,13 +305,44 @@ bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::s
   return false;
 }
 
+// "(Rankine, tension zone not count)": a thing said not to be counted that
+// the capability assumes ignored ("tension zone ignored").
+bool left_out_as_assumed(std::span<const Token> tokens, std::size_t at, std::string_view assumed) {
+  constexpr std::string_view COUNTING[] = {"count", "counted", "considered", "included", "taken", "used"};
+  if (assumed.empty() || tokens[at].lower != "not" || at + 1 >= tokens.size() ||
+      std::find(std::begin(COUNTING), std::end(COUNTING), tokens[at + 1].lower) == std::end(COUNTING)) {
+    return false;
+  }
+  std::string phrase;
+  for (std::size_t k = at; k-- > 0 && at - k <= 4;) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+    phrase = t.text + " " + phrase;
+  }
+  const std::vector<std::string> left = search_words(phrase);
+  if (left.empty()) return false;
+  for (std::size_t from = 0; from < assumed.size();) {
+    const std::size_t line_end = std::min(assumed.find('\n', from), assumed.size());
+    const std::string_view line = assumed.substr(from, line_end - from);
+    from = line_end + 1;
+    if (!line.ends_with(" ignored") && !line.ends_with(" neglected")) continue;
+    const std::vector<std::string> theirs = search_words(line.substr(0, line.rfind(' ')));
+    if (std::all_of(left.begin(), left.end(), [&](const std::string& w) {
+          return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
                            std::string_view texts, const OtherResults& others = OtherResults(),
                            std::string_view assumed = {}) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
-        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) ||
+        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) || left_out_as_assumed(tokens, i, assumed) ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }
