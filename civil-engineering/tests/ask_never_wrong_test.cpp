@@ -2538,6 +2538,15 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
       {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
        R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
+      // A thing said not counted that the capability assumes ignored is no negation it cannot follow.
+      {"Wall is 5 m high, vertical and smooth, backfill is horizontal. Soil have friction angle 26 degree, cohesion "
+       "8 kN per m2, unit weight 18.5 kN per m3, surcharge 12 kN per m2. Total active thrust on wall per metre "
+       "(Rankine, tension zone not count)?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kN/m2","q":"12 kN/m2"})",
+       "Pa"},
+      {"Wall 5 m high, smooth vertical back, level backfill: phi 26 degrees, c 8 kPa, unit weight 18.5 kN/m3, "
+       "surcharge 12 kPa. Total active thrust per metre (Rankine, surcharge not counted)?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
       // The outflow at the start said equal to the inflow at the start is the first inflow.
       {"Inflow at 6-hour intervals: 20, 50, 110, 160, 130, 95, 65, 45, 32, 25, 22 m³/s. K = 12 h, X = 0.2, "
        "routing interval 6 h. The outflow at the start equals the inflow at the start. Peak outflow?",
