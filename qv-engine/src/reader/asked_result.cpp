@@ -866,8 +866,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     }
   }
   for (const Token* t : phrase.head_tokens) {
-    if (t->kind != TokenKind::Word || input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
-    if (const OutputSpec* found = output_with_word_subscript(procedure, t->text)) {
+    if (t->kind != TokenKind::Word) continue;
+    const OutputSpec* found = output_with_word_subscript(procedure, t->text);
+    if (found != nullptr && input_named_by(procedure, t->text, *q.model_words) == nullptr) {
       in_unit_asked(procedure, tokens, found->symbol, out);
       out.by_symbol = true;
       return out;

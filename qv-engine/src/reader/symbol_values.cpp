@@ -193,12 +193,16 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
 const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written) {
   // "Uavg" for U, the average degree of consolidation: the letters after
   // the symbol, in order, spell a word of its meaning from its first letter.
-  const std::string text = lower_text(written);
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const OutputSpec* found = nullptr;
   for (const OutputSpec& output : procedure.outputs) {
-    const std::string symbol = lower_text(output.symbol);
-    if (symbol.find('_') != std::string::npos || text.size() < symbol.size() + 2 || !text.starts_with(symbol)) continue;
-    const std::string sub = text.substr(symbol.size());
+    const std::string& symbol = output.symbol;
+    if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
+    bool prefix = true;
+    for (std::size_t k = 0; k < symbol.size() && prefix; ++k) prefix = lower(written[k]) == lower(symbol[k]);
+    if (!prefix) continue;
+    std::string sub(written.substr(symbol.size()));
+    for (char& c : sub) c = lower(c);
     if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
     const std::vector<std::string> meaning = search_words(output.meaning);
     const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
