@@ -1460,9 +1460,10 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
       {"From the Proctor test we have water content 8, 10, 12, 14, 16 % and the dry density 1,78, 1,86, 1,90, 1,87, "
        "1,80 Mg/m3. How much is the optimum moisture content?",
        "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.78,1.86,1.9,1.87,1.8]})"},
+      // One decimal comma with a unit after it is one value, not a list.
       {"Soil profile: 3 m of sand with 17,5 kN/m3, then 4 m of clay with 19 kN/m3, under it 5 m of dense sand with "
        "20 kN/m3. Water table 3 m below ground. Total vertical stress at 9 m depth?",
-       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
+       "SOLVED", "effective_stress_at_depth", R"({"H":[3.0,4.0,5.0],"gam":[17.5,19.0,20.0],"zw":"3 m","z":"9 m"})"},
   };
   expect_answers(cases);
   // The refusal quotes what it could not read.
@@ -2792,6 +2793,113 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "55 mm, G4 at (11, 7) 71 mm.",
        "NEEDS_INPUT", "thiessen_polygon_rainfall",
        R"({"bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
+// Statements of homework, shorthand and plain letters told in running text:
+// each read as an engineer reads it, or refused where it could mean another value.
+TEST(AskNeverWrong, StatementsInRunningText) {
+  const Case cases[] = {
+      // Layers named by two symbols of one unit weight.
+      {"A soil profile consists of 2.0 m of sand with \u03b3 = 17.5 kN/m\u00b3 above the water table, followed by "
+       "3.0 m of sand with \u03b3sat = 19.5 kN/m\u00b3, underlain by 6.0 m of clay with \u03b3sat = 18.2 kN/m\u00b3. "
+       "The water table is 2.0 m below the ground surface. Calculate the effective vertical stress at a depth of "
+       "8.0 m.",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.0,3.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.0 m","z":"8.0 m"})",
+       "sigma_eff"},
+      // A return period said by the flow it names, or by the asked symbol's subscript.
+      {"Annual maximum flows in m\u00b3/s: 86.4, 124.0, 71.2, 158.5, 97.3, 110.8, 64.9, 201.6, 93.0, 132.7, 78.5, "
+       "115.2. Fit a Gumbel distribution and give me the 100-year design flow.",
+       "SOLVED", "gumbel_design_flood",
+       R"({"peaks":[86.4,124.0,71.2,158.5,97.3,110.8,64.9,201.6,93.0,132.7,78.5,115.2],"T":100.0})", "Q_T"},
+      {"AMS (m\u00b3/s): 412 286 538 375 690 321 459 268 602 394 347 515 431 299 776. LP3, station skew \u2192 Q50?",
+       "SOLVED", "log_pearson_iii_design_flood",
+       R"({"peaks":[412.0,286.0,538.0,375.0,690.0,321.0,459.0,268.0,602.0,394.0,347.0,515.0,431.0,299.0,776.0],"T":50.0})",
+       "Q_T"},
+      {"Annual maxima (m\u00b3/s): 412 286 538 375 690 321 459 268 602 394 347 515 431 299 776. By Gumbel with T = 50 "
+       "years, Q100?",
+       "NEEDS_INPUT", "gumbel_design_flood",
+       R"({"peaks":[412.0,286.0,538.0,375.0,690.0,321.0,459.0,268.0,602.0,394.0,347.0,515.0,431.0,299.0,776.0],"T":50.0})"},
+      // "The time required for ... to reach 90%" describes the result; it sets no limit.
+      {"A clay layer is drained at both faces, so the drainage path is 2.5 m; cv = 2.4 \u00d7 10\u207b\u00b3 cm\u00b2/s. "
+       "Calculate the time, in days, required for the layer to reach 90% average consolidation.",
+       "SOLVED", "consolidation_time", R"({"cv":"2.4e-3 cm²/s","Hdr":"2.5 m","U":0.9})", "t_days"},
+      // A value said again in brackets beside it is one value; another value is a conflict.
+      {"trap chnl b=3m, z=2 (2H:1V), Q=14 cumecs \u2192 yc?", "SOLVED", "critical_depth_trapezoidal",
+       R"({"Q":"14 m^3/s","b":"3 m","z":2.0})", "yc"},
+      {"trap chnl b=3m, z=2 (3H:1V), Q=14 cumecs \u2192 yc?", "NEEDS_INPUT", "critical_depth_trapezoidal",
+       R"({"Q":"14 m^3/s","b":"3 m"})"},
+      // A bare stress beside stresses all in kPa is in kPa; a bare length is never guessed.
+      {"\u03c33=150kPa, c'=12, \u03c6'=31\u00b0 \u2192 \u03c31f?", "SOLVED", "mohr_coulomb_failure_stress",
+       R"({"s3":"150 kPa","c":"12 kPa","phi":31.0})", "s1"},
+      {"Hazen-Williams: D = 300, L = 500 m, C = 120, Q = 0.05 m3/s. Head loss?", "NEEDS_INPUT",
+       "hazen_williams_head_loss", R"({"Q":"0.05 m3/s","L":"500 m","C":120.0})"},
+      // The words said again after "to", and ordinals, give a first and a second value.
+      {"An equal-tangent vertical curve 240 m long connects a grade of +2.5% to a grade of \u22121.5%. The PVI is at "
+       "station 3+450.00 with an elevation of 125.60 m. Determine the elevation of the curve at station 3+400.00.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"3+450.00","elev_PVI":"125.60 m","x":"3+400.00"})", "elev"},
+      {"Between two canals 800 m apart there is an unconfined aquifer. Water level in first canal is 14 m and in "
+       "second canal is 11 m above the impermeable bottom. k = 5 m per day, recharge 1.5 mm per day. Maximum height "
+       "of the water table?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"1.5 mm/day"})",
+       "h_max"},
+      // A size hyphened to its unit is the size of the noun it describes, one word before it allowed.
+      {"I put a board with a 90-degree V cut in it across the creek. The water stands 14 cm above the bottom of the "
+       "V. The leaflet says to use a coefficient of 0.59. How much water is flowing down the creek?",
+       "SOLVED", "v_notch_weir_discharge", R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
+      {"A 90-degree V-notch weir has a head of 14 cm and Cd = 0.59. Discharge?", "SOLVED", "v_notch_weir_discharge",
+       R"({"Cd":0.59,"theta":90.0,"H":"14 cm"})", "Q"},
+      // "Falls 2 in 100" is a rise over a run; "a 2 in 100 chance" no slope.
+      {"A small rural catchment: the longest flow path is about 1.8 km and the ground falls about 2 in 100 on "
+       "average. Time of concentration by Kirpich, in minutes?",
+       "SOLVED", "kirpich_time_of_concentration", R"({"L":"1.8 km","S":0.02})", "tc_min"},
+      {"A small rural catchment: the longest flow path is about 1.8 km and there is a 1 in 50 chance of rain. Time "
+       "of concentration by Kirpich, in minutes?",
+       "NEEDS_INPUT", "kirpich_time_of_concentration", R"({"L":"1.8 km"})"},
+      // The ordinal says which head; words only one head's meaning holds ("above the base") do not.
+      {"Two canals 800 m apart. Water level in the first canal is 14 m and in the second canal 11 m above the base. "
+       "K = 5 m/day, recharge 1.5 mm/day. Maximum water table height?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"1.5 mm/day"})",
+       "h_max"},
+      {"An aquifer with k = 8 m/day lies between two canals 600 m apart. The water level in the first canal is 12 m "
+       "above the base and in the second 9 m above the base. Recharge 2.5 mm/day. Maximum water table height?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"8 m/day","h1":"12 m","h2":"9 m","L":"600 m","W":"2.5 mm/day"})",
+       "h_max"},
+      {"Two canals 800 m apart, the water in the first stands 14 m and in the second 11 m above the base. K = 5 m/day, "
+       "recharge 1.5 mm/day. Maximum water table height?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","W":"1.5 mm/day"})"},
+      // A layer opening a clause with its value is its thickness; a delta on a change is that change.
+      {"Clay 6 m, drains top + bottom → Hdr = 3 m. Δu0 = 80 kPa (uniform), cv = 3.2e-8 m²/s, t = 400 d. "
+       "u @ z = 1.5 m below top?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
+      {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
+       R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
+      // A thing said not counted that the capability assumes ignored is no negation it cannot follow.
+      {"Wall is 5 m high, vertical and smooth, backfill is horizontal. Soil have friction angle 26 degree, cohesion "
+       "8 kN per m2, unit weight 18.5 kN per m3, surcharge 12 kN per m2. Total active thrust on wall per metre "
+       "(Rankine, tension zone not count)?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kN/m2","q":"12 kN/m2"})",
+       "Pa"},
+      {"Wall 5 m high, smooth vertical back, level backfill: phi 26 degrees, c 8 kPa, unit weight 18.5 kN/m3, "
+       "surcharge 12 kPa. Total active thrust per metre (Rankine, surcharge not counted)?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+      // The outflow at the start said equal to the inflow at the start is the first inflow.
+      {"Inflow at 6-hour intervals: 20, 50, 110, 160, 130, 95, 65, 45, 32, 25, 22 m³/s. K = 12 h, X = 0.2, "
+       "routing interval 6 h. The outflow at the start equals the inflow at the start. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,50.0,110.0,160.0,130.0,95.0,65.0,45.0,32.0,25.0,22.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})",
+       "peak_outflow"},
+      // A symbol with its subscript spelled short ("Uavg") asks for that result.
+      {"Clay 5 m, 2-way drainage -> Hdr = 2.5 m; cv = 3.0e-8 m2/s; t = 180 d. Uavg (%)?", "SOLVED",
+       "degree_of_consolidation", R"({"cv":"3.0e-8 m2/s","t":"180 d","Hdr":"2.5 m"})", "U_percent"},
+      // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
+      {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
+       "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.012,"H":"6 m","ep":1.05,"t1":"420 day","t2":"4200 day"})", "Ss_mm"},
+      {"Our house sits on 4 m of soft clay; the main settling finished about 500 days after construction. Creep index "
+       "0.012, void ratio then 1.10. How much further, in millimetres, will it sink between day 500 and day 10,000?",
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.012,"H":"4 m","ep":1.1,"t1":"500 day","t2":"10000 day"})", "Ss_mm"},
   };
   expect_answers(cases);
 }

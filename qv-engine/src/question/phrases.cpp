@@ -948,4 +948,41 @@ void carry_heading_units(std::vector<Token>& tokens) {
   }
 }
 
+// "between day 300 and day 3000", "until day 4200": a day counted from
+// the start, written before its number, is a time of that many days.
+void order_day_times(std::vector<Token>& tokens) {
+  constexpr std::string_view OPENING[] = {"between", "from", "until", "till", "by", "after"};
+  std::size_t last = 0;  // the token after the last day turned, 0 for none
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    const Token& word = tokens[i];
+    const Token& number = tokens[i + 1];
+    if (word.lower != "day" || number.kind != TokenKind::Number || !number.after_space ||
+        number.text.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    // "day 10,000": the number's groups of thousands go with it.
+    std::size_t end = i + 2;
+    while (end + 1 < tokens.size() && tokens[end].text == "," && !tokens[end].after_space &&
+           !tokens[end + 1].after_space && tokens[end + 1].text.size() == 3 &&
+           tokens[end + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+      end += 2;
+    }
+    if (end < tokens.size() && !tokens[end].after_space && tokens[end].kind != TokenKind::Punct) continue;
+    const std::string& before = tokens[i - 1].lower;
+    const bool opens = std::find(std::begin(OPENING), std::end(OPENING), before) != std::end(OPENING);
+    const bool second = (before == "and" || before == "to") && last != 0 && last + 1 == i - 1;
+    if (!opens && !second) continue;
+    const bool space = word.after_space;
+    const bool line = word.after_line;
+    std::rotate(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    tokens[i].after_space = space;
+    tokens[i].after_line = line;
+    tokens[end - 1].after_space = true;
+    tokens[end - 1].after_line = false;
+    last = end - 1;
+    i = end - 1;
+  }
+}
+
 }  // namespace qv

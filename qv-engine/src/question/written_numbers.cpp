@@ -749,22 +749,26 @@ bool short_comma_number(const std::vector<Token>& tokens, std::size_t i) {
 // "a strip 1,8 m wide at 1,2 m depth, γ = 18,5 kN/m³": a question that
 // writes no decimal point and no comma before three digits, and whose
 // comma numbers each have one or two digits after the comma, writes
-// decimal commas. One such number alone may still be a list ("17,5").
+// decimal commas. One such number alone may still be a list ("17,5"),
+// unless a unit follows it ("3 m of sand with 17,5 kN/m3"): one value.
 bool writes_decimal_commas(const std::vector<Token>& tokens) {
   const std::size_t n = tokens.size();
   std::size_t found = 0;
+  bool with_unit = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (!is_number(tokens[i])) continue;
     if (tokens[i].text.find('.') != std::string::npos) return false;
     if (short_comma_number(tokens, i)) {
       ++found;
+      const std::optional<UnitReading> unit = unit_after_number(tokens, i + 2);
+      with_unit = unit.has_value() && unit->unit_text != "%";
       i += 2;
     } else if (i + 2 < n && is_mark(tokens[i + 1], ",") && !tokens[i + 1].after_space && is_number(tokens[i + 2]) &&
                !tokens[i + 2].after_space) {
       return false;  // "2,500" or "1,2,3"
     }
   }
-  return found >= 2;
+  return found >= 2 || (found == 1 && with_unit);
 }
 
 }  // namespace

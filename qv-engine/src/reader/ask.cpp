@@ -824,6 +824,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   split_nominal_sizes(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
+  order_day_times(tokens);
   join_written_numbers(tokens);
   mark_unit_tokens(tokens);
 

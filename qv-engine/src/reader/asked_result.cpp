@@ -870,6 +870,15 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       return out;
     }
   }
+  for (const Token* t : phrase.head_tokens) {
+    if (t->kind != TokenKind::Word) continue;
+    const OutputSpec* found = output_with_word_subscript(procedure, t->text);
+    if (found != nullptr && input_named_by(procedure, t->text, *q.model_words) == nullptr) {
+      in_unit_asked(procedure, tokens, found->symbol, out);
+      out.by_symbol = true;
+      return out;
+    }
+  }
   // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
   for (const Token* t : phrase.head_tokens) {
     const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });

@@ -5,6 +5,7 @@
 #include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -235,13 +236,31 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const WordSet& question_words = question.words;
   const AskedResult asked = find_asked_result(procedure, question);
   reading.target = asked.symbol;
-  // "Q100" beside T = 50 years: the two say different return periods.
+  // "Q100" beside T = 50 years: the two say different return periods,
+  // wherever in the question the symbol is written.
+  for (const Token& t : question.tokens) {
+    if (asked.subscript || t.kind != TokenKind::Word) continue;
+    const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text);
+    if (!sub) continue;
+    for (const auto& [symbol, value] : reading.inputs) {
+      if (symbol == sub->input && !(value.is_float() && value.as_float() == sub->value) &&
+          !(value.is_int() && static_cast<double>(value.as_int()) == sub->value)) {
+        reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+      }
+    }
+  }
   if (asked.subscript) {
     for (const auto& [symbol, value] : reading.inputs) {
       if (symbol != asked.subscript->first) continue;
       const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
                         (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
       if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+    }
+    // "Q50?" with no return period stated: the subscript says it.
+    const auto need = std::find(reading.needs.begin(), reading.needs.end(), asked.subscript->first);
+    if (need != reading.needs.end()) {
+      reading.needs.erase(need);
+      reading.inputs.emplace_back(asked.subscript->first, InputValue::real(asked.subscript->second));
     }
   }
   if (!asked.not_given.empty()) {

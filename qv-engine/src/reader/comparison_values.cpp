@@ -59,6 +59,15 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
   return at;
 }
 
+// "the time required for the layer to reach 90%", "the depth required to
+// pass 6 m³/s": a word that may lead a limit, followed by what the asked
+// result is for, describes the result; "required to be 1.5" is a limit.
+bool describes_asked(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  if (!ModelWords::holds(words.comparison_after, tokens[at].lower) || at + 1 >= tokens.size()) return false;
+  const std::string& next = tokens[at + 1].lower;
+  return next == "for" || (next == "to" && !(at + 2 < tokens.size() && tokens[at + 2].lower == "be"));
+}
+
 // A phrase before the number in its sentence, with no other value between.
 bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
                  const std::vector<bool>& labels) {
@@ -77,7 +86,7 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
     // farther back, only a phrase that opens the sentence or the line.
     const bool opens = k == 0 || sentence_end(tokens[k - 1]) || tokens[k].after_line;
     if (tokens[k].kind == TokenKind::Word && (counted < WORDS_BEFORE || opens) &&
-        phrase_at(tokens, k, words.comparison_before, words)) {
+        phrase_at(tokens, k, words.comparison_before, words) && !describes_asked(tokens, k, words)) {
       return true;
     }
     if (tokens[k].after_line) return false;

@@ -128,6 +128,13 @@ std::optional<Ratio> headed_ratio_at(std::span<const Token> tokens, std::size_t 
   return r;
 }
 
+// "a 1 in 50 chance", "2 in 100 odds": a probability, no slope.
+bool chance_after(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return false;
+  const Token& t = tokens[at];
+  return t.lower == "odds" || t.word.normal == "risk" || std::find(t.also.begin(), t.also.end(), "risk") != t.also.end();
+}
+
 std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<bool>& claimed, std::size_t i) {
   const std::size_t n = tokens.size();
   if (tokens[i].kind != TokenKind::Number || claimed[i] || (i > 0 && tokens[i - 1].text == "^")) return std::nullopt;
@@ -164,9 +171,11 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
     if (r.last + 2 < n && tokens[r.last + 1].text == "," && tokens[r.last + 2].kind == TokenKind::Number) {
       return std::nullopt;
     }
-  } else if (r.a_side == 0 && r.a == 1.0 && k + 1 < n && tokens[k].lower == "in" &&
-             tokens[k + 1].kind == TokenKind::Number &&
-             !claimed[k + 1] && !unit_after_number(tokens, k + 1) && !years_after(tokens, k + 2)) {
+  } else if (r.a_side == 0 && r.a > 0.0 && k + 1 < n && tokens[k].lower == "in" &&
+             tokens[k + 1].kind == TokenKind::Number && (r.a == 1.0 || r.a < tokens[k + 1].number) &&
+             !claimed[k + 1] && !unit_after_number(tokens, k + 1) && !years_after(tokens, k + 2) &&
+             !chance_after(tokens, k + 2)) {
+    // "1 in 250", and "falls 2 in 100": a rise over a run.
     r.b = tokens[k + 1].number;
     r.last = k + 1;
     r.written_in = true;

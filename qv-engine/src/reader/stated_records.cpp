@@ -23,6 +23,7 @@ struct Item {
   std::size_t token = 0;
   std::optional<UnitReading> unit;
   std::size_t label = 0;  // the symbol's token; 0 for none (no record starts a question with "=")
+  const InputSpec* named = nullptr;  // the input the symbol names, if any
   bool percent = false;
   // "1-2, 600 m of 300 mm": a pipe's two nodes, the second and its last token.
   std::optional<double> node_to;
@@ -54,8 +55,15 @@ std::string label_text(std::span<const Token> tokens, const Item& item) {
   return item.label == 0 ? std::string() : tokens[item.label].lower;
 }
 
+// "γ = 17.5" in one record and "γsat = 19.5" in the next: two symbols of
+// one input are one place.
+bool same_label(std::span<const Token> tokens, const Item& a, const Item& b) {
+  if (a.named != nullptr && a.named == b.named) return true;
+  return label_text(tokens, a) == label_text(tokens, b);
+}
+
 bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
-  if (a.percent != b.percent || label_text(tokens, a) != label_text(tokens, b)) return false;
+  if (a.percent != b.percent || !same_label(tokens, a, b)) return false;
   if (a.node_to.has_value() != b.node_to.has_value()) return false;
   if (a.unit.has_value() != b.unit.has_value()) return false;
   // As written: "1,500 m, 400 mm" are two places of a pipe's record.
@@ -169,6 +177,7 @@ std::vector<Item> record_items(const ReadingState& state) {
         !tokens[i - 2].unit && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr) {
       item.label = i - 2;
     }
+    if (item.label != 0) item.named = input_named_by(state.procedure, tokens[item.label].text, state.words());
     items.push_back(std::move(item));
   }
   return items;

@@ -144,6 +144,19 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     }
     if (count == 1) return found;
   }
+  // "Δu0 = 80 kPa" for u0, the initial excess pore pressure: a delta on a
+  // symbol whose meaning is itself a change.
+  if (written.starts_with("\u0394") && written.size() > 2) {
+    const InputSpec* rest = input_named_by(procedure, written.substr(2), words);
+    constexpr std::string_view CHANGES[] = {"excess", "increase", "added", "change", "rise", "drop"};
+    if (rest != nullptr) {
+      const std::vector<std::string> meaning = search_words(rest->meaning);
+      const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
+        return std::find(std::begin(CHANGES), std::end(CHANGES), m) != std::end(CHANGES);
+      });
+      if (change) return rest;
+    }
+  }
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.
   if (written.size() >= 2 && written.back() == '0') {
@@ -175,6 +188,36 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
     if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, written)) return sub->output;
   }
   return count == 1 ? found : nullptr;
+}
+
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written) {
+  // "Uavg" for U, the average degree of consolidation: the letters after
+  // the symbol, in order, spell a word of its meaning from its first letter.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const OutputSpec* found = nullptr;
+  for (const OutputSpec& output : procedure.outputs) {
+    const std::string& symbol = output.symbol;
+    if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
+    bool prefix = true;
+    for (std::size_t k = 0; k < symbol.size() && prefix; ++k) prefix = lower(written[k]) == lower(symbol[k]);
+    if (!prefix) continue;
+    std::string sub(written.substr(symbol.size()));
+    for (char& c : sub) c = lower(c);
+    if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    const std::vector<std::string> meaning = search_words(output.meaning);
+    const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
+      if (w.empty() || w.front() != sub.front()) return false;
+      std::size_t k = 0;
+      for (char c : w) {
+        if (k < sub.size() && c == sub[k]) ++k;
+      }
+      return k == sub.size();
+    });
+    if (!spelled) continue;
+    if (found != nullptr) return nullptr;
+    found = &output;
+  }
+  return found;
 }
 
 std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written) {
@@ -450,6 +493,27 @@ bool left_to_single_numbers(ReadingState& state, const InputSpec& input, const W
           (tokens[after].text == "-" && tokens[after].after_space == tokens[after + 1].after_space));
 }
 
+// "σ3=150kPa, c'=12": a bare value of a kind every other value of which
+// the question writes in one unit is in that unit. Not for lengths, which
+// one question gives in mm, m and km by what they measure.
+std::optional<std::string> siblings_unit(std::span<const Token> tokens, const InputSpec& input,
+                                         const Dimension& kind_dim, std::size_t own) {
+  if (input.kind == "length") return std::nullopt;
+  std::optional<std::string> shared;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    // Only values given to other symbols ("σ3=150kPa"), not a part of this one's.
+    if (k == own || tokens[k].kind != TokenKind::Number || k < 2 || tokens[k - 1].text != "=" ||
+        tokens[k - 2].kind != TokenKind::Word) {
+      continue;
+    }
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    if (!unit || !(unit->parsed.dim == kind_dim)) continue;
+    if (shared && *shared != unit->unit_text) return std::nullopt;
+    shared = unit->unit_text;
+  }
+  return shared;
+}
+
 // The value of an input of a dimensioned kind: with a unit of its kind, a
 // zero in every unit, or in the unit its meaning gives a bare number.
 std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec& input, const Dimension& kind_dim,
@@ -468,6 +532,11 @@ std::optional<InputValue> dimensioned_value(ReadingState& state, const InputSpec
   }
   if (const auto own = bracket_unit(input.meaning, kind_dim); own && !unit) {
     return InputValue::text(value.text + " " + own->text);
+  }
+  if (!unit) {
+    if (const std::optional<std::string> shared = siblings_unit(tokens, input, kind_dim, w.value())) {
+      return InputValue::text(value.text + " " + *shared);
+    }
   }
   state.doubts.push_back({.kind = DoubtKind::NeedsUnit, .input = input.symbol});
   return std::nullopt;
@@ -631,6 +700,16 @@ void claim_restated(ReadingState& state, std::size_t at, const InputValue& value
   }
 }
 
+// "z = 2 (2H:1V)", "2H:1V (z = 2)": a bracket right beside the statement
+// holds a value an earlier pass read.
+bool restated_beside(const ReadingState& state, std::size_t at, const WrittenValue& w) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t after = w.value() + 1 + (w.unit ? w.unit->count : 0);
+  const bool bracket_after = after + 1 < tokens.size() && tokens[after].text == "(" && state.claimed[after + 1];
+  const bool inside = at >= 2 && tokens[at - 1].text == "(" && state.claimed[at - 2];
+  return bracket_after || inside;
+}
+
 void assign_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -670,8 +749,9 @@ void assign_symbol_values(ReadingState& state) {
       for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
       continue;
     }
+    // The same value said again beside it in brackets ("z = 2 (2H:1V)") is one value.
     const auto earlier = state.inputs.find(input->symbol);
-    if (earlier != state.inputs.end()) {
+    if (earlier != state.inputs.end() && !(earlier->second == *value && restated_beside(state, at, *w))) {
       state.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = input->symbol});
       if (!(earlier->second == *value)) {
         state.inputs.erase(earlier);

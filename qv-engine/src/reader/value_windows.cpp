@@ -75,6 +75,14 @@ bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
   return verb(i + 1) || (i > 0 && verb(i - 1)) || (i + 2 < at && tokens[i + 1].lower == "to" && verb(i + 2));
 }
 
+// "primary consolidation finished, this happened after 420 days": a clause
+// that opens with a word pointing back says its value of the clause before.
+bool refers_back(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view POINTING[] = {"this", "which"};
+  return tokens[at].text == "," && at + 1 < tokens.size() &&
+         std::find(std::begin(POINTING), std::end(POINTING), tokens[at + 1].lower) != std::end(POINTING);
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -83,8 +91,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
   for (std::size_t i = std::min(at, n); i-- > 0 && counted < before;) {
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
-    if (step == Step::Stop) break;
-    if (step == Step::Skip || estimating(tokens, i, at)) continue;
+    if (step == Step::Stop && !refers_back(tokens, i)) break;
+    if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at)) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
     if (i > 0 && measuring_word(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {

@@ -70,6 +70,9 @@ void end_lines(std::vector<Token>& tokens);
 // the one number that follows it, where no unit of its own stands.
 void carry_heading_units(std::vector<Token>& tokens);
 
+// "between day 300 and day 3000": the number goes before its day, as a time.
+void order_day_times(std::vector<Token>& tokens);
+
 // Every word token's lower-case text cut at "-" (empty pieces dropped) and
 // without apostrophes; a piece of apostrophes alone stays as "".
 std::vector<std::string> word_parts(std::span<const Token> tokens);

@@ -25,6 +25,8 @@ struct SubscriptValue {
   double value = 0.0;
 };
 std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written);
+// "Uavg": an output's symbol with a subscript abbreviating a word of its meaning.
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written);
 
 // Values written right after "symbol =" or "symbol:".
 // "pipe from A: 1500 m ...; pipe from B: 2000 m ...": a capital letter

@@ -62,15 +62,22 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   // "a 6-hour storm" is the storm's; "a 40-year life" the life's.
   if (number.unit && number.unit->count == 2 && tokens[number.token + 1].text == "-" && number.token + 3 < n &&
       tokens[number.token + 2].pieces.empty() && tokens[number.token + 3].kind == TokenKind::Word) {
-    const Token& noun = tokens[number.token + 3];
+    const auto names = [&](const Token& noun) {
+      const std::span<const WordForm> pieces = word_pieces(noun);
+      return words.contains(noun.word.normal) ||
+             std::any_of(pieces.begin(), pieces.end(), [&](const WordForm& p) { return words.contains(p.normal); }) ||
+             std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return words.contains(w); });
+    };
+    // "a 90-degree V notch": one word may describe the noun.
+    const Token& first = tokens[number.token + 3];
+    const std::size_t head = number.token + 4;
+    const bool described = head < n && tokens[head].kind == TokenKind::Word && !tokens[head].unit &&
+                           !first.unit && !is_stop_word(first.lower) && !is_stop_word(tokens[head].lower);
     // "a 12-year period" is a span of time, a step at most: no "return
     // period", though the words share "period".
     const bool step_said = step_noun(tokens, number, model.time_steps);
     const bool step = step_said && takes_steps(input, model.time_steps);
-    const bool named = step || (!step_said && (words.contains(noun.word.normal) ||
-                                               std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) {
-                                                 return words.contains(w);
-                                               })));
+    const bool named = step || (!step_said && (names(first) || (described && names(tokens[head]))));
     if (!named) return false;
   }
   if (input.dim == nullptr && !number.unitless()) {
@@ -320,7 +327,17 @@ void favour_label_ordinals(NumberReading& s) {
     for (const auto& entry : best) labels.push_back(entry.first);
     std::sort(digits.begin(), digits.end());
     if (labels != digits) return 0;
-    for (auto k = best.begin(), prev = k++; !alike && k != best.end(); prev = k++) {
+    // Members told apart by a comparison ("nearer", "later") rise with the
+    // label; others ("head at x = 0", "head at x = L") go by the label alone.
+    constexpr std::string_view COMPARING[] = {"nearer", "farther", "smaller", "larger", "lower",
+                                              "upper",  "minimum", "maximum", "later",  "earlier"};
+    const bool compared = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
+      const std::vector<std::string> said = phrase_words(s.inputs[m].spec->meaning);
+      return std::any_of(said.begin(), said.end(), [&](const std::string& w) {
+        return std::find(std::begin(COMPARING), std::end(COMPARING), w) != std::end(COMPARING);
+      });
+    });
+    for (auto k = best.begin(), prev = k++; !alike && compared && k != best.end(); prev = k++) {
       if (!(k->second.second > prev->second.second)) ordered = false;
     }
     return static_cast<std::size_t>(s.inputs[c].spec->symbol.back() - '0');
@@ -330,14 +347,28 @@ void favour_label_ordinals(NumberReading& s) {
   if (!ordered) std::fill(members.begin(), members.end(), 0);
   for (StatedNumber& number : s.numbers) {
     if (number.label_index == 0) continue;
+    // "in the second canal 11 m above the base": words a member's meaning
+    // alone holds speak for the family; the label says which member.
+    const auto family_best = [&](std::size_t c) {
+      float best = 0.0f;
+      const std::string stem = stem_of(s.inputs[c].spec->symbol);
+      for (std::size_t m = 0; m < s.inputs.size(); ++m) {
+        if (members[m] != 0 && stem_of(s.inputs[m].spec->symbol) == stem) best = std::max(best, number.scores[m]);
+      }
+      return best;
+    };
+    std::vector<float> best(s.inputs.size(), 0.0f);
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (members[c] != 0) best[c] = family_best(c);
+    }
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
       std::size_t said = ordinal_of(*s.inputs[c].spec);
       if (said == 0) said = members[c];
       if (said == 0 || !number.fits[c]) continue;
       if (said != number.label_index) {
         number.scores[c] = 0.0f;
-      } else if (number.scores[c] > 0.0f) {
-        number.scores[c] += 0.5f;
+      } else if (std::max(number.scores[c], best[c]) > 0.0f) {
+        number.scores[c] = std::max(number.scores[c], best[c]) + 0.5f;
       }
     }
   }

@@ -125,6 +125,26 @@ bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
 }
 
 // "a 6 m clay layer" and "6 m of soft clay" are the layer's thickness.
+// "Clay 5 m, 2-way drainage": a layer opening a clause with its value
+// and no other word is the layer's measure.
+void read_layer_heading(NumberReading& s, std::size_t r, const LayerNouns& layers) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  const std::size_t at = number.token;
+  if (!number.measured.empty() || !number.unit || number.borrowed || at == 0) return;
+  const auto unit = parse_unit(layers.unit);
+  if (!unit || !(number.unit->parsed.dim == unit.value().dim)) return;
+  const Token& noun = tokens[at - 1];
+  if (noun.kind != TokenKind::Word || noun.unit || !ModelWords::holds(layers.nouns, noun.word.normal)) return;
+  const auto mark = [](const Token& t, std::string_view marks) {
+    return t.kind == TokenKind::Punct && t.text.size() == 1 && marks.find(t.text) != std::string_view::npos;
+  };
+  const bool opens = at == 1 || noun.after_line || mark(tokens[at - 2], ".,;:");
+  const std::size_t next = at + number.extra() + 1;
+  const bool closes = next >= tokens.size() || mark(tokens[next], ".,;");
+  if (opens && closes) number.measured = layers.measure;
+}
+
 void read_layer_noun(NumberReading& s, std::size_t r, std::size_t next, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -542,6 +562,7 @@ void read_measured_nouns(NumberReading& s) {
     read_sized_thing(s, r);
     read_measure_before(s, r);
     read_noun_named_before(s, r);
+    for (const LayerNouns& layers : s.words().layer_nouns) read_layer_heading(s, r, layers);
     const std::size_t next = number.token + number.extra() + 1;
     if (next >= n || tokens[next].kind != TokenKind::Word || tokens[next].unit) continue;
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures

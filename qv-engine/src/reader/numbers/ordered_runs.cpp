@@ -173,12 +173,20 @@ bool named_in_order(std::span<const Token> tokens, const std::string& first, con
 // canal and river: the same words before both values but for one name
 // each, the two names said together in that order, say a first and a
 // second value in that order.
+// "a grade of +2.5% to a grade of -1.5%" says the words again after a word
+// that joins a run, and "level in first canal is 14 m and in second canal
+// is 11 m" with ordinals for the names, in that order too.
 bool parallel_labels(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
   const std::size_t next = s.numbers[r + 1].token;
   std::size_t from = end_of(s.numbers[r]);
   while (from < next && tokens[from].kind == TokenKind::Punct) ++from;
+  bool joined = false;
+  while (from < next && (tokens[from].lower == "and" || tokens[from].lower == "to")) {
+    joined = true;
+    ++from;
+  }
   if (from >= next) return false;
   const std::size_t length = next - from;
   if (length < 2 || length > 12 || s.numbers[r].token < length) return false;
@@ -191,7 +199,11 @@ bool parallel_labels(const NumberReading& s, std::size_t r) {
     if (differs || a.kind != TokenKind::Word || b.kind != TokenKind::Word || a.unit || b.unit) return false;
     differs = k;
   }
-  return differs && named_in_order(tokens, tokens[start + *differs].lower, tokens[from + *differs].lower);
+  if (!differs) return joined;
+  const std::string& a = tokens[start + *differs].lower;
+  const std::string& b = tokens[from + *differs].lower;
+  if ((a == "first" && b == "second") || (a == "1st" && b == "2nd")) return true;
+  return named_in_order(tokens, a, b);
 }
 
 struct JoinedRun {

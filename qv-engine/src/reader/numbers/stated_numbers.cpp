@@ -173,8 +173,22 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
   const auto stops = [](const Token& t) {
     return t.kind == TokenKind::Punct && std::string_view(",;.?!:()").find(t.text) != std::string_view::npos;
   };
+  // "in the second canal 11 m": an ordinal before the noun numbers the place.
+  constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth"};
+  // "and in the second 9 m": the noun said once for both.
+  const auto ordinal_at = [&](std::size_t k) -> std::size_t {
+    const bool elided = k + 1 == i && k > 0 && tokens[k - 1].lower == "the";
+    if (tokens[k].kind != TokenKind::Word || k + 1 > i ||
+        (!elided && (k + 1 == i || tokens[k + 1].kind != TokenKind::Word || tokens[k + 1].unit ||
+                     is_stop_word(tokens[k + 1].lower)))) {
+      return 0;
+    }
+    const auto* found = std::find(std::begin(ORDINALS), std::end(ORDINALS), tokens[k].lower);
+    return found == std::end(ORDINALS) ? 0 : static_cast<std::size_t>(found - std::begin(ORDINALS)) + 1;
+  };
   for (std::size_t k = i, counted = 0; k-- > 1 && counted < 6; ++counted) {
     if (stops(tokens[k])) break;
+    if (const std::size_t ordinal = ordinal_at(k)) return ordinal;
     if (tokens[k].kind != TokenKind::Number) continue;
     return label_at(k);
   }
