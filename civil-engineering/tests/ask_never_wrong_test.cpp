@@ -2793,6 +2793,10 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "55 mm, G4 at (11, 7) 71 mm.",
        "NEEDS_INPUT", "thiessen_polygon_rainfall",
        R"({"bx":[0.0,10.0,14.0,12.0,5.0,0.0],"by":[0.0,-1.0,4.0,10.0,11.0,7.0]})"},
+  };
+  expect_answers(cases);
+}
+
 // Statements of homework, shorthand and plain letters told in running text:
 // each read as an engineer reads it, or refused where it could mean another value.
 TEST(AskNeverWrong, StatementsInRunningText) {
