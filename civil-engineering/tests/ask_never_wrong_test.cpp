@@ -1158,6 +1158,19 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
       {"We want no more than a 10% chance that the spillway design flood is exceeded during the dam's 50-year life. "
        "How rare a flood, as a return period, do we have to design for?",
        "T"},
+      // How a flow splits asks the flow in each pipe; a well named as the place asks the total drawdown there,
+      // "each well" the drawdown from each.
+      {"Two mains run in parallel: 300 mm, 850 m long, C = 120, and 250 mm, 1100 m long, C = 130. The flow "
+       "through the pair is 180 L/s. How does that flow split between the two mains?",
+       "flows"},
+      {"Wells at (0, 0), (420, 80) and (150, -360) m pump 1800, 2400 and 1500 m³/day from a confined aquifer, "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. A farm well sits at x = 230 m, y = -120 m. After 3 days of pumping, how "
+       "much drawdown should we expect at that farm well?",
+       "s"},
+      {"Wells at (0, 0), (420, 80) and (150, -360) m pump 1800, 2400 and 1500 m³/day from a confined aquifer, "
+       "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. A farm well sits at x = 230 m, y = -120 m. After 3 days of pumping, what "
+       "drawdown does each well cause at the farm well?",
+       "parts"},
   };
   expect_solved_for(cases);
   for (const auto& [question, target] : cases) {

@@ -262,11 +262,32 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
     const std::size_t by = meaning.find(" by ");
     methods.push_back(by == std::string::npos ? WordSet() : word_set_from_list(search_words(meaning.substr(by + 4))));
   }
+  // "drawdown from each well": a result of every item is not told by the
+  // item said once in the singular ("at that farm well" names a place).
+  std::vector<std::string> each_of;
+  for (const OutputSpec& o : procedure.outputs) {
+    const std::size_t each = o.meaning.find("each ");
+    std::string word;
+    if (each != std::string::npos) {
+      const std::size_t from = each + 5;
+      word = normalize_word(lower_text(o.meaning.substr(from, o.meaning.find_first_of(" ,(", from) - from)));
+    }
+    each_of.push_back(std::move(word));
+  }
   const auto told_by = [&](std::size_t from, bool by_method) -> std::optional<std::size_t> {
     WordSet clause;
+    WordSet singular;  // said only as one, not "wells" nor "each well"
+    WordSet several;
     for (std::size_t i = from; i < q.clause_end && i < tokens.size(); ++i) {
       const std::string& word = tokens[i].word.normal;
       if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+      const bool every = i > 0 && (tokens[i - 1].lower == "each" || tokens[i - 1].lower == "every" ||
+                                   tokens[i - 1].lower == "per" || tokens[i - 1].lower == "all");
+      if (every || tokens[i].lower != word) {
+        several.insert(word);
+      } else {
+        singular.insert(word);
+      }
       if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
       // "before the jump" says upstream.
       for (const std::string& w : tokens[i].also) {
@@ -277,7 +298,9 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
     std::size_t told_count = 0;
     bool told_tie = false;
     for (std::size_t o : alike_named) {
-      const std::size_t c = count_shared_words(clause, by_method ? methods[o] : outputs.sets[o]);
+      std::size_t c = count_shared_words(clause, by_method ? methods[o] : outputs.sets[o]);
+      const std::string& item = each_of[o];
+      if (c > 0 && !item.empty() && clause.contains(item) && singular.contains(item) && !several.contains(item)) --c;
       if (!told || c > told_count) {
         told = o;
         told_count = c;
@@ -616,27 +639,45 @@ std::vector<std::string> normal_words(std::string_view phrase) {
   return out;
 }
 
-// "how much land ... Simpson's rule": of several outputs of the asked kind,
-// the one whose meaning holds a word the question says and the others'
-// meanings lack; all of them where the question tells none apart.
-std::vector<const OutputSpec*> named_among(const std::vector<const OutputSpec*>& outputs, std::span<const Token> tokens) {
-  std::vector<const OutputSpec*> named;
+// The words of the method an output's meaning names after "by" ("area by
+// Simpson's rule"); none when it names none.
+std::vector<std::string> method_words(const OutputSpec& o) {
+  constexpr std::string_view BY = " by ";
+  const std::string meaning = without_asides(o.meaning);
+  const std::size_t by = meaning.find(BY);
+  return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
+}
+
+// "how much land ... Simpson's rule", "Using Simpson's rule, how many m² is
+// it?", "how likely is at least one flood": of several results, the one
+// whose method (else whose meaning) holds a word the question says that no
+// other's nor any input's meaning holds; none when it names none or
+// several. A word the data shares ("at that farm well" beside "x of each
+// well") names nothing.
+const OutputSpec* named_method(const ProcedureSpec& procedure, const std::vector<const OutputSpec*>& outputs,
+                               const Question& q) {
+  WordSet shared;
+  for (const InputSpec& i : procedure.inputs) extend_words(shared, i.meaning);
+  const auto own_words = [](const OutputSpec& o) {
+    std::vector<std::string> words = method_words(o);
+    return words.empty() ? search_words(without_asides(o.meaning)) : words;
+  };
+  const OutputSpec* named = nullptr;
   for (const OutputSpec* o : outputs) {
-    const std::vector<std::string> own = search_words(o->meaning);
-    const bool said = std::any_of(own.begin(), own.end(), [&](const std::string& w) {
-      const bool shared = std::any_of(outputs.begin(), outputs.end(), [&](const OutputSpec* other) {
-        if (other == o) return false;
-        const std::vector<std::string> theirs = search_words(other->meaning);
-        return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
-      });
-      return !shared && std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
-        return t.kind == TokenKind::Word && std::any_of(word_pieces(t).begin(), word_pieces(t).end(),
-                                                        [&](const WordForm& f) { return f.normal == w; });
-      });
+    const std::vector<std::string> own = own_words(*o);
+    const bool says = std::any_of(own.begin(), own.end(), [&](const std::string& w) {
+      const bool elsewhere = shared.contains(w) || std::any_of(outputs.begin(), outputs.end(), [&](const OutputSpec* other) {
+                               if (other == o) return false;
+                               const std::vector<std::string> theirs = own_words(*other);
+                               return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
+                             });
+      return !elsewhere && !is_generic_asked_word(w) && q.words.contains(w);
     });
-    if (said) named.push_back(o);
+    if (!says) continue;
+    if (named != nullptr) return nullptr;
+    named = o;
   }
-  return named.size() == 1 ? named : outputs;
+  return named;
 }
 
 // Everyday words opening the asking clause that ask for a result by its
@@ -688,7 +729,9 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
       }
       found.push_back(&o);
     }
-    if (found.size() > 1) found = named_among(found, tokens);
+    if (found.size() > 1) {
+      if (const OutputSpec* named = named_method(procedure, found, q)) found = {named};
+    }
     if (found.size() == 1) return std::make_pair(found.front()->symbol, end);
   }
   return std::nullopt;
@@ -766,38 +809,17 @@ std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, 
   return last->symbol;
 }
 
-// "Using Simpson's rule, how many m² is it?": where the results are one
-// quantity worked by different methods, the one whose method the question
-// names, when it names one only.
+// "Using Simpson's rule, how many m² is it?": of the results worked by a
+// method, where the primary one is.
 std::optional<std::string> output_by_named_method(const ProcedureSpec& procedure, const Question& q) {
-  constexpr std::string_view BY = " by ";
-  const auto method_words = [&](const OutputSpec& o) {
-    const std::string meaning = without_asides(o.meaning);
-    const std::size_t by = meaning.find(BY);
-    return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
-  };
   const OutputSpec* primary = output_of(procedure, procedure.primary);
   if (primary == nullptr || method_words(*primary).empty()) return std::nullopt;
-  WordSet shared;
-  for (const InputSpec& i : procedure.inputs) extend_words(shared, i.meaning);
-  std::optional<std::string> named;
+  std::vector<const OutputSpec*> worked;
   for (const OutputSpec& o : procedure.outputs) {
-    const std::vector<std::string> own = method_words(o);
-    const bool says = std::any_of(own.begin(), own.end(), [&](const std::string& w) {
-      const bool elsewhere = shared.contains(w) || std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
-                                                                [&](const OutputSpec& other) {
-                                                                  if (&other == &o) return false;
-                                                                  const auto theirs = method_words(other);
-                                                                  return std::find(theirs.begin(), theirs.end(), w) !=
-                                                                         theirs.end();
-                                                                });
-      return !elsewhere && !is_generic_asked_word(w) && q.words.contains(w);
-    });
-    if (!says) continue;
-    if (named) return std::nullopt;
-    named = o.symbol;
+    if (!method_words(o).empty()) worked.push_back(&o);
   }
-  return named;
+  const OutputSpec* named = named_method(procedure, worked, q);
+  return named != nullptr ? std::optional<std::string>(named->symbol) : std::nullopt;
 }
 
 }  // namespace
