@@ -1171,6 +1171,19 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. A farm well sits at x = 230 m, y = -120 m. After 3 days of pumping, what "
        "drawdown does each well cause at the farm well?",
        "parts"},
+      // A statement after the question that names no result says what the answer is for or how to give it.
+      {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
+       "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What's the linear misclosure? Client wants the "
+       "QA sheet by 4 pm.",
+       "linear_misclosure"},
+      {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
+       "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What area does it enclose? The client wants "
+       "hectares, but give it to me in m² and I'll convert.",
+       "area"},
+      {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
+       "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What's the linear misclosure? Also give me the "
+       "area.",
+       "area"},
   };
   expect_solved_for(cases);
   for (const auto& [question, target] : cases) {

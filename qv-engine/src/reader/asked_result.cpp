@@ -822,6 +822,24 @@ std::optional<std::string> output_by_named_method(const ProcedureSpec& procedure
   return named != nullptr ? std::optional<std::string>(named->symbol) : std::nullopt;
 }
 
+// A statement after a question that names nothing this capability gives
+// ("Client wants the QA sheet by 4 pm.", "give it to me in m²") says what
+// the answer is for or how to give it: the question names the result.
+std::optional<AskedResult> asked_by_question_before(const ProcedureSpec& procedure, const Question& q) {
+  if (q.before_end == 0) return std::nullopt;
+  Question before;
+  before.tokens = q.tokens;
+  before.clause_start = q.before_start;
+  before.clause_end = q.before_end;
+  before.asks = true;
+  before.asked = q.asked_before;
+  before.model_words = q.model_words;
+  before.capability_words = q.capability_words;
+  AskedResult found = find_asked_result(procedure, before);
+  if (!found.symbol || found.by_default) return std::nullopt;
+  return found;
+}
+
 }  // namespace
 
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
@@ -939,6 +957,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     out.kind_words_end = by_kind->second;
     return out;
   }
+  if (asked_forms(q).forms.empty()) {
+    if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
+  }
   if (const std::optional<std::string> named = named_result(procedure, q)) {
     in_unit_asked(procedure, tokens, *named, out);
     return out;
@@ -947,6 +968,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     in_unit_asked(procedure, tokens, *method, out);
     return out;
   }
+  if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   for (const OutputSpec& o : procedure.outputs) {
     if (o.symbol == procedure.primary) out.symbol = o.symbol;
   }

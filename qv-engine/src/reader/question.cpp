@@ -72,6 +72,19 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
   q.clause_end = end;
   q.asks = question_asks(tokens);
   q.asked = clause_phrase(tokens, start, end);
+  if (end >= tokens.size() || tokens[end].text != "?") {
+    std::size_t mark = std::min(start, tokens.size());
+    while (mark > 0 && tokens[mark - 1].text != "?") --mark;
+    if (mark > 0) {
+      const std::span<const Token> asked = tokens.first(mark);
+      const auto [from, to] = question_clause(asked);
+      if (to + 1 == mark && from < to) {
+        q.before_start = from;
+        q.before_end = to;
+        q.asked_before = clause_phrase(asked, from, to);
+      }
+    }
+  }
   if (const std::optional<std::size_t> from = required_part(tokens)) {
     std::size_t to = *from;
     while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;

@@ -22,6 +22,12 @@ struct Question {
   std::size_t clause_end = 0;
   bool asks = false;              // question_asks
   PhraseWords asked;              // the asked phrase with its complement
+  // "What's the misclosure? Client wants the QA sheet by 4 pm.": the clause
+  // of the question a statement that asks follows, and its asked phrase;
+  // before_end 0 when there is none.
+  std::size_t before_start = 0;
+  std::size_t before_end = 0;
+  PhraseWords asked_before;
   std::vector<std::string> parts;  // word_parts
   WordSet words;                   // every piece's normal form and the words synonyms stand for
   // The model's words its tokens were read with.
