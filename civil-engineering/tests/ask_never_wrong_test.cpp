@@ -1171,6 +1171,13 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "T = 0.012 m²/s, S = 2.5 × 10⁻⁴. A farm well sits at x = 230 m, y = -120 m. After 3 days of pumping, what "
        "drawdown does each well cause at the farm well?",
        "parts"},
+      // The level asked at the place of the last reading is the last station's; at an earlier place, every level.
+      {"Rise and fall from BM (RL 48.250 m): BS 1.425 on the BM, IS 1.870 at Ch 0+000, FS 2.940 on CP1, BS 0.865 on "
+       "CP1, IS 0.640 at Ch 0+040, FS 2.410 at Ch 0+080. What's the reduced level at Ch 0+080?",
+       "last_RL"},
+      {"Rise and fall from BM (RL 48.250 m): BS 1.425 on the BM, IS 1.870 at Ch 0+000, FS 2.940 on CP1, BS 0.865 on "
+       "CP1, IS 0.640 at Ch 0+040, FS 2.410 at Ch 0+080. What's the reduced level at Ch 0+040?",
+       "RL"},
       // A statement after the question that names no result says what the answer is for or how to give it.
       {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
        "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What's the linear misclosure? Client wants the "

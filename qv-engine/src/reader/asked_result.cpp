@@ -760,12 +760,43 @@ std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, c
   return std::nullopt;
 }
 
+// "..., FS 2.410 at Ch 0+080. What's the reduced level at Ch 0+080?": the
+// place said after the asked words ("at", "on") as written right after the
+// last reading, with no reading after it.
+bool place_of_last_reading(std::span<const Token> tokens, const Question& q, const PhraseWords& phrase) {
+  std::size_t from = static_cast<std::size_t>(phrase.head_tokens.back() - tokens.data()) + 1;
+  if (from >= q.clause_end || (tokens[from].lower != "at" && tokens[from].lower != "on")) return false;
+  ++from;
+  if (from < q.clause_end && tokens[from].lower == "the") ++from;
+  std::size_t to = std::min(q.clause_end, tokens.size());
+  while (to > from && tokens[to - 1].kind == TokenKind::Punct) --to;
+  const std::size_t length = to - from;
+  if (length == 0 || length > 6 || q.clause_start < length) return false;
+  const auto same_at = [&](std::size_t k) {
+    for (std::size_t j = 0; j < length; ++j) {
+      if (tokens[k + j].lower != tokens[from + j].lower) return false;
+    }
+    return true;
+  };
+  for (std::size_t k = q.clause_start - length + 1; k-- > 0;) {
+    if (!same_at(k)) continue;
+    // The reading right before the place ("2.410 at"), nothing read after it.
+    const bool read = k >= 2 && tokens[k - 2].kind == TokenKind::Number &&
+                      (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "on");
+    for (std::size_t j = k + length; j < q.clause_start; ++j) {
+      if (tokens[j].kind == TokenKind::Number) return false;
+    }
+    return read;
+  }
+  return false;
+}
+
 // "..., FS 2.030 on the slab. What's the RL of the slab?": the result asked
 // of the thing the last reading is taken on is the one of the last entry,
 // where the capability gives one ("reduced level of the last station").
 std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, const Question& q) {
   const PhraseWords& phrase = q.asked;
-  if (phrase.head_tokens.empty() || phrase.complement_tokens.empty()) return std::nullopt;
+  if (phrase.head_tokens.empty()) return std::nullopt;
   const OutputSpec* last = nullptr;
   for (const OutputSpec& o : procedure.outputs) {
     if (o.meaning.find("of the last ") == std::string::npos) continue;
@@ -783,9 +814,12 @@ std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, 
            t->lower == lower_text(last->symbol).substr(0, t->lower.size());
   });
   if (!head_names) return std::nullopt;
+  const std::span<const Token> tokens = q.tokens;
+  if (phrase.complement_tokens.empty()) {
+    return place_of_last_reading(tokens, q, phrase) ? std::optional<std::string>(last->symbol) : std::nullopt;
+  }
   // The words of the complement said right after the last number before
   // the asking clause, in its line or sentence.
-  const std::span<const Token> tokens = q.tokens;
   std::size_t number = tokens.size();
   for (std::size_t k = std::min(q.clause_start, tokens.size()); k-- > 0;) {
     if (tokens[k].kind == TokenKind::Number) {
