@@ -2396,6 +2396,17 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
 
 TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   const Case cases[] = {
+      // Starting the outflow at the first inflow says what the initial outflow
+      // is when none is given; a value said for it is that value.
+      {"We're building a new 60 m footbridge at the bottom of the reach. Inflow at 6-hour intervals: 20, 55, 110, "
+       "160, 140, 105 m³/s. K = 12 h and X = 0.2. Routing with Muskingum at 6 h steps, starting the outflow at the "
+       "first inflow, what peak outflow do we get at the bridge?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,140.0,105.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflow 20, 55, 110, 160, 140, 105 m³/s, starting the "
+       "outflow at 15 m³/s. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,140.0,105.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"15 m³/s"})"},
       // A volume of the story that no close reading places tells nothing
       // between them, whichever reading leads.
       {"The refinery's new crude tank holds about 10,000 m³. It is 30 m in diameter and, when full, puts an average "
