@@ -551,6 +551,30 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "bore?",
         "SOLVED", "theis_drawdown", R"({"Q":"6 L/s","T":"250 m²/day","S":0.0004,"r":"180 m","t":"3 day"})"},
        {}},
+      // A thing sized by its breadth or on plan beside wells placed as points; with
+      // a distance still to place, the size is no rival for it and nothing is placed.
+      {{"Dewatering a pump station shaft 12 m across. Two wells pump together from a confined aquifer "
+        "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
+        "What drawdown is there at (50, 40) after 4 days?",
+        "SOLVED", "well_field_drawdown",
+        R"({"wx":[0.0,100.0],"wy":[0.0,0.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day",)"
+        R"("x0":"50.0 m","y0":"40.0 m"})"},
+       {"12 m"}},
+      {{"The basement excavation measures 40 m by 25 m. Two wells pump together from a confined aquifer "
+        "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
+        "What drawdown is there at (50, 40) after 4 days?",
+        "SOLVED", "well_field_drawdown",
+        R"({"wx":[0.0,100.0],"wy":[0.0,0.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day",)"
+        R"("x0":"50.0 m","y0":"40.0 m"})"},
+       {"40 m", "25 m"}},
+      {{"A wet well 8 m across is dewatered by one well pumping 500 m³/day, T = 400 m²/day, S = 0.0002. "
+        "Drawdown at 25 m after 2 days?",
+        "NEEDS_INPUT", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"t":"2 day"})"},
+       {}},
+      // A channel "6 m across" is its width; a standpipe "10 mm across" its diameter.
+      {{"A rectangular channel 6 m across carries 12 m³/s at 1.5 m depth. What is the Froude number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"12 m³/s","b":"6 m","y":"1.5 m"})"},
+       {}},
       {{"The cut areas at 20 m centres are 12.4, 18.9, 25.6 and 14.1 m². Volume by the prismoidal rule?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.6,14.1],"d":"20 m"})"},
        {}},
@@ -2405,6 +2429,17 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
 
 TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   const Case cases[] = {
+      // Starting the outflow at the first inflow says what the initial outflow
+      // is when none is given; a value said for it is that value.
+      {"We're building a new 60 m footbridge at the bottom of the reach. Inflow at 6-hour intervals: 20, 55, 110, "
+       "160, 140, 105 m³/s. K = 12 h and X = 0.2. Routing with Muskingum at 6 h steps, starting the outflow at the "
+       "first inflow, what peak outflow do we get at the bridge?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,140.0,105.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflow 20, 55, 110, 160, 140, 105 m³/s, starting the "
+       "outflow at 15 m³/s. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,140.0,105.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"15 m³/s"})"},
       // A volume of the story that no close reading places tells nothing
       // between them, whichever reading leads.
       {"The refinery's new crude tank holds about 10,000 m³. It is 30 m in diameter and, when full, puts an average "

@@ -93,6 +93,21 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
   return std::nullopt;
 }
 
+// "initial outflow (default: the first inflow)": the meaning without a note
+// of a default taken from another value, whose words say that default, not
+// that a value is given. A default number ("default 0, dry") stays: its words
+// state that number.
+std::string without_default_note(std::string_view meaning) {
+  const std::size_t open = meaning.find('(');
+  const std::size_t close = meaning.find(')', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return std::string(meaning);
+  const std::string_view note = meaning.substr(open, close - open);
+  if (note.find("default") == std::string_view::npos || note.find_first_of("0123456789") != std::string_view::npos) {
+    return std::string(meaning);
+  }
+  return std::string(meaning.substr(0, open)) + std::string(meaning.substr(close + 1));
+}
+
 void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
   const ProcedureSpec& procedure = state.procedure;
   const CapabilityIndex& index = state.index;
@@ -114,7 +129,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       }
       for (const OutputSpec& output : procedure.outputs) extend_words(elsewhere, output.meaning);
       bool mentioned = false;
-      for (const std::string& w : search_words(input.meaning)) {
+      for (const std::string& w : search_words(without_default_note(input.meaning))) {
         if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
         if (question_words.contains(w) && telling_word(index, w, threshold)) {
           state.doubts.push_back(

@@ -84,6 +84,18 @@ bool places_along(const NumberReading& s, const StatedNumber& number) {
          std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG);
 }
 
+// "a wet well 14 m across": the size of a thing the story stands on, said
+// by its breadth alone (not "800 m across the fields", a length laid over one).
+bool sized_across(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
+  if (!number.unit || next >= tokens.size() || tokens[next].lower != "across") return false;
+  if (next + 1 >= tokens.size() || tokens[next + 1].kind == TokenKind::Punct) return true;
+  const Token& after = tokens[next + 1];
+  return after.kind == TokenKind::Word && is_stop_word(after.word.normal) && after.lower != "the" && after.lower != "a" &&
+         after.lower != "an" && after.lower != "it" && after.lower != "its" && after.lower != "this";
+}
+
 // "60 m of wall" where the retained height is placed by its own words: a
 // value sizing a thing of the story, of a kind whose every input holds a
 // value its own words placed, beside each of which it is no rival.
@@ -353,7 +365,10 @@ void set_aside_context_values(NumberReading& s) {
     const bool words_free = !said_for_an_input(s, number);
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
-    const bool describes = words_free && only_describes(s, number) && !empty_input_of(s, *kind);
+    // A thing sized by its breadth stays aside beside an input's words too
+    // ("a wet well 14 m across" by the wells), once its kind is all placed.
+    const bool describes =
+        ((words_free && only_describes(s, number)) || sized_across(s, number)) && !empty_input_of(s, *kind);
     const bool context = (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
                           !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
