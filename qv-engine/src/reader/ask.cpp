@@ -675,8 +675,8 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
   tokens = std::move(out);
 }
 
-// "DN400", "DN 300": a nominal size is its number in the size's unit, as
-// "400 mm" is written.
+// "DN400", "DN 300", "Ø900": a nominal size is its number in the size's
+// unit, as "400 mm" is written.
 void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
   if (words.nominal_sizes.empty()) return;
   const auto digits = [](std::string_view text) {
@@ -689,24 +689,39 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
     std::string number;
     std::size_t used = 1;
     const std::string* unit = nullptr;
+    // "DN 300", "diameter 900", "900 dia": the word stays, and the bare
+    // whole number (three digits at least, as a size is drawn) takes the unit.
+    const auto drawn = [&](std::size_t at) {
+      return digits(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line &&
+             !unit_after_number(tokens, at);
+    };
+    std::string kept;
     for (const auto& [prefix, in] : words.nominal_sizes) {
       if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
       const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
       if (digits(rest)) {
         number = std::string(rest);
-      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line &&
-                 !unit_after_number(tokens, i + 1)) {
+      } else if (rest.empty() && i + 1 < tokens.size() && drawn(i + 1)) {
         number = tokens[i + 1].text;
         used = 2;
+        kept = t.text + " ";
       }
-      if (!number.empty()) unit = &in;
-      break;
+      if (!number.empty()) {
+        unit = &in;
+        break;
+      }
+    }
+    for (const auto& [prefix, in] : words.nominal_sizes) {
+      if (unit != nullptr || i + 1 >= tokens.size() || tokens[i + 1].lower != prefix || !drawn(i)) continue;
+      if (tokens[i + 1].after_line || tokens[i + 1].kind != TokenKind::Word) continue;
+      number = t.text;
+      unit = &in;
     }
     if (unit == nullptr) {
       out.push_back(t);
       continue;
     }
-    std::string written = number + " " + *unit;
+    std::string written = kept + number + " " + *unit;
     std::vector<Token> size = tokenize_question(written);
     size.front().after_space = t.after_space;
     size.front().after_line = t.after_line;
