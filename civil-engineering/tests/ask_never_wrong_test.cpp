@@ -1304,6 +1304,14 @@ TEST(AskNeverWrong, FieldWords) {
       {"Lift 2 fill, standard Proctor: moisture 8, 10, 12, 14, 16 % with dry densities 1.80, 1.88, 1.92, 1.89, "
        "1.82 Mg/m^3. What's the optimum moisture?",
        "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.8,1.88,1.92,1.89,1.82]})"},
+      // A strip said, the centre line in two words is the strip's, not a
+      // circle's radius; "a point which is 2 m away from" it is the offset.
+      {"Strip footing 3 m wide, pressure 120 kPa. Vertical stress increase at depth 2.5 m below a point 2 m from the "
+       "centre line?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kPa","B":"3 m","z":"2.5 m","x":"2 m"})"},
+      {"Strip footing of width 3 m is giving uniform pressure 120 kN per m2 on the ground. I want to know how much is "
+       "vertical stress increase at depth 2.5 m under a point which is 2 m away from the centre line of strip.",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kN/m2","B":"3 m","z":"2.5 m","x":"2 m"})"},
       // A size drawn with the diameter sign or word and no unit is in
       // millimetres; a short or decimal bare number is no drawn size.
       {"Culvert \u00d8900, Q=450 L/s \u2192 yc?", "SOLVED", "critical_depth_circular", R"({"Q":"450 L/s","D":"900 mm"})"},
