@@ -190,9 +190,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "start: 1200 mm\nHead at end: 750 mm\nElapsed time: 6 min 30 s\nFind: coefficient of permeability k (m/s)",
        "SOLVED", "falling_head_permeability",
        R"({"d":"10 mm","D":"75 mm","L":"120 mm","h1":"1200 mm","h2":"750 mm","t":"390.0 s"})"},
-      // A letter that matches D only in lower case is as likely the flow depth.
+      // A letter that matches D only in lower case is as likely the flow
+      // depth; the diameter is the size drawn with its sign.
       {"Sewer \u00d8450, d=300 mm, S=1:250, n=0.013 \u2192 Q part-full?", "NEEDS_INPUT",
-       "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+       "manning_partially_full_pipe", R"({"D":"450 mm","S":0.004,"n":0.013})"},
       // Data sheets: a unit in square brackets is a heading's unit, a column
       // of one number a line under a heading is its list, and the label of a
       // "Label: value" line is the value's words.
@@ -1360,6 +1361,20 @@ TEST(AskNeverWrong, FieldWords) {
       {"Lift 2 fill, standard Proctor: moisture 8, 10, 12, 14, 16 % with dry densities 1.80, 1.88, 1.92, 1.89, "
        "1.82 Mg/m^3. What's the optimum moisture?",
        "SOLVED", "proctor_compaction_optimum", R"({"w":[8.0,10.0,12.0,14.0,16.0],"rho_d":[1.8,1.88,1.92,1.89,1.82]})"},
+      // A strip said, the centre line in two words is the strip's, not a
+      // circle's radius; "a point which is 2 m away from" it is the offset.
+      {"Strip footing 3 m wide, pressure 120 kPa. Vertical stress increase at depth 2.5 m below a point 2 m from the "
+       "centre line?",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kPa","B":"3 m","z":"2.5 m","x":"2 m"})"},
+      {"Strip footing of width 3 m is giving uniform pressure 120 kN per m2 on the ground. I want to know how much is "
+       "vertical stress increase at depth 2.5 m under a point which is 2 m away from the centre line of strip.",
+       "SOLVED", "stress_below_strip_load", R"({"q":"120 kN/m2","B":"3 m","z":"2.5 m","x":"2 m"})"},
+      // A size drawn with the diameter sign or word and no unit is in
+      // millimetres; a short or decimal bare number is no drawn size.
+      {"Culvert \u00d8900, Q=450 L/s \u2192 yc?", "SOLVED", "critical_depth_circular", R"({"Q":"450 L/s","D":"900 mm"})"},
+      {"900 dia RCP, Q = 350 L/s \u2192 yc?", "SOLVED", "critical_depth_circular", R"({"Q":"350 L/s","D":"900 mm"})"},
+      {"Culvert diameter 0.9, Q=450 L/s, yc?", "NEEDS_INPUT", "critical_depth_circular", R"({"Q":"450 L/s"})"},
+      {"Culvert diameter 90, Q=450 L/s, yc?", "NEEDS_INPUT", "critical_depth_circular", R"({"Q":"450 L/s"})"},
   };
   expect_answers(cases);
 }
@@ -1920,6 +1935,33 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
        R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
       {"Sag curve: grades +2% out and -3% in, a 180 m curve, PVI at chainage 520.00 with a level of 48.75 m. What "
        "is the finished level on the curve at chainage 560.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      // The in and out said after the one noun of both grades.
+      {"The sag curve has a -3% grade going in and a +2% grade coming out, a 180 m curve, PVI at chainage 520.00 "
+       "with a level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"The sag curve has a +2% grade going out and a -3% grade coming in, a 180 m curve, PVI at chainage 520.00 "
+       "with a level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      // A grade's sign said in a word; a word against the written sign, or a
+      // grade said with neither, leaves the signs unread.
+      {"A sag curve 180 m long joins a falling grade of 3% to a rising grade of 2%. PVI at chainage 520.00 with a "
+       "level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":-0.03,"g2":0.02,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"A crest curve 180 m long joins a 2% rising grade to a 3% falling grade. PVI at chainage 520.00 with a "
+       "level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.02,"g2":-0.03,"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"A sag curve 180 m long joins a falling grade of +3% to a rising grade of 2%. PVI at chainage 520.00 with a "
+       "level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
+      {"A sag curve 180 m long joins a falling grade of 3% to a grade of 2%. PVI at chainage 520.00 with a "
+       "level of 48.75 m. What is the finished level on the curve at chainage 560.00?",
        "NEEDS_INPUT", "vertical_parabolic_curve",
        R"({"L":"180 m","PVI":"520.00 m","elev_PVI":"48.75 m","x":"560.00 m"})", "elev"},
       // The method named before the asking clause tells the two areas apart.

@@ -171,7 +171,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 8u);
-  EXPECT_EQ(words.stated_values.size(), 92u);
+  EXPECT_EQ(words.stated_values.size(), 98u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 21u);
   EXPECT_EQ(words.tag_words.size(), 3u);
@@ -191,7 +191,10 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
   EXPECT_EQ(words.sample_nouns.size(), 5u);
-  EXPECT_EQ(words.nominal_sizes.size(), 1u);
+  EXPECT_EQ(words.grade_nouns.size(), 2u);
+  EXPECT_EQ(words.falling_words.size(), 6u);
+  EXPECT_EQ(words.rising_words.size(), 6u);
+  EXPECT_EQ(words.nominal_sizes.size(), 4u);
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,

@@ -49,13 +49,14 @@ auto fields(T& v) {
            tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
            output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, comparison_before,
-           comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns, nominal_sizes] = v;
+           comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
+           grade_nouns, falling_words, rising_words, nominal_sizes] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
                     choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things,
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
-                    sample_nouns, nominal_sizes);
+                    sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes);
   } else if constexpr (std::is_same_v<U, SharedValueWords>) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);

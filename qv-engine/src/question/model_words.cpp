@@ -134,6 +134,9 @@ ModelWords read_model_words(const Json& terms) {
   });
   words.abbreviations = texts_of(member(r, "abbreviations"));
   words.sample_nouns = texts_of(member(r, "sample_nouns"));
+  words.grade_nouns = texts_of(member(r, "grade_nouns"));
+  words.falling_words = texts_of(member(r, "falling_words"));
+  words.rising_words = texts_of(member(r, "rising_words"));
   if (const Json* sizes = member(r, "nominal_sizes"); sizes != nullptr && sizes->is_object()) {
     for (const auto& [prefix, unit] : sizes->members()) {
       if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());

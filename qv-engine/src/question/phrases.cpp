@@ -311,6 +311,10 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
     if (tokens[i].lower != "which" || i == 0) return false;
     const Token& before = tokens[i - 1];
     if (before.text == ",") return true;
+    // "under a point which is 2 m away": "which" after "a" or "the" and a noun.
+    const bool article = i >= 2 && (tokens[i - 2].lower == "a" || tokens[i - 2].lower == "an" ||
+                                    tokens[i - 2].lower == "the");
+    if (article && before.kind == TokenKind::Word) return true;
     constexpr std::string_view PREPOSITIONS[] = {"for", "in", "of", "by", "at", "on", "from", "with", "to", "under"};
     const bool preposition = std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), before.lower) !=
                              std::end(PREPOSITIONS);

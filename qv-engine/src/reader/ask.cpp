@@ -675,8 +675,8 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
   tokens = std::move(out);
 }
 
-// "DN400", "DN 300": a nominal size is its number in the size's unit, as
-// "400 mm" is written.
+// "DN400", "DN 300", "Ø900": a nominal size is its number in the size's
+// unit, as "400 mm" is written.
 void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
   if (words.nominal_sizes.empty()) return;
   const auto digits = [](std::string_view text) {
@@ -689,29 +689,105 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
     std::string number;
     std::size_t used = 1;
     const std::string* unit = nullptr;
+    // "DN 300", "diameter 900", "900 dia": the word stays, and the bare
+    // whole number (three digits at least, as a size is drawn) takes the unit.
+    // A number of a run ("450, 300 and 400 mm") takes the run's unit instead.
+    const auto drawn = [&](std::size_t at) {
+      const bool run = (at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Number) ||
+                       (at + 2 < tokens.size() && tokens[at + 2].kind == TokenKind::Number);
+      return digits(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line && !run &&
+             !unit_after_number(tokens, at);
+    };
+    std::string kept;
     for (const auto& [prefix, in] : words.nominal_sizes) {
       if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
       const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
       if (digits(rest)) {
         number = std::string(rest);
-      } else if (rest.empty() && i + 1 < tokens.size() && digits(tokens[i + 1].text) && !tokens[i + 1].after_line &&
-                 !unit_after_number(tokens, i + 1)) {
+      } else if (rest.empty() && i + 1 < tokens.size() && drawn(i + 1)) {
         number = tokens[i + 1].text;
         used = 2;
+        kept = t.text + " ";
       }
-      if (!number.empty()) unit = &in;
-      break;
+      if (!number.empty()) {
+        unit = &in;
+        break;
+      }
+    }
+    for (const auto& [prefix, in] : words.nominal_sizes) {
+      if (unit != nullptr || i + 1 >= tokens.size() || tokens[i + 1].lower != prefix || !drawn(i)) continue;
+      if (tokens[i + 1].after_line || tokens[i + 1].kind != TokenKind::Word) continue;
+      number = t.text;
+      unit = &in;
     }
     if (unit == nullptr) {
       out.push_back(t);
       continue;
     }
-    std::string written = number + " " + *unit;
+    std::string written = kept + number + " " + *unit;
     std::vector<Token> size = tokenize_question(written);
     size.front().after_space = t.after_space;
     size.front().after_line = t.after_line;
     for (Token& part : size) out.push_back(std::move(part));
     i += used - 1;
+  }
+  tokens = std::move(out);
+}
+
+// "joins a falling grade of 3.2% to a rising grade of 2.4%": where two
+// grades in percent meet, the word that says one falls is its minus sign;
+// the signs said, the words go, so the two read as one run in their order.
+void sign_falling_grades(std::vector<Token>& tokens, const ModelWords& words) {
+  if (words.falling_words.empty() || words.rising_words.empty()) return;
+  const auto word_in = [&](std::size_t k, const std::vector<std::string>& list) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && ModelWords::holds(list, tokens[k].lower);
+  };
+  const auto sign_word = [&](std::size_t k) {
+    return word_in(k, words.falling_words) || word_in(k, words.rising_words);
+  };
+  struct Said {
+    std::size_t number;
+    std::size_t word;
+  };
+  std::vector<Said> said;
+  std::size_t grades = 0;
+  for (std::size_t n = 1; n + 1 < tokens.size(); ++n) {
+    if (tokens[n].kind != TokenKind::Number || tokens[n + 1].text != "%") continue;
+    // "a falling grade of 3.2%", else "a 3.2% falling grade".
+    const std::size_t noun = tokens[n - 1].lower == "of" ? n - 2 : n - 1;
+    std::optional<std::size_t> word;
+    bool grade = word_in(noun, words.grade_nouns);
+    if (grade && noun > 0 && sign_word(noun - 1)) word = noun - 1;
+    if (!grade && word_in(n + 2, words.grade_nouns)) grade = true;
+    if (!grade && sign_word(n + 2) && word_in(n + 3, words.grade_nouns)) {
+      grade = true;
+      word = n + 2;
+    }
+    if (!grade) continue;
+    ++grades;
+    if (word) said.push_back({n, *word});
+    // A grade said with neither sign nor word leaves the signs unsaid.
+    if (!word && tokens[n].text[0] != '-' && tokens[n].text[0] != '+') return;
+  }
+  if (grades < 2 || said.empty()) return;
+  for (const Said& g : said) {
+    const bool falls = word_in(g.word, words.falling_words);
+    const char sign = tokens[g.number].text[0];
+    if ((falls && sign == '+') || (!falls && sign == '-')) return;  // the word and the sign disagree
+  }
+  std::vector<bool> dropped(tokens.size(), false);
+  for (const Said& g : said) {
+    Token& value = tokens[g.number];
+    if (word_in(g.word, words.falling_words) && value.text[0] != '-') {
+      value.number = -value.number;
+      value.text = "-" + value.text;
+    }
+    dropped[g.word] = true;
+  }
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!dropped[i]) out.push_back(std::move(tokens[i]));
   }
   tokens = std::move(out);
 }
@@ -822,6 +898,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   const CapabilityIndex& index = *shared;
   drop_abbreviation_points(tokens, index.model_words);
   split_nominal_sizes(tokens, index.model_words);
+  sign_falling_grades(tokens, index.model_words);
   end_lines(tokens);
   carry_heading_units(tokens);
   order_day_times(tokens);

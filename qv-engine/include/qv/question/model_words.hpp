@@ -207,6 +207,11 @@ struct ModelWords {
   // Words that name a sample of the ground ("Sample: BH2/S4, 1.5-2.0 m"):
   // on their line, the depth after a sample's code is where it was taken.
   std::vector<std::string> sample_nouns;
+  // "a falling grade of 3%": the nouns of a grade and the words that say it
+  // falls or rises, the sign of one of two grades said in a word.
+  std::vector<std::string> grade_nouns;
+  std::vector<std::string> falling_words;
+  std::vector<std::string> rising_words;
   // A size written as a prefix glued to its number ("DN400"), with the unit
   // the number is in: the value is that many of the unit.
   std::vector<std::pair<std::string, std::string>> nominal_sizes;

@@ -232,8 +232,20 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                            tokens[after_next].kind == TokenKind::Word &&
                            (tokens[after_next].lower == tokens[from].lower ||
                             (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
+    // "+3% grade going in and a -2% grade coming out": the noun's in and out said after it.
+    std::size_t in_words = from;
+    if (same_noun) {
+      for (std::size_t k = from + 1; k < std::min(to, from + 3); ++k) {
+        if (tokens[k].lower == "in") in_words = k;
+      }
+      bool out_said = false;
+      for (std::size_t k = after_next + 1; k < std::min(tokens.size(), after_next + 3); ++k) {
+        out_said = out_said || tokens[k].lower == "out";
+      }
+      if (!out_said) in_words = from;
+    }
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
-      if (same_noun && (k == from || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
+      if (same_noun && (k <= in_words || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
       // "at 20 m and at 60 m": the run's first preposition said again.
