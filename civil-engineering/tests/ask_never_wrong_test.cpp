@@ -1309,6 +1309,10 @@ TEST(AskNeverWrong, ResultsAskedByRequests) {
       {"Coulomb wedge in front of the wall: phi = 32 deg, wall friction 16 deg, level ground (beta 0), gamma 18 kN/m3, "
        "2.5 m embedded height. We need the horizontal component of the passive thrust, per metre.",
        "Pp_h"},
+      // An asking verb with nothing after it asks for what the clause before named.
+      {"Gs = 2.70, void ratio 0.74, water content 18 %. I need to know the bulk unit weight of this soil in kN per m3, "
+       "can you calculate?",
+       "gamma"},
       // A clause asking only whether a limit holds leaves the result asked before it.
       {"Clay layer 5.0 m, Cc 0.32, Cs 0.05, e0 0.92. At mid-depth σ'v0 = 85 kPa, σ'p = 130 kPa, the slab adds 70 kPa. "
        "Settlement must not exceed 75 mm. Compute Sc and state whether the limit is met.",
@@ -2798,6 +2802,11 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
+      // A refused form shows no list that a value left unplaced could belong to.
+      {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
+       "17.8 kN/m³ for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
+       "sample was taken?",
+       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
       // The form keeps no value of the clause whose negation the reader cannot follow.
       {"Rankine active: wall 5 m high, smooth vertical, level backfill, phi 26 deg, c 8 kPa, gamma 18.5 kN/m3, "
        "surcharge 12 kPa not counted. Total active thrust?",

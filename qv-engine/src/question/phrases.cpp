@@ -293,6 +293,12 @@ bool refers_back(std::span<const Token> tokens, std::size_t start) {
   return pronoun;
 }
 
+// "I need the bulk unit weight, can you calculate?": an asking verb with
+// nothing after it asks for what the clause before named.
+bool asks_nothing(std::span<const Token> tokens, std::size_t start) {
+  return start + 1 >= tokens.size() || is_mark_in(tokens[start + 1], ".?!;");
+}
+
 // "state whether the limit is met", "say if it passes": a clause that asks
 // only whether something holds.
 bool asks_whether(std::span<const Token> tokens, std::size_t start) {
@@ -371,7 +377,9 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "I need the horizontal component. What is it?": a last clause that
   // asks only about "it" asks what the one before named; so does one that
   // asks only yes or no ("Compute Sc and state whether the limit is met").
-  if (before && (refers_back(tokens, start) || asks_whether(tokens, start))) start = *before;
+  if (before && (refers_back(tokens, start) || asks_whether(tokens, start) || asks_nothing(tokens, start))) {
+    start = *before;
+  }
   // "What friction loss should I allow? I need the number for the pressure
   // check.": a statement of need after a question says what the answer is
   // for; the question asks.

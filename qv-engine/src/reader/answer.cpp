@@ -1,10 +1,14 @@
 #include "qv/reader/answer.hpp"
 
+#include <algorithm>
+
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/reading_state.hpp"
 #include "qv/reader/refusal.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
 
 namespace qv {
@@ -100,10 +104,54 @@ void lead_with(Json& solved, const std::string& target) {
   *values = std::move(list);
 }
 
+// The kind of a value left unplaced as written ("17.8 kN/m³", "6 m"); none
+// for a bare number.
+std::optional<Dimension> unplaced_kind(const std::string& text) {
+  const auto read = read_quantity_text(InputValue::text(text), "");
+  if (!read || read->second.empty()) return std::nullopt;
+  const auto unit = parse_unit(read->second);
+  if (!unit.ok() || dimensionless(unit.value().dim)) return std::nullopt;
+  return unit.value().dim;
+}
+
+// "2.5 m of made ground at 18 kN/m³, then 4.0 m of sand ..., then clay at
+// 17.8 kN/m³ for 6 m" read as two layers with the third left unplaced:
+// where values left unplaced fit lists of two kinds or more, a whole record
+// may be missing, and a refused form shows none of those lists.
+Reading without_partial_lists(const Model& model, Reading reading) {
+  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+  if (procedure == nullptr || reading.unplaced.empty()) return reading;
+  std::vector<Dimension> left;
+  for (const std::string& text : reading.unplaced) {
+    if (const std::optional<Dimension> dim = unplaced_kind(text)) left.push_back(*dim);
+  }
+  // The lists of the reading a value left unplaced could belong to, by kind.
+  std::vector<std::pair<std::string, Dimension>> open;
+  for (const auto& [symbol, value] : reading.inputs) {
+    if (!value.is_json() || !value.as_json().is_array()) continue;
+    const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                   [&](const InputSpec& i) { return i.symbol == symbol; });
+    const std::optional<MeaningUnit> own =
+        spec == procedure->inputs.end() ? std::nullopt : meaning_unit(spec->meaning);
+    if (!own || dimensionless(own->parsed.dim)) continue;
+    if (std::any_of(left.begin(), left.end(), [&](const Dimension& d) { return d == own->parsed.dim; })) {
+      open.emplace_back(symbol, own->parsed.dim);
+    }
+  }
+  const bool kinds = std::any_of(open.begin(), open.end(), [&](const auto& o) { return !(o.second == open.front().second); });
+  if (!kinds) return reading;
+  for (const auto& [symbol, dim] : open) {
+    std::erase_if(reading.inputs, [&](const auto& input) { return input.first == symbol; });
+    reading.needs.push_back(symbol);
+  }
+  return reading;
+}
+
 }  // namespace
 
-Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+Json answer_from_reading(const Model& model, const Reading& read, std::string_view reading_kind,
                          std::vector<Json> alternatives) {
+  const Reading reading = reading_complete(read) ? read : without_partial_lists(model, read);
   const KindName capability = capability_kind_name(model, reading.key);
   const bool relation = capability.kind == "formula";
 
