@@ -247,34 +247,6 @@ bool sample_code(const Token& t) {
          std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-// "sample TP3 / 1.20 m", "BH4 U6 (6.00-6.45 m)", "U6 @ 3.5 m": the depth a
-// sample was taken at, right after its code; `at` is the first number, and
-// the range's second number is marked with it.
-std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
-  if (at < 2 || !sample_code(tokens[at - 2])) return at;
-  const std::string& joint = tokens[at - 1].lower;
-  if (joint != "/" && joint != "@" && joint != "at" && joint != "(") return at;
-  std::size_t end = at + 1;
-  if (end + 1 < tokens.size() && (tokens[end].text == "-" || tokens[end].text == "\u2013" || tokens[end].lower == "to") &&
-      tokens[end + 1].kind == TokenKind::Number) {
-    end += 2;
-  }
-  // A depth: "PB2 at 1,800 m³/day" runs a pump at a rate.
-  const std::optional<UnitReading> unit = unit_after_number(tokens, end - 1);
-  const auto metre = parse_unit("m");
-  const bool depth = unit && metre.ok() && unit->parsed.dim == metre.value().dim;
-  return end < tokens.size() && tokens[end].unit && depth ? end : at;
-}
-
-// "BH2/S4", "U100 BH2", "TP-07": the token at `at` ends a sample's code.
-bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
-  if (sample_code(tokens[at])) return true;
-  // "TP-07": capitals, a dash and digits written together.
-  return at >= 2 && digit_group(tokens[at]) && !tokens[at].after_space && tokens[at - 1].text == "-" &&
-         !tokens[at - 1].after_space && tokens[at - 2].kind == TokenKind::Word && !tokens[at - 2].unit &&
-         std::all_of(tokens[at - 2].text.begin(), tokens[at - 2].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 // The token after a depth or a range of depths ("1.5-2.0 m") that starts at
 // `at`, or `at`.
 std::size_t depth_end(std::span<const Token> tokens, std::size_t at) {
@@ -290,6 +262,27 @@ std::size_t depth_end(std::span<const Token> tokens, std::size_t at) {
   }
   return end + unit->count;
 }
+
+// "sample TP3 / 1.20 m", "BH4 U6 (6.00-6.45 m)", "U6 @ 3.5 m": the depth a
+// sample was taken at, right after its code; `at` is the first number, and
+// the range's second number is marked with it. "PB2 at 1,800 m³/day" runs a
+// pump at a rate.
+std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
+  if (at < 2 || !sample_code(tokens[at - 2])) return at;
+  const std::string& joint = tokens[at - 1].lower;
+  if (joint != "/" && joint != "@" && joint != "at" && joint != "(") return at;
+  return depth_end(tokens, at);
+}
+
+// "BH2/S4", "U100 BH2", "TP-07": the token at `at` ends a sample's code.
+bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
+  if (sample_code(tokens[at])) return true;
+  // "TP-07": capitals, a dash and digits written together.
+  return at >= 2 && digit_group(tokens[at]) && !tokens[at].after_space && tokens[at - 1].text == "-" &&
+         !tokens[at - 1].after_space && tokens[at - 2].kind == TokenKind::Word && !tokens[at - 2].unit &&
+         std::all_of(tokens[at - 2].text.begin(), tokens[at - 2].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 
 // The tokens of one text left aside around the seed at `at`: the tokens
 // glued to it, and a word before it that says what it is.
