@@ -127,8 +127,9 @@ Reading without_partial_lists(const Model& model, Reading reading) {
   }
   // The lists of the reading a value left unplaced could belong to, by kind.
   std::vector<std::pair<std::string, Dimension>> open;
-  for (const auto& [symbol, value] : reading.inputs) {
-    if (!value.is_json() || !value.as_json().is_array()) continue;
+  for (const auto& input : reading.inputs) {
+    const std::string& symbol = input.first;
+    if (!input.second.is_json() || !input.second.as_json().is_array()) continue;
     const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
                                    [&](const InputSpec& i) { return i.symbol == symbol; });
     const std::optional<MeaningUnit> own =
@@ -140,9 +141,9 @@ Reading without_partial_lists(const Model& model, Reading reading) {
   }
   const bool kinds = std::any_of(open.begin(), open.end(), [&](const auto& o) { return !(o.second == open.front().second); });
   if (!kinds) return reading;
-  for (const auto& [symbol, dim] : open) {
-    std::erase_if(reading.inputs, [&](const auto& input) { return input.first == symbol; });
-    reading.needs.push_back(symbol);
+  for (const auto& list : open) {
+    std::erase_if(reading.inputs, [&](const auto& input) { return input.first == list.first; });
+    reading.needs.push_back(list.first);
   }
   return reading;
 }
