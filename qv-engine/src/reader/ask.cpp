@@ -682,8 +682,8 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
   const auto digits = [](std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  std::vector<Token> out;
-  out.reserve(tokens.size());
+  // Made only once a size is found: most questions write none.
+  std::optional<std::vector<Token>> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     std::string number;
@@ -721,17 +721,18 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
       unit = &in;
     }
     if (unit == nullptr) {
-      out.push_back(t);
+      if (out) out->push_back(t);
       continue;
     }
+    if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
     std::string written = kept + number + " " + *unit;
     std::vector<Token> size = tokenize_question(written);
     size.front().after_space = t.after_space;
     size.front().after_line = t.after_line;
-    for (Token& part : size) out.push_back(std::move(part));
+    for (Token& part : size) out->push_back(std::move(part));
     i += used - 1;
   }
-  tokens = std::move(out);
+  if (out) tokens = std::move(*out);
 }
 
 // "joins a falling grade of 3.2% to a rising grade of 2.4%": where two
