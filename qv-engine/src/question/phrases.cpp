@@ -215,6 +215,10 @@ bool helper_between(std::span<const Token> tokens, std::size_t from, std::size_t
 std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::size_t i) {
   if (!is_word(tokens[i]) || i + 1 >= tokens.size()) return std::nullopt;
   const std::string& word = tokens[i].lower;
+  // Most words are none of these verbs: a cheap look first, as this runs on every word.
+  constexpr std::string_view VERBS[] = {"work",  "confirm", "report", "needs",  "wants",
+                                        "requires", "need", "want",   "require"};
+  if (std::find(std::begin(VERBS), std::end(VERBS), std::string_view(word)) == std::end(VERBS)) return std::nullopt;
   // A sentence's start, or "please" (and "also") before the verb.
   const auto opens = [&](std::size_t k) {
     if (k > 0 && tokens[k - 1].lower == "also") --k;

@@ -944,9 +944,12 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       return out;
     }
   }
+  const std::shared_ptr<const ProcedureWords> words =
+      q.capability_words != nullptr ? q.capability_words->of(procedure) : nullptr;
   for (const Token* t : phrase.head_tokens) {
     if (t->kind != TokenKind::Word) continue;
-    const OutputSpec* found = output_with_word_subscript(procedure, t->text);
+    const OutputSpec* found =
+        output_with_word_subscript(procedure, t->text, words != nullptr ? &words->output_search : nullptr);
     if (found != nullptr && input_named_by(procedure, t->text, *q.model_words) == nullptr) {
       in_unit_asked(procedure, tokens, found->symbol, out);
       out.by_symbol = true;

@@ -190,12 +190,14 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   return count == 1 ? found : nullptr;
 }
 
-const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written) {
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written,
+                                             const std::vector<std::vector<std::string>>* searches) {
   // "Uavg" for U, the average degree of consolidation: the letters after
   // the symbol, in order, spell a word of its meaning from its first letter.
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const OutputSpec* found = nullptr;
-  for (const OutputSpec& output : procedure.outputs) {
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    const OutputSpec& output = procedure.outputs[o];
     const std::string& symbol = output.symbol;
     if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
     bool prefix = true;
@@ -204,7 +206,9 @@ const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std
     std::string sub(written.substr(symbol.size()));
     for (char& c : sub) c = lower(c);
     if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    const std::vector<std::string> meaning = search_words(output.meaning);
+    const std::vector<std::string> made =
+        searches != nullptr && o < searches->size() ? std::vector<std::string>() : search_words(output.meaning);
+    const std::vector<std::string>& meaning = searches != nullptr && o < searches->size() ? (*searches)[o] : made;
     const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
       if (w.empty() || w.front() != sub.front()) return false;
       std::size_t k = 0;

@@ -26,7 +26,10 @@ struct SubscriptValue {
 };
 std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written);
 // "Uavg": an output's symbol with a subscript abbreviating a word of its meaning.
-const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written);
+// `searches`, when given, are the search words of each output's meaning,
+// made once with the index.
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written,
+                                             const std::vector<std::vector<std::string>>* searches = nullptr);
 
 // Values written right after "symbol =" or "symbol:".
 // "pipe from A: 1500 m ...; pipe from B: 2000 m ...": a capital letter
