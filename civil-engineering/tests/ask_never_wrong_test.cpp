@@ -226,6 +226,18 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "Depth at section 2 (downstream of section 1): 2.5 m\nDepth at section 1: 2.0 m\nFind: distance",
        "SOLVED", "gradually_varied_flow_length",
        R"({"Q":"15 m³/s","b":"6.0 m","S0":0.0005,"n":0.015,"y1":"2.0 m","y2":"2.5 m"})"},
+      // Groundwater said with a verb is still the water table, not the
+      // point; the depth the stress is asked at is the point.
+      {"Can you check the vertical effective stress at 9.5 m below ground? Profile from the top: 2.5 m of fill at "
+       "17.5 kN/m3, then 4.0 m of sand at 19.5 kN/m3, then 6.0 m of clay at 18.2 kN/m3. Groundwater was standing "
+       "at 2.5 m depth.",
+       "SOLVED", "effective_stress_at_depth",
+       R"({"H":[2.5,4.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.5 m","z":"9.5 m"})"},
+      // A pipe sized across is no rectangular channel for its shorter name.
+      {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, "
+       "and after heavy rain the water in it is about 40 cm deep. Manning's n is 0.013. Roughly how much water is "
+       "it carrying?",
+       "AMBIGUOUS", "manning_partially_full_pipe", R"({"D":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
   };
   expect_answers(cases);
 }

@@ -821,7 +821,8 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
     const std::shared_ptr<const ProcedureWords> words = procedure_words_of(question, *procedure);
     const WordSet& name = words->name;
     if (!name.empty()) {
-      reading.named = static_cast<float>(count_shared_words(name, question.words)) / static_cast<float>(name.size());
+      reading.named_words = count_shared_words(name, question.words);
+      reading.named = static_cast<float>(reading.named_words) / static_cast<float>(name.size());
     }
     for (const WordSet& output : words->outputs_without_asides) {
       if (count_shared_words(output, question.words) > 0) reading.result_said = true;

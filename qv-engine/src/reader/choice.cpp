@@ -229,15 +229,17 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
   }
   // Of readings that compete, the one whose name the question says more of
   // than any other is the one it means ("Froude number" beside the
-  // specific energy that also gives a Froude number).
+  // specific energy that also gives a Froude number). A shorter name is no
+  // more said for sharing as many words: "a pipe ... how much water" says
+  // the part-full pipe's name as much as a channel's.
   if (!competitors.empty()) {
     const Reading* named = best;
     bool unique = true;
     for (const Reading* r : competitors) {
-      if (r->named > named->named) {
+      if (r->named > named->named && r->named_words > named->named_words) {
         named = r;
         unique = true;
-      } else if (r->named == named->named) {
+      } else if (r->named >= named->named || r->named_words >= named->named_words) {
         unique = false;
       }
     }

@@ -42,6 +42,8 @@ struct Reading {
   float fit = 0.0f;
   // The share of the capability's name words that the question says.
   float named = 0.0f;
+  // How many of those name words the question says.
+  std::size_t named_words = 0;
   // Whether the question says a word of one of the capability's results.
   bool result_said = false;
   // Tokens of negation words the reading read as a value ("no end contractions").
