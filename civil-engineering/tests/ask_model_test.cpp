@@ -570,7 +570,7 @@ TEST(AskModel, UnsureValuesStayOut) {
        "\u03b3 = 18 kN/m3.",
        R"({"phi":33.0,"beta":10.0,"gam":"18 kN/m3","H":"6 m"})", "'2/3' can be read more than one way"},
       {"Coulomb active coefficient: phi = 33 deg, delta = 0.67phi, beta = 10 deg, gamma = 18 kN/m3, wall 6 m.",
-       R"({"phi":33.0,"gam":"18 kN/m3","H":"6 m"})", "'delta = 0.67', 'beta = 10 deg' could not be placed"},
+       R"({"phi":33.0,"beta":10.0,"gam":"18 kN/m3","H":"6 m"})", "'0.67phi' can be read more than one way"},
       // The ends of a range are no value, with the unit once or twice.
       {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
        R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range: type one value"},

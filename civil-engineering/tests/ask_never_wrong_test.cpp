@@ -233,6 +233,14 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "at 2.5 m depth.",
        "SOLVED", "effective_stress_at_depth",
        R"({"H":[2.5,4.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.5 m","z":"9.5 m"})"},
+      // The canal's length is no weir's crest: a reading that reads less of
+      // the question than the top one is not shown in its stead.
+      {"We're putting a 1.2 m high gauging weir on the Tarn feeder canal, a straight rectangular masonry channel 6 m "
+       "wide and about 11 km long, built in 1964. The bed falls at 0.0008, Manning's n is 0.025 and the design flow "
+       "is 12 m³/s. At the farmers' footbridge upstream we expect 2.2 m of water at design flow, and just upstream "
+       "of the weir the water will stand 3.1 m deep. How far downstream of the footbridge section is that section "
+       "above the weir?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.025})"},
       // A pipe sized across is no rectangular channel for its shorter name.
       {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, "
        "and after heavy rain the water in it is about 40 cm deep. Manning's n is 0.013. Roughly how much water is "
@@ -2826,6 +2834,17 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Three reservoirs with water levels 120 m, 95 m and 70 m; reservoir C is not 70 m but 75 m. Pipes 1500, 900 "
        "and 2100 m long, 400, 300 and 250 mm, all C = 110. Piezometric head at the junction?",
        "NEEDS_INPUT", "three_reservoir_problem", R"({"L":[1500.0,900.0,2100.0],"D":[400.0,300.0,250.0],"C":[110.0,110.0,110.0]})"},
+      // The asker's doubt about the method denies no value; a doubt about a value is no method's.
+      {"In rectangular channel of 4 m width the discharge is 6 m3 per s and the depth after the sluice gate is 0.35 "
+       "m. Which is the alternate depth with the same specific energy? I am not sure how to find it.",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","y":"0.35 m"})"},
+      {"Rectangular channel 4 m wide, Q = 6 m3/s, depth 0.35 m, I am not sure. Alternate depth?",
+       "NEEDS_INPUT", "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","y":"0.35 m"})"},
+      // A horizontal surface is a level backfill.
+      {"A vertical wall 2.4 m high is pushed against a dry cohesionless sand with a horizontal surface. The sand has "
+       "a unit weight of 18.5 kN/m³ and an angle of internal friction of 34°, and the wall friction angle is 15°. "
+       "Using Coulomb's theory, determine the passive earth pressure coefficient.",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":34.0,"delta":15.0,"beta":0.0,"gam":"18.5 kN/m³","H":"2.4 m"})"},
   };
   expect_answers(cases);
 }

@@ -213,6 +213,12 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   const auto in = [](std::string_view word, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
   };
+  // "I am not sure how to find it": the asker's doubt denies no value.
+  constexpr std::string_view UNSURE[] = {"sure", "certain"};
+  constexpr std::string_view ABOUT[] = {"how", "what", "which", "if", "whether", "about", "of", "that"};
+  if (tokens[at].lower == "not" && at + 1 < tokens.size() && in(tokens[at + 1].lower, UNSURE)) {
+    return at + 2 < tokens.size() && in(tokens[at + 2].lower, ABOUT);
+  }
   std::size_t who = at;
   if (tokens[at].lower == "not" && who > 0 && in(tokens[who - 1].lower, HELPERS)) --who;
   if (who == 0 || !in(tokens[who - 1].lower, ASKERS)) return false;

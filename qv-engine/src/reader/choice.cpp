@@ -185,9 +185,18 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
     // only its doubts keep from an answer, is shown before one that leaves
     // an input to ask for.
     const bool top_filled = top.needs.empty() && top.unread == 0 && !top.inputs.empty();
+    // Another reading is shown only where it reads as much of what the
+    // question states as the top one: one that fills fewer gaps only by
+    // asking for fewer inputs takes values in a sense the question may not
+    // mean ("11 km long" of a canal as a weir's crest).
+    const auto reads_as_much = [&](const Reading& r) {
+      return r.unread < top.unread || (r.unread == top.unread && r.inputs.size() >= top.inputs.size());
+    };
     const Reading* shown = &top;
     for (const Reading& r : readings) {
-      if (gaps(r) < gaps(*shown) && !r.inputs.empty() && (!top_filled || r.needs.empty())) shown = &r;
+      if (gaps(r) < gaps(*shown) && !r.inputs.empty() && (!top_filled || r.needs.empty()) && reads_as_much(r)) {
+        shown = &r;
+      }
     }
     // The capability the question names in its stead is shown instead.
     for (const Doubt& d : shown->doubts) {
