@@ -572,8 +572,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "bore?",
         "SOLVED", "theis_drawdown", R"({"Q":"6 L/s","T":"250 m²/day","S":0.0004,"r":"180 m","t":"3 day"})"},
        {}},
-      // A thing sized by its breadth or on plan beside wells placed as points; with
-      // a distance still to place, the size is no rival for it and nothing is placed.
+      // A thing sized by its breadth or on plan beside wells placed as points; a
+      // breadth is no distance, so the distance said is placed beside it.
       {{"Dewatering a pump station shaft 12 m across. Two wells pump together from a confined aquifer "
         "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
         "What drawdown is there at (50, 40) after 4 days?",
@@ -590,7 +590,11 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"40 m", "25 m"}},
       {{"A wet well 8 m across is dewatered by one well pumping 500 m³/day, T = 400 m²/day, S = 0.0002. "
         "Drawdown at 25 m after 2 days?",
-        "NEEDS_INPUT", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"t":"2 day"})"},
+        "SOLVED", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"r":"25 m","t":"2 day"})"},
+       {"8 m"}},
+      // A breadth "across" is no distance from a well, even where none other is said.
+      {{"Theis: T = 0.012 m²/s, S = 0.0004, Q = 10 L/s, the wet well is 14 m across, t = 3 days. Drawdown?",
+        "NEEDS_INPUT", "theis_drawdown", R"({"Q":"10 L/s","T":"0.012 m²/s","S":0.0004,"t":"3 day"})"},
        {}},
       // A channel "6 m across" is its width; a standpipe "10 mm across" its diameter.
       {{"A rectangular channel 6 m across carries 12 m³/s at 1.5 m depth. What is the Froude number?",

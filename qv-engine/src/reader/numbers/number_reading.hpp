@@ -50,6 +50,8 @@ struct StatedNumber {
   // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
   // input holding that word takes.
   std::string measured;
+  // Other nouns the measuring word may stand for ("across": a diameter or a width).
+  std::vector<std::string> measured_also;
   // "12° to the horizontal": the line the angle is measured from, which
   // only an input holding that word takes (set only when one does).
   std::string reference;

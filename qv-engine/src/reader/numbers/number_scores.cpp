@@ -53,7 +53,11 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;
-  if (!number.measured.empty() && !input.own_words.contains(number.measured)) return false;
+  if (!number.measured.empty() && !input.own_words.contains(number.measured) &&
+      std::none_of(number.measured_also.begin(), number.measured_also.end(),
+                   [&](const std::string& w) { return input.own_words.contains(w); })) {
+    return false;
+  }
   if (!number.reference.empty() && !input.own_words.contains(number.reference)) return false;
   if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
                                       [&](const WindowWord& w) { return words.contains(w.word); })) {

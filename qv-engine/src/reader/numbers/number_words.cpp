@@ -578,6 +578,7 @@ void read_measured_nouns(NumberReading& s) {
     if (!to_value && !other_kind &&
         (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
+      number.measured_also = tokens[next].also;
       own_words_until(s, r, next + 1);
     }
     read_noun_after_word(s, r, next);
