@@ -299,12 +299,12 @@ std::vector<std::string> read_customary_units(std::vector<Token>& tokens, const 
     const Token& t = tokens[i];
     if (t.kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
     const bool mark = std::isnan(t.number) && !t.text.empty() && !digit(t.text.back());
-    const std::optional<CustomaryValue> read = mark ? marked_value(tokens, i, words, plausible) : worded_value(tokens, i, words);
+    const std::optional<CustomaryValue> read =
+        mark ? marked_value(tokens, i, words, plausible) : worded_value(tokens, i, words);
     if (!read) continue;
-    const std::string as_written = span_text(tokens, i, read->shown);
     if (read->row == nullptr) {
       const std::string text = decimal_text(read->value);
-      notes.push_back(as_written + " read as " + text + " " + tokens[read->unit].text);
+      notes.push_back(span_text(tokens, i, read->shown) + " read as " + text + " " + tokens[read->unit].text);
       edits.push_back({i, read->unit, written(text, t)});
       i = read->unit;
       continue;
@@ -315,21 +315,24 @@ std::vector<std::string> read_customary_units(std::vector<Token>& tokens, const 
     // The numbers of a list or range before it share the unit.
     std::vector<std::size_t> run{i};
     if (!mark && !read->fraction) {
-      const std::optional<std::vector<std::size_t>> shared = shared_run(tokens, i, edits.empty() ? 0 : edits.back().end);
+      const std::optional<std::vector<std::size_t>> shared =
+          shared_run(tokens, i, edits.empty() ? 0 : edits.back().end);
       if (!shared) continue;
       run = *shared;
     }
-    const std::string unit_written = span_text(tokens, read->unit, read->shown);
     std::string rest = span_text(tokens, read->end, read->shown);
     if (!rest.empty() && tokens[read->end].after_space) rest.insert(0, " ");
+    // One note for the list: "150, 200 and 250 psf read as 667.233242289075, ... N/ft^2".
+    std::string converted;
     for (std::size_t k : run) {
       if (k == i) continue;
       const std::string text = decimal_text(times(*parse_decimal(tokens[k].text), *factor));
-      notes.push_back(tokens[k].text + " " + unit_written + " read as " + text + " " + row.unit + rest);
+      converted += text + ", ";
       edits.push_back({k, k + 1, written(text, tokens[k])});
     }
     const std::string text = decimal_text(times(read->value, *factor));
-    notes.push_back(as_written + " read as " + text + " " + row.unit + rest);
+    notes.push_back(span_text(tokens, run.front(), read->shown) + " read as " + converted + text + " " + row.unit +
+                    rest);
     std::vector<Token> with = written(text, t);
     std::vector<Token> unit = written(row.unit, read->unit < read->end ? tokens[read->unit] : t);
     unit.front().after_space = true;
