@@ -199,6 +199,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.nominal_sizes.size(), 4u);
   EXPECT_EQ(words.customary_units.rows.size(), 15u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
+  EXPECT_EQ(words.customary_units.angle_words.size(), 9u);
   // Every row is an exact factor into a unit the table knows, and a word
   // means one unit only.
   std::vector<std::string> customary;

@@ -58,8 +58,8 @@ auto fields(T& v) {
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
-    auto& [rows, system_words] = v;
-    return std::tie(rows, system_words);
+    auto& [rows, system_words, angle_words] = v;
+    return std::tie(rows, system_words, angle_words);
   } else if constexpr (std::is_same_v<U, CustomaryUnit>) {
     auto& [words, factor, unit, over_only] = v;
     return std::tie(words, factor, unit, over_only);

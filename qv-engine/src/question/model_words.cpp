@@ -149,6 +149,7 @@ ModelWords read_model_words(const Json& terms) {
                            over != nullptr && over->is_bool() && over->as_bool()};
     });
     words.customary_units.system_words = texts_of(member(*customary, "system_words"));
+    words.customary_units.angle_words = texts_of(member(*customary, "angle_words"));
   }
   return words;
 }

@@ -169,7 +169,8 @@ struct Edit {
 // "150, 200 and 250 psf", "5-8 in": the numbers before the one the unit
 // follows that share its unit, from the first; none when one of them has
 // no exact value.
-std::optional<std::vector<std::size_t>> shared_run(std::span<const Token> tokens, std::size_t last, std::size_t from) {
+std::optional<std::vector<std::size_t>> shared_run(std::span<const Token> tokens, std::size_t last, std::size_t from,
+                                                   const ModelWords& words) {
   constexpr std::string_view JOINTS[] = {",", "and", "or", "to", "-", "\u2013", "x", "\u00D7", "by", "&"};
   const auto joint = [&](std::size_t k) {
     return std::find(std::begin(JOINTS), std::end(JOINTS), tokens[k].lower) != std::end(JOINTS);
@@ -181,7 +182,13 @@ std::optional<std::vector<std::size_t>> shared_run(std::span<const Token> tokens
     if (!joint(before)) break;
     if (before >= from + 2 && tokens[before].lower == "and" && tokens[before - 1].text == ",") --before;
     if (before == from || tokens[before - 1].kind != TokenKind::Number) break;
-    k = before - 1;
+    // "Sample 4, 120 pcf": a number that labels shares no unit.
+    const std::size_t number = before - 1;
+    if (number > from && tokens[number - 1].kind == TokenKind::Word &&
+        ModelWords::holds(words.label_nouns, tokens[number - 1].word.normal)) {
+      break;
+    }
+    k = number;
     if (!parse_decimal(tokens[k].text) || !std::isfinite(tokens[k].number)) return std::nullopt;
     run.insert(run.begin(), k);
   }
@@ -213,10 +220,17 @@ std::optional<CustomaryValue> marked_value(std::span<const Token> tokens, std::s
       }
     }
   }
-  // "40's", "40'6": a mark inside a word or a number; "38° 24'": minutes.
+  // "40's", "40'6": a mark inside a word or a number; "38° 24'", "a
+  // deflection of 24'": minutes.
   const std::size_t n = tokens.size();
   const bool glued = i + 1 < n && !tokens[i + 1].after_space && tokens[i + 1].kind != TokenKind::Punct;
-  const bool minutes = i > 0 && (tokens[i - 1].text == "\u00B0" || tokens[i - 1].lower == "deg");
+  bool minutes = i > 0 && (tokens[i - 1].text == "\u00B0" || tokens[i - 1].lower == "deg");
+  for (std::size_t k = i; k-- > 0 && i - k <= 6 && !minutes;) {
+    const Token& before = tokens[k];
+    if (before.kind == TokenKind::Punct && std::string_view(",;.:").find(before.text) != std::string_view::npos) break;
+    minutes = before.kind == TokenKind::Word && ModelWords::holds(words.customary_units.angle_words, before.lower);
+    if (before.after_line) break;
+  }
   if (!out || glued || minutes) return std::nullopt;
   if (!plausible) plausible = system_written(tokens, words);
   if (!*plausible) return std::nullopt;
@@ -262,6 +276,8 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
     return length && out.fraction ? std::optional<CustomaryValue>(out) : std::nullopt;
   }
   if (!reads_as_unit(tokens, at, words) || (out.fraction && !same_dimension(out.row->unit, "m"))) return std::nullopt;
+  // "dtheta 0.3 psi 110 mm": a word with a value right after it names that value.
+  if (at + 1 < n && tokens[at + 1].kind == TokenKind::Number) return std::nullopt;
   if (out.row->over_only) {
     // "120 lb/ft³", "115 lbs per cubic foot": a force over an area or a
     // volume; "20 lb" alone may be a mass.
@@ -316,7 +332,7 @@ std::vector<std::string> read_customary_units(std::vector<Token>& tokens, const 
     std::vector<std::size_t> run{i};
     if (!mark && !read->fraction) {
       const std::optional<std::vector<std::size_t>> shared =
-          shared_run(tokens, i, edits.empty() ? 0 : edits.back().end);
+          shared_run(tokens, i, edits.empty() ? 0 : edits.back().end, words);
       if (!shared) continue;
       run = *shared;
     }

@@ -107,12 +107,13 @@ TEST(AskCustomaryUnits, DecimalProduct) {
 TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
   static const qv::ModelWords words = qv::read_model_words(question_fixture::json(R"({"reader": {
       "ambiguous_units": [{"name": "in", "before": ["pipe", "and"]}],
+      "label_nouns": ["sample"],
       "customary_units": {"rows": [
         {"words": ["psf"], "factor": "4.4482216152605", "unit": "N/ft^2"},
         {"words": ["lb", "lbs"], "factor": "4.4482216152605", "unit": "N", "over_only": true},
         {"words": ["in", "inch", "\""], "factor": "2.54", "unit": "cm"},
         {"words": ["'"], "factor": "1", "unit": "ft"}],
-        "system_words": ["ft"]}}})"));
+        "system_words": ["ft"], "angle_words": ["deflection"]}}})"));
   const auto rewrite = [](const std::string& text) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
     qv::join_written_numbers(tokens);
@@ -130,6 +131,8 @@ TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
       // A list or range with the unit written once: every number in it.
       {"c of 100, 150 and 200 psf", "c of 444.82216152605, 667.233242289075 and 889.6443230521 N/ft^2",
        {"100, 150 and 200 psf read as 444.82216152605, 667.233242289075, 889.6443230521 N/ft^2"}},
+      {"Sample 4, 120 psf", "Sample 4, 533.78659383126 N/ft^2", {"120 psf read as 533.78659383126 N/ft^2"}},
+      {"s 0.3 psf 110 ft", "s 0.3 psf 110 ft", {}},  // a symbol with its value after it
       {"unit weight 120 lb/ft^3", "unit weight 533.78659383126 N/ft^3",
        {"120 lb/ft^3 read as 533.78659383126 N/ft^3"}},
       {"a load of 120 lb", "a load of 120 lb", {}},  // a mass or a force: unsure
@@ -148,6 +151,7 @@ TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
       {"r = 40', h = 52.3'", "r = 40', h = 52.3'", {}},
       {"a slope of 1 in 4'000, 300 ft long", "a slope of 1 in 4000, 300 ft long", {}},
       {"a bearing of 38°24', 300 ft", "a bearing of 38.4°, 300 ft", {}},
+      {"a deflection of 24', 300 ft", "a deflection of 24', 300 ft", {}},
       {"5'6\" tall, 300 ft", "5'6\" tall, 300 ft", {}},
   };
   for (const auto& c : cases) {

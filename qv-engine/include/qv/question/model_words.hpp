@@ -151,11 +151,13 @@ struct CustomaryUnit {
   bool over_only = false;
 };
 
-// The rows, and the words of lengths in that system ("ft") that make a
-// mark after a number plausible as one of its units.
+// The rows, the words of lengths in that system ("ft") that make a mark
+// after a number plausible as one of its units, and the words of an angle,
+// after which a mark is minutes ("a deflection of 24'").
 struct CustomaryUnits {
   std::vector<CustomaryUnit> rows;
   std::vector<std::string> system_words;
+  std::vector<std::string> angle_words;
 };
 
 struct ModelWords {
