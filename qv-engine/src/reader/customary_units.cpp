@@ -126,16 +126,19 @@ bool reads_as_unit(std::span<const Token> tokens, std::size_t at, const ModelWor
   return true;
 }
 
-// A length written in the system elsewhere in the question ("2500 ft",
-// "350 gpm"): what makes a mark after a number plausible as its unit.
+// A unit of the system after a number elsewhere in the question ("2500
+// ft", "350 gpm"; not "psi" as a symbol): what makes a mark after a number
+// plausible as one of its units.
 bool system_written(std::span<const Token> tokens, const ModelWords& words) {
-  return std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
-    if (t.kind != TokenKind::Word) return false;
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || tokens[k - 1].kind != TokenKind::Number) continue;
     if (ModelWords::holds(words.customary_units.system_words, t.lower)) return true;
     const bool ambiguous = std::any_of(words.ambiguous_units.begin(), words.ambiguous_units.end(),
                                        [&](const AmbiguousUnit& u) { return u.name == t.lower; });
-    return !ambiguous && row_of(words, t.lower) != nullptr;
-  });
+    if (!ambiguous && row_of(words, t.lower) != nullptr) return true;
+  }
+  return false;
 }
 
 bool same_dimension(std::string_view a, std::string_view b) {
@@ -158,6 +161,17 @@ std::string span_text(std::span<const Token> tokens, std::size_t from, std::size
   std::string out;
   for (std::size_t k = from; k < to; ++k) out += (k > from && tokens[k].after_space ? " " : "") + tokens[k].text;
   return out;
+}
+
+// A number standing on its own: after a blank or a sign that opens a
+// value ("r=40'", "(150 psf)"), not the end of one glued to what is before
+// it ("4'000inch", "1,500in" where the groups were not joined).
+bool starts_value(std::span<const Token> tokens, std::size_t i) {
+  if (i == 0 || tokens[i].after_space) return true;
+  constexpr std::string_view OPENING[] = {"=", "(", "[", ":", "~", "\u2248", "@", "<", ">", "\u2264", "\u2265"};
+  const Token& before = tokens[i - 1];
+  return before.kind == TokenKind::Punct &&
+         std::find(std::begin(OPENING), std::end(OPENING), before.text) != std::end(OPENING);
 }
 
 struct Edit {
@@ -189,7 +203,9 @@ std::optional<std::vector<std::size_t>> shared_run(std::span<const Token> tokens
       break;
     }
     k = number;
-    if (!parse_decimal(tokens[k].text) || !std::isfinite(tokens[k].number)) return std::nullopt;
+    if (!parse_decimal(tokens[k].text) || !std::isfinite(tokens[k].number) || !starts_value(tokens, k)) {
+      return std::nullopt;
+    }
     run.insert(run.begin(), k);
   }
   return run;
@@ -231,7 +247,7 @@ std::optional<CustomaryValue> marked_value(std::span<const Token> tokens, std::s
     minutes = before.kind == TokenKind::Word && ModelWords::holds(words.customary_units.angle_words, before.lower);
     if (before.after_line) break;
   }
-  if (!out || glued || minutes) return std::nullopt;
+  if (!out || glued || minutes || !starts_value(tokens, i)) return std::nullopt;
   if (!plausible) plausible = system_written(tokens, words);
   if (!*plausible) return std::nullopt;
   return out;
@@ -243,6 +259,7 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
   const Token& t = tokens[i];
   CustomaryValue out;
   std::size_t at = i + 1;
+  if (!starts_value(tokens, i)) return std::nullopt;
   if (std::isnan(t.number)) {
     // "3/4 in": a fraction of a length unit, which no other rule reads.
     std::optional<Decimal> part = fraction_value(t.text);
@@ -278,20 +295,28 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
   if (!reads_as_unit(tokens, at, words) || (out.fraction && !same_dimension(out.row->unit, "m"))) return std::nullopt;
   // "dtheta 0.3 psi 110 mm": a word with a value right after it names that value.
   if (at + 1 < n && tokens[at + 1].kind == TokenKind::Number) return std::nullopt;
-  if (out.row->over_only) {
-    // "120 lb/ft³", "115 lbs per cubic foot": a force over an area or a
-    // volume; "20 lb" alone may be a mass.
-    std::vector<Token> reading{t};
-    reading.push_back(written(out.row->unit, tokens[at]).front());
-    reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(n, at + 8)));
-    const std::optional<UnitReading> over = stated_unit(reading, 0);
-    const std::string& force = out.row->unit;
-    if (!over || over->count < 2 ||
-        !(same_dimension(over->unit_text, force + "/m^2") || same_dimension(over->unit_text, force + "/m^3"))) {
-      return std::nullopt;
-    }
-    out.shown = at + over->count;
+  // The unit as the reader will read it, rewritten: it must take in every
+  // mark glued after the word ("0.4 in/h" is cm/h; "1/2 in/lb" is no unit
+  // the table knows, "12in'" no unit at all).
+  std::vector<Token> reading{t};
+  const std::vector<Token> unit = written(out.row->unit, tokens[at]);
+  reading.insert(reading.end(), unit.begin(), unit.end());
+  reading.insert(reading.end(), tokens.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                 tokens.begin() + static_cast<std::ptrdiff_t>(std::min(n, at + 8)));
+  const std::optional<UnitReading> read = stated_unit(reading, 0);
+  std::size_t glued = 0;
+  while (at + 1 + glued < n && !tokens[at + 1 + glued].after_space &&
+         std::string_view(",.;:)]?!").find(tokens[at + 1 + glued].text) == std::string_view::npos) {
+    ++glued;
+  }
+  if (!read || read->count < unit.size() + glued) return std::nullopt;
+  out.shown = at + 1 + (read->count - unit.size());
+  // "120 lb/ft³", "115 lbs per cubic foot": a force over an area or a
+  // volume; "20 lb" alone may be a mass.
+  const std::string& force = out.row->unit;
+  if (out.row->over_only &&
+      !(same_dimension(read->unit_text, force + "/m^2") || same_dimension(read->unit_text, force + "/m^3"))) {
+    return std::nullopt;
   }
   return out;
 }

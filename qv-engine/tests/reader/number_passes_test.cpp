@@ -136,6 +136,8 @@ TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
       {"unit weight 120 lb/ft^3", "unit weight 533.78659383126 N/ft^3",
        {"120 lb/ft^3 read as 533.78659383126 N/ft^3"}},
       {"a load of 120 lb", "a load of 120 lb", {}},  // a mass or a force: unsure
+      // The unit with what is glued after it: inches an hour, but no inches a pound.
+      {"0.4 in/h and 1/2 in/lb", "1.016 cm/h and 1/2 in/lb", {"0.4 in/h read as 1.016 cm/h"}},
       {"a 1-1/2 inch hole", "a 3.81 cm hole", {"1-1/2 inch read as 3.81 cm"}},
       {"1 1/2 in.", "3.81 cm.", {"1 1/2 in read as 3.81 cm"}},
       {"a 1/3 inch hole", "a 1/3 inch hole", {}},  // no exact decimal
@@ -149,6 +151,7 @@ TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
       {"r = 40', h = 52.3', L = 300 ft", "r = 40 ft, h = 52.3 ft, L = 300 ft",
        {"40' read as 40 ft", "52.3' read as 52.3 ft"}},
       {"r = 40', h = 52.3'", "r = 40', h = 52.3'", {}},
+      {"psf = 2, r = 40'", "psf = 2, r = 40'", {}},  // a symbol, not a unit
       {"a slope of 1 in 4'000, 300 ft long", "a slope of 1 in 4000, 300 ft long", {}},
       {"a bearing of 38°24', 300 ft", "a bearing of 38.4°, 300 ft", {}},
       {"a deflection of 24', 300 ft", "a deflection of 24', 300 ft", {}},
