@@ -164,12 +164,16 @@ std::string span_text(std::span<const Token> tokens, std::size_t from, std::size
 }
 
 // A number standing on its own: after a blank or a sign that opens a
-// value ("r=40'", "(150 psf)"), not the end of one glued to what is before
-// it ("4'000inch", "1,500in" where the groups were not joined).
-bool starts_value(std::span<const Token> tokens, std::size_t i) {
+// value ("r=40'", "(150 psf)"), or the second end of a range ("5-8 in"),
+// not the end of one glued to what is before it ("4'000inch", "1,500in"
+// where the groups were not joined).
+bool starts_value(std::span<const Token> tokens, std::size_t i, bool range = false) {
   if (i == 0 || tokens[i].after_space) return true;
   constexpr std::string_view OPENING[] = {"=", "(", "[", ":", "~", "\u2248", "@", "<", ">", "\u2264", "\u2265"};
   const Token& before = tokens[i - 1];
+  if (range && i >= 2 && (before.text == "-" || before.text == "\u2013") && tokens[i - 2].kind == TokenKind::Number) {
+    return true;
+  }
   return before.kind == TokenKind::Punct &&
          std::find(std::begin(OPENING), std::end(OPENING), before.text) != std::end(OPENING);
 }
@@ -259,7 +263,8 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
   const Token& t = tokens[i];
   CustomaryValue out;
   std::size_t at = i + 1;
-  if (!starts_value(tokens, i)) return std::nullopt;
+  // The first end of a range is read with the range ("5-8 in").
+  if (!starts_value(tokens, i, true)) return std::nullopt;
   if (std::isnan(t.number)) {
     // "3/4 in": a fraction of a length unit, which no other rule reads.
     std::optional<Decimal> part = fraction_value(t.text);

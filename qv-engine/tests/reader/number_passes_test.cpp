@@ -138,6 +138,7 @@ TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
       {"a load of 120 lb", "a load of 120 lb", {}},  // a mass or a force: unsure
       // The unit with what is glued after it: inches an hour, but no inches a pound.
       {"0.4 in/h and 1/2 in/lb", "1.016 cm/h and 1/2 in/lb", {"0.4 in/h read as 1.016 cm/h"}},
+      {"a 5-8 inch layer", "a 12.7-20.32 cm layer", {"5-8 inch read as 12.7, 20.32 cm"}},
       {"a 1-1/2 inch hole", "a 3.81 cm hole", {"1-1/2 inch read as 3.81 cm"}},
       {"1 1/2 in.", "3.81 cm.", {"1 1/2 in read as 3.81 cm"}},
       {"a 1/3 inch hole", "a 1/3 inch hole", {}},  // no exact decimal
