@@ -1795,7 +1795,7 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Loop traverse A-B-C-A (whole-circle bearings):\nAB 350.57 m  068 08 20\nBC 310.20 m  144 29 61\nCA "
        "290.44 m  250 10 05\nFind: linear misclosure",
        "NEEDS_INPUT", "traverse_bowditch_adjustment", "{}"},
-      {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 mgd. Log-Pearson III 50-year flood?",
+      {"Annual maximum flows: 1240, 860, 2150, 1530, 980, 3020, 1410 gal/min. Log-Pearson III 50-year flood?",
        "NEEDS_INPUT", "log_pearson_iii_design_flood", R"({"T":50.0})"},
       // A pasted table: each column is the list its name heads; a column of
       // row names (P1, BM1) or row counts is no list, a column of sight
@@ -3058,6 +3058,45 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "0.012, void ratio then 1.10. How much further, in millimetres, will it sink between day 500 and day 10,000?",
        "SOLVED", "secondary_compression_settlement",
        R"({"Ca":0.012,"H":"4 m","ep":1.1,"t1":"500 day","t2":"10000 day"})", "Ss_mm"},
+  };
+  expect_answers(cases);
+}
+
+// US customary units are read as the exact value in a unit the table knows;
+// "in" that may be a preposition, a feet mark without feet written
+// elsewhere and a pound that may be a mass stay as written.
+TEST(AskNeverWrong, UsCustomaryUnits) {
+  const Case slope{"A cut slope stands at 22° with a slip plane parallel to the face 8 ft below ground. c' = 150 psf, "
+                   "φ' = 28°, γ = 120 pcf, and the water table is at 0.6 of the depth above the slip plane. Factor of "
+                   "safety?",
+                   "SOLVED", "infinite_slope_factor_of_safety",
+                   R"({"c":"667.233242289075 N/ft^2","phi":28.0,"gam":"533.78659383126 N/ft^3","z":"8 ft",)"
+                   R"("beta":22.0,"m":0.6})"};
+  expect_left_aside(slope, {"150 psf read as 667.233242289075 N/ft^2", "120 pcf read as 533.78659383126 N/ft^3"});
+  const Case cases[] = {
+      {"Unconfined aquifer, steady pumping at 350 gpm. OW1: r = 40', h = 52.3'. OW2: r = 150', h = 55.9'. Hydraulic "
+       "conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"1324.8941244 L/min","r1":"40 ft","r2":"150 ft","h1":"52.3 ft","h2":"55.9 ft"})"},
+      {"There is a 1-1/2 inch round hole near the bottom of a tank and the water stands 4 feet above it. Use a "
+       "discharge coefficient of 0.61. Discharge?",
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"3.81 cm","h":"4 ft"})"},
+      {"Hazen-Williams: a 10\" pipe 2500 ft long with C = 120 loses 20 ft of head. What flow does it carry?", "SOLVED",
+       "hazen_williams_flow", R"({"hf":"20 ft","D":"25.4 cm","L":"2500 ft","C":120.0})"},
+      {"A 24 in concrete pipe laid at 1 in 500 with n = 0.013 flows 12 in deep. Discharge?", "SOLVED",
+       "manning_partially_full_pipe", R"({"D":"60.96 cm","y":"30.48 cm","S":0.002,"n":0.013})"},
+      {"Rational method: a 80 acres catchment with C = 0.5 and a design rainfall intensity of 50 mm/h. Peak runoff?",
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"323748.513792 m^2"})"},
+      {"A circular tank 30 ft in diameter applies 2 tsf to the ground. Increase in vertical stress 10 ft below the "
+       "centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"17792.886461042 N/ft^2","a":"15 ft","z":"10 ft"})"},
+      {"Strip footing 4 ft wide, 3 ft deep, c = 1.5 psi, φ = 28°, unit weight 115 lbs per cubic foot. Ultimate "
+       "bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"960.815868896268 N/ft^2","phi":28.0,"gam":"511.5454857549575 N/ft^3","B":"4 ft","Df":"3 ft"})"},
+      {"Strip footing 4 ft wide, 3 ft deep, c = 200 psf, φ = 28°, unit weight 115 lb. Ultimate bearing capacity?",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       R"({"c":"889.6443230521 N/ft^2","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
   };
   expect_answers(cases);
 }

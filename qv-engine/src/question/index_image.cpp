@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '5'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '6'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -50,13 +50,19 @@ auto fields(T& v) {
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
            output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, comparison_before,
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
-           grade_nouns, falling_words, rising_words, nominal_sizes] = v;
+           grade_nouns, falling_words, rising_words, nominal_sizes, customary_units] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
                     choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things,
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
-                    sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes);
+                    sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units);
+  } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
+    auto& [rows, system_words, angle_words] = v;
+    return std::tie(rows, system_words, angle_words);
+  } else if constexpr (std::is_same_v<U, CustomaryUnit>) {
+    auto& [words, factor, unit, over_only] = v;
+    return std::tie(words, factor, unit, over_only);
   } else if constexpr (std::is_same_v<U, SharedValueWords>) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);

@@ -142,6 +142,15 @@ ModelWords read_model_words(const Json& terms) {
       if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());
     }
   }
+  if (const Json* customary = member(r, "customary_units")) {
+    words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
+      const Json* over = member(row, "over_only");
+      return CustomaryUnit{texts_of(member(row, "words")), text_of(member(row, "factor")), text_of(member(row, "unit")),
+                           over != nullptr && over->is_bool() && over->as_bool()};
+    });
+    words.customary_units.system_words = texts_of(member(*customary, "system_words"));
+    words.customary_units.angle_words = texts_of(member(*customary, "angle_words"));
+  }
   return words;
 }
 

@@ -139,6 +139,27 @@ struct MethodWords {
   std::vector<std::string> capabilities;
 };
 
+// Units of the US customary system that people write after a number, read
+// as an exact decimal multiple of a unit the table knows ("150 psf" is
+// 150 x 4.4482216152605 N/ft^2). Words are lower case; a mark ("'", "\"")
+// counts only glued to its number. `over_only` words ("lb") are a force
+// only when an area or a volume follows ("lb/ft^3"), else mass or force.
+struct CustomaryUnit {
+  std::vector<std::string> words;
+  std::string factor;  // an exact decimal
+  std::string unit;
+  bool over_only = false;
+};
+
+// The rows, the words of lengths in that system ("ft") that make a mark
+// after a number plausible as one of its units, and the words of an angle,
+// after which a mark is minutes ("a deflection of 24'").
+struct CustomaryUnits {
+  std::vector<CustomaryUnit> rows;
+  std::vector<std::string> system_words;
+  std::vector<std::string> angle_words;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -215,6 +236,7 @@ struct ModelWords {
   // A size written as a prefix glued to its number ("DN400"), with the unit
   // the number is in: the value is that many of the unit.
   std::vector<std::pair<std::string, std::string>> nominal_sizes;
+  CustomaryUnits customary_units;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
