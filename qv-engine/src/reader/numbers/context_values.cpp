@@ -412,6 +412,13 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
     const WordSet& own = s.inputs[c].words;
     return std::any_of(own.begin(), own.end(), stuff);
   }
+  // "the warehouse is 60 m by 24 m on plan" where no input is a side of an
+  // area: the plan size of a thing, where no word around it is the
+  // capability's ("a footing 2 m x 2 m" is the footing's).
+  if (number.written_side && !number.area_side) {
+    return std::none_of(number.window.begin(), number.window.end(),
+                        [&](const WindowWord& w) { return capability_word(s, w.word); });
+  }
   // "a 28 m deck", "the 4.8 km bypass", "38 m x 16 m footprint": the value
   // written before the noun of the thing, after a word that opens its
   // name, or as a side of its plan.
