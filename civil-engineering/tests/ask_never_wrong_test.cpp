@@ -709,6 +709,11 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "5 m wide and the flow of 40 m³/s enters at 0.5 m deep. Sequent depth of the jump?",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"40 m³/s","b":"5 m","y1":"0.5 m"})"},
        {"$3.2 million"}},
+      {{"Row of 8 semi-detached two-storey houses; strip footings 0.6 m wide at 0.9 m depth, c' = 5 kPa, φ' = 30°, "
+        "unit weight 18 kN/m³. Allowable bearing pressure with a factor of safety of 3?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"0.6 m","Df":"0.9 m","FS":3.0})"},
+       {"8 semi-detached two-storey houses"}},
       // A bare number no empty input takes, its words naming nothing of the capability; not one said with
       // no words, which may rival a value.
       {{"At the treatment works (population equivalent 45,000) a sharp-crested rectangular weir 1.2 m long with "

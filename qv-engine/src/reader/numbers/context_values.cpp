@@ -250,12 +250,13 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
 struct StoryFigure {
   bool dated_or_priced = false;
   std::string counted;
+  std::size_t end = 0;  // the token after the counted noun
   bool any() const { return dated_or_priced || !counted.empty(); }
 };
 
 // "the old 1931 arch", "opening late 2026", "a $14.6 million contract",
-// "180 trailer bays": a bare number that dates, prices or counts a thing of
-// the story.
+// "180 trailer bays", "14 two-storey houses": a bare number that dates,
+// prices or counts a thing of the story.
 StoryFigure story_figure(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t at = number.token;
@@ -279,13 +280,20 @@ StoryFigure story_figure(const NumberReading& s, const StatedNumber& number) {
     figure.dated_or_priced = true;
     return figure;
   }
-  // Many of a thing are said in the plural ("use 7 here" counts nothing).
-  for (std::size_t k = next; k < tokens.size() && k < next + 2; ++k) {
+  // Many of a thing are said in the plural ("use 7 here" counts nothing),
+  // after up to three words that describe it ("two-storey terraced").
+  std::size_t words = 0;
+  for (std::size_t k = next; k < tokens.size() && words < 4; ++k) {
     const Token& w = tokens[k];
-    if (w.kind != TokenKind::Word || w.unit || !w.after_space || is_stop_word(w.word.normal)) break;
-    const bool plural = w.word.normal != w.lower && (w.lower.back() == 's' || ModelWords::holds(s.words().counted_nouns, w.lower));
+    const bool glued = k > next && !w.after_space;
+    if (glued && w.text == "-") continue;
+    if (w.kind != TokenKind::Word || w.unit || (!glued && !w.after_space) || is_stop_word(w.word.normal)) break;
+    ++words;
+    const bool plural =
+        w.word.normal != w.lower && (w.lower.back() == 's' || ModelWords::holds(s.words().counted_nouns, w.lower));
     if (plural) {
       figure.counted = w.word.normal;
+      figure.end = k + 1;
       break;
     }
   }
@@ -299,24 +307,8 @@ StoryFigure story_figure(const NumberReading& s, const StatedNumber& number) {
 std::optional<std::string> count_of_the_story(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t at = number.token;
-  const std::string& text = tokens[at].text;
-  if (number.unit || !number.unknown_unit.empty() || number.value < 0.0 || number.value != std::floor(number.value) ||
-      text.find_first_of("./eE") != std::string::npos ||
-      (at > 0 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":"))) {
-    return std::nullopt;
-  }
-  const auto story_word = [](const Token& t) {
-    return t.kind == TokenKind::Word && !t.unit && t.after_space && !is_stop_word(t.word.normal);
-  };
-  // Many of a thing are said in the plural ("use 7 here" counts nothing);
-  // the count ends with its noun ("112 spaces behind it").
-  std::size_t end = at + 1;
-  while (end < tokens.size() && end < at + 3 && story_word(tokens[end]) &&
-         (end == at + 1 || tokens[end - 1].word.normal == tokens[end - 1].lower)) {
-    ++end;
-  }
-  const Token& noun = tokens[end - 1];
-  if (end == at + 1 || number.value < 2.0 || noun.word.normal == noun.lower) return std::nullopt;
+  const StoryFigure figure = story_figure(s, number);
+  if (figure.counted.empty()) return std::nullopt;
   const ProcedureSpec& procedure = s.procedure();
   for (const InputSpec& input : procedure.inputs) {
     // An empty input of a pure number could take it.
@@ -324,15 +316,15 @@ std::optional<std::string> count_of_the_story(const NumberReading& s, const Stat
                       !dimensioned_kind(s.kinds(), input.kind) && !meaning_unit(input.meaning);
     if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
     const WordSet words = input_words(input);
-    for (std::size_t k = at + 1; k < end; ++k) {
+    for (std::size_t k = at + 1; k < figure.end; ++k) {
       if (words.contains(tokens[k].word.normal) ||
           std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {
         return std::nullopt;
       }
     }
   }
-  std::string written = text;
-  for (std::size_t k = at + 1; k < end; ++k) written += " " + tokens[k].text;
+  std::string written = tokens[at].text;
+  for (std::size_t k = at + 1; k < figure.end; ++k) written += (tokens[k].after_space ? " " : "") + tokens[k].text;
   return written;
 }
 
