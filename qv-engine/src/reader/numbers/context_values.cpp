@@ -290,7 +290,7 @@ StoryFigure story_figure(const NumberReading& s, const StatedNumber& number) {
     if (w.kind != TokenKind::Word || w.unit || (!glued && !w.after_space) || is_stop_word(w.word.normal)) break;
     ++words;
     const bool plural =
-        w.word.normal != w.lower && (w.lower.back() == 's' || ModelWords::holds(s.words().counted_nouns, w.lower));
+        w.word.normal != w.lower && !w.lower.empty() && (w.lower.back() == 's' || ModelWords::holds(s.words().counted_nouns, w.lower));
     if (plural) {
       figure.counted = w.word.normal;
       figure.end = k + 1;
@@ -373,8 +373,7 @@ bool capability_word(const NumberReading& s, const std::string& word) {
                   [&](const WordSet* words) { return words->contains(word); })) {
     return true;
   }
-  const std::vector<std::string> name = search_words(s.procedure().name);
-  return std::find(name.begin(), name.end(), word) != name.end();
+  return s.reading.own_words->name_search.contains(word);
 }
 
 // "14 km of earth channel", "a 28 m deck", "38 m x 16 m footprint": a
