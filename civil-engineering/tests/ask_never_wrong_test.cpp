@@ -440,6 +440,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.015. Time of concentration by Kirpich, in minutes?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"1200 m","S":0.015})"},
        {"km 4.2", "45 ha"}},
+      {{"The gauge near km 14 on the canal sits in a rectangular channel 4 m wide, slope 0.001, n = 0.015, carrying "
+        "6 m3/s. Normal depth?",
+        "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+       {"km 14"}},
       // The size of a thing no input measures is no rival to a width or a height.
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
