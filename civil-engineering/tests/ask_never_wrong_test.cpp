@@ -136,6 +136,9 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       // A ratio written run first (1.5H:1V) is a side slope's, never a bed slope.
       {"Rectangular channel 3 m wide, 1.5H:1V, n 0.015, Q 5 m3/s. Normal depth?", "NEEDS_INPUT",
        "normal_depth_rectangular", R"({"Q":"5 m3/s","b":"3 m","n":0.015})"},
+      // A percentage is a rise per run: "side slope 50 %" is no z = 0.5, a grade of 0.4 % no side slope.
+      {"Trapezoidal channel: bed width 3 m, side slope 50 %, flow 5 m3/s. Critical depth?", "NEEDS_INPUT",
+       "critical_depth_rectangular", R"({"Q":"5 m3/s","b":"3 m"})"},
       // An accented name ("Chézy") is the name typed without its accent: the
       // capability that gives C, not the one that takes it.
       {"A channel has a Manning roughness coefficient of 0.022 and a hydraulic radius of 1.35 m. Determine the "
@@ -457,6 +460,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "0.015. Time of concentration by Kirpich, in minutes?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"1200 m","S":0.015})"},
        {"km 4.2", "45 ha"}},
+      {{"The gauge near km 14 on the canal sits in a rectangular channel 4 m wide, slope 0.001, n = 0.015, carrying "
+        "6 m3/s. Normal depth?",
+        "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
+       {"km 14"}},
       // The size of a thing no input measures is no rival to a width or a height.
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
@@ -697,6 +704,52 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Our new house is going on a 6 m thick clay layer drained top and bottom. The soil report says the clay's "
         "coefficient of consolidation is 3.5 × 10⁻³ cm²/s. How many days until 90% of the settlement has happened?",
         "SOLVED", "consolidation_time", R"({"cv":"3.5e-3 cm²/s","Hdr":"3 m","U":0.9})"},
+       {}},
+      // A plan size, a layer of other stuff and a length of a thing the capability has no word for are no
+      // rivals to a value its own words placed; "4.2 m of loose soil" behind a wall may be its height.
+      {{"The new warehouse is 60 m by 24 m on plan. Below it there is 1.5 m of gravel over a 3.6 m layer of soft "
+        "clay. Cc = 0.28, Cs = 0.04, e0 = 0.95, preconsolidation pressure 90 kPa, present effective stress at "
+        "mid-depth 60 kPa and the slab adds 45 kPa. Consolidation settlement of the clay?",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.28,"Cs":0.04,"e0":0.95,"H":"3.6 m","s0":"60 kPa","ds":"45 kPa","sp":"90 kPa"})"},
+       {"60 m", "24 m", "1.5 m"}},
+      {{"For the depot (about 4 km of new drainage) the clay layer is 4.8 m thick, its void ratio at the end of "
+        "primary 1.05 and Cα 0.015. Primary ended after 200 days. What secondary compression settlement occurs by "
+        "5000 days?",
+        "SOLVED", "secondary_compression_settlement",
+        R"({"Ca":0.015,"H":"4.8 m","ep":1.05,"t1":"200 day","t2":"5000 day"})"},
+       {"4 km"}},
+      {{"A wall 6 m high retains 5.2 m of loose sand. Backfill phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine "
+        "active thrust per metre run?",
+        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
+       {}},
+      // Dates, sums of money and counts of things no input counts.
+      {{"The old 1924 stone bridge is being replaced by a 32 m steel span; the works take 18 weeks. Annual maximum "
+        "flows (m³/s): 220, 310, 180, 275, 390, 205, 260, 330, 240, 295. Using Gumbel, what is the 50-year flood?",
+        "SOLVED", "gumbel_design_flood",
+        R"({"peaks":[220.0,310.0,180.0,275.0,390.0,205.0,260.0,330.0,240.0,295.0],"T":50.0})"},
+       {"1924", "18 weeks", "32 m"}},
+      {{"A supermarket with 250 parking spaces and a 3,500 m² roof drains to one outlet. Catchment 2.4 ha, runoff "
+        "coefficient 0.8, rainfall intensity 95 mm/h. Peak runoff?",
+        "SOLVED", "rational_method_peak_runoff", R"({"C":0.8,"i":"95 mm/h","A":"2.4 ha"})"},
+       {"250 parking spaces", "3500 m²"}},
+      {{"Replacing the culvert under the railway, a $3.2 million job. The rectangular channel below the apron is "
+        "5 m wide and the flow of 40 m³/s enters at 0.5 m deep. Sequent depth of the jump?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"40 m³/s","b":"5 m","y1":"0.5 m"})"},
+       {"$3.2 million"}},
+      {{"Row of 8 semi-detached two-storey houses; strip footings 0.6 m wide at 0.9 m depth, c' = 5 kPa, φ' = 30°, "
+        "unit weight 18 kN/m³. Allowable bearing pressure with a factor of safety of 3?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"0.6 m","Df":"0.9 m","FS":3.0})"},
+       {"8 semi-detached two-storey houses"}},
+      // A bare number no empty input takes, its words naming nothing of the capability; not one said with
+      // no words, which may rival a value.
+      {{"At the treatment works (population equivalent 45,000) a sharp-crested rectangular weir 1.2 m long with "
+        "both ends contracted has 0.25 m of head. Cd = 0.62. What is the flow?",
+        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.2 m","H":"0.25 m","contractions":2})"},
+       {"45000"}},
+      {{"Sharp-crested weir, Cd = 0.62, crest 0.9 m long, head 0.2 m, two end contractions; some use 3. Flow?",
+        "NEEDS_INPUT", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"0.9 m","H":"0.2 m","contractions":2})"},
        {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);

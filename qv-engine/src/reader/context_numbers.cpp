@@ -218,10 +218,10 @@ bool version_tail(std::span<const Token> tokens, std::size_t at) {
          digits_only(std::string_view(v.lower).substr(1));
 }
 
-// "at km 6.2", "chainage km 12.4": a place along a road or a canal, its
+// "at km 6.2", "chainage km 12.4", "near km 14": a place along a road or a canal, its
 // unit written before it.
 bool chainage(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view PLACES[] = {"at", "chainage", "ch", "from", "to"};
+  static constexpr std::string_view PLACES[] = {"at", "chainage", "ch", "from", "to", "near", "past", "beyond"};
   return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
 }
 

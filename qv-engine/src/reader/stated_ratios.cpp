@@ -205,12 +205,6 @@ bool says_any(const std::string& lower, const std::vector<std::string>& texts) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return lower.find(t) != std::string::npos; });
 }
 
-// A side slope counts horizontal per vertical; other slopes and grades are
-// rises per run.
-bool side_slope(const InputSpec& input, const RatioWords& words) {
-  return !words.run_first_meaning.empty() &&
-         lower_text(input.meaning).find(words.run_first_meaning) != std::string::npos;
-}
 
 // A pure-number input whose meaning names a slope, not an angle.
 bool takes_ratio(const InputSpec& input, const KindMap& kinds, const RatioWords& words) {
@@ -283,6 +277,11 @@ void place_length_ratios(ReadingState& state) {
 }
 
 }  // namespace
+
+bool side_slope(const InputSpec& input, const RatioWords& words) {
+  return !words.run_first_meaning.empty() &&
+         lower_text(input.meaning).find(words.run_first_meaning) != std::string::npos;
+}
 
 void place_stated_ratios(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;

@@ -210,6 +210,9 @@ struct ModelWords {
   // Things whose size a value before them, or after "of", gives ("a single
   // 18 m span", "spans of 24 m"): only an input holding the noun takes it.
   std::vector<std::string> sized_things;
+  // Stuff a depth or a layer is of ("4.2 m of soil", "2 m of sand"), which
+  // may be the quantity of an input whose words name no other stuff.
+  std::vector<std::string> materials;
   // A value stated as the limit or target a result is checked against:
   // phrases before it in its sentence ("compare with the"), phrases right
   // before it ("must not exceed"), phrases right after it and its unit

@@ -9,4 +9,8 @@ namespace qv {
 // taken whether or not they are placed.
 void place_stated_ratios(ReadingState& state);
 
+// A side slope counts horizontal per vertical; other slopes and grades are
+// rises per run.
+bool side_slope(const InputSpec& input, const RatioWords& words);
+
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "number_assignment.hpp"
 #include "number_values.hpp"
+#include "number_words.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
@@ -149,6 +150,14 @@ bool empty_input_of(const NumberReading& s, const Dimension& dim) {
   });
 }
 
+// Every input the capability needs has its value.
+bool all_required_placed(const NumberReading& s) {
+  const std::vector<InputSpec>& inputs = s.procedure().inputs;
+  return std::all_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    return !i.required || i.type == "choice" || s.reading.inputs.contains(i.symbol);
+  });
+}
+
 // "Applied pressure from the wall is 210 kPa", "Bank height is 2.2 m": a
 // value of a result's kind once every input of its kind and every required
 // input has its value, which a check note states to compare the result with.
@@ -165,14 +174,11 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
     }
   }
   const ProcedureSpec& procedure = s.procedure();
-  const bool all_required = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
-    return !i.required || i.type == "choice" || s.reading.inputs.contains(i.symbol);
-  });
   const bool result_kind = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
     const std::optional<Dimension> own = kind_of(s.kinds(), o.kind, o.meaning);
     return own && *own == dim;
   });
-  return all_required && result_kind && !empty_input_of(s, dim);
+  return all_required_placed(s) && result_kind && !empty_input_of(s, dim);
 }
 
 // "the gauge 2 km upstream", "a school 300 m away": where a thing of the
@@ -239,6 +245,61 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   return false;
 }
 
+// What a bare number of the story is: a date, a sum of money, or a count of
+// the noun written after it.
+struct StoryFigure {
+  bool dated_or_priced = false;
+  std::string counted;
+  std::size_t end = 0;  // the token after the counted noun
+  bool any() const { return dated_or_priced || !counted.empty(); }
+};
+
+// "the old 1931 arch", "opening late 2026", "a $14.6 million contract",
+// "180 trailer bays", "14 two-storey houses": a bare number that dates,
+// prices or counts a thing of the story.
+StoryFigure story_figure(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = number.token;
+  const Token& t = tokens[at];
+  StoryFigure figure;
+  if (number.unit || !number.unknown_unit.empty() || number.percent || number.unsure || number.borrowed) return figure;
+  if (at > 0 && !t.after_space &&
+      (tokens[at - 1].text == "$" || tokens[at - 1].text == "\u00A3" || tokens[at - 1].text == "\u20AC")) {
+    figure.dated_or_priced = true;
+    return figure;
+  }
+  if (number.value < 2.0 || number.value != std::floor(number.value) || t.text.find_first_of(".eE+-") != std::string::npos ||
+      (at > 0 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":"))) {
+    return figure;
+  }
+  const std::size_t next = at + 1;
+  // "the 2000-year flood", "2050 years": a span of years, not a date.
+  const bool years_after = next < tokens.size() && (tokens[next].text == "-" || tokens[next].lower == "year" ||
+                                                    tokens[next].lower == "years" || tokens[next].lower == "yr");
+  if (t.text.size() == 4 && number.value >= 1800.0 && number.value <= 2100.0 && !years_after) {
+    figure.dated_or_priced = true;
+    return figure;
+  }
+  // Many of a thing are said in the plural ("use 7 here" counts nothing),
+  // after up to three words that describe it ("two-storey terraced").
+  std::size_t words = 0;
+  for (std::size_t k = next; k < tokens.size() && words < 4; ++k) {
+    const Token& w = tokens[k];
+    const bool glued = k > next && !w.after_space;
+    if (glued && w.text == "-") continue;
+    if (w.kind != TokenKind::Word || w.unit || (!glued && !w.after_space) || is_stop_word(w.word.normal)) break;
+    ++words;
+    const bool plural =
+        w.word.normal != w.lower && !w.lower.empty() && (w.lower.back() == 's' || ModelWords::holds(s.words().counted_nouns, w.lower));
+    if (plural) {
+      figure.counted = w.word.normal;
+      figure.end = k + 1;
+      break;
+    }
+  }
+  return figure;
+}
+
 // "about 28,000 panels", "serving 650 properties", "40 spaces": a whole
 // number before a noun of the story counts that thing. No input takes it
 // where no input's words hold the noun and no input of a whole number is
@@ -246,20 +307,8 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
 std::optional<std::string> count_of_the_story(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t at = number.token;
-  const std::string& text = tokens[at].text;
-  if (number.unit || !number.unknown_unit.empty() || number.value < 0.0 || number.value != std::floor(number.value) ||
-      text.find_first_of("./eE") != std::string::npos ||
-      (at > 0 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":"))) {
-    return std::nullopt;
-  }
-  const auto story_word = [](const Token& t) {
-    return t.kind == TokenKind::Word && !t.unit && t.after_space && !is_stop_word(t.word.normal);
-  };
-  std::size_t end = at + 1;
-  while (end < tokens.size() && end < at + 3 && story_word(tokens[end])) ++end;
-  // Many of a thing are said in the plural ("use 7 here" counts nothing).
-  const Token& noun = tokens[end - 1];
-  if (end == at + 1 || number.value < 2.0 || noun.word.normal == noun.lower) return std::nullopt;
+  const StoryFigure figure = story_figure(s, number);
+  if (figure.counted.empty()) return std::nullopt;
   const ProcedureSpec& procedure = s.procedure();
   for (const InputSpec& input : procedure.inputs) {
     // An empty input of a pure number could take it.
@@ -267,16 +316,29 @@ std::optional<std::string> count_of_the_story(const NumberReading& s, const Stat
                       !dimensioned_kind(s.kinds(), input.kind) && !meaning_unit(input.meaning);
     if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
     const WordSet words = input_words(input);
-    for (std::size_t k = at + 1; k < end; ++k) {
+    for (std::size_t k = at + 1; k < figure.end; ++k) {
       if (words.contains(tokens[k].word.normal) ||
           std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {
         return std::nullopt;
       }
     }
   }
-  std::string written = text;
-  for (std::size_t k = at + 1; k < end; ++k) written += " " + tokens[k].text;
+  std::string written = tokens[at].text;
+  for (std::size_t k = at + 1; k < figure.end; ++k) written += (tokens[k].after_space ? " " : "") + tokens[k].text;
   return written;
+}
+
+// "$14.6 million", "1931": a date or a sum as written.
+std::string written_figure(std::span<const Token> tokens, const StatedNumber& number) {
+  const std::size_t at = number.token;
+  std::string text = tokens[at].text;
+  if (at > 0 && !tokens[at].after_space && tokens[at - 1].kind != TokenKind::Word) text = tokens[at - 1].text + text;
+  constexpr std::string_view SCALES[] = {"thousand", "million", "billion", "k", "m", "bn"};
+  if (at + 1 < tokens.size() &&
+      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) != std::end(SCALES)) {
+    text += (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text;
+  }
+  return text;
 }
 
 std::string written_with_unit(std::span<const Token> tokens, const StatedNumber& number) {
@@ -305,7 +367,82 @@ bool same_quantity(const std::string& placed, const StatedNumber& number) {
   return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
 }
 
+// A word of an input or a result of the capability, or of its name.
+bool capability_word(const NumberReading& s, const std::string& word) {
+  if (std::any_of(s.capability_words.begin(), s.capability_words.end(),
+                  [&](const WordSet* words) { return words->contains(word); })) {
+    return true;
+  }
+  return s.reading.own_words->name_search.contains(word);
+}
+
+// "14 km of earth channel", "a 28 m deck", "38 m x 16 m footprint": a
+// value whose own words name a thing no word of the capability names: it
+// sizes that thing, not a quantity the capability takes. Stuff is another
+// thing only beside an input `c` of other stuff: "2 m of sand" is no layer
+// of clay, but "4.2 m of soil" behind a wall may be its height.
+bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
+  const std::span<const Token> tokens = s.tokens();
+  const StatedNumber& number = s.numbers[r];
+  if (!number.of_nouns.empty()) {
+    if (std::any_of(number.of_nouns.begin(), number.of_nouns.end(),
+                    [&](const WindowWord& w) { return capability_word(s, w.word); })) {
+      return false;
+    }
+    // The noun the words after "of" end with ("earth channel", "loose soil").
+    std::size_t k = number.token + 1 + number.extra() + 1;
+    while (k < tokens.size() && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "the")) ++k;
+    std::size_t head = k;
+    for (std::size_t end = k; end < tokens.size() && end < k + 2 && tokens[end].kind == TokenKind::Word &&
+                              !tokens[end].unit && !is_stop_word(tokens[end].word.normal);
+         ++end) {
+      head = end;
+    }
+    const auto stuff = [&](const std::string& w) { return ModelWords::holds(s.words().materials, w); };
+    if (head >= tokens.size() || !stuff(tokens[head].word.normal)) return true;
+    const WordSet& own = s.inputs[c].words;
+    return std::any_of(own.begin(), own.end(), stuff);
+  }
+  // "the warehouse is 60 m by 24 m on plan" where no input is a side of an
+  // area: the plan size of a thing, where no word around it is the
+  // capability's ("a footing 2 m x 2 m" is the footing's).
+  if (number.written_side && !number.area_side) {
+    return std::none_of(number.window.begin(), number.window.end(),
+                        [&](const WindowWord& w) { return capability_word(s, w.word); });
+  }
+  // "a 28 m deck", "the 4.8 km bypass", "38 m x 16 m footprint": the value
+  // written before the noun of the thing, after a word that opens its
+  // name, or as a side of its plan.
+  constexpr std::string_view OPENS[] = {"a", "an", "the", "one", "this", "that", "our", "its", "their"};
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  std::size_t before = number.token;
+  if (before > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[before - 1].lower) != std::end(HEDGES)) {
+    --before;
+  }
+  const bool opened =
+      before > 0 && std::find(std::begin(OPENS), std::end(OPENS), tokens[before - 1].lower) != std::end(OPENS);
+  std::size_t next = number.token + 1 + number.extra();
+  const bool side = number.written_side && r + 1 < s.numbers.size() && next + 1 == s.numbers[r + 1].token;
+  if (side) next = s.numbers[r + 1].token + 1 + s.numbers[r + 1].extra();
+  if ((!opened && !number.written_side) || next >= tokens.size()) return false;
+  const Token& noun = tokens[next];
+  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun)) {
+    return false;
+  }
+  return !capability_word(s, noun.word.normal) &&
+         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+}
+
 }  // namespace
+
+bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StoryFigure figure = story_figure(s, s.numbers[free]);
+  if (!figure.any() || s.window_score_of(free, c) > 0.0f || in_asking_sentence(s, s.numbers[free].token)) return false;
+  // A count of what the input counts is its value.
+  if (!figure.counted.empty() && s.inputs[c].words.contains(figure.counted)) return false;
+  const StatedNumber& own = s.numbers[placed];
+  return own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
+}
 
 bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
   const StatedNumber& number = s.numbers[free];
@@ -313,11 +450,16 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
       !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
       number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
       (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
-      !(ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number)) ||
       in_asking_sentence(s, number.token)) {
     return false;
   }
-  return tied_by_words(s, placed, c) && (s.window_score_of(free, c) < s.window_score_of(placed, c) ||
+  // A thing the model lists as sized is no rival to words that fit better;
+  // any other thing only to words that fit far better.
+  const bool listed = ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number);
+  if (!listed && !sizes_another_thing(s, free, c)) return false;
+  const float own = s.window_score_of(placed, c);
+  const float other = s.window_score_of(free, c);
+  return tied_by_words(s, placed, c) && ((listed ? other < own : 2.0f * other <= own && own > 0.0f) ||
                                           (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
 }
 
@@ -354,7 +496,23 @@ void set_aside_context_values(NumberReading& s) {
       kind = number.unit->parsed.dim;
     }
     if (!kind) {
-      const std::optional<std::string> count = count_of_the_story(s, number);
+      std::optional<std::string> count = count_of_the_story(s, number);
+      // A date or a sum of money said for no input tells of the story.
+      if (!count && story_figure(s, number).dated_or_priced && !said_for_an_input(s, number)) {
+        count = written_figure(tokens, number);
+      }
+      // "(population equivalent 28,000)": a bare whole number no input
+      // still empty can take, once the reading is whole, where its words
+      // name something and nothing of the capability ("carries 650" may be
+      // a flow, "some use 3" a rival value).
+      const std::string& text = tokens[number.token].text;
+      const bool lone = !number.unit && number.unknown_unit.empty() && !number.percent &&
+                        text.find_first_not_of("0123456789,") == std::string::npos &&
+                        std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }) &&
+                        !number.window.empty() && all_required_placed(s) &&
+                        std::none_of(number.window.begin(), number.window.end(),
+                                     [&](const WindowWord& w) { return capability_word(s, w.word); });
+      if (!count && lone) count = written_figure(tokens, number);
       if (count) s.reading.aside.push_back(*count);
       return count.has_value();
     }

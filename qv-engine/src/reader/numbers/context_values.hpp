@@ -17,6 +17,11 @@ void set_aside_context_values(NumberReading& s);
 // own words; it is no rival to that value.
 bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
 
+// "the old 1931 arch", "$14.6 million", "180 trailer bays" beside "C =
+// 0.85": a bare number that dates, prices or counts a thing of the story,
+// which no word of input `c` names, is no rival to the value words placed.
+bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
+
 // The sentence of the token asks ("... 12 m below the tank base?") or holds
 // the asking clause: a value there may say what is asked.
 bool in_asking_sentence(const NumberReading& s, std::size_t token);

@@ -9,6 +9,7 @@
 #include "qv/question/phrases.hpp"
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_ratios.hpp"
 #include "qv/reader/symbol_values.hpp"
 
 namespace qv {
@@ -52,6 +53,8 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   if (!number.station.empty() && !names_station(input.spec->meaning)) return false;
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
+  // "laid at 0.40 %" rises per run: no side slope, which runs per rise.
+  if (number.percent && side_slope(*input.spec, model.ratios)) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured) &&
       std::none_of(number.measured_also.begin(), number.measured_also.end(),

@@ -330,7 +330,8 @@ void hold_rivals(NumberReading& s) {
     const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
                                    [&](std::size_t free) {
                                      return (s.numbers[free].fits[pair.second] &&
-                                             !beside_an_own_value(s, free, pair.first, pair.second)) ||
+                                             !beside_an_own_value(s, free, pair.first, pair.second) &&
+                                             !story_figure_beside(s, free, pair.first, pair.second)) ||
                                             thickness_rival(s, free, pair.first, pair.second);
                                    });
     if (rival) {

@@ -33,6 +33,9 @@ void read_reference_lines(NumberReading& s);
 // such an input takes it.
 void read_of_named(NumberReading& s);
 
+// A word that says what a value measures: "diameter", "dia", "wide".
+bool measuring_word(const ModelWords& words, const Token& t);
+
 // The words right next to number r, or the word it is stated as, name a
 // quantity other than the free input `own`: another input or output of the
 // capability, a quantity of its kind that other capabilities name, or a
