@@ -476,12 +476,15 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
   // "settlement (mm)" beside "secondary compression settlement (m)": the
   // shorter name ends the longer one, and both name the same quantity
   // (not "velocity at normal depth" beside "normal depth").
-  const std::optional<std::string> head = last_head_word(quantity);
+  // The head words are read only where one name ends the other.
+  std::optional<std::optional<std::string>> head;
   const auto same_quantity = [&](const std::string& other) {
     if (other == quantity) return true;
     const std::string& longer = other.size() > quantity.size() ? other : quantity;
     const std::string& shorter = other.size() > quantity.size() ? quantity : other;
-    return !shorter.empty() && longer.ends_with(" " + shorter) && head && last_head_word(other) == head;
+    if (shorter.empty() || !longer.ends_with(" " + shorter)) return false;
+    if (!head) head = last_head_word(quantity);
+    return *head && last_head_word(other) == *head;
   };
   std::optional<std::string> match;
   std::size_t matches = 0;
