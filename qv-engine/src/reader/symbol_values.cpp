@@ -63,8 +63,8 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
     // "r₁", "f₀": a subscript digit is the digit.
     if (c >= U'\u2080' && c <= U'\u2089') c = U'0' + (c - U'\u2080');
+    const std::string letter = encode_chars(std::u32string_view(&c, 1));
     if (!words.dropped_subscripts.empty()) {
-      const std::string letter = encode_chars(std::u32string(1, c));
       if (after != nullptr && ModelWords::holds(after->letters, letter)) {
         after = nullptr;
         continue;
@@ -75,14 +75,16 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     for (const GreekName& g : GREEK) {
       if (c == g.lower || c == g.upper) greek = &g;
     }
+    // Any other letter adds to each form in place: the count stays.
+    if (greek == nullptr) {
+      const std::string lower = lower_text(letter);
+      for (std::string& f : forms) f += lower;
+      continue;
+    }
     std::vector<std::string> next;
     for (const std::string& f : forms) {
-      if (greek == nullptr) {
-        next.push_back(f + lower_text(encode_chars(std::u32string(1, c))));
-      } else {
-        next.push_back(f + std::string(greek->name));
-        if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
-      }
+      next.push_back(f + std::string(greek->name));
+      if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
       if (next.size() >= 16) break;
     }
     forms = std::move(next);
