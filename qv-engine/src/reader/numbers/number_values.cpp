@@ -79,16 +79,16 @@ std::vector<WordSet> result_words(const NumberReading& s) {
              (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
     });
   };
-  const WordSet subject = name_words(procedure.name);
+  // The capability's own words, read once with its index.
+  const ProcedureWords& own = *s.reading.own_words;
+  const WordSet& subject = own.name;
   std::vector<WordSet> out;
-  for (const OutputSpec& output : procedure.outputs) {
-    WordSet set = output_words_without_asides(output);
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    const OutputSpec& output = procedure.outputs[o];
+    WordSet set = own.outputs_without_asides[o];
     WordSet head;
     if (std::any_of(set.begin(), set.end(), [&](const std::string& w) { return subject.contains(w); })) {
-      const std::vector<Token> meaning = tokenize_question(output.meaning);
-      for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
-        head.insert(normalize_word(w));
-      }
+      for (const std::string& w : own.output_heads[o]) head.insert(normalize_word(w));
     }
     std::erase_if(set, [&](const std::string& w) {
       if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
