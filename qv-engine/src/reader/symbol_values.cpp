@@ -799,11 +799,12 @@ int item_number(const ReadingState& state, std::size_t at) {
 // "drawdown = 3.12 m" under a numbered item: the stem of the one family
 // whose every member's words hold the word ("drawdown at r1", "drawdown at
 // r2") and no other input's do; empty for none.
-std::string worded_stem(const ProcedureSpec& procedure, const Token& word) {
+std::string worded_stem(const ReadingState& state, const Token& word) {
   if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.word.normal)) return {};
+  const ProcedureSpec& procedure = state.procedure;
   std::string found;
   for (const InputSpec& input : procedure.inputs) {
-    if (!input_words(input).contains(word.word.normal)) continue;
+    if (!state.input_words_of(input).contains(word.word.normal)) continue;
     const std::string symbol = lower_text(input.symbol);
     const std::size_t cut = symbol.find_last_not_of("0123456789") + 1;
     if (cut == 0 || cut == symbol.size()) return {};  // an input of no family holds it
@@ -816,7 +817,7 @@ std::string worded_stem(const ProcedureSpec& procedure, const Token& word) {
     const std::string symbol = lower_text(input.symbol);
     const bool member = symbol.size() > found.size() && symbol.starts_with(found) &&
                         symbol.find_first_not_of("0123456789", found.size()) == std::string::npos;
-    if (member && !input_words(input).contains(word.word.normal)) return {};
+    if (member && !state.input_words_of(input).contains(word.word.normal)) return {};
   }
   return found;
 }
@@ -838,7 +839,7 @@ void assign_item_symbol_values(ReadingState& state) {
     if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
     if (input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
     const std::string letter =
-        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(procedure, tokens[at]);
+        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(state, tokens[at]);
     if (letter.empty()) continue;
     const int number = item_number(state, at);
     const InputSpec* member = nullptr;

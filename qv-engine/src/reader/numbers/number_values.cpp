@@ -57,7 +57,7 @@ std::vector<WordSet> result_words(const NumberReading& s) {
   const Question& q = s.reading.question;
   WordSet any_input;
   for (const InputSpec& input : procedure.inputs) {
-    for (const std::string& w : input_words(input)) any_input.insert(w);
+    for (const std::string& w : s.reading.input_words_of(input)) any_input.insert(w);
   }
   std::span<const Token> asking;
   if (q.asks) {
@@ -159,7 +159,7 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
     const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
     const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
     const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim : own && own->parsed.dim == number.unit->parsed.dim;
-    const WordSet words = input_words(input);
+    const WordSet& words = s.reading.input_words_of(input);
     if (span) {
       return kind && std::any_of(steps.inputs.begin(), steps.inputs.end(),
                                  [&](const std::string& w) { return words.contains(w); });
