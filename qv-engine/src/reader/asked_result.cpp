@@ -575,16 +575,15 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
   std::optional<PlainName> part;
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
-    for (const std::string& name : row.names) {
-      const std::vector<Token> name_tokens = tokenize_question(name);
-      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+    for (std::size_t n = 0; n < row.names.size(); ++n) {
+      const std::vector<std::string>& forms = row.pieces[n];
       if (forms.empty() || next + forms.size() > clause.size()) continue;
       const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
-                                   [](const auto& a, const auto& b) { return a.first == b.first; });
+                                   [](const std::string& a, const auto& b) { return a == b.first; });
       if (!same) continue;
       // Two parts named at one place tell nothing apart.
       if (part && part->output != row.output) return std::nullopt;
-      part = PlainName{row.output, name};
+      part = PlainName{row.output, row.names[n]};
     }
   }
   return part;
@@ -600,13 +599,13 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key) continue;
     if (!clause) clause = plain_pieces(tokens, q.clause_start, q.clause_end);
-    for (const std::string& name : row.names) {
-      const std::vector<Token> name_tokens = tokenize_question(name);
-      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+    for (std::size_t n = 0; n < row.names.size(); ++n) {
+      const std::string& name = row.names[n];
+      const std::vector<std::string>& forms = row.pieces[n];
       for (std::size_t k = 0; !forms.empty() && k + forms.size() <= clause->size(); ++k) {
         if (found && k > found_at) break;
         const bool same = std::equal(forms.begin(), forms.end(), clause->begin() + static_cast<std::ptrdiff_t>(k),
-                                     [](const auto& a, const auto& b) { return a.first == b.first; });
+                                     [](const std::string& a, const auto& b) { return a == b.first; });
         if (!same) continue;
         std::size_t after = (*clause)[k + forms.size() - 1].second + 1;
         while (after < tokens.size() && linking_word(tokens[after])) ++after;
