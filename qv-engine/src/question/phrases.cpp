@@ -62,12 +62,17 @@ constexpr std::array<std::string_view, 9> REQUEST_VERBS = {"work",     "confirm"
 // "hows" as "how", "check" opening a sentence, the needing verbs and "convert ... to".
 constexpr std::array<std::string_view, 6> OTHER_OPENERS = {"hows", "check", "convert", "need", "needs", "want"};
 
+// Shorter words first: most words are told apart by their length alone.
+constexpr bool shorter_first(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 template <std::size_t... N>
 constexpr auto sorted_words(const std::array<std::string_view, N>&... tables) {
   std::array<std::string_view, (N + ...)> out{};
   auto at = out.begin();
   ((at = std::copy(tables.begin(), tables.end(), at)), ...);
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), shorter_first);
   return out;
 }
 
@@ -80,7 +85,7 @@ constexpr auto OPENING_WORDS = sorted_words(ASKING_VERBS, CHECKING_VERBS, REQUES
 bool may_open_asking(const Token& token) {
   std::string_view word = token.lower;
   if (word.ends_with("'s")) word.remove_suffix(2);
-  return std::binary_search(OPENING_WORDS.begin(), OPENING_WORDS.end(), word);
+  return std::binary_search(OPENING_WORDS.begin(), OPENING_WORDS.end(), word, shorter_first);
 }
 
 // The last mark of the question, before an aside that may follow it: "Q?
