@@ -45,8 +45,11 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
     // "metres^2" of "square metres": the word, then its power.
     const std::size_t power = part.find('^');
     std::string piece = part.substr(0, power);
+    std::string lower = lower_text(piece);
     for (const auto& [word, symbol] : WORDS) {
-      if (lower_text(piece) == word) piece = symbol;
+      if (lower != word) continue;
+      piece = symbol;
+      lower = lower_text(piece);
     }
     if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
