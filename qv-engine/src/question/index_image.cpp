@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '6'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '7'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -76,8 +76,8 @@ auto fields(T& v) {
     auto& [names, capabilities] = v;
     return std::tie(names, capabilities);
   } else if constexpr (std::is_same_v<U, OutputNames>) {
-    auto& [capability, output, names] = v;
-    return std::tie(capability, output, names);
+    auto& [capability, output, names, lowers, normals, pieces] = v;
+    return std::tie(capability, output, names, lowers, normals, pieces);
   } else if constexpr (std::is_same_v<U, StatedConstant>) {
     auto& [unit, value, words] = v;
     return std::tie(unit, value, words);
@@ -454,6 +454,13 @@ std::optional<CapabilityIndex> read_index_image(std::span<const unsigned char> b
   CapabilityIndex index;
   in.get(index);
   if (!in.ok() || !in.at_end()) return std::nullopt;
+  // The words of the output names are read by a name's position.
+  const auto fits = [](const OutputNames& row) {
+    const std::size_t n = row.names.size();
+    return row.lowers.size() == n && row.normals.size() == n && row.pieces.size() == n;
+  };
+  const std::vector<OutputNames>& rows = index.model_words.output_names;
+  if (!std::all_of(rows.begin(), rows.end(), fits)) return std::nullopt;
   return index;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "qv/base/number_text.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/tokens.hpp"
 
 namespace qv {
 
@@ -39,6 +41,25 @@ std::string_view ModelWords::measured_noun(std::string_view word) const {
     if (word == adjective) return noun;
   }
   return word;
+}
+
+OutputNames output_names_row(std::string capability, std::string output, std::vector<std::string> names) {
+  OutputNames row{std::move(capability), std::move(output), std::move(names), {}, {}, {}};
+  for (const std::string& name : row.names) {
+    std::vector<std::string>& lowers = row.lowers.emplace_back();
+    std::vector<std::string>& normals = row.normals.emplace_back();
+    std::vector<std::string>& pieces = row.pieces.emplace_back();
+    for (const Token& t : tokenize_question(name)) {
+      if (t.kind != TokenKind::Word) continue;
+      lowers.push_back(t.lower);
+      normals.push_back(t.word.normal);
+      if (t.unit) continue;
+      for (const WordForm& piece : word_pieces(t)) {
+        if (!piece.bare.empty() && !is_stop_word(piece.normal)) pieces.push_back(piece.normal);
+      }
+    }
+  }
+  return row;
 }
 
 bool ModelWords::holds(const std::vector<std::string>& list, std::string_view word) {
@@ -113,7 +134,8 @@ ModelWords read_model_words(const Json& terms) {
     return ChoiceWords{text_of(member(row, "input")), text_of(member(row, "choice")), texts_of(member(row, "words"))};
   });
   words.output_names = rows_of<OutputNames>(member(r, "output_names"), [](const Json& row) {
-    return OutputNames{text_of(member(row, "capability")), text_of(member(row, "output")), texts_of(member(row, "names"))};
+    return output_names_row(text_of(member(row, "capability")), text_of(member(row, "output")),
+                            texts_of(member(row, "names")));
   });
   words.reference_lines = texts_of(member(r, "reference_lines"));
   words.comparison_before = texts_of(member(r, "comparison_before"));

@@ -13,7 +13,7 @@
 namespace qv {
 
 // "whats" is "what's" typed without its apostrophe.
-const std::array<std::string_view, 18> ASKING_VERBS = {
+constexpr std::array<std::string_view, 18> ASKING_VERBS = {
     "how",     "what",    "whats",   "find",     "give",     "which",     "state",     "obtain",   "derive",
     "compute", "express", "predict",  "estimate", "evaluate",  "calculate", "locate", "integrate", "determine"};
 
@@ -55,6 +55,38 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 }
 
 bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
+
+constexpr std::array<std::string_view, 5> CHECKING_VERBS = {"verify", "recompute", "recalculate", "recheck", "confirm"};
+constexpr std::array<std::string_view, 9> REQUEST_VERBS = {"work",     "confirm", "report", "needs",  "wants",
+                                                           "requires", "need",    "want",   "require"};
+// "hows" as "how", "check" opening a sentence, the needing verbs and "convert ... to".
+constexpr std::array<std::string_view, 6> OTHER_OPENERS = {"hows", "check", "convert", "need", "needs", "want"};
+
+// Shorter words first: most words are told apart by their length alone.
+constexpr bool shorter_first(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+template <std::size_t... N>
+constexpr auto sorted_words(const std::array<std::string_view, N>&... tables) {
+  std::array<std::string_view, (N + ...)> out{};
+  auto at = out.begin();
+  ((at = std::copy(tables.begin(), tables.end(), at)), ...);
+  std::sort(out.begin(), out.end(), shorter_first);
+  return out;
+}
+
+// Every word an asking form or a request can open with.
+constexpr auto OPENING_WORDS = sorted_words(ASKING_VERBS, CHECKING_VERBS, REQUEST_VERBS, OTHER_OPENERS);
+
+// Whether the token can open any asking form or request: most words open
+// none, and the clause rules look at every token of a question several
+// times. "what's" counts as "what".
+bool may_open_asking(const Token& token) {
+  std::string_view word = token.lower;
+  if (word.ends_with("'s")) word.remove_suffix(2);
+  return std::binary_search(OPENING_WORDS.begin(), OPENING_WORDS.end(), word, shorter_first);
+}
 
 // The last mark of the question, before an aside that may follow it: "Q?
 // (Hazen-Williams)".
@@ -137,13 +169,11 @@ namespace {
 // "Check the active thrust.", "Check Pa.": "check" opening a sentence asks
 // so too; "Check of added stress", "Settlement check" name the note.
 bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
-  constexpr std::string_view VERBS[] = {"verify", "recompute", "recalculate", "recheck", "confirm"};
   const auto mark = [&](std::size_t k, std::string_view marks) {
     return tokens[k].kind == TokenKind::Punct && !tokens[k].text.empty() && marks.find(tokens[k].text) != std::string_view::npos;
   };
   const bool opens = i == 0 || tokens[i].after_line || mark(i - 1, ".?!;");
-  if (std::find(std::begin(VERBS), std::end(VERBS), tokens[i].lower) == std::end(VERBS) &&
-      !(tokens[i].lower == "check" && opens)) {
+  if (!in_table(CHECKING_VERBS, tokens[i].lower) && !(tokens[i].lower == "check" && opens)) {
     return false;
   }
   if (i + 1 >= tokens.size()) return false;
@@ -157,6 +187,7 @@ bool is_checking_verb(std::span<const Token> tokens, std::size_t i) {
 }  // namespace
 
 bool is_asking_at(std::span<const Token> tokens, std::size_t i) {
+  if (!may_open_asking(tokens[i])) return false;
   return is_asking_verb(tokens[i]) || is_needing_verb(tokens, i) || is_checking_verb(tokens, i) ||
          converted_to(tokens, i).has_value();
 }
@@ -215,10 +246,7 @@ bool helper_between(std::span<const Token> tokens, std::size_t from, std::size_t
 std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::size_t i) {
   if (!is_word(tokens[i]) || i + 1 >= tokens.size()) return std::nullopt;
   const std::string& word = tokens[i].lower;
-  // Most words are none of these verbs: a cheap look first, as this runs on every word.
-  constexpr std::string_view VERBS[] = {"work",  "confirm", "report", "needs",  "wants",
-                                        "requires", "need", "want",   "require"};
-  if (std::find(std::begin(VERBS), std::end(VERBS), std::string_view(word)) == std::end(VERBS)) return std::nullopt;
+  if (!in_table(REQUEST_VERBS, word)) return std::nullopt;
   // A sentence's start, or "please" (and "also") before the verb.
   const auto opens = [&](std::size_t k) {
     if (k > 0 && tokens[k - 1].lower == "also") --k;
@@ -364,6 +392,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   std::optional<std::size_t> before;  // the asking start before the last
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (is_mark_in(tokens[i], ".?!;")) wh.reset();
+    if (!may_open_asking(tokens[i])) continue;
     if (is_asking_at(tokens, i) && !relative(i) && !noun(i)) {
       // "What storativity does the straight line give?": a verb after the
       // sentence's "what" and its "does" is that question's own.
@@ -498,7 +527,7 @@ bool question_asks(std::span<const Token> tokens) {
   if (ends_with_arrow_part(tokens)) return true;
   if (!tokens.empty() && tokens.back().lower == "please") return true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_asking_at(tokens, i) || requested_from(tokens, i)) return true;
+    if (may_open_asking(tokens[i]) && (is_asking_at(tokens, i) || requested_from(tokens, i))) return true;
   }
   return false;
 }
@@ -537,14 +566,14 @@ std::optional<PhraseWords> asking_last_clause(std::span<const Token> tokens, std
 
 // The closing part of a question that data opens, when it asks: after the
 // last mark or value ("R = 600 m, Δ = 28.5°, length of curve?").
-std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
+std::optional<PhraseWords> closing_part(std::span<const Token> tokens, bool asks) {
   // "R = 600 m, Δ = 28.5°, length of curve?": data opens the question and
   // its last part asks.
   // So does a short last part without a number after data ("part-full
   // pipe, D=900mm, y=650mm, S=0.0012, n=0.015, Q?", "rect channel b 3.2 m
   // y 1.15 m hyd radius?"), from its last mark or value.
   // Words that ask nothing end so too: "... 82 44 m^3/s, return period of each".
-  const bool untold = !question_asks(tokens) &&
+  const bool untold = !asks &&
                       std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.text == "?"; });
   std::size_t mark = closing_mark(tokens);
   if (untold && tokens[mark].text != ".") mark = tokens.size();
@@ -612,6 +641,10 @@ std::optional<PhraseWords> closing_part(std::span<const Token> tokens) {
 }  // namespace
 
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  return clause_phrase(tokens, start, end, question_asks(tokens));
+}
+
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end, bool asks) {
   PhraseWords phrase;
   if (start < tokens.size() && is_asking_at(tokens, start)) {
     const std::size_t from = converted_to(tokens, start).value_or(start);
@@ -625,7 +658,7 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
       const Token* last = phrase.head_tokens.back();
       const std::size_t next = static_cast<std::size_t>(last - tokens.data()) + 1;
       const bool valued = next < tokens.size() && (tokens[next].kind == TokenKind::Number || tokens[next].text == "=");
-      if (valued && phrase.complement.empty() && (last->text.size() <= 3 || !question_asks(tokens))) {
+      if (valued && phrase.complement.empty() && (last->text.size() <= 3 || !asks)) {
         phrase.head.pop_back();
         phrase.head_tokens.pop_back();
       }
@@ -640,7 +673,7 @@ PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std:
       }
     }
     if (start == 0) {
-      if (std::optional<PhraseWords> last = closing_part(tokens)) phrase = std::move(*last);
+      if (std::optional<PhraseWords> last = closing_part(tokens, asks)) phrase = std::move(*last);
     }
   }
   return phrase;

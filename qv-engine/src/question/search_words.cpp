@@ -149,6 +149,12 @@ std::pair<std::size_t, std::size_t> trim_question(std::span<const Token> tokens)
 
 bool case_sensitive_word(const Token& token) {
   if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
+  // A form is matched against every template: most words are ASCII and
+  // read as they are, without decoding.
+  const std::string_view text = token.text;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return text.size() < 3 || std::any_of(text.begin() + 1, text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  }
   const std::u32string chars = decode_chars(token.text, token.text.size());
   if (chars.size() < 3) return true;
   return std::any_of(chars.begin() + 1, chars.end(), [](char32_t c) { return is_uppercase(c); });

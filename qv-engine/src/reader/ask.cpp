@@ -413,6 +413,16 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
     const OtherResults& others = OtherResults(), std::string_view assumed = {},
     const std::vector<std::string>& bounds = {}) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    // Most words deny nothing: the word first, the cases that deny nothing after.
+    if (tokens[i].kind != TokenKind::Word) continue;
+    std::optional<std::string> negation;
+    for (std::string& piece : word_parts(tokens.subspan(i, 1))) {
+      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) {
+        negation = std::move(piece);
+        break;
+      }
+    }
+    if (!negation) continue;
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
@@ -421,11 +431,7 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
       continue;
     }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
-    for (const std::string& piece : word_parts(tokens.subspan(i, 1))) {
-      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) {
-        return std::pair{piece, i};
-      }
-    }
+    return std::pair{std::move(*negation), i};
   }
   return std::nullopt;
 }

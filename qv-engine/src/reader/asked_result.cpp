@@ -45,8 +45,11 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
     // "metres^2" of "square metres": the word, then its power.
     const std::size_t power = part.find('^');
     std::string piece = part.substr(0, power);
+    std::string lower = lower_text(piece);
     for (const auto& [word, symbol] : WORDS) {
-      if (lower_text(piece) == word) piece = symbol;
+      if (lower != word) continue;
+      piece = symbol;
+      lower = lower_text(piece);
     }
     if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
@@ -123,6 +126,21 @@ AskedForms asked_forms(const Question& q) {
     for (const std::string& w : word->also) keep(w);
   }
   return out;
+}
+
+// Whether asked_forms would keep no form: the asked phrase holds only stop
+// and generic words.
+bool no_asked_forms(const Question& q) {
+  for (const Token* word : q.asked.head_tokens) {
+    if (!filtered(word->word.normal)) return false;
+    for (const WordForm& piece : word->pieces) {
+      if (!piece.bare.empty() && !filtered(piece.normal)) return false;
+    }
+    for (const std::string& w : word->also) {
+      if (!filtered(w)) return false;
+    }
+  }
+  return true;
 }
 
 // How many asked words a set holds: a word's own forms (itself and its
@@ -476,12 +494,15 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
   // "settlement (mm)" beside "secondary compression settlement (m)": the
   // shorter name ends the longer one, and both name the same quantity
   // (not "velocity at normal depth" beside "normal depth").
-  const std::optional<std::string> head = last_head_word(quantity);
+  // The head words are read only where one name ends the other.
+  std::optional<std::optional<std::string>> head;
   const auto same_quantity = [&](const std::string& other) {
     if (other == quantity) return true;
     const std::string& longer = other.size() > quantity.size() ? other : quantity;
     const std::string& shorter = other.size() > quantity.size() ? quantity : other;
-    return !shorter.empty() && longer.ends_with(" " + shorter) && head && last_head_word(other) == head;
+    if (shorter.empty() || !longer.ends_with(" " + shorter)) return false;
+    if (!head) head = last_head_word(quantity);
+    return *head && last_head_word(other) == *head;
   };
   std::optional<std::string> match;
   std::size_t matches = 0;
@@ -572,16 +593,15 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
   std::optional<PlainName> part;
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
-    for (const std::string& name : row.names) {
-      const std::vector<Token> name_tokens = tokenize_question(name);
-      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+    for (std::size_t n = 0; n < row.names.size(); ++n) {
+      const std::vector<std::string>& forms = row.pieces[n];
       if (forms.empty() || next + forms.size() > clause.size()) continue;
       const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
-                                   [](const auto& a, const auto& b) { return a.first == b.first; });
+                                   [](const std::string& a, const auto& b) { return a == b.first; });
       if (!same) continue;
       // Two parts named at one place tell nothing apart.
       if (part && part->output != row.output) return std::nullopt;
-      part = PlainName{row.output, name};
+      part = PlainName{row.output, row.names[n]};
     }
   }
   return part;
@@ -597,13 +617,13 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key) continue;
     if (!clause) clause = plain_pieces(tokens, q.clause_start, q.clause_end);
-    for (const std::string& name : row.names) {
-      const std::vector<Token> name_tokens = tokenize_question(name);
-      const auto forms = plain_pieces(name_tokens, 0, name_tokens.size());
+    for (std::size_t n = 0; n < row.names.size(); ++n) {
+      const std::string& name = row.names[n];
+      const std::vector<std::string>& forms = row.pieces[n];
       for (std::size_t k = 0; !forms.empty() && k + forms.size() <= clause->size(); ++k) {
         if (found && k > found_at) break;
         const bool same = std::equal(forms.begin(), forms.end(), clause->begin() + static_cast<std::ptrdiff_t>(k),
-                                     [](const auto& a, const auto& b) { return a.first == b.first; });
+                                     [](const std::string& a, const auto& b) { return a == b.first; });
         if (!same) continue;
         std::size_t after = (*clause)[k + forms.size() - 1].second + 1;
         while (after < tokens.size() && linking_word(tokens[after])) ++after;
@@ -994,7 +1014,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     out.kind_words_end = by_kind->second;
     return out;
   }
-  if (asked_forms(q).forms.empty()) {
+  if (no_asked_forms(q)) {
     if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   }
   if (const std::optional<std::string> named = named_result(procedure, q)) {

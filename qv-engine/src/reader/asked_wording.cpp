@@ -37,11 +37,7 @@ bool named_by_plain_name(const Question& question, const ProcedureSpec& procedur
   const std::span<const Token> tokens = question.tokens;
   for (const OutputNames& row : question.model_words->output_names) {
     if (row.capability != procedure.key || row.output != output.symbol) continue;
-    for (const std::string& name : row.names) {
-      std::vector<std::string> words;
-      for (const Token& t : tokenize_question(name)) {
-        if (t.kind == TokenKind::Word) words.push_back(t.lower);
-      }
+    for (const std::vector<std::string>& words : row.lowers) {
       // One word alone ("capacity", "length") is too common to name a result.
       if (words.size() < 2) continue;
       for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {

@@ -104,6 +104,10 @@ const InputSpec* coefficient_named(const ProcedureSpec& procedure, std::span<con
 }  // namespace
 
 void read_each_symbol_values(ReadingState& state) {
+  // Only a list input takes a value said of each: most capabilities have
+  // none, and naming a symbol is looked up for every word.
+  const std::vector<InputSpec>& inputs = state.procedure.inputs;
+  if (std::none_of(inputs.begin(), inputs.end(), [](const InputSpec& i) { return i.type == "vector"; })) return;
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   for (std::size_t at = 0; at + 1 < n; ++at) {

@@ -128,11 +128,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
       name_words.emplace();
       for (const OutputNames& row : question.model_words->output_names) {
         if (row.capability != procedure.key) continue;
-        for (const std::string& name : row.names) {
-          for (const Token& w : tokenize_question(name)) {
-            if (w.kind == TokenKind::Word) name_words->insert(w.word.normal);
-          }
-        }
+        for (const std::vector<std::string>& words : row.normals) name_words->insert(words.begin(), words.end());
       }
     }
     return name_words->contains(piece);

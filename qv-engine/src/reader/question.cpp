@@ -71,7 +71,7 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
   q.clause_start = start;
   q.clause_end = end;
   q.asks = question_asks(tokens);
-  q.asked = clause_phrase(tokens, start, end);
+  q.asked = clause_phrase(tokens, start, end, q.asks);
   if (end >= tokens.size() || tokens[end].text != "?") {
     std::size_t mark = std::min(start, tokens.size());
     while (mark > 0 && tokens[mark - 1].text != "?") --mark;

@@ -613,7 +613,7 @@ ListRows free_list_rows(const ReadingState& state) {
   rows.free = free_list_inputs(state.procedure, state.inputs);
   rows.words.reserve(rows.free.size());
   for (const InputSpec* input : rows.free) {
-    WordSet set = input_words(*input);
+    WordSet set = state.input_words_of(*input);
     for (std::string& w : search_words(input->phrase)) word_set_insert(set, std::move(w));
     rows.words.push_back(std::move(set));
   }

@@ -63,8 +63,8 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     if (c == U'\'' || c == U'\u2032' || c == U'_') continue;
     // "r₁", "f₀": a subscript digit is the digit.
     if (c >= U'\u2080' && c <= U'\u2089') c = U'0' + (c - U'\u2080');
+    const std::string letter = encode_chars(std::u32string_view(&c, 1));
     if (!words.dropped_subscripts.empty()) {
-      const std::string letter = encode_chars(std::u32string(1, c));
       if (after != nullptr && ModelWords::holds(after->letters, letter)) {
         after = nullptr;
         continue;
@@ -75,14 +75,16 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     for (const GreekName& g : GREEK) {
       if (c == g.lower || c == g.upper) greek = &g;
     }
+    // Any other letter adds to each form in place: the count stays.
+    if (greek == nullptr) {
+      const std::string lower = lower_text(letter);
+      for (std::string& f : forms) f += lower;
+      continue;
+    }
     std::vector<std::string> next;
     for (const std::string& f : forms) {
-      if (greek == nullptr) {
-        next.push_back(f + lower_text(encode_chars(std::u32string(1, c))));
-      } else {
-        next.push_back(f + std::string(greek->name));
-        if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
-      }
+      next.push_back(f + std::string(greek->name));
+      if (next.size() < 16) next.push_back(f + std::string(greek->name.substr(0, 1)));
       if (next.size() >= 16) break;
     }
     forms = std::move(next);
@@ -797,11 +799,12 @@ int item_number(const ReadingState& state, std::size_t at) {
 // "drawdown = 3.12 m" under a numbered item: the stem of the one family
 // whose every member's words hold the word ("drawdown at r1", "drawdown at
 // r2") and no other input's do; empty for none.
-std::string worded_stem(const ProcedureSpec& procedure, const Token& word) {
+std::string worded_stem(const ReadingState& state, const Token& word) {
   if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.word.normal)) return {};
+  const ProcedureSpec& procedure = state.procedure;
   std::string found;
   for (const InputSpec& input : procedure.inputs) {
-    if (!input_words(input).contains(word.word.normal)) continue;
+    if (!state.input_words_of(input).contains(word.word.normal)) continue;
     const std::string symbol = lower_text(input.symbol);
     const std::size_t cut = symbol.find_last_not_of("0123456789") + 1;
     if (cut == 0 || cut == symbol.size()) return {};  // an input of no family holds it
@@ -814,7 +817,7 @@ std::string worded_stem(const ProcedureSpec& procedure, const Token& word) {
     const std::string symbol = lower_text(input.symbol);
     const bool member = symbol.size() > found.size() && symbol.starts_with(found) &&
                         symbol.find_first_not_of("0123456789", found.size()) == std::string::npos;
-    if (member && !input_words(input).contains(word.word.normal)) return {};
+    if (member && !state.input_words_of(input).contains(word.word.normal)) return {};
   }
   return found;
 }
@@ -836,7 +839,7 @@ void assign_item_symbol_values(ReadingState& state) {
     if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
     if (input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
     const std::string letter =
-        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(procedure, tokens[at]);
+        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(state, tokens[at]);
     if (letter.empty()) continue;
     const int number = item_number(state, at);
     const InputSpec* member = nullptr;

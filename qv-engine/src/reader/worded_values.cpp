@@ -27,15 +27,33 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
 
+// Whether the phrase's words, split at blanks, are the words from token i
+// on; a phrase of no words is nowhere. The model's phrases are many and
+// seldom said, so they are not split first.
+bool words_at(std::span<const Token> tokens, std::size_t i, std::string_view phrase) {
+  bool any = false;
+  while (!phrase.empty()) {
+    const std::size_t blank = phrase.find(' ');
+    if (blank != 0) {
+      if (i >= tokens.size() || tokens[i].kind != TokenKind::Word || tokens[i].lower != phrase.substr(0, blank)) {
+        return false;
+      }
+      ++i;
+      any = true;
+    }
+    if (blank == std::string_view::npos) break;
+    phrase.remove_prefix(blank + 1);
+  }
+  return any;
+}
+
 // Where the phrase stands in the question, word by word.
 std::optional<std::size_t> phrase_at(std::span<const Token> tokens, std::string_view phrase) {
-  const std::vector<std::string_view> words = blank_parts(phrase);
-  for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
-    bool same = !words.empty();
-    for (std::size_t k = 0; k < words.size() && same; ++k) {
-      same = tokens[i + k].kind == TokenKind::Word && tokens[i + k].lower == words[k];
-    }
-    if (same) return i;
+  const std::size_t from = phrase.find_first_not_of(' ');
+  if (from == std::string_view::npos) return std::nullopt;
+  const std::string_view first = phrase.substr(from, phrase.find(' ', from) - from);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].lower == first && words_at(tokens, i, phrase)) return i;
   }
   return std::nullopt;
 }
@@ -259,17 +277,11 @@ void place_worded_values(ReadingState& state) {
   const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
   for (const StatedValueWords& entry : state.words().stated_values) {
-    const std::vector<std::string_view> words = blank_parts(entry.phrase);
-    // The phrase, word by word, in the question.
-    std::optional<std::size_t> at;
-    for (std::size_t i = 0; i + words.size() <= n && !at; ++i) {
-      bool same = true;
-      for (std::size_t k = 0; k < words.size() && same; ++k) {
-        same = tokens[i + k].kind == TokenKind::Word && tokens[i + k].lower == words[k];
-      }
-      if (same) at = i;
-    }
+    // The phrase, word by word, in the question; one of no words stands at its start.
+    const bool wordless = entry.phrase.find_first_not_of(' ') == std::string::npos;
+    const std::optional<std::size_t> at = wordless ? std::optional<std::size_t>(0) : phrase_at(tokens, entry.phrase);
     if (!at) continue;
+    const std::vector<std::string_view> words = blank_parts(entry.phrase);
     // The one free numeric input whose meaning holds the entry's words.
     const InputSpec* target = nullptr;
     std::size_t found = 0;

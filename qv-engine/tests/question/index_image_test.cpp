@@ -63,7 +63,8 @@ qv::Model mixed_model() {
       "area_sides": ["width", "length"], "other_quantities": ["bulk"],
       "ratios": {"inputs": ["slope"], "not_inputs": ["angle"], "run_first_meaning": "horizontal per",
                  "run_first_word": "side"},
-      "reversing_words": ["inject"], "dropped_subscripts": [{"after": ["σ"], "letters": ["v"]}]})"));
+      "reversing_words": ["inject"], "dropped_subscripts": [{"after": ["σ"], "letters": ["v"]}],
+      "output_names": [{"capability": "cooper_jacob", "output": "T", "names": ["RL of the last point", "the total thrust"]}]})"));
   model.terms = qv::DeferredJson(std::move(terms));
   return model;
 }
@@ -94,6 +95,13 @@ TEST(QuestionsIndexImage, LoadsTheIndexItWasWrittenFrom) {
   ASSERT_EQ(loaded->model_words.stated_values.size(), 1u);
   EXPECT_EQ(loaded->model_words.stated_values[0].unit, "h");
   EXPECT_EQ(loaded->model_words.dropped_subscripts[0].after, (std::vector<std::string>{"σ"}));
+  // A plain name's words as the reader compares them: stop words are no
+  // pieces of it.
+  ASSERT_EQ(loaded->model_words.output_names.size(), 1u);
+  const qv::OutputNames& names = loaded->model_words.output_names[0];
+  using Words = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(names.lowers, (Words{{"rl", "of", "the", "last", "point"}, {"the", "total", "thrust"}}));
+  EXPECT_EQ(names.pieces, (Words{{"rl", "last", "point"}, {"total", "thrust"}}));
   ASSERT_EQ(loaded->items.size(), built.items.size());
   for (std::size_t i = 0; i < built.items.size(); ++i) {
     EXPECT_EQ(loaded->items[i].kind, built.items[i].kind);
@@ -134,6 +142,11 @@ TEST(QuestionsIndexImage, RefusesWhatIsNotAWholeImageOfTheModel) {
   std::string other_magic = image;
   other_magic[0] = 'X';
   EXPECT_FALSE(qv::read_index_image(bytes_of(other_magic), fingerprint));
+  // A plain name without its words would be read past its lists' end.
+  qv::CapabilityIndex short_names = qv::build_capability_index(model);
+  ASSERT_FALSE(short_names.model_words.output_names.empty());
+  short_names.model_words.output_names[0].pieces.pop_back();
+  EXPECT_FALSE(qv::read_index_image(bytes_of(qv::write_index_image(short_names, fingerprint)), fingerprint));
 }
 
 TEST(QuestionsIndexImage, CacheLoadsARegisteredImageOfTheSameModel) {

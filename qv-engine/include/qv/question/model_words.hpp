@@ -121,7 +121,16 @@ struct OutputNames {
   std::string capability;
   std::string output;
   std::vector<std::string> names;
+  // By name, made once with the names, as the reader compares them: the
+  // words' lower-case texts, their normal forms, and the normal forms of
+  // their pieces that are no stop words or units.
+  std::vector<std::vector<std::string>> lowers;
+  std::vector<std::vector<std::string>> normals;
+  std::vector<std::vector<std::string>> pieces;
 };
+
+// The row with the words of its names made.
+OutputNames output_names_row(std::string capability, std::string output, std::vector<std::string> names);
 
 // Everyday words that ask for a result by its kind ("how far will it
 // settle": a length that is a settlement).

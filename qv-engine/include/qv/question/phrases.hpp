@@ -57,6 +57,8 @@ PhraseWords asked_phrase(std::span<const Token> tokens);
 PhraseWords asked_phrase_and_complement(std::span<const Token> tokens);
 // The same for the clause [start, end) that question_clause gives.
 PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end);
+// The same where question_asks(tokens) is known.
+PhraseWords clause_phrase(std::span<const Token> tokens, std::size_t start, std::size_t end, bool asks);
 
 // The words of a label or meaning, "-" and "_" splitting words.
 std::vector<std::string> phrase_words(std::string_view text);

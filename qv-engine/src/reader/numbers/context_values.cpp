@@ -214,7 +214,8 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
   if (number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":")) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
-    return (dim == nullptr || (own && *own == *dim)) && window_score(number.window, input_words(input), s.index().idf) > 0.0f;
+    return (dim == nullptr || (own && *own == *dim)) &&
+           window_score(number.window, s.reading.input_words_of(input), s.index().idf) > 0.0f;
   });
 }
 
@@ -315,7 +316,7 @@ std::optional<std::string> count_of_the_story(const NumberReading& s, const Stat
     const bool pure = is_numeric_type(input.type) && !is_list_type(input.type) &&
                       !dimensioned_kind(s.kinds(), input.kind) && !meaning_unit(input.meaning);
     if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
-    const WordSet words = input_words(input);
+    const WordSet& words = s.reading.input_words_of(input);
     for (std::size_t k = at + 1; k < figure.end; ++k) {
       if (words.contains(tokens[k].word.normal) ||
           std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {

@@ -57,7 +57,7 @@ std::vector<WordSet> result_words(const NumberReading& s) {
   const Question& q = s.reading.question;
   WordSet any_input;
   for (const InputSpec& input : procedure.inputs) {
-    for (const std::string& w : input_words(input)) any_input.insert(w);
+    for (const std::string& w : s.reading.input_words_of(input)) any_input.insert(w);
   }
   std::span<const Token> asking;
   if (q.asks) {
@@ -79,16 +79,16 @@ std::vector<WordSet> result_words(const NumberReading& s) {
              (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
     });
   };
-  const WordSet subject = name_words(procedure.name);
+  // The capability's own words, read once with its index.
+  const ProcedureWords& own = *s.reading.own_words;
+  const WordSet& subject = own.name;
   std::vector<WordSet> out;
-  for (const OutputSpec& output : procedure.outputs) {
-    WordSet set = output_words_without_asides(output);
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    const OutputSpec& output = procedure.outputs[o];
+    WordSet set = own.outputs_without_asides[o];
     WordSet head;
     if (std::any_of(set.begin(), set.end(), [&](const std::string& w) { return subject.contains(w); })) {
-      const std::vector<Token> meaning = tokenize_question(output.meaning);
-      for (const std::string& w : relevant_words(meaning, meaning.size(), 0, meaning.size()).head) {
-        head.insert(normalize_word(w));
-      }
+      for (const std::string& w : own.output_heads[o]) head.insert(normalize_word(w));
     }
     std::erase_if(set, [&](const std::string& w) {
       if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
@@ -159,7 +159,7 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
     const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
     const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
     const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim : own && own->parsed.dim == number.unit->parsed.dim;
-    const WordSet words = input_words(input);
+    const WordSet& words = s.reading.input_words_of(input);
     if (span) {
       return kind && std::any_of(steps.inputs.begin(), steps.inputs.end(),
                                  [&](const std::string& w) { return words.contains(w); });

@@ -279,7 +279,7 @@ void read_of_nouns(NumberReading& s) {
       number.of_nouns.push_back({tokens[end].word.normal, 1.5f});
       for (const std::string& w : tokens[end].also) number.of_nouns.push_back({w, 1.5f});
       held = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
-        return input_words(input).contains(tokens[end].word.normal);
+        return s.reading.input_words_of(input).contains(tokens[end].word.normal);
       });
       ++end;
     }
@@ -301,11 +301,11 @@ void mark_result_places(NumberReading& s) {
     const std::size_t at = number.token;
     if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
     if (!built) {
-      for (const OutputSpec& output : procedure.outputs) {
-        for (const std::string& w : output_words_without_asides(output)) result_only.insert(w);
+      for (const WordSet& words : s.reading.own_words->outputs_without_asides) {
+        for (const std::string& w : words) result_only.insert(w);
       }
       for (const InputSpec& input : procedure.inputs) {
-        for (const std::string& w : input_words(input)) input_held.insert(w);
+        for (const std::string& w : s.reading.input_words_of(input)) input_held.insert(w);
       }
       built = true;
     }
@@ -616,7 +616,7 @@ void read_of_named(NumberReading& s) {
     number.of_named = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
       const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
       if (dim == nullptr || !(*dim == number.unit->parsed.dim)) return false;
-      const WordSet held = input_words(input);
+      const WordSet& held = s.reading.input_words_of(input);
       return std::any_of(number.of_nouns.begin(), number.of_nouns.end(),
                          [&](const WindowWord& w) { return held.contains(w.word); });
     });
