@@ -92,6 +92,18 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   if (sized.after_of && (from >= n || tokens[from].lower != "of")) return;
   if (sized.after_of) {
     ++from;
+    // "a 450 mm concrete pipe, about 1,400 ft of it": the thing named
+    // before in the sentence.
+    if (from < n && (tokens[from].lower == "it" || tokens[from].lower == "them")) {
+      for (std::size_t k = number.token; k-- > 0;) {
+        if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == ";" || tokens[k].after_line) break;
+        if (!noun(k)) continue;
+        number.measured = sized.measure;
+        number.window.push_back({sized.measure, 1.5f});
+        return;
+      }
+      return;
+    }
     while (from < n && (tokens[from].kind == TokenKind::Number || tokens[from].unit)) ++from;
   }
   const std::size_t noun_at = [&] {
