@@ -1028,6 +1028,29 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
        {"1.5"}},
+      // Lines of a check sheet end their phrases, a bracket closing one too.
+      {{"Storm sewer check\nDN450 concrete pipe, n = 0.013, grade 1 in 250\nDesign depth 300 mm (2/3 full)\n"
+        "Design flow 180 L/s\nFlow carried at 300 mm depth = ? Does it pass?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})", "Q"},
+       {"2/3", "180 L/s"}},
+      // The verdict after a dash is asked of the result named before it.
+      {{"Strip footing check: B = 1.8 m, founding depth 1.2 m, c' = 8 kPa, phi' = 30 deg, gamma = 18.5 kN/m3, "
+        "FS = 3. Applied pressure 250 kPa. Allowable bearing pressure - is it OK?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
+       {"250 kPa"}},
+      // What a dash parts from the question is stated; of an empty input's kind it still blocks.
+      {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
+        "sand k = 1e-4 m/s. Head difference across all three 4.5 m, plan area 1000 m2. Pumps sized for 12 m3/day "
+        "- what is the inflow?",
+        "SOLVED", "darcy_flow_layered_soil",
+        R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2","dh":"4.5 m"})", "Q"},
+       {"12 m3/day"}},
+      {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
+        "sand k = 1e-4 m/s. Plan area 1000 m2, head difference 4.5 m and 12 m - what is the inflow?",
+        "NEEDS_INPUT", "darcy_flow_layered_soil",
+        R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2"})"},
+       {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }

@@ -341,12 +341,26 @@ bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary) 
   });
 }
 
+namespace {
+
+// "Pumps sized for 12 m3/day - what is the inflow?": a statement a dash
+// parts from the question after it states, as a sentence of its own would.
+bool before_asking_dash(const NumberReading& s, std::size_t token) {
+  const Question& question = s.reading.question;
+  const std::size_t start = question.clause_start;
+  if (!question.asks || start < 2 || start > s.tokens().size() || token + 1 >= start) return false;
+  const std::string& mark = s.tokens()[start - 1].text;
+  return mark == "-" || mark == "\u2013" || mark == "\u2014";
+}
+
+}  // namespace
+
 void set_aside_context_values(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
     if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-        !number.station.empty() || in_asking_sentence(s, number.token)) {
+        !number.station.empty() || (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token))) {
       return false;
     }
     std::optional<Dimension> kind = scaled_kind(tokens, number);
