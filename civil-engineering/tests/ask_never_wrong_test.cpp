@@ -392,6 +392,27 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "27 | 43.0\n21 | 44.9\n15 | 47.3\nPlastic limit: 22 %\nFind: plasticity index PI (%)",
         "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[41.2,43.0,44.9,47.3],"PL":22.0})"},
        {"3.0-3.5 m", "ref. L-2231"}},
+      // A hole's depth unnamed: a range, or a depth closing an aside; a primed
+      // symbol's heading unit goes to its value.
+      {{"Falling head test - ref FH-22-014 (silty sand, BH3 2.0 m)\nStandpipe diameter: 10 mm\nSample diameter: "
+        "100 mm\nSample length: 120 mm\nHead at start: 1200 mm\nHead at end: 750 mm\nElapsed time: 500 s\nFind: k",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"10 mm","D":"100 mm","L":"120 mm","h1":"1200 mm","h2":"750 mm","t":"500 s"})"},
+       {"ref FH-22-014", "2.0 m"}},
+      {{"Triaxial series (CD) - BH-07, 5.50-5.95 m\nSpecimen | σ3 (kPa) | σ1 at failure (kPa)\nT1 | 50 | 188\n"
+        "T2 | 100 | 302\nT3 | 200 | 527\nFind: φ'",
+        "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[188.0,302.0,527.0]})"},
+       {"BH-07", "5.50-5.95 m"}},
+      {{"Strip footing F1\nWidth B [m]: 1.8\nFounding depth Df [m]: 1.2\nc' [kPa]: 8\nφ' [deg]: 30\n"
+        "γ [kN/m³]: 18.5\nFactor of safety: 3\nRequired: allowable bearing pressure qa [kPa]",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
+       {}},
+      {{"Pumping test: OW1 15 m, drawdown 2.1 m; OW2 60 m, drawdown 0.8 m; Q = 2400 m3/day; confined aquifer "
+        "20 m thick. K?",
+        "SOLVED", "thiem_confined_transmissivity",
+        R"({"Q":"2400 m3/day","r1":"15 m","r2":"60 m","s1":"2.1 m","s2":"0.8 m","b":"20 m"})"},
+       {}},
       {{"Pumping test: borehole BH2, 25 m east of the pumped well, Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
         "Drawdown at BH2?",
         "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"25 m","t":"2 h"})"},

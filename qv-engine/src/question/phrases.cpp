@@ -938,8 +938,11 @@ void carry_heading_units(std::vector<Token>& tokens) {
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
     // "Pumping time (all wells started together) [days]: 2": an aside may stand before the unit.
+    // "c' [kPa]: 8": a symbol's prime is part of the name.
+    const bool primed = open >= 2 && tokens[open - 2].kind == TokenKind::Word &&
+                        (is(open - 1, "'") || is(open - 1, "\u2032") || is(open - 1, "\u2019"));
     if (!is(open, "(") || open + 1 == close || open == 0 ||
-        (tokens[open - 1].kind != TokenKind::Word && !is(open - 1, ")"))) {
+        (tokens[open - 1].kind != TokenKind::Word && !is(open - 1, ")") && !primed)) {
       continue;
     }
     if (heading_initials(tokens, open, close)) continue;

@@ -145,6 +145,7 @@ TEST(AskPhrases, HeadingUnitsMoveToTheirValue) {
       {"Flow (m3/s): 25 m3/s", "Flow (m3/s): 25 m3/s"},
       // A unit alone in square brackets is a heading's unit too; a list is not.
       {"Width [m]: 4.0", "Width: 4.0 m"},
+      {"c' [kPa]: 8. φ′ (deg): 30", "c': 8 kPa. φ′: 30 deg"},
       {"Offsets [m]: 0, 3.8, 5.6", "Offsets (m): 0, 3.8, 5.6"},
       {"Bearings [deg min sec]: 68 08 20", "Bearings [deg min sec]: 68 08 20"},
       {"Depths [2.0, 2.5]: 3", "Depths [2.0, 2.5]: 3"},
