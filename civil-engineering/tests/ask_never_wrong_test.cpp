@@ -837,6 +837,15 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
        R"({"H":[1.5,0.8,2.0],"K":[2e-05,3e-07,5e-06],"A":"25 m2","dh":"3.2 m"})"},
       {"3 layers in series: H=1.5/0.8/2.0 m, k=2e-3/3e/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?", "NEEDS_INPUT",
        "darcy_flow_layered_soil", R"({"H":[1.5,0.8,2.0],"A":"25 m2","dh":"3.2 m"})"},
+      // A book pasted as a table of sight columns, cells empty where a station
+      // has no such sight; a change point's foresight is read before its backsight.
+      {"Level book, rise and fall\nStation | BS (m) | IS (m) | FS (m) | Remarks\nBM1 | 1.425 | | | RL 50.000 m\n"
+       "A | | 2.310 | |\nCP1 | 0.765 | | 2.945 | change point\nB | | | 2.110 | peg\nFind: RL of B",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      // A station with an intermediate sight and a foresight is no book's row.
+      {"Level book, rise and fall, BM RL 50.000 m\nStation | BS | IS | FS\nBM1 | 1.425 | |\nA | | 2.310 | 1.500\n"
+       "CP1 | 0.765 | | 2.945\nB | | | 2.110\nFind: RL of B",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
   };
   expect_answers(cases);
 }
