@@ -2354,6 +2354,14 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
        "SOLVED", "cooper_jacob_analysis",
        R"({"times":[5.0,50.0,500.0],"drawdowns":[0.35,0.8,1.25],"Q":"22 L/s","r":"30 m"})"},
+      // Records a sentence each, opened by the pipe's name; the name of a pipe is no result.
+      {"2 pipes in parallel, Qtot=180 L/s. P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. HW → hf "
+       "betw. junctions?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
+      {"Pipe P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. Q=180 L/s. Head loss in P1?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams",
+       R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
