@@ -1069,6 +1069,19 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
        {"250 kPa"}},
+      // A figure said for a footing's code is the footing's, compared; "FoS" is the factor of safety.
+      {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, c = 15 kPa, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, "
+        "Ngamma = 19.13, FoS = 3.\nDesign bearing pressure under F4 = 450 kPa. Allowable qa = ? Does it pass?",
+        "SOLVED", "terzaghi_bearing_capacity",
+        R"({"c":"15 kPa","gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,)"
+        R"("shape":"square","FS":3.0})", "qa"},
+       {"450 kPa"}},
+      {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, Ngamma = "
+        "19.13, FoS = 3. Cohesion of T2 = 15 kPa. Ultimate bearing capacity?",
+        "NEEDS_INPUT", "terzaghi_bearing_capacity",
+        R"({"gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,"shape":"square",)"
+        R"("FS":3.0})"},
+       {}},
       // What a dash parts from the question is stated; of an empty input's kind it still blocks.
       {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
         "sand k = 1e-4 m/s. Head difference across all three 4.5 m, plan area 1000 m2. Pumps sized for 12 m3/day "

@@ -1,12 +1,14 @@
 #include "context_values.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "number_assignment.hpp"
 #include "number_values.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -205,7 +207,16 @@ bool of_a_thing_of_the_story(const NumberReading& s, const StatedNumber& number)
 // With `dim`, only the words of an input of that kind count.
 bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const Dimension* dim = nullptr) {
   const std::span<const Token> tokens = s.tokens();
-  if (number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":")) return true;
+  // "Design bearing pressure under F4 = 450 kPa": after a thing's code (a
+  // footing's, a pipe's) that names no input, the words tell what it is.
+  const auto thing_code = [&](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
+           t.text.find_first_of("0123456789") != std::string::npos &&
+           std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
+           input_named_by(s.procedure(), t.text, s.words()) == nullptr;
+  };
+  const bool labelled = number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":");
+  if (labelled && !(number.token >= 2 && thing_code(tokens[number.token - 2]))) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
     return (dim == nullptr || (own && *own == *dim)) && window_score(number.window, input_words(input), s.index().idf) > 0.0f;
