@@ -1069,6 +1069,13 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
        {"250 kPa"}},
+      // A limit of a quantity the capability has no word for asks for none of its results.
+      {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Required freeboard 0.2 m. OK?",
+        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       {}},
+      {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Freeboard must be at least 0.2 m. OK?",
+        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       {}},
       // A figure said for a footing's code is the footing's, compared; "FoS" is the factor of safety.
       {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, c = 15 kPa, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, "
         "Ngamma = 19.13, FoS = 3.\nDesign bearing pressure under F4 = 450 kPa. Allowable qa = ? Does it pass?",
