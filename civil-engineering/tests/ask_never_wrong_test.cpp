@@ -408,6 +408,12 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
        {}},
+      // "Station of interest" is the station the level is wanted at.
+      {{"Vertical curve VC-5\nGrade in: +3.2 %\nGrade out: -1.8 %\nCurve length: 240 m\nPVI chainage: 1450 m\n"
+        "PVI level: 87.36 m\nStation of interest: 1400 m\nRequired: finished road level",
+        "SOLVED", "vertical_parabolic_curve",
+        R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1450 m","elev_PVI":"87.36 m","x":"1400 m"})"},
+       {"curve VC-5"}},
       {{"Pumping test: OW1 15 m, drawdown 2.1 m; OW2 60 m, drawdown 0.8 m; Q = 2400 m3/day; confined aquifer "
         "20 m thick. K?",
         "SOLVED", "thiem_confined_transmissivity",
