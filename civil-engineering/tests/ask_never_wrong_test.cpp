@@ -420,6 +420,33 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "27 | 43.0\n21 | 44.9\n15 | 47.3\nPlastic limit: 22 %\nFind: plasticity index PI (%)",
         "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[41.2,43.0,44.9,47.3],"PL":22.0})"},
        {"3.0-3.5 m", "ref. L-2231"}},
+      // A hole's depth unnamed: a range, or a depth closing an aside; a primed
+      // symbol's heading unit goes to its value.
+      {{"Falling head test - ref FH-22-014 (silty sand, BH3 2.0 m)\nStandpipe diameter: 10 mm\nSample diameter: "
+        "100 mm\nSample length: 120 mm\nHead at start: 1200 mm\nHead at end: 750 mm\nElapsed time: 500 s\nFind: k",
+        "SOLVED", "falling_head_permeability",
+        R"({"d":"10 mm","D":"100 mm","L":"120 mm","h1":"1200 mm","h2":"750 mm","t":"500 s"})"},
+       {"ref FH-22-014", "2.0 m"}},
+      {{"Triaxial series (CD) - BH-07, 5.50-5.95 m\nSpecimen | σ3 (kPa) | σ1 at failure (kPa)\nT1 | 50 | 188\n"
+        "T2 | 100 | 302\nT3 | 200 | 527\nFind: φ'",
+        "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[188.0,302.0,527.0]})"},
+       {"BH-07", "5.50-5.95 m"}},
+      {{"Strip footing F1\nWidth B [m]: 1.8\nFounding depth Df [m]: 1.2\nc' [kPa]: 8\nφ' [deg]: 30\n"
+        "γ [kN/m³]: 18.5\nFactor of safety: 3\nRequired: allowable bearing pressure qa [kPa]",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
+       {}},
+      // "Station of interest" is the station the level is wanted at.
+      {{"Vertical curve VC-5\nGrade in: +3.2 %\nGrade out: -1.8 %\nCurve length: 240 m\nPVI chainage: 1450 m\n"
+        "PVI level: 87.36 m\nStation of interest: 1400 m\nRequired: finished road level",
+        "SOLVED", "vertical_parabolic_curve",
+        R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1450 m","elev_PVI":"87.36 m","x":"1400 m"})"},
+       {"curve VC-5"}},
+      {{"Pumping test: OW1 15 m, drawdown 2.1 m; OW2 60 m, drawdown 0.8 m; Q = 2400 m3/day; confined aquifer "
+        "20 m thick. K?",
+        "SOLVED", "thiem_confined_transmissivity",
+        R"({"Q":"2400 m3/day","r1":"15 m","r2":"60 m","s1":"2.1 m","s2":"0.8 m","b":"20 m"})"},
+       {}},
       {{"Pumping test: borehole BH2, 25 m east of the pumped well, Q = 20 L/s, T = 0.01 m2/s, S = 0.0002, t = 2 h. "
         "Drawdown at BH2?",
         "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"25 m","t":"2 h"})"},
@@ -898,6 +925,15 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
        R"({"H":[1.5,0.8,2.0],"K":[2e-05,3e-07,5e-06],"A":"25 m2","dh":"3.2 m"})"},
       {"3 layers in series: H=1.5/0.8/2.0 m, k=2e-3/3e/5e-4 cm/s. A=25 m2, dh=3.2 m. Q?", "NEEDS_INPUT",
        "darcy_flow_layered_soil", R"({"H":[1.5,0.8,2.0],"A":"25 m2","dh":"3.2 m"})"},
+      // A book pasted as a table of sight columns, cells empty where a station
+      // has no such sight; a change point's foresight is read before its backsight.
+      {"Level book, rise and fall\nStation | BS (m) | IS (m) | FS (m) | Remarks\nBM1 | 1.425 | | | RL 50.000 m\n"
+       "A | | 2.310 | |\nCP1 | 0.765 | | 2.945 | change point\nB | | | 2.110 | peg\nFind: RL of B",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      // A station with an intermediate sight and a foresight is no book's row.
+      {"Level book, rise and fall, BM RL 50.000 m\nStation | BS | IS | FS\nBM1 | 1.425 | |\nA | | 2.310 | 1.500\n"
+       "CP1 | 0.765 | | 2.945\nB | | | 2.110\nFind: RL of B",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
   };
   expect_answers(cases);
 }
@@ -1110,6 +1146,49 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
        {"1.5"}},
+      // Lines of a check sheet end their phrases, a bracket closing one too.
+      {{"Storm sewer check\nDN450 concrete pipe, n = 0.013, grade 1 in 250\nDesign depth 300 mm (2/3 full)\n"
+        "Design flow 180 L/s\nFlow carried at 300 mm depth = ? Does it pass?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})", "Q"},
+       {"2/3", "180 L/s"}},
+      // The verdict after a dash is asked of the result named before it.
+      {{"Strip footing check: B = 1.8 m, founding depth 1.2 m, c' = 8 kPa, phi' = 30 deg, gamma = 18.5 kN/m3, "
+        "FS = 3. Applied pressure 250 kPa. Allowable bearing pressure - is it OK?",
+        "SOLVED", "strip_footing_bearing_capacity",
+        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
+       {"250 kPa"}},
+      // A limit of a quantity the capability has no word for asks for none of its results.
+      {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Required freeboard 0.2 m. OK?",
+        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       {}},
+      {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Freeboard must be at least 0.2 m. OK?",
+        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       {}},
+      // A figure said for a footing's code is the footing's, compared; "FoS" is the factor of safety.
+      {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, c = 15 kPa, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, "
+        "Ngamma = 19.13, FoS = 3.\nDesign bearing pressure under F4 = 450 kPa. Allowable qa = ? Does it pass?",
+        "SOLVED", "terzaghi_bearing_capacity",
+        R"({"c":"15 kPa","gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,)"
+        R"("shape":"square","FS":3.0})", "qa"},
+       {"450 kPa"}},
+      {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, Ngamma = "
+        "19.13, FoS = 3. Cohesion of T2 = 15 kPa. Ultimate bearing capacity?",
+        "NEEDS_INPUT", "terzaghi_bearing_capacity",
+        R"({"gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,"shape":"square",)"
+        R"("FS":3.0})"},
+       {}},
+      // What a dash parts from the question is stated; of an empty input's kind it still blocks.
+      {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
+        "sand k = 1e-4 m/s. Head difference across all three 4.5 m, plan area 1000 m2. Pumps sized for 12 m3/day "
+        "- what is the inflow?",
+        "SOLVED", "darcy_flow_layered_soil",
+        R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2","dh":"4.5 m"})", "Q"},
+       {"12 m3/day"}},
+      {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
+        "sand k = 1e-4 m/s. Plan area 1000 m2, head difference 4.5 m and 12 m - what is the inflow?",
+        "NEEDS_INPUT", "darcy_flow_layered_soil",
+        R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2"})"},
+       {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -2383,6 +2462,14 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
        "SOLVED", "cooper_jacob_analysis",
        R"({"times":[5.0,50.0,500.0],"drawdowns":[0.35,0.8,1.25],"Q":"22 L/s","r":"30 m"})"},
+      // Records a sentence each, opened by the pipe's name; the name of a pipe is no result.
+      {"2 pipes in parallel, Qtot=180 L/s. P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. HW → hf "
+       "betw. junctions?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
+      {"Pipe P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. Q=180 L/s. Head loss in P1?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams",
+       R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",

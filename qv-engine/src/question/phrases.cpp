@@ -873,9 +873,12 @@ void split_two_columns(std::vector<Token>& tokens) {
 void end_lines(std::vector<Token>& tokens) {
   split_two_columns(tokens);
   const std::vector<std::string_view> columns = column_marks(tokens);
+  // Decided before any token moves: a moved-from token has lost its text.
+  std::vector<bool> line_end(tokens.size(), false);
   std::size_t ends = 0;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    ends += !columns[i].empty() || (tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]));
+    line_end[i] = tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+    ends += !columns[i].empty() || line_end[i];
   }
   if (ends == 0) return;
   std::vector<Token> out;
@@ -883,7 +886,7 @@ void end_lines(std::vector<Token>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!columns[i].empty()) {
       out.push_back(punct_token(columns[i], false));
-    } else if (i > 0 && tokens[i].after_line && line_ends(tokens[i - 1], tokens[i])) {
+    } else if (line_end[i]) {
       out.push_back(punct_token(".", false));
     }
     out.push_back(std::move(tokens[i]));
@@ -968,8 +971,11 @@ void carry_heading_units(std::vector<Token>& tokens) {
     std::size_t open = close;
     while (open > 0 && close - open < 8 && !is(open, "(")) --open;
     // "Pumping time (all wells started together) [days]: 2": an aside may stand before the unit.
+    // "c' [kPa]: 8": a symbol's prime is part of the name.
+    const bool primed = open >= 2 && tokens[open - 2].kind == TokenKind::Word &&
+                        (is(open - 1, "'") || is(open - 1, "\u2032") || is(open - 1, "\u2019"));
     if (!is(open, "(") || open + 1 == close || open == 0 ||
-        (tokens[open - 1].kind != TokenKind::Word && !is(open - 1, ")"))) {
+        (tokens[open - 1].kind != TokenKind::Word && !is(open - 1, ")") && !primed)) {
       continue;
     }
     if (heading_initials(tokens, open, close)) continue;

@@ -996,7 +996,10 @@ Json ask(const Model& model, std::string_view text) {
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
   LetterBody letter = letter_body(chars);
-  const PastedTables tables = table_columns(letter.body);
+  // The model's tag words, looked up only where a table may be pasted.
+  std::vector<std::string> tags;
+  if (letter.body.find_first_of(U"|\t") != std::u32string::npos) tags = capability_index(model)->model_words.tag_words;
+  const PastedTables tables = table_columns(letter.body, tags);
   std::vector<Token> tokens = tokenize_chars(tables.body);
   mark_table_tokens(tokens, tables.column_lines);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");

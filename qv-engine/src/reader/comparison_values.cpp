@@ -404,6 +404,60 @@ const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& 
   return tie || best_said == 0 ? nullptr : best;
 }
 
+namespace {
+
+// "Required freeboard 0.2 m", "meet the 0.2 m freeboard": the noun right
+// before a limit or right after its unit, when it is a word of no meaning
+// of the capability, says the limit is of a quantity the capability does
+// not work out.
+bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at,
+                    const ModelWords& words) {
+  const auto noun = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+           t.text.find_first_of("0123456789") == std::string::npos &&
+           !phrase_at(tokens, k, words.comparison_before, words) && !phrase_at(tokens, k, words.comparison_after, words);
+  };
+  std::optional<std::size_t> named;
+  std::size_t after = at + 1;
+  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) after += unit->count;
+  if (after < tokens.size() && !tokens[after].after_line && noun(after)) named = after;
+  // Before a bound ("Freeboard must be at least 0.2 m", "Head loss J4 to
+  // J5 must not exceed") the nearest noun in its sentence.
+  const std::size_t bound = bound_start(tokens, at, words);
+  std::size_t before = at;
+  if (bound < at) {
+    named.reset();
+    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+      if (noun(k - 1)) {
+        named = k - 1;
+        break;
+      }
+    }
+    before = 0;
+  }
+  while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
+    --before;
+  }
+  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
+  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
+  if (!named) return false;
+  const Token& t = tokens[*named];
+  const auto holds = [&](std::string_view meaning) {
+    const std::vector<std::string> said = search_words(meaning);
+    const auto has = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
+    return has(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), [&](const std::string& phrase) {
+             const std::vector<std::string> parts = search_words(phrase);
+             return std::any_of(parts.begin(), parts.end(), has);
+           });
+  };
+  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
+         std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
+         !holds(procedure.name);
+}
+
+}  // namespace
+
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading) {
   if ((question.compared.empty() && reading.figured_results.empty()) || asked.by_symbol || asked.by_name ||
@@ -426,6 +480,18 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   for (const std::size_t at : question.compared) {
     const OutputSpec* o = limited_output(procedure, kinds, question.tokens, at, nullptr);
     if (o == nullptr || (compared != nullptr && compared != o)) return;
+    // A limit of another quantity asks for nothing this capability gives:
+    // the figure counts as unread, and the reading refuses.
+    if (limit_of_other(procedure, question.tokens, at, *question.model_words)) {
+      const std::string text = stated_unit_of(question.tokens, at).text;
+      const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
+      if (aside != reading.compared_aside.end()) {
+        reading.compared_aside.erase(aside);
+        ++reading.unread;
+        reading.unplaced.push_back(text);
+      }
+      return;
+    }
     compared = o;
   }
   for (const auto& figured : reading.figured_results) {

@@ -444,12 +444,18 @@ void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, 
   }
   for (std::size_t at = 2; at < tokens.size(); ++at) {
     const Token& t = tokens[at];
-    if (!named[at] || t.kind != TokenKind::Number || labels[at]) continue;
+    if (t.kind != TokenKind::Number || labels[at]) continue;
     // Right after the code, or after a comma or a slash that follows it.
     const std::size_t code = tokens[at - 1].text == "," || tokens[at - 1].text == "/" ? at - 2 : at - 1;
     if (tokens[code + 1].after_line || !code_ends_at(tokens, code)) continue;
     const std::size_t end = depth_end(tokens, at);
     if (end == at) continue;
+    // "Triaxial series - BH-07, 5.50-5.95 m", "(silty sand, BH3 2.0 m)": a
+    // range of depths, or a depth that closes an aside, after a hole's code
+    // is where a sample came from, named or not.
+    const bool range = end > at + 2 && tokens[at + 2].kind == TokenKind::Number;
+    const bool closes = end < tokens.size() && tokens[end].text == ")";
+    if (!named[at] && !range && !closes) continue;
     // "BH3, 25 m from the pumped well": a distance, not a depth.
     if (end < tokens.size() && !tokens[end].after_line &&
         (tokens[end].lower == "from" || tokens[end].lower == "to" || tokens[end].lower == "apart" ||

@@ -92,6 +92,7 @@ std::u32string column_line(std::u32string_view head, const std::vector<std::u32s
 struct Table {
   std::size_t end = 0;  // the line after its last row
   std::vector<std::u32string> columns;
+  bool lines = false;  // written as plain lines, no columns
 };
 
 // The table whose row of names is line `at`, if one is.
@@ -213,9 +214,73 @@ std::optional<Table> named_rows_at(const std::vector<std::u32string_view>& lines
   return table;
 }
 
+// "Station | BS (m) | IS (m) | FS (m)" over "CP1 | 2.040 | | 0.965": rows
+// that name a point, each with a value under one tag column or two, the
+// other tag cells empty. Written a line a value, "0.965 FS (CP1)", as a
+// level book's lines are; a row with two values, where one set-up closes
+// and the next opens, is read from its last column. A cell of another
+// column ("Remarks") that holds a figure ("RL 48.250 m") heads the values.
+std::optional<Table> sparse_tags_at(const std::vector<std::u32string_view>& lines, std::size_t at,
+                                    std::span<const std::string> tags) {
+  char32_t split = 0;
+  const std::vector<std::u32string_view> head = cells_of(lines[at], split);
+  if (head.size() < 3 || tags.empty()) return std::nullopt;
+  // The tags are the model's: "L (m)" or "C" heads a column of values, no tag.
+  const auto model_tag = [&](std::u32string_view cell) {
+    if (!tag(cell)) return false;
+    const std::u32string_view name = cell.substr(0, cell.find(U' '));
+    return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) {
+      return t.size() == name.size() && std::equal(t.begin(), t.end(), name.begin(), [](char a, char32_t b) {
+               return static_cast<char32_t>(static_cast<unsigned char>(a)) == b;
+             });
+    });
+  };
+  std::vector<std::size_t> tagged;
+  for (std::size_t c = 1; c < head.size(); ++c) {
+    if (model_tag(head[c])) tagged.push_back(c);
+  }
+  if (tagged.size() < 2) return std::nullopt;
+  const auto number = [](std::u32string_view cell) {
+    return !cell.empty() && std::all_of(cell.begin(), cell.end(), [](char32_t c) { return digit(c) || c == U'.'; }) &&
+           any_of_chars(cell, digit);
+  };
+  Table table{at + 1, {}};
+  std::vector<std::u32string> remarks;  // before the values, which run unbroken
+  bool sparse = false;
+  for (; table.end < lines.size(); ++table.end) {
+    char32_t own = 0;
+    std::vector<std::u32string_view> row = cells_of(lines[table.end], own);
+    if (own != split || row.size() < 2 || row.size() > head.size() || row[0].empty() || number(row[0])) break;
+    row.resize(head.size());
+    std::vector<std::size_t> filled;
+    bool plain = true;
+    for (std::size_t c : tagged) {
+      if (!row[c].empty()) filled.push_back(c);
+      plain = plain && (row[c].empty() || number(row[c]));
+    }
+    // Two values close one set-up and open the next: under the first tag and the last.
+    const bool turns = filled.size() == 2 && filled.front() == tagged.front() && filled.back() == tagged.back();
+    if (!plain || filled.empty() || (filled.size() > 1 && !turns)) break;
+    sparse = sparse || filled.size() < tagged.size();
+    for (auto c = filled.rbegin(); c != filled.rend(); ++c) {
+      const std::u32string_view name = head[*c].substr(0, head[*c].find(U' '));
+      table.columns.push_back(std::u32string(row[*c]) + U' ' + std::u32string(name) + U" (" + std::u32string(row[0]) + U')');
+    }
+    for (std::size_t c = 1; c < head.size(); ++c) {
+      if (std::find(tagged.begin(), tagged.end(), c) == tagged.end() && any_of_chars(row[c], digit)) {
+        remarks.push_back(std::u32string(row[0]) + U' ' + std::u32string(row[c]));
+      }
+    }
+  }
+  if (!sparse || table.end < at + 1 + FEWEST_ROWS) return std::nullopt;
+  table.columns.insert(table.columns.begin(), remarks.begin(), remarks.end());
+  table.lines = true;
+  return table;
+}
+
 }  // namespace
 
-PastedTables table_columns(std::u32string_view chars) {
+PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags) {
   std::vector<std::u32string_view> lines;
   for (std::size_t start = 0; start <= chars.size();) {
     std::size_t end = start;
@@ -227,10 +292,11 @@ PastedTables table_columns(std::u32string_view chars) {
   std::vector<std::pair<std::u32string, bool>> written;  // (line, a column's)
   bool any = false;
   for (std::size_t l = 0; l < lines.size();) {
-    std::optional<Table> table = table_at(lines, l);
+    std::optional<Table> table = sparse_tags_at(lines, l, tags);
+    if (!table) table = table_at(lines, l);
     if (!table) table = named_rows_at(lines, l);
     if (table) {
-      for (std::u32string& column : table->columns) written.emplace_back(std::move(column), true);
+      for (std::u32string& column : table->columns) written.emplace_back(std::move(column), !table->lines);
       l = table->end;
       any = true;
       continue;

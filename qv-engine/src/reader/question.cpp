@@ -61,6 +61,28 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
   }
 }
 
+// "Allowable bearing pressure - is it OK?", "Sequent depth: does it pass?":
+// a verdict asked after a dash or a colon is asked of the result the words
+// before the mark name, when they state no value.
+void verdict_after_mark(std::span<const Token> tokens, Question& q) {
+  const std::size_t start = q.clause_start;
+  if (start < 2 || start >= tokens.size() || tokens[start].after_line) return;
+  const std::string& mark = tokens[start - 1].text;
+  if (mark != "-" && mark != "\u2013" && mark != "\u2014" && mark != ":") return;
+  std::size_t from = start - 1;
+  while (from > 0 && std::string_view(".?!;").find(tokens[from - 1].text) == std::string_view::npos &&
+         !tokens[from].after_line) {
+    --from;
+  }
+  for (std::size_t k = from; k + 1 < start; ++k) {
+    if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return;
+  }
+  if (from + 1 >= start) return;
+  q.before_start = from;
+  q.before_end = start - 1;
+  q.asked_before = clause_phrase(tokens, from, start - 1);
+}
+
 }  // namespace
 
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words) {
@@ -85,6 +107,7 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
       }
     }
   }
+  if (q.before_end == 0) verdict_after_mark(tokens, q);
   if (const std::optional<std::size_t> from = required_part(tokens)) {
     std::size_t to = *from;
     while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;

@@ -113,12 +113,14 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       {"Done.\nLengths (m):\n450,\n700\n, 900", "Done. Lengths (m): 450, 700 , 900"},
       {"a channel with\na depth of\n1.2 m\nand a width", "a channel with a depth of 1.2 m and a width"},
       {"flow 2 m3/s\nAnd then", "flow 2 m3/s. And then"},
+      // A line that ends on a closing bracket or a percent sign ends too.
+      {"Depth 300 mm (2/3 full)\nFlow 180 L/s\nGrade: 3.2 %\nL: 240 m", "Depth 300 mm (2/3 full). Flow 180 L/s. Grade: 3.2 %. L: 240 m"},
       {"\nb = 3 m\n", "b = 3 m"},
       // Three lines or more of one number alone under a heading with no
       // number are its list; two such lines, or no heading, stay lines.
       {"Offsets (m)\n0\n3.8\n5.6\nFind: A", "Offsets (m): 0, 3.8, 5.6. Find: A"},
       {"Inflow:\n30\n68\n145", "Inflow: 30, 68, 145"},
-      {"Offsets (m)\n0\n3.8\nFind: A", "Offsets (m) 0. 3.8. Find: A"},
+      {"Offsets (m)\n0\n3.8\nFind: A", "Offsets (m). 0. 3.8. Find: A"},
       {"K: 12 h\n30\n68\n145", "K: 12 h. 30. 68. 145"},
       // A header of two column names over rows of two numbers: two lists.
       {"Sieve (mm): % passing\n20: 100\n10: 92\n5: 78\nFind: Cu", "Sieve (mm): 20, 10, 5. % passing: 100, 92, 78. Find: Cu"},
@@ -143,6 +145,7 @@ TEST(AskPhrases, HeadingUnitsMoveToTheirValue) {
       {"Flow (m3/s): 25 m3/s", "Flow (m3/s): 25 m3/s"},
       // A unit alone in square brackets is a heading's unit too; a list is not.
       {"Width [m]: 4.0", "Width: 4.0 m"},
+      {"c' [kPa]: 8. φ′ (deg): 30", "c': 8 kPa. φ′: 30 deg"},
       {"Offsets [m]: 0, 3.8, 5.6", "Offsets (m): 0, 3.8, 5.6"},
       {"Bearings [deg min sec]: 68 08 20", "Bearings [deg min sec]: 68 08 20"},
       {"Depths [2.0, 2.5]: 3", "Depths [2.0, 2.5]: 3"},

@@ -22,7 +22,9 @@ struct PastedTables {
   // anything but blanks (as the tokens see lines).
   std::vector<std::size_t> column_lines;
 };
-PastedTables table_columns(std::u32string_view chars);
+// `tags` are the words that tag values ("BS", "FS"): columns headed by them,
+// their cells left empty where a row has no such value, are a level book's.
+PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags = {});
 
 // Marks the tokens of the column lines as a table's.
 void mark_table_tokens(std::span<Token> tokens, const std::vector<std::size_t>& column_lines);

@@ -1,6 +1,7 @@
 #include "context_values.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "number_assignment.hpp"
@@ -8,6 +9,7 @@
 #include "number_words.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/symbol_values.hpp"
 
 namespace qv {
 
@@ -211,7 +213,16 @@ bool of_a_thing_of_the_story(const NumberReading& s, const StatedNumber& number)
 // With `dim`, only the words of an input of that kind count.
 bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const Dimension* dim = nullptr) {
   const std::span<const Token> tokens = s.tokens();
-  if (number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":")) return true;
+  // "Design bearing pressure under F4 = 450 kPa": after a thing's code (a
+  // footing's, a pipe's) that names no input, the words tell what it is.
+  const auto thing_code = [&](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
+           t.text.find_first_of("0123456789") != std::string::npos &&
+           std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
+           input_named_by(s.procedure(), t.text, s.words()) == nullptr;
+  };
+  const bool labelled = number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":");
+  if (labelled && !(number.token >= 2 && thing_code(tokens[number.token - 2]))) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
     return (dim == nullptr || (own && *own == *dim)) &&
@@ -484,12 +495,26 @@ bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary) 
   });
 }
 
+namespace {
+
+// "Pumps sized for 12 m3/day - what is the inflow?": a statement a dash
+// parts from the question after it states, as a sentence of its own would.
+bool before_asking_dash(const NumberReading& s, std::size_t token) {
+  const Question& question = s.reading.question;
+  const std::size_t start = question.clause_start;
+  if (!question.asks || start < 2 || start > s.tokens().size() || token + 1 >= start) return false;
+  const std::string& mark = s.tokens()[start - 1].text;
+  return mark == "-" || mark == "\u2013" || mark == "\u2014";
+}
+
+}  // namespace
+
 void set_aside_context_values(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
     if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-        !number.station.empty() || in_asking_sentence(s, number.token)) {
+        !number.station.empty() || (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token))) {
       return false;
     }
     std::optional<Dimension> kind = scaled_kind(tokens, number);
