@@ -2176,6 +2176,33 @@ TEST(AskNeverWrong, SoilWords) {
        "50% of that depth above the plane (m = 0.6). FS?",
        "NEEDS_INPUT", "infinite_slope_factor_of_safety",
        R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.6})"},
+      // Ground water said in any words sets the water-table ratio: read from the
+      // words, or asked for, never left dry.
+      {"The bank behind our house slopes at about 30 degrees. The soil has a cohesion of 5 kPa, a friction angle of "
+       "32 degrees and weighs 19 kN per cubic metre. If it slipped, it would be along a plane about 1.5 m down, and in "
+       "a wet winter the ground water comes up halfway from that plane to the surface. What's the factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":32.0,"gam":"19 kN/m^3","z":"1.5 m","beta":30.0,"m":0.5})", "FS"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. The ground "
+       "water is at the surface. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0,"m":1.0})", "FS"},
+      {"Infinite slope at 25° in cohesionless sand (φ' = 34°, γ = 19 kN/m^3), slip plane 3 m deep, water table at the "
+       "ground surface with seepage parallel to the slope. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0,"m":1.0})", "FS"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. Ground water "
+       "level is at the ground surface. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep, with seepage "
+       "parallel to the slope. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. The phreatic "
+       "surface is at ground level. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
   };
   expect_answers(cases);
 }

@@ -76,7 +76,19 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
     for (std::size_t i = 0; i < tokens.size() && !found; ++i) {
       const Token& t = tokens[i];
       const auto also = [&](const std::string& w) { return std::find(t.also.begin(), t.also.end(), w) != t.also.end(); };
-      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) found = t.word.bare;
+      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) {
+        // The whole noun the words were said by ("ground water"), not its first word.
+        found = t.word.bare;
+        if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
+          const Token& next = tokens[i + 1];
+          const auto next_also = [&](const std::string& w) {
+            return std::find(next.also.begin(), next.also.end(), w) != next.also.end();
+          };
+          if (next_also(pair.first) && next_also(pair.second) && (next.word.normal == pair.first || next.word.normal == pair.second)) {
+            *found += " " + next.word.bare;
+          }
+        }
+      }
     }
     if (!found) continue;
     // Said by another input's meaning too, it tells nothing of this one.
