@@ -2483,6 +2483,14 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
       {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
+      // A pipe's size said across it is its diameter, never a channel's width.
+      {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, and "
+       "after heavy rain the water in it is about 40 cm deep. Its Manning's n is 0.013. Roughly how much water is it "
+       "carrying then, in cubic metres a second?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
+      {"A concrete channel 600 mm across with vertical sides carries water 40 cm deep, slope 1 in 250, n = 0.013. How "
+       "much water does it carry?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
       {"A 30 mm hole, 1.5 m below the water level in the tank, Cd = 0.6. How much water flows out?", "SOLVED",
        "orifice_discharge", R"({"Cd":0.6,"d":"30 mm","h":"1.5 m"})"},
       // A wall's or a bank's size is the wall's: a figure a depth is checked against in a channel.
