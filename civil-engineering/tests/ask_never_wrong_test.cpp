@@ -411,6 +411,18 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "muskingum_routing",
         R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
        {"6 h"}},
+      // A sign-off with a word after it ends the message; a meeting's time
+      // dated by its day, and a telephone number after its word, are context.
+      {{"Hi Raj,\n\nFollowing the site meeting this morning (10:30, Tuesday 9 April): the 3.0 m wide rectangular "
+        "channel carries 6 m³/s at 0.45 m deep. Froude number?\n\nThanks mate,\nLiam\nSite Surveyor, Castlebar "
+        "Civil\nPh 087 214 6630",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m³/s","b":"3.0 m","y":"0.45 m"})"},
+       {"10:30", "9 April", "087 214 6630"}},
+      {{"Rain falling at the far end of the car park has 150 m to travel to the drain, over ground falling 1.5 %. "
+        "Tel 0161 555 0192. I am not sure how to work it out: how many minutes before water from the far end gets "
+        "to the drain?",
+        "SOLVED", "kirpich_time_of_concentration", R"({"L":"150 m","S":0.015})", "tc_min"},
+       {"0161 555 0192"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -2483,6 +2495,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
       {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
+      // A fall over a length is no length; the length said as a path, with the fall, is no slope read.
+      {"The longest path the water takes across the field is 400 m and it drops 8 m over that length. Time of "
+       "concentration by Kirpich?",
+       "NEEDS_INPUT", "kirpich_time_of_concentration", "{}"},
       // A pipe's size said across it is its diameter, never a channel's width.
       {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, and "
        "after heavy rain the water in it is about 40 cm deep. Its Manning's n is 0.013. Roughly how much water is it "

@@ -309,9 +309,11 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   // "the 10:30 call", "8:30 Monday": the event or day after the time.
   constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
                                          "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight"};
-  if (at + 3 < n && tokens[at + 3].kind == TokenKind::Word &&
-      (day_name(tokens[at + 3]) ||
-       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[at + 3].lower) != std::end(EVENTS))) {
+  // "(10:30, Tuesday 9 April)": a day after a comma dates the time as well.
+  const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
+  if (next < n && tokens[next].kind == TokenKind::Word &&
+      (day_name(tokens[next]) ||
+       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[next].lower) != std::end(EVENTS))) {
     return true;
   }
   return at > 0 && when_word(tokens[at - 1]);

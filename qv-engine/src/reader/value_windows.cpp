@@ -83,6 +83,19 @@ bool refers_back(std::span<const Token> tokens, std::size_t at) {
          std::find(std::begin(POINTING), std::end(POINTING), tokens[at + 1].lower) != std::end(POINTING);
 }
 
+bool over_a_length(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view DETERMINERS[] = {"that", "the", "this", "its", "a", "an", "their", "whole", "entire"};
+  constexpr std::string_view LENGTHS[] = {"length", "distance", "reach", "run", "way", "path", "stretch"};
+  if (tokens[at].lower != "over" && tokens[at].lower != "along") return false;
+  std::size_t k = at + 1;
+  while (k < tokens.size() && k < at + 3 &&
+         std::find(std::begin(DETERMINERS), std::end(DETERMINERS), tokens[k].lower) != std::end(DETERMINERS)) {
+    ++k;
+  }
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+         std::find(std::begin(LENGTHS), std::end(LENGTHS), tokens[k].word.normal) != std::end(LENGTHS);
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -111,6 +124,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     // "PVI at station 1520 m with elevation 84.35 m": what follows "with"
     // is the next value's.
     if (tokens[i].lower == "with") break;
+    // "it drops 8 m over that length": a change along the length, not it.
+    if (counted == 0 && over_a_length(tokens, i)) break;
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
