@@ -1215,6 +1215,16 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
       {"Rise and fall from BM (RL 48.250 m): BS 1.425 on the BM, IS 1.870 at Ch 0+000, FS 2.940 on CP1, BS 0.865 on "
        "CP1, IS 0.640 at Ch 0+040, FS 2.410 at Ch 0+080. What's the reduced level at Ch 0+040?",
        "RL"},
+      // "Gone down" of the ground is its settlement; "300 days after" a time, no depth.
+      {"The geotech says the clay under our fill will settle 180 mm in total. It drains into sand above and below, so "
+       "the water's longest path out is 3 m, and cv is 0.008 m² per day. How far will the ground have gone down 300 "
+       "days after the fill goes on?",
+       "St"},
+      // The size of a flood asked as one in how many years is its return period.
+      {"I'm putting a causeway across the creek on our farm. I'd like no more than a 10% chance of it being flooded "
+       "over in the 25 years I expect to be running the place. What size of flood should I build it for, as in a "
+       "1-in-how-many-years flood?",
+       "T"},
       // A statement after the question that names no result says what the answer is for or how to give it.
       {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
        "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What's the linear misclosure? Client wants the "

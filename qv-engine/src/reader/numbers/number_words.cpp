@@ -500,6 +500,9 @@ void read_measure_before(NumberReading& s, std::size_t r) {
       is_stop_word(verb.word.normal)) {
     return;
   }
+  // The measuring words measure lengths: "gone down 300 days after" is no depth.
+  const auto metre = parse_unit("m");
+  if (!number.unit || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
   const std::string_view noun = s.words().measured_noun(word.word.normal);
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
