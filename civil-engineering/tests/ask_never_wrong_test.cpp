@@ -2536,6 +2536,19 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
 
 TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   const Case cases[] = {
+      // What a rate starts with is its initial value, what it drops to its final one.
+      {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
+       "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",
+       "SOLVED", "horton_infiltration", R"({"f0":"75 mm/h","fc":"12 mm/h","k":"4 1/h","t":"90 min"})", "F"},
+      {"The water level in the standpipe starts at 950 mm and drops to 400 mm in 8 minutes. Standpipe 10 mm across, "
+       "sample 75 mm diameter and 120 mm long. Permeability?",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"10 mm","D":"75 mm","L":"120 mm","h1":"950 mm","h2":"400 mm","t":"8 min"})", "K"},
+      // A hedge before a value leaves its name in reach.
+      {"The tap fitting snapped off our rainwater tank and left a round hole 25 mm across near the bottom. The water "
+       "is 1.6 m above the hole. How much water are we losing right now? I read the coefficient for a sharp-edged "
+       "hole is about 0.61.",
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"25 mm","h":"1.6 m"})", "Q"},
       // Starting the outflow at the first inflow says what the initial outflow
       // is when none is given; a value said for it is that value.
       {"We're building a new 60 m footbridge at the bottom of the reach. Inflow at 6-hour intervals: 20, 55, 110, "
