@@ -423,6 +423,12 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "to the drain?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"150 m","S":0.015})", "tc_min"},
        {"0161 555 0192"}},
+      // A time before a qualified event; a length pointed back at with "that" restates the span.
+      {{"Hi Lucy,\n\nQuick one before the 2:30 coordination call. The cut areas at 20 m spacing from Ch 0+200 to Ch "
+        "0+300 are 12.4, 18.7, 25.3, 21.9, 15.2 and 9.8 m2. What cut volume do we get by the average end area method "
+        "for that 100 m?\n\nCheers, Paul",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.7,25.3,21.9,15.2,9.8],"d":"20 m"})"},
+       {"2:30"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},

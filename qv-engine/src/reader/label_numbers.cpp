@@ -308,14 +308,17 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   if (hour.number == 1.0) return false;
   // "the 10:30 call", "8:30 Monday": the event or day after the time.
   constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
-                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight"};
-  // "(10:30, Tuesday 9 April)": a day after a comma dates the time as well.
+                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight",
+                                         "review",   "catch-up"};
+  // "(10:30, Tuesday 9 April)": a day after a comma dates the time as well;
+  // "the 2:30 coordination call": one word may qualify the event.
   const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
-  if (next < n && tokens[next].kind == TokenKind::Word &&
-      (day_name(tokens[next]) ||
-       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[next].lower) != std::end(EVENTS))) {
-    return true;
-  }
+  const auto event = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word &&
+           std::find(std::begin(EVENTS), std::end(EVENTS), tokens[k].lower) != std::end(EVENTS);
+  };
+  if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next]) || event(next))) return true;
+  if (next + 1 < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit && event(next + 1)) return true;
   return at > 0 && when_word(tokens[at - 1]);
 }
 

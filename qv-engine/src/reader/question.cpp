@@ -52,6 +52,18 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
     if (std::find(std::begin(POINTING), std::end(POINTING), tokens[at - 1].lower) == std::end(POINTING)) continue;
     const std::string unit = unit_text(at);
     if (unit.empty()) continue;
+    // "the volume for that 100 m?" (of chainages 0+200 to 0+300): "that" or
+    // "those" after a preposition, with no noun after the value, points back
+    // at what was said in other words.
+    constexpr std::string_view THROUGH[] = {"for", "over", "along", "across", "in", "of", "during", "within"};
+    std::size_t after = at + 1;
+    while (after < tokens.size() && tokens[after].unit) ++after;
+    const bool ends = after >= tokens.size() || tokens[after].kind == TokenKind::Punct;
+    if (at >= 2 && ends && (tokens[at - 1].lower == "that" || tokens[at - 1].lower == "those") &&
+        std::find(std::begin(THROUGH), std::end(THROUGH), tokens[at - 2].lower) != std::end(THROUGH)) {
+      labels[at] = true;
+      continue;
+    }
     for (std::size_t k = 0; k + 1 < at; ++k) {
       if (tokens[k].kind != TokenKind::Number || labels[k] || tokens[k].text != tokens[at].text) continue;
       if (unit_text(k) != unit) continue;
