@@ -1097,6 +1097,11 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4.2 h^-1. How much water will have soaked in after 45 min, in mm?",
        "F_mm"},
       {"SCS curve number 80, rainfall 90 mm. What is the initial abstraction in mm?", "Ia"},
+      // A plain name only one capability gives its result tells it from its sibling.
+      {"Could you run the design storm through the 1-hour unit hydrograph? Excess rainfall per hour: 1.2 cm, 2.5 cm, "
+       "0.8 cm. 1-h UH ordinates (m³/s per cm): 0, 8, 22, 35, 28, 18, 10, 4, 0. Base flow is 5 m³/s throughout. What "
+       "peak total flow do we get at the outlet?",
+       "peak"},
       {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582. What's "
        "the RL of the last point?",
        "last_RL"},
