@@ -2547,6 +2547,13 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
 
 TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   const Case cases[] = {
+      // "How deep" beside a depth already stated is no critical depth; the slow side
+      // with the same energy is the alternate depth.
+      {"Water runs 0.3 m deep in a 2 m wide channel carrying 2 m³/s. How deep would it be?",
+       "NEEDS_INPUT", "critical_depth_rectangular", R"({"Q":"2 m³/s","b":"2 m"})"},
+      {"Water runs fast and shallow, 0.3 m deep, in a 2 m wide channel carrying 2 m³/s. How deep would it be on the "
+       "slow side with the same energy?",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"2 m³/s","b":"2 m","y":"0.3 m"})", "y_alt"},
       // What a rate starts with is its initial value, what it drops to its final one.
       {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
        "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",
