@@ -429,6 +429,12 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "for that 100 m?\n\nCheers, Paul",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.7,25.3,21.9,15.2,9.8],"d":"20 m"})"},
        {"2:30"}},
+      // A gauging station's code, though "Gs" is a symbol too.
+      {{"Annual peak flows at GS 412017 (m³/s): 412, 286, 538, 195, 367, 640, 254, 331, 478, 223. Fit log-Pearson "
+        "III and give me the 100-year flood.",
+        "SOLVED", "log_pearson_iii_design_flood",
+        R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
+       {"412017"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},

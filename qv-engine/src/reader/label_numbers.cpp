@@ -419,6 +419,10 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
   const bool title = std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   const bool capitals =
       text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  // "GS 412017": a code of capitals before a long whole number names a
+  // station even where a symbol is spelt alike (Gs), whose values are small.
+  const bool station_code = capitals && text.size() >= 2 && text_at.size() >= 5 && digits(text_at);
+  if (station_code && !is_stop_word(noun.word.normal)) return true;
   return (title || capitals) && !is_stop_word(noun.word.normal) && !index.symbols.contains(noun.lower) &&
          !index.idf.contains(noun.word.normal);
 }
