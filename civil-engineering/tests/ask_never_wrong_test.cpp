@@ -1681,11 +1681,12 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.425,2.31,3.12,0.985,1.74,0.64],"sights":"BS, IS, FS, BS, IS, FS","RL0":"48.275 m"})",
        "last_RL"},
-      // "Rain in each hour" is hourly; the storm's own 6 hours is no interval.
+      // "Rain in each hour" is hourly; the storm's own 6 hours is no interval
+      // but the span of the six hourly depths.
       {"Rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?", "SOLVED", "phi_index",
        R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})", "phi"},
       {"Storm of 6 hours, rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?",
-       "NEEDS_INPUT", "phi_index", R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})"},
+       "SOLVED", "phi_index", R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})", "phi"},
       // A line break ends a phrase as a full stop does: the lines once gave
       // each other's words (the times as drawdowns, the depths swapped).
       {"A well is pumped at 2500 m3/day; the observation well is 60 m away.\n"
@@ -2560,6 +2561,10 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
       {"Water runs fast and shallow, 0.3 m deep, in a 2 m wide channel carrying 2 m³/s. How deep would it be on the "
        "slow side with the same energy?",
        "SOLVED", "alternate_depth_rectangular", R"({"Q":"2 m³/s","b":"2 m","y":"0.3 m"})", "y_alt"},
+      // A storm's length that its hourly depths span restates them; one they do not span is refused.
+      {"A storm lasting 3 hours gave rainfall of 10, 25, 15 and 5 mm in successive hours, and 20 mm of runoff. Phi "
+       "index?",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[10.0,25.0,15.0,5.0],"dt":"1.0 h","R":"20 mm"})"},
       // What a rate starts with is its initial value, what it drops to its final one.
       {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
        "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",
