@@ -2565,6 +2565,11 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
       {"A storm lasting 3 hours gave rainfall of 10, 25, 15 and 5 mm in successive hours, and 20 mm of runoff. Phi "
        "index?",
        "NEEDS_INPUT", "phi_index", R"({"rain":[10.0,25.0,15.0,5.0],"dt":"1.0 h","R":"20 mm"})"},
+      // "The whole 14 m" points back at the 14 m said before: one value.
+      {"I want to run a 100 mm PVC pipe from the farm dam down to the stock troughs. It's 850 m long and the dam "
+       "water sits 14 m higher than the outlet. The pipe shop says use a Hazen-Williams C of 140, and I'm happy to "
+       "treat the whole 14 m as friction loss. How much water will it deliver?",
+       "SOLVED", "hazen_williams_flow", R"({"hf":"14 m","D":"100 mm","L":"850 m","C":140.0})", "Q"},
       // What a rate starts with is its initial value, what it drops to its final one.
       {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
        "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",

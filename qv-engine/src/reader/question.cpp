@@ -49,7 +49,14 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
   };
   for (std::size_t at = 1; at < tokens.size() && at < labels.size(); ++at) {
     if (tokens[at].kind != TokenKind::Number || labels[at]) continue;
-    if (std::find(std::begin(POINTING), std::end(POINTING), tokens[at - 1].lower) == std::end(POINTING)) continue;
+    // "the whole 14 m", "that same 6 h": a word that takes all of it may stand between.
+    constexpr std::string_view ALL[] = {"whole", "full", "entire", "same"};
+    const auto pointing = [&](std::size_t k) {
+      return std::find(std::begin(POINTING), std::end(POINTING), tokens[k].lower) != std::end(POINTING);
+    };
+    const bool all_of_it = at >= 2 && pointing(at - 2) &&
+                           std::find(std::begin(ALL), std::end(ALL), tokens[at - 1].lower) != std::end(ALL);
+    if (!pointing(at - 1) && !all_of_it) continue;
     const std::string unit = unit_text(at);
     if (unit.empty()) continue;
     // "the volume for that 100 m?" (of chainages 0+200 to 0+300): "that" or
