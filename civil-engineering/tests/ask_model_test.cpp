@@ -618,9 +618,9 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"Manning: a rectangular channel 3 m wide, n = 0.015, slope 0.001; the head is 0.4 m. Discharge?",
        R"({"S":0.001,"n":0.015})", "'3 m', '0.4 m' could not be placed"},
       // A cohesionless soil has no cohesion, but the water table's words
-      // speak of an optional input the reader does not read.
+      // speak of an optional input the words give no value of.
       {"Infinite slope at 25\u00b0 in cohesionless sand (\u03c6' = 34\u00b0, \u03b3 = 19 kN/m^3), slip plane 3 m "
-       "deep, water table at the ground surface with seepage parallel to the slope. Factor of safety?",
+       "deep, water table above the slip plane with seepage parallel to the slope. Factor of safety?",
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0})",
        "the question mentions 'water table' but gives no value of the"},
       // A bed slope is no side slope.

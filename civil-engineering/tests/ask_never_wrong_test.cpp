@@ -466,6 +466,30 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "SOLVED", "muskingum_routing",
         R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
        {"6 h"}},
+      // A sign-off with a word after it ends the message; a meeting's time
+      // dated by its day, and a telephone number after its word, are context.
+      {{"Hi Raj,\n\nFollowing the site meeting this morning (10:30, Tuesday 9 April): the 3.0 m wide rectangular "
+        "channel carries 6 m³/s at 0.45 m deep. Froude number?\n\nThanks mate,\nLiam\nSite Surveyor, Castlebar "
+        "Civil\nPh 087 214 6630",
+        "SOLVED", "channel_froude_number", R"({"Q":"6 m³/s","b":"3.0 m","y":"0.45 m"})"},
+       {"10:30", "9 April", "087 214 6630"}},
+      {{"Rain falling at the far end of the car park has 150 m to travel to the drain, over ground falling 1.5 %. "
+        "Tel 0161 555 0192. I am not sure how to work it out: how many minutes before water from the far end gets "
+        "to the drain?",
+        "SOLVED", "kirpich_time_of_concentration", R"({"L":"150 m","S":0.015})", "tc_min"},
+       {"0161 555 0192"}},
+      // A time before a qualified event; a length pointed back at with "that" restates the span.
+      {{"Hi Lucy,\n\nQuick one before the 2:30 coordination call. The cut areas at 20 m spacing from Ch 0+200 to Ch "
+        "0+300 are 12.4, 18.7, 25.3, 21.9, 15.2 and 9.8 m2. What cut volume do we get by the average end area method "
+        "for that 100 m?\n\nCheers, Paul",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.7,25.3,21.9,15.2,9.8],"d":"20 m"})"},
+       {"2:30"}},
+      // A gauging station's code, though "Gs" is a symbol too.
+      {{"Annual peak flows at GS 412017 (m³/s): 412, 286, 538, 195, 367, 640, 254, 331, 478, 223. Fit log-Pearson "
+        "III and give me the 100-year flood.",
+        "SOLVED", "log_pearson_iii_design_flood",
+        R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
+       {"412017"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -1240,6 +1264,11 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4.2 h^-1. How much water will have soaked in after 45 min, in mm?",
        "F_mm"},
       {"SCS curve number 80, rainfall 90 mm. What is the initial abstraction in mm?", "Ia"},
+      // A plain name only one capability gives its result tells it from its sibling.
+      {"Could you run the design storm through the 1-hour unit hydrograph? Excess rainfall per hour: 1.2 cm, 2.5 cm, "
+       "0.8 cm. 1-h UH ordinates (m³/s per cm): 0, 8, 22, 35, 28, 18, 10, 4, 0. Base flow is 5 m³/s throughout. What "
+       "peak total flow do we get at the outlet?",
+       "peak"},
       {"Levelling from BM 12 (RL 45.250 m): BS 1.425, IS 2.310, FS 2.875, then BS 0.965, IS 1.740, FS 1.582. What's "
        "the RL of the last point?",
        "last_RL"},
@@ -1364,6 +1393,16 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
       {"Rise and fall from BM (RL 48.250 m): BS 1.425 on the BM, IS 1.870 at Ch 0+000, FS 2.940 on CP1, BS 0.865 on "
        "CP1, IS 0.640 at Ch 0+040, FS 2.410 at Ch 0+080. What's the reduced level at Ch 0+040?",
        "RL"},
+      // "Gone down" of the ground is its settlement; "300 days after" a time, no depth.
+      {"The geotech says the clay under our fill will settle 180 mm in total. It drains into sand above and below, so "
+       "the water's longest path out is 3 m, and cv is 0.008 m² per day. How far will the ground have gone down 300 "
+       "days after the fill goes on?",
+       "St"},
+      // The size of a flood asked as one in how many years is its return period.
+      {"I'm putting a causeway across the creek on our farm. I'd like no more than a 10% chance of it being flooded "
+       "over in the 25 years I expect to be running the place. What size of flood should I build it for, as in a "
+       "1-in-how-many-years flood?",
+       "T"},
       // A statement after the question that names no result says what the answer is for or how to give it.
       {"Closed traverse A-B-C-D-A, whole-circle bearings and distances: AB 30°00'00\" 200.000 m, BC 120°00'00\" "
        "150.010 m, CD 210°00'00\" 199.980 m, DA 300°00'00\" 150.000 m. What's the linear misclosure? Client wants the "
@@ -1803,11 +1842,12 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
        "SOLVED", "levelling_rise_and_fall",
        R"({"readings":[1.425,2.31,3.12,0.985,1.74,0.64],"sights":"BS, IS, FS, BS, IS, FS","RL0":"48.275 m"})",
        "last_RL"},
-      // "Rain in each hour" is hourly; the storm's own 6 hours is no interval.
+      // "Rain in each hour" is hourly; the storm's own 6 hours is no interval
+      // but the span of the six hourly depths.
       {"Rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?", "SOLVED", "phi_index",
        R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})", "phi"},
       {"Storm of 6 hours, rain in each hour is 6, 14, 28, 20, 9, 3 mm. The runoff depth is 29.5 mm. Phi index?",
-       "NEEDS_INPUT", "phi_index", R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})"},
+       "SOLVED", "phi_index", R"({"rain":[6.0,14.0,28.0,20.0,9.0,3.0],"dt":"1.0 h","R":"29.5 mm"})", "phi"},
       // A line break ends a phrase as a full stop does: the lines once gave
       // each other's words (the times as drawdowns, the depths swapped).
       {"A well is pumped at 2500 m3/day; the observation well is 60 m away.\n"
@@ -2337,6 +2377,33 @@ TEST(AskNeverWrong, SoilWords) {
        "50% of that depth above the plane (m = 0.6). FS?",
        "NEEDS_INPUT", "infinite_slope_factor_of_safety",
        R"({"c":"4 kPa","phi":32.0,"gam":"19 kN/m3","z":"2 m","beta":24.0,"m":0.6})"},
+      // Ground water said in any words sets the water-table ratio: read from the
+      // words, or asked for, never left dry.
+      {"The bank behind our house slopes at about 30 degrees. The soil has a cohesion of 5 kPa, a friction angle of "
+       "32 degrees and weighs 19 kN per cubic metre. If it slipped, it would be along a plane about 1.5 m down, and in "
+       "a wet winter the ground water comes up halfway from that plane to the surface. What's the factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":32.0,"gam":"19 kN/m^3","z":"1.5 m","beta":30.0,"m":0.5})", "FS"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. The ground "
+       "water is at the surface. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0,"m":1.0})", "FS"},
+      {"Infinite slope at 25° in cohesionless sand (φ' = 34°, γ = 19 kN/m^3), slip plane 3 m deep, water table at the "
+       "ground surface with seepage parallel to the slope. Factor of safety?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m^3","z":"3 m","beta":25.0,"m":1.0})", "FS"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. Ground water "
+       "level is at the ground surface. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep, with seepage "
+       "parallel to the slope. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
+      {"Slope 22 degrees, c' = 8 kPa, phi' = 30 degrees, unit weight 19 kN/m3, slip surface 3 m deep. The phreatic "
+       "surface is at ground level. Factor of safety?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"8 kPa","phi":30.0,"gam":"19 kN/m3","z":"3 m","beta":22.0})"},
   };
   expect_answers(cases);
 }
@@ -2625,6 +2692,18 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
       {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
+      // A fall over a length is no length; the length said as a path, with the fall, is no slope read.
+      {"The longest path the water takes across the field is 400 m and it drops 8 m over that length. Time of "
+       "concentration by Kirpich?",
+       "NEEDS_INPUT", "kirpich_time_of_concentration", "{}"},
+      // A pipe's size said across it is its diameter, never a channel's width.
+      {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, and "
+       "after heavy rain the water in it is about 40 cm deep. Its Manning's n is 0.013. Roughly how much water is it "
+       "carrying then, in cubic metres a second?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
+      {"A concrete channel 600 mm across with vertical sides carries water 40 cm deep, slope 1 in 250, n = 0.013. How "
+       "much water does it carry?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
       {"A 30 mm hole, 1.5 m below the water level in the tank, Cd = 0.6. How much water flows out?", "SOLVED",
        "orifice_discharge", R"({"Cd":0.6,"d":"30 mm","h":"1.5 m"})"},
       // A wall's or a bank's size is the wall's: a figure a depth is checked against in a channel.
@@ -2644,6 +2723,35 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
 
 TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
   const Case cases[] = {
+      // "How deep" beside a depth already stated is no critical depth; the slow side
+      // with the same energy is the alternate depth.
+      {"Water runs 0.3 m deep in a 2 m wide channel carrying 2 m³/s. How deep would it be?",
+       "NEEDS_INPUT", "critical_depth_rectangular", R"({"Q":"2 m³/s","b":"2 m"})"},
+      {"Water runs fast and shallow, 0.3 m deep, in a 2 m wide channel carrying 2 m³/s. How deep would it be on the "
+       "slow side with the same energy?",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"2 m³/s","b":"2 m","y":"0.3 m"})", "y_alt"},
+      // A storm's length that its hourly depths span restates them; one they do not span is refused.
+      {"A storm lasting 3 hours gave rainfall of 10, 25, 15 and 5 mm in successive hours, and 20 mm of runoff. Phi "
+       "index?",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[10.0,25.0,15.0,5.0],"dt":"1.0 h","R":"20 mm"})"},
+      // "The whole 14 m" points back at the 14 m said before: one value.
+      {"I want to run a 100 mm PVC pipe from the farm dam down to the stock troughs. It's 850 m long and the dam "
+       "water sits 14 m higher than the outlet. The pipe shop says use a Hazen-Williams C of 140, and I'm happy to "
+       "treat the whole 14 m as friction loss. How much water will it deliver?",
+       "SOLVED", "hazen_williams_flow", R"({"hf":"14 m","D":"100 mm","L":"850 m","C":140.0})", "Q"},
+      // What a rate starts with is its initial value, what it drops to its final one.
+      {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
+       "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",
+       "SOLVED", "horton_infiltration", R"({"f0":"75 mm/h","fc":"12 mm/h","k":"4 1/h","t":"90 min"})", "F"},
+      {"The water level in the standpipe starts at 950 mm and drops to 400 mm in 8 minutes. Standpipe 10 mm across, "
+       "sample 75 mm diameter and 120 mm long. Permeability?",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"10 mm","D":"75 mm","L":"120 mm","h1":"950 mm","h2":"400 mm","t":"8 min"})", "K"},
+      // A hedge before a value leaves its name in reach.
+      {"The tap fitting snapped off our rainwater tank and left a round hole 25 mm across near the bottom. The water "
+       "is 1.6 m above the hole. How much water are we losing right now? I read the coefficient for a sharp-edged "
+       "hole is about 0.61.",
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"25 mm","h":"1.6 m"})", "Q"},
       // Starting the outflow at the first inflow says what the initial outflow
       // is when none is given; a value said for it is that value.
       {"We're building a new 60 m footbridge at the bottom of the reach. Inflow at 6-hour intervals: 20, 55, 110, "

@@ -204,7 +204,7 @@ bool said_by_capability(std::span<const Token> tokens, std::size_t at, std::stri
 }
 
 // "I can't get it to balance", "we cannot work out the head": the asker
-// says what they fail to do, not what a value is.
+// says what they fail to do or who they are, not what a value is.
 bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view ASKERS[] = {"i", "we"};
   constexpr std::string_view HELPERS[] = {"can", "could", "do", "did"};
@@ -214,11 +214,16 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   const auto in = [](std::string_view word, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
   };
-  // "I am not sure how to find it": the asker's doubt denies no value.
+  // "I am not sure how to find it", "not certain which to use", "I'm with
+  // the council, not an engineer": the asker's doubt or trade, no value.
   constexpr std::string_view UNSURE[] = {"sure", "certain"};
-  constexpr std::string_view ABOUT[] = {"how", "what", "which", "if", "whether", "about", "of", "that"};
-  if (tokens[at].lower == "not" && at + 1 < tokens.size() && in(tokens[at + 1].lower, UNSURE)) {
-    return at + 2 < tokens.size() && in(tokens[at + 2].lower, ABOUT);
+  constexpr std::string_view ASKING[] = {"how", "what", "which", "whether", "if", "why", "where", "about", "of"};
+  constexpr std::string_view TRADES[] = {"engineer", "expert", "hydrologist", "surveyor", "geologist", "specialist",
+                                         "professional", "technician", "builder"};
+  if (tokens[at].lower == "not" && at + 2 < tokens.size()) {
+    const std::string& next = tokens[at + 1].lower;
+    if (in(next, UNSURE) && in(tokens[at + 2].lower, ASKING)) return true;
+    if ((next == "a" || next == "an") && in(tokens[at + 2].word.normal, TRADES)) return true;
   }
   std::size_t who = at;
   if (tokens[at].lower == "not" && who > 0 && in(tokens[who - 1].lower, HELPERS)) --who;

@@ -42,7 +42,25 @@ bool sign_off(std::string_view line) {
       "with regards",    "best",           "best wishes",     "all the best",     "yours sincerely",
       "yours faithfully", "yours truly",   "sincerely",       "respectfully",     "many thanks in advance",
       "ta",              "thx",            "--"};
-  return one_of(line, SIGN_OFFS);
+  if (one_of(line, SIGN_OFFS)) return true;
+  // "Thanks mate", "Cheers, Dave", "Thanks heaps": a sign-off with up to two
+  // words of letters after it. Short ones ("best", "ta") open sentences too.
+  for (std::string_view s : SIGN_OFFS) {
+    if (s.size() < 6 || !line.starts_with(s) || line.size() == s.size()) continue;
+    std::string_view rest = line.substr(s.size());
+    if (rest.front() != ' ' && rest.front() != ',') continue;
+    std::size_t words = 0;
+    bool in_word = false;
+    bool plain = true;
+    for (char c : rest) {
+      const bool letter = (c >= 'a' && c <= 'z') || c == '\'' || c == '-';
+      plain = plain && (letter || c == ' ' || c == ',');
+      if (letter && !in_word) ++words;
+      in_word = letter;
+    }
+    if (plain && words >= 1 && words <= 2) return true;
+  }
+  return false;
 }
 
 // "Hi Tom,", "Dear Dr Okafor,", "Good morning Mr Adeyemi,": the end of the
@@ -411,13 +429,15 @@ LetterBody letter_body(std::u32string_view chars) {
 
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
   for (std::size_t at = 0; at < tokens.size(); ++at) {
-    if (tokens[at].kind != TokenKind::Number || labels[at] || (at > 0 && tokens[at - 1].text == "=")) continue;
-    if (const std::size_t end = sample_depth_end(tokens, at); end > at) {
+    if (tokens[at].kind != TokenKind::Number || (at > 0 && tokens[at - 1].text == "=")) continue;
+    // "Tel 087 214 6630": a first group that labels its word still opens the number.
+    if (const std::size_t end = phone_end(tokens, at); end > at) {
       for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
       at = end - 1;
       continue;
     }
-    if (const std::size_t end = phone_end(tokens, at); end > at) {
+    if (labels[at]) continue;
+    if (const std::size_t end = sample_depth_end(tokens, at); end > at) {
       for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
       at = end - 1;
       continue;

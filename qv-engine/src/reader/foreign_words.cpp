@@ -340,6 +340,16 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
         });
       });
       if (sibling_takes || !sibling_gives) continue;
+      // "peak total flow": a plain name the model gives this capability's
+      // result and none of the sibling's tells the two apart.
+      if (asked.by_name && !asked.name.empty() && question.model_words != nullptr &&
+          std::none_of(question.model_words->output_names.begin(), question.model_words->output_names.end(),
+                       [&](const OutputNames& row) {
+                         return row.capability == sibling->key &&
+                                std::find(row.names.begin(), row.names.end(), asked.name) != row.names.end();
+                       })) {
+        continue;
+      }
     }
     sort_texts_small(differing);
     doubts.push_back({.kind = DoubtKind::SiblingWord,

@@ -308,12 +308,17 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   if (hour.number == 1.0) return false;
   // "the 10:30 call", "8:30 Monday": the event or day after the time.
   constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
-                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight"};
-  if (at + 3 < n && tokens[at + 3].kind == TokenKind::Word &&
-      (day_name(tokens[at + 3]) ||
-       std::find(std::begin(EVENTS), std::end(EVENTS), tokens[at + 3].lower) != std::end(EVENTS))) {
-    return true;
-  }
+                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight",
+                                         "review",   "catch-up"};
+  // "(10:30, Tuesday 9 April)": a day after a comma dates the time as well;
+  // "the 2:30 coordination call": one word may qualify the event.
+  const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
+  const auto event = [&](std::size_t k) {
+    return k < n && tokens[k].kind == TokenKind::Word &&
+           std::find(std::begin(EVENTS), std::end(EVENTS), tokens[k].lower) != std::end(EVENTS);
+  };
+  if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next]) || event(next))) return true;
+  if (next + 1 < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit && event(next + 1)) return true;
   return at > 0 && when_word(tokens[at - 1]);
 }
 
@@ -414,6 +419,10 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
   const bool title = std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   const bool capitals =
       text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  // "GS 412017": a code of capitals before a long whole number names a
+  // station even where a symbol is spelt alike (Gs), whose values are small.
+  const bool station_code = capitals && text.size() >= 2 && text_at.size() >= 5 && digits(text_at);
+  if (station_code && !is_stop_word(noun.word.normal)) return true;
   return (title || capitals) && !is_stop_word(noun.word.normal) && !index.symbols.contains(noun.lower) &&
          !index.idf.contains(noun.word.normal);
 }

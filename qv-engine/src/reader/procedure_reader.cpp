@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/asked_wording.hpp"
 #include "qv/reader/choices.hpp"
 #include "qv/reader/comparison_values.hpp"
@@ -76,7 +77,19 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
     for (std::size_t i = 0; i < tokens.size() && !found; ++i) {
       const Token& t = tokens[i];
       const auto also = [&](const std::string& w) { return std::find(t.also.begin(), t.also.end(), w) != t.also.end(); };
-      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) found = t.word.bare;
+      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) {
+        // The whole noun the words were said by ("ground water"), not its first word.
+        found = t.word.bare;
+        if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
+          const Token& next = tokens[i + 1];
+          const auto next_also = [&](const std::string& w) {
+            return std::find(next.also.begin(), next.also.end(), w) != next.also.end();
+          };
+          if (next_also(pair.first) && next_also(pair.second) && (next.word.normal == pair.first || next.word.normal == pair.second)) {
+            *found += " " + next.word.bare;
+          }
+        }
+      }
     }
     if (!found) continue;
     // Said by another input's meaning too, it tells nothing of this one.
@@ -187,6 +200,43 @@ void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& k
   }
 }
 
+// "Water runs 0.3 m deep ... how deep would it be?": everyday words that
+// ask for a result by its kind may mean the quantity a value left aside
+// measures ("deep" of a depth); that value is unread, not context.
+void keep_asides_of_kind_asked(const ProcedureSpec& procedure, const Question& question, const AskedResult& asked,
+                               Reading& reading) {
+  const OutputSpec* target = output_of(procedure, reading.target);
+  if (!asked.by_kind || target == nullptr || (reading.aside.empty() && reading.described.empty()) ||
+      question.model_words == nullptr) {
+    return;
+  }
+  const std::vector<std::string> meaning = search_words(target->meaning);
+  const std::span<const Token> tokens = question.tokens;
+  std::vector<std::string> measuring;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number) continue;
+    std::size_t k = i + 1;
+    while (k < tokens.size() && tokens[k].unit) ++k;
+    if (k == i + 1 || k >= tokens.size() || tokens[k].kind != TokenKind::Word) continue;
+    const std::string noun(question.model_words->measured_noun(tokens[k].word.normal));
+    if (noun == tokens[k].word.normal || std::find(meaning.begin(), meaning.end(), noun) == meaning.end()) continue;
+    for (const std::vector<std::string>* left : {&reading.aside, &reading.described}) {
+      for (const std::string& text : *left) {
+        if (text.starts_with(tokens[i].text + " ")) measuring.push_back(text);
+      }
+    }
+  }
+  for (const std::string& text : measuring) {
+    const bool aside = std::find(reading.aside.begin(), reading.aside.end(), text) != reading.aside.end();
+    const bool described = std::find(reading.described.begin(), reading.described.end(), text) != reading.described.end();
+    if (!aside && !described) continue;
+    std::erase(reading.aside, text);
+    std::erase(reading.described, text);
+    ++reading.unread;
+    reading.unplaced.push_back(text);
+  }
+}
+
 }  // namespace
 
 Reading read_procedure(const Model& model, const CapabilityIndex& index, const ProcedureSpec& procedure,
@@ -217,6 +267,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   ask_compared_result(question, procedure, model.kinds, asked, reading);
   keep_figures_of_asked_result(reading);
   keep_figures_of_asked_kind(procedure, model.kinds, reading);
+  keep_asides_of_kind_asked(procedure, question, asked, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
   check_named_method(procedure, model, question, reading.doubts);

@@ -49,9 +49,28 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
   };
   for (std::size_t at = 1; at < tokens.size() && at < labels.size(); ++at) {
     if (tokens[at].kind != TokenKind::Number || labels[at]) continue;
-    if (std::find(std::begin(POINTING), std::end(POINTING), tokens[at - 1].lower) == std::end(POINTING)) continue;
+    // "the whole 14 m", "that same 6 h": a word that takes all of it may stand between.
+    constexpr std::string_view ALL[] = {"whole", "full", "entire", "same"};
+    const auto pointing = [&](std::size_t k) {
+      return std::find(std::begin(POINTING), std::end(POINTING), tokens[k].lower) != std::end(POINTING);
+    };
+    const bool all_of_it = at >= 2 && pointing(at - 2) &&
+                           std::find(std::begin(ALL), std::end(ALL), tokens[at - 1].lower) != std::end(ALL);
+    if (!pointing(at - 1) && !all_of_it) continue;
     const std::string unit = unit_text(at);
     if (unit.empty()) continue;
+    // "the volume for that 100 m?" (of chainages 0+200 to 0+300): "that" or
+    // "those" after a preposition, with no noun after the value, points back
+    // at what was said in other words.
+    constexpr std::string_view THROUGH[] = {"for", "over", "along", "across", "in", "of", "during", "within"};
+    std::size_t after = at + 1;
+    while (after < tokens.size() && tokens[after].unit) ++after;
+    const bool ends = after >= tokens.size() || tokens[after].kind == TokenKind::Punct;
+    if (at >= 2 && ends && (tokens[at - 1].lower == "that" || tokens[at - 1].lower == "those") &&
+        std::find(std::begin(THROUGH), std::end(THROUGH), tokens[at - 2].lower) != std::end(THROUGH)) {
+      labels[at] = true;
+      continue;
+    }
     for (std::size_t k = 0; k + 1 < at; ++k) {
       if (tokens[k].kind != TokenKind::Number || labels[k] || tokens[k].text != tokens[at].text) continue;
       if (unit_text(k) != unit) continue;

@@ -83,6 +83,25 @@ bool refers_back(std::span<const Token> tokens, std::size_t at) {
          std::find(std::begin(POINTING), std::end(POINTING), tokens[at + 1].lower) != std::end(POINTING);
 }
 
+// "is about 0.61": a hedge says how sure the value is, nothing of what it is.
+bool hedge(const Token& t) {
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "approx", "nearly", "almost"};
+  return t.kind == TokenKind::Word && std::find(std::begin(HEDGES), std::end(HEDGES), t.lower) != std::end(HEDGES);
+}
+
+bool over_a_length(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view DETERMINERS[] = {"that", "the", "this", "its", "a", "an", "their", "whole", "entire"};
+  constexpr std::string_view LENGTHS[] = {"length", "distance", "reach", "run", "way", "path", "stretch"};
+  if (tokens[at].lower != "over" && tokens[at].lower != "along") return false;
+  std::size_t k = at + 1;
+  while (k < tokens.size() && k < at + 3 &&
+         std::find(std::begin(DETERMINERS), std::end(DETERMINERS), tokens[k].lower) != std::end(DETERMINERS)) {
+    ++k;
+  }
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
+         std::find(std::begin(LENGTHS), std::end(LENGTHS), tokens[k].word.normal) != std::end(LENGTHS);
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
@@ -92,7 +111,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop && !refers_back(tokens, i)) break;
-    if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at)) continue;
+    if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at) || hedge(tokens[i])) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
     if (i > 0 && measuring_word(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
@@ -111,6 +130,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     // "PVI at station 1520 m with elevation 84.35 m": what follows "with"
     // is the next value's.
     if (tokens[i].lower == "with") break;
+    // "it drops 8 m over that length": a change along the length, not it.
+    if (counted == 0 && over_a_length(tokens, i)) break;
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;

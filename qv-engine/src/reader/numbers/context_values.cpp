@@ -475,6 +475,34 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
                                           (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
 }
 
+// "A storm of 6 hours ... rain in each hour 6, 14, 28, 20, 9, 3 mm": a time
+// as long as a placed series (its entries times a placed step) spans it.
+bool spans_a_series(const NumberReading& s, const StatedNumber& number) {
+  const auto second = parse_unit("s");
+  if (!number.unit || !second.ok() || !(number.unit->parsed.dim == second.value().dim)) return false;
+  const double span = number.value * number.unit->parsed.factor;
+  std::vector<std::size_t> counts;
+  std::vector<double> steps;
+  for (const auto& [symbol, value] : s.reading.inputs) {
+    if (value.is_json() && value.as_json().is_array()) {
+      counts.push_back(value.as_json().size());
+    } else if (value.is_text()) {
+      const std::string& text = value.as_text();
+      const std::size_t blank = text.find(' ');
+      if (blank == std::string::npos) continue;
+      const std::optional<double> v = parse_double(text.substr(0, blank));
+      const auto unit = parse_unit(text.substr(blank + 1));
+      if (v && unit.ok() && unit.value().dim == second.value().dim) steps.push_back(*v * unit.value().factor);
+    }
+  }
+  for (const std::size_t count : counts) {
+    for (const double step : steps) {
+      if (std::abs(static_cast<double>(count) * step - span) <= 1e-9 * span) return true;
+    }
+  }
+  return false;
+}
+
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
   const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
@@ -565,7 +593,7 @@ void set_aside_context_values(NumberReading& s) {
                        std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
                          return input.second.is_text() && same_quantity(input.second.as_text(), number);
                        });
-    if (again) {
+    if (again || (!empty_input_of(s, *kind) && spans_a_series(s, number))) {
       s.reading.aside.push_back(text);
       return true;
     }

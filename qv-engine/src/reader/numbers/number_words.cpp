@@ -86,6 +86,19 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
     return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
            ModelWords::holds(sized.nouns, tokens[k].word.normal);
   };
+  // "a drain pipe, 600 mm across", "the pipe is about 600 mm across": the
+  // thing named just before a value said across it.
+  if (!sized.after_of && next < n && tokens[next].lower == "across") {
+    for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 4; ++steps) {
+      if (noun(k)) {
+        number.measured = sized.measure;
+        number.window.push_back({sized.measure, 1.5f});
+        own_words_until(s, r, next + 1);
+        return;
+      }
+      if (tokens[k].kind != TokenKind::Word && tokens[k].text != ",") break;
+    }
+  }
   // "850 m of 600 mm concrete pipe", "1.6 km of pipe": the thing named
   // after "of", past a size of its own.
   std::size_t from = next;
@@ -499,6 +512,9 @@ void read_measure_before(NumberReading& s, std::size_t r) {
       is_stop_word(verb.word.normal)) {
     return;
   }
+  // The measuring words measure lengths: "gone down 300 days after" is no depth.
+  const auto metre = parse_unit("m");
+  if (!number.unit || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
   const std::string_view noun = s.words().measured_noun(word.word.normal);
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
