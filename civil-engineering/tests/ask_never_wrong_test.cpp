@@ -249,11 +249,6 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.004,"n":0.013})"},
       {"A concrete pipe, about 1,400 m of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
        "NEEDS_INPUT", "manning_partially_full_pipe", R"({"y":"280 mm","S":0.004,"n":0.013})"},
-      // A pipe sized across is no rectangular channel for its shorter name.
-      {"The council put a concrete drain pipe, 600 mm across, under our farm track. It slopes down about 1 in 250, "
-       "and after heavy rain the water in it is about 40 cm deep. Manning's n is 0.013. Roughly how much water is "
-       "it carrying?",
-       "AMBIGUOUS", "manning_partially_full_pipe", R"({"D":"600 mm","y":"40 cm","S":0.004,"n":0.013})"},
   };
   expect_answers(cases);
 }

@@ -248,7 +248,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
       if (r->named > named->named && r->named_words > named->named_words) {
         named = r;
         unique = true;
-      } else if (r->named >= named->named || r->named_words >= named->named_words) {
+      } else if (r->named >= named->named) {
         unique = false;
       }
     }

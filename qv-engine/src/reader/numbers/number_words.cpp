@@ -92,6 +92,7 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
     for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 4; ++steps) {
       if (noun(k)) {
         number.measured = sized.measure;
+        number.measured_also.clear();
         number.window.push_back({sized.measure, 1.5f});
         own_words_until(s, r, next + 1);
         return;
