@@ -288,6 +288,11 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
       at = part_at + 1;
     }
   }
+  // "an 18-inch trunk", "a 6-ft bench": the size said as one word reads as
+  // the plain "18 inch".
+  const bool hyphened = !out.fraction && at + 1 < n && tokens[at].text == "-" && !tokens[at].after_space &&
+                        !tokens[at + 1].after_space && tokens[at + 1].kind == TokenKind::Word;
+  if (hyphened) ++at;
   if (at >= n || tokens[at].kind != TokenKind::Word) return std::nullopt;
   out.row = row_of(words, tokens[at].lower);
   out.unit = at;
@@ -295,7 +300,7 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
   if (out.row == nullptr) {
     // "1-1/2 ft": the number is rewritten, the unit stays as written.
     const bool length = ModelWords::holds(words.customary_units.system_words, tokens[at].lower);
-    return length && out.fraction ? std::optional<CustomaryValue>(out) : std::nullopt;
+    return length && (out.fraction || hyphened) ? std::optional<CustomaryValue>(out) : std::nullopt;
   }
   if (!reads_as_unit(tokens, at, words) || (out.fraction && !same_dimension(out.row->unit, "m"))) return std::nullopt;
   // "dtheta 0.3 psi 110 mm": a word with a value right after it names that value.
