@@ -59,6 +59,18 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
   return at;
 }
 
+// "must be at least", "should not be less than", "must not exceed": a
+// bound a modal word makes a requirement.
+bool required_bound(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  constexpr std::string_view MODALS[] = {"must", "should", "shall", "required"};
+  const std::size_t start = bound_start(tokens, at, words);
+  for (std::size_t k = start >= 3 ? start - 3 : 0; k < at; ++k) {
+    if (sentence_end(tokens[k])) continue;
+    if (std::find(std::begin(MODALS), std::end(MODALS), tokens[k].lower) != std::end(MODALS)) return true;
+  }
+  return false;
+}
+
 // "the time required for the layer to reach 90%", "the depth required to
 // pass 6 m³/s": a word that may lead a limit, followed by what the asked
 // result is for, describes the result; "required to be 1.5" is a limit.
@@ -275,7 +287,12 @@ void claim_comparison_values(ReadingState& state) {
     };
     const bool foreign_limit = bound && (stated.unit || stated.percent) &&
                                std::none_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), input_of_kind);
-    if (!foreign_limit && std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) {
+    // "The hydraulic radius must be at least 0.1 m" of a capability that
+    // takes a radius: a bound said as a requirement, in a unit, is checked
+    // against, never taken ("has to travel at most 2.5 m" states a path).
+    const bool measured_bound = bound && stated.unit.has_value() && required_bound(tokens, at, state.words());
+    if (!foreign_limit && !measured_bound &&
+        std::none_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), result_of_kind)) {
       continue;
     }
     // What is available is what a capability that takes one works from
@@ -298,7 +315,7 @@ void claim_comparison_values(ReadingState& state) {
     const bool of_input = std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
       const std::size_t words = search_words(without_asides(i.meaning)).size();
       const std::size_t said = sentence_says(tokens, at, i.meaning);
-      return !is_list_type(i.type) && input_of_kind(i) && words > 0 && said == words && said > result_words;
+      return !measured_bound && !is_list_type(i.type) && input_of_kind(i) && words > 0 && said == words && said > result_words;
     });
     if (of_input) continue;
     state.claimed[at] = true;
