@@ -6,6 +6,7 @@
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/capability_words.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -540,6 +541,13 @@ struct ListLabel {
   std::optional<UnitReading> unit;
 };
 
+// "σ3 = 100, 250 kPa": two bare entries, a comma between, the unit written
+// once after the last.
+bool two_sharing_a_unit(std::span<const Token> tokens, const StatedList& list) {
+  return list.items.size() == 2 && list.unit && list.items[1] == list.items[0] + 2 &&
+         tokens[list.items[0] + 1].text == ",";
+}
+
 ListLabel list_label(std::span<const Token> tokens, const StatedList& list, const ProcedureSpec& procedure,
                      const ModelWords& words) {
   ListLabel label;
@@ -560,9 +568,10 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
     at = open;
   }
   // "w = 35.2 %, 33.9 %, 32.6 %": the symbol before an "=" names a list of
-  // three or more too; "σ1 = 320 kPa and 200 kPa gave" is one value and another's.
+  // three or more too, and two that share one unit; "σ1 = 320 kPa and 200
+  // kPa gave" is one value and another's.
   if (at >= 2 && (tokens[at - 1].text == "=" || tokens[at - 1].text == ":") &&
-      (list.items.empty() || list.items.size() >= 3)) {
+      (list.items.empty() || list.items.size() >= 3 || two_sharing_a_unit(tokens, list))) {
     --at;
   }
   // "σ3' = 100, 200", "σ1' at failure 318, 606": the symbol, primed, may
@@ -679,6 +688,45 @@ bool heading_names_two(std::span<const Token> tokens, const StatedList& list, co
   return false;
 }
 
+// The words before the list, in its phrase, say two or more words of a
+// result's meaning, its first among them, more than of any input's (the
+// words after it may be the asking ones).
+bool names_a_result(std::span<const Token> tokens, const StatedList& list, const ReadingState& state) {
+  std::vector<std::string_view> before;
+  for (std::size_t k = list.token; k-- > 0 && before.size() < 6;) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::List ||
+        (t.kind == TokenKind::Punct && std::string_view(".;?!,").find(t.text) != std::string_view::npos)) {
+      break;
+    }
+    // "return periods for 310, 455, ...": what is worked out from the list.
+    constexpr std::string_view LINKS[] = {"for", "of", "from", "with", "using", "by", "to"};
+    if (std::find(std::begin(LINKS), std::end(LINKS), t.lower) != std::end(LINKS)) break;
+    if (t.kind == TokenKind::Word) before.push_back(t.word.normal);
+    if (t.after_line) break;
+  }
+  // Only a name said from its first word: "pipes" before "at the junction"
+  // names no flow toward it.
+  const auto said = [&](std::string_view meaning) {
+    std::size_t count = 0;
+    const std::vector<std::string> words = search_words(without_asides(meaning));
+    for (const std::string& w : words) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) {
+        ++count;
+      } else if (count == 0) {
+        return count;
+      }
+    }
+    return count;
+  };
+  std::size_t input = 0;
+  for (const InputSpec& i : state.procedure.inputs) input = std::max(input, said(i.meaning));
+  return std::any_of(state.procedure.outputs.begin(), state.procedure.outputs.end(), [&](const OutputSpec& o) {
+    const std::size_t n = said(o.meaning);
+    return n >= 2 && n > input;
+  });
+}
+
 // Scores of every list against every free list input; a run of two that
 // no input's words name is no list: its numbers go back to the single ones.
 void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingState& state) {
@@ -720,11 +768,18 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
       if (label.input == free[c] || slash_input == free[c]) row[c] += 2.0f;
       named = named || row[c] > 0.0f;
     }
+    // "direct runoff ordinates 0, 20, 90 ..." beside a capability that
+    // gives direct runoff: a list its words name as a result is no input's.
+    if (!list.items.empty() && names_a_result(tokens, list, state)) {
+      for (std::size_t k : list.items) state.claimed[k] = false;
+      continue;
+    }
     // Two numbers are a list only when "and" or a blank alone joins them
     // ("800 m and 1200 m", "excess 1.5 2.0 cm"): after a comma alone the
     // second may open another statement ("water content 30 %, 40 % fines").
     const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
-                        tokens[list.items[1] - 1].lower == "then" || list.items[1] == list.items[0] + 1;
+                        tokens[list.items[1] - 1].lower == "then" || list.items[1] == list.items[0] + 1 ||
+                        (label.input != nullptr && two_sharing_a_unit(tokens, list));
     if (list.items.size() == 2 && (!named || !joined)) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;

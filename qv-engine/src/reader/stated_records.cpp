@@ -29,6 +29,7 @@ struct Item {
   // "1-2, 600 m of 300 mm": a pipe's two nodes, the second and its last token.
   std::optional<double> node_to;
   std::size_t node_end = 0;
+  bool listed = false;  // an entry of a list its symbol names ("σ3 = 100, 250 kPa")
 };
 
 bool whole_node(const Token& t) {
@@ -145,6 +146,9 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   }
   const std::size_t last = first + count * places - 1;
   if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (items[k].listed) return 0;
+  }
   if (!lined_as_records(tokens, items, first, places, count)) return 0;
   // Two places alike ("water level 120 m, pipe 1500 m long") only in
   // records one a line, where the words beside them tell them apart.
@@ -191,6 +195,18 @@ std::vector<Item> record_items(const ReadingState& state) {
     }
     if (item.label != 0) item.named = input_named_by(state.procedure, tokens[item.label].text, state.words());
     items.push_back(std::move(item));
+  }
+  // "σ3 = 100, 250 kPa; σ1 = 312, 695 kPa": a symbol's bare value, a comma
+  // and a value in a unit with no symbol of its own are one list the symbol
+  // names, not the first places of records read across.
+  for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+    Item& head = items[k];
+    Item& next = items[k + 1];
+    if (head.label == 0 || head.unit || head.node_to || next.label != 0 || !next.unit || next.node_to ||
+        next.token != head.token + 2 || tokens[head.token + 1].text != ",") {
+      continue;
+    }
+    head.listed = next.listed = true;
   }
   return items;
 }
