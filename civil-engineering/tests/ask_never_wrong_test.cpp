@@ -3345,6 +3345,50 @@ TEST(AskNeverWrong, UsCustomaryUnits) {
       {"Strip footing 4 ft wide, 3 ft deep, c = 200 psf, φ = 28°, unit weight 115 lb. Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity",
        R"({"c":"889.6443230521 N/ft^2","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
+      // A size said as one word reads as the plain one.
+      {"An 18-inch concrete sewer (n = 0.013) on a slope of 0.002 flows 9 in deep. Discharge?", "SOLVED",
+       "manning_partially_full_pipe", R"({"D":"45.72 cm","y":"22.86 cm","S":0.002,"n":0.013})"},
+      {"A 6-ft wide rectangular channel, n 0.015, slope 0.001, flow depth 2-ft. Find Q.", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"6 ft","y":"2 ft","S":0.001,"n":0.015})"},
+  };
+  expect_answers(cases);
+}
+
+// A bound said as a requirement is a figure to check against, never the
+// value of an input of the same kind.
+TEST(AskNeverWrong, RequiredBoundIsNoInput) {
+  const Case cases[] = {
+      {"A 375 mm concrete pipe (n = 0.013) on a slope of 0.004 is flowing 250 mm deep. The hydraulic radius must be "
+       "at least 0.1 m. OK?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.004,"n":0.013})", "R"},
+      {"Manning: slope 0.004, n = 0.013. The hydraulic radius should not be less than 0.1 m. Velocity?",
+       "NEEDS_INPUT", "manning_velocity", R"({"S":0.004,"n":0.013})"},
+  };
+  expect_answers(cases);
+}
+
+// Two entries and a unit after a symbol are that symbol's list, never the
+// places of records read across; a list named as a result is no input's;
+// a discharge coefficient is no roughness coefficient.
+TEST(AskNeverWrong, ListsNamedByTheirWords) {
+  const Case cases[] = {
+      {"Shear strength parameters: σ3 = 100, 250 kPa; σ1 = 312, 695 kPa. Find φ' and c'.", "NEEDS_INPUT",
+       "triaxial_strength_parameters", R"({"s3":[100.0,250.0],"s1":[312.0,695.0]})"},
+      {"Triaxial tests: σ3 = 100, 250 kPa; σ1 = 312, 695 kPa. Find φ'", "SOLVED", "triaxial_strength_parameters",
+       R"({"s3":[100.0,250.0],"s1":[312.0,695.0]})"},
+      {"Direct shear: σ = 100, 200 kPa; τ = 80, 140 kPa. Find φ'", "SOLVED", "direct_shear_strength_parameters",
+       R"({"sigma":[100.0,200.0],"tau":[80.0,140.0]})"},
+      {"Rainfall excess 2, 3 cm; direct runoff (m3/s) 0, 20, 90, 160, 120, 60, 20, 0. Peak runoff of the unit "
+       "hydrograph?",
+       "NEEDS_INPUT", "unit_hydrograph_derivation",
+       R"({"dro":[0.0,20.0,90.0,160.0,120.0,60.0,20.0,0.0],"excess":[2.0,3.0]})"},
+      {"Excess rainfall of 2 cm and 3 cm fell in successive hours; direct runoff ordinates 0, 20, 90, 160, 120, 60, "
+       "20, 0 m3/s. Using the unit hydrograph, find the peak.",
+       "NEEDS_INPUT", "unit_hydrograph_derivation",
+       R"({"dro":[0.0,20.0,90.0,160.0,120.0,60.0,20.0,0.0],"excess":[2.0,3.0]})"},
+      {"A tank holds water 2.5 m deep over a sharp-edged orifice of 75 mm diameter, discharge coefficient 0.62. What "
+       "is the flow?",
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.62,"d":"75 mm"})"},
   };
   expect_answers(cases);
 }
