@@ -1208,6 +1208,31 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "NEEDS_INPUT", "darcy_flow_layered_soil",
         R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2"})"},
        {}},
+      // A value whose phrase ends with a noun no word of the capability names
+      // ("0.3 m freeboard") measures that; the limit's own figures stay aside.
+      {{"Design discharge 18 m³/s, basin 5.0 m wide, depth at the toe of the jump 0.45 m.\nTraining walls are "
+        "2.6 m high and we need 0.3 m freeboard, so the sequent depth must not exceed 2.3 m.\nWhat is the "
+        "sequent depth?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m³/s","b":"5.0 m","y1":"0.45 m"})", "y2"},
+       {"2.3 m", "0.3 m", "2.6 m"}},
+      {{"Broad-crested weir 3 m wide, head 0.45 m over the crest, Cd 0.95, 0.2 m freeboard. Discharge?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.95,"b":"3 m","H":"0.45 m"})"},
+       {"0.2 m"}},
+      // With an input of its kind still empty it may be that input's.
+      {{"Rectangular channel 4 m wide, n = 0.015, S = 0.001, 1.2 m water. Discharge?", "NEEDS_INPUT",
+        "manning_rectangular_discharge", R"({"b":"4 m","S":0.001,"n":0.015})"},
+       {}},
+      {{"Storm sewer check: 375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Does the flow it "
+        "carries at that depth meet the design flow of 120 L/s?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.005,"n":0.013})", "Q"},
+       {"120 L/s"}},
+      // A symbol that opens its line names the value the line ends with.
+      {{"Settlement check\nClay layer thickness 4.0 m\nσ'v0 at mid-depth = 65 kPa\nσ'p = 95 kPa\nCc = 0.32, "
+        "Cs = 0.05, e0 = 0.88\nΔσ at mid-depth from the pad = 55 kPa\nLimit on primary settlement: 75 mm.\n"
+        "Compute Sc and compare.",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.0 m","s0":"65 kPa","ds":"55 kPa","sp":"95 kPa"})", "Sc"},
+       {"75 mm"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
