@@ -1462,6 +1462,15 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        "vertical stress at 8 m right under the centre of the raft?",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"85 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})", "dsigma"},
+      // An input said equal to the default its meaning takes from another value
+      // stays at that default; said as some other share of it, it refuses.
+      {"Muskingum K [h]: 12\nMuskingum X: 0.2\nRouting interval [h]: 6\nInitial outflow = first inflow\n"
+       "Inflow hydrograph [m³/s]: 42, 85, 160, 215, 190, 140\nFind: peak outflow",
+       "SOLVED", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0,140.0],"K":"12 h","X":0.2,"dt":"6 h"})",
+       "peak_outflow"},
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2, the "
+       "initial outflow being twice the first inflow. Peak outflow?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
