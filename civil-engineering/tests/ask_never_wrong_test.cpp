@@ -1462,6 +1462,10 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        "vertical stress at 8 m right under the centre of the raft?",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"85 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})", "dsigma"},
+      // A phrase of the model read with one of its words in the other number.
+      {"In our canal is sharp crested rectangular weir, crest length 1.5 m, with two end contraction. The head "
+       "over crest is 32 cm and Cd we are taking 0.62. How much discharge is passing?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"32 cm","contractions":2})", "Q"},
       // An input said equal to the default its meaning takes from another value
       // stays at that default; said as some other share of it, it refuses.
       {"Muskingum K [h]: 12\nMuskingum X: 0.2\nRouting interval [h]: 6\nInitial outflow = first inflow\n"
