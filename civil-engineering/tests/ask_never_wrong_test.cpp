@@ -876,6 +876,15 @@ TEST(AskNeverWrong, DecimalCommaLists) {
       {"A strip footing 2,000 mm wide is founded at 1,2 m in a soil with c = 12 kPa, φ = 30° and γ = 18 kN/m³. "
        "Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m³","B":"2000 mm"})"},
+      // "0,0003": digits that start with a zero after a zero are decimals; a comma
+      // a word follows after a blank ends the phrase, not a list.
+      {"The irrigation canal is trapezoidal, the bottom is 2,5 m, side slope 1,5 to 1 (horizontal to vertical), "
+       "depth of water 1,2 m, the slope of bed is 0,0003 and n = 0,022. How big is the discharge in the canal?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"2.5 m","y":"1.2 m","z":1.5,"S":0.0003,"n":0.022})"},
+      {"Rectangular channel 3 m wide, depth 1 m, slope 0,0005, n = 0,015. Find the discharge.", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"3 m","y":"1 m","S":0.0005,"n":0.015})"},
+      {"Rectangular channel 3 m wide, depth 1 m, slope 0,0005,0,0006, n = 0,015. Find the discharge.",
+       "NEEDS_INPUT", "rectangular_channel_section", R"({"b":"3 m","y":"1 m"})"},
   };
   expect_answers(cases);
 }
