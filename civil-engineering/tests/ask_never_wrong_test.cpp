@@ -876,6 +876,15 @@ TEST(AskNeverWrong, DecimalCommaLists) {
       {"A strip footing 2,000 mm wide is founded at 1,2 m in a soil with c = 12 kPa, φ = 30° and γ = 18 kN/m³. "
        "Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m³","B":"2000 mm"})"},
+      // "0,0003": digits that start with a zero after a zero are decimals; a comma
+      // a word follows after a blank ends the phrase, not a list.
+      {"The irrigation canal is trapezoidal, the bottom is 2,5 m, side slope 1,5 to 1 (horizontal to vertical), "
+       "depth of water 1,2 m, the slope of bed is 0,0003 and n = 0,022. How big is the discharge in the canal?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"2.5 m","y":"1.2 m","z":1.5,"S":0.0003,"n":0.022})"},
+      {"Rectangular channel 3 m wide, depth 1 m, slope 0,0005, n = 0,015. Find the discharge.", "SOLVED",
+       "manning_rectangular_discharge", R"({"b":"3 m","y":"1 m","S":0.0005,"n":0.015})"},
+      {"Rectangular channel 3 m wide, depth 1 m, slope 0,0005,0,0006, n = 0,015. Find the discharge.",
+       "NEEDS_INPUT", "rectangular_channel_section", R"({"b":"3 m","y":"1 m"})"},
   };
   expect_answers(cases);
 }
@@ -1208,6 +1217,31 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "NEEDS_INPUT", "darcy_flow_layered_soil",
         R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2"})"},
        {}},
+      // A value whose phrase ends with a noun no word of the capability names
+      // ("0.3 m freeboard") measures that; the limit's own figures stay aside.
+      {{"Design discharge 18 m³/s, basin 5.0 m wide, depth at the toe of the jump 0.45 m.\nTraining walls are "
+        "2.6 m high and we need 0.3 m freeboard, so the sequent depth must not exceed 2.3 m.\nWhat is the "
+        "sequent depth?",
+        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m³/s","b":"5.0 m","y1":"0.45 m"})", "y2"},
+       {"2.3 m", "0.3 m", "2.6 m"}},
+      {{"Broad-crested weir 3 m wide, head 0.45 m over the crest, Cd 0.95, 0.2 m freeboard. Discharge?", "SOLVED",
+        "broad_crested_weir_discharge", R"({"Cd":0.95,"b":"3 m","H":"0.45 m"})"},
+       {"0.2 m"}},
+      // With an input of its kind still empty it may be that input's.
+      {{"Rectangular channel 4 m wide, n = 0.015, S = 0.001, 1.2 m water. Discharge?", "NEEDS_INPUT",
+        "manning_rectangular_discharge", R"({"b":"4 m","S":0.001,"n":0.015})"},
+       {}},
+      {{"Storm sewer check: 375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Does the flow it "
+        "carries at that depth meet the design flow of 120 L/s?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.005,"n":0.013})", "Q"},
+       {"120 L/s"}},
+      // A symbol that opens its line names the value the line ends with.
+      {{"Settlement check\nClay layer thickness 4.0 m\nσ'v0 at mid-depth = 65 kPa\nσ'p = 95 kPa\nCc = 0.32, "
+        "Cs = 0.05, e0 = 0.88\nΔσ at mid-depth from the pad = 55 kPa\nLimit on primary settlement: 75 mm.\n"
+        "Compute Sc and compare.",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.0 m","s0":"65 kPa","ds":"55 kPa","sp":"95 kPa"})", "Sc"},
+       {"75 mm"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -1437,6 +1471,19 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        "vertical stress at 8 m right under the centre of the raft?",
        "SOLVED", "stress_below_rectangular_load",
        R"({"q":"85 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})", "dsigma"},
+      // A phrase of the model read with one of its words in the other number.
+      {"In our canal is sharp crested rectangular weir, crest length 1.5 m, with two end contraction. The head "
+       "over crest is 32 cm and Cd we are taking 0.62. How much discharge is passing?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.5 m","H":"32 cm","contractions":2})", "Q"},
+      // An input said equal to the default its meaning takes from another value
+      // stays at that default; said as some other share of it, it refuses.
+      {"Muskingum K [h]: 12\nMuskingum X: 0.2\nRouting interval [h]: 6\nInitial outflow = first inflow\n"
+       "Inflow hydrograph [m³/s]: 42, 85, 160, 215, 190, 140\nFind: peak outflow",
+       "SOLVED", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0,140.0],"K":"12 h","X":0.2,"dt":"6 h"})",
+       "peak_outflow"},
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2, the "
+       "initial outflow being twice the first inflow. Peak outflow?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",

@@ -733,16 +733,21 @@ std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<To
 }
 
 // "1,8" at token i: digits, a comma and one or two digits, glued, and no
-// list written without blanks around it.
+// list written without blanks around it. "0,0003", "0,022": after a zero,
+// digits that start with a zero are no thousands group nor a list's entry.
 bool short_comma_number(const std::vector<Token>& tokens, std::size_t i) {
   const std::size_t n = tokens.size();
   if (i + 2 >= n || !is_number(tokens[i]) || !is_mark(tokens[i + 1], ",") || tokens[i + 1].after_space ||
       !is_number(tokens[i + 2]) || tokens[i + 2].after_space || !digits_only(tokens[i].text) ||
-      !digits_only(tokens[i + 2].text) || tokens[i + 2].text.size() > 2) {
+      !digits_only(tokens[i + 2].text)) {
     return false;
   }
+  const bool zero_led = tokens[i].text == "0" && tokens[i + 2].text.size() > 1 && tokens[i + 2].text.front() == '0';
+  if (tokens[i + 2].text.size() > 2 && !zero_led) return false;
   const bool glued_before = i > 0 && is_mark(tokens[i - 1], ",") && !tokens[i].after_space;
-  const bool glued_after = i + 3 < n && is_mark(tokens[i + 3], ",") && !tokens[i + 3].after_space;
+  // "slope 0,0005, n = 0,015": a comma that a word follows after a blank ends the phrase.
+  const bool phrase_ends = i + 4 < n && tokens[i + 4].kind == TokenKind::Word && tokens[i + 4].after_space;
+  const bool glued_after = i + 3 < n && is_mark(tokens[i + 3], ",") && !tokens[i + 3].after_space && !phrase_ends;
   return !glued_before && !glued_after;
 }
 

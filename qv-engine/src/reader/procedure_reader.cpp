@@ -121,6 +121,42 @@ std::string without_default_note(std::string_view meaning) {
   return std::string(meaning.substr(0, open)) + std::string(meaning.substr(close + 1));
 }
 
+// "Initial outflow = first inflow", "initial outflow is the same as the
+// first inflow": the input's name, then only words of equality, then every
+// word of the default its meaning's note takes from another value, in
+// order, ending the phrase, leave the input at that default ("twice the
+// first inflow", "first inflow minus 10" do not).
+bool default_said(std::span<const Token> tokens, std::string_view meaning) {
+  constexpr std::string_view EQUAL[] = {"=", ":", "is", "be", "equal", "equals", "to", "the", "same", "as", "taken", "set"};
+  const std::string rest = without_default_note(meaning);
+  if (rest.size() == meaning.size()) return false;
+  const std::size_t open = meaning.find('(');
+  std::vector<std::string> note = search_words(meaning.substr(open, meaning.find(')', open) - open));
+  std::erase(note, "default");
+  const std::vector<std::string> own = search_words(rest);
+  if (note.empty() || own.empty()) return false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word || std::find(own.begin(), own.end(), tokens[k].word.normal) == own.end()) {
+      continue;
+    }
+    std::size_t m = k + 1;
+    while (m < tokens.size() && !tokens[m].after_line &&
+           std::find(std::begin(EQUAL), std::end(EQUAL), tokens[m].lower) != std::end(EQUAL)) {
+      ++m;
+    }
+    if (m == k + 1) continue;
+    std::size_t said = 0;
+    while (said < note.size() && m + said < tokens.size() && !tokens[m + said].after_line &&
+           tokens[m + said].word.normal == note[said]) {
+      ++said;
+    }
+    const std::size_t end = m + said;
+    const bool ends = end >= tokens.size() || tokens[end].after_line || tokens[end].kind == TokenKind::Punct;
+    if (said == note.size() && ends) return true;
+  }
+  return false;
+}
+
 void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
   const ProcedureSpec& procedure = state.procedure;
   const CapabilityIndex& index = state.index;
@@ -132,8 +168,10 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       reading.inputs.emplace_back(input.symbol, std::move(*value));
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
-    } else if (input.type != "choice" && std::find(state.absent_inputs.begin(), state.absent_inputs.end(),
-                                                   input.symbol) == state.absent_inputs.end()) {
+    } else if (input.type != "choice" &&
+               std::find(state.absent_inputs.begin(), state.absent_inputs.end(), input.symbol) ==
+                   state.absent_inputs.end() &&
+               !default_said(tokens, input.meaning)) {
       // A word the capability also uses for its name, its results or its
       // other inputs ("strip" of a strip load) says nothing of this input.
       WordSet elsewhere = word_set_from_list(search_words(procedure.name));

@@ -29,13 +29,17 @@ bool negation_word(std::string_view word) { return word == "no" || word == "with
 
 // Whether the phrase's words, split at blanks, are the words from token i
 // on; a phrase of no words is nowhere. The model's phrases are many and
-// seldom said, so they are not split first.
+// seldom said, so they are not split first. A word after the first may be
+// said in the other number ("two end contraction").
 bool words_at(std::span<const Token> tokens, std::size_t i, std::string_view phrase) {
   bool any = false;
   while (!phrase.empty()) {
     const std::size_t blank = phrase.find(' ');
     if (blank != 0) {
-      if (i >= tokens.size() || tokens[i].kind != TokenKind::Word || tokens[i].lower != phrase.substr(0, blank)) {
+      const std::string_view word = phrase.substr(0, blank);
+      if (i >= tokens.size() || tokens[i].kind != TokenKind::Word ||
+          (tokens[i].lower != word &&
+           !(any && !tokens[i].word.normal.empty() && tokens[i].word.normal == normalize_word(std::string(word))))) {
         return false;
       }
       ++i;

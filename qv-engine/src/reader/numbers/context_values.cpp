@@ -388,6 +388,28 @@ bool capability_word(const NumberReading& s, const std::string& word) {
   return s.reading.own_words->name_search.contains(word);
 }
 
+// "we need 0.3 m freeboard.", "to keep 0.4 m freeboard": a value whose
+// phrase ends with a noun right after it that no word of the capability
+// names measures that other quantity, not one the capability takes or gives.
+bool measures_another_quantity(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + number.extra();
+  if (!number.unit || next >= tokens.size() || tokens[next].after_line) return false;
+  const bool closes = next + 1 >= tokens.size() || tokens[next + 1].kind == TokenKind::Punct;
+  const Token& noun = tokens[next];
+  // "2 years ago", "1.2 m and 0.5 m respectively": a word that tells when or
+  // how, not what.
+  constexpr std::string_view TELLS_HOW[] = {"ago", "apart", "away", "later", "earlier", "each", "total", "overall"};
+  const bool how = noun.lower.ends_with("ly") ||
+                   std::find(std::begin(TELLS_HOW), std::end(TELLS_HOW), noun.lower) != std::end(TELLS_HOW);
+  if (!closes || how || noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) ||
+      measuring_word(s.words(), noun) || noun.text.find_first_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return !capability_word(s, noun.word.normal) &&
+         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+}
+
 // "14 km of earth channel", "a 28 m deck", "38 m x 16 m footprint": a
 // value whose own words name a thing no word of the capability names: it
 // sizes that thing, not a quantity the capability takes. Stuff is another
@@ -436,7 +458,11 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   std::size_t next = number.token + 1 + number.extra();
   const bool side = number.written_side && r + 1 < s.numbers.size() && next + 1 == s.numbers[r + 1].token;
   if (side) next = s.numbers[r + 1].token + 1 + s.numbers[r + 1].extra();
-  if ((!opened && !number.written_side) || next >= tokens.size()) return false;
+  // "we need 0.3 m freeboard, so": with no word opening it, a noun that
+  // ends the phrase right after the value is still what the value sizes.
+  if ((!opened && !number.written_side && !measures_another_quantity(s, number)) || next >= tokens.size()) {
+    return false;
+  }
   const Token& noun = tokens[next];
   if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun)) {
     return false;
@@ -584,6 +610,8 @@ void set_aside_context_values(NumberReading& s) {
     const bool context = (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
                           !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
+                         (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
+                          !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
     // "Δt = 6 h ... inflow every 6 h": a value said again as written, once

@@ -358,7 +358,9 @@ void read_greek_symbols(NumberReading& s) {
   if (!any_greek) return;
   for (StatedNumber& number : s.numbers) {
     std::size_t counted = 0;
-    for (std::size_t k = number.token; k-- > 0 && counted < 5;) {
+    // "Δσ at mid-depth from the pad = 55 kPa": farther back, a symbol that
+    // opens the line or the sentence still names the value it ends with.
+    for (std::size_t k = number.token; k-- > 0 && counted < 10;) {
       const Token& t = tokens[k];
       if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.lower == "and" ||
           (t.kind == TokenKind::Punct && std::string_view(".,;:?!").find(t.text) != std::string_view::npos)) {
@@ -366,7 +368,11 @@ void read_greek_symbols(NumberReading& s) {
       }
       if (t.kind != TokenKind::Word) continue;
       ++counted;
-      if (!greek_word(t)) continue;
+      const bool opens = k == 0 || t.after_line || std::string_view(".;?!").find(tokens[k - 1].text) != std::string_view::npos;
+      if (!greek_word(t) || (counted > 5 && !opens)) {
+        if (t.after_line) break;
+        continue;
+      }
       std::string written = t.text;
       if (k + 2 < number.token && (tokens[k + 1].text == "'" || tokens[k + 1].text == "\u2032") &&
           !tokens[k + 1].after_space && !tokens[k + 2].after_space && tokens[k + 2].kind == TokenKind::Word) {
