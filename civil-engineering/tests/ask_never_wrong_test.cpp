@@ -2842,6 +2842,13 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "and unit weight 18 kN/m3. What is the ultimate bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      // Quotation marks around a phrase are no part of its words.
+      {"My house is in the '1 in 100 year' flood zone. I'll live there for 30 years. What are the chances I see at "
+       "least one flood that big?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})"},
+      {"My house is in the “100-year” flood zone. I'll live there for 30 years. What are the chances I see "
+       "at least one flood that big?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})"},
       // The asker's own failing negates no value; a bound on an acceptable risk is that risk.
       {"A question I can't get to balance: three reservoirs with water levels of 120 m, 100 m and 85 m are joined "
        "at a single junction by pipes 1500 m, 2000 m and 2500 m long, with diameters 400 mm, 300 mm and 300 mm, "
@@ -3345,6 +3352,15 @@ TEST(AskNeverWrong, UsCustomaryUnits) {
       {"Strip footing 4 ft wide, 3 ft deep, c = 200 psf, φ = 28°, unit weight 115 lb. Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity",
        R"({"c":"889.6443230521 N/ft^2","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
+      // A size said before its noun with the unit joined by a dash; "2-in" before a word that is no unit's stays unread.
+      {"I've got a big water tank with a 2-inch drain hole near the bottom. The water is 6 ft above the hole. Use "
+       "0.61 for the discharge coefficient. How much water runs out of it right now?",
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"5.08 cm","h":"6 ft"})"},
+      {"An 18-inch concrete sewer is laid at 0.40 %, n = 0.013, flowing 11 inches deep. What flow is it carrying?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"45.72 cm","y":"27.94 cm","S":0.004,"n":0.013})"},
+      {"A tank has a 2-in drain hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
+       "runs out of it?",
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.61,"h":"6 ft"})"},
   };
   expect_answers(cases);
 }

@@ -288,6 +288,11 @@ std::optional<CustomaryValue> worded_value(std::span<const Token> tokens, std::s
       at = part_at + 1;
     }
   }
+  // "a 2-inch hole": the size said before its noun, the unit joined by a dash.
+  if (!out.fraction && at + 1 < n && tokens[at].text == "-" && !tokens[at].after_space && !tokens[at + 1].after_space &&
+      tokens[at + 1].kind == TokenKind::Word && row_of(words, tokens[at + 1].lower) != nullptr) {
+    ++at;
+  }
   if (at >= n || tokens[at].kind != TokenKind::Word) return std::nullopt;
   out.row = row_of(words, tokens[at].lower);
   out.unit = at;
