@@ -2842,6 +2842,12 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "and unit weight 18 kN/m3. What is the ultimate bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      // After a verb of extent "down" is the way a length runs: no depth, and a pipe's length where one is taken.
+      {"The new trunk sewer for stage 2, 220 houses, runs 1.3 km down to the pump station. It's a 450 mm concrete "
+       "pipe laid at 1 in 250, n = 0.013, running 300 mm deep at manhole MH-14. What flow is that carrying?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
+      {"The main runs 1.2 km down to the reservoir; it is a 300 mm pipe with C = 120 carrying 50 L/s. Head loss?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"50 L/s","D":"300 mm","L":"1.2 km","C":120.0})"},
       // Quotation marks around a phrase are no part of its words.
       {"My house is in the '1 in 100 year' flood zone. I'll live there for 30 years. What are the chances I see at "
        "least one flood that big?",
