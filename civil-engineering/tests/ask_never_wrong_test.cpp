@@ -2848,6 +2848,16 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
       {"The main runs 1.2 km down to the reservoir; it is a 300 mm pipe with C = 120 carrying 50 L/s. Head loss?",
        "SOLVED", "hazen_williams_head_loss", R"({"Q":"50 L/s","D":"300 mm","L":"1.2 km","C":120.0})"},
+      // A second clause that says the first's verb again states a second value of its quantity; one that
+      // says a new measure does not.
+      {"My paddock lies between an irrigation canal and the river, 400 m apart. The water in the canal stands 6 m "
+       "above the clay bed, and the river stands 4 m above it. K = 5 m/day, recharge 1.5 mm/day. How high above the "
+       "clay will the water table get at its highest point between the two?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"5 m/day","h1":"6 m","h2":"4 m","L":"400 m","W":"1.5 mm/day"})"},
+      {"A field lies between a canal and a river 400 m apart. The canal stands 6 m above the clay, and the river "
+       "stands 4 m deep. K = 5 m/day, recharge 1.5 mm/day. How high above the clay will the water table get?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"6 m","L":"400 m","W":"1.5 mm/day"})"},
       // Quotation marks around a phrase are no part of its words.
       {"My house is in the '1 in 100 year' flood zone. I'll live there for 30 years. What are the chances I see at "
        "least one flood that big?",
