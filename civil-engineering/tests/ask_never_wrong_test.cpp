@@ -2858,10 +2858,14 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"A field lies between a canal and a river 400 m apart. The canal stands 6 m above the clay, and the river "
        "stands 4 m deep. K = 5 m/day, recharge 1.5 mm/day. How high above the clay will the water table get?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"6 m","L":"400 m","W":"1.5 mm/day"})"},
-      // Everyday words for the rain that soaks in and the soil that lets water through.
+      // Everyday words: the rain that soaks in, the soil that lets water through, what the ground can carry.
       {"A field lies between a canal and a river 400 m apart; heads above the clay 6 m at the canal and 4 m at the "
        "river. Rain soaks in at 2 mm per day and the sand lets water through at 8 m per day. Highest water table?",
        "SOLVED", "dupuit_flow_with_recharge", R"({"K":"8 m/day","h1":"6 m","h2":"4 m","L":"400 m","W":"2 mm/day"})"},
+      {"How much can the ground carry under a 2 m wide strip footing founded 1.5 m deep in clay with c = 40 kPa, "
+       "phi = 20 and unit weight 18 kN/m3? I mean the ultimate pressure, not the allowable.",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})",
+       "qu"},
       // Quotation marks around a phrase are no part of its words.
       {"My house is in the '1 in 100 year' flood zone. I'll live there for 30 years. What are the chances I see at "
        "least one flood that big?",
