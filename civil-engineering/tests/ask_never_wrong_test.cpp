@@ -2889,6 +2889,37 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        "and unit weight 18 kN/m3. What is the ultimate bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
+      // After a verb of extent "down" is the way a length runs: no depth, and a pipe's length where one is taken.
+      {"The new trunk sewer for stage 2, 220 houses, runs 1.3 km down to the pump station. It's a 450 mm concrete "
+       "pipe laid at 1 in 250, n = 0.013, running 300 mm deep at manhole MH-14. What flow is that carrying?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
+      {"The main runs 1.2 km down to the reservoir; it is a 300 mm pipe with C = 120 carrying 50 L/s. Head loss?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"50 L/s","D":"300 mm","L":"1.2 km","C":120.0})"},
+      // A second clause that says the first's verb again states a second value of its quantity; one that
+      // says a new measure does not.
+      {"My paddock lies between an irrigation canal and the river, 400 m apart. The water in the canal stands 6 m "
+       "above the clay bed, and the river stands 4 m above it. K = 5 m/day, recharge 1.5 mm/day. How high above the "
+       "clay will the water table get at its highest point between the two?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"5 m/day","h1":"6 m","h2":"4 m","L":"400 m","W":"1.5 mm/day"})"},
+      {"A field lies between a canal and a river 400 m apart. The canal stands 6 m above the clay, and the river "
+       "stands 4 m deep. K = 5 m/day, recharge 1.5 mm/day. How high above the clay will the water table get?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"6 m","L":"400 m","W":"1.5 mm/day"})"},
+      // Everyday words: the rain that soaks in, the soil that lets water through, what the ground can carry.
+      {"A field lies between a canal and a river 400 m apart; heads above the clay 6 m at the canal and 4 m at the "
+       "river. Rain soaks in at 2 mm per day and the sand lets water through at 8 m per day. Highest water table?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"8 m/day","h1":"6 m","h2":"4 m","L":"400 m","W":"2 mm/day"})"},
+      {"How much can the ground carry under a 2 m wide strip footing founded 1.5 m deep in clay with c = 40 kPa, "
+       "phi = 20 and unit weight 18 kN/m3? I mean the ultimate pressure, not the allowable.",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})",
+       "qu"},
+      // Quotation marks around a phrase are no part of its words.
+      {"My house is in the '1 in 100 year' flood zone. I'll live there for 30 years. What are the chances I see at "
+       "least one flood that big?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})"},
+      {"My house is in the “100-year” flood zone. I'll live there for 30 years. What are the chances I see "
+       "at least one flood that big?",
+       "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})"},
       // The asker's own failing negates no value; a bound on an acceptable risk is that risk.
       {"A question I can't get to balance: three reservoirs with water levels of 120 m, 100 m and 85 m are joined "
        "at a single junction by pipes 1500 m, 2000 m and 2500 m long, with diameters 400 mm, 300 mm and 300 mm, "
@@ -3397,6 +3428,13 @@ TEST(AskNeverWrong, UsCustomaryUnits) {
        "manning_partially_full_pipe", R"({"D":"45.72 cm","y":"22.86 cm","S":0.002,"n":0.013})"},
       {"A 6-ft wide rectangular channel, n 0.015, slope 0.001, flow depth 2-ft. Find Q.", "SOLVED",
        "manning_rectangular_discharge", R"({"b":"6 ft","y":"2 ft","S":0.001,"n":0.015})"},
+      // A size said before its noun with the unit joined by a dash; "2-in" before a word that is no unit's stays unread.
+      {"I've got a big water tank with a 2-inch drain hole near the bottom. The water is 6 ft above the hole. Use "
+       "0.61 for the discharge coefficient. How much water runs out of it right now?",
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"5.08 cm","h":"6 ft"})"},
+      {"A tank has a 2-in drain hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
+       "runs out of it?",
+       "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.61,"h":"6 ft"})"},
   };
   expect_answers(cases);
 }

@@ -89,6 +89,36 @@ bool decimal_point(std::u32string_view chars, std::size_t k, std::u32string_view
            after == 0x00B9 || (after >= 0x2070 && after <= 0x2079));
 }
 
+// "the '1 in 100 year' flood": quotation marks around a phrase with a
+// number or several words are no part of it. A mark opens after a blank
+// before a letter or digit and closes after a letter before a blank or a
+// stop, on the same line; a mark after a digit (12", 40') is a unit and is
+// kept, and so are the marks of one quoted word.
+std::u32string without_quotation_marks(std::u32string s) {
+  const auto line_break = [](char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; };
+  constexpr std::u32string_view STOPS = U",.;:?!)";
+  const auto closing_at = [&](std::size_t j) {
+    return alpha(s[j - 1]) && (j + 1 == s.size() || white(s[j + 1]) || STOPS.find(s[j + 1]) != STOPS.npos);
+  };
+  std::vector<std::size_t> dropped;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const char32_t mark = s[i];
+    if ((mark != U'\'' && mark != U'"') || !(i == 0 || white(s[i - 1]) || s[i - 1] == U'(')) continue;
+    if (!alpha(s[i + 1]) && !is_digit(s[i + 1])) continue;
+    for (std::size_t j = i + 2; j < s.size() && j < i + 200 && !line_break(s[j]); ++j) {
+      if (s[j] != mark || !closing_at(j)) continue;
+      const std::u32string_view quoted = std::u32string_view(s).substr(i + 1, j - i - 1);
+      if (!std::any_of(quoted.begin(), quoted.end(), [](char32_t c) { return is_digit(c) || white(c); })) break;
+      dropped.push_back(i);
+      dropped.push_back(j);
+      i = j;
+      break;
+    }
+  }
+  for (std::size_t k = dropped.size(); k-- > 0;) s.erase(dropped[k], 1);
+  return s;
+}
+
 // The question with typographic characters made plain, at most 2000
 // characters read. What shows nothing (a zero-width space, a soft hyphen,
 // a terminal's colour codes) is dropped: it neither parts nor joins what
@@ -142,7 +172,7 @@ std::u32string normalise(std::u32string_view input) {
       default: out.push_back(c);
     }
   }
-  return out;
+  return without_quotation_marks(std::move(out));
 }
 
 // An optional sign, digits with at most one point and at least one digit,

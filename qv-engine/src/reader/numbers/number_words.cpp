@@ -569,6 +569,17 @@ bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number)
   return unit && unit->parsed.dim == time;
 }
 
+// "the sewer runs 1.3 km down to the pump station": after a verb of
+// extent, "down" or "up" is the way a length runs, not a depth.
+bool along_route(std::span<const Token> tokens, std::size_t at, const Token& after) {
+  constexpr std::string_view EXTENDING[] = {"run", "runs", "running", "extends", "extending", "stretches", "stretching"};
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  if (after.lower != "down" && after.lower != "up") return false;
+  std::size_t k = at;
+  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  return k > 0 && std::find(std::begin(EXTENDING), std::end(EXTENDING), tokens[k - 1].lower) != std::end(EXTENDING);
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -610,8 +621,10 @@ void read_measured_nouns(NumberReading& s) {
     const auto metre = parse_unit("m");
     const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && metre.ok() &&
                             !(number.unit->parsed.dim == metre.value().dim);
-    if (!to_value && !other_kind &&
-        (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
+    if (!to_value && !other_kind && along_route(tokens, number.token, tokens[next])) {
+      number.measured = "length";
+    } else if (!to_value && !other_kind &&
+               (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
       number.measured = noun;
       number.measured_also = tokens[next].also;
       own_words_until(s, r, next + 1);

@@ -150,6 +150,52 @@ bool elliptic_second(const NumberReading& s, std::size_t r) {
   return said;
 }
 
+// "the canal stands 6 m above the clay, and the river stands 4 m above it",
+// "the canal holds 8.5 m of water above the clay and the river 6.0 m": a
+// second clause after "and" that says the first's verb again, or only a
+// name, before its value. What follows the second value must say nothing
+// new: words after the first value, or "it".
+bool parallel_clause(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  if (r + 1 >= s.numbers.size()) return false;
+  const std::size_t first = s.numbers[r].token;
+  const std::size_t from = end_of(s.numbers[r]);
+  const std::size_t to = s.numbers[r + 1].token;
+  if (first == 0 || from + 2 > to || to - from > 12) return false;
+  // Along a stream the order the places are told in is not the order of
+  // the flow ("at the weir ..., and at the footbridge upstream ...").
+  if (std::any_of(tokens.begin(), tokens.end(),
+                  [](const Token& t) { return t.lower == "upstream" || t.lower == "downstream"; })) {
+    return false;
+  }
+  const Token& verb = tokens[first - 1];
+  if (verb.kind != TokenKind::Word || verb.unit || is_stop_word(verb.word.normal)) return false;
+  std::optional<std::size_t> joint;
+  WordSet said;
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = tokens[k];
+    if (t.text == "," && !joint) continue;
+    if (t.kind != TokenKind::Word || t.unit) return false;
+    if (t.lower == "and") {
+      if (joint) return false;
+      joint = k;
+    }
+    if (!joint) said.insert(t.word.normal);
+  }
+  if (!joint || *joint + 1 >= to) return false;
+  const Token& before = tokens[to - 1];
+  const bool same_verb = before.lower == verb.lower;
+  // Only a name between "and" and the value: "and the river 6.0 m".
+  const bool gapped = to - *joint <= 4 && !is_stop_word(before.word.normal) &&
+                      (to - *joint == 2 || is_stop_word(tokens[*joint + 1].word.normal));
+  if (!same_verb && !gapped) return false;
+  for (std::size_t k = end_of(s.numbers[r + 1]); k < tokens.size() && tokens[k].kind != TokenKind::Punct; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || !(t.lower == "it" || said.contains(t.word.normal))) return false;
+  }
+  return true;
+}
+
 // The two names said together in this order ("between canal and river",
 // "from the canal to the river"), and never the other way round.
 bool named_in_order(std::span<const Token> tokens, const std::string& first, const std::string& second) {
@@ -220,7 +266,8 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     const std::size_t from = end_of(s.numbers[last]);
     const std::size_t to = s.numbers[last + 1].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
-    if (last == r && (from_phrase_to(s, r) || elliptic_second(s, r) || parallel_labels(s, r))) {
+    if (last == r &&
+        (from_phrase_to(s, r) || elliptic_second(s, r) || parallel_labels(s, r) || parallel_clause(s, r))) {
       run.kind = Joint::Run;
       ++last;
       break;
