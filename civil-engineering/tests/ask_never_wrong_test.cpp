@@ -244,6 +244,12 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "of the weir the water will stand 3.1 m deep. How far downstream of the footbridge section is that section "
        "above the weir?",
        "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.025})"},
+      // A rise said of another thing ("the crest went up 3 m") is no head over a crest.
+      {"Kallen Creek dam raise, 2023 season. The crest went up 3 m under a $14.6 million contract and we're now "
+       "pouring the new stilling basin below the spillway chute. Basin is rectangular, 12 m wide between the walls.\n\n"
+       "At the design flood of 185 m³/s the hydraulics report has the flow hitting the toe of the chute 0.85 m deep. "
+       "I want the depth after the hydraulic jump (the sequent depth). Can you work it out?",
+       "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"185 m³/s","b":"12 m","y1":"0.85 m"})"},
       // "1,400 ft of it" is the length of the pipe named before, never its diameter.
       {"A 450 mm concrete pipe, about 1,400 ft of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.004,"n":0.013})"},
