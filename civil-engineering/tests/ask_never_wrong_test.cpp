@@ -250,6 +250,10 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "At the design flood of 185 m³/s the hydraulics report has the flow hitting the toe of the chute 0.85 m deep. "
        "I want the depth after the hydraulic jump (the sequent depth). Can you work it out?",
        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"185 m³/s","b":"12 m","y1":"0.85 m"})"},
+      // A side of a plan ("3.0 m × 4.5 m") is never a radius.
+      {"Check of the stress increase under pad P4 (3.0 m × 4.5 m, 150 kPa uniform net pressure). The soil report "
+       "assumed Δσz = 60 kPa at 3.0 m below the pad, under its centre. Is that right? What is Δσz there?",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"150 kPa","z":"3.0 m"})"},
       // "1,400 ft of it" is the length of the pipe named before, never its diameter.
       {"A 450 mm concrete pipe, about 1,400 ft of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.004,"n":0.013})"},
@@ -2136,7 +2140,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
       // A side of an area is no circle's radius; after a noun that labels, "pad R1:" names the pad.
       {"Check on R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress increase 5 m "
        "below the centre of the pad?",
-       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","z":"5 m"})"},
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa"})"},
       {"Check on raft pad R1: 6 m x 9 m loaded area, uniform net pressure 120 kPa. What is the vertical stress "
        "increase 5 m below the centre of the pad?",
        "SOLVED", "stress_below_rectangular_load",

@@ -45,6 +45,18 @@ bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vect
   return true;
 }
 
+// "3.0 m × 4.5 m", "40 m by 24 m": a value that is one side of a pair of
+// plan sizes.
+bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
+  if (!number.unit) return false;
+  const auto times = [](const Token& t) { return t.text == "*" || t.text == "\u00D7" || t.lower == "x" || t.lower == "by"; };
+  const std::size_t after = number.token + number.extra() + 1;
+  if (after + 1 < tokens.size() && times(tokens[after]) && tokens[after + 1].kind == TokenKind::Number) return true;
+  if (number.token < 2 || !times(tokens[number.token - 1])) return false;
+  const Token& before = tokens[number.token - 2];
+  return before.kind == TokenKind::Number || before.unit;
+}
+
 // A number whose unit is unknown fits no input.
 bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
   const std::size_t n = tokens.size();
@@ -56,6 +68,11 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   // "laid at 0.40 %" rises per run: no side slope, which runs per rise.
   if (number.percent && side_slope(*input.spec, model.ratios)) return false;
   if (!sort_fits(number, words, model.qualified_quantities)) return false;
+  // A side of a plan is a width or a length, never a radius or a diameter.
+  const auto owns = [&](const std::vector<std::string>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& w) { return input.own_words.contains(w); });
+  };
+  if (plan_side(tokens, number) && !owns(model.area_sides) && owns(model.measured_nouns)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured) &&
       std::none_of(number.measured_also.begin(), number.measured_also.end(),
                    [&](const std::string& w) { return input.own_words.contains(w); })) {
