@@ -145,7 +145,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 1628u);
+  EXPECT_GE(solved, 1876u);
 }
 
 }  // namespace
