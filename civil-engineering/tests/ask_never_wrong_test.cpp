@@ -1388,6 +1388,15 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "drop at 50 m after 1 day?",
        "s"},
       {"Rankine: φ=30°, γ=18 kN/m³, H=6 m. Pa?", "Pa"},
+      // A rate said "mm an hour" where it starts and where it drops to; "an hour" a duration.
+      {"I flood my vegetable plot with the hose for an hour at a time. The soil test says it takes water in at 75 mm "
+       "an hour at first, dropping off towards 10 mm an hour, with a decay constant of 4 per hour. How much water "
+       "soaks into the ground over that hour, in mm?",
+       "F_mm"},
+      {"When it's flooded the soil starts soaking water in at about 75 mm an hour and slows down to 12 mm an hour; "
+       "the decay rate is 4.2 per hour (Horton). If it stays flooded for an hour and a half, how much water will "
+       "have soaked into the ground altogether, in mm?",
+       "F_mm"},
       // The settlement that has occurred is an amount; the share of the settlement that has occurred a degree.
       {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much "
        "settlement has occurred after 400 days?",

@@ -671,6 +671,41 @@ int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
   return static_cast<int>(word - std::begin(WORDS) + 1);
 }
 
+// "for an hour", "over a day and a half", "within half an hour": an article
+// before a unit of time, after a word that starts a time, is a time of one
+// unit (with its half). "60 mm in an hour" says an amount over a time and
+// "mm an hour" a rate: those stay as the unit reader reads them.
+struct ArticleTime {
+  double value = 0.0;
+  std::size_t unit = 0;  // the token of the unit, which stays
+  std::size_t end = 0;   // past the "and a half" after the unit, when said
+};
+
+std::optional<ArticleTime> time_by_article(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  const bool half = tokens[i].lower == "half";
+  const std::size_t article = half ? i + 1 : i;
+  if (i == 0 || article + 1 >= n || !word_among(tokens[article], {"a", "an"}) ||
+      !word_among(tokens[i - 1], {"for", "over", "during", "within", "after", "in"})) {
+    return std::nullopt;
+  }
+  const bool amount_before = i >= 2 && tokens[i - 1].lower == "in" &&
+                             (tokens[i - 2].kind == TokenKind::Number || (i >= 3 && tokens[i - 3].kind == TokenKind::Number));
+  const std::size_t unit = article + 1;
+  if (amount_before || !word_among(tokens[unit], {"minute", "hour", "day", "week", "month", "year"})) {
+    return std::nullopt;
+  }
+  // "an hour per day" is a share, not a time.
+  if (unit + 1 < n && (tokens[unit + 1].lower == "per" || tokens[unit + 1].text == "/")) return std::nullopt;
+  ArticleTime time{half ? 0.5 : 1.0, unit, unit + 1};
+  if (!half && unit + 3 < n && tokens[unit + 1].lower == "and" && word_among(tokens[unit + 2], {"a", "an"}) &&
+      tokens[unit + 3].lower == "half") {
+    time.value = 1.5;
+    time.end = unit + 4;
+  }
+  return time;
+}
+
 // "Fifty percent", "ninety-five per cent": a percentage written in words,
 // its value and the token its words end before; the percent word stays.
 std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<Token>& tokens, std::size_t i) {
@@ -796,6 +831,12 @@ void join_written_numbers(std::vector<Token>& tokens) {
   const bool bearings = says_bearings(tokens);
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
+    if (const std::optional<ArticleTime> time = time_by_article(tokens, i)) {
+      join_text(i, time->unit, time->value == 1.0 ? "1" : float_repr(time->value));
+      if (time->end > time->unit + 1) joins.push_back({time->unit + 1, time->end, Token{}});
+      i = time->end - 1;
+      continue;
+    }
     if (const int worded = time_count_word(tokens, i); worded > 0) {
       join_text(i, i + 1, std::to_string(worded));
       continue;

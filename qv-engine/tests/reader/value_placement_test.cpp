@@ -272,12 +272,17 @@ TEST(AskSingleNumbers, RatesPerUnit) {
 }
 
 // A number word is a number before a unit of time after "after", "within"
-// or "in"; elsewhere it counts things and stays a word.
+// or "in"; elsewhere it counts things and stays a word. "An hour" after
+// such a word is one hour, unless an amount or a rate is said over it.
 TEST(AskSingleNumbers, NumberWordsOfTime) {
   const std::pair<const char*, double> cases[] = {{"after two days of pumping", 2.0}, {"within three hours", 3.0},
                                                   {"in twelve months", 12.0},        {"for seven days the flows", 0.0},
                                                   {"after two layers", 0.0},         {"in the ten years", 0.0},
-                                                  {"after two days/week", 0.0}};
+                                                  {"after two days/week", 0.0},      {"for an hour at a time", 1.0},
+                                                  {"stays flooded for an hour and a half", 1.5},
+                                                  {"within half an hour", 0.5},      {"over a day", 1.0},
+                                                  {"for an hour per day", 0.0},      {"60 mm in an hour", 60.0},
+                                                  {"75 mm an hour", 75.0}};
   for (const auto& [text, value] : cases) {
     auto tokens = qv::tokenize_question(text);
     qv::join_written_numbers(tokens);
