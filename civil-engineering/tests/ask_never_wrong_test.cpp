@@ -1530,6 +1530,17 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})", "risk"},
       {"SCS curve number 85, storm rainfall 60 mm, Ia = 0.1S. Runoff depth?", "SOLVED", "scs_curve_number_runoff",
        R"({"P":"60 mm","CN":85.0,"lam":0.1})", "Q"},
+      // A value said with the one it replaces stands; a value denied before
+      // the one meant leaves both out.
+      {"Our catchment have curve number 78 and the storm rain is 95 mm. We want use initial abstraction ratio 0.05, "
+       "not 0.2 like in old method. How many mm of runoff we get?",
+       "SOLVED", "scs_curve_number_runoff", R"({"P":"95 mm","CN":78.0,"lam":0.05})", "Q"},
+      {"Curve number 78, rainfall 95 mm rather than 100 mm. Runoff depth?", "SOLVED", "scs_curve_number_runoff",
+       R"({"P":"95 mm","CN":78.0})", "Q"},
+      {"Curve number is not 78 but 80, rainfall 95 mm. Runoff depth?", "NEEDS_INPUT", "scs_curve_number_runoff",
+       R"({"P":"95 mm"})"},
+      {"Curve number 78, rainfall 95 mm, not 3 h. Runoff depth?", "NEEDS_INPUT", "scs_curve_number_runoff",
+       R"({"P":"95 mm","CN":78.0})"},
       {"A storm gave 1.8 cm and then 0.6 cm of excess rainfall in two successive 2-hour periods; the direct runoff at "
        "2-hour intervals was 0, 20, 64, 52, 30, 12, 3 and 0 m3/s. Derive the 2-hour unit hydrograph and state its "
        "peak ordinate.",

@@ -431,7 +431,7 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
-        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) ||
+        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) || replaced_value_end(tokens, i) > 0 ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }

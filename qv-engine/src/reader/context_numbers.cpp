@@ -363,8 +363,13 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
                               ModelWords::holds(words.label_nouns, before->word.normal))) {
       first = static_cast<std::size_t>(before - tokens.data());
     }
-    // A sample's depth keeps its unit.
-    if (end < n && tokens[end].unit && first >= 2 &&
+    // A value the stated one replaces ("rather than 100 mm") keeps its unit.
+    const bool replaced = first >= 1 && (tokens[first - 1].lower == "not" ||
+                                         (first >= 2 && (tokens[first - 2].lower == "rather" ||
+                                                         tokens[first - 2].lower == "instead")));
+    if (replaced) {
+      while (end < n && tokens[end].unit) ++end;
+    } else if (end < n && tokens[end].unit && first >= 2 &&  // a sample's depth keeps its unit too
         (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
       ++end;
     } else if (end < n && (month_word(tokens[end]) ||
@@ -427,6 +432,37 @@ LetterBody letter_body(std::u32string_view chars) {
   return letter;
 }
 
+std::size_t replaced_value_end(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  std::size_t value = at + 1;
+  if (tokens[at].lower == "rather" || tokens[at].lower == "instead") {
+    if (value >= n || tokens[value].lower != (tokens[at].lower == "rather" ? "than" : "of")) return 0;
+    ++value;
+  } else if (tokens[at].lower != "not") {
+    return 0;
+  }
+  if (value >= n || tokens[value].kind != TokenKind::Number || at < 2) return 0;
+  std::size_t stated = at;
+  if (tokens[stated - 1].text == "," || tokens[stated - 1].text == "(") --stated;
+  // The value said right before, its unit running up to the mark.
+  std::optional<std::size_t> number;
+  for (std::size_t k = stated; k-- > 0 && stated - k <= 4;) {
+    if (tokens[k].kind == TokenKind::Number) {
+      number = k;
+      break;
+    }
+    if (!tokens[k].unit) return 0;
+  }
+  if (!number) return 0;
+  const std::optional<UnitReading> stated_unit = unit_after_number(tokens, *number);
+  if (*number + 1 + (stated_unit ? stated_unit->count : 0) != stated) return 0;
+  const std::optional<UnitReading> denied_unit = unit_after_number(tokens, value);
+  // "95 mm, not 90": the denied value may leave its unit to the one stated;
+  // a value of another kind is no alternative to it.
+  if (denied_unit && (!stated_unit || !(denied_unit->parsed.dim == stated_unit->parsed.dim))) return 0;
+  return value + 1 + (denied_unit ? denied_unit->count : 0);
+}
+
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     if (tokens[at].kind != TokenKind::Number || (at > 0 && tokens[at - 1].text == "=")) continue;
@@ -437,6 +473,12 @@ void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labe
       continue;
     }
     if (labels[at]) continue;
+    const bool after_not = at > 0 && tokens[at - 1].lower == "not";
+    const bool after_rather = at > 1 && (tokens[at - 2].lower == "rather" || tokens[at - 2].lower == "instead");
+    if ((after_not || after_rather) && replaced_value_end(tokens, at - (after_not ? 1 : 2)) > at) {
+      labels[at] = true;
+      continue;
+    }
     if (const std::size_t end = sample_depth_end(tokens, at); end > at) {
       for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
       at = end - 1;

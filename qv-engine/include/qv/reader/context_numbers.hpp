@@ -27,6 +27,11 @@ LetterBody letter_body(std::u32string_view chars);
 // "22 Harbour Road", "GW/22/118".
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels);
 
+// "0.05, not 0.2", "95 mm rather than 90 mm": a value said as the one a
+// stated value replaces; the stated one stands. The end of the replaced
+// value when its denying word ("not", "rather", "instead") is at `at`, or 0.
+std::size_t replaced_value_end(std::span<const Token> tokens, std::size_t at);
+
 // Marks the depth a sample was taken at, on a line that names a sample
 // ("Sample: BH2/S4, 1.5-2.0 m", "Sample set: BH5 3.0-3.45 m"): no input,
 // a depth's neither, takes it.
