@@ -1397,6 +1397,10 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
        "the decay rate is 4.2 per hour (Horton). If it stays flooded for an hour and a half, how much water will "
        "have soaked into the ground altogether, in mm?",
        "F_mm"},
+      // What the answer is for names no result.
+      {"Culvert check: 900 mm pipe, design flow 0.35 m³/s. Normal depth from the design sheet is 0.41 m; need the "
+       "critical depth to confirm the flow is subcritical in the barrel. yc = ?",
+       "yc"},
       // The settlement that has occurred is an amount; the share of the settlement that has occurred a degree.
       {"Clay 8 m thick, drained top and bottom, cv = 0.006 m²/day, final consolidation settlement 220 mm. How much "
        "settlement has occurred after 400 days?",

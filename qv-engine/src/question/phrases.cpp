@@ -145,7 +145,9 @@ bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
   }
   if (i == 0) return true;
   const std::string_view before = tokens[i - 1].lower;
-  return before == "-" || before == "\u2013" || before == "\u2014" || before == ":" || before == "i" || before == "we";
+  // "Normal depth is 0.41 m; need the critical depth": a need that opens a clause.
+  return before == "-" || before == "\u2013" || before == "\u2014" || before == ":" || before == ";" || before == "i" ||
+         before == "we";
 }
 
 }  // namespace
@@ -205,6 +207,33 @@ std::string_view sentence_mark(std::span<const Token> tokens, std::size_t i) {
     if (is_mark_in(tokens[k], ".?!;")) return tokens[k].text;
   }
   return {};
+}
+
+// "need the critical depth to confirm the flow is subcritical. yc = ?",
+// "Calculate yc to check the regime.": a verb after "to" and a noun says
+// what the answer is for. Where the sentence asked before it, or a later
+// sentence asks, it names no result; "Use the chart to find the factor"
+// asks with it still.
+bool purpose_verb(std::span<const Token> tokens, std::size_t i, std::optional<std::size_t> asked_before) {
+  constexpr std::string_view WANTING[] = {"want", "wants", "wanted", "need", "needs", "needed", "like", "love",
+                                          "able", "going", "try", "trying", "tried", "have", "has", "had",
+                                          "ask", "asked", "asking", "how", "what", "where", "me", "us", "you",
+                                          "please", "wish", "hope", "hoping", "writing", "required", "supposed",
+                                          "meant", "help", "used", "possible"};
+  if (i < 2 || tokens[i - 1].lower != "to" || !is_word(tokens[i - 2]) || tokens[i - 2].unit ||
+      std::find(std::begin(WANTING), std::end(WANTING), tokens[i - 2].lower) != std::end(WANTING)) {
+    return false;
+  }
+  std::size_t end = i;
+  while (end < tokens.size() && !is_mark_in(tokens[end], ".?!;")) ++end;
+  if (asked_before) {
+    bool same = true;
+    for (std::size_t k = *asked_before; k < i && same; ++k) same = !is_mark_in(tokens[k], ".?!;");
+    if (same) return true;
+  }
+  return end < tokens.size() && tokens[end].text != "?" &&
+         std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end) + 1, tokens.end(),
+                     [](const Token& t) { return t.text == "?"; });
 }
 
 // An arrow ("n = 0.035 -> C?", "→") ends at token `i`.
@@ -388,15 +417,16 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
     return is_word(tokens[i - 1]) && !tokens[i - 1].unit &&
            std::find(std::begin(VERB_AFTER), std::end(VERB_AFTER), tokens[i - 1].lower) == std::end(VERB_AFTER);
   };
-  std::optional<std::size_t> wh;  // the "what" or "how" of the sentence
+  std::size_t wh = tokens.size();  // the "what" or "how" of the sentence, or none
   std::optional<std::size_t> before;  // the asking start before the last
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_mark_in(tokens[i], ".?!;")) wh.reset();
+    if (is_mark_in(tokens[i], ".?!;")) wh = tokens.size();
     if (!may_open_asking(tokens[i])) continue;
-    if (is_asking_at(tokens, i) && !relative(i) && !noun(i)) {
+    if (is_asking_at(tokens, i) && !relative(i) && !noun(i) &&
+        !purpose_verb(tokens, i, verb ? std::optional(start) : std::nullopt)) {
       // "What storativity does the straight line give?": a verb after the
       // sentence's "what" and its "does" is that question's own.
-      if (wh && helper_between(tokens, *wh, i)) continue;
+      if (wh < i && helper_between(tokens, wh, i)) continue;
       if (verb) before = start;
       start = i;
       verb = true;

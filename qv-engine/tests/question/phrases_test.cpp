@@ -64,6 +64,12 @@ TEST(AskPhrases, AskedWords) {
       // A value said after the question mark of a shorthand request.
       {"B=1.5m, Df=1.0m, c'=10kPa -> qa? FS 3", {"qa"}},
       {"How I calculate the liquidity index, and what is the value?", {"liquidity", "index"}},
+      // A verb after "to" and a noun says what the answer is for, where the
+      // sentence or a later one asks; alone it still asks.
+      {"Normal depth is 0.41 m; need the critical depth to confirm the flow is subcritical. yc = ?",
+       {"critical", "depth"}},
+      {"Calculate the critical depth to check the flow regime.", {"critical", "depth"}},
+      {"Use the chart to find the factor.", {"factor"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qv::asked_words(qv::tokenize_question(c.question)), c.head) << c.question;
