@@ -250,10 +250,11 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "At the design flood of 185 m³/s the hydraulics report has the flow hitting the toe of the chute 0.85 m deep. "
        "I want the depth after the hydraulic jump (the sequent depth). Can you work it out?",
        "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"185 m³/s","b":"12 m","y1":"0.85 m"})"},
-      // A side of a plan ("3.0 m × 4.5 m") is never a radius.
+      // A side of a plan ("3.0 m × 4.5 m") is never a radius: the plan's sides are the rectangle's.
       {"Check of the stress increase under pad P4 (3.0 m × 4.5 m, 150 kPa uniform net pressure). The soil report "
        "assumed Δσz = 60 kPa at 3.0 m below the pad, under its centre. Is that right? What is Δσz there?",
-       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"150 kPa","z":"3.0 m"})"},
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
       // "1,400 ft of it" is the length of the pipe named before, never its diameter.
       {"A 450 mm concrete pipe, about 1,400 ft of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.004,"n":0.013})"},
@@ -847,6 +848,9 @@ TEST(AskNeverWrong, FootingAndWallWords) {
         "Horizontal component?",
         "SOLVED", "coulomb_passive_thrust",
         R"({"phi":34.0,"delta":12.0,"beta":0.0,"gam":"19 kN/m3","H":"2.4 m"})"},
+       {}},
+      {{"Footing F2 (2 m x 3 m) carries 180 kPa. Vertical stress increase 4 m below a corner?", "SOLVED",
+        "stress_below_rectangular_load", R"({"q":"180 kPa","B":"2 m","L":"3 m","z":"4 m","position":"corner"})"},
        {}},
       {{"A footing 2 m x 2 m is founded 1 m deep, c = 10 kPa, γ = 18 kN/m³, Nc = 37.2, Nq = 22.5, Nγ = 19.7. qu?",
         "NEEDS_INPUT", "terzaghi_bearing_capacity", R"({"c":"10 kPa","gam":"18 kN/m³","Nc":37.2,"Nq":22.5,"Ngamma":19.7})"},

@@ -289,7 +289,13 @@ std::size_t sample_depth_end(std::span<const Token> tokens, std::size_t at) {
   if (at < 2 || !sample_code(tokens[at - 2])) return at;
   const std::string& joint = tokens[at - 1].lower;
   if (joint != "/" && joint != "@" && joint != "at" && joint != "(") return at;
-  return depth_end(tokens, at);
+  const std::size_t end = depth_end(tokens, at);
+  // "pad P4 (3.0 m × 4.5 m)": the first side of a plan size, no depth.
+  const bool side = end + 1 < tokens.size() &&
+                    (tokens[end].lower == "x" || tokens[end].lower == "by" || tokens[end].text == "\u00D7" ||
+                     tokens[end].text == "*") &&
+                    tokens[end + 1].kind == TokenKind::Number;
+  return side ? at : end;
 }
 
 // "BH2/S4", "U100 BH2", "TP-07": the token at `at` ends a sample's code.
