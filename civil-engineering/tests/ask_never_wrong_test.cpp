@@ -849,6 +849,16 @@ TEST(AskNeverWrong, FootingAndWallWords) {
         "SOLVED", "coulomb_passive_thrust",
         R"({"phi":34.0,"delta":12.0,"beta":0.0,"gam":"19 kN/m3","H":"2.4 m"})"},
        {}},
+      // Ground level in front of a wall says the ground is level; as an elevation it says no slope.
+      {{"Soil in front: φ = 32°, unit weight 18.5 kN/m³, ground level in front of the wall, wall friction δ = 12°, "
+        "depth of soil in contact 2.4 m. Horizontal component of the Coulomb passive thrust per metre run?",
+        "SOLVED", "coulomb_passive_thrust", R"({"phi":32.0,"delta":12.0,"beta":0.0,"gam":"18.5 kN/m³","H":"2.4 m"})"},
+       {}},
+      {{"Coulomb active thrust: φ = 30°, γ = 19 kN/m³, δ = 15°, wall 3 m high, ground level behind the wall is "
+        "45.2 m. Pa?",
+        "NEEDS_INPUT", "coulomb_active_thrust", R"({"phi":30.0,"delta":15.0,"gam":"19 kN/m³","H":"3 m"})"},
+       {}},
+      // A plan size after a pad's code is its sides, not a sample's depth.
       {{"Footing F2 (2 m x 3 m) carries 180 kPa. Vertical stress increase 4 m below a corner?", "SOLVED",
         "stress_below_rectangular_load", R"({"q":"180 kPa","B":"2 m","L":"3 m","z":"4 m","position":"corner"})"},
        {}},

@@ -227,6 +227,29 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
 }
 
+// "ground level in front of the wall is 45.2 m", "2 m below ground level
+// behind": the words name a quantity whose value the question states or
+// measures from; they do not say the value themselves. Only "of the wall",
+// "the wall" or "it" may stand between the words and their value.
+bool names_stated_quantity(std::span<const Token> tokens, std::size_t at, std::size_t words,
+                           const ModelWords& model_words) {
+  if (at > 0 && ModelWords::holds(model_words.place_words, tokens[at - 1].lower)) return true;
+  const auto word = [&](std::size_t k, std::initializer_list<std::string_view> among) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           (among.size() == 0 || std::find(among.begin(), among.end(), tokens[k].lower) != among.end());
+  };
+  std::size_t k = at + words;
+  if (word(k, {"it"})) {
+    ++k;
+  } else {
+    if (word(k, {"of"})) ++k;
+    if (word(k, {"the", "a", "its", "this", "that"}) && word(k + 1, {})) k += 2;
+  }
+  if (k + 1 >= tokens.size() || tokens[k + 1].kind != TokenKind::Number) return false;
+  const Token& link = tokens[k];
+  return link.lower == "is" || link.lower == "was" || link.lower == "at" || link.text == "=" || link.text == ":";
+}
+
 // The capability assumes none of the quantity: an assumption "no <it> ...".
 bool assumed_none(const ProcedureSpec& procedure, std::string_view quantity) {
   const std::string said = "no " + std::string(quantity);
@@ -286,6 +309,7 @@ void place_worded_values(ReadingState& state) {
     const std::optional<std::size_t> at = wordless ? std::optional<std::size_t>(0) : phrase_at(tokens, entry.phrase);
     if (!at) continue;
     const std::vector<std::string_view> words = blank_parts(entry.phrase);
+    if (!wordless && entry.unit.empty() && names_stated_quantity(tokens, *at, words.size(), state.words())) continue;
     // The one free numeric input whose meaning holds the entry's words.
     const InputSpec* target = nullptr;
     std::size_t found = 0;
