@@ -1010,6 +1010,12 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.06,"e0":0.9,"H":"5 m","s0":"80 kPa","ds":"60 kPa","sp":"120 kPa"})"},
        {"100 mm"}},
+      {{"Cc 0.32, Cs 0.05, e0 0.88, preconsolidation pressure 110 kPa. The layer is 4.2 m thick; at mid-depth σ'v0 is "
+        "72 kPa and the slab adds 65 kPa there. Could you give me the primary consolidation settlement of that layer? "
+        "I need to check it against the 50 mm in the spec.",
+        "SOLVED", "consolidation_settlement_oc",
+        R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.2 m","s0":"72 kPa","ds":"65 kPa","sp":"110 kPa"})"},
+       {"50 mm"}},
       {{"Catchment 12 ha, runoff coefficient 0.6, intensity 80 mm/h. What peak runoff does it give? The designer "
         "used 1.4 m3/s.",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.6,"i":"80 mm/h","A":"12 ha"})"},
