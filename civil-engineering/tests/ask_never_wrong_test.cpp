@@ -1848,10 +1848,11 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
        R"("C":[120.0,120.0,120.0,120.0]})"},
-      // A point whose words name no list may be one of the list's: the list is not read without it.
+      // A point whose words name no list may be one of the list's: the list is not read without it,
+      // and the form shown is the one that takes points.
       {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
        "monitoring well is at (100, 80). Drawdown there after 1 day?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
       // "node 2 = 30 L/s" gives node 2 its value as "node 2: 30 L/s" does; the node's
       // number is no C, and a node whose number is not read leaves no zero in its place.
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
@@ -3199,6 +3200,34 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "SOLVED", "well_field_drawdown",
        R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"450 m²/day","S":0.0002,)"
        R"("t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      // Points written at once after "they" are as many as the wells counted before them; one rate
+      // said for each fills every well's; the asking clause's pair is the point; the dig's plan is context.
+      {"We're dewatering the basement dig for an office block: excavation 40 m × 24 m, 7 m deep. There are four "
+       "wells, one at each corner; taking one corner as the origin they sit at (0, 0), (40, 0), (40, 24) and "
+       "(0, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, S = 5 × 10⁻⁴. What drawdown will we have at the centre "
+       "of the excavation, (20, 12), after 3 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,40.0,40.0,0.0],"wy":[0.0,0.0,24.0,24.0],"Qs":[650.0,650.0,650.0,650.0],"T":"0.012 m²/s",)"
+       R"("S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
+      // Another number of points than of wells, or a count said after points of another thing: no list.
+      {"There are four wells; they are at (0, 0), (40, 0) and (40, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, "
+       "S = 5e-4. What drawdown at the point (20, 12) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
+      {"The excavation corners are at (0, 0), (40, 0), (40, 24) and (0, 24) m; four wells pump 650 m³/day each. "
+       "T = 0.012 m²/s, S = 5e-4. What drawdown at (20, 12) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day"})"},
+      // The asking clause points back ("it") to the point of the sentence before; naming a place of
+      // its own, it does not.
+      {"Three wells are running: W1 at (0, 0) pumping 1800 m³/day, W2 at (250, 0) at 2400 m³/day, W3 at "
+       "(120, 180) at 1500 m³/day. T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The corner of the neighbour's building is at "
+       "(300, 220). How much drawdown will it see after 5 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,180.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"5 day","x0":"300.0 m","y0":"220.0 m"})"},
+      {"Three wells are running: W1 at (0, 0) pumping 1800 m³/day, W2 at (250, 0) at 2400 m³/day, W3 at "
+       "(120, 180) at 1500 m³/day. T = 0.012 m²/s, S = 2.5 × 10⁻⁴. An observation borehole is at (300, 220). "
+       "What drawdown will it have at the site office after 5 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.00025,"t":"5 day"})"},
       // Coordinates with their unit; a monitoring bore named again when the drawdown is asked.
       {"Two boreholes, one at (0, 0) pumping 1000 m³/d and one at (200 m, 100 m) pumping 800 m³/d; "
        "T = 600 m²/day, S = 3e-4. The monitoring bore is at (100, 50). What is the drawdown at the monitoring "
@@ -3264,13 +3293,14 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "T = 0.012 m²/s, S = 2e-4. Drawdown after 2 days at x = 150 m, y = 100 m?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
       // A well without its rate, a point the asking clause does not name, two units for one list,
-      // axes named the other way round, bare points beside points in another unit: no partial list.
+      // axes named the other way round, bare points beside points in another unit: no partial list,
+      // in the form of the capability that takes the points.
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "
        "and W3 (120, 200). What drawdown at (130, 60) after 2 days?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day. "
        "A school sits at (130, 60). What drawdown will the old farm well see after 2 days?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 at (0, 0) pumping 1200 m³/day, W2 at (250 m, 0) pumping "
        "900 m³/day, W3 at (0, 820 ft) pumping 1500 m³/day. What drawdown at (130 m, 60 m) after 2 days?",
        "NEEDS_INPUT", "well_field_drawdown",
