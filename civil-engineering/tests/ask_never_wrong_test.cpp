@@ -1914,6 +1914,24 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Strip footing width: 2 m\nDepth of foundation: 1 m\nUnit weight: 18 kN/m3\nFriction angle: 30 deg\n"
        "Cohesion: 10 kPa\nFind the ultimate bearing capacity",
        "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m3","B":"2 m","Df":"1 m"})"},
+      // A last layer said the other way round, its unit weight before its thickness, is a layer of
+      // the story; a bound on it counts only where the layers below the asked depth change nothing.
+      {"BH3 shows 2.5 m of made ground (18 kN/m³), then 4.0 m of medium dense sand (19.5 kN/m³), then firm clay "
+       "(17.8 kN/m³) for at least 6 m. Groundwater was struck at 1.8 m and stood there. What is the vertical "
+       "effective stress at 9.0 m below ground level?",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+      {"Ground: 1.5 m of topsoil (16 kN/m3) over 3 m of gravel (20 kN/m3), over stiff clay (19 kN/m3) extending "
+       "8 m. The water table is 1.5 m down. Find the effective vertical stress at a depth of 6 m.",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[1.5,3.0,8.0],"gam":[16.0,20.0,19.0],"zw":"1.5 m","z":"6 m"})"},
+      {"We found 2 m of fill (17 kN/m³), then 3 m of sand (19 kN/m³), then clay (18 kN/m³) to a depth of 12 m. "
+       "Water table at 1 m. What is the effective stress at 8 m depth?",
+       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
+      {"Flow runs down through 2 m of sand (1e-4 m/s), then 3 m of silt (1e-6 m/s), then clay (1e-8 m/s) for 4 m. "
+       "The head difference is 2 m and the area 10 m². What is the flow rate?",
+       "SOLVED", "darcy_flow_layered_soil", R"({"H":[2.0,3.0,4.0],"K":[0.0001,1e-06,1e-08],"A":"10 m²","dh":"2 m"})"},
+      {"Flow runs down through 2 m of sand (1e-4 m/s), then 3 m of silt (1e-6 m/s), then clay (1e-8 m/s) for at "
+       "least 4 m. The head difference is 2 m and the area 10 m². What is the flow rate?",
+       "NEEDS_INPUT", "darcy_flow_layered_soil", R"({"H":[2.0,3.0],"K":[0.0001,1e-06],"A":"10 m²","dh":"2 m"})"},
       // A heading with its unit in brackets names the list under it.
       {"Three pipes in parallel share a total flow of 0.3 m3/s.\nPipe lengths (m): 450, 700, 900\n"
        "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
@@ -3163,9 +3181,14 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
-      // A refused form shows no list that a value left unplaced could belong to.
+      // A refused form shows no list that a value left unplaced could belong to; a layer said the
+      // other way round ("clay at 17.8 kN/m³ for 6 m") is still a whole layer.
       {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
        "17.8 kN/m³ for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
+       "sample was taken?",
+       "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+      {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
+       "17.8 kN/m³, for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
        "sample was taken?",
        "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
       // The form keeps no value of the clause whose negation the reader cannot follow.
