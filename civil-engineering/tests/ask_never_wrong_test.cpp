@@ -3291,6 +3291,17 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"T":"650 m²/day","S":0.00025,"t":"2 day",)"
        R"("x0":"180.0 m","y0":"150.0 m"})"},
+      // One rate said for several names "each" is each one's; said for them with no "each", it may be
+      // their total.
+      {"On our site grid, W1 is at (0, 0), W2 at (60, 0) and W3 at (30, 45), in metres. W1 and W2 are each "
+       "pumping 864 m³/day and W3 is pumping 1,296 m³/day, all started together. T = 0.012 m²/s and S = 0.0004. "
+       "What drawdown at the centre of the wet well, point (30, 15), after 3 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,60.0,30.0],"wy":[0.0,0.0,45.0],"Qs":[864.0,864.0,1296.0],"T":"0.012 m²/s","S":0.0004,)"
+       R"("t":"3 day","x0":"30.0 m","y0":"15.0 m"})"},
+      {"W1 is at (0, 0), W2 at (60, 0) and W3 at (30, 45) m. W1 and W2 pump 864 m³/day and W3 pumps 1,296 m³/day. "
+       "T = 0.012 m²/s and S = 0.0004. What drawdown at the point (30, 15) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0004,"t":"3 day","x0":"30.0 m","y0":"15.0 m"})"},
       // Offsets east and north of the origin are points of the grid; of another point they are not read.
       {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
        "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "

@@ -667,19 +667,56 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
 
 }  // namespace
 
+// "W1 and W2 are each pumping 864 m³/day", "W3 is pumping 1,296 m³/day":
+// past names of the same series joined to the one at `k` and words that
+// say what the value is (the words of the values' input, "is", "each"),
+// the token where the value may stand; `k` itself when none is skipped.
+// Several names share the value only where "each" or "both" says so.
+std::size_t past_shared_names(std::span<const Token> tokens, std::size_t k, const std::string& letters,
+                              const WordSet& value_words) {
+  const auto series = [&](const Token& t) {
+    return t.kind == TokenKind::Word && t.lower.size() > letters.size() && t.lower.starts_with(letters) &&
+           std::all_of(t.lower.begin() + static_cast<std::ptrdiff_t>(letters.size()), t.lower.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t n = tokens.size();
+  std::size_t at = k;
+  bool joined = false;
+  while (at + 1 < n && (tokens[at].lower == "and" || tokens[at].text == ",") && series(tokens[at + 1])) {
+    at += 2;
+    joined = true;
+  }
+  bool each = false;
+  for (std::size_t seen = 0; at < n && seen < 4 && tokens[at].kind == TokenKind::Word && !tokens[at].unit; ++seen, ++at) {
+    const std::string& w = tokens[at].lower;
+    const bool says = w == "each" || w == "both";
+    // "pump", "pumps" of "pumping": a word of the input's by its stem.
+    const std::string& normal = tokens[at].word.normal;
+    const bool of_values = std::any_of(value_words.begin(), value_words.end(), [&](const std::string& v) {
+      return normal.size() >= 4 && v.size() >= 4 && (v.starts_with(normal) || normal.starts_with(v));
+    });
+    if (!says && w != "is" && w != "are" && !of_values) return k;
+    each = each || says;
+  }
+  return joined && !each ? k : at;
+}
+
 // The value said once after a point's name ("BH2 2400 m3/day", "well B:
-// 650 m3/day") in the kind of `counts`, as its token; none when it is not
-// said so, or said twice.
+// 650 m3/day", "W1 and W2 are each pumping 864 m³/day") in the kind of
+// `counts`, as its token; none when it is not said so, or said twice.
 std::optional<std::size_t> value_by_name(const ReadingState& state, const std::pair<std::string, std::string>& name,
                                          const MeaningUnit& counts) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   const std::string joined = lower_text(name.first + name.second);
+  std::optional<MeaningUnit> unit;
+  const InputSpec* values = per_point_input(state, &unit);
+  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     std::size_t k = i;
     if (tokens[i].lower == joined) {
-      k = i + 1;
+      k = past_shared_names(tokens, i + 1, lower_text(name.first), value_words);
     } else if (tokens[i].word.normal == name.first && tokens[i + 1].text == name.second) {
       k = i + 2;
     } else {
@@ -928,13 +965,17 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
     at.push_back(*found);
   }
   // Every value of the kind is a point's: one more may change one of them.
+  // One value may be several points' ("W1 and W2 are each pumping ...").
   std::size_t of_kind = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
     of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
   }
-  if (of_kind != at.size()) return;
+  std::vector<std::size_t> distinct = at;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  if (of_kind != distinct.size()) return;
   Json values = Json::array();
   for (std::size_t i : at) {
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
