@@ -3239,6 +3239,16 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
       {"The excavation corners are at (0, 0), (40, 0), (40, 24) and (0, 24) m; four wells pump 650 m³/day each. "
        "T = 0.012 m²/s, S = 5e-4. What drawdown at (20, 12) after 3 days?",
        "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day"})"},
+      // Points labelled W1, W2, ... as many as the wells counted before them in their sentence are the
+      // wells; labels of another letter name other things.
+      {"Four deep wells at the corners, on our grid W1 (0, 0), W2 (40, 0), W3 (40, 30), W4 (0, 30) m, pumping "
+       "600, 600, 700 and 500 m³/day. T = 0.005 m²/s, S = 4e-4. What drawdown at the middle, (20, 15), after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,40.0,40.0,0.0],"wy":[0.0,0.0,30.0,30.0],"Qs":[600.0,600.0,700.0,500.0],"T":"0.005 m²/s",)"
+       R"("S":0.0004,"t":"2 day","x0":"20.0 m","y0":"15.0 m"})"},
+      {"Three wells around the pit, site grid P1 (0, 0), P2 (50, 0), P3 (25, 40) m, pumping 700, 900 and "
+       "600 m³/day. T = 0.01 m²/s, S = 3e-4. What drawdown at the pit centre, (25, 15), after 4 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"Qs":[700.0,900.0,600.0],"T":"0.01 m²/s","S":0.0003,"t":"4 day"})"},
       // The asking clause points back ("it") to the point of the sentence before; naming a place of
       // its own, it does not.
       {"Three wells are running: W1 at (0, 0) pumping 1800 m³/day, W2 at (250, 0) at 2400 m³/day, W3 at "

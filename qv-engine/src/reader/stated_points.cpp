@@ -1000,6 +1000,49 @@ int count_at(const Token& t) {
   return word == std::end(WORDS) ? 0 : static_cast<int>(word - std::begin(WORDS)) + 2;
 }
 
+// "Four deep wells at the corners, on our local grid W1 (0, 0), W2 (30, 0),
+// W3 (30, 20), W4 (0, 20) m": points labelled one by one in a series (W1,
+// W2, ...) as many as the things counted before them in their sentence, the
+// label's letter that of their noun, are the points of the list the noun names.
+void part_counted_series(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                         std::vector<std::optional<std::size_t>>& to) {
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    const auto first = point_label(tokens, points[g].first);
+    if (to[g] || !single_point(points[g]) || !first || first->second != 1) continue;
+    std::size_t h = g + 1;
+    while (h < points.size() && !to[h] && single_point(points[h])) {
+      const auto label = point_label(tokens, points[h].first);
+      if (!label || label->first != first->first || label->second != static_cast<int>(h - g + 1)) break;
+      ++h;
+    }
+    const std::size_t count = h - g;
+    if (count < 2) continue;
+    std::optional<std::size_t> counted;
+    for (std::size_t i = points[g].first; i-- > 0 && !counted;) {
+      const std::string& t = tokens[i].text;
+      if (t == "." || t == "?" || t == "!" || t == ";" || tokens[i].kind == TokenKind::List) break;
+      if (count_at(tokens[i]) > 0 && i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
+        counted = i;
+      }
+    }
+    if (!counted || static_cast<std::size_t>(count_at(tokens[*counted])) != count) continue;
+    std::optional<std::size_t> list;
+    for (std::size_t i = *counted + 1; !list && i < tokens.size() && i <= *counted + 3 && tokens[i].kind == TokenKind::Word; ++i) {
+      const std::string& noun = tokens[i].word.normal;
+      for (std::size_t a = 0; a < axes.size(); ++a) {
+        if (!axes[a].lists || !axes[a].words.contains(noun)) continue;
+        if (noun.empty() || std::tolower(static_cast<unsigned char>(first->first[0])) != noun[0]) return;
+        if (list) return;
+        list = a;
+      }
+    }
+    if (!list) continue;
+    for (std::size_t k = g; k < h; ++k) to[k] = list;
+    g = h - 1;
+  }
+}
+
 // "There are four wells, one at each corner; ... they sit at (0, 0), (40,
 // 0), (40, 24) and (0, 24) m": points written at once after a pronoun that
 // stands for things counted just before, as many as the points, are the
@@ -1038,6 +1081,7 @@ void part_counted_run(const ReadingState& state, const std::vector<Axes>& axes, 
     }
     if (list && !two && !others) to[g] = list;
   }
+  part_counted_series(state, axes, points, to);
 }
 
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
