@@ -1892,10 +1892,11 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[4,1]],"L":[300.0,400.0,500.0,600.0],"D":[300.0,250.0,200.0,250.0],)"
        R"("C":[120.0,120.0,120.0,120.0]})"},
-      // A point whose words name no list may be one of the list's: the list is not read without it.
+      // A point whose words name no list may be one of the list's: the list is not read without it,
+      // and the form shown is the one that takes points.
       {"Pumping from W1 at (0, 0) at 900 m³/day and from W2 at (300, 0) at 600 m³/day; T = 500 m²/day, S = 2e-4. The "
        "monitoring well is at (100, 80). Drawdown there after 1 day?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"500 m²/day","S":0.0002,"t":"1 day"})"},
       // "node 2 = 30 L/s" gives node 2 its value as "node 2: 30 L/s" does; the node's
       // number is no C, and a node whose number is not read leaves no zero in its place.
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
@@ -1957,6 +1958,24 @@ TEST(AskNeverWrong, DataLaidOutAsPeopleLayItOut) {
       {"Strip footing width: 2 m\nDepth of foundation: 1 m\nUnit weight: 18 kN/m3\nFriction angle: 30 deg\n"
        "Cohesion: 10 kPa\nFind the ultimate bearing capacity",
        "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m3","B":"2 m","Df":"1 m"})"},
+      // A last layer said the other way round, its unit weight before its thickness, is a layer of
+      // the story; a bound on it counts only where the layers below the asked depth change nothing.
+      {"BH3 shows 2.5 m of made ground (18 kN/m³), then 4.0 m of medium dense sand (19.5 kN/m³), then firm clay "
+       "(17.8 kN/m³) for at least 6 m. Groundwater was struck at 1.8 m and stood there. What is the vertical "
+       "effective stress at 9.0 m below ground level?",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+      {"Ground: 1.5 m of topsoil (16 kN/m3) over 3 m of gravel (20 kN/m3), over stiff clay (19 kN/m3) extending "
+       "8 m. The water table is 1.5 m down. Find the effective vertical stress at a depth of 6 m.",
+       "SOLVED", "effective_stress_at_depth", R"({"H":[1.5,3.0,8.0],"gam":[16.0,20.0,19.0],"zw":"1.5 m","z":"6 m"})"},
+      {"We found 2 m of fill (17 kN/m³), then 3 m of sand (19 kN/m³), then clay (18 kN/m³) to a depth of 12 m. "
+       "Water table at 1 m. What is the effective stress at 8 m depth?",
+       "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
+      {"Flow runs down through 2 m of sand (1e-4 m/s), then 3 m of silt (1e-6 m/s), then clay (1e-8 m/s) for 4 m. "
+       "The head difference is 2 m and the area 10 m². What is the flow rate?",
+       "SOLVED", "darcy_flow_layered_soil", R"({"H":[2.0,3.0,4.0],"K":[0.0001,1e-06,1e-08],"A":"10 m²","dh":"2 m"})"},
+      {"Flow runs down through 2 m of sand (1e-4 m/s), then 3 m of silt (1e-6 m/s), then clay (1e-8 m/s) for at "
+       "least 4 m. The head difference is 2 m and the area 10 m². What is the flow rate?",
+       "NEEDS_INPUT", "darcy_flow_layered_soil", R"({"H":[2.0,3.0],"K":[0.0001,1e-06],"A":"10 m²","dh":"2 m"})"},
       // A heading with its unit in brackets names the list under it.
       {"Three pipes in parallel share a total flow of 0.3 m3/s.\nPipe lengths (m): 450, 700, 900\n"
        "Diameters (m): 0.2, 0.25, 0.3\nC values: 100, 110, 120\nFind the head loss.",
@@ -3206,9 +3225,14 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Rankine active thrust on a 5 m smooth vertical wall, phi 26 degrees, c = 8 kPa, gamma 18.5 kN/m3, no "
        "surcharge.",
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
-      // A refused form shows no list that a value left unplaced could belong to.
+      // A refused form shows no list that a value left unplaced could belong to; a layer said the
+      // other way round ("clay at 17.8 kN/m³ for 6 m") is still a whole layer.
       {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
        "17.8 kN/m³ for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
+       "sample was taken?",
+       "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+      {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
+       "17.8 kN/m³, for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
        "sample was taken?",
        "NEEDS_INPUT", "effective_stress_at_depth", "{}"},
       // The form keeps no value of the clause whose negation the reader cannot follow.
@@ -3243,6 +3267,44 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "SOLVED", "well_field_drawdown",
        R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,200.0],"Qs":[1200.0,900.0,1500.0],"T":"450 m²/day","S":0.0002,)"
        R"("t":"2 day","x0":"130.0 m","y0":"60.0 m"})"},
+      // Points written at once after "they" are as many as the wells counted before them; one rate
+      // said for each fills every well's; the asking clause's pair is the point; the dig's plan is context.
+      {"We're dewatering the basement dig for an office block: excavation 40 m × 24 m, 7 m deep. There are four "
+       "wells, one at each corner; taking one corner as the origin they sit at (0, 0), (40, 0), (40, 24) and "
+       "(0, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, S = 5 × 10⁻⁴. What drawdown will we have at the centre "
+       "of the excavation, (20, 12), after 3 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,40.0,40.0,0.0],"wy":[0.0,0.0,24.0,24.0],"Qs":[650.0,650.0,650.0,650.0],"T":"0.012 m²/s",)"
+       R"("S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
+      // Another number of points than of wells, or a count said after points of another thing: no list.
+      {"There are four wells; they are at (0, 0), (40, 0) and (40, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, "
+       "S = 5e-4. What drawdown at the point (20, 12) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
+      {"The excavation corners are at (0, 0), (40, 0), (40, 24) and (0, 24) m; four wells pump 650 m³/day each. "
+       "T = 0.012 m²/s, S = 5e-4. What drawdown at (20, 12) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day"})"},
+      // Points labelled W1, W2, ... as many as the wells counted before them in their sentence are the
+      // wells; labels of another letter name other things.
+      {"Four deep wells at the corners, on our grid W1 (0, 0), W2 (40, 0), W3 (40, 30), W4 (0, 30) m, pumping "
+       "600, 600, 700 and 500 m³/day. T = 0.005 m²/s, S = 4e-4. What drawdown at the middle, (20, 15), after 2 days?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,40.0,40.0,0.0],"wy":[0.0,0.0,30.0,30.0],"Qs":[600.0,600.0,700.0,500.0],"T":"0.005 m²/s",)"
+       R"("S":0.0004,"t":"2 day","x0":"20.0 m","y0":"15.0 m"})"},
+      {"Three wells around the pit, site grid P1 (0, 0), P2 (50, 0), P3 (25, 40) m, pumping 700, 900 and "
+       "600 m³/day. T = 0.01 m²/s, S = 3e-4. What drawdown at the pit centre, (25, 15), after 4 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"Qs":[700.0,900.0,600.0],"T":"0.01 m²/s","S":0.0003,"t":"4 day"})"},
+      // The asking clause points back ("it") to the point of the sentence before; naming a place of
+      // its own, it does not.
+      {"Three wells are running: W1 at (0, 0) pumping 1800 m³/day, W2 at (250, 0) at 2400 m³/day, W3 at "
+       "(120, 180) at 1500 m³/day. T = 0.012 m²/s, S = 2.5 × 10⁻⁴. The corner of the neighbour's building is at "
+       "(300, 220). How much drawdown will it see after 5 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,250.0,120.0],"wy":[0.0,0.0,180.0],"Qs":[1800.0,2400.0,1500.0],"T":"0.012 m²/s",)"
+       R"("S":0.00025,"t":"5 day","x0":"300.0 m","y0":"220.0 m"})"},
+      {"Three wells are running: W1 at (0, 0) pumping 1800 m³/day, W2 at (250, 0) at 2400 m³/day, W3 at "
+       "(120, 180) at 1500 m³/day. T = 0.012 m²/s, S = 2.5 × 10⁻⁴. An observation borehole is at (300, 220). "
+       "What drawdown will it have at the site office after 5 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.00025,"t":"5 day"})"},
       // Coordinates with their unit; a monitoring bore named again when the drawdown is asked.
       {"Two boreholes, one at (0, 0) pumping 1000 m³/d and one at (200 m, 100 m) pumping 800 m³/d; "
        "T = 600 m²/day, S = 3e-4. The monitoring bore is at (100, 50). What is the drawdown at the monitoring "
@@ -3283,6 +3345,17 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "NEEDS_INPUT", "well_field_drawdown",
        R"({"wx":[0.0,350.0,150.0],"wy":[0.0,0.0,420.0],"T":"650 m²/day","S":0.00025,"t":"2 day",)"
        R"("x0":"180.0 m","y0":"150.0 m"})"},
+      // One rate said for several names "each" is each one's; said for them with no "each", it may be
+      // their total.
+      {"On our site grid, W1 is at (0, 0), W2 at (60, 0) and W3 at (30, 45), in metres. W1 and W2 are each "
+       "pumping 864 m³/day and W3 is pumping 1,296 m³/day, all started together. T = 0.012 m²/s and S = 0.0004. "
+       "What drawdown at the centre of the wet well, point (30, 15), after 3 days of pumping?",
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,60.0,30.0],"wy":[0.0,0.0,45.0],"Qs":[864.0,864.0,1296.0],"T":"0.012 m²/s","S":0.0004,)"
+       R"("t":"3 day","x0":"30.0 m","y0":"15.0 m"})"},
+      {"W1 is at (0, 0), W2 at (60, 0) and W3 at (30, 45) m. W1 and W2 pump 864 m³/day and W3 pumps 1,296 m³/day. "
+       "T = 0.012 m²/s and S = 0.0004. What drawdown at the point (30, 15) after 3 days?",
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0004,"t":"3 day","x0":"30.0 m","y0":"15.0 m"})"},
       // Offsets east and north of the origin are points of the grid; of another point they are not read.
       {"Three production boreholes. Setting out from BH1 at (0, 0): BH2 is 420 m east and 80 m north, BH3 is "
        "150 m east and 360 m south. Planned rates are BH1 1800 m³/day, BH2 2400 m³/day and BH3 1500 m³/day. "
@@ -3308,13 +3381,14 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "T = 0.012 m²/s, S = 2e-4. Drawdown after 2 days at x = 150 m, y = 100 m?",
        "NEEDS_INPUT", "theis_drawdown", R"({"T":"0.012 m²/s","S":0.0002,"t":"2 day"})"},
       // A well without its rate, a point the asking clause does not name, two units for one list,
-      // axes named the other way round, bare points beside points in another unit: no partial list.
+      // axes named the other way round, bare points beside points in another unit: no partial list,
+      // in the form of the capability that takes the points.
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day "
        "and W3 (120, 200). What drawdown at (130, 60) after 2 days?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 (0, 0) pumping 1200 m³/day, W2 (250, 0) at 900 m³/day. "
        "A school sits at (130, 60). What drawdown will the old farm well see after 2 days?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"450 m²/day","S":0.0002,"t":"2 day"})"},
       {"Confined aquifer T = 450 m²/day, S = 2×10⁻⁴. W1 at (0, 0) pumping 1200 m³/day, W2 at (250 m, 0) pumping "
        "900 m³/day, W3 at (0, 820 ft) pumping 1500 m³/day. What drawdown at (130 m, 60 m) after 2 days?",
        "NEEDS_INPUT", "well_field_drawdown",

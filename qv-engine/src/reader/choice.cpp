@@ -77,6 +77,17 @@ Reading without_wordless(const Reading& r) {
   return out;
 }
 
+bool pairs_unread(const Reading& r) {
+  return std::any_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& d) { return d.kind == DoubtKind::PointPairs; });
+}
+
+bool takes_points(const Model& model, const Reading& r) {
+  const ProcedureSpec* procedure = find_capability(model.procedures, r.key);
+  return procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(), [](const InputSpec& i) {
+           return i.meaning.find("coordinate") != std::string::npos;
+         });
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading) {
@@ -205,6 +216,16 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
         if (r.key == d.other_key) shown = &r;
       }
       break;
+    }
+    // Points written as pairs are the data of a capability that takes
+    // points: one that cannot take them is not the form to show.
+    if (pairs_unread(*shown) && !takes_points(model, *shown)) {
+      for (const Reading& r : readings) {
+        if (takes_points(model, r) && !r.inputs.empty()) {
+          shown = &r;
+          break;
+        }
+      }
     }
     std::vector<std::string> keys;
     if (shown != &top) keys.push_back(top.key);

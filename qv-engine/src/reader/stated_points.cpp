@@ -667,19 +667,56 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
 
 }  // namespace
 
+// "W1 and W2 are each pumping 864 m³/day", "W3 is pumping 1,296 m³/day":
+// past names of the same series joined to the one at `k` and words that
+// say what the value is (the words of the values' input, "is", "each"),
+// the token where the value may stand; `k` itself when none is skipped.
+// Several names share the value only where "each" or "both" says so.
+std::size_t past_shared_names(std::span<const Token> tokens, std::size_t k, const std::string& letters,
+                              const WordSet& value_words) {
+  const auto series = [&](const Token& t) {
+    return t.kind == TokenKind::Word && t.lower.size() > letters.size() && t.lower.starts_with(letters) &&
+           std::all_of(t.lower.begin() + static_cast<std::ptrdiff_t>(letters.size()), t.lower.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t n = tokens.size();
+  std::size_t at = k;
+  bool joined = false;
+  while (at + 1 < n && (tokens[at].lower == "and" || tokens[at].text == ",") && series(tokens[at + 1])) {
+    at += 2;
+    joined = true;
+  }
+  bool each = false;
+  for (std::size_t seen = 0; at < n && seen < 4 && tokens[at].kind == TokenKind::Word && !tokens[at].unit; ++seen, ++at) {
+    const std::string& w = tokens[at].lower;
+    const bool says = w == "each" || w == "both";
+    // "pump", "pumps" of "pumping": a word of the input's by its stem.
+    const std::string& normal = tokens[at].word.normal;
+    const bool of_values = std::any_of(value_words.begin(), value_words.end(), [&](const std::string& v) {
+      return normal.size() >= 4 && v.size() >= 4 && (v.starts_with(normal) || normal.starts_with(v));
+    });
+    if (!says && w != "is" && w != "are" && !of_values) return k;
+    each = each || says;
+  }
+  return joined && !each ? k : at;
+}
+
 // The value said once after a point's name ("BH2 2400 m3/day", "well B:
-// 650 m3/day") in the kind of `counts`, as its token; none when it is not
-// said so, or said twice.
+// 650 m3/day", "W1 and W2 are each pumping 864 m³/day") in the kind of
+// `counts`, as its token; none when it is not said so, or said twice.
 std::optional<std::size_t> value_by_name(const ReadingState& state, const std::pair<std::string, std::string>& name,
                                          const MeaningUnit& counts) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   const std::string joined = lower_text(name.first + name.second);
+  std::optional<MeaningUnit> unit;
+  const InputSpec* values = per_point_input(state, &unit);
+  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     std::size_t k = i;
     if (tokens[i].lower == joined) {
-      k = i + 1;
+      k = past_shared_names(tokens, i + 1, lower_text(name.first), value_words);
     } else if (tokens[i].word.normal == name.first && tokens[i + 1].text == name.second) {
       k = i + 2;
     } else {
@@ -748,6 +785,61 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
   }
 }
 
+// "... drawdown at the site office?": the asking clause names a place
+// ("at" a thing) that is not the point's own ("at the school well" of "the
+// old school well is at ..."), nor a point as such, nor a time ("at the end").
+bool asks_elsewhere(std::span<const Token> tokens, const Question& question, const Points& point) {
+  constexpr std::string_view PLACES[] = {"point", "location", "spot", "place", "position", "end", "start", "time", "moment"};
+  constexpr std::string_view OPENS[] = {"the", "a", "an", "our", "its", "their", "that", "this"};
+  const auto among = [](const std::string& w, auto& list) { return std::find(std::begin(list), std::end(list), w) != std::end(list); };
+  const std::size_t end = std::min(question.clause_end, tokens.size());
+  // The point's name: the words of its sentence before it ("the centre of the wet well is at").
+  WordSet name;
+  for (std::size_t k = point.first; k-- > 0;) {
+    if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" || tokens[k].text == ";") break;
+    if (tokens[k].kind == TokenKind::Word) word_set_insert(name, tokens[k].word.normal);
+    if (tokens[k].after_line) break;
+  }
+  for (std::size_t k = question.clause_start; k + 2 < end; ++k) {
+    if (tokens[k].lower == "at" && among(tokens[k + 1].lower, OPENS) && tokens[k + 2].kind == TokenKind::Word &&
+        !among(tokens[k + 2].lower, PLACES) && !name.contains(tokens[k + 2].word.normal)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "The corner of the neighbour's building is at (300, 220). How much
+// drawdown will it see?": an asking clause that points back ("it", "that
+// point", "there" closing a phrase) to a point said in the sentence just
+// before it, and names no place of its own ("at the site office"). A point
+// named as the list's points are ("the monitoring well") may be one of them.
+bool asked_back(std::span<const Token> tokens, const Question& question, const Points& point, const WordSet& list) {
+  constexpr std::string_view PLACES[] = {"point", "location", "spot", "place", "position"};
+  const auto among = [](const std::string& w, auto& list) { return std::find(std::begin(list), std::end(list), w) != std::end(list); };
+  const std::size_t end = std::min(question.clause_end, tokens.size());
+  const std::size_t after = point.tokens.back() + 1;
+  if (after > question.clause_start) return false;
+  std::size_t ends = 0;
+  for (std::size_t k = after; k < question.clause_start; ++k) {
+    ends += tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" ? 1 : 0;
+    if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return false;
+  }
+  if (ends > 1) return false;
+  if (asks_elsewhere(tokens, question, point)) return false;
+  for (const auto& w : naming_words(tokens, point.first)) {
+    if (list.contains(w)) return false;
+  }
+  bool back = false;
+  for (std::size_t k = question.clause_start; k < end; ++k) {
+    const std::string& w = tokens[k].lower;
+    const bool closing = k + 1 >= end || tokens[k + 1].kind == TokenKind::Punct || tokens[k + 1].lower == "after";
+    back = back || w == "it" || (w == "there" && closing && k > 0 && tokens[k - 1].lower != "is" && tokens[k - 1].lower != "are") ||
+           ((w == "that" || w == "this") && k + 1 < end && among(tokens[k + 1].lower, PLACES));
+  }
+  return back;
+}
+
 // "... drawdown at the lift pit at (130, 60)?", "The lift pit is at (12,
 // 10). ... at the lift pit": the one point left beside a list's points is
 // the capability's single point where the asking clause names it (holds
@@ -782,6 +874,7 @@ void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, 
       }
     }
     if (question.clause_start <= first && first < question.clause_end) return true;
+    if (asked_back(tokens, question, points[at], axes[*list].words)) return true;
     const WordSet name = naming_words(tokens, first);
     for (std::size_t k = question.clause_start; k < question.clause_end && k < tokens.size(); ++k) {
       const std::string& w = tokens[k].word.normal;
@@ -872,13 +965,17 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
     at.push_back(*found);
   }
   // Every value of the kind is a point's: one more may change one of them.
+  // One value may be several points' ("W1 and W2 are each pumping ...").
   std::size_t of_kind = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
     of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
   }
-  if (of_kind != at.size()) return;
+  std::vector<std::size_t> distinct = at;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  if (of_kind != distinct.size()) return;
   Json values = Json::array();
   for (std::size_t i : at) {
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
@@ -891,6 +988,100 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
     for (std::size_t t = i; t <= i + unit->count && t < n; ++t) state.claimed[t] = true;
   }
+}
+
+// The count a token says as a digit or a word ("4 wells", "four wells"); 0 for none.
+int count_at(const Token& t) {
+  constexpr std::string_view WORDS[] = {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  if (t.kind == TokenKind::Number) {
+    return t.number >= 2.0 && t.number <= 100.0 && t.number == std::floor(t.number) && !t.unit ? static_cast<int>(t.number) : 0;
+  }
+  const auto word = std::find(std::begin(WORDS), std::end(WORDS), t.lower);
+  return word == std::end(WORDS) ? 0 : static_cast<int>(word - std::begin(WORDS)) + 2;
+}
+
+// "Four deep wells at the corners, on our local grid W1 (0, 0), W2 (30, 0),
+// W3 (30, 20), W4 (0, 20) m": points labelled one by one in a series (W1,
+// W2, ...) as many as the things counted before them in their sentence, the
+// label's letter that of their noun, are the points of the list the noun names.
+void part_counted_series(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                         std::vector<std::optional<std::size_t>>& to) {
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    const auto first = point_label(tokens, points[g].first);
+    if (to[g] || !single_point(points[g]) || !first || first->second != 1) continue;
+    std::size_t h = g + 1;
+    while (h < points.size() && !to[h] && single_point(points[h])) {
+      const auto label = point_label(tokens, points[h].first);
+      if (!label || label->first != first->first || label->second != static_cast<int>(h - g + 1)) break;
+      ++h;
+    }
+    const std::size_t count = h - g;
+    if (count < 2) continue;
+    std::optional<std::size_t> counted;
+    for (std::size_t i = points[g].first; i-- > 0 && !counted;) {
+      const std::string& t = tokens[i].text;
+      if (t == "." || t == "?" || t == "!" || t == ";" || tokens[i].kind == TokenKind::List) break;
+      if (count_at(tokens[i]) > 0 && i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
+        counted = i;
+      }
+    }
+    if (!counted || static_cast<std::size_t>(count_at(tokens[*counted])) != count) continue;
+    std::optional<std::size_t> list;
+    for (std::size_t i = *counted + 1; !list && i < tokens.size() && i <= *counted + 3 && tokens[i].kind == TokenKind::Word; ++i) {
+      const std::string& noun = tokens[i].word.normal;
+      for (std::size_t a = 0; a < axes.size(); ++a) {
+        if (!axes[a].lists || !axes[a].words.contains(noun)) continue;
+        if (noun.empty() || std::tolower(static_cast<unsigned char>(first->first[0])) != noun[0]) return;
+        if (list) return;
+        list = a;
+      }
+    }
+    if (!list) continue;
+    for (std::size_t k = g; k < h; ++k) to[k] = list;
+    g = h - 1;
+  }
+}
+
+// "There are four wells, one at each corner; ... they sit at (0, 0), (40,
+// 0), (40, 24) and (0, 24) m": points written at once after a pronoun that
+// stands for things counted just before, as many as the points, are the
+// points of the list those things name. The count is the last one said
+// before them; a count of other things, or another number of them, leaves
+// the points unnamed.
+void part_counted_run(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
+                      std::vector<std::optional<std::size_t>>& to) {
+  constexpr std::string_view PRONOUNS[] = {"they", "these", "them", "they're", "they\u2019re"};
+  constexpr std::string_view PLACING[] = {"are", "sit", "stand", "lie", "located", "situated", "placed", "positioned", "at"};
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (to[g] || single_point(points[g]) || points[g].axis_lists) continue;
+    std::size_t k = points[g].first;
+    while (k > 0 && std::find(std::begin(PLACING), std::end(PLACING), tokens[k - 1].lower) != std::end(PLACING)) --k;
+    if (k == points[g].first || k == 0 || std::find(std::begin(PRONOUNS), std::end(PRONOUNS), tokens[k - 1].lower) == std::end(PRONOUNS)) {
+      continue;
+    }
+    std::optional<std::size_t> counted;
+    for (std::size_t i = k - 1; i-- > 0 && !counted;) {
+      if (count_at(tokens[i]) > 0 && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) counted = i;
+    }
+    if (!counted || static_cast<std::size_t>(count_at(tokens[*counted])) != points[g].xs.size()) continue;
+    bool others = false;  // points written between the count and these may be the counted ones
+    for (std::size_t h = 0; h < g; ++h) others = others || points[h].first > *counted;
+    // "four wells", "four dewatering wells": the noun within the words right after the count.
+    std::optional<std::size_t> list;
+    bool two = false;
+    for (std::size_t i = *counted + 1; i < tokens.size() && i <= *counted + 3 && tokens[i].kind == TokenKind::Word; ++i) {
+      for (std::size_t a = 0; a < axes.size(); ++a) {
+        if (!axes[a].lists || !axes[a].words.contains(tokens[i].word.normal)) continue;
+        two = two || (list && *list != a);
+        list = a;
+      }
+      if (list) break;
+    }
+    if (list && !two && !others) to[g] = list;
+  }
+  part_counted_series(state, axes, points, to);
 }
 
 // "well C at (150, 420) pumps 500 m3/day. The old school well is at (180,
@@ -926,7 +1117,7 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
     for (std::size_t k = points[groups[last - 1]].tokens.back() + 1; k < points[groups[last]].first; ++k) {
       own_sentence = own_sentence || tokens[k].text == "." || tokens[k].text == ";";
     }
-    if (own_sentence) to[groups[last]] = single;
+    if (own_sentence && !asks_elsewhere(tokens, state.question, points[groups[last]])) to[groups[last]] = single;
     return;
   }
 }
@@ -937,6 +1128,7 @@ void place_stated_points(ReadingState& state) {
   std::vector<Points> points = stated_points(state.tokens, state.claimed);
   if (points.empty()) return;
   std::vector<std::optional<std::size_t>> to = axes_of_groups(state, axes, points);
+  part_counted_run(state, axes, points, to);
   part_unvalued_last_point(state, axes, points, to);
   part_valued_points(state, axes, points, to);
   part_asked_point(state, axes, points, to);

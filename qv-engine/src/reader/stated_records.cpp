@@ -216,11 +216,122 @@ struct Records {
   std::size_t first = 0;
   std::size_t places = 0;
   std::size_t count = 0;
+  // Where a record says its values in another order: each place's offset
+  // in that record; none where every record keeps the first one's order.
+  std::vector<std::vector<std::size_t>> order;
 
   const Item& item(const std::vector<Item>& items, std::size_t record, std::size_t place) const {
-    return items[first + record * places + place];
+    const std::size_t offset = record < order.size() ? order[record][place] : place;
+    return items[first + record * places + offset];
   }
 };
+
+// A value of a record whose unit alone tells its place.
+bool unit_only(const Item& item) {
+  return item.unit && item.label == 0 && !item.percent && !item.node_to && !item.listed;
+}
+
+// "at least 6 m": a bound phrase of the model's words right before the value.
+bool bound_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  for (const std::string& p : words.comparison_bounds) {
+    std::vector<std::string_view> said;
+    for (std::size_t from = 0; from < p.size();) {
+      const std::size_t blank = std::min(p.find(' ', from), p.size());
+      said.push_back(std::string_view(p).substr(from, blank - from));
+      from = blank + 1;
+    }
+    if (said.empty() || at < said.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < said.size() && same; ++k) same = tokens[at - said.size() + k].lower == said[k];
+    if (same) return true;
+  }
+  return false;
+}
+
+// A capability that gives a value at the depth of a point in its layers:
+// the layers below the point change nothing, and a point below them all
+// is refused by the capability itself.
+bool to_a_depth(const ProcedureSpec& procedure) {
+  return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [](const InputSpec& i) {
+    return !is_list_type(i.type) && i.meaning == "depth of the point";
+  });
+}
+
+// "2.5 m of made ground (18 kN/m³), then 4.0 m of sand (19.5 kN/m³), then
+// firm clay (17.8 kN/m³) for 6 m": a record of a layer after a run that
+// says its values in another order goes on with the run, each value to
+// the place of its kind, where every place is of a kind no other is. Only
+// values said together: no comma, line or sentence between them, nor a
+// word of an input that takes no place ("clay (17.8 kN/m³) to a depth of
+// 12 m").
+void reorder_records(const ReadingState& state, const std::vector<Item>& items, Records& records) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t places = records.places;
+  if (records.count < 2 || places < 2) return;
+  for (std::size_t p = 0; p < places; ++p) {
+    const Item& head = records.item(items, 0, p);
+    if (!unit_only(head)) return;
+    for (std::size_t q = 0; q < p; ++q) {
+      if (head.unit->parsed.dim == records.item(items, 0, q).unit->parsed.dim) return;
+    }
+  }
+  WordSet others;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (is_list_type(input.type)) continue;
+    for (const std::string& w : search_words(input.meaning)) word_set_insert(others, w);
+  }
+  while (true) {
+    const std::size_t from = records.first + records.count * places;
+    if (from + places > items.size()) return;
+    std::vector<std::size_t> offsets(places, places);
+    for (std::size_t k = 0; k < places; ++k) {
+      const Item& item = items[from + k];
+      if (!unit_only(item)) return;
+      for (std::size_t p = 0; p < places; ++p) {
+        if (item.unit->parsed.dim == records.item(items, 0, p).unit->parsed.dim) offsets[p] = k;
+      }
+    }
+    bool same = true;
+    for (std::size_t p = 0; p < places; ++p) {
+      if (offsets[p] == places) return;
+      same = same && offsets[p] == p;
+    }
+    if (same) return;  // alike records the run would have held
+    const std::size_t last = items[from + places - 1].token;
+    if (sentence_between(tokens, items[records.first].token, last) || line_between(tokens, items[from].token, last)) return;
+    for (std::size_t k = items[from].token + 1; k < last; ++k) {
+      const Token& t = tokens[k];
+      if (t.text == "," || t.text == ";" || (t.kind == TokenKind::Word && !t.unit && others.contains(t.word.normal))) return;
+    }
+    // "then firm clay (17.8 kN/m³) ...": the stuff of a layer names it,
+    // and no word of another input ("the water table (9.81 kN/m³) at 1.8 m").
+    bool stuff = false;
+    for (std::size_t k = items[from - 1].token + 1; k < items[from].token; ++k) {
+      const Token& t = tokens[k];
+      if (t.kind != TokenKind::Word || t.unit) continue;
+      if (others.contains(t.word.normal)) return;
+      stuff = stuff || ModelWords::holds(state.words().materials, t.word.normal) ||
+              std::any_of(state.words().layer_nouns.begin(), state.words().layer_nouns.end(),
+                          [&](const LayerNouns& l) { return ModelWords::holds(l.nouns, t.word.normal); });
+    }
+    if (!stuff) return;
+    // "firm clay (17.8 kN/m³) for at least 6 m": a bound, no value, but of
+    // the last layer where only the layers above a point's depth count.
+    const bool last_record = from + places == items.size() || !unit_only(items[from + places]) ||
+                             sentence_between(tokens, last, items[from + places].token);
+    for (std::size_t k = 0; k < places; ++k) {
+      const std::size_t at = items[from + k].token;
+      if (bound_before(tokens, at, state.words()) && !(last_record && to_a_depth(state.procedure))) return;
+    }
+    if (records.order.empty()) {
+      std::vector<std::size_t> kept(places);
+      for (std::size_t p = 0; p < places; ++p) kept[p] = p;
+      records.order.assign(records.count, kept);
+    }
+    records.order.push_back(offsets);
+    ++records.count;
+  }
+}
 
 // The one free list input that takes a place without a symbol: the one
 // whose meaning counts in a unit of its kind, told apart by the unit as
@@ -407,7 +518,7 @@ void place_stated_records(ReadingState& state) {
   std::size_t first = 0;
   while (first + 4 <= items.size() && free.size() >= 2) {
     // The longest run of records from here, of the fewest places.
-    Records records{first, 0, 0};
+    Records records{first, 0, 0, {}};
     for (std::size_t m = 2; m <= MOST_PLACES; ++m) {
       const std::size_t k = records_from(tokens, items, first, m);
       if (k >= 2 && k * m > records.count * records.places) {
@@ -426,6 +537,7 @@ void place_stated_records(ReadingState& state) {
       first += shifted ? records.count * places : 1;
       continue;
     }
+    reorder_records(state, items, records);
     // A value of no sure value ("17,5") leaves its records to be refused,
     // not read without it.
     bool sure = true;

@@ -607,7 +607,13 @@ void set_aside_context_values(NumberReading& s) {
     // ("a wet well 14 m across" by the wells), once its kind is all placed.
     const bool describes =
         ((words_free && only_describes(s, number)) || sized_across(s, number)) && !empty_input_of(s, *kind);
-    const bool context = (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
+    // "excavation 40 m × 24 m" once every input of its kind holds a value:
+    // the plan of a thing of the story, where no word around it is the
+    // capability's.
+    const bool plan = number.written_side && !number.area_side && !empty_input_of(s, *kind) &&
+                      std::none_of(number.window.begin(), number.window.end(),
+                                   [&](const WindowWord& w) { return capability_word(s, w.word); });
+    const bool context = plan || (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
                           !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
                          (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
