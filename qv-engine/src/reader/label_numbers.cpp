@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 
 namespace qv {
@@ -543,14 +544,15 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
     if (day_name(w) || event || from_now) return true;
   }
   // "The crew is out there at 7.": a statement whose only number is the
-  // hour it ends with tells when; a question may ask at a point ("at 7?").
+  // hour it ends with tells when; a question or a "Required:" line may ask
+  // at a point ("at 7?", "Find the level at 7.").
   if (at + 1 >= n || tokens[at + 1].text == "?") return false;
+  const auto asks = [&](std::size_t k) { return is_asking_at(tokens, k) || tokens[k].lower == "required"; };
   for (std::size_t k = at; k-- > 0;) {
     const Token& w = tokens[k];
-    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";" || w.after_line) {
-      return w.kind != TokenKind::Number && !w.unit;
-    }
-    if (w.kind == TokenKind::Number || w.unit) return false;
+    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") return true;
+    if (w.kind == TokenKind::Number || w.unit || asks(k)) return false;
+    if (w.after_line) return true;
   }
   return true;
 }
