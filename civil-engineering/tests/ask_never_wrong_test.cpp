@@ -1023,6 +1023,9 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
        "Required: reduced level of MH2",
        "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
       {"Level book, rise and fall, BM RL 50.000 m\nBS 1.425\nIS 2.310\nFS 2.945 (CP1)\nBS 0.765\nFS 2.110 (MH2)\n"
+       "What is the reduced level at MH2?",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      {"Level book, rise and fall, BM RL 50.000 m\nBS 1.425\nIS 2.310\nFS 2.945 (CP1)\nBS 0.765\nFS 2.110 (MH2)\n"
        "Required: reduced level of CP1",
        "NEEDS_INPUT", "levelling_rise_and_fall", book},
       // A station with an intermediate sight and a foresight is no book's row.

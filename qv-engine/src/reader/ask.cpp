@@ -177,9 +177,8 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
   // capability never says leaves out a thing it does not take; one of its
   // own words ("no recharge") may set a value, which the reader cannot follow.
   const bool no = tokens[at].lower == "no";
-  if (!alternative && !no && std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) {
-    return false;
-  }
+  const bool omitting = std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) != std::end(OMITTING);
+  if (!alternative && !no && !omitting) return false;
   std::size_t said = 0;
   bool other = false;
   bool all_other = true;

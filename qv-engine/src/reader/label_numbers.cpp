@@ -539,8 +539,9 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
     // The meeting said just before the hour; a day anywhere in the sentence.
     const bool event = at - k <= 4 && w.kind == TokenKind::Word &&
                        std::find(std::begin(EVENTS), std::end(EVENTS), w.lower) != std::end(EVENTS);
-    const bool from_now = w.kind == TokenKind::Word &&
-                          std::find(std::begin(DAYS_FROM_NOW), std::end(DAYS_FROM_NOW), w.lower) != std::end(DAYS_FROM_NOW);
+    const bool from_now =
+        w.kind == TokenKind::Word && std::find(std::begin(DAYS_FROM_NOW), std::end(DAYS_FROM_NOW), w.lower) !=
+                                         std::end(DAYS_FROM_NOW);
     if (day_name(w) || event || from_now) return true;
   }
   // "The crew is out there at 7.": a statement whose only number is the
