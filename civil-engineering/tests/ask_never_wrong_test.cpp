@@ -500,6 +500,48 @@ TEST(AskNeverWrong, ContextOfAMessage) {
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
        {}},
+      // A subject line's job number; an hour said with its day, or alone as a
+      // statement's only number; an angle in degrees and minutes.
+      {{"Hi Marco,\n\nRe: 2024-118 Kirkby Dairy, report section 6.2. The slab is 12 m x 18 m and puts a uniform "
+        "150 kPa on the ground. What vertical stress increase do we get 9 m below the centre of the slab? We need it "
+        "before the call at 3 pm.\n\nThanks,\nSofia",
+        "SOLVED", "stress_below_rectangular_load",
+        R"({"q":"150 kPa","B":"12 m","L":"18 m","z":"9 m","position":"centre"})"},
+       {"2024-118", "section 6.2", "3"}},
+      {{"Morning Gareth,\n\nCurve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection "
+        "point at chainage 3+412.60. What chainage is the PT? The survey crew is out there tomorrow at 7.\n\nBest,"
+        "\nRhian",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"3+412.60"})"},
+       {"Curve 3", "7"}},
+      {{"Curve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection point at chainage "
+        "3+412.60. What chainage is the PT? The survey crew is out there at 7.",
+        "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"3+412.60"})"},
+       {"Curve 3", "7"}},
+      // Asked at 7, the hour may be a place: nothing is guessed for the angle.
+      {{"Curve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection point at chainage "
+        "3+412.60. The crew is out there at 7. What is the chainage of the PT at 7?",
+        "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","PI":"3+412.60"})"},
+       {"Curve 3", "7"}},
+      // "No" before words the capability never says leaves out nothing it
+      // takes; before its own word ("skew") it still stops the reading.
+      {{"Hi Priya,\n\nThe client wants the 100-year flood by Log-Pearson III using station skew only, no regional "
+        "weighting. Annual maxima, 10 years, in m³/s: 412, 286, 538, 195, 367, 640, 254, 331, 478, 223.\n\nThanks,"
+        "\nTom",
+        "SOLVED", "log_pearson_iii_design_flood",
+        R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
+       {"10 yr"}},
+      {{"The client wants the 100-year flood by Log-Pearson III, no skew. Annual maxima in m³/s: 412, 286, 538, 195, "
+        "367, 640, 254, 331, 478, 223.",
+        "NEEDS_INPUT", "log_pearson_iii_design_flood",
+        R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
+       {}},
+      // The section a flow passes through is not what the sentence sizes.
+      {{"Dear Kwame,\n\nThree mains run in parallel: 850 m of 250 mm, 1100 m of 300 mm and 950 m of 200 mm, all "
+        "with C = 120. Peak-hour demand through the section is 180 L/s in total. How does the flow split between the "
+        "pipes?\n\nRegards,\nEfua",
+        "SOLVED", "parallel_pipes_hazen_williams",
+        R"({"Q":"180 L/s","L":[850.0,1100.0,950.0],"D":[250.0,300.0,200.0],"C":[120.0,120.0,120.0]})"},
+       {}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -982,6 +1024,24 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
       {"Level book, rise and fall\nStation | BS (m) | IS (m) | FS (m) | Remarks\nBM1 | 1.425 | | | RL 50.000 m\n"
        "A | | 2.310 | |\nCP1 | 0.765 | | 2.945 | change point\nB | | | 2.110 | peg\nFind: RL of B",
        "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      // Rows numbered one by one: the number is no reading; a count that
+      // skips leaves the book unread.
+      {"Level book, rise and fall, BM RL 50.000 m\nReading | BS | IS | FS\n1 | 1.425 | |\n2 | | 2.310 |\n"
+       "3 | 0.765 | | 2.945\n4 | | | 2.110\nRequired: RL of the last point",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      {"Level book, rise and fall, BM RL 50.000 m\nReading | BS | IS | FS\n1 | 1.425 | |\n2 | | 2.310 |\n"
+       "4 | 0.765 | | 2.945\n5 | | | 2.110\nRequired: RL of the last point",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"RL0":"50.000 m"})"},
+      // The last reading's name asks for the last level; another point's does not.
+      {"Level book, rise and fall, BM RL 50.000 m\nBS 1.425\nIS 2.310\nFS 2.945 (CP1)\nBS 0.765\nFS 2.110 (MH2)\n"
+       "Required: reduced level of MH2",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      {"Level book, rise and fall, BM RL 50.000 m\nBS 1.425\nIS 2.310\nFS 2.945 (CP1)\nBS 0.765\nFS 2.110 (MH2)\n"
+       "What is the reduced level at MH2?",
+       "SOLVED", "levelling_rise_and_fall", book, "last_RL"},
+      {"Level book, rise and fall, BM RL 50.000 m\nBS 1.425\nIS 2.310\nFS 2.945 (CP1)\nBS 0.765\nFS 2.110 (MH2)\n"
+       "Required: reduced level of CP1",
+       "NEEDS_INPUT", "levelling_rise_and_fall", book},
       // A station with an intermediate sight and a foresight is no book's row.
       {"Level book, rise and fall, BM RL 50.000 m\nStation | BS | IS | FS\nBM1 | 1.425 | |\nA | | 2.310 | 1.500\n"
        "CP1 | 0.765 | | 2.945\nB | | | 2.110\nFind: RL of B",

@@ -222,7 +222,16 @@ void add_left_aside(Json& answer, const std::vector<std::string>& aside) {
   // The reading's own asides, set first, come after the question's.
   Json list = text_list(aside);
   if (const Json* read = answer.find("left_aside"); read != nullptr && read->is_array()) {
-    for (const Json& text : read->items()) list.push_back(text);
+    // "2024-118" listed already holds its glued "-118": one text, said once.
+    const auto listed = [&](const std::string& text) {
+      return std::any_of(aside.begin(), aside.end(), [&](const std::string& a) {
+        return a == text || (!text.empty() && (text.front() == '-' || text.front() == '/') && a.size() > text.size() &&
+                             a.ends_with(text));
+      });
+    };
+    for (const Json& text : read->items()) {
+      if (!text.is_string() || !listed(text.as_string())) list.push_back(text);
+    }
     remove_member(answer, "left_aside");
   }
   answer.set("left_aside", std::move(list));

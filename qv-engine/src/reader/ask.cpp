@@ -173,11 +173,15 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
   // the way not taken.
   const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
                                                        (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
-  if (!alternative && std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) == std::end(OMITTING)) {
-    return false;
-  }
+  // "station skew only, no regional weighting": a "no" before words the
+  // capability never says leaves out a thing it does not take; one of its
+  // own words ("no recharge") may set a value, which the reader cannot follow.
+  const bool no = tokens[at].lower == "no";
+  const bool omitting = std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) != std::end(OMITTING);
+  if (!alternative && !no && !omitting) return false;
   std::size_t said = 0;
   bool other = false;
+  bool all_other = true;
   for (std::size_t k = at + (alternative ? 2 : 1); k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit) break;
@@ -186,9 +190,15 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
       continue;
     }
     ++said;
-    other = other || !own.contains(t.word.normal);
+    const auto owned = [&](const std::string& w) { return own.contains(w); };
+    // "no frequency-factor correction": each piece of a hyphenated word counts.
+    const std::vector<std::string> pieces = phrase_words(t.text);
+    const bool foreign = !own.contains(t.word.normal) && std::none_of(t.also.begin(), t.also.end(), owned) &&
+                         std::none_of(pieces.begin(), pieces.end(), owned);
+    other = other || foreign;
+    all_other = all_other && foreign;
   }
-  return other;
+  return no ? said > 0 && all_other : other;
 }
 
 // The first negation word that the reading did not read as a value.

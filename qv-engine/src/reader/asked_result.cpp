@@ -800,9 +800,11 @@ bool place_of_last_reading(std::span<const Token> tokens, const Question& q, con
   };
   for (std::size_t k = q.clause_start - length + 1; k-- > 0;) {
     if (!same_at(k)) continue;
-    // The reading right before the place ("2.410 at"), nothing read after it.
+    // The reading right before the place ("2.410 at", "0.875 (MH6)"), nothing read after it.
+    const bool bracketed =
+        k >= 2 && tokens[k - 1].text == "(" && k + length < tokens.size() && tokens[k + length].text == ")";
     const bool read = k >= 2 && tokens[k - 2].kind == TokenKind::Number &&
-                      (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "on");
+                      (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "on" || bracketed);
     for (std::size_t j = k + length; j < q.clause_start; ++j) {
       if (tokens[j].kind == TokenKind::Number) return false;
     }

@@ -151,7 +151,10 @@ bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
   // "the groundwater section (5.4)": the number in brackets after its word.
   const bool bracketed = at >= 2 && tokens[at - 1].text == "(" && at + 1 < tokens.size() && tokens[at + 1].text == ")";
   const Token* before = bracketed ? word_before(tokens, at - 1) : word_before(tokens, at);
-  if (before == nullptr || !one_of(before->lower, HEADS) || !bare(tokens, at)) return false;
+  // "Re: 2024-118 Kirkby Dairy": a message's subject opens with its job's number.
+  const bool subject = before != nullptr && (before->lower == "re" || before->lower == "subject") && !bracketed &&
+                       tokens[at - 1].text == ":";
+  if (before == nullptr || !(subject || one_of(before->lower, HEADS)) || !bare(tokens, at)) return false;
   const std::size_t point = t.text.find('.');
   // "Lab no. 25/0917": a number written with a slash in it.
   const std::size_t slash = t.text.find('/');

@@ -104,6 +104,23 @@ static bool series_label(std::span<const Token> tokens, std::size_t at) {
                      [&](const Token& t) { return t.text == after; });
 }
 
+// "FS 0.875 (MH6) ... Required: reduced level of MH6": the name in brackets
+// after the last reading before the asking clause, where the capability
+// gives a result of the last point, names that point.
+static bool names_last_reading(const Question& question, const ProcedureSpec& procedure, const Token& word) {
+  const bool gives_last = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
+    return o.meaning.find("of the last ") != std::string::npos;
+  });
+  if (!gives_last) return false;
+  const std::span<const Token> tokens = question.tokens;
+  for (std::size_t k = std::min(question.clause_start, tokens.size()); k-- > 0;) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    return k + 3 < tokens.size() && tokens[k + 1].text == "(" && tokens[k + 2].word.normal == word.word.normal &&
+           tokens[k + 3].text == ")";
+  }
+  return false;
+}
+
 bool is_operator_word(std::string_view word) {
   return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
@@ -178,6 +195,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
     if (t.unit || aside > 0) continue;
     if (t.kind == TokenKind::Word && label_names.contains(t.word.normal)) continue;
+    if (t.kind == TokenKind::Word && capital_word(t, true) && names_last_reading(question, procedure, t)) continue;
     if (t.kind == TokenKind::Word) {
       // "β = 0°" names an input of this capability by its symbol, "ΔE" a
       // result.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 
 namespace qv {
@@ -530,15 +531,31 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
     return false;
   }
   constexpr std::string_view EVENTS[] = {"meeting", "review", "call", "visit", "appointment", "briefing"};
+  // "The crew is out tomorrow at 7": a day said from today dates the hour too.
+  constexpr std::string_view DAYS_FROM_NOW[] = {"today", "tomorrow", "tonight"};
   for (std::size_t k = at; k-- > 0;) {
     const Token& w = tokens[k];
     if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
     // The meeting said just before the hour; a day anywhere in the sentence.
     const bool event = at - k <= 4 && w.kind == TokenKind::Word &&
                        std::find(std::begin(EVENTS), std::end(EVENTS), w.lower) != std::end(EVENTS);
-    if (day_name(w) || event) return true;
+    const bool from_now =
+        w.kind == TokenKind::Word && std::find(std::begin(DAYS_FROM_NOW), std::end(DAYS_FROM_NOW), w.lower) !=
+                                         std::end(DAYS_FROM_NOW);
+    if (day_name(w) || event || from_now) return true;
   }
-  return false;
+  // "The crew is out there at 7.": a statement whose only number is the
+  // hour it ends with tells when; a question or a "Required:" line may ask
+  // at a point ("at 7?", "Find the level at 7.").
+  if (at + 1 >= n || tokens[at + 1].text == "?") return false;
+  const auto asks = [&](std::size_t k) { return is_asking_at(tokens, k) || tokens[k].lower == "required"; };
+  for (std::size_t k = at; k-- > 0;) {
+    const Token& w = tokens[k];
+    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") return true;
+    if (w.kind == TokenKind::Number || w.unit || asks(k)) return false;
+    if (w.after_line) return true;
+  }
+  return true;
 }
 
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index) {

@@ -247,10 +247,20 @@ std::optional<Table> sparse_tags_at(const std::vector<std::u32string_view>& line
   Table table{at + 1, {}};
   std::vector<std::u32string> remarks;  // before the values, which run unbroken
   bool sparse = false;
+  // "Reading | BS | IS | FS" over "1 | 1.425 | |": rows counted 1, 2, 3
+  // under a name with no unit; the count is no reading and names no point.
+  const bool counted = !any_of_chars(head[0], digit) && head[0].find_first_of(U"([") == std::u32string_view::npos;
+  long count = 0;
   for (; table.end < lines.size(); ++table.end) {
     char32_t own = 0;
     std::vector<std::u32string_view> row = cells_of(lines[table.end], own);
-    if (own != split || row.size() < 2 || row.size() > head.size() || row[0].empty() || number(row[0])) break;
+    if (own != split || row.size() < 2 || row.size() > head.size() || row[0].empty()) break;
+    const std::optional<long> numbered = whole(row[0]);
+    if (number(row[0]) && !(counted && numbered && *numbered == count + 1)) {
+      if (count > 0) return std::nullopt;  // a count that skips leaves the book unsure
+      break;
+    }
+    if (numbered) count = *numbered;
     row.resize(head.size());
     std::vector<std::size_t> filled;
     bool plain = true;
@@ -264,11 +274,13 @@ std::optional<Table> sparse_tags_at(const std::vector<std::u32string_view>& line
     sparse = sparse || filled.size() < tagged.size();
     for (auto c = filled.rbegin(); c != filled.rend(); ++c) {
       const std::u32string_view name = head[*c].substr(0, head[*c].find(U' '));
-      table.columns.push_back(std::u32string(row[*c]) + U' ' + std::u32string(name) + U" (" + std::u32string(row[0]) + U')');
+      std::u32string value = std::u32string(row[*c]) + U' ' + std::u32string(name);
+      if (!numbered) value += U" (" + std::u32string(row[0]) + U')';
+      table.columns.push_back(std::move(value));
     }
     for (std::size_t c = 1; c < head.size(); ++c) {
       if (std::find(tagged.begin(), tagged.end(), c) == tagged.end() && any_of_chars(row[c], digit)) {
-        remarks.push_back(std::u32string(row[0]) + U' ' + std::u32string(row[c]));
+        remarks.push_back(numbered ? std::u32string(row[c]) : std::u32string(row[0]) + U' ' + std::u32string(row[c]));
       }
     }
   }

@@ -425,7 +425,8 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
     return std::find(list.begin(), list.end(), t.lower) != list.end();
   };
   constexpr std::string_view ARTICLES[] = {"a", "an", "the", "this", "that", "each", "every"};
-  constexpr std::string_view PREPOSITIONS[] = {"for", "of", "in", "on", "at", "with", "to", "from"};
+  constexpr std::string_view PREPOSITIONS[] = {"for", "of",   "in",   "on",     "at",      "with", "to",
+                                               "from", "through", "into", "across", "between", "past", "along"};
   std::size_t k = at;
   while (k > 0 && one(tokens[k - 1], HEDGES)) --k;
   if (k < 2 || !one(tokens[k - 1], VERBS)) return {};
