@@ -1356,6 +1356,16 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Rectangular channel 5 m wide, 1.2 m deep, slope 0.001, n 0.015. What is its carrying capacity?", "Q"},
       {"A 600 mm sewer at 1 in 500, n = 0.013, runs 0.4 m deep. What fraction of its full capacity is it carrying?",
        "ratio"},
+      // "coefficient" of the usual name and "total" before the result's own words ask nothing more.
+      {"Falling head test: sample 75 mm diameter, 120 mm long, standpipe 10 mm diameter, head falls from 1.20 m to "
+       "0.65 m in 1110 s. Which is the permeability coefficient k in cm per s?",
+       "K_cm_s"},
+      {"Falling head test: sample 75 mm diameter, 120 mm long, standpipe 10 mm diameter, head falls from 1.20 m to "
+       "0.65 m in 1110 s. What is the coefficient of permeability?",
+       "K"},
+      {"A 6 m normally consolidated clay layer, Cc = 0.32, e0 = 0.95, initial effective stress at mid-depth 70 kPa, "
+       "added stress 45 kPa. What total consolidation settlement results?",
+       "Sc"},
   };
   expect_solved_for(cases);
 }
@@ -1521,6 +1531,15 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":30})", "risk"},
       {"SCS curve number 85, storm rainfall 60 mm, Ia = 0.1S. Runoff depth?", "SOLVED", "scs_curve_number_runoff",
        R"({"P":"60 mm","CN":85.0,"lam":0.1})", "Q"},
+      // The multiple of S follows the result named in words; words naming no result state nothing.
+      {"Catchment CN 78, storm rainfall 95 mm. Initial abstraction I take like normal, 0.2 S. How many mm of runoff?",
+       "SOLVED", "scs_curve_number_runoff", R"({"P":"95 mm","CN":78.0,"lam":0.2})", "Q"},
+      {"Catchment CN 78, storm rainfall 95 mm. The initial losses are 0.2 S. How many mm of runoff?", "NEEDS_INPUT",
+       "scs_curve_number_runoff", R"({"P":"95 mm","CN":78.0})"},
+      // "total" of the result's own words asks for it; a total of two things is no result.
+      {"A 6 m normally consolidated clay layer, Cc = 0.32, e0 = 0.95, initial effective stress at mid-depth 70 kPa, "
+       "added stress 45 kPa. What is the total of the settlement and the heave?",
+       "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.32,"e0":0.95,"H":"6 m","s0":"70 kPa","ds":"45 kPa"})"},
       {"A storm gave 1.8 cm and then 0.6 cm of excess rainfall in two successive 2-hour periods; the direct runoff at "
        "2-hour intervals was 0, 20, 64, 52, 30, 12, 3 and 0 m3/s. Derive the 2-hour unit hydrograph and state its "
        "peak ordinate.",
@@ -2606,6 +2625,13 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030. When 2.8 m³/s comes down it, how deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // A fall over the length it falls in, each with its unit; two such, which is the bed's is not sure.
+      {"A concrete channel 1.2 m wide drops 1 m for every 500 m, n 0.015, and carries 0.9 m³/s. How deep will the "
+       "water run?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"0.9 m³/s","b":"1.2 m","S":0.002,"n":0.015})"},
+      {"A concrete channel 1.2 m wide drops 1 m for every 500 m and then 2 m in 300 m, n 0.015, and carries "
+       "0.9 m³/s. How deep will the water run?",
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"0.9 m³/s","n":0.015})"},
       // A grade has a sign a length per length does not say.
       {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
        "elevation of the PVI 120 m. Elevation at station 1450 m?",
