@@ -525,6 +525,22 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "6 m3/s. Normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
        {"km 14"}},
+      // A length of a watercourse, where no input measures a length, is the story's; a main's is no watercourse's.
+      {{"We're relining 3.8 km of the main feeder canal. Trapezoidal section 2.5 m bed width, side slopes 1.5 "
+        "horizontal to 1 vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
+        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
+       {"3.8 km"}},
+      {{"Muskingum routing along 18 km of meandering river: inflow 35, 60, 125, 210, 245, 220, 170 m³/s at 6-hour "
+        "intervals, K = 12 h, X = 0.2. Peak outflow?",
+        "SOLVED", "muskingum_routing", R"({"inflow":[35.0,60.0,125.0,210.0,245.0,220.0,170.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+       {"18 km"}},
+      {{"We're relining 3.8 km of the main. Trapezoidal section 2.5 m bed width, side slopes 1.5 horizontal to 1 "
+        "vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
+        "NEEDS_INPUT", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
+       {}},
+      {{"Kirpich: 2.4 km of stream from the divide to the outlet, average slope 0.0125. Time of concentration?",
+        "SOLVED", "kirpich_time_of_concentration", R"({"L":"2.4 km","S":0.0125})"},
+       {}},
       // The size of a thing no input measures is no rival to a width or a height.
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",

@@ -190,6 +190,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 45u);
+  EXPECT_EQ(words.watercourses.size(), 10u);
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
   EXPECT_EQ(words.sample_nouns.size(), 5u);
