@@ -541,6 +541,17 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Kirpich: 2.4 km of stream from the divide to the outlet, average slope 0.0125. Time of concentration?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"2.4 km","S":0.0125})"},
        {}},
+      // Beside the rate the input's words name, a rate said for something else is the story's; a pump's rate is no other's.
+      {{"Licence asked for 2.6 ML/day. Pumped at 30 L/s. Observation well 60 m away. Readings: t (min): 20, 50, 120, "
+        "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
+        "SOLVED", "cooper_jacob_analysis",
+        R"({"times":[20.0,50.0,120.0,300.0,720.0],"drawdowns":[0.759,0.941,1.114,1.295,1.469],"Q":"30 L/s","r":"60 m"})"},
+       {"2.6 ML/day"}},
+      {{"The pump gives 2.6 ML/day. Pumped at 30 L/s. Observation well 60 m away. Readings: t (min): 20, 50, 120, "
+        "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
+        "NEEDS_INPUT", "cooper_jacob_analysis",
+        R"({"times":[20.0,50.0,120.0,300.0,720.0],"drawdowns":[0.759,0.941,1.114,1.295,1.469],"r":"60 m"})"},
+       {}},
       // The size of a thing no input measures is no rival to a width or a height.
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
