@@ -2337,6 +2337,18 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
 // "Required" states a limit, and a symbol in brackets may restate a value.
 TEST(AskNeverWrong, SoilWords) {
   const Case cases[] = {
+      // Half the depth of the slip plane is half whichever way it is counted; the room a soil has for water is its deficit.
+      {"Infinite slope 22°, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³. Slip plane parallel to surface at 2.0 m depth, with "
+       "the water table at half that depth above the plane. What is the FS?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":22.0,"m":0.5})"},
+      {"Infinite slope 22°, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³. Slip plane parallel to surface at 2.0 m depth, with "
+       "the water table a third of the way up. What is the FS?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":22.0})"},
+      {"Green-Ampt: saturated conductivity 10 mm/h, wetting-front suction 110 mm, and the soil can take up another "
+       "0.25 of its volume in water. Ponded for 2 hours, how much infiltrates in mm?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"10 mm/h","psi":"110 mm","dtheta":0.25,"t":"2 h"})"},
       {"A 10 m clay stratum lies between two sand layers, so the pore water drains a distance of 5 m. With "
        "cv = 2 m^2/yr, how many days until it is 60% consolidated?",
        "SOLVED", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"5 m","U":0.6})", "t_days"},
