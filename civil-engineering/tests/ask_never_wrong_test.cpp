@@ -568,6 +568,33 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "6 m3/s. Normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
        {"km 14"}},
+      // A length of a watercourse, where no input measures a length, is the story's; a main's is no watercourse's.
+      {{"We're relining 3.8 km of the main feeder canal. Trapezoidal section 2.5 m bed width, side slopes 1.5 "
+        "horizontal to 1 vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
+        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
+       {"3.8 km"}},
+      {{"Muskingum routing along 18 km of meandering river: inflow 35, 60, 125, 210, 245, 220, 170 m³/s at 6-hour "
+        "intervals, K = 12 h, X = 0.2. Peak outflow?",
+        "SOLVED", "muskingum_routing", R"({"inflow":[35.0,60.0,125.0,210.0,245.0,220.0,170.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+       {"18 km"}},
+      {{"We're relining 3.8 km of the main. Trapezoidal section 2.5 m bed width, side slopes 1.5 horizontal to 1 "
+        "vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
+        "NEEDS_INPUT", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
+       {}},
+      {{"Kirpich: 2.4 km of stream from the divide to the outlet, average slope 0.0125. Time of concentration?",
+        "SOLVED", "kirpich_time_of_concentration", R"({"L":"2.4 km","S":0.0125})"},
+       {}},
+      // Beside the rate the input's words name, a rate said for something else is the story's; a pump's rate is no other's.
+      {{"Licence asked for 2.6 ML/day. Pumped at 30 L/s. Observation well 60 m away. Readings: t (min): 20, 50, 120, "
+        "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
+        "SOLVED", "cooper_jacob_analysis",
+        R"({"times":[20.0,50.0,120.0,300.0,720.0],"drawdowns":[0.759,0.941,1.114,1.295,1.469],"Q":"30 L/s","r":"60 m"})"},
+       {"2.6 ML/day"}},
+      {{"The pump gives 2.6 ML/day. Pumped at 30 L/s. Observation well 60 m away. Readings: t (min): 20, 50, 120, "
+        "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
+        "NEEDS_INPUT", "cooper_jacob_analysis",
+        R"({"times":[20.0,50.0,120.0,300.0,720.0],"drawdowns":[0.759,0.941,1.114,1.295,1.469],"r":"60 m"})"},
+       {}},
       // The size of a thing no input measures is no rival to a width or a height.
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
@@ -1436,6 +1463,16 @@ TEST(AskNeverWrong, ResultsAskedByPlainName) {
       {"Rectangular channel 5 m wide, 1.2 m deep, slope 0.001, n 0.015. What is its carrying capacity?", "Q"},
       {"A 600 mm sewer at 1 in 500, n = 0.013, runs 0.4 m deep. What fraction of its full capacity is it carrying?",
        "ratio"},
+      // "coefficient" of the usual name and "total" before the result's own words ask nothing more.
+      {"Falling head test: sample 75 mm diameter, 120 mm long, standpipe 10 mm diameter, head falls from 1.20 m to "
+       "0.65 m in 1110 s. Which is the permeability coefficient k in cm per s?",
+       "K_cm_s"},
+      {"Falling head test: sample 75 mm diameter, 120 mm long, standpipe 10 mm diameter, head falls from 1.20 m to "
+       "0.65 m in 1110 s. What is the coefficient of permeability?",
+       "K"},
+      {"A 6 m normally consolidated clay layer, Cc = 0.32, e0 = 0.95, initial effective stress at mid-depth 70 kPa, "
+       "added stress 45 kPa. What total consolidation settlement results?",
+       "Sc"},
   };
   expect_solved_for(cases);
 }
@@ -1625,6 +1662,15 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
        R"({"P":"95 mm"})"},
       {"Curve number 78, rainfall 95 mm, not 3 h. Runoff depth?", "NEEDS_INPUT", "scs_curve_number_runoff",
        R"({"P":"95 mm","CN":78.0})"},
+      // The multiple of S follows the result named in words; words naming no result state nothing.
+      {"Catchment CN 78, storm rainfall 95 mm. Initial abstraction I take like normal, 0.2 S. How many mm of runoff?",
+       "SOLVED", "scs_curve_number_runoff", R"({"P":"95 mm","CN":78.0,"lam":0.2})", "Q"},
+      {"Catchment CN 78, storm rainfall 95 mm. The initial losses are 0.2 S. How many mm of runoff?", "NEEDS_INPUT",
+       "scs_curve_number_runoff", R"({"P":"95 mm","CN":78.0})"},
+      // "total" of the result's own words asks for it; a total of two things is no result.
+      {"A 6 m normally consolidated clay layer, Cc = 0.32, e0 = 0.95, initial effective stress at mid-depth 70 kPa, "
+       "added stress 45 kPa. What is the total of the settlement and the heave?",
+       "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.32,"e0":0.95,"H":"6 m","s0":"70 kPa","ds":"45 kPa"})"},
       {"A storm gave 1.8 cm and then 0.6 cm of excess rainfall in two successive 2-hour periods; the direct runoff at "
        "2-hour intervals was 0, 20, 64, 52, 30, 12, 3 and 0 m3/s. Derive the 2-hour unit hydrograph and state its "
        "peak ordinate.",
@@ -2414,6 +2460,18 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
 // "Required" states a limit, and a symbol in brackets may restate a value.
 TEST(AskNeverWrong, SoilWords) {
   const Case cases[] = {
+      // Half the depth of the slip plane is half whichever way it is counted; the room a soil has for water is its deficit.
+      {"Infinite slope 22°, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³. Slip plane parallel to surface at 2.0 m depth, with "
+       "the water table at half that depth above the plane. What is the FS?",
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":22.0,"m":0.5})"},
+      {"Infinite slope 22°, c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³. Slip plane parallel to surface at 2.0 m depth, with "
+       "the water table a third of the way up. What is the FS?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":22.0})"},
+      {"Green-Ampt: saturated conductivity 10 mm/h, wetting-front suction 110 mm, and the soil can take up another "
+       "0.25 of its volume in water. Ponded for 2 hours, how much infiltrates in mm?",
+       "SOLVED", "green_ampt_infiltration", R"({"K":"10 mm/h","psi":"110 mm","dtheta":0.25,"t":"2 h"})"},
       {"A 10 m clay stratum lies between two sand layers, so the pore water drains a distance of 5 m. With "
        "cv = 2 m^2/yr, how many days until it is 60% consolidated?",
        "SOLVED", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"5 m","U":0.6})", "t_days"},
@@ -2729,6 +2787,13 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030. When 2.8 m³/s comes down it, how deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+      // A fall over the length it falls in, each with its unit; two such, which is the bed's is not sure.
+      {"A concrete channel 1.2 m wide drops 1 m for every 500 m, n 0.015, and carries 0.9 m³/s. How deep will the "
+       "water run?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"0.9 m³/s","b":"1.2 m","S":0.002,"n":0.015})"},
+      {"A concrete channel 1.2 m wide drops 1 m for every 500 m and then 2 m in 300 m, n 0.015, and carries "
+       "0.9 m³/s. How deep will the water run?",
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"0.9 m³/s","n":0.015})"},
       // A grade has a sign a length per length does not say.
       {"Vertical parabolic curve: g1 = 0.03, leaving grade falls 2 m per 100 m, L = 200 m, PVI at station 1500 m, "
        "elevation of the PVI 120 m. Elevation at station 1450 m?",

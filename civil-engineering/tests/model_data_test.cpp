@@ -173,7 +173,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 9u);
-  EXPECT_EQ(words.stated_values.size(), 140u);
+  EXPECT_EQ(words.stated_values.size(), 145u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 21u);
   EXPECT_EQ(words.tag_words.size(), 3u);
@@ -190,6 +190,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 45u);
+  EXPECT_EQ(words.watercourses.size(), 10u);
   EXPECT_EQ(words.read_for.size(), 1u);
   EXPECT_EQ(words.abbreviations.size(), 33u);
   EXPECT_EQ(words.sample_nouns.size(), 5u);
@@ -220,7 +221,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   }
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
-  EXPECT_EQ(words.output_names.size(), 79u);
+  EXPECT_EQ(words.output_names.size(), 81u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {

@@ -48,13 +48,13 @@ auto fields(T& v) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
            tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
-           output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, materials, comparison_before,
+           output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, watercourses, materials, comparison_before,
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
-                    choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, materials,
+                    choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, watercourses, materials,
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {

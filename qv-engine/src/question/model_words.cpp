@@ -151,6 +151,7 @@ ModelWords read_model_words(const Json& terms) {
   });
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
+  words.watercourses = texts_of(member(r, "watercourses"));
   words.materials = texts_of(member(r, "materials"));
   words.read_for = rows_of<MethodWords>(member(r, "read_for"), [](const Json& row) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};

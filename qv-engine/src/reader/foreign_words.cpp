@@ -82,6 +82,21 @@ std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
   return index.items.size();
 }
 
+// "what total consolidation settlement": "total" before a noun phrase whose
+// every word the capability says qualifies its own quantity; "the total of
+// the two" still adds things up.
+template <typename Mentions>
+bool totals_own_quantity(std::span<const Token> tokens, std::size_t from, std::size_t end, const Mentions& mentions) {
+  std::size_t words = 0;
+  for (std::size_t k = from; k < end && k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
+    if (!mentions(t.word.normal)) return false;
+    ++words;
+  }
+  return words > 0;
+}
+
 }  // namespace
 
 // "G1 at (3, 3) ..., G2 at (10, 3)": a word of letters and a number whose
@@ -213,6 +228,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
         // "in percent" asks for a result the capability gives in %.
         if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
         if (mentions(piece) || own_synonym(t) || result_name_word(piece)) continue;
+        if (piece == "total" && totals_own_quantity(tokens, i + 1, end, mentions)) continue;
         if (capital || is_operator_word(piece) || telling_word(index, piece, threshold)) return report(form.bare);
       }
     } else if (is_operator_sign(t)) {

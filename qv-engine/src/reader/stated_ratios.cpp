@@ -246,6 +246,46 @@ const InputSpec* assigned_input(std::span<const Token> tokens, std::size_t first
   return input_named_by(procedure, name.text, words);
 }
 
+struct LengthOverLength {
+  double value = 0.0;
+  std::size_t last = 0;
+};
+
+// "drops 1 m for every 500 m", "0.5 m in 200 m": a fall over the length it
+// falls in, each with its own length unit, the fall the shorter.
+std::optional<LengthOverLength> length_over_length(std::span<const Token> tokens, const std::vector<bool>& claimed,
+                                                   std::size_t i) {
+  static const Dimension length = parse_unit("m").value().dim;
+  const auto length_at = [&](std::size_t k) -> std::optional<UnitReading> {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || claimed[k]) return std::nullopt;
+    std::optional<UnitReading> u = unit_after_number(tokens, k);
+    if (!u || !(u->parsed.dim == length) || u->parsed.offset != 0.0) return std::nullopt;
+    return u;
+  };
+  const std::optional<UnitReading> fall = length_at(i);
+  if (!fall) return std::nullopt;
+  std::size_t k = i + 1 + fall->count;
+  const auto word = [&](std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
+  if (word("for")) {
+    ++k;
+    if (!word("every") && !word("each")) return std::nullopt;
+    ++k;
+  } else if (word("in")) {
+    ++k;
+    if (word("every") || word("each")) ++k;
+  } else if (word("per") || word("every")) {
+    ++k;
+  } else {
+    return std::nullopt;
+  }
+  const std::optional<UnitReading> run = length_at(k);
+  if (!run) return std::nullopt;
+  const double a = tokens[i].number * fall->parsed.factor;
+  const double b = tokens[k].number * run->parsed.factor;
+  if (!(a > 0.0) || !(b > a) || !std::isfinite(b)) return std::nullopt;
+  return LengthOverLength{a / b, k + run->count};
+}
+
 // "dropping 1 m per kilometre", "2 m in every km": a length over a length
 // is the slope the one free input in m/m takes; with two such values, or
 // two such inputs, which is whose is not sure and the numbers pass decides.
@@ -260,8 +300,15 @@ void place_length_ratios(ReadingState& state) {
   if (slope == nullptr) return;
   std::optional<std::size_t> at;
   std::optional<UnitReading> unit;
+  std::optional<LengthOverLength> spelled;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+    if (std::optional<LengthOverLength> over = length_over_length(tokens, state.claimed, i)) {
+      if (at) return;
+      at = i;
+      spelled = over;
+      continue;
+    }
     std::optional<UnitReading> u = stated_unit(tokens, i);
     if (!u || !dimensionless(u->parsed.dim) || u->parsed.offset != 0.0 || u->parsed.factor == 1.0 ||
         (u->unit_text.find('/') == std::string::npos && u->unit_text.find(" per ") == std::string::npos)) {
@@ -272,8 +319,10 @@ void place_length_ratios(ReadingState& state) {
     unit = std::move(u);
   }
   if (!at || !(tokens[*at].number > 0.0)) return;
-  input_map_insert(state.inputs, slope->symbol, InputValue::real(tokens[*at].number * unit->parsed.factor));
-  for (std::size_t t = *at; t <= *at + unit->count && t < tokens.size(); ++t) state.claimed[t] = true;
+  const double value = spelled ? spelled->value : tokens[*at].number * unit->parsed.factor;
+  const std::size_t last = spelled ? spelled->last : *at + unit->count;
+  input_map_insert(state.inputs, slope->symbol, InputValue::real(value));
+  for (std::size_t t = *at; t <= last && t < tokens.size(); ++t) state.claimed[t] = true;
 }
 
 }  // namespace

@@ -613,6 +613,37 @@ std::optional<InputValue> value_written(ReadingState& state, const InputSpec& in
   return std::nullopt;
 }
 
+// The free ratio input named after a result ("initial-abstraction ratio"
+// after "initial abstraction"), or none.
+const InputSpec* ratio_input_of(const ReadingState& state, const OutputSpec& result) {
+  // The words of a meaning, a hyphened word by its pieces alone, in order.
+  const auto plain_words = [](std::string_view meaning) {
+    std::vector<std::string> words = search_words(without_asides(meaning));
+    std::erase_if(words, [](const std::string& w) { return w.find('-') != std::string::npos; });
+    std::sort(words.begin(), words.end());
+    return words;
+  };
+  std::vector<std::string> wanted = search_words(without_asides(result.meaning));
+  wanted.push_back(normalize_word("ratio"));
+  std::erase_if(wanted, [](const std::string& w) { return w.find('-') != std::string::npos; });
+  std::sort(wanted.begin(), wanted.end());
+  const InputSpec* input = nullptr;
+  for (const InputSpec& i : state.procedure.inputs) {
+    if (is_numeric_type(i.type) && !is_list_type(i.type) && dimensioned_kind(state.kinds, i.kind) == nullptr &&
+        plain_words(i.meaning) == wanted) {
+      input = &i;
+    }
+  }
+  if (input == nullptr || state.inputs.contains(input->symbol)) return nullptr;
+  return input;
+}
+
+const OutputSpec* output_symbolled(const ProcedureSpec& procedure, const std::string& text) {
+  const auto found = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                  [&](const OutputSpec& o) { return o.symbol == text; });
+  return found == procedure.outputs.end() ? nullptr : &*found;
+}
+
 // "Ia = 0.2S": a result written as a multiple of another result states the
 // ratio input named after the first ("initial-abstraction ratio"), the
 // factor its value.
@@ -629,37 +660,58 @@ bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
     return false;
   }
   const ProcedureSpec& procedure = state.procedure;
-  const auto output_named = [&](const std::string& text) {
-    return std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                        [&](const OutputSpec& o) { return o.symbol == text; });
-  };
-  const auto first = output_named(tokens[w.at].text);
-  if (first == procedure.outputs.end() || output_named(tokens[other].text) == procedure.outputs.end() ||
-      first == output_named(tokens[other].text)) {
-    return false;
-  }
-  // The words of a meaning, a hyphened word by its pieces alone, in order.
-  const auto plain_words = [](std::string_view meaning) {
-    std::vector<std::string> words = search_words(without_asides(meaning));
-    std::erase_if(words, [](const std::string& w) { return w.find('-') != std::string::npos; });
-    std::sort(words.begin(), words.end());
-    return words;
-  };
-  std::vector<std::string> wanted = search_words(without_asides(first->meaning));
-  wanted.push_back(normalize_word("ratio"));
-  std::erase_if(wanted, [](const std::string& w) { return w.find('-') != std::string::npos; });
-  std::sort(wanted.begin(), wanted.end());
-  const InputSpec* input = nullptr;
-  for (const InputSpec& i : procedure.inputs) {
-    if (is_numeric_type(i.type) && !is_list_type(i.type) && dimensioned_kind(state.kinds, i.kind) == nullptr &&
-        plain_words(i.meaning) == wanted) {
-      input = &i;
-    }
-  }
-  if (input == nullptr || state.inputs.contains(input->symbol)) return false;
+  const OutputSpec* first = output_symbolled(procedure, tokens[w.at].text);
+  const OutputSpec* second = output_symbolled(procedure, tokens[other].text);
+  if (first == nullptr || second == nullptr || first == second) return false;
+  const InputSpec* input = ratio_input_of(state, *first);
+  if (input == nullptr) return false;
   input_map_insert(state.inputs, input->symbol, InputValue::real(tokens[at].number));
   for (std::size_t k = w.at; k <= other; ++k) state.claimed[k] = true;
   return true;
+}
+
+// "Initial abstraction I take like normal, 0.2 S": the same multiple after
+// the first result named in words earlier in the sentence, the only result
+// whose every meaning word it says.
+void place_worded_result_ratio(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  const std::size_t n = tokens.size();
+  for (std::size_t at = 1; at + 1 < n; ++at) {
+    const Token& number = tokens[at];
+    if (number.kind != TokenKind::Number || state.claimed[at] || state.claimed[at + 1] ||
+        !std::isfinite(number.number) || !(number.number > 0.0)) {
+      continue;
+    }
+    const OutputSpec* second = output_symbolled(procedure, tokens[at + 1].text);
+    if (second == nullptr || (at + 2 < n && (tokens[at + 2].kind == TokenKind::Word ||
+                                             tokens[at + 2].kind == TokenKind::Number))) {
+      continue;
+    }
+    WordSet said;
+    for (std::size_t k = at; k-- > 0;) {
+      const std::string& text = tokens[k].text;
+      if (text == "." || text == ";" || text == "?" || text == "!" || tokens[k].kind == TokenKind::Number) break;
+      if (tokens[k].kind == TokenKind::Word) word_set_insert(said, tokens[k].word.normal);
+    }
+    const OutputSpec* first = nullptr;
+    for (const OutputSpec& o : procedure.outputs) {
+      if (&o == second) continue;
+      const std::vector<std::string> words = search_words(without_asides(o.meaning));
+      const bool named = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+        return w.find('-') != std::string::npos || said.contains(w);
+      });
+      if (!named) continue;
+      if (first != nullptr) return;
+      first = &o;
+    }
+    const InputSpec* input = first != nullptr ? ratio_input_of(state, *first) : nullptr;
+    if (input == nullptr) continue;
+    input_map_insert(state.inputs, input->symbol, InputValue::real(number.number));
+    state.claimed[at] = true;
+    state.claimed[at + 1] = true;
+    return;
+  }
 }
 
 // "ponded from t=0 ... F at t = 1.5 h": the zero a span of time is counted
@@ -769,6 +821,7 @@ void assign_symbol_values(ReadingState& state) {
     input_map_insert(state.inputs, input->symbol, std::move(*value));
     for (std::size_t k = at; k <= w->value(); ++k) state.claimed[k] = true;
   }
+  place_worded_result_ratio(state);
 }
 
 namespace {

@@ -219,6 +219,9 @@ struct ModelWords {
   // Things whose size a value before them, or after "of", gives ("a single
   // 18 m span", "spans of 24 m"): only an input holding the noun takes it.
   std::vector<std::string> sized_things;
+  // Watercourses a length "of" measures along ("3.8 km of the feeder
+  // canal"): where no input measures a length, the story's size of one.
+  std::vector<std::string> watercourses;
   // Stuff a depth or a layer is of ("4.2 m of soil", "2 m of sand"), which
   // may be the quantity of an input whose words name no other stuff.
   std::vector<std::string> materials;

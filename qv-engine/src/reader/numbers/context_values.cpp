@@ -482,6 +482,38 @@ bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t p
   return own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
 }
 
+namespace {
+
+// "licence asked for 2.6 ML/day ... Pumped at 30 L/s": beside a value the
+// input's own words name, one of its kind whose words name nothing of the
+// capability is the story's, where no other input is of that kind. Lengths
+// are told apart by the things they size, not here.
+bool wordless_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  static const Dimension length = parse_unit("m").value().dim;
+  const StatedNumber& number = s.numbers[free];
+  const StatedNumber& own = s.numbers[placed];
+  const Dimension& dim = number.unit->parsed.dim;
+  if (dim == length) return false;
+  const bool another = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    const std::optional<Dimension> kind = kind_of(s.kinds(), i.kind, i.meaning);
+    return &i != s.inputs[c].spec && kind && *kind == dim;
+  });
+  if (another) return false;
+  const bool named = own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
+  if (!named || s.window_score_of(free, c) > 0.0f || number.window.empty()) return false;
+  // "the pump gives 2.6 ML/day": a word of the input's stem ("pumping") names it too.
+  const auto stem_of_input = [&](const std::string& word) {
+    return std::any_of(s.inputs[c].words.begin(), s.inputs[c].words.end(), [&](const std::string& own) {
+      const std::size_t shorter = std::min(word.size(), own.size());
+      return shorter >= 4 && word.compare(0, shorter, own, 0, shorter) == 0;
+    });
+  };
+  return std::none_of(number.window.begin(), number.window.end(),
+                      [&](const WindowWord& w) { return capability_word(s, w.word) || stem_of_input(w.word); });
+}
+
+}  // namespace
+
 bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
   const StatedNumber& number = s.numbers[free];
   if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
@@ -494,7 +526,7 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   // A thing the model lists as sized is no rival to words that fit better;
   // any other thing only to words that fit far better.
   const bool listed = ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number);
-  if (!listed && !sizes_another_thing(s, free, c)) return false;
+  if (!listed && !sizes_another_thing(s, free, c)) return wordless_beside_named(s, free, placed, c);
   const float own = s.window_score_of(placed, c);
   const float other = s.window_score_of(free, c);
   return tied_by_words(s, placed, c) && ((listed ? other < own : 2.0f * other <= own && own > 0.0f) ||

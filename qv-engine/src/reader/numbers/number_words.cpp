@@ -438,6 +438,30 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
   return thing(k - 2);
 }
 
+// "relining 3.8 km of the main feeder canal", "18 km of meandering river":
+// a length of a watercourse, where no input measures a length, is the
+// story's size of it. Pipes' lengths keep their own reading.
+std::string_view length_of_unmeasured(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  static const Dimension length = parse_unit("m").value().dim;
+  if (!(number.unit->parsed.dim == length) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
+  const std::string measure(s.words().measured_noun("long"));
+  const bool measured = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
+    return s.reading.input_words_of(i).contains(measure);
+  });
+  if (measured) return {};
+  constexpr std::string_view OPENS[] = {"the", "a", "an", "our", "this", "that", "its", "their"};
+  std::size_t k = next + 1;
+  if (std::find(std::begin(OPENS), std::end(OPENS), tokens[k].lower) != std::end(OPENS)) ++k;
+  // Up to two words describe it ("main feeder", "meandering").
+  for (const std::size_t end = std::min(tokens.size(), k + 3); k < end; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return {};
+    if (ModelWords::holds(s.words().watercourses, t.word.normal)) return t.word.normal;
+  }
+  return {};
+}
+
 // "a single 18 m span", "the 350 m reach", "three spans of 24 m": the size
 // of a thing the model's words list, which only an input holding the noun takes.
 void read_sized_thing(NumberReading& s, std::size_t r) {
@@ -483,6 +507,7 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   // "the canals are 800 m apart": a distance between the things, not a size.
   const bool between = next < tokens.size() && tokens[next].lower == "apart";
   if (noun.empty() && !between) noun = thing_said_of(tokens, at, thing);
+  if (noun.empty()) noun = length_of_unmeasured(s, number, next);
   if (!noun.empty()) number.measured = noun;
 }
 
