@@ -416,7 +416,45 @@ void favour_only_taker(NumberReading& s) {
   }
 }
 
+namespace {
+
+// "σ'v0 at mid-depth: 85 kPa", "Δσ (mid-depth): 70 kPa": a label line that
+// opens with a symbol names that input where every other word of the label
+// is a word of its meaning ("σ'v0 at top: 45 kPa" is another stress).
+std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = s.numbers[r].token;
+  if (at < 3 || tokens[at - 1].text != ":") return std::nullopt;
+  std::size_t from = at - 1;
+  while (from > 0 && !tokens[from].after_line && tokens[from - 1].text != "." && tokens[from - 1].text != ";") --from;
+  if (tokens[from].kind != TokenKind::Word || tokens[from].unit) return std::nullopt;
+  // The symbol with its prime and subscript, written without a blank.
+  std::string symbol = tokens[from].text;
+  std::size_t k = from + 1;
+  for (; k < at - 1 && !tokens[k].after_space && tokens[k].text != "(" && tokens[k].text != "-"; ++k) {
+    symbol += tokens[k].text;
+  }
+  const InputSpec* input = input_named_by(s.procedure(), symbol, s.words());
+  std::optional<std::size_t> found;
+  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
+    if (s.inputs[c].spec == input) found = c;
+  }
+  if (!found) return std::nullopt;
+  for (; k < at - 1; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number) return std::nullopt;
+    if (t.kind != TokenKind::Word || t.unit) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!is_stop_word(piece.normal) && !s.inputs[*found].words.contains(piece.normal)) return std::nullopt;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
+  if (const std::optional<std::size_t> labelled = label_symbol(s, r)) return labelled;
   const std::span<const Token> tokens = s.tokens();
   std::size_t at = s.numbers[r].token;
   // "c' 4 kPa", "phi′ 33 degrees": a prime marks the effective value.

@@ -20,6 +20,7 @@ bool refused_unit(std::span<const Token> tokens, std::size_t at, const ModelWord
   if (ModelWords::holds(words.refused_units, t.lower)) return true;
   for (const AmbiguousUnit& unit : words.ambiguous_units) {
     if (t.lower != unit.name) continue;
+    if (at > 0 && asked_ratio(tokens, at - 1)) return false;
     if (at + 1 >= tokens.size()) return true;
     const Token& next = tokens[at + 1];
     if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
