@@ -322,10 +322,15 @@ void place_stated_ratios(ReadingState& state) {
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
-    const std::size_t extra = ratios[r].last - ratios[r].first;
-    // "Side slopes: 2H:1V" on a line of its own: the label names it.
-    Window window = window_words(tokens, n, ratios[r].first, extra, state.words());
-    const Window label = label_words(tokens, ratios[r].first, extra, state.words());
+    const std::size_t first = ratios[r].first;
+    const std::size_t extra = ratios[r].last - first;
+    // "Side slopes: 2H:1V" on a line of its own, or "side slopes: 2:1," in
+    // running text: the words before the colon name it.
+    Window window = window_words(tokens, n, first, extra, state.words());
+    Window label = label_words(tokens, first, extra, state.words());
+    if (label.empty() && first > 1 && tokens[first - 1].text == ":") {
+      label = window_words(tokens, n, first - 1, extra + 1, state.words());
+    }
     window.insert(window.end(), label.begin(), label.end());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
     const std::string& side = state.words().ratios.run_first_word;

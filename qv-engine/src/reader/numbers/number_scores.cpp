@@ -435,6 +435,11 @@ std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
     symbol += tokens[k].text;
   }
   const InputSpec* input = input_named_by(s.procedure(), symbol, s.words());
+  // "σ'vo": a letter o for the nought of a primed or Greek symbol.
+  const bool marked = std::any_of(symbol.begin(), symbol.end(), [](char c) { return c == '\'' || (c & 0x80) != 0; });
+  if (input == nullptr && marked && symbol.back() == 'o') {
+    input = input_named_by(s.procedure(), symbol.substr(0, symbol.size() - 1) + "0", s.words());
+  }
   std::optional<std::size_t> found;
   for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
     if (s.inputs[c].spec == input) found = c;

@@ -286,15 +286,16 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                      tokens[after_next].kind == TokenKind::Word &&
                      (tokens[after_next].lower == tokens[from].lower ||
                       (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
-    // "+3.2% coming in and -2.4% going out": in and out said after each value.
-    const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word) {
+    // "+3.2% coming in and -2.4% going out", "+3.2% incoming and -2.4%
+    // outgoing": in and out said after each value.
+    const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
       for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
-        if (tokens[k].lower == word) return true;
+        if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
       }
       return false;
     };
-    same_noun = same_noun || (from < to && after_next < tokens.size() && said_near(from, to, "in") &&
-                              said_near(after_next, tokens.size(), "out"));
+    same_noun = same_noun || (from < to && after_next < tokens.size() && said_near(from, to, "in", "incoming") &&
+                              said_near(after_next, tokens.size(), "out", "outgoing"));
     // "+3% grade going in and a -2% grade coming out": the noun's in and out said after it.
     std::size_t in_words = from;
     if (same_noun) {
