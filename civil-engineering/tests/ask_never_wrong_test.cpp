@@ -3557,4 +3557,13 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
                  R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","s0":"85 kPa","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
     expect_answers(std::span<const Case>(&c, 1));
   }
+  // A stress said at the top or the base of the layer is no stress at its
+  // mid-depth, by symbol or by words.
+  for (const char* stresses : {"\u03c3'v0 at top: 85 kPa\n\u0394\u03c3: 70 kPa\n",
+                               "Effective stress at the base of the layer: 85 kPa\n\u0394\u03c3: 70 kPa\n"}) {
+    const std::string question = std::string(layer) + stresses + "Required: consolidation settlement (mm)";
+    const Case c{question.c_str(), "NEEDS_INPUT", "consolidation_settlement_oc",
+                 R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
+    expect_answers(std::span<const Case>(&c, 1));
+  }
 }

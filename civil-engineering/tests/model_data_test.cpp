@@ -197,6 +197,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.falling_words.size(), 6u);
   EXPECT_EQ(words.rising_words.size(), 6u);
   EXPECT_EQ(words.nominal_sizes.size(), 4u);
+  EXPECT_EQ(words.layer_places.size(), 3u);
   EXPECT_EQ(words.customary_units.rows.size(), 15u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
   EXPECT_EQ(words.customary_units.angle_words.size(), 9u);

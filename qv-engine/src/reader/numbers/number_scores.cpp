@@ -57,12 +57,35 @@ bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
   return before.kind == TokenKind::Number || before.unit;
 }
 
+// The places of a layer a set of words says, one bit each.
+unsigned places_said(const ModelWords& model, const auto& says) {
+  unsigned said = 0;
+  for (std::size_t p = 0; p < model.layer_places.size() && p < 32; ++p) {
+    for (const std::string& w : model.layer_places[p]) {
+      if (says(w)) said |= 1u << p;
+    }
+  }
+  return said;
+}
+
+// "σ'v0 at top: 45 kPa" is no stress at mid-depth: a value and an input
+// that both say a place in the layer say the same one.
+bool at_another_place(const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
+  const unsigned own = places_said(model, [&](const std::string& w) { return input.own_words.contains(w); });
+  if (own == 0) return false;
+  const unsigned said = places_said(model, [&](const std::string& w) {
+    return std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& x) { return x.word == w; });
+  });
+  return said != 0 && (said & own) == 0;
+}
+
 // A number whose unit is unknown fits no input.
 bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
   const std::size_t n = tokens.size();
   const WordSet& words = input.words;
   if (!number.unknown_unit.empty() || number.unsure) return false;
   if (!number.station.empty() && !names_station(input.spec->meaning)) return false;
+  if (at_another_place(number, input, model)) return false;
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
   // "laid at 0.40 %" rises per run: no side slope, which runs per rise.
