@@ -3491,8 +3491,8 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
 // Notations people write: "IP" for the intersection point; two grades that
 // meet, or come in and go out, in that order only; a level after "@" at a
 // station; side slopes with their letters apart or on a label line, and
-// "1:2" still unsure; a ratio asked as "1 in ?"; a result asked per length;
-// a label line that opens with a symbol, however it is spelled.
+// "1:2" still unsure; a ratio asked as "1 in ?"; a result asked per length
+// or by its symbol with a subscript's bar; a label line that opens with a symbol, however it is spelled.
 TEST(AskNeverWrong, NotationsPeopleWrite) {
   const Case cases[] = {
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
@@ -3545,6 +3545,9 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
        "Ignore tension zone \u2192 Pa /s?",
        "NEEDS_INPUT", "rankine_active_thrust",
        R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
+      {"Strip footing B=1.8 m, Df=1.2 m, c=10 kPa, phi=30\u00b0, \u03b3=18.5 kN/m\u00b3, FS=3. q_a (kPa)?", "SOLVED",
+       "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
   };
   expect_answers(cases);
   const char* layer = "Settlement calc\nClay layer thickness H: 3.6 m\nInitial void ratio e0: 0.82\nCompression index "
