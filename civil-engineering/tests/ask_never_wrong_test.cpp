@@ -3492,7 +3492,9 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
 // meet, or come in and go out, in that order only; a level after "@" at a
 // station; side slopes with their letters apart or on a label line, and
 // "1:2" still unsure; a ratio asked as "1 in ?"; a result asked per length
-// or by its symbol with a subscript's bar; a label line that opens with a symbol, however it is spelled.
+// or by its symbol with a subscript's bar; a label line that opens with a
+// symbol, however it is spelled, and a stress said at another place of the
+// layer than the input's.
 TEST(AskNeverWrong, NotationsPeopleWrite) {
   const Case cases[] = {
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
