@@ -3515,6 +3515,12 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
        "long. Elevation of the curve at station 1+400.00?",
        "NEEDS_INPUT", "vertical_parabolic_curve",
        R"({"L":"240 m","PVI":"1+350.00","elev_PVI":"86.40 m","x":"1+400.00"})", "elev"},
+      // The road's own length is no place on it.
+      {"On the 4.8 km Westgate bypass we're setting out the crest curve near the box culvert. Grades are +3.2% coming "
+       "in and -2.4% going out, vertical curve length 240 m, PVI at chainage 1+460.000 with RL 86.420 m. The culvert "
+       "centreline crosses at Ch 1+500. What's the finished road level on the curve at the culvert?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.024,"L":"240 m","PVI":"1+460.000","elev_PVI":"86.420 m","x":"1+500"})", "elev"},
       {"VC: g1=+2.5%, g2=\u22121.8%, L=220m, PVI 1+450.000 @ 86.420 \u2192 elev @ 1+500?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.025,"g2":-0.018000000000000002,"L":"220 m","PVI":"1+450.000","elev_PVI":"86.420 m","x":"1+500"})",
@@ -3541,6 +3547,10 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
        R"({"az":[63.5,137.2,205.6,279.4,341.3],"d":[207.66,181.99,188.09,168.6,194.52]})", "precision"},
       {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
        "Ignore tension zone \u2192 Pa /m?",
+       "SOLVED", "rankine_active_thrust",
+       R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
+      {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
+       "Ignore tension zone \u2192 thrust kN /m?",
        "SOLVED", "rankine_active_thrust",
        R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
       {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "

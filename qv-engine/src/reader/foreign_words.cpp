@@ -208,9 +208,9 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
                            !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
                            (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
                            static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
-      // "Pa /m?", "P_a /m run?": a result asked per length of wall or strip.
+      // "Pa /m?", "thrust kN /m?": a result asked per length of wall or strip.
       const bool per_length = t.text == "/" && i > start && i + 1 < end && !tokens[i + 1].after_space &&
-                              (tokens[i - 1].unit ||
+                              (tokens[i - 1].unit || static_cast<bool>(parse_unit(tokens[i - 1].text)) ||
                                output_named_by(procedure, tokens[i - 1].text, *question.model_words) != nullptr) &&
                               length_unit(tokens[i + 1].text);
       // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.

@@ -629,14 +629,16 @@ void favour_asked_station(NumberReading& s) {
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
   // "50 m past the BVC": a value of the place's kind beyond one for each
-  // input of that kind may say the place another way.
+  // input of that kind may say the place another way; the length of the
+  // road itself ("the 4.8 km bypass"), which no input takes, says none.
   const Dimension* dim = s.inputs[*place].dim;
   if (dim == nullptr) return;
   const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(
       s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
   const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
       s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
-        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats;
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats &&
+               std::any_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; });
       }));
   if (values_of_kind != inputs_of_kind) return;
   for (const std::size_t named : {0, 1}) {
