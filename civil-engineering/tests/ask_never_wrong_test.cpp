@@ -3541,6 +3541,12 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
       {"Trapezoidal channel, bed width 3.0 m, flow depth 1.2 m, side slopes: 2:1, bed slope 0.08 %, Manning n "
        "0.025. Find the discharge.",
        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3.0 m","y":"1.2 m","z":2.0,"S":0.0008,"n":0.025})", "Q"},
+      // A ratio's run written as a year's digits, or parted by a plain space.
+      {"Trapezoidal channel: bed width 4 m; side slopes 1 vertical to 2 horizontal; depth 1.5 m; slope 1 in 2,000; "
+       "n = 0.02. Discharge?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.5 m","z":2.0,"S":0.0005,"n":0.02})", "Q"},
+      {"Wide rectangular channel 20 m wide, depth 2 m, n 0.03, bed slope 1/10 000. Discharge?", "NEEDS_INPUT",
+       "manning_rectangular_discharge", R"({"b":"20 m","y":"2 m","n":0.03})", "Q"},
       {"Loop traverse, bearings 63.5, 137.2, 205.6, 279.4, 341.3 degrees and distances 207.66, 181.99, 188.09, "
        "168.60, 194.52 m. What relative precision (1 in ?) did I close to? Spec is 1 in 10,000.",
        "SOLVED", "traverse_bowditch_adjustment",

@@ -124,7 +124,9 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
   };
   if (one_of_one_in(tokens, at)) return true;
   if (asked_ratio(tokens, at)) return true;
-  const bool year = year_like(t) && !one_in_years(tokens, at);
+  // "a slope of 1 in 2000": a number, "in", then a year's digits, is a ratio.
+  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
+  const bool year = year_like(t) && !one_in_years(tokens, at) && !run_of_ratio;
   // "1998-2006", "1990 to 2010", "2010 through 2019": a span of years.
   const auto joins = [](const Token& x) {
     return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";

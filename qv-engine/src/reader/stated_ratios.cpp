@@ -70,6 +70,14 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   r.written_in = true;
   r.text = text;
   if (!(r.b >= 10.0)) return std::nullopt;
+  // "1/10 000": a run whose groups a plain space parts is no sure number.
+  if (i + 1 < tokens.size() && tokens[i + 1].after_space && !tokens[i + 1].after_line &&
+      tokens[i + 1].kind == TokenKind::Number && tokens[i + 1].text.size() == 3 &&
+      tokens[i + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+    r.unsure = true;
+    r.last = i + 1;
+    r.text += " " + tokens[i + 1].text;
+  }
   return r;
 }
 
