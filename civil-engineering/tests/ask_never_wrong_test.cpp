@@ -3488,13 +3488,14 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
   expect_answers(cases);
 }
 
-// Notations people write: "IP" for the intersection point; two grades that
-// meet, or come in and go out, in that order only; a level after "@" at a
-// station; side slopes with their letters apart or on a label line, and
-// "1:2" still unsure; a ratio asked as "1 in ?"; a result asked per length
-// or by its symbol with a subscript's bar; a label line that opens with a
-// symbol, however it is spelled, and a stress said at another place of the
-// layer than the input's.
+// Notations people write: "IP" for the intersection point, "Sta." for a
+// station; two grades that meet, or come in and go out, in that order only;
+// a level after "@" at a station; side slopes with their letters apart or on
+// a label line, and "1:2" still unsure; a ratio as "1 in 2,000", none sure
+// in "1/10 000", and one asked as "1 in ?"; a result asked per length or by
+// its symbol with a subscript's bar; a label line that opens with a symbol,
+// however it is spelled, and a stress said at another place of the layer
+// than the input's.
 TEST(AskNeverWrong, NotationsPeopleWrite) {
   const Case cases[] = {
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
@@ -3515,6 +3516,10 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
        "long. Elevation of the curve at station 1+400.00?",
        "NEEDS_INPUT", "vertical_parabolic_curve",
        R"({"L":"240 m","PVI":"1+350.00","elev_PVI":"86.40 m","x":"1+400.00"})", "elev"},
+      {"Crest curve: grade in +3.0%, grade out -2.4%, PVI at Sta. 45+00, elevation 812.40 ft, curve 600 ft long. "
+       "Elevation on the curve at Sta. 44+80?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.024,"L":"600 ft","PVI":"45+00 ft","elev_PVI":"812.40 ft","x":"44+80 ft"})", "elev"},
       // The road's own length is no place on it.
       {"On the 4.8 km Westgate bypass we're setting out the crest curve near the box culvert. Grades are +3.2% coming "
        "in and -2.4% going out, vertical curve length 240 m, PVI at chainage 1+460.000 with RL 86.420 m. The culvert "

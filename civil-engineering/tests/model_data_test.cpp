@@ -191,7 +191,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.context_kinds.size(), 3u);
   EXPECT_EQ(words.sized_things.size(), 45u);
   EXPECT_EQ(words.read_for.size(), 1u);
-  EXPECT_EQ(words.abbreviations.size(), 33u);
+  EXPECT_EQ(words.abbreviations.size(), 35u);
   EXPECT_EQ(words.sample_nouns.size(), 5u);
   EXPECT_EQ(words.grade_nouns.size(), 2u);
   EXPECT_EQ(words.falling_words.size(), 6u);
