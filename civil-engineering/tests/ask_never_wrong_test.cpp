@@ -3730,3 +3730,109 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
   };
   expect_answers(cases);
 }
+
+// Notations people write: "IP" for the intersection point, "Sta." for a
+// station; two grades that meet, or come in and go out, in that order only;
+// a level after "@" at a station; side slopes with their letters apart or on
+// a label line, and "1:2" still unsure; a ratio as "1 in 2,000", none sure
+// in "1/10 000", and one asked as "1 in ?"; a result asked per length or by
+// its symbol with a subscript's bar; a label line that opens with a symbol,
+// however it is spelled, and a stress said at another place of the layer
+// than the input's.
+TEST(AskNeverWrong, NotationsPeopleWrite) {
+  const Case cases[] = {
+      {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
+       "vertical curve. The drainage crossing sits at ch 1+395.500. What's the finished road level there on the "
+       "curve?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1+460.000","elev_PVI":"84.250 m","x":"1+395.500"})",
+       "elev"},
+      {"A +3.0% grade meets a \u22122.0% grade at a PVI at station 1+350.00, elevation 86.40 m. The vertical curve is "
+       "240 m long. Calculate the elevation of the curve at station 1+400.00.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.02,"L":"240 m","PVI":"1+350.00","elev_PVI":"86.40 m","x":"1+400.00"})", "elev"},
+      {"Grades are +3.0% coming in and -2.0% going out, PVI at station 1+350.00, elevation 86.40 m, curve 240 m "
+       "long. Elevation of the curve at station 1+400.00?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.02,"L":"240 m","PVI":"1+350.00","elev_PVI":"86.40 m","x":"1+400.00"})", "elev"},
+      {"Grades are -2.0% going out and +3.0% coming in, PVI at station 1+350.00, elevation 86.40 m, curve 240 m "
+       "long. Elevation of the curve at station 1+400.00?",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"L":"240 m","PVI":"1+350.00","elev_PVI":"86.40 m","x":"1+400.00"})", "elev"},
+      {"Crest curve: grade in +3.0%, grade out -2.4%, PVI at Sta. 45+00, elevation 812.40 ft, curve 600 ft long. "
+       "Elevation on the curve at Sta. 44+80?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.024,"L":"600 ft","PVI":"45+00 ft","elev_PVI":"812.40 ft","x":"44+80 ft"})", "elev"},
+      // The road's own length is no place on it.
+      {"On the 4.8 km Westgate bypass we're setting out the crest curve near the box culvert. Grades are +3.2% coming "
+       "in and -2.4% going out, vertical curve length 240 m, PVI at chainage 1+460.000 with RL 86.420 m. The culvert "
+       "centreline crosses at Ch 1+500. What's the finished road level on the curve at the culvert?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.024,"L":"240 m","PVI":"1+460.000","elev_PVI":"86.420 m","x":"1+500"})", "elev"},
+      {"VC: g1=+2.5%, g2=\u22121.8%, L=220m, PVI 1+450.000 @ 86.420 \u2192 elev @ 1+500?", "SOLVED",
+       "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.018000000000000002,"L":"220 m","PVI":"1+450.000","elev_PVI":"86.420 m","x":"1+500"})",
+       "elev"},
+      // The level is no curve length.
+      {"VC: g1=+2.5%, g2=\u22121.8%, PVI 1+450.000 @ 86.420 \u2192 elev @ 1+500?", "NEEDS_INPUT",
+       "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.018000000000000002,"PVI":"1+450.000","elev_PVI":"86.420 m","x":"1+500"})", "elev"},
+      {"Channel check\nBed width: 2.0 m\nSide slopes: 1.5 H : 1 V\nFlow depth: 0.85 m\nBed slope: 0.15 %\nManning n: "
+       "0.022\nFind: discharge (m\u00b3/s)",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"2.0 m","y":"0.85 m","z":1.5,"S":0.0015,"n":0.022})", "Q"},
+      {"Channel check\nBed width: 2.0 m\nSide slopes: 1V:2H\nFlow depth: 0.85 m\nBed slope: 0.15 %\nManning n: "
+       "0.022\nFind: discharge (m\u00b3/s)",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"2.0 m","y":"0.85 m","z":2.0,"S":0.0015,"n":0.022})", "Q"},
+      {"Channel check\nBed width: 2.0 m\nSide slopes: 1:2\nFlow depth: 0.85 m\nBed slope: 0.15 %\nManning n: "
+       "0.022\nFind: discharge (m\u00b3/s)",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"2.0 m","y":"0.85 m","S":0.0015,"n":0.022})", "Q"},
+      {"Trapezoidal channel, bed width 3.0 m, flow depth 1.2 m, side slopes: 2:1, bed slope 0.08 %, Manning n "
+       "0.025. Find the discharge.",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3.0 m","y":"1.2 m","z":2.0,"S":0.0008,"n":0.025})", "Q"},
+      // A ratio's run written as a year's digits, or parted by a plain space.
+      {"Trapezoidal channel: bed width 4 m; side slopes 1 vertical to 2 horizontal; depth 1.5 m; slope 1 in 2,000; "
+       "n = 0.02. Discharge?",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.5 m","z":2.0,"S":0.0005,"n":0.02})", "Q"},
+      {"Wide rectangular channel 20 m wide, depth 2 m, n 0.03, bed slope 1/10 000. Discharge?", "NEEDS_INPUT",
+       "manning_rectangular_discharge", R"({"b":"20 m","y":"2 m","n":0.03})", "Q"},
+      {"Loop traverse, bearings 63.5, 137.2, 205.6, 279.4, 341.3 degrees and distances 207.66, 181.99, 188.09, "
+       "168.60, 194.52 m. What relative precision (1 in ?) did I close to? Spec is 1 in 10,000.",
+       "SOLVED", "traverse_bowditch_adjustment",
+       R"({"az":[63.5,137.2,205.6,279.4,341.3],"d":[207.66,181.99,188.09,168.6,194.52]})", "precision"},
+      {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
+       "Ignore tension zone \u2192 Pa /m?",
+       "SOLVED", "rankine_active_thrust",
+       R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
+      {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
+       "Ignore tension zone \u2192 thrust kN /m?",
+       "SOLVED", "rankine_active_thrust",
+       R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
+      {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
+       "Ignore tension zone \u2192 Pa /s?",
+       "NEEDS_INPUT", "rankine_active_thrust",
+       R"({"phi":26.0,"gam":"19 kN/m³","H":"5 m","c":"10 kPa","q":"15 kPa"})", "Pa"},
+      {"Strip footing B=1.8 m, Df=1.2 m, c=10 kPa, phi=30\u00b0, \u03b3=18.5 kN/m\u00b3, FS=3. q_a (kPa)?", "SOLVED",
+       "strip_footing_bearing_capacity",
+       R"({"c":"10 kPa","phi":30.0,"gam":"18.5 kN/m³","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
+  };
+  expect_answers(cases);
+  const char* layer = "Settlement calc\nClay layer thickness H: 3.6 m\nInitial void ratio e0: 0.82\nCompression index "
+                      "Cc: 0.28\nSwelling index Cs: 0.05\nPreconsolidation pressure \u03c3'p: 120 kPa\n";
+  for (const char* stresses : {"\u03c3'v0 at mid-depth: 85 kPa\n\u0394\u03c3 at mid-depth: 70 kPa\n",
+                               "sigma'vo at mid-depth: 85 kPa\ndelta sigma at mid-depth: 70 kPa\n",
+                               "\u03c3'vo (mid-depth): 85 kPa\n\u0394\u03c3z (mid-depth): 70 kPa\n"}) {
+    const std::string question = std::string(layer) + stresses + "Required: consolidation settlement (mm)";
+    const Case c{question.c_str(), "SOLVED", "consolidation_settlement_oc",
+                 R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","s0":"85 kPa","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
+    expect_answers(std::span<const Case>(&c, 1));
+  }
+  // A stress said at the top or the base of the layer is no stress at its
+  // mid-depth, by symbol or by words.
+  for (const char* stresses : {"\u03c3'v0 at top: 85 kPa\n\u0394\u03c3: 70 kPa\n",
+                               "Effective stress at the base of the layer: 85 kPa\n\u0394\u03c3: 70 kPa\n"}) {
+    const std::string question = std::string(layer) + stresses + "Required: consolidation settlement (mm)";
+    const Case c{question.c_str(), "NEEDS_INPUT", "consolidation_settlement_oc",
+                 R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
+    expect_answers(std::span<const Case>(&c, 1));
+  }
+}

@@ -192,12 +192,13 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.sized_things.size(), 45u);
   EXPECT_EQ(words.watercourses.size(), 10u);
   EXPECT_EQ(words.read_for.size(), 1u);
-  EXPECT_EQ(words.abbreviations.size(), 33u);
+  EXPECT_EQ(words.abbreviations.size(), 35u);
   EXPECT_EQ(words.sample_nouns.size(), 5u);
   EXPECT_EQ(words.grade_nouns.size(), 2u);
   EXPECT_EQ(words.falling_words.size(), 6u);
   EXPECT_EQ(words.rising_words.size(), 6u);
   EXPECT_EQ(words.nominal_sizes.size(), 4u);
+  EXPECT_EQ(words.layer_places.size(), 3u);
   EXPECT_EQ(words.customary_units.rows.size(), 15u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
   EXPECT_EQ(words.customary_units.angle_words.size(), 9u);

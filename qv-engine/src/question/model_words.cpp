@@ -161,6 +161,8 @@ ModelWords read_model_words(const Json& terms) {
   words.grade_nouns = texts_of(member(r, "grade_nouns"));
   words.falling_words = texts_of(member(r, "falling_words"));
   words.rising_words = texts_of(member(r, "rising_words"));
+  words.layer_places = rows_of<std::vector<std::string>>(member(r, "layer_places"),
+                                                         [](const Json& row) { return texts_of(member(row, "words")); });
   if (const Json* sizes = member(r, "nominal_sizes"); sizes != nullptr && sizes->is_object()) {
     for (const auto& [prefix, unit] : sizes->members()) {
       if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());

@@ -933,7 +933,13 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     }
   }
   // An output's symbol written in the asked phrase names it: as declared
-  // first ("Pa" beside "Pa_h"), then in any case when only one output has it.
+  // first ("Pa" beside "Pa_h"), then in any case, with or without its
+  // subscript's bar ("q_a" for qa), when only one output has it.
+  const auto plain = [](std::string_view symbol) {
+    std::string out = lower_text(symbol);
+    std::erase(out, '_');
+    return out;
+  };
   const PhraseWords& phrase = q.asked;
   for (const bool exact : {true, false}) {
     for (const Token* t : phrase.head_tokens) {
@@ -945,7 +951,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       std::size_t matches = 0;
       for (const OutputSpec& o : procedure.outputs) {
         if (!symbol_like(o.symbol)) continue;
-        if (exact ? t->text == o.symbol : t->lower == lower_text(o.symbol)) {
+        if (exact ? t->text == o.symbol : plain(t->text) == plain(o.symbol)) {
           if (found == nullptr) found = &o;
           ++matches;
         }

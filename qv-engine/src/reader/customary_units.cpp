@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "qv/question/matching.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -118,6 +119,7 @@ const CustomaryUnit* row_of(const ModelWords& words, std::string_view lower) {
 bool reads_as_unit(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   for (const AmbiguousUnit& unit : words.ambiguous_units) {
     if (tokens[at].lower != unit.name) continue;
+    if (at > 0 && asked_ratio(tokens, at - 1)) return false;
     if (at + 1 >= tokens.size()) return true;
     const Token& next = tokens[at + 1];
     if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";

@@ -97,6 +97,11 @@ bool totals_own_quantity(std::span<const Token> tokens, std::size_t from, std::s
   return words > 0;
 }
 
+bool length_unit(const std::string& text) {
+  const auto unit = parse_unit(text);
+  return unit && unit.value().dim == parse_unit("m").value().dim;
+}
+
 }  // namespace
 
 // "G1 at (3, 3) ..., G2 at (10, 3)": a word of letters and a number whose
@@ -237,6 +242,11 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
                            !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
                            (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
                            static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
+      // "Pa /m?", "thrust kN /m?": a result asked per length of wall or strip.
+      const bool per_length = t.text == "/" && i > start && i + 1 < end && !tokens[i + 1].after_space &&
+                              (tokens[i - 1].unit || static_cast<bool>(parse_unit(tokens[i - 1].text)) ||
+                               output_named_by(procedure, tokens[i - 1].text, *question.model_words) != nullptr) &&
+                              length_unit(tokens[i + 1].text);
       // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
       const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
                          (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
@@ -247,7 +257,7 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
                          });
       // "at chainage 1+260?" asks at a station; its "+" adds nothing.
       const bool station = t.text == "+" && i > 0 && station_end(tokens, i - 1) == i + 2;
-      if (!in_unit && !sides && !meant && !station) return report(t.text);
+      if (!in_unit && !per_length && !sides && !meant && !station) return report(t.text);
     }
   }
 }

@@ -49,6 +49,17 @@ bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
 
 }  // namespace
 
+bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  if (at + 2 >= n || tokens[at].number != 1.0 || tokens[at + 1].lower != "in") return false;
+  const Token& asked = tokens[at + 2];
+  if (asked.kind == TokenKind::Word) return asked.text.size() == 1;
+  // A mark that asks ends no question: a bracket or the sentence goes on.
+  return asked.text == "?" && at + 3 < n && !tokens[at + 3].after_line &&
+         (tokens[at + 3].text == ")" || tokens[at + 3].text == "]" ||
+          (tokens[at + 3].kind == TokenKind::Word && tokens[at + 3].text == tokens[at + 3].lower));
+}
+
 // A number that states no value: a label "1)" of a numbered statement, "no.
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
@@ -113,12 +124,10 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
            x.text.find_first_of(".eE") == std::string::npos;
   };
   if (one_of_one_in(tokens, at)) return true;
-  // "(1 in X)": the form a ratio is asked in.
-  if (t.number == 1.0 && at + 2 < n && tokens[at + 1].lower == "in" && tokens[at + 2].kind == TokenKind::Word &&
-      tokens[at + 2].text.size() == 1) {
-    return true;
-  }
-  const bool year = year_like(t) && !one_in_years(tokens, at);
+  if (asked_ratio(tokens, at)) return true;
+  // "a slope of 1 in 2000": a number, "in", then a year's digits, is a ratio.
+  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
+  const bool year = year_like(t) && !one_in_years(tokens, at) && !run_of_ratio;
   // "1998-2006", "1990 to 2010", "2010 through 2019": a span of years.
   const auto joins = [](const Token& x) {
     return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";

@@ -10,6 +10,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
+#include "qv/reader/value_windows.hpp"
 
 namespace qv {
 
@@ -31,7 +32,9 @@ struct Ratio {
   std::string text;
 };
 
-char side_letter(std::span<const Token> tokens, std::size_t at) {
+// "1.5 H : 1 V": a letter apart from its number names a side only where the
+// whole ratio is written so.
+char side_letter(std::span<const Token> tokens, std::size_t at, bool spaced = false) {
   if (at >= tokens.size()) return 0;
   const Token& t = tokens[at];
   if (t.kind != TokenKind::Word) return 0;
@@ -41,7 +44,7 @@ char side_letter(std::span<const Token> tokens, std::size_t at) {
   // "2 across for every 1 up", as a bank is described in plain words.
   if (t.lower == "across" || t.lower == "out") return 'h';
   if (t.lower == "up") return 'v';
-  if (t.after_space || (t.lower != "h" && t.lower != "v")) return 0;
+  if ((t.after_space && !spaced) || (t.lower != "h" && t.lower != "v")) return 0;
   return t.lower[0];
 }
 
@@ -67,6 +70,14 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   r.written_in = true;
   r.text = text;
   if (!(r.b >= 10.0)) return std::nullopt;
+  // "1/10 000": a run whose groups a plain space parts is no sure number.
+  if (i + 1 < tokens.size() && tokens[i + 1].after_space && !tokens[i + 1].after_line &&
+      tokens[i + 1].kind == TokenKind::Number && tokens[i + 1].text.size() == 3 &&
+      tokens[i + 1].text.find_first_not_of("0123456789") == std::string::npos) {
+    r.unsure = true;
+    r.last = i + 1;
+    r.text += " " + tokens[i + 1].text;
+  }
   return r;
 }
 
@@ -144,7 +155,7 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   r.first = i;
   r.a = tokens[i].number;
   std::size_t k = i + 1;
-  r.a_side = side_letter(tokens, k);
+  r.a_side = side_letter(tokens, k, k + 1 < n && tokens[k + 1].text == ":");
   r.worded_sides = r.a_side != 0 && tokens[k].lower.size() > 1;
   if (r.a_side != 0) ++k;
   // "2:1" and "2 : 1" join a ratio; "MH 23: 375 mm" heads what follows.
@@ -163,7 +174,7 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
   if (k + 1 < n && joined && tokens[k + 1].kind == TokenKind::Number && !claimed[k + 1]) {
     r.b = tokens[k + 1].number;
     r.last = k + 1;
-    r.b_side = side_letter(tokens, k + 2);
+    r.b_side = side_letter(tokens, k + 2, r.a_side != 0);
     if (r.b_side != 0) ++r.last;
     if ((r.a_side == 0) != (r.b_side == 0) || (r.a_side != 0 && r.a_side == r.b_side)) return std::nullopt;
     if (r.b_side == 0 && unit_after_number(tokens, k + 1)) return std::nullopt;
@@ -368,7 +379,16 @@ void place_stated_ratios(ReadingState& state) {
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < ratios.size(); ++r) {
     const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
-    const Window window = window_words(tokens, n, ratios[r].first, ratios[r].last - ratios[r].first, state.words());
+    const std::size_t first = ratios[r].first;
+    const std::size_t extra = ratios[r].last - first;
+    // "Side slopes: 2H:1V" on a line of its own, or "side slopes: 2:1," in
+    // running text: the words before the colon name it.
+    Window window = window_words(tokens, n, first, extra, state.words());
+    Window label = label_words(tokens, first, extra, state.words());
+    if (label.empty() && first > 1 && tokens[first - 1].text == ":") {
+      label = window_words(tokens, n, first - 1, extra + 1, state.words());
+    }
+    window.insert(window.end(), label.begin(), label.end());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
     const std::string& side = state.words().ratios.run_first_word;
     const bool sides =

@@ -252,6 +252,9 @@ struct ModelWords {
   // the number is in: the value is that many of the unit.
   std::vector<std::pair<std::string, std::string>> nominal_sizes;
   CustomaryUnits customary_units;
+  // Places in a layer, each with the words that say it ("mid-depth",
+  // "middle"): a value said at one place is no input's said at another.
+  std::vector<std::vector<std::string>> layer_places;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -23,4 +23,8 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
 // `at`; gives the token after it, or 0 when none starts there.
 std::size_t station_end(std::span<const Token> tokens, std::size_t at);
 
+// "(1 in X)", "(1 in ?)": the "1 in" of a ratio the question asks for,
+// with `at` on the 1; no value and no inch.
+bool asked_ratio(std::span<const Token> tokens, std::size_t at);
+
 }  // namespace qv

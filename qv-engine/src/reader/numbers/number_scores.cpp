@@ -57,12 +57,35 @@ bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
   return before.kind == TokenKind::Number || before.unit;
 }
 
+// The places of a layer a set of words says, one bit each.
+unsigned places_said(const ModelWords& model, const auto& says) {
+  unsigned said = 0;
+  for (std::size_t p = 0; p < model.layer_places.size() && p < 32; ++p) {
+    for (const std::string& w : model.layer_places[p]) {
+      if (says(w)) said |= 1u << p;
+    }
+  }
+  return said;
+}
+
+// "σ'v0 at top: 45 kPa" is no stress at mid-depth: a value and an input
+// that both say a place in the layer say the same one.
+bool at_another_place(const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
+  const unsigned own = places_said(model, [&](const std::string& w) { return input.own_words.contains(w); });
+  if (own == 0) return false;
+  const unsigned said = places_said(model, [&](const std::string& w) {
+    return std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& x) { return x.word == w; });
+  });
+  return said != 0 && (said & own) == 0;
+}
+
 // A number whose unit is unknown fits no input.
 bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeInput& input, const ModelWords& model) {
   const std::size_t n = tokens.size();
   const WordSet& words = input.words;
   if (!number.unknown_unit.empty() || number.unsure) return false;
   if (!number.station.empty() && !names_station(input.spec->meaning)) return false;
+  if (at_another_place(number, input, model)) return false;
   // "35 %" is no angle, no number of years: a percentage is a fraction.
   if (number.percent && input.counts_in) return false;
   // "laid at 0.40 %" rises per run: no side slope, which runs per rise.
@@ -416,7 +439,50 @@ void favour_only_taker(NumberReading& s) {
   }
 }
 
+namespace {
+
+// "σ'v0 at mid-depth: 85 kPa", "Δσ (mid-depth): 70 kPa": a label line that
+// opens with a symbol names that input where every other word of the label
+// is a word of its meaning ("σ'v0 at top: 45 kPa" is another stress).
+std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = s.numbers[r].token;
+  if (at < 3 || tokens[at - 1].text != ":") return std::nullopt;
+  std::size_t from = at - 1;
+  while (from > 0 && !tokens[from].after_line && tokens[from - 1].text != "." && tokens[from - 1].text != ";") --from;
+  if (tokens[from].kind != TokenKind::Word || tokens[from].unit) return std::nullopt;
+  // The symbol with its prime and subscript, written without a blank.
+  std::string symbol = tokens[from].text;
+  std::size_t k = from + 1;
+  for (; k < at - 1 && !tokens[k].after_space && tokens[k].text != "(" && tokens[k].text != "-"; ++k) {
+    symbol += tokens[k].text;
+  }
+  const InputSpec* input = input_named_by(s.procedure(), symbol, s.words());
+  // "σ'vo": a letter o for the nought of a primed or Greek symbol.
+  const bool marked = std::any_of(symbol.begin(), symbol.end(), [](char c) { return c == '\'' || (c & 0x80) != 0; });
+  if (input == nullptr && marked && symbol.back() == 'o') {
+    input = input_named_by(s.procedure(), symbol.substr(0, symbol.size() - 1) + "0", s.words());
+  }
+  std::optional<std::size_t> found;
+  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
+    if (s.inputs[c].spec == input) found = c;
+  }
+  if (!found) return std::nullopt;
+  for (; k < at - 1; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number) return std::nullopt;
+    if (t.kind != TokenKind::Word || t.unit) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!is_stop_word(piece.normal) && !s.inputs[*found].words.contains(piece.normal)) return std::nullopt;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
+  if (const std::optional<std::size_t> labelled = label_symbol(s, r)) return labelled;
   const std::span<const Token> tokens = s.tokens();
   std::size_t at = s.numbers[r].token;
   // "c' 4 kPa", "phi′ 33 degrees": a prime marks the effective value.
@@ -563,14 +629,16 @@ void favour_asked_station(NumberReading& s) {
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
   // "50 m past the BVC": a value of the place's kind beyond one for each
-  // input of that kind may say the place another way.
+  // input of that kind may say the place another way; the length of the
+  // road itself ("the 4.8 km bypass"), which no input takes, says none.
   const Dimension* dim = s.inputs[*place].dim;
   if (dim == nullptr) return;
   const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(
       s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
   const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
       s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
-        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats;
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats &&
+               std::any_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; });
       }));
   if (values_of_kind != inputs_of_kind) return;
   for (const std::size_t named : {0, 1}) {

@@ -252,6 +252,13 @@ bool parallel_labels(const NumberReading& s, std::size_t r) {
   return named_in_order(tokens, a, b);
 }
 
+// "a +3.0% grade meets a -2.0% grade": between two values of one noun, the
+// verb of their meeting orders them as "to" does.
+bool meets(const Token& t) {
+  constexpr std::string_view VERBS[] = {"meets", "meeting", "joins", "joining", "into"};
+  return std::find(std::begin(VERBS), std::end(VERBS), t.lower) != std::end(VERBS);
+}
+
 struct JoinedRun {
   std::size_t last = 0;  // its last number
   Joint kind = Joint::None;
@@ -275,10 +282,20 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     // "a +3.2% grade to a -2.4% grade": the one noun after both values.
     const std::size_t after_next = end_of(s.numbers[last + 1]);
     // "-3% in and +2% out": the first going in, the second out, in that order.
-    const bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
-                           tokens[after_next].kind == TokenKind::Word &&
-                           (tokens[after_next].lower == tokens[from].lower ||
-                            (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
+    bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
+                     tokens[after_next].kind == TokenKind::Word &&
+                     (tokens[after_next].lower == tokens[from].lower ||
+                      (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
+    // "+3.2% coming in and -2.4% going out", "+3.2% incoming and -2.4%
+    // outgoing": in and out said after each value.
+    const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
+      for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
+        if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
+      }
+      return false;
+    };
+    same_noun = same_noun || (from < to && after_next < tokens.size() && said_near(from, to, "in", "incoming") &&
+                              said_near(after_next, tokens.size(), "out", "outgoing"));
     // "+3% grade going in and a -2% grade coming out": the noun's in and out said after it.
     std::size_t in_words = from;
     if (same_noun) {
@@ -292,7 +309,9 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
       if (!out_said) in_words = from;
     }
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
-      if (same_noun && (k <= in_words || tokens[k].lower == "a" || tokens[k].lower == "an")) continue;
+      if (same_noun && (k <= in_words || tokens[k].lower == "a" || tokens[k].lower == "an" || meets(tokens[k]))) {
+        continue;
+      }
       // "from 800 mm down to 400 mm"
       if ((tokens[k].lower == "down" || tokens[k].lower == "up") && k + 1 < to && tokens[k + 1].lower == "to") continue;
       // "at 20 m and at 60 m": the run's first preposition said again.

@@ -20,6 +20,7 @@ bool refused_unit(std::span<const Token> tokens, std::size_t at, const ModelWord
   if (ModelWords::holds(words.refused_units, t.lower)) return true;
   for (const AmbiguousUnit& unit : words.ambiguous_units) {
     if (t.lower != unit.name) continue;
+    if (at > 0 && asked_ratio(tokens, at - 1)) return false;
     if (at + 1 >= tokens.size()) return true;
     const Token& next = tokens[at + 1];
     if (next.kind == TokenKind::Punct) return next.text != "(" && next.text != "[";
@@ -298,6 +299,15 @@ bool after_elevation_word(std::span<const Token> tokens, std::size_t i) {
   return after_word_naming(tokens, i, [](const std::string& w) { return w == ELEVATION; });
 }
 
+// "PVI 1+450.000 @ 86.420": a bare number at a station is the level there.
+bool level_at_station(std::span<const Token> tokens, std::size_t i) {
+  if (i < 4 || tokens[i - 1].text != "@" || !std::isfinite(tokens[i].number) || stated_unit(tokens, i) ||
+      (i + 1 < tokens.size() && tokens[i + 1].text == "%")) {
+    return false;
+  }
+  return station_end(tokens, i - 4) == i - 1;
+}
+
 StatedNumber plain_length(std::span<const Token> tokens, std::size_t i, const ModelWords& words, bool station) {
   StatedNumber number;
   number.token = i;
@@ -331,8 +341,10 @@ void collect_stated_numbers(NumberReading& s) {
       s.numbers.push_back(plain_length(tokens, i, s.words(), true));
       continue;
     }
-    if (takes_elevation(state) && after_elevation_word(tokens, i)) {
-      s.numbers.push_back(plain_length(tokens, i, s.words(), false));
+    if (takes_elevation(state) && (after_elevation_word(tokens, i) || level_at_station(tokens, i))) {
+      StatedNumber level = plain_length(tokens, i, s.words(), false);
+      if (level.window.empty()) level.window.push_back({std::string(ELEVATION), 1.0f});
+      s.numbers.push_back(std::move(level));
       continue;
     }
     s.numbers.push_back(stated_number(tokens, i, s.index(), s.words(), s.procedure()));
