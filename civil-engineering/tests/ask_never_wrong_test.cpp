@@ -3487,3 +3487,33 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
   };
   expect_answers(cases);
 }
+
+// The words that say what a number is ("every", "long", "runs", a noun of
+// a quantity after it) place it or put it aside: the sizes of the job
+// never block the value its own words place, and never stand in for it.
+TEST(AskNeverWrong, SiteContextNeverBlocks) {
+  expect_left_aside(
+      {"On the access road (about 1.1 km long, 14 m formation width) we're in cut. The design model gives "
+       "cross-sections every 25 m with cut areas of 0, 18.4, 32.6, 41.2, 37.9, 24.3 and 9.6 m². The haulier wants a "
+       "figure to plan his 20 m³ trucks. What's the cut volume by the prismoidal formula?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,32.6,41.2,37.9,24.3,9.6],"d":"25 m"})"},
+      {"14 m", "20 m³", "1.1 km"});
+  const Case cases[] = {
+      {"The cut there runs 120 m and we've got 14 trucks of 12 m³ to haul it. Cross-sections every 20 m give cut "
+       "areas of 0, 18.4, 36.9, 52.3, 44.1, 27.6 and 9.8 m². Using the prismoidal formula, what's the volume of cut?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,36.9,52.3,44.1,27.6,9.8],"d":"20 m"})"},
+      {"The embankment runs 240 m with a 12 m crest width. Cross-sections at 30 m centres gave fill areas of 22, 31, "
+       "40, 36, 28 m². Fill volume by the prismoidal rule?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[22.0,31.0,40.0,36.0,28.0],"d":"30 m"})"},
+      // Without a spacing, neither the cut's run nor a width is one.
+      {"The cut runs 120 m. Cut areas at seven equally spaced sections are 0, 18.4, 36.9, 52.3, 44.1, 27.6 and "
+       "9.8 m². What's the volume of cut by the prismoidal formula?",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,36.9,52.3,44.1,27.6,9.8]})"},
+      {"The cut is 14 m formation width and the areas at the sections are 10, 14, 18 m². Volume by end areas?",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[10.0,14.0,18.0]})"},
+      // A width its other words name ("crest") is still that input's.
+      {"A rectangular sharp-crested weir with a 3 m crest width runs with a head of 0.4 m, Cd 0.62. What discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"3 m","H":"0.4 m"})"},
+  };
+  expect_answers(cases);
+}

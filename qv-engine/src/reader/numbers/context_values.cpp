@@ -471,6 +471,14 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
          std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
 }
 
+// "14 m formation width" beside "sections every 25 m": a value a noun
+// says is a quantity no free input is, once every input of its kind has
+// its value.
+bool other_quantity_said(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
+  return !said_quantity(s, number).empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }) &&
+         !empty_input_of(s, dim);
+}
+
 }  // namespace
 
 bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
@@ -613,7 +621,8 @@ void set_aside_context_values(NumberReading& s) {
                          (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
-                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
+                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
+                         other_quantity_said(s, number, *kind);
     // "Δt = 6 h ... inflow every 6 h": a value said again as written, once
     // an input holds it and none of its kind is empty.
     const std::string text = written_with_unit(tokens, number);
