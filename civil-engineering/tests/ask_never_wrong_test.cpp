@@ -3514,6 +3514,33 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
       // A width its other words name ("crest") is still that input's.
       {"A rectangular sharp-crested weir with a 3 m crest width runs with a head of 0.4 m, Cd 0.62. What discharge?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"3 m","H":"0.4 m"})"},
+      // The initial outflow set equal to the first inflow and said again; said otherwise, it refuses.
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflows 20, 55, 110, 160, 145, 115, 85, 60 m³/s. Taking "
+       "the initial outflow equal to the initial inflow, 20 m³/s, determine the peak outflow.",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})",
+       "peak_outflow"},
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflows 20, 55, 110, 160, 145, 115, 85, 60 m³/s. Take the "
+       "initial outflow equal to the first inflow. What is the peak outflow, given the initial outflow is 25 m³/s?",
+       "NEEDS_INPUT", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})"},
+      // A need said to be the main one asks after a question that asks for the whole routing.
+      {"Could you route this inflow through the reach by Muskingum, with K = 12 h and X = 0.2, on a 6-hour time "
+       "step? Inflows, m³/s: 42, 68, 155, 290, 372, 341, 268, 196. Starting outflow 42 m³/s, the same as the "
+       "first inflow. Mainly I need the peak outflow.",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[42.0,68.0,155.0,290.0,372.0,341.0,268.0,196.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"42 m^3/s"})",
+       "peak_outflow"},
   };
   expect_answers(cases);
+  // A size only a list input already filled by its table could take: the feeding main's.
+  expect_left_aside(
+      {"The ring main is fed at node 1 off the existing 300 mm trunk main. Pipes (all C = 120):\n1–2: 400 m, 250 mm\n"
+       "2–3: 350 m, 200 mm\n4–3: 400 m, 150 mm\n1–4: 350 m, 150 mm\n2–4: 530 m, 150 mm\nPeak demands: node 2 = "
+       "40 L/s, node 3 = 35 L/s, node 4 = 25 L/s. What flow goes down each pipe once the network is balanced by "
+       "Hardy Cross?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[400.0,350.0,400.0,350.0,530.0],)"
+       R"("D":[250.0,200.0,150.0,150.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.035,0.025]})"},
+      {"node 1", "node 2", "node 3", "node 4", "300 mm"});
 }

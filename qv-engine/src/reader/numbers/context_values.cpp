@@ -479,6 +479,35 @@ bool other_quantity_said(const NumberReading& s, const StatedNumber& number, con
          !empty_input_of(s, dim);
 }
 
+// "Δt = 6 h ... inflow every 6 h": a value said again as written, once an
+// input holds it and none of its kind is empty.
+bool said_again_as_placed(const NumberReading& s, const StatedNumber& number) {
+  if (!number.unit || !number.unknown_unit.empty() || dimensionless(number.unit->parsed.dim) ||
+      empty_input_of(s, number.unit->parsed.dim)) {
+    return false;
+  }
+  return std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
+    return input.second.is_text() && same_quantity(input.second.as_text(), number);
+  });
+}
+
+// "fed off the existing 300 mm trunk main" beside a table of the pipes'
+// diameters: only list inputs take the kind, and each holds its list.
+bool only_filled_lists_take(const NumberReading& s, const Dimension& dim) {
+  bool any = false;
+  for (const InputSpec& input : s.procedure().inputs) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), input.kind, input.meaning);
+    if (!own || !(*own == dim)) continue;
+    const auto placed = s.reading.inputs.find(input.symbol);
+    if (input.type != "vector" || placed == s.reading.inputs.end() || !placed->second.is_json() ||
+        !placed->second.as_json().is_array()) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
@@ -576,9 +605,16 @@ void set_aside_context_values(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
     if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-        !number.station.empty() || (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token))) {
+        !number.station.empty()) {
       return false;
     }
+    // "Taking the initial outflow equal to the initial inflow, 20 m³/s":
+    // the value an input holds said again, wherever it is said.
+    if (said_again_as_placed(s, number)) {
+      s.reading.aside.push_back(written_with_unit(tokens, number));
+      return true;
+    }
+    if (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token)) return false;
     std::optional<Dimension> kind = scaled_kind(tokens, number);
     if (!kind && number.unit && number.unknown_unit.empty() && !dimensionless(number.unit->parsed.dim)) {
       kind = number.unit->parsed.dim;
@@ -622,15 +658,9 @@ void set_aside_context_values(NumberReading& s) {
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
-                         other_quantity_said(s, number, *kind);
-    // "Δt = 6 h ... inflow every 6 h": a value said again as written, once
-    // an input holds it and none of its kind is empty.
+                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, *kind);
     const std::string text = written_with_unit(tokens, number);
-    const bool again = number.unit && !empty_input_of(s, *kind) &&
-                       std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
-                         return input.second.is_text() && same_quantity(input.second.as_text(), number);
-                       });
-    if (again || (!empty_input_of(s, *kind) && spans_a_series(s, number))) {
+    if (!empty_input_of(s, *kind) && spans_a_series(s, number)) {
       s.reading.aside.push_back(text);
       return true;
     }
