@@ -237,13 +237,15 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "SOLVED", "effective_stress_at_depth",
        R"({"H":[2.5,4.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.5 m","z":"9.5 m"})"},
       // The canal's length is no weir's crest: a reading that reads less of
-      // the question than the top one is not shown in its stead.
+      // the question than the top one is not shown in its stead; the depth
+      // at the weir is the downstream section's.
       {"We're putting a 1.2 m high gauging weir on the Tarn feeder canal, a straight rectangular masonry channel 6 m "
        "wide and about 11 km long, built in 1964. The bed falls at 0.0008, Manning's n is 0.025 and the design flow "
        "is 12 m³/s. At the farmers' footbridge upstream we expect 2.2 m of water at design flow, and just upstream "
        "of the weir the water will stand 3.1 m deep. How far downstream of the footbridge section is that section "
        "above the weir?",
-       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.025})"},
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6 m","S0":0.0008,"n":0.025,"y1":"2.2 m","y2":"3.1 m"})"},
       // A rise said of another thing ("the crest went up 3 m") is no head over a crest.
       {"Kallen Creek dam raise, 2023 season. The crest went up 3 m under a $14.6 million contract and we're now "
        "pouring the new stilling basin below the spillway chute. Basin is rectangular, 12 m wide between the walls.\n\n"
@@ -3543,4 +3545,40 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[400.0,350.0,400.0,350.0,530.0],)"
        R"("D":[250.0,200.0,150.0,150.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.035,0.025]})"},
       {"node 1", "node 2", "node 3", "node 4", "300 mm"});
+}
+
+// Two depths of a water-surface profile go to the upstream and the
+// downstream section by the control they are said at and the side of it
+// the words give; unsure, neither is placed. A weir's height is no depth.
+TEST(AskNeverWrong, SectionsOfAStream) {
+  const Case cases[] = {
+      {"On the Kelso irrigation scheme we're building a new 1.2 m high check weir across the main canal. The canal is "
+       "a 6 m wide concrete-lined rectangular section, n = 0.022, bed slope 0.0008, design flow 18 m³/s. Just "
+       "upstream of the weir the depth will be 2.90 m. The farm offtake upstream wants to know where the backwater "
+       "has come down to 2.15 m deep. How far upstream of the weir is that?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"18 m³/s","b":"6 m","S0":0.0008,"n":0.022,"y1":"2.15 m","y2":"2.90 m"})"},
+      // The depth asked where is said again by the weir in the question; a length of channel sizes no section.
+      {"The trunk channel is 3.2 km of concrete-lined rectangular channel, 6.0 m wide, n = 0.015, bed grade 1 in "
+       "1250. A drop weir holds the water 2.40 m deep just upstream of it at the design flow of 12 m³/s. Upstream of "
+       "that the depth comes back down to 1.60 m. How far upstream of the weir does the depth come down to 1.60 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6.0 m","S0":0.0008,"n":0.015,"y1":"1.60 m","y2":"2.40 m"})"},
+      // Below a gate the other section lies downstream.
+      {"Just downstream of the sluice gate the depth is 0.40 m. The channel is rectangular, 4 m wide, n = 0.015, "
+       "S0 = 0.001, Q = 12 m³/s. How far downstream of the gate until the depth is 0.60 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"4 m","S0":0.001,"n":0.015,"y1":"0.40 m","y2":"0.60 m"})"},
+      // The depth by the control is said where no control is named; both depths in one clause; a third depth.
+      {"Downstream of a sluice gate in a 4 m wide rectangular channel (n = 0.015, S0 = 0.001, Q = 12 m³/s) the depth "
+       "at the vena contracta is 0.40 m. How far downstream of the gate does the depth reach 0.60 m?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.001,"n":0.015})"},
+      {"The depth just upstream of the weir is 2.6 m and 2.0 m further upstream at the bridge, in an 8 m wide "
+       "rectangular canal with Q = 20 m³/s, S0 = 0.0005 and n = 0.015. Backwater length?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"20 m³/s","S0":0.0005,"n":0.015})"},
+      {"Our canal is 8 m wide and rectangular, Q = 20 m³/s, S0 = 0.0005, n = 0.015. Just upstream of the weir the "
+       "depth is 2.6 m; downstream of the weir it is 1.2 m. How far upstream of the weir is the depth 2.0 m?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"20 m³/s","S0":0.0005,"n":0.015})"},
+  };
+  expect_answers(cases);
 }

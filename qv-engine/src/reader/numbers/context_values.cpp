@@ -534,7 +534,10 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   if (!listed && !sizes_another_thing(s, free, c)) return false;
   const float own = s.window_score_of(placed, c);
   const float other = s.window_score_of(free, c);
-  return tied_by_words(s, placed, c) && ((listed ? other < own : 2.0f * other <= own && own > 0.0f) ||
+  // A value an ordered pass placed by its place in the words holds against
+  // a listed thing whose words name the input no more than its own.
+  const bool ordered = s.numbers[placed].in_run && other == 0.0f;
+  return tied_by_words(s, placed, c) && ((listed ? other < own || ordered : 2.0f * other <= own && own > 0.0f) ||
                                           (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
 }
 
