@@ -3582,3 +3582,26 @@ TEST(AskNeverWrong, SectionsOfAStream) {
   };
   expect_answers(cases);
 }
+
+// Records of an observation well each: a record that says its words once
+// for both values, or none and is written as the first, reads in the first
+// one's order; one written otherwise places nothing.
+TEST(AskNeverWrong, RecordsOfObservationWells) {
+  const char* const read = R"({"Q":"28 L/s","r1":"15 m","r2":"60 m","h1":"18.62 m","h2":"19.35 m"})";
+  const Case cases[] = {
+      {"Hi Anders,\n\nAt steady state the well was giving 28 L/s (test report rev 2, section 4.1). In observation well "
+       "OB-1, 15 m out, the saturated thickness stood at 18.62 m, and in OB-2, 60 m out, at 19.35 m. The aquifer is "
+       "unconfined. What hydraulic conductivity does that give, in metres per day?\n\nBest regards,\nIngrid",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well 15 m away the saturated thickness was 18.62 m, and in "
+       "another 60 m away it was 19.35 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well at 15 m the saturated thickness stood at 18.62 m, and in "
+       "another at 60 m it stood at 19.35 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well at 15 m the saturated thickness stood at 18.62 m, and it "
+       "was 19.35 m at 60 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", "{}"},
+  };
+  expect_answers(cases);
+}

@@ -466,6 +466,17 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
   return found;
 }
 
+// Two records of two values written alike: the same word right before or
+// right after the first value, and the same word right before the second.
+bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const StatedNumber& x2,
+                   const StatedNumber& y1, const StatedNumber& y2) {
+  const auto word = [&](std::size_t k) { return k < tokens.size() ? tokens[k].lower : std::string(); };
+  const bool before = x1.token > 0 && y1.token > 0 && word(x1.token - 1) == word(y1.token - 1);
+  const bool after = word(end_of(x1)) == word(end_of(y1)) && !word(end_of(x1)).empty();
+  return (before || after) && x2.token > 0 && y2.token > 0 && word(x2.token - 1) == word(y2.token - 1) &&
+         tokens[x2.token - 1].kind == TokenKind::Word;
+}
+
 // "OB-1, 20 m away, showed a drawdown of 2.35 m and OB-2, 80 m away,
 // 1.12 m": one record per item, each two values side by side, the records
 // parted by "and", ";" or a new line and no such word inside one. Only the
@@ -517,8 +528,22 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     if (rows[i + 1] != r + 1 || parted(end_of(s.numbers[r]), s.numbers[r + 1].token)) return std::nullopt;
     if (i > 0 && !parted(end_of(s.numbers[r - 1]), s.numbers[r].token)) return std::nullopt;
     const float a0 = best(r, a), b0 = best(r, b), a1 = best(r + 1, a), b1 = best(r + 1, b);
-    const bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
-    const bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
+    bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    // "and in OB-2, 60 m out, at 19.35 m": a record that says its words
+    // once, for both values; the one they name more is of their family.
+    if (a_then_b == b_then_a) {
+      a_then_b = a0 > a1 && b1 >= b0 && fits_all(r, a) && fits_all(r + 1, b);
+      b_then_a = b0 > b1 && a1 >= a0 && fits_all(r, b) && fits_all(r + 1, a);
+    }
+    // "..., and in another at 60 m it stood at 19.35 m": a record with no
+    // words of its own, written as the first one is, is read in its order.
+    if (a_then_b == b_then_a && i > 0 && a0 == 0.0f && b0 == 0.0f && a1 == 0.0f && b1 == 0.0f &&
+        written_alike(tokens, s.numbers[rows[0]], s.numbers[rows[1]], s.numbers[r], s.numbers[r + 1])) {
+      b_then_a = b_firsts.front();
+      a_then_b = !b_then_a && fits_all(r, a) && fits_all(r + 1, b);
+      b_then_a = b_then_a && fits_all(r, b) && fits_all(r + 1, a);
+    }
     if (a_then_b == b_then_a) return std::nullopt;
     firsts.push_back(r);
     b_firsts.push_back(b_then_a);
