@@ -3513,6 +3513,16 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,36.9,52.3,44.1,27.6,9.8]})"},
       {"The cut is 14 m formation width and the areas at the sections are 10, 14, 18 m². Volume by end areas?",
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[10.0,14.0,18.0]})"},
+      // A length said only by "long" is no rival to the drainage path its own words name; a second
+      // drainage path said by its words is.
+      {"A 300 m long embankment puts 60 kPa of excess pore pressure into a clay layer, drainage path 3 m, cv = "
+       "0.0042 cm²/s. What is the excess pore pressure 2 m below the top of the clay after 120 days?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"60 kPa","cv":"0.0042 cm²/s","t":"120 day","Hdr":"3 m","z":"2 m"})"},
+      {"A 300 m long embankment puts 60 kPa of excess pore pressure into a clay layer, drainage path 3 m, cv = "
+       "0.0042 cm²/s, and the path is 4 m long in the other borehole. What is the excess pore pressure 2 m below "
+       "the top of the clay after 120 days?",
+       "NEEDS_INPUT", "excess_pore_pressure_isochrone", R"({"u0":"60 kPa","cv":"0.0042 cm²/s","t":"120 day"})"},
       // A width its other words name ("crest") is still that input's.
       {"A rectangular sharp-crested weir with a 3 m crest width runs with a head of 0.4 m, Cd 0.62. What discharge?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"3 m","H":"0.4 m"})"},

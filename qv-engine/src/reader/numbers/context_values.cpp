@@ -113,12 +113,18 @@ bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& d
   });
   if (!all_own) return false;
   bool any = false;
+  bool named = false;
   for (const auto& [placed, c] : s.assignment.pairs) {
     if (s.inputs[c].dim == nullptr || !(*s.inputs[c].dim == dim)) continue;
+    // A value its measuring word keeps from an input is no rival there.
+    if (measured_beside_named(s, r, placed, c) || (!s.numbers[r].fits[c] && !s.numbers[r].measured.empty())) {
+      named = named || s.numbers[r].fits[c];
+      continue;
+    }
     if (!beside_an_own_value(s, r, placed, c)) return false;
     any = true;
   }
-  return any;
+  return any || named;
 }
 
 // "height", "long": a word that says what quantity a value is, not the
@@ -539,6 +545,17 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   const bool ordered = s.numbers[placed].in_run && other == 0.0f;
   return tied_by_words(s, placed, c) && ((listed ? other < own || ordered : 2.0f * other <= own && own > 0.0f) ||
                                           (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
+}
+
+bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  const WordSet& own = s.inputs[c].own_words;
+  const bool other_words = std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& w) {
+    return w.word != number.measured && own.contains(w.word);
+  });
+  return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
+         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
+         !in_asking_sentence(s, number.token);
 }
 
 // "A storm of 6 hours ... rain in each hour 6, 14, 28, 20, 9, 3 mm": a time
