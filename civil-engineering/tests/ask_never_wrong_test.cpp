@@ -3536,6 +3536,11 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        "initial outflow equal to the first inflow. What is the peak outflow, given the initial outflow is 25 m³/s?",
        "NEEDS_INPUT", "muskingum_routing",
        R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})"},
+      // A value the asked result is compared with is no input of the same kind.
+      {"Muskingum: K = 12 h, X = 0.2, inflows every 6 h: 20, 55, 110, 160, 145, 115, 85, 60 m³/s, outflow starting "
+       "equal to inflow. Does the peak outflow exceed 140 m³/s?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
       // A need said to be the main one asks after a question that asks for the whole routing.
       {"Could you route this inflow through the reach by Muskingum, with K = 12 h and X = 0.2, on a 6-hour time "
        "step? Inflows, m³/s: 42, 68, 155, 290, 372, 341, 268, 196. Starting outflow 42 m³/s, the same as the "
