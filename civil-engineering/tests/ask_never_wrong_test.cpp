@@ -3507,6 +3507,9 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
       {"The embankment runs 240 m with a 12 m crest width. Cross-sections at 30 m centres gave fill areas of 22, 31, "
        "40, 36, 28 m². Fill volume by the prismoidal rule?",
        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[22.0,31.0,40.0,36.0,28.0],"d":"30 m"})"},
+      {"The channel, running about 1.1 km to the outfall, is rectangular, 2.5 m wide, S = 0.001, n = 0.015, carrying "
+       "3 m³/s. Normal depth?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"3 m³/s","b":"2.5 m","S":0.001,"n":0.015})"},
       // Without a spacing, neither the cut's run nor a width is one.
       {"The cut runs 120 m. Cut areas at seven equally spaced sections are 0, 18.4, 36.9, 52.3, 44.1, 27.6 and "
        "9.8 m². What's the volume of cut by the prismoidal formula?",

@@ -534,7 +534,7 @@ void read_measure_before(NumberReading& s, std::size_t r) {
 void read_extent_before(NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
-  constexpr std::string_view EXTENDS[] = {"runs", "run", "extends", "stretches"};
+  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
   constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
   const auto metre = parse_unit("m");
   if (!number.unit || number.borrowed || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
