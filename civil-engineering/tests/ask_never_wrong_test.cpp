@@ -237,13 +237,15 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "SOLVED", "effective_stress_at_depth",
        R"({"H":[2.5,4.0,6.0],"gam":[17.5,19.5,18.2],"zw":"2.5 m","z":"9.5 m"})"},
       // The canal's length is no weir's crest: a reading that reads less of
-      // the question than the top one is not shown in its stead.
+      // the question than the top one is not shown in its stead; the depth
+      // at the weir is the downstream section's.
       {"We're putting a 1.2 m high gauging weir on the Tarn feeder canal, a straight rectangular masonry channel 6 m "
        "wide and about 11 km long, built in 1964. The bed falls at 0.0008, Manning's n is 0.025 and the design flow "
        "is 12 m³/s. At the farmers' footbridge upstream we expect 2.2 m of water at design flow, and just upstream "
        "of the weir the water will stand 3.1 m deep. How far downstream of the footbridge section is that section "
        "above the weir?",
-       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.025})"},
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6 m","S0":0.0008,"n":0.025,"y1":"2.2 m","y2":"3.1 m"})"},
       // A rise said of another thing ("the crest went up 3 m") is no head over a crest.
       {"Kallen Creek dam raise, 2023 season. The crest went up 3 m under a $14.6 million contract and we're now "
        "pouring the new stilling basin below the spillway chute. Basin is rectangular, 12 m wide between the walls.\n\n"
@@ -3835,4 +3837,136 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
                  R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
     expect_answers(std::span<const Case>(&c, 1));
   }
+// The words that say what a number is ("every", "long", "runs", a noun of
+// a quantity after it) place it or put it aside: the sizes of the job
+// never block the value its own words place, and never stand in for it.
+TEST(AskNeverWrong, SiteContextNeverBlocks) {
+  expect_left_aside(
+      {"On the access road (about 1.1 km long, 14 m formation width) we're in cut. The design model gives "
+       "cross-sections every 25 m with cut areas of 0, 18.4, 32.6, 41.2, 37.9, 24.3 and 9.6 m². The haulier wants a "
+       "figure to plan his 20 m³ trucks. What's the cut volume by the prismoidal formula?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,32.6,41.2,37.9,24.3,9.6],"d":"25 m"})"},
+      {"14 m", "20 m³", "1.1 km"});
+  const Case cases[] = {
+      {"The cut there runs 120 m and we've got 14 trucks of 12 m³ to haul it. Cross-sections every 20 m give cut "
+       "areas of 0, 18.4, 36.9, 52.3, 44.1, 27.6 and 9.8 m². Using the prismoidal formula, what's the volume of cut?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,36.9,52.3,44.1,27.6,9.8],"d":"20 m"})"},
+      {"The embankment runs 240 m with a 12 m crest width. Cross-sections at 30 m centres gave fill areas of 22, 31, "
+       "40, 36, 28 m². Fill volume by the prismoidal rule?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[22.0,31.0,40.0,36.0,28.0],"d":"30 m"})"},
+      {"The channel, running about 1.1 km to the outfall, is rectangular, 2.5 m wide, S = 0.001, n = 0.015, carrying "
+       "3 m³/s. Normal depth?",
+       "SOLVED", "normal_depth_rectangular", R"({"Q":"3 m³/s","b":"2.5 m","S":0.001,"n":0.015})"},
+      // Without a spacing, neither the cut's run nor a width is one.
+      {"The cut runs 120 m. Cut areas at seven equally spaced sections are 0, 18.4, 36.9, 52.3, 44.1, 27.6 and "
+       "9.8 m². What's the volume of cut by the prismoidal formula?",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,36.9,52.3,44.1,27.6,9.8]})"},
+      {"The cut is 14 m formation width and the areas at the sections are 10, 14, 18 m². Volume by end areas?",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[10.0,14.0,18.0]})"},
+      // A length said only by "long" is no rival to the drainage path its own words name; a second
+      // drainage path said by its words is.
+      {"A 300 m long embankment puts 60 kPa of excess pore pressure into a clay layer, drainage path 3 m, cv = "
+       "0.0042 cm²/s. What is the excess pore pressure 2 m below the top of the clay after 120 days?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"60 kPa","cv":"0.0042 cm²/s","t":"120 day","Hdr":"3 m","z":"2 m"})"},
+      {"A 300 m long embankment puts 60 kPa of excess pore pressure into a clay layer, drainage path 3 m, cv = "
+       "0.0042 cm²/s, and the path is 4 m long in the other borehole. What is the excess pore pressure 2 m below "
+       "the top of the clay after 120 days?",
+       "NEEDS_INPUT", "excess_pore_pressure_isochrone", R"({"u0":"60 kPa","cv":"0.0042 cm²/s","t":"120 day"})"},
+      // A width its other words name ("crest") is still that input's.
+      {"A rectangular sharp-crested weir with a 3 m crest width runs with a head of 0.4 m, Cd 0.62. What discharge?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"3 m","H":"0.4 m"})"},
+      // The initial outflow set equal to the first inflow and said again; said otherwise, it refuses.
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflows 20, 55, 110, 160, 145, 115, 85, 60 m³/s. Taking "
+       "the initial outflow equal to the initial inflow, 20 m³/s, determine the peak outflow.",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})",
+       "peak_outflow"},
+      {"Muskingum routing, K = 12 h, X = 0.2, dt = 6 h, inflows 20, 55, 110, 160, 145, 115, 85, 60 m³/s. Take the "
+       "initial outflow equal to the first inflow. What is the peak outflow, given the initial outflow is 25 m³/s?",
+       "NEEDS_INPUT", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m^3/s"})"},
+      // A value the asked result is compared with is no input of the same kind.
+      {"Muskingum: K = 12 h, X = 0.2, inflows every 6 h: 20, 55, 110, 160, 145, 115, 85, 60 m³/s, outflow starting "
+       "equal to inflow. Does the peak outflow exceed 140 m³/s?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[20.0,55.0,110.0,160.0,145.0,115.0,85.0,60.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+      // A need said to be the main one asks after a question that asks for the whole routing.
+      {"Could you route this inflow through the reach by Muskingum, with K = 12 h and X = 0.2, on a 6-hour time "
+       "step? Inflows, m³/s: 42, 68, 155, 290, 372, 341, 268, 196. Starting outflow 42 m³/s, the same as the "
+       "first inflow. Mainly I need the peak outflow.",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[42.0,68.0,155.0,290.0,372.0,341.0,268.0,196.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"42 m^3/s"})",
+       "peak_outflow"},
+  };
+  expect_answers(cases);
+  // A size only a list input already filled by its table could take: the feeding main's.
+  expect_left_aside(
+      {"The ring main is fed at node 1 off the existing 300 mm trunk main. Pipes (all C = 120):\n1–2: 400 m, 250 mm\n"
+       "2–3: 350 m, 200 mm\n4–3: 400 m, 150 mm\n1–4: 350 m, 150 mm\n2–4: 530 m, 150 mm\nPeak demands: node 2 = "
+       "40 L/s, node 3 = 35 L/s, node 4 = 25 L/s. What flow goes down each pipe once the network is balanced by "
+       "Hardy Cross?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[400.0,350.0,400.0,350.0,530.0],)"
+       R"("D":[250.0,200.0,150.0,150.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.035,0.025]})"},
+      {"node 1", "node 2", "node 3", "node 4", "300 mm"});
+}
+
+// Two depths of a water-surface profile go to the upstream and the
+// downstream section by the control they are said at and the side of it
+// the words give; unsure, neither is placed. A weir's height is no depth.
+TEST(AskNeverWrong, SectionsOfAStream) {
+  const Case cases[] = {
+      {"On the Kelso irrigation scheme we're building a new 1.2 m high check weir across the main canal. The canal is "
+       "a 6 m wide concrete-lined rectangular section, n = 0.022, bed slope 0.0008, design flow 18 m³/s. Just "
+       "upstream of the weir the depth will be 2.90 m. The farm offtake upstream wants to know where the backwater "
+       "has come down to 2.15 m deep. How far upstream of the weir is that?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"18 m³/s","b":"6 m","S0":0.0008,"n":0.022,"y1":"2.15 m","y2":"2.90 m"})"},
+      // The depth asked where is said again by the weir in the question; a length of channel sizes no section.
+      {"The trunk channel is 3.2 km of concrete-lined rectangular channel, 6.0 m wide, n = 0.015, bed grade 1 in "
+       "1250. A drop weir holds the water 2.40 m deep just upstream of it at the design flow of 12 m³/s. Upstream of "
+       "that the depth comes back down to 1.60 m. How far upstream of the weir does the depth come down to 1.60 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6.0 m","S0":0.0008,"n":0.015,"y1":"1.60 m","y2":"2.40 m"})"},
+      // Below a gate the other section lies downstream.
+      {"Just downstream of the sluice gate the depth is 0.40 m. The channel is rectangular, 4 m wide, n = 0.015, "
+       "S0 = 0.001, Q = 12 m³/s. How far downstream of the gate until the depth is 0.60 m?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"4 m","S0":0.001,"n":0.015,"y1":"0.40 m","y2":"0.60 m"})"},
+      // The depth by the control is said where no control is named; both depths in one clause; a third depth.
+      {"Downstream of a sluice gate in a 4 m wide rectangular channel (n = 0.015, S0 = 0.001, Q = 12 m³/s) the depth "
+       "at the vena contracta is 0.40 m. How far downstream of the gate does the depth reach 0.60 m?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.001,"n":0.015})"},
+      {"The depth just upstream of the weir is 2.6 m and 2.0 m further upstream at the bridge, in an 8 m wide "
+       "rectangular canal with Q = 20 m³/s, S0 = 0.0005 and n = 0.015. Backwater length?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"20 m³/s","S0":0.0005,"n":0.015})"},
+      {"Our canal is 8 m wide and rectangular, Q = 20 m³/s, S0 = 0.0005, n = 0.015. Just upstream of the weir the "
+       "depth is 2.6 m; downstream of the weir it is 1.2 m. How far upstream of the weir is the depth 2.0 m?",
+       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"20 m³/s","S0":0.0005,"n":0.015})"},
+  };
+  expect_answers(cases);
+}
+
+// Records of an observation well each: a record that says its words once
+// for both values, or none and is written as the first, reads in the first
+// one's order; one written otherwise places nothing.
+TEST(AskNeverWrong, RecordsOfObservationWells) {
+  const char* const read = R"({"Q":"28 L/s","r1":"15 m","r2":"60 m","h1":"18.62 m","h2":"19.35 m"})";
+  const Case cases[] = {
+      {"Hi Anders,\n\nAt steady state the well was giving 28 L/s (test report rev 2, section 4.1). In observation well "
+       "OB-1, 15 m out, the saturated thickness stood at 18.62 m, and in OB-2, 60 m out, at 19.35 m. The aquifer is "
+       "unconfined. What hydraulic conductivity does that give, in metres per day?\n\nBest regards,\nIngrid",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well 15 m away the saturated thickness was 18.62 m, and in "
+       "another 60 m away it was 19.35 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well at 15 m the saturated thickness stood at 18.62 m, and in "
+       "another at 60 m it stood at 19.35 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "SOLVED", "thiem_unconfined_conductivity", read},
+      {"The well was giving 28 L/s. In an observation well at 15 m the saturated thickness stood at 18.62 m, and it "
+       "was 19.35 m at 60 m. The aquifer is unconfined. What hydraulic conductivity does that give?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", "{}"},
+  };
+  expect_answers(cases);
 }

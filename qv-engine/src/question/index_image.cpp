@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '8'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '9'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -46,13 +46,14 @@ auto fields(T& v) {
                     output_quantities, output_last_heads);
   } else if constexpr (std::is_same_v<U, ModelWords>) {
     auto& [measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
-           tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities, ratios,
+           tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides, other_quantities, ratios,
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
            output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, watercourses, materials, comparison_before,
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
-                    tag_words, ambiguous_units, place_words, time_steps, qualified_quantities, area_sides, other_quantities,
+                    tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
+                    other_quantities,
                     ratios, reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns,
                     choice_words, output_names, asked_kinds, methods, reference_lines, context_kinds, sized_things, watercourses, materials,
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
@@ -94,6 +95,12 @@ auto fields(T& v) {
   } else if constexpr (std::is_same_v<U, TimeStepWords>) {
     auto& [nouns, qualifiers, inputs] = v;
     return std::tie(nouns, qualifiers, inputs);
+  } else if constexpr (std::is_same_v<U, StreamSections>) {
+    auto& [pairs, controls, upstream, downstream] = v;
+    return std::tie(pairs, controls, upstream, downstream);
+  } else if constexpr (std::is_same_v<U, StreamSections::Pair>) {
+    auto& [capability, upstream, downstream] = v;
+    return std::tie(capability, upstream, downstream);
   } else if constexpr (std::is_same_v<U, QualifiedQuantity>) {
     auto& [quantity, qualifier, other, one_way] = v;
     return std::tie(quantity, qualifier, other, one_way);

@@ -107,6 +107,16 @@ ModelWords read_model_words(const Json& terms) {
     words.time_steps = {texts_of(member(*steps, "nouns")), texts_of(member(*steps, "qualifiers")),
                         texts_of(member(*steps, "inputs"))};
   }
+  if (const Json* sections = member(r, "stream_sections")) {
+    StreamSections& own = words.stream_sections;
+    own.pairs = rows_of<StreamSections::Pair>(member(*sections, "pairs"), [](const Json& row) {
+      return StreamSections::Pair{text_of(member(row, "capability")), text_of(member(row, "upstream")),
+                                  text_of(member(row, "downstream"))};
+    });
+    own.controls = texts_of(member(*sections, "controls"));
+    own.upstream = texts_of(member(*sections, "upstream"));
+    own.downstream = texts_of(member(*sections, "downstream"));
+  }
   words.qualified_quantities = rows_of<QualifiedQuantity>(member(r, "qualified_quantities"), [](const Json& row) {
     const Json* one_way = member(row, "one_way");
     return QualifiedQuantity{text_of(member(row, "quantity")), text_of(member(row, "qualifier")),

@@ -127,6 +127,17 @@ bool is_asking_verb(const Token& token) {
 
 namespace {
 
+// "Mainly I need the peak outflow", "we chiefly want the ...": a need said
+// to be the main one asks, whatever question came before it.
+bool need_stressed(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view STRESS[] = {"mainly", "chiefly", "primarily", "especially", "particularly", "mostly"};
+  for (std::size_t k = at, seen = 0; k-- > 0 && seen < 4; ++seen) {
+    if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" || tokens[k].text == ";") return false;
+    if (std::find(std::begin(STRESS), std::end(STRESS), tokens[k].lower) != std::end(STRESS)) return true;
+  }
+  return false;
+}
+
 // "w = 18% - need the saturated unit weight", "I want the flow": "need" or
 // "want" after a dash, a colon or the one who asks, and before a word, asks.
 bool is_needing_verb(std::span<const Token> tokens, std::size_t i) {
@@ -446,7 +457,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "What friction loss should I allow? I need the number for the pressure
   // check.": a statement of need after a question says what the answer is
   // for; the question asks.
-  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?") {
+  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?" && !need_stressed(tokens, start)) {
     if (before && sentence_mark(tokens, *before) == "?") {
       start = *before;
     } else if (!before && std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),

@@ -69,6 +69,22 @@ struct TimeStepWords {
   std::vector<std::string> inputs;
 };
 
+// Two sections of a stream a capability takes a value at, the upstream one
+// and the downstream one ("y1", "y2"); a value said at a control ("just
+// upstream of the weir") is at the section next to it, and the words there
+// say on which side of it the other section lies.
+struct StreamSections {
+  struct Pair {
+    std::string capability;
+    std::string upstream;
+    std::string downstream;
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::string> controls;
+  std::vector<std::string> upstream;
+  std::vector<std::string> downstream;
+};
+
 // A quantity of two sorts that the words around a value tell apart: a value
 // said to be of the `qualifier` sort ("side slope") goes only to an input
 // of that sort, one said to be of the `other` sort only to another.
@@ -187,6 +203,7 @@ struct ModelWords {
   // Words right after a value that place something ("4 m below", "200 m upstream").
   std::vector<std::string> place_words;
   TimeStepWords time_steps;
+  StreamSections stream_sections;
   std::vector<QualifiedQuantity> qualified_quantities;
   // The narrow and the long side of an area ("a 2.5 m x 4 m footing").
   std::vector<std::string> area_sides;

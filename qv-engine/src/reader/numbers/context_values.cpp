@@ -113,12 +113,18 @@ bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& d
   });
   if (!all_own) return false;
   bool any = false;
+  bool named = false;
   for (const auto& [placed, c] : s.assignment.pairs) {
     if (s.inputs[c].dim == nullptr || !(*s.inputs[c].dim == dim)) continue;
+    // A value its measuring word keeps from an input is no rival there.
+    if (measured_beside_named(s, r, placed, c) || (!s.numbers[r].fits[c] && !s.numbers[r].measured.empty())) {
+      named = named || s.numbers[r].fits[c];
+      continue;
+    }
     if (!beside_an_own_value(s, r, placed, c)) return false;
     any = true;
   }
-  return any;
+  return any || named;
 }
 
 // "height", "long": a word that says what quantity a value is, not the
@@ -471,6 +477,43 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
          std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
 }
 
+// "14 m formation width" beside "sections every 25 m": a value a noun
+// says is a quantity no free input is, once every input of its kind has
+// its value.
+bool other_quantity_said(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
+  return !said_quantity(s, number).empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }) &&
+         !empty_input_of(s, dim);
+}
+
+// "Δt = 6 h ... inflow every 6 h": a value said again as written, once an
+// input holds it and none of its kind is empty.
+bool said_again_as_placed(const NumberReading& s, const StatedNumber& number) {
+  if (!number.unit || !number.unknown_unit.empty() || dimensionless(number.unit->parsed.dim) ||
+      empty_input_of(s, number.unit->parsed.dim)) {
+    return false;
+  }
+  return std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
+    return input.second.is_text() && same_quantity(input.second.as_text(), number);
+  });
+}
+
+// "fed off the existing 300 mm trunk main" beside a table of the pipes'
+// diameters: only list inputs take the kind, and each holds its list.
+bool only_filled_lists_take(const NumberReading& s, const Dimension& dim) {
+  bool any = false;
+  for (const InputSpec& input : s.procedure().inputs) {
+    const std::optional<Dimension> own = kind_of(s.kinds(), input.kind, input.meaning);
+    if (!own || !(*own == dim)) continue;
+    const auto placed = s.reading.inputs.find(input.symbol);
+    if (input.type != "vector" || placed == s.reading.inputs.end() || !placed->second.is_json() ||
+        !placed->second.as_json().is_array()) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
@@ -529,8 +572,22 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   if (!listed && !sizes_another_thing(s, free, c)) return wordless_beside_named(s, free, placed, c);
   const float own = s.window_score_of(placed, c);
   const float other = s.window_score_of(free, c);
-  return tied_by_words(s, placed, c) && ((listed ? other < own : 2.0f * other <= own && own > 0.0f) ||
+  // A value an ordered pass placed by its place in the words holds against
+  // a listed thing whose words name the input no more than its own.
+  const bool ordered = s.numbers[placed].in_run && other == 0.0f;
+  return tied_by_words(s, placed, c) && ((listed ? other < own || ordered : 2.0f * other <= own && own > 0.0f) ||
                                           (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
+}
+
+bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  const WordSet& own = s.inputs[c].own_words;
+  const bool other_words = std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& w) {
+    return w.word != number.measured && own.contains(w.word);
+  });
+  return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
+         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
+         !in_asking_sentence(s, number.token);
 }
 
 // "A storm of 6 hours ... rain in each hour 6, 14, 28, 20, 9, 3 mm": a time
@@ -600,9 +657,16 @@ void set_aside_context_values(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
     if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-        !number.station.empty() || (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token))) {
+        !number.station.empty()) {
       return false;
     }
+    // "Taking the initial outflow equal to the initial inflow, 20 m³/s":
+    // the value an input holds said again, wherever it is said.
+    if (said_again_as_placed(s, number)) {
+      s.reading.aside.push_back(written_with_unit(tokens, number));
+      return true;
+    }
+    if (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token)) return false;
     std::optional<Dimension> kind = scaled_kind(tokens, number);
     if (!kind && number.unit && number.unknown_unit.empty() && !dimensionless(number.unit->parsed.dim)) {
       kind = number.unit->parsed.dim;
@@ -651,15 +715,10 @@ void set_aside_context_values(NumberReading& s) {
                          (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
-                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind));
-    // "Δt = 6 h ... inflow every 6 h": a value said again as written, once
-    // an input holds it and none of its kind is empty.
+                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
+                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, *kind);
     const std::string text = written_with_unit(tokens, number);
-    const bool again = number.unit && !empty_input_of(s, *kind) &&
-                       std::any_of(s.reading.inputs.begin(), s.reading.inputs.end(), [&](const auto& input) {
-                         return input.second.is_text() && same_quantity(input.second.as_text(), number);
-                       });
-    if (again || (!empty_input_of(s, *kind) && spans_a_series(s, number))) {
+    if (!empty_input_of(s, *kind) && spans_a_series(s, number)) {
       s.reading.aside.push_back(text);
       return true;
     }

@@ -17,6 +17,11 @@ void set_aside_context_values(NumberReading& s);
 // own words; it is no rival to that value.
 bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
 
+// "850 m long" beside "drainage path 3 m": a value a measuring word alone
+// says is of the input's quantity is no rival to the value the input's own
+// phrase names.
+bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
+
 // "the old 1931 arch", "$14.6 million", "180 trailer bays" beside "C =
 // 0.85": a bare number that dates, prices or counts a thing of the story,
 // which no word of input `c` names, is no rival to the value words placed.

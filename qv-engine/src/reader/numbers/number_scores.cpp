@@ -288,12 +288,16 @@ void judge_fits(NumberReading& s) {
     number.fits.assign(s.inputs.size(), false);
     for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
   }
-  // "It rained 60 mm in an hour" is no flow depth: an amount said over a
-  // time goes only to an input its words name.
+  // "It rained 60 mm in an hour" is no flow depth, "a 14 m formation
+  // width" no spacing of sections: an amount said over a time, or a value
+  // a noun says is a quantity the input is not, goes only to an input its
+  // words name ("a 3 m crest width" is the crest's length).
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
-    if (!number.per_time) continue;
+    const std::string quantity = number.per_time ? std::string() : said_quantity(s, number);
+    if (!number.per_time && quantity.empty()) continue;
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (!number.per_time && s.inputs[c].own_words.contains(quantity)) continue;
       number.fits[c] = number.fits[c] && s.window_score_of(r, c) > 0.0f;
     }
   }

@@ -552,6 +552,30 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
 
+// "the cut there runs 120 m", "the cut section runs 300 ft of it": a
+// length said after a verb of extent is how long the thing is, whatever
+// thing it belongs to; a measuring word after it ("runs 0.4 m deep") says
+// otherwise, later. One laid along another thing ("runs 450 m along the
+// street") may be that thing's.
+void read_extent_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  const auto metre = parse_unit("m");
+  if (!number.unit || number.borrowed || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
+  std::size_t k = number.token;
+  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
+  const std::size_t next = number.token + 1 + number.extra();
+  if (next < tokens.size() && std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG)) {
+    return;
+  }
+  if (k > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[k - 1].lower) != std::end(EXTENDS)) {
+    number.measured = "length";
+  }
+}
+
 // "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
 // measured noun naming the value is what it measures.
 void read_noun_named_before(NumberReading& s, std::size_t r) {
@@ -633,6 +657,7 @@ void read_measured_nouns(NumberReading& s) {
     }
     read_sized_thing(s, r);
     read_measure_before(s, r);
+    read_extent_before(s, r);
     read_noun_named_before(s, r);
     for (const LayerNouns& layers : s.words().layer_nouns) read_layer_heading(s, r, layers);
     const std::size_t next = number.token + number.extra() + 1;
@@ -660,6 +685,27 @@ void read_measured_nouns(NumberReading& s) {
     for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
   }
   read_second_sizes(s);
+}
+
+// "14 m formation width", "6 m bed width": the quantity a value's own
+// words say it is, by a noun of a quantity right after it (one word may
+// describe the noun).
+std::string said_quantity(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  const auto quantity = [&](std::size_t k) {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].unit) return false;
+    const std::string& w = tokens[k].word.normal;
+    return ModelWords::holds(words.measured_nouns, w) ||
+           std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == w; });
+  };
+  const std::size_t next = number.token + 1 + number.extra();
+  if (quantity(next)) return tokens[next].word.normal;
+  if (next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
+      !is_stop_word(tokens[next].word.normal) && !measuring_word(words, tokens[next]) && quantity(next + 1)) {
+    return tokens[next + 1].word.normal;
+  }
+  return {};
 }
 
 void read_reference_lines(NumberReading& s) {

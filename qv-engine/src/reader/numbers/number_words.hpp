@@ -36,6 +36,10 @@ void read_of_named(NumberReading& s);
 // A word that says what a value measures: "diameter", "dia", "wide".
 bool measuring_word(const ModelWords& words, const Token& t);
 
+// "14 m formation width": the quantity a noun right after the value says
+// it is (one word may describe the noun), or nothing.
+std::string said_quantity(const NumberReading& s, const StatedNumber& number);
+
 // The words right next to number r, or the word it is stated as, name a
 // quantity other than the free input `own`: another input or output of the
 // capability, a quantity of its kind that other capabilities name, or a

@@ -485,6 +485,17 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
   return found;
 }
 
+// Two records of two values written alike: the same word right before or
+// right after the first value, and the same word right before the second.
+bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const StatedNumber& x2,
+                   const StatedNumber& y1, const StatedNumber& y2) {
+  const auto word = [&](std::size_t k) { return k < tokens.size() ? tokens[k].lower : std::string(); };
+  const bool before = x1.token > 0 && y1.token > 0 && word(x1.token - 1) == word(y1.token - 1);
+  const bool after = word(end_of(x1)) == word(end_of(y1)) && !word(end_of(x1)).empty();
+  return (before || after) && x2.token > 0 && y2.token > 0 && word(x2.token - 1) == word(y2.token - 1) &&
+         tokens[x2.token - 1].kind == TokenKind::Word;
+}
+
 // "OB-1, 20 m away, showed a drawdown of 2.35 m and OB-2, 80 m away,
 // 1.12 m": one record per item, each two values side by side, the records
 // parted by "and", ";" or a new line and no such word inside one. Only the
@@ -536,8 +547,22 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     if (rows[i + 1] != r + 1 || parted(end_of(s.numbers[r]), s.numbers[r + 1].token)) return std::nullopt;
     if (i > 0 && !parted(end_of(s.numbers[r - 1]), s.numbers[r].token)) return std::nullopt;
     const float a0 = best(r, a), b0 = best(r, b), a1 = best(r + 1, a), b1 = best(r + 1, b);
-    const bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
-    const bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
+    bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    // "and in OB-2, 60 m out, at 19.35 m": a record that says its words
+    // once, for both values; the one they name more is of their family.
+    if (a_then_b == b_then_a) {
+      a_then_b = a0 > a1 && b1 >= b0 && fits_all(r, a) && fits_all(r + 1, b);
+      b_then_a = b0 > b1 && a1 >= a0 && fits_all(r, b) && fits_all(r + 1, a);
+    }
+    // "..., and in another at 60 m it stood at 19.35 m": a record with no
+    // words of its own, written as the first one is, is read in its order.
+    if (a_then_b == b_then_a && i > 0 && a0 == 0.0f && b0 == 0.0f && a1 == 0.0f && b1 == 0.0f &&
+        written_alike(tokens, s.numbers[rows[0]], s.numbers[rows[1]], s.numbers[r], s.numbers[r + 1])) {
+      b_then_a = b_firsts.front();
+      a_then_b = !b_then_a && fits_all(r, a) && fits_all(r + 1, b);
+      b_then_a = b_then_a && fits_all(r, b) && fits_all(r + 1, a);
+    }
     if (a_then_b == b_then_a) return std::nullopt;
     firsts.push_back(r);
     b_firsts.push_back(b_then_a);
@@ -841,6 +866,115 @@ void place_from_to_places(NumberReading& s) {
       std::erase(assignment.free_rows, placed[i]);
       std::erase(assignment.free_columns, family[i]);
     }
+  }
+}
+
+namespace {
+
+// The clause of a token: back to and on to a comma, a colon or the end of
+// its sentence or line.
+std::pair<std::size_t, std::size_t> clause_of(std::span<const Token> tokens, std::size_t at) {
+  const auto mark = [&](std::size_t k) {
+    const std::string& t = tokens[k].text;
+    return t == "," || t == ":" || t == ";" || t == "." || t == "?" || t == "!";
+  };
+  std::size_t from = at;
+  while (from > 0 && !mark(from - 1) && !tokens[from].after_line) --from;
+  std::size_t to = at + 1;
+  while (to < tokens.size() && !mark(to) && !tokens[to].after_line) ++to;
+  return {from, to};
+}
+
+bool clause_holds(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& words) {
+  const auto [from, to] = clause_of(tokens, at);
+  for (std::size_t k = from; k < to; ++k) {
+    if (tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+        (ModelWords::holds(words, tokens[k].lower) || ModelWords::holds(words, tokens[k].word.normal))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void place_stream_sections(NumberReading& s) {
+  const StreamSections& words = s.words().stream_sections;
+  const auto pair = std::find_if(words.pairs.begin(), words.pairs.end(),
+                                 [&](const StreamSections::Pair& p) { return p.capability == s.procedure().key; });
+  if (pair == words.pairs.end()) return;
+  Assignment& assignment = s.assignment;
+  const auto free_column = [&](const std::string& symbol) -> std::optional<std::size_t> {
+    for (std::size_t c : assignment.free_columns) {
+      if (s.inputs[c].spec->symbol == symbol) return c;
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::size_t> up = free_column(pair->upstream);
+  const std::optional<std::size_t> down = free_column(pair->downstream);
+  if (!up || !down) return;
+  const std::span<const Token> tokens = s.tokens();
+  // The values both fit alike, but not "2 km upstream", a distance along.
+  std::vector<std::vector<std::size_t>> values;
+  for (std::size_t r : assignment.free_rows) {
+    const StatedNumber& number = s.numbers[r];
+    if (!number.fits[*up] || !number.fits[*down] || number.scores[*up] != number.scores[*down] || !number.unit) continue;
+    const std::size_t next = number.token + 1 + number.extra();
+    if (next < tokens.size() && (ModelWords::holds(words.upstream, tokens[next].lower) ||
+                                 ModelWords::holds(words.downstream, tokens[next].lower))) {
+      continue;
+    }
+    const auto same = std::find_if(values.begin(), values.end(), [&](const std::vector<std::size_t>& rows) {
+      const StatedNumber& first = s.numbers[rows.front()];
+      return tokens[first.token].text == tokens[number.token].text && first.unit->unit_text == number.unit->unit_text;
+    });
+    if (same != values.end()) {
+      same->push_back(r);
+    } else {
+      values.push_back({r});
+    }
+  }
+  if (values.size() != 2) return;
+  // "How far downstream of the gate does the depth reach 0.6 m?": where a
+  // question asks, the control it names is where the distance runs from,
+  // and its value is the other section's.
+  const Question& question = s.reading.question;
+  const auto asked = [&](const std::vector<std::size_t>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [&](std::size_t r) {
+      const std::size_t token = s.numbers[r].token;
+      return question.asks && token >= question.clause_start && token < question.clause_end;
+    });
+  };
+  const auto at_control = [&](const std::vector<std::size_t>& rows) {
+    return !asked(rows) && std::all_of(rows.begin(), rows.end(), [&](std::size_t r) {
+      return clause_holds(tokens, s.numbers[r].token, words.controls);
+    });
+  };
+  const bool first_control = at_control(values[0]);
+  if (first_control == at_control(values[1])) return;
+  const std::vector<std::size_t>& control = first_control ? values[0] : values[1];
+  const std::vector<std::size_t>& other = first_control ? values[1] : values[0];
+  const auto side = [&](std::size_t token) -> std::optional<bool> {
+    const bool up_said = clause_holds(tokens, token, words.upstream);
+    if (up_said == clause_holds(tokens, token, words.downstream)) return std::nullopt;
+    return up_said;
+  };
+  const std::optional<bool> control_side = side(s.numbers[control.front()].token);
+  if (!control_side) return;
+  const bool upstream = *control_side;
+  // Said again where the other value stands by the control, the side must agree.
+  for (std::size_t r : other) {
+    const std::size_t token = s.numbers[r].token;
+    if (!clause_holds(tokens, token, words.controls)) continue;
+    if (const std::optional<bool> said = side(token); said && *said != upstream) return;
+  }
+  const std::pair<std::size_t, std::size_t> placed[2] = {{control.front(), upstream ? *down : *up},
+                                                         {other.front(), upstream ? *up : *down}};
+  for (const auto& [r, c] : placed) {
+    assignment.pairs.emplace_back(r, c);
+    s.numbers[r].in_run = true;
+    std::erase(assignment.free_rows, r);
+    std::erase(assignment.free_columns, c);
   }
 }
 

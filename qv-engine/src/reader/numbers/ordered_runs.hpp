@@ -32,6 +32,13 @@ void hold_end_values(NumberReading& s);
 // places a sentence goes from and to, in that order.
 void place_from_to_places(NumberReading& s);
 
+// "Just upstream of the weir the depth will be 2.90 m ... where the
+// backwater has come down to 2.15 m": two values the upstream and the
+// downstream section's inputs fit alike, one said at a control in every
+// clause it stands in and the other not; the words at the control say on
+// which side the other section lies. Unsure, neither is placed.
+void place_stream_sections(NumberReading& s);
+
 // Free inputs that differ only by a number after one stem (y1, y2; r1, r2),
 // in the order of that number: their columns.
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs);

@@ -52,6 +52,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     place_lone_number,
     place_by_elimination,
     place_from_to_places,
+    place_stream_sections,
     free_wordless_optionals,
     merge_repeated_values,
     // What speaks against them, the values, and what is left over.
