@@ -3837,6 +3837,8 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
                  R"({"Cc":0.28,"Cs":0.05,"e0":0.82,"H":"3.6 m","ds":"70 kPa","sp":"120 kPa"})", "Sc"};
     expect_answers(std::span<const Case>(&c, 1));
   }
+}
+
 // The words that say what a number is ("every", "long", "runs", a noun of
 // a quantity after it) place it or put it aside: the sizes of the job
 // never block the value its own words place, and never stand in for it.
