@@ -497,9 +497,29 @@ bool said_again_as_placed(const NumberReading& s, const StatedNumber& number) {
   });
 }
 
+// A quantity with its unit placed in the sentence of `token`: a value said
+// beside a run of records ("then clay (1e-8 m/s)") may be one they lack.
+bool beside_placed_quantity(const NumberReading& s, std::size_t token) {
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.after_line || t.text == "." || t.text == ";" || t.text == "?" || t.text == "!";
+  };
+  std::size_t from = token;
+  while (from > 0 && !ends(from)) --from;
+  for (std::size_t k = from; k < tokens.size() && (k <= token || !ends(k)); ++k) {
+    if (k != token && tokens[k].kind == TokenKind::Number && s.reading.claimed[k] && k + 1 < tokens.size() &&
+        tokens[k + 1].unit) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // "fed off the existing 300 mm trunk main" beside a table of the pipes'
 // diameters: only list inputs take the kind, and each holds its list.
-bool only_filled_lists_take(const NumberReading& s, const Dimension& dim) {
+bool only_filled_lists_take(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
+  if (beside_placed_quantity(s, number.token)) return false;
   bool any = false;
   for (const InputSpec& input : s.procedure().inputs) {
     const std::optional<Dimension> own = kind_of(s.kinds(), input.kind, input.meaning);
@@ -716,7 +736,7 @@ void set_aside_context_values(NumberReading& s) {
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
-                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, *kind);
+                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, number, *kind);
     const std::string text = written_with_unit(tokens, number);
     if (!empty_input_of(s, *kind) && spans_a_series(s, number)) {
       s.reading.aside.push_back(text);
