@@ -276,7 +276,13 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
   if ((!alternative && !denied) || others.telling.empty()) return false;
   std::size_t said = 0;
   bool told = false;
-  for (std::size_t k = at + (denied ? 1 : 2); k < tokens.size() && said < 3; ++k) {
+  std::size_t k = at + (denied ? 1 : 2);
+  // "rather than using one mid-layer": the way of working opens the phrase.
+  if (alternative && k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].lower.ends_with("ing") &&
+      !others.words.contains(tokens[k].word.normal)) {
+    ++k;
+  }
+  for (; k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word && t.kind != TokenKind::Number) break;
     // "one layer" is a single layer.
@@ -286,11 +292,37 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
       if (said > 0) break;
       continue;
     }
+    // "mid-layer": each piece of a hyphenated word is said.
+    if (t.kind == TokenKind::Word && !t.pieces.empty() && !others.words.contains(word)) {
+      for (const WordForm& piece : t.pieces) {
+        if (!others.words.contains(piece.normal)) return false;
+        told = told || others.telling.contains(piece.normal);
+      }
+      ++said;
+      continue;
+    }
     if (!others.words.contains(word)) return false;
     told = told || others.telling.contains(word);
     ++said;
   }
   return told;
+}
+
+// "I'm on site from 7:30 if you'd rather call": the writer's or the
+// reader's preference, with no number after it in its sentence, changes no
+// value; "I'd rather use n = 0.015" does.
+bool preference_said(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view PREFERRING[] = {"would", "had", "id", "youd", "wed", "theyd", "hed", "shed"};
+  if (tokens[at].lower != "rather" || at == 0 || tokens[at - 1].kind != TokenKind::Word) return false;
+  if (std::find(std::begin(PREFERRING), std::end(PREFERRING), tokens[at - 1].word.bare) == std::end(PREFERRING)) {
+    return false;
+  }
+  for (std::size_t k = at + 1; k < tokens.size() && !tokens[k].after_line; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Punct && std::string_view(".;?!").find(t.text) != std::string_view::npos) break;
+    if (t.kind == TokenKind::Number) return false;
+  }
+  return true;
 }
 
 // "OK or not?", "does it pass or no?": the yes or no of the asking
@@ -441,7 +473,7 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
-        asks_whether(tokens, i) || assumed_by_capability(tokens, i, assumed) || replaced_value_end(tokens, i) > 0 ||
+        asks_whether(tokens, i) || preference_said(tokens, i) || assumed_by_capability(tokens, i, assumed) || replaced_value_end(tokens, i) > 0 ||
         std::find(read.begin(), read.end(), i) != read.end()) {
       continue;
     }

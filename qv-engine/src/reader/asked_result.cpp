@@ -296,9 +296,15 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
     WordSet clause;
     WordSet singular;  // said only as one, not "wells" nor "each well"
     WordSet several;
+    bool turned_down = false;  // "the prismoidal figure rather than end areas"
     for (std::size_t i = from; i < q.clause_end && i < tokens.size(); ++i) {
       const std::string& word = tokens[i].word.normal;
-      if (tokens[i].kind != TokenKind::Word || filtered(word)) continue;
+      if (tokens[i].kind != TokenKind::Word || tokens[i].after_line) turned_down = false;
+      if (i > from && ((tokens[i].lower == "than" && tokens[i - 1].lower == "rather") ||
+                       (tokens[i].lower == "of" && tokens[i - 1].lower == "instead"))) {
+        turned_down = true;
+      }
+      if (tokens[i].kind != TokenKind::Word || filtered(word) || turned_down) continue;
       const bool every = i > 0 && (tokens[i - 1].lower == "each" || tokens[i - 1].lower == "every" ||
                                    tokens[i - 1].lower == "per" || tokens[i - 1].lower == "all");
       if (every || tokens[i].lower != word) {
@@ -668,6 +674,34 @@ std::vector<std::string> method_words(const OutputSpec& o) {
   return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
 }
 
+// Whether the question says w outside the way it turns down ("the
+// prismoidal figure rather than end areas", "instead of one layer"): a
+// word said only there names no result asked.
+bool said_outside_alternative(const Question& q, const std::string& w) {
+  if (!q.words.contains(w)) return false;
+  const std::span<const Token> tokens = q.tokens;
+  bool alternative = false;
+  bool any = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.after_line) alternative = false;
+    if (t.kind != TokenKind::Word) continue;
+    if (k > 0 && ((t.lower == "than" && tokens[k - 1].lower == "rather") ||
+                  (t.lower == "of" && tokens[k - 1].lower == "instead"))) {
+      alternative = any = true;
+      continue;
+    }
+    if (alternative) continue;
+    const auto is_w = [&](const WordForm& f) { return f.normal == w; };
+    const std::span<const WordForm> pieces = word_pieces(t);
+    if (t.word.normal == w || std::any_of(pieces.begin(), pieces.end(), is_w) ||
+        std::find(t.also.begin(), t.also.end(), w) != t.also.end()) {
+      return true;
+    }
+  }
+  return !any;
+}
+
 // "how much land ... Simpson's rule", "Using Simpson's rule, how many m² is
 // it?", "how likely is at least one flood": of several results, the one
 // whose method (else whose meaning) holds a word the question says that no
@@ -691,7 +725,7 @@ const OutputSpec* named_method(const ProcedureSpec& procedure, const std::vector
                                const std::vector<std::string> theirs = own_words(*other);
                                return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
                              });
-      return !elsewhere && !is_generic_asked_word(w) && q.words.contains(w);
+      return !elsewhere && !is_generic_asked_word(w) && said_outside_alternative(q, w);
     });
     if (!says) continue;
     if (named != nullptr) return nullptr;
