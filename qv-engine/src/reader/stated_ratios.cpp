@@ -377,10 +377,11 @@ void place_stated_ratios(ReadingState& state) {
   }
   ratios.erase(unsure, ratios.end());
   ScoreMatrix matrix(ratios.size(), std::vector<float>(inputs.size(), 0.0f));
-  for (std::size_t r = 0; r < ratios.size(); ++r) {
-    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
-    const std::size_t first = ratios[r].first;
-    const std::size_t extra = ratios[r].last - first;
+  std::vector<Window> windows;
+  std::vector<bool> run_first_of;
+  for (const Ratio& ratio : ratios) {
+    const std::size_t first = ratio.first;
+    const std::size_t extra = ratio.last - first;
     // "Side slopes: 2H:1V" on a line of its own, or "side slopes: 2:1," in
     // running text: the words before the colon name it.
     Window window = window_words(tokens, n, first, extra, state.words());
@@ -396,17 +397,33 @@ void place_stated_ratios(ReadingState& state) {
     // "2 across for every 1 up" says in words that the run is first: only a
     // side slope takes it, the one there is without more words ("side" near
     // a ratio may speak of another one beside it).
-    const bool run_first = sides || ratios[r].a_side == 'h';
+    run_first_of.push_back(sides || ratio.a_side == 'h');
+    windows.push_back(std::move(window));
+  }
+  for (std::size_t r = 0; r < ratios.size(); ++r) {
+    const InputSpec* named = assigned_input(tokens, ratios[r].first, procedure, state.words());
+    const Window& window = windows[r];
+    const bool run_first = run_first_of[r];
     const std::size_t side_inputs = static_cast<std::size_t>(std::count_if(
         inputs.begin(), inputs.end(), [&](const InputSpec* in) { return side_slope(*in, state.words().ratios); }));
+    std::vector<bool> may_take(inputs.size(), true);
     for (std::size_t c = 0; c < inputs.size(); ++c) {
-      if (named == nullptr && run_first && !side_slope(*inputs[c], state.words().ratios)) continue;
+      const bool side_input = side_slope(*inputs[c], state.words().ratios);
       // "grade 1 in 500" is a rise over a run, never a side slope: a bare
       // "grade" beside a side slope still names the other slope.
-      if (named == nullptr && ratios[r].written_in && side_slope(*inputs[c], state.words().ratios)) continue;
+      may_take[c] = named != nullptr || !((run_first && !side_input) || (ratios[r].written_in && side_input));
+    }
+    // "side slopes 2 horizontal to 1 vertical, fall of 1 in 800": beside
+    // a ratio that is the sides, the one other slope a ratio can be takes it
+    // without more words.
+    bool other_sides = false;
+    for (std::size_t o = 0; o < ratios.size(); ++o) other_sides = other_sides || (o != r && run_first_of[o]);
+    const bool only_one = other_sides && !run_first && std::count(may_take.begin(), may_take.end(), true) == 1;
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      if (!may_take[c]) continue;
       if (named != nullptr) {
         matrix[r][c] = named == inputs[c] ? 1.0f : 0.0f;
-      } else if (inputs.size() == 1) {
+      } else if (inputs.size() == 1 || only_one) {
         matrix[r][c] = 1.0f;
       } else {
         matrix[r][c] = window_score(window, input_words(*inputs[c]), index.idf);
