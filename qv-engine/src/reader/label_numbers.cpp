@@ -255,6 +255,15 @@ bool date(std::span<const Token> tokens, std::size_t at) {
     if (last_day && (joint == "to" || joint == "-" || joint == "\u2013")) return true;
   }
   if (!year_like(t) || !bare(tokens, at)) return false;
+  // "opening late 2026", "built 2021", "due in spring 2027": a part of a
+  // year or a word of building before it.
+  constexpr std::string_view WHEN_IN_YEAR[] = {"late",   "early",  "mid",   "spring",      "summer",    "autumn",
+                                               "winter", "built",  "opened", "opening",    "completed", "constructed",
+                                               "installed", "commissioned", "until", "till", "circa"};
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word &&
+      std::find(std::begin(WHEN_IN_YEAR), std::end(WHEN_IN_YEAR), tokens[at - 1].lower) != std::end(WHEN_IN_YEAR)) {
+    return true;
+  }
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
   // nor "S = 1:2000 n ...".
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].lower == "and") return false;
