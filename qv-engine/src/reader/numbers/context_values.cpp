@@ -416,6 +416,49 @@ bool measures_another_quantity(const NumberReading& s, const StatedNumber& numbe
          std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
 }
 
+// "roughly 11 m³ a load", "6 t per trip": an amount for each of a thing
+// of the story, which no word of the capability names.
+bool per_thing_of_the_story(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + 1 + number.extra();
+  if (!number.unit || next + 1 >= tokens.size() || tokens[next].after_line ||
+      (tokens[next].lower != "a" && tokens[next].lower != "an" && tokens[next].lower != "per")) {
+    return false;
+  }
+  const Token& noun = tokens[next + 1];
+  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun) ||
+      parse_unit(noun.lower).ok()) {
+    return false;
+  }
+  return !capability_word(s, noun.word.normal) &&
+         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+}
+
+// "wet well: excavation 30 m x 20 m, 9 m deep": the plan of a thing the
+// words right before it in its phrase name, none of them the capability's
+// (a wider window may hold its words, "well" of the wet well).
+bool plan_named_before(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  if (!number.written_side || number.area_side) return false;
+  std::size_t k = number.token;
+  const auto side_part = [&](const Token& t) {
+    return t.kind == TokenKind::Number || t.unit || t.lower == "x" || t.lower == "by" || t.text == "×" || t.text == "*";
+  };
+  while (k > 0 && side_part(tokens[k - 1]) && !tokens[k].after_line) --k;
+  std::size_t said = 0;
+  for (; k > 0 && said < 3 && !tokens[k].after_line; --k) {
+    const Token& t = tokens[k - 1];
+    if (t.kind != TokenKind::Word || t.unit) break;
+    if (is_stop_word(t.word.normal)) continue;
+    if (capability_word(s, t.word.normal) ||
+        std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return capability_word(s, w); })) {
+      return false;
+    }
+    ++said;
+  }
+  return said > 0;
+}
+
 // "14 km of earth channel", "a 28 m deck", "38 m x 16 m footprint": a
 // value whose own words name a thing no word of the capability names: it
 // sizes that thing, not a quantity the capability takes. Stuff is another
@@ -727,11 +770,14 @@ void set_aside_context_values(NumberReading& s) {
     // the plan of a thing of the story, where no word around it is the
     // capability's.
     const bool plan = number.written_side && !number.area_side && !empty_input_of(s, *kind) &&
-                      std::none_of(number.window.begin(), number.window.end(),
-                                   [&](const WindowWord& w) { return capability_word(s, w.word); });
+                      (std::none_of(number.window.begin(), number.window.end(),
+                                    [&](const WindowWord& w) { return capability_word(s, w.word); }) ||
+                       plan_named_before(s, number));
     const bool context = plan || (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
                           !said_for_an_input(s, number, &*kind)) ||
                          place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
+                         (per_thing_of_the_story(s, number) && !said_for_an_input(s, number, &*kind) &&
+                          !empty_input_of(s, *kind)) ||
                          (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
