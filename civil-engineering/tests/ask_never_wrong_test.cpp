@@ -884,6 +884,30 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Sharp-crested weir, Cd = 0.62, crest 0.9 m long, head 0.2 m, two end contractions; some use 3. Flow?",
         "NEEDS_INPUT", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"0.9 m","H":"0.2 m","contractions":2})"},
        {}},
+      // A year after a part of the year, an amount for each load, a plan named by the words before
+      // it and a count of spaces are of the story.
+      {{"On the 4.8 km Westgate bypass (opening late 2026) we're setting out the crest curve. Grades are +3.2% "
+        "coming in and -2.4% going out, vertical curve length 240 m, PVI at chainage 1+460.000 with RL 86.420 m. "
+        "What's the finished road level on the curve at Ch 1+500?",
+        "SOLVED", "vertical_parabolic_curve",
+        R"({"g1":0.032,"g2":-0.024,"L":"240 m","PVI":"1+460.000","elev_PVI":"86.420 m","x":"1+500"})"},
+       {"2026", "4.8 km"}},
+      {{"Cross sections every 20 m, cut areas 12.4, 18.9, 26.3, 31.8, 24.7, 17.2 and 9.6 m². The spoil goes out in "
+        "20-tonne tippers, roughly 11 m³ a load. Using the prismoidal rule, what's the volume of cut?",
+        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,26.3,31.8,24.7,17.2,9.6],"d":"20 m"})"},
+       {"11 m³", "20 t"}},
+      {{"Pumping station wet well: excavation 30 m x 20 m, 9 m deep. Wells W1 (0, 0), W2 (30, 0), W3 (30, 20), "
+        "W4 (0, 20) m, pumping 650, 650, 800 and 500 m³/day. Confined aquifer, T = 4.5 x 10^-3 m²/s, S = 5 x "
+        "10^-4. Drawdown at (15, 10) after 5 days?",
+        "SOLVED", "well_field_drawdown",
+        R"({"wx":[0.0,30.0,30.0,0.0],"wy":[0.0,0.0,20.0,20.0],"Qs":[650.0,650.0,800.0,500.0],"T":"4.5e-3 m²/s",)"
+        R"("S":0.0005,"t":"5 day","x0":"15.0 m","y0":"10.0 m"})"},
+       {"30 m", "20 m", "9 m"}},
+      {{"Car park on Station Road, 320 spaces. Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand "
+        "at 19.5 kN/m³, then clay at 17.8 kN/m³ for 6 m. Water table at 1.8 m. Vertical effective stress at 9.0 m "
+        "depth?",
+        "SOLVED", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+       {"320 spaces"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -2742,6 +2766,16 @@ TEST(AskNeverWrong, GroundwaterWords) {
 // bed "dropping 1 m per kilometre", measure words between unmarked values.
 TEST(AskNeverWrong, ChannelAndPipeWords) {
   const Case cases[] = {
+      // Beside sides said in words, a fall "1 in 800" is the bed slope; sides left unsure place nothing.
+      {"Trapezoidal channel, 2.5 m bed width, Manning's n 0.025, design flow 7.5 m³/s, side slopes 1 vertical to 2 "
+       "horizontal, fall of 1 in 800. Normal depth?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"7.5 m³/s","b":"2.5 m","z":2.0,"S":0.00125,"n":0.025})"},
+      {"Section is a grass-lined trapezoid: 2.5 m bed width, side slopes 2 horizontal to 1 vertical, longitudinal "
+       "fall 1 in 800, n = 0.030, design flow 9.5 m³/s. Normal depth?",
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"9.5 m³/s","b":"2.5 m","z":2.0,"S":0.00125,"n":0.03})"},
+      {"Trapezoidal channel, 2.5 m bed width, Manning's n 0.025, design flow 7.5 m³/s, side slopes 1:2, fall of 1 "
+       "in 800. Normal depth?",
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"7.5 m³/s","b":"2.5 m","S":0.00125,"n":0.025})"},
       {"Three reservoirs are joined at one junction, no draw-off there:\n"
        "A: water level 120 m, pipe 1500 m long, 400 mm dia\nB: water level 95 m, pipe 2000 m long, 300 mm dia\n"
        "C: water level 70 m, pipe 2500 m long, 250 mm dia\nAll pipes C = 120. What head will the junction settle at?",
@@ -3357,7 +3391,7 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
       {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
        "17.8 kN/m³ for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
        "sample was taken?",
-       "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
+       "SOLVED", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
       {"Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand at 19.5 kN/m³, then soft clay at "
        "17.8 kN/m³, for 6 m. Standing water at 1.8 m. Vertical effective stress at 9.0 m depth, where the U100 "
        "sample was taken?",
@@ -3380,6 +3414,33 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
        "a unit weight of 18.5 kN/m³ and an angle of internal friction of 34°, and the wall friction angle is 15°. "
        "Using Coulomb's theory, determine the passive earth pressure coefficient.",
        "SOLVED", "coulomb_passive_thrust", R"({"phi":34.0,"delta":15.0,"beta":0.0,"gam":"18.5 kN/m³","H":"2.4 m"})"},
+      // The way turned down is a result not asked; a preference with no value after it changes none.
+      {"Cut areas at 20 m spacing: 0, 24.6, 41.3, 55.8, 48.2, 30.5 and 12.7 m². I'd like the prismoidal figure "
+       "rather than end areas: what volume of cut?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,24.6,41.3,55.8,48.2,30.5,12.7],"d":"20 m"})",
+       "V_prismoidal"},
+      {"Cut areas at 20 m spacing: 0, 24.6, 41.3, 55.8, 48.2, 30.5 and 12.7 m². I want end areas rather than the "
+       "prismoidal rule: what volume of cut?",
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,24.6,41.3,55.8,48.2,30.5,12.7],"d":"20 m"})",
+       "V_end_area"},
+      {"A 12 m soft normally consolidated clay layer: effective vertical stress at the top 30 kPa, submerged unit "
+       "weight 7.5 kN/m³, uniform added stress 110 kPa, Cc = 0.45, e0 = 1.25. Integrating over the depth rather "
+       "than using one mid-layer, what settlement?",
+       "SOLVED", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"30 kPa","gsub":"7.5 kN/m³","ds":"110 kPa","Cc":0.45,"e0":1.25})", "S"},
+      {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a −1.8% grade with a 240 m vertical "
+       "curve. What's the finished road level at ch 1+395.500? I'm on site from 7:30 if you'd rather call.",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1+460.000","elev_PVI":"84.250 m","x":"1+395.500"})"},
+      {"A 12 m soft normally consolidated clay layer: effective vertical stress at the top 30 kPa, submerged unit "
+       "weight 7.5 kN/m³, uniform added stress 110 kPa, Cc = 0.45, e0 = 1.25. Use a submerged unit weight of 8 "
+       "rather than 7.5 kN/m³. What settlement?",
+       "NEEDS_INPUT", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"30 kPa","ds":"110 kPa","Cc":0.45,"e0":1.25})"},
+      {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a −1.8% grade with a 240 m vertical "
+       "curve. What's the finished road level at ch 1+395.500? I'd rather you took the PVI at ch 1+480.",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","elev_PVI":"84.250 m"})"},
   };
   expect_answers(cases);
 }

@@ -185,7 +185,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.label_nouns.size(), 111u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
-  EXPECT_EQ(words.counted_nouns.size(), 62u);
+  EXPECT_EQ(words.counted_nouns.size(), 63u);
   EXPECT_EQ(words.choice_words.size(), 3u);
   EXPECT_EQ(words.reference_lines.size(), 2u);
   EXPECT_EQ(words.context_kinds.size(), 3u);

@@ -381,10 +381,18 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
     } else if (end < n && tokens[end].unit && first >= 2 &&  // a sample's depth keeps its unit too
         (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
       ++end;
-    } else if (end < n && (month_word(tokens[end]) ||
-                    (tokens[end].kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, tokens[end].word.normal) ||
-                                                               ModelWords::holds(words.counted_nouns, tokens[end].lower))))) {
-      ++end;
+    } else {
+      const auto counted = [&](std::size_t k) {
+        return k < n && tokens[k].kind == TokenKind::Word &&
+               (ModelWords::holds(words.counted_nouns, tokens[k].word.normal) ||
+                ModelWords::holds(words.counted_nouns, tokens[k].lower));
+      };
+      if (end < n && (month_word(tokens[end]) || counted(end))) {
+        ++end;
+      } else if (end < n && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
+                 !is_stop_word(tokens[end].word.normal) && counted(end + 1)) {
+        end += 2;  // "250 parking spaces": the count keeps the word that describes the things
+      }
     }
     texts.push_back(written(tokens, first, end));
     at = std::max(at, end - 1);
