@@ -2776,6 +2776,9 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"Trapezoidal channel, 2.5 m bed width, Manning's n 0.025, design flow 7.5 m³/s, side slopes 1:2, fall of 1 "
        "in 800. Normal depth?",
        "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"7.5 m³/s","b":"2.5 m","S":0.00125,"n":0.025})"},
+      // A bank's slope is a side's, never the bed's.
+      {"Rectangular channel, width 3 m, banks sloping 1 in 2, n 0.015, Q 5 m³/s. Normal depth?", "NEEDS_INPUT",
+       "normal_depth_rectangular", R"({"Q":"5 m³/s","b":"3 m","n":0.015})"},
       {"Three reservoirs are joined at one junction, no draw-off there:\n"
        "A: water level 120 m, pipe 1500 m long, 400 mm dia\nB: water level 95 m, pipe 2000 m long, 300 mm dia\n"
        "C: water level 70 m, pipe 2500 m long, 250 mm dia\nAll pipes C = 120. What head will the junction settle at?",

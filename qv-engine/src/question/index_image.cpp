@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '1', '9'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '2', '0'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -105,8 +105,8 @@ auto fields(T& v) {
     auto& [quantity, qualifier, other, one_way] = v;
     return std::tie(quantity, qualifier, other, one_way);
   } else if constexpr (std::is_same_v<U, RatioWords>) {
-    auto& [inputs, not_inputs, run_first_meaning, run_first_word] = v;
-    return std::tie(inputs, not_inputs, run_first_meaning, run_first_word);
+    auto& [inputs, not_inputs, run_first_meaning, run_first_words] = v;
+    return std::tie(inputs, not_inputs, run_first_meaning, run_first_words);
   } else if constexpr (std::is_same_v<U, ChoiceWords>) {
     auto& [input, choice, words] = v;
     return std::tie(input, choice, words);

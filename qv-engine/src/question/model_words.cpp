@@ -126,7 +126,7 @@ ModelWords read_model_words(const Json& terms) {
   words.other_quantities = texts_of(member(r, "other_quantities"));
   if (const Json* ratios = member(r, "ratios")) {
     words.ratios = {texts_of(member(*ratios, "inputs")), texts_of(member(*ratios, "not_inputs")),
-                    text_of(member(*ratios, "run_first_meaning")), text_of(member(*ratios, "run_first_word"))};
+                    text_of(member(*ratios, "run_first_meaning")), texts_of(member(*ratios, "run_first_words"))};
   }
   words.reversing_words = texts_of(member(r, "reversing_words"));
   words.dropped_subscripts = rows_of<DroppedSubscript>(member(r, "dropped_subscripts"), [](const Json& row) {

@@ -391,9 +391,11 @@ void place_stated_ratios(ReadingState& state) {
     }
     window.insert(window.end(), label.begin(), label.end());
     // "side slopes 1:2" speak of the sides: no bed slope takes it.
-    const std::string& side = state.words().ratios.run_first_word;
-    const bool sides =
-        !side.empty() && std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return w.word == side; });
+    // "banks sloping 1 in 2" alike: a bank is a side.
+    const std::vector<std::string>& side = state.words().ratios.run_first_words;
+    const bool sides = std::any_of(window.begin(), window.end(), [&](const WindowWord& w) {
+      return std::find(side.begin(), side.end(), w.word) != side.end();
+    });
     // "2 across for every 1 up" says in words that the run is first: only a
     // side slope takes it, the one there is without more words ("side" near
     // a ratio may speak of another one beside it).

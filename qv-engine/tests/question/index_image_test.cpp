@@ -62,7 +62,7 @@ qv::Model mixed_model() {
       "qualified_quantities": [{"quantity": "slope", "qualifier": "side", "other": "bed"}],
       "area_sides": ["width", "length"], "other_quantities": ["bulk"],
       "ratios": {"inputs": ["slope"], "not_inputs": ["angle"], "run_first_meaning": "horizontal per",
-                 "run_first_word": "side"},
+                 "run_first_words": ["side", "bank"]},
       "reversing_words": ["inject"], "dropped_subscripts": [{"after": ["σ"], "letters": ["v"]}],
       "output_names": [{"capability": "cooper_jacob", "output": "T", "names": ["RL of the last point", "the total thrust"]}]})"));
   model.terms = qv::DeferredJson(std::move(terms));

@@ -105,7 +105,7 @@ struct RatioWords {
   std::vector<std::string> inputs;
   std::vector<std::string> not_inputs;
   std::string run_first_meaning;
-  std::string run_first_word;
+  std::vector<std::string> run_first_words;  // "side", "bank": words of a side slope
 };
 
 // Letters that the model's symbols leave out after a letter ("σ'v0" is s0).
