@@ -2759,6 +2759,22 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Hazen-Williams: head at the junction?",
        "SOLVED", "three_reservoir_problem",
        R"({"z":[110.0,90.0,75.0],"L":[1200.0,900.0,1600.0],"D":[350.0,300.0,250.0],"C":[130.0,130.0,100.0]})"},
+      // Levels said by member apart from the pipes go to the pipes by name, in
+      // the pipes' order; a name no pipe has places no level.
+      {"Top water levels: Res A 120.0 m, Res B 95.0 m, Res C 70.0 m AOD.\nMains to the junction: from C 3.1 km of "
+       "350 mm, C 130; from A 2.4 km of 450 mm, C 120; from B 1.8 km of 300 mm, C 110. Head at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[70.0,120.0,95.0],"L":[3100.0,2400.0,1800.0],"D":[350.0,450.0,300.0],"C":[130.0,120.0,110.0]})"},
+      {"Three reservoirs feed one junction: the upper reservoir (2,500 m³) sits at TWL 120.0 m, the low tank at "
+       "70.0 m and the middle one at 95.0 m. Pipes:\n- upper: 2.5 km of 450 mm, C 120\n- middle: 1.8 km of 300 mm, "
+       "C 110\n- lower: 3.2 km of 350 mm, C 120\nWhat hydraulic head should we see at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[2500.0,1800.0,3200.0],"D":[450.0,300.0,350.0],"C":[120.0,110.0,120.0]})"},
+      {"Three reservoirs feed one junction. Tank A top water is at 120.0 m, tank B at 95.0 m and tank D at 80.0 m. "
+       "Pipes to the junction: from A 1500 m of 300 mm, from B 900 m of 250 mm, from C 1200 m of 200 mm, all "
+       "C = 110. Head at the junction?",
+       "NEEDS_INPUT", "three_reservoir_problem",
+       R"({"L":[1500.0,900.0,1200.0],"D":[300.0,250.0,200.0],"C":[110.0,110.0,110.0]})"},
       // Records a line each under a heading's ":" ("readings:"), a value said before it apart.
       {"Pumped at 22 L/s; the piezometer 30 m away gave these drawdowns:\n5 min - 0.35 m\n50 min - 0.80 m\n"
        "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
