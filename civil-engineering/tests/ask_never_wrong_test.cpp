@@ -2674,6 +2674,12 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "the Dupuit assumptions, locate the groundwater divide.",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"8 m/day","h1":"15 m","h2":"12 m","L":"1000 m","W":"1.5 mm/day"})", "x_divide"},
+      // Two heads said alike ("above the clay", "above it") are the pair in the order said.
+      {"Landfill cell between the canal and the river, which are 850 m apart. The sand sits on a flat clay base; "
+       "the canal level is 18.5 m above the clay and the river 17.2 m above it. K = 12 m/day, recharge about "
+       "2 mm/day. What is the highest water table level between the canal and the river, above the clay?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"18.5 m","h2":"17.2 m","L":"850 m","W":"2 mm/day"})", "h_max"},
       // "12 litres a second" is 12 L/s; "in one and 18 m in the other" says the first's quantity again.
       {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
        "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days?",
