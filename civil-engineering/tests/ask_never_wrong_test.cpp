@@ -2680,6 +2680,11 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "2 mm/day. What is the highest water table level between the canal and the river, above the clay?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"12 m/day","h1":"18.5 m","h2":"17.2 m","L":"850 m","W":"2 mm/day"})", "h_max"},
+      // "8.5 m of water above the clay base" is a head, not the distance between the water bodies.
+      {"The canal holds 8.5 m of water above the clay base and the river 6.0 m, and the two are 800 m apart. The "
+       "sand has K = 12 m/day and recharge is 1.5 mm/day. What is the highest the water table gets above the clay?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"8.5 m","h2":"6.0 m","L":"800 m","W":"1.5 mm/day"})", "h_max"},
       // "12 litres a second" is 12 L/s; "in one and 18 m in the other" says the first's quantity again.
       {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
        "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days?",
