@@ -2698,6 +2698,17 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "the Dupuit assumptions, locate the groundwater divide.",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"8 m/day","h1":"15 m","h2":"12 m","L":"1000 m","W":"1.5 mm/day"})", "x_divide"},
+      // Two heads said alike ("above the clay", "above it") are the pair in the order said.
+      {"Landfill cell between the canal and the river, which are 850 m apart. The sand sits on a flat clay base; "
+       "the canal level is 18.5 m above the clay and the river 17.2 m above it. K = 12 m/day, recharge about "
+       "2 mm/day. What is the highest water table level between the canal and the river, above the clay?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"18.5 m","h2":"17.2 m","L":"850 m","W":"2 mm/day"})", "h_max"},
+      // "8.5 m of water above the clay base" is a head, not the distance between the water bodies.
+      {"The canal holds 8.5 m of water above the clay base and the river 6.0 m, and the two are 800 m apart. The "
+       "sand has K = 12 m/day and recharge is 1.5 mm/day. What is the highest the water table gets above the clay?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"12 m/day","h1":"8.5 m","h2":"6.0 m","L":"800 m","W":"1.5 mm/day"})", "h_max"},
       // "12 litres a second" is 12 L/s; "in one and 18 m in the other" says the first's quantity again.
       {"My neighbour's new well, 120 m from ours, will pump 12 litres a second. The aquifer is confined, "
        "transmissivity 180 m²/day, storativity 0.0008. How far will the water in our well drop after 3 days?",
@@ -2796,6 +2807,22 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        "Hazen-Williams: head at the junction?",
        "SOLVED", "three_reservoir_problem",
        R"({"z":[110.0,90.0,75.0],"L":[1200.0,900.0,1600.0],"D":[350.0,300.0,250.0],"C":[130.0,130.0,100.0]})"},
+      // Levels said by member apart from the pipes go to the pipes by name, in
+      // the pipes' order; a name no pipe has places no level.
+      {"Top water levels: Res A 120.0 m, Res B 95.0 m, Res C 70.0 m AOD.\nMains to the junction: from C 3.1 km of "
+       "350 mm, C 130; from A 2.4 km of 450 mm, C 120; from B 1.8 km of 300 mm, C 110. Head at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[70.0,120.0,95.0],"L":[3100.0,2400.0,1800.0],"D":[350.0,450.0,300.0],"C":[130.0,120.0,110.0]})"},
+      {"Three reservoirs feed one junction: the upper reservoir (2,500 m³) sits at TWL 120.0 m, the low tank at "
+       "70.0 m and the middle one at 95.0 m. Pipes:\n- upper: 2.5 km of 450 mm, C 120\n- middle: 1.8 km of 300 mm, "
+       "C 110\n- lower: 3.2 km of 350 mm, C 120\nWhat hydraulic head should we see at the junction?",
+       "SOLVED", "three_reservoir_problem",
+       R"({"z":[120.0,95.0,70.0],"L":[2500.0,1800.0,3200.0],"D":[450.0,300.0,350.0],"C":[120.0,110.0,120.0]})"},
+      {"Three reservoirs feed one junction. Tank A top water is at 120.0 m, tank B at 95.0 m and tank D at 80.0 m. "
+       "Pipes to the junction: from A 1500 m of 300 mm, from B 900 m of 250 mm, from C 1200 m of 200 mm, all "
+       "C = 110. Head at the junction?",
+       "NEEDS_INPUT", "three_reservoir_problem",
+       R"({"L":[1500.0,900.0,1200.0],"D":[300.0,250.0,200.0],"C":[110.0,110.0,110.0]})"},
       // Records a line each under a heading's ":" ("readings:"), a value said before it apart.
       {"Pumped at 22 L/s; the piezometer 30 m away gave these drawdowns:\n5 min - 0.35 m\n50 min - 0.80 m\n"
        "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",

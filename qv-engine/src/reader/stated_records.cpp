@@ -516,6 +516,7 @@ void place_stated_records(ReadingState& state) {
   if (free.size() < 2) return;
   const std::vector<Item> items = record_items(state);
   std::size_t first = 0;
+  std::size_t runs = 0;
   while (first + 4 <= items.size() && free.size() >= 2) {
     // The longest run of records from here, of the fewest places.
     Records records{first, 0, 0, {}};
@@ -560,8 +561,119 @@ void place_stated_records(ReadingState& state) {
       input_map_insert(state.inputs, inputs->to[p]->symbol, InputValue::json(std::move((*values)[p])));
     }
     claim_records(state, items, records);
+    state.record_starts.clear();
+    if (++runs == 1) {
+      for (std::size_t r = 0; r < records.count; ++r) {
+        std::size_t start = tokens.size();
+        for (std::size_t p = 0; p < places; ++p) start = std::min(start, records.item(items, r, p).token);
+        state.record_starts.push_back(start);
+      }
+    }
     free = inputs->left;
     first += records.count * places;
+  }
+}
+
+namespace {
+
+// "Res A", "from B", "the upper one", "- lower:": a capital letter alone or
+// a word of rank names a member; "low" and "lower" are one name.
+std::optional<std::string> member_name(const Token& t) {
+  if (t.kind != TokenKind::Word || t.unit) return std::nullopt;
+  if (t.text.size() == 1 && std::isupper(static_cast<unsigned char>(t.text[0]))) return t.text;
+  static constexpr std::pair<std::string_view, std::string_view> RANKS[] = {
+      {"upper", "upper"},   {"high", "upper"}, {"higher", "upper"}, {"middle", "middle"},
+      {"mid", "middle"},    {"lower", "lower"}, {"low", "lower"},   {"lowest", "lower"},
+      {"highest", "upper"}, {"uppermost", "upper"}};
+  for (const auto& [word, name] : RANKS) {
+    if (t.lower == word) return std::string(name);
+  }
+  return std::nullopt;
+}
+
+bool ends_sentence(const Token& t) {
+  return t.kind == TokenKind::Punct && (t.text == "." || t.text == "?" || t.text == "!" || t.text == ";");
+}
+
+// The nearest member name before `at`, looking back no further than the
+// line or sentence it is in, nor past `stop`; the words passed on the way
+// go to `said`.
+std::optional<std::string> name_before(std::span<const Token> tokens, std::size_t at, std::size_t stop,
+                                       std::vector<std::string>* said) {
+  std::optional<std::string> name;
+  for (std::size_t k = at; k-- > stop;) {
+    if (ends_sentence(tokens[k])) break;
+    if (!name) name = member_name(tokens[k]);
+    if (said != nullptr && tokens[k].kind == TokenKind::Word && !tokens[k].unit) {
+      said->push_back(tokens[k].word.normal);
+      said->insert(said->end(), tokens[k].also.begin(), tokens[k].also.end());
+    }
+    if (tokens[k].after_line) break;
+  }
+  return name;
+}
+
+}  // namespace
+
+void place_member_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::vector<std::size_t>& starts = state.record_starts;
+  // A list one value is said for ("all C = 110") is not free: it fills later.
+  std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  std::erase_if(free, [&](const InputSpec* input) {
+    return std::any_of(state.each.begin(), state.each.end(), [&](const auto& e) { return e.first == input->symbol; });
+  });
+  if (starts.size() < 2 || free.size() != 1 || free[0]->type != "vector") return;
+  const InputSpec& input = *free[0];
+  const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  if (!own) return;
+  // The values of the list's kind no pass took, all before the records or
+  // all after them, one for each record.
+  std::vector<std::size_t> values;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || label_number(tokens, i)) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    if (unit && unit->parsed.dim == own->parsed.dim) values.push_back(i);
+  }
+  if (values.size() != starts.size()) return;
+  if (values.front() < starts.back() && values.back() > starts.front()) return;
+  // Each record's name, said before its first value and after the last
+  // number before it.
+  std::vector<std::string> record_names;
+  for (const std::size_t start : starts) {
+    std::size_t stop = start;
+    while (stop > 0 && tokens[stop - 1].kind != TokenKind::Number) --stop;
+    const std::optional<std::string> name = name_before(tokens, start, stop, nullptr);
+    if (!name || std::find(record_names.begin(), record_names.end(), *name) != record_names.end()) return;
+    record_names.push_back(*name);
+  }
+  // Each value's name, said after the value before it; a word of the input
+  // among the words before them, or they may be another quantity's.
+  const WordSet& own_words = state.input_words_of(input);
+  std::vector<std::string> said;
+  Json list = Json::array();
+  std::vector<std::optional<double>> by_record(starts.size());
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    const std::size_t stop = v == 0 ? 0 : values[v - 1] + 1;
+    const std::optional<std::string> name = name_before(tokens, values[v], stop, &said);
+    if (!name) return;
+    const auto at = std::find(record_names.begin(), record_names.end(), *name);
+    if (at == record_names.end()) return;
+    std::optional<double>& slot = by_record[static_cast<std::size_t>(at - record_names.begin())];
+    if (slot) return;
+    const std::optional<UnitReading> unit = stated_unit(tokens, values[v]);
+    slot = in_meaning_unit(*own, tokens[values[v]].number, unit->unit_text, unit->parsed);
+    if (!slot || !std::isfinite(*slot)) return;
+  }
+  if (std::none_of(said.begin(), said.end(),
+                   [&](const std::string& w) { return !is_stop_word(w) && own_words.contains(w); })) {
+    return;
+  }
+  for (const std::optional<double>& x : by_record) list.push_back(Json::number(float_repr(*x)));
+  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
+  for (const std::size_t i : values) {
+    const std::size_t extra = stated_unit(tokens, i)->count;
+    for (std::size_t t = i; t <= i + extra && t < tokens.size(); ++t) state.claimed[t] = true;
   }
 }
 

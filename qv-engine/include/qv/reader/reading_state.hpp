@@ -79,6 +79,9 @@ struct ReadingState {
   // "for φ = 25° take Nc = ...": values of the quantities the capability's
   // stated inputs were read for, left aside whatever other readings say.
   std::vector<std::string> read_aside;
+  // The first token of each record of the one run of records placed; empty
+  // when none or several were.
+  std::vector<std::size_t> record_starts;
 
   ReadingState(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
                const KindMap& kinds)

@@ -11,4 +11,10 @@ namespace qv {
 // of a record goes to the one free list input its unit or its symbol names.
 void place_stated_records(ReadingState& state);
 
+// One list's values said by member apart from the records ("Res A 120.0 m,
+// Res B 95.0 m", "the upper one at 120.0 m, the middle one at 95.0 m") go
+// to the members' records by the name each record is given ("from A ...",
+// "- upper: ..."), in the records' order; nothing when a name does not match.
+void place_member_values(ReadingState& state);
+
 }  // namespace qv

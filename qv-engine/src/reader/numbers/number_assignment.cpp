@@ -145,10 +145,70 @@ bool said_again(const NumberReading& s, std::size_t r) {
                                [&](std::size_t c) { return empty(c) && number.fits[c]; });
 }
 
+namespace {
+
+// "h1" and "h2": one letter numbered 1 and 2.
+bool numbered_pair(const std::string& a, const std::string& b) {
+  return a.size() >= 2 && a.size() == b.size() && a.back() == '1' && b.back() == '2' &&
+         a.compare(0, a.size() - 1, b, 0, b.size() - 1) == 0;
+}
+
+// A symbol ending in a digit that the meaning names ("thickness at r1"):
+// the member is told by another member's value, not by the order said.
+bool names_numbered(const NumberReading& s, const InputSpec& input) {
+  const std::vector<Token> meaning = tokenize_question(input.meaning);
+  return std::any_of(meaning.begin(), meaning.end(), [&](const Token& t) {
+    return t.text != input.symbol && !t.text.empty() && std::isdigit(static_cast<unsigned char>(t.text.back())) &&
+           std::any_of(s.inputs.begin(), s.inputs.end(), [&](const auto& c) { return c.spec->symbol == t.text; });
+  });
+}
+
+// "the canal level is 18.5 m above the clay and the river 17.2 m above it":
+// two values of one statement whose words fit the first of a numbered pair
+// alike, the second fitting none, are the pair in the order said.
+void split_numbered_pair(const NumberReading& s, ScoreMatrix& matrix) {
+  const std::span<const Token> tokens = s.tokens();
+  for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+    std::size_t second = s.inputs.size();
+    for (std::size_t d = 0; d < s.inputs.size(); ++d) {
+      if (numbered_pair(s.inputs[c].spec->symbol, s.inputs[d].spec->symbol)) second = d;
+    }
+    if (second == s.inputs.size() || names_numbered(s, *s.inputs[c].spec) ||
+        names_numbered(s, *s.inputs[second].spec)) {
+      continue;
+    }
+    std::vector<std::size_t> rows;
+    bool second_named = false;
+    float best = 0.0f;
+    for (std::size_t r = 0; r < matrix.size(); ++r) {
+      second_named = second_named || matrix[r][second] > 0.0f;
+      best = std::max(best, matrix[r][c]);
+    }
+    for (std::size_t r = 0; r < matrix.size() && best > 0.0f; ++r) {
+      if (matrix[r][c] == best) rows.push_back(r);
+    }
+    if (second_named || rows.size() != 2 || !s.numbers[rows[1]].fits[second]) continue;
+    const StatedNumber& a = s.numbers[rows[0]];
+    const StatedNumber& b = s.numbers[rows[1]];
+    if (a.unitless() || b.unitless() || !(a.unit->parsed.dim == b.unit->parsed.dim)) continue;
+    bool one_statement = true;
+    for (std::size_t k = a.token; k < b.token && one_statement; ++k) {
+      const std::string& t = tokens[k].text;
+      one_statement = t != "." && t != ";" && t != "?" && t != "!" && !tokens[k + 1].after_line;
+    }
+    if (!one_statement) continue;
+    matrix[rows[1]][second] = best;
+    matrix[rows[1]][c] = 0.0f;
+  }
+}
+
+}  // namespace
+
 void assign_numbers(NumberReading& s) {
   ScoreMatrix matrix;
   matrix.reserve(s.numbers.size());
   for (const StatedNumber& number : s.numbers) matrix.push_back(number.scores);
+  split_numbered_pair(s, matrix);
   s.assignment = assign_best(matrix, 1.5f);
 }
 
