@@ -2704,6 +2704,10 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "2 mm/day. What is the highest water table level between the canal and the river, above the clay?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"12 m/day","h1":"18.5 m","h2":"17.2 m","L":"850 m","W":"2 mm/day"})", "h_max"},
+      // Said in another order than the water bodies were named, they are no sure pair.
+      {"Between a canal and a river 850 m apart the river level is 17.2 m above the clay and the canal 18.5 m above "
+       "it. K = 12 m/day, recharge 2 mm/day. Where is the groundwater divide, measured from the canal?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"12 m/day","W":"2 mm/day"})", "x_divide"},
       // "8.5 m of water above the clay base" is a head, not the distance between the water bodies.
       {"The canal holds 8.5 m of water above the clay base and the river 6.0 m, and the two are 800 m apart. The "
        "sand has K = 12 m/day and recharge is 1.5 mm/day. What is the highest the water table gets above the clay?",

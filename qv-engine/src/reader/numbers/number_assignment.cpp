@@ -7,6 +7,7 @@
 #include "ordered_runs.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
@@ -163,6 +164,38 @@ bool names_numbered(const NumberReading& s, const InputSpec& input) {
   });
 }
 
+// The thing a value is said of: the nearest word before it, back to the
+// value before it, that names a thing named before too, neither a stop word
+// nor a word of the capability ("between the canal and the river ... the
+// river 17.2 m" of the river; "level" names no thing named before).
+std::string thing_before(const NumberReading& s, std::size_t token) {
+  const std::span<const Token> tokens = s.tokens();
+  std::size_t start = token;
+  while (start > 0 && tokens[start - 1].kind != TokenKind::Number) --start;
+  for (std::size_t k = token; k > start && token - k < 8;) {
+    const Token& t = tokens[--k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
+    const bool own = std::any_of(s.capability_words.begin(), s.capability_words.end(),
+                                 [&](const WordSet* w) { return w->contains(t.word.normal); });
+    const auto first = std::find_if(tokens.begin(), tokens.end(), [&](const Token& o) { return o.word.normal == t.word.normal; });
+    if (!own && static_cast<std::size_t>(first - tokens.begin()) + 1 < start) return t.word.normal;
+  }
+  return {};
+}
+
+// The two things are named first in the order their values are said: the
+// first one named is the first of the pair ("between the canal and the river").
+bool said_in_named_order(const NumberReading& s, const StatedNumber& a, const StatedNumber& b) {
+  const std::string first = thing_before(s, a.token);
+  const std::string second = thing_before(s, b.token);
+  if (first.empty() || second.empty() || first == second) return false;
+  const std::span<const Token> tokens = s.tokens();
+  const auto named = [&](const std::string& w) {
+    return std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return t.word.normal == w; }) - tokens.begin();
+  };
+  return named(first) < named(second);
+}
+
 // "the canal level is 18.5 m above the clay and the river 17.2 m above it":
 // two values of one statement whose words fit the first of a numbered pair
 // alike, the second fitting none, are the pair in the order said.
@@ -196,7 +229,7 @@ void split_numbered_pair(const NumberReading& s, ScoreMatrix& matrix) {
       const std::string& t = tokens[k].text;
       one_statement = t != "." && t != ";" && t != "?" && t != "!" && !tokens[k + 1].after_line;
     }
-    if (!one_statement) continue;
+    if (!one_statement || !said_in_named_order(s, a, b)) continue;
     matrix[rows[1]][second] = best;
     matrix[rows[1]][c] = 0.0f;
   }
