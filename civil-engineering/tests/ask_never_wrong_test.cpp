@@ -3972,3 +3972,26 @@ TEST(AskNeverWrong, RecordsOfObservationWells) {
   };
   expect_answers(cases);
 }
+
+// A length said long of a thing of the story is that thing's: never a
+// drainage path or a layer, while a pipe said long keeps its length.
+TEST(AskNeverWrong, LengthSaidLongOfAThing) {
+  const Case cases[] = {
+      {"A 300 m long embankment sits on a clay layer with cv = 1.5 m2/yr. Time for 50% consolidation?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"The embankment is 300 m long and sits on clay with cv = 1.5 m2/yr. Time for 50% consolidation?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"For the 2 km long access road, clay below has cv 2 m2/yr; how long to 90% consolidation?", "NEEDS_INPUT",
+       "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
+      {"A 300 m long road embankment on a 6 m clay layer drained top and bottom, cv = 1.5 m2/yr. Time for 50% "
+       "consolidation?",
+       "SOLVED", "consolidation_time", R"({"cv":"1.5 m2/yr","Hdr":"3 m","U":0.5})"},
+      {"The new 250 mm ductile iron section is 1.2 km long and will carry 45 L/s at peak. Using Hazen-Williams with "
+       "C = 120, what friction head loss?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
+      {"A sharp-crested rectangular weir 3.4 m long spans the full width of a canal. The water stands 42 cm above "
+       "the crest. Cd 0.623, how much flow?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.623,"b":"3.4 m","H":"42 cm"})"},
+  };
+  expect_answers(cases);
+}

@@ -630,6 +630,46 @@ bool along_route(std::span<const Token> tokens, std::size_t at, const Token& aft
   return k > 0 && std::find(std::begin(EXTENDING), std::end(EXTENDING), tokens[k - 1].lower) != std::end(EXTENDING);
 }
 
+// "a 300 m long embankment", "a 2 km long access road": a length said long
+// of a thing the model lists as sized is that thing's, not any length an
+// input measures. Pipes' lengths keep their reading.
+std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  if (next >= tokens.size() || words.measured_noun(tokens[next].word.normal) != words.measured_noun("long")) return {};
+  const auto piped = [&](std::string_view noun) {
+    return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                       [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
+  };
+  // "the embankment is 300 m long": the thing said before, unless a pipe
+  // describes it ("the 250 mm ductile iron section is 1.2 km long").
+  if (ModelWords::holds(words.sized_things, number.measured)) {
+    for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 8; ++steps) {
+      if (tokens[k].word.normal != number.measured) continue;
+      for (std::size_t b = k, back = 0; b-- > 0 && back < 3; ++back) {
+        if (piped(tokens[b].word.normal) || tokens[b].kind == TokenKind::Number) return {};
+      }
+      return piped(number.measured) ? std::string_view() : std::string_view(number.measured);
+    }
+    return {};
+  }
+  // "a weir 3.4 m long spans the canal": after a noun the value is that
+  // noun's, and what follows says more of it.
+  const std::size_t at = number.token;
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && !is_stop_word(tokens[at - 1].word.normal)) return {};
+  // Up to two words may describe the thing ("earth embankment", "new access road").
+  for (std::size_t k = next + 1; k < std::min(tokens.size(), next + 4); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) return {};
+    const std::string& word = t.word.normal;
+    if (ModelWords::holds(words.sized_things, word)) return piped(word) ? std::string_view() : std::string_view(word);
+    if (is_stop_word(word) || piped(word) || measured_quantity(words, word) || words.measured_noun(word) != word) {
+      return {};
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -676,6 +716,7 @@ void read_measured_nouns(NumberReading& s) {
       number.measured = "length";
     } else if (!to_value && !other_kind &&
                (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
+      number.length_of = long_thing(s, number, next);
       number.measured = noun;
       number.measured_also = tokens[next].also;
       own_words_until(s, r, next + 1);
