@@ -3995,3 +3995,24 @@ TEST(AskNeverWrong, LengthSaidLongOfAThing) {
   };
   expect_answers(cases);
 }
+
+// How deep a face stands is the height of the wall it is, where nothing
+// takes a depth; not how far it goes in, nor how deep the water behind it is.
+TEST(AskNeverWrong, DepthOfAFaceIsItsHeight) {
+  const Case cases[] = {
+      {"Coulomb passive thrust: the face in contact with the soil is 2.4 m deep, sand φ = 34° and γ = 19 kN/m³, "
+       "level ground, wall friction δ = 12°. Horizontal component per metre?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":34.0,"delta":12.0,"beta":0.0,"gam":"19 kN/m³","H":"2.4 m"})"},
+      {"The front face of the thrust block is 1.5 m deep. Sand φ 32°, γ 18 kN/m³, wall friction 10°, level ground. "
+       "Coulomb passive thrust, horizontal component?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":32.0,"delta":10.0,"beta":0.0,"gam":"18 kN/m³","H":"1.5 m"})"},
+      {"The wall is 4 m deep into sand, phi 30, unit weight 18 kN/m3. Rankine active thrust per metre?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3"})"},
+      {"A retaining wall 5 m high retains sand phi 30 gamma 18 kN/m3; the water behind the wall is 2 m deep. "
+       "Rankine active thrust per metre?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","H":"5 m"})"},
+      {"The excavation is 4 m deep, sand phi 30, unit weight 18 kN/m3. Rankine active thrust per metre on the wall?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3"})"},
+  };
+  expect_answers(cases);
+}

@@ -670,6 +670,56 @@ std::string_view long_thing(const NumberReading& s, const StatedNumber& number, 
   return {};
 }
 
+// "The face in contact with the soil is 2.4 m deep": how deep a thing
+// stands whose height an input takes ("wall height" of a face) is that
+// height, where no input takes a depth.
+bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  const std::string depth(words.measured_noun("deep"));
+  const std::string height(words.measured_noun("high"));
+  if (tokens[next].word.normal != "deep" || depth == "deep" || height == "high") return false;
+  // "4 m deep into the sand" says how far it goes in, not how high it stands.
+  const std::size_t after = next + 1;
+  if (after < tokens.size() && tokens[after].kind != TokenKind::Punct && tokens[after].lower != "and" &&
+      !tokens[after].after_line) {
+    return false;
+  }
+  constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  std::size_t k = number.token;
+  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  if (k < 2 || std::find(std::begin(VERBS), std::end(VERBS), tokens[k - 1].lower) == std::end(VERBS)) return false;
+  if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
+    return false;
+  }
+  // The thing, said in the clause before the verb, is a word of the height input.
+  const auto thing_of = [&](const FreeInput& input, const Token& t) {
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return false;
+    const auto holds = [&](const std::string& w) { return w != height && input.own_words.contains(w); };
+    return holds(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), holds);
+  };
+  // "the water behind the wall is 2 m deep" is the water's: a thing after a
+  // place word or a preposition says where the subject is, not what it is.
+  const auto placed_by = [&](std::size_t b) {
+    constexpr std::string_view ARTICLES[] = {"the", "a", "an", "this", "that", "its", "our"};
+    constexpr std::string_view PREPOSITIONS[] = {"of", "to", "from", "at", "on", "into", "in", "by", "for", "with", "against"};
+    if (b > 0 && std::find(std::begin(ARTICLES), std::end(ARTICLES), tokens[b - 1].lower) != std::end(ARTICLES)) --b;
+    return b > 0 && (ModelWords::holds(words.place_words, tokens[b - 1].lower) ||
+                     std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), tokens[b - 1].lower) !=
+                         std::end(PREPOSITIONS));
+  };
+  for (std::size_t b = k - 1, steps = 0; b-- > 0 && steps < 8; ++steps) {
+    const Token& t = tokens[b];
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::Punct || t.after_line) return false;
+    const bool found = std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) {
+      return i.own_words.contains(height) && thing_of(i, t);
+    });
+    if (found && !placed_by(b)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -719,6 +769,7 @@ void read_measured_nouns(NumberReading& s) {
       number.length_of = long_thing(s, number, next);
       number.measured = noun;
       number.measured_also = tokens[next].also;
+      if (deep_of_a_height(s, number, next)) number.measured_also.emplace_back(s.words().measured_noun("high"));
       own_words_until(s, r, next + 1);
     }
     read_noun_after_word(s, r, next);
