@@ -3992,6 +3992,11 @@ TEST(AskNeverWrong, LengthSaidLongOfAThing) {
       {"A sharp-crested rectangular weir 3.4 m long spans the full width of a canal. The water stands 42 cm above "
        "the crest. Cd 0.623, how much flow?",
        "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.623,"b":"3.4 m","H":"42 cm"})"},
+      // A layer said long is as long as it is, never as thick.
+      {"Clay layer 300 m long, cv = 1.5 m2/yr, drained at the top. Time for 50% consolidation?", "NEEDS_INPUT",
+       "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"The clay is 300 m long, Cc 0.3, e0 0.9, initial stress 80 kPa, added 40 kPa. Consolidation settlement?",
+       "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.3,"e0":0.9,"s0":"80 kPa","ds":"40 kPa"})"},
   };
   expect_answers(cases);
 }

@@ -641,6 +641,17 @@ std::string_view long_thing(const NumberReading& s, const StatedNumber& number, 
     return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
                        [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
   };
+  // "a clay layer 300 m long", "the stratum is 300 m long": a layer's
+  // length, which no thickness of it is.
+  const auto layer = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit &&
+           std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
+                       [&](const LayerNouns& l) { return ModelWords::holds(l.nouns, t.word.normal); });
+  };
+  std::size_t before = number.token;
+  if (before > 0 && (tokens[before - 1].lower == "is" || tokens[before - 1].lower == "was")) --before;
+  if (before > 0 && layer(tokens[before - 1])) return tokens[before - 1].word.normal;
+  if (next + 1 < tokens.size() && layer(tokens[next + 1])) return tokens[next + 1].word.normal;
   // "the embankment is 300 m long": the thing said before, unless a pipe
   // describes it ("the 250 mm ductile iron section is 1.2 km long").
   if (ModelWords::holds(words.sized_things, number.measured)) {
