@@ -4067,3 +4067,52 @@ TEST(AskNeverWrong, RecordsOfObservationWells) {
   };
   expect_answers(cases);
 }
+
+// A length said long of a thing of the story is that thing's: never a
+// drainage path or a layer, while a pipe said long keeps its length.
+TEST(AskNeverWrong, LengthSaidLongOfAThing) {
+  const Case cases[] = {
+      {"A 300 m long embankment sits on a clay layer with cv = 1.5 m2/yr. Time for 50% consolidation?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"The embankment is 300 m long and sits on clay with cv = 1.5 m2/yr. Time for 50% consolidation?",
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"For the 2 km long access road, clay below has cv 2 m2/yr; how long to 90% consolidation?", "NEEDS_INPUT",
+       "consolidation_time", R"({"cv":"2 m2/yr","U":0.9})"},
+      {"A 300 m long road embankment on a 6 m clay layer drained top and bottom, cv = 1.5 m2/yr. Time for 50% "
+       "consolidation?",
+       "SOLVED", "consolidation_time", R"({"cv":"1.5 m2/yr","Hdr":"3 m","U":0.5})"},
+      {"The new 250 mm ductile iron section is 1.2 km long and will carry 45 L/s at peak. Using Hazen-Williams with "
+       "C = 120, what friction head loss?",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":120.0})"},
+      {"A sharp-crested rectangular weir 3.4 m long spans the full width of a canal. The water stands 42 cm above "
+       "the crest. Cd 0.623, how much flow?",
+       "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.623,"b":"3.4 m","H":"42 cm"})"},
+      // A layer said long is as long as it is, never as thick.
+      {"Clay layer 300 m long, cv = 1.5 m2/yr, drained at the top. Time for 50% consolidation?", "NEEDS_INPUT",
+       "consolidation_time", R"({"cv":"1.5 m2/yr","U":0.5})"},
+      {"The clay is 300 m long, Cc 0.3, e0 0.9, initial stress 80 kPa, added 40 kPa. Consolidation settlement?",
+       "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.3,"e0":0.9,"s0":"80 kPa","ds":"40 kPa"})"},
+  };
+  expect_answers(cases);
+}
+
+// How deep a face stands is the height of the wall it is, where nothing
+// takes a depth; not how far it goes in, nor how deep the water behind it is.
+TEST(AskNeverWrong, DepthOfAFaceIsItsHeight) {
+  const Case cases[] = {
+      {"Coulomb passive thrust: the face in contact with the soil is 2.4 m deep, sand φ = 34° and γ = 19 kN/m³, "
+       "level ground, wall friction δ = 12°. Horizontal component per metre?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":34.0,"delta":12.0,"beta":0.0,"gam":"19 kN/m³","H":"2.4 m"})"},
+      {"The front face of the thrust block is 1.5 m deep. Sand φ 32°, γ 18 kN/m³, wall friction 10°, level ground. "
+       "Coulomb passive thrust, horizontal component?",
+       "SOLVED", "coulomb_passive_thrust", R"({"phi":32.0,"delta":10.0,"beta":0.0,"gam":"18 kN/m³","H":"1.5 m"})"},
+      {"The wall is 4 m deep into sand, phi 30, unit weight 18 kN/m3. Rankine active thrust per metre?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3"})"},
+      {"A retaining wall 5 m high retains sand phi 30 gamma 18 kN/m3; the water behind the wall is 2 m deep. "
+       "Rankine active thrust per metre?",
+       "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","H":"5 m"})"},
+      {"The excavation is 4 m deep, sand phi 30, unit weight 18 kN/m3. Rankine active thrust per metre on the wall?",
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3"})"},
+  };
+  expect_answers(cases);
+}

@@ -766,7 +766,8 @@ void set_aside_context_values(NumberReading& s) {
     // ("a wet well 14 m across" by the wells), once its kind is all placed.
     const bool describes =
         ((words_free && only_describes(s, number)) || sized_across(s, number)) && !empty_input_of(s, *kind);
-    // "excavation 40 m × 24 m" once every input of its kind holds a value:
+    // "a 300 m long embankment" once every length is placed: the size of a
+    // thing no input holds. "excavation 40 m × 24 m" once every input of its kind holds a value:
     // the plan of a thing of the story, where no word around it is the
     // capability's.
     const bool plan = number.written_side && !number.area_side && !empty_input_of(s, *kind) &&
@@ -782,7 +783,9 @@ void set_aside_context_values(NumberReading& s) {
                           !empty_input_of(s, *kind)) ||
                          (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
                          (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
-                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, number, *kind);
+                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, number, *kind) ||
+                         (!number.length_of.empty() && !empty_input_of(s, *kind) &&
+                          std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }));
     const std::string text = written_with_unit(tokens, number);
     if (!empty_input_of(s, *kind) && spans_a_series(s, number)) {
       s.reading.aside.push_back(text);

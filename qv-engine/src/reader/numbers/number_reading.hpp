@@ -55,6 +55,9 @@ struct StatedNumber {
   // "12° to the horizontal": the line the angle is measured from, which
   // only an input holding that word takes (set only when one does).
   std::string reference;
+  // "a 300 m long embankment": the thing a length said long belongs to,
+  // which only an input holding that word takes.
+  std::string length_of;
   // Whether its words say the sort of each qualified quantity of the
   // model's words ("side" or "bed" of a slope).
   std::vector<QualifierSaid> qualifiers_said;

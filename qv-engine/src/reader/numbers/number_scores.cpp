@@ -102,6 +102,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
     return false;
   }
   if (!number.reference.empty() && !input.own_words.contains(number.reference)) return false;
+  if (!number.length_of.empty() && !input.own_words.contains(number.length_of)) return false;
   if (number.of_named && std::none_of(number.of_nouns.begin(), number.of_nouns.end(),
                                       [&](const WindowWord& w) { return words.contains(w.word); })) {
     return false;

@@ -630,6 +630,107 @@ bool along_route(std::span<const Token> tokens, std::size_t at, const Token& aft
   return k > 0 && std::find(std::begin(EXTENDING), std::end(EXTENDING), tokens[k - 1].lower) != std::end(EXTENDING);
 }
 
+// "a 300 m long embankment", "a 2 km long access road": a length said long
+// of a thing the model lists as sized is that thing's, not any length an
+// input measures. Pipes' lengths keep their reading.
+std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  if (next >= tokens.size() || words.measured_noun(tokens[next].word.normal) != words.measured_noun("long")) return {};
+  const auto piped = [&](std::string_view noun) {
+    return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                       [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
+  };
+  // "a clay layer 300 m long", "the stratum is 300 m long": a layer's
+  // length, which no thickness of it is.
+  const auto layer = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit &&
+           std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
+                       [&](const LayerNouns& l) { return ModelWords::holds(l.nouns, t.word.normal); });
+  };
+  std::size_t before = number.token;
+  if (before > 0 && (tokens[before - 1].lower == "is" || tokens[before - 1].lower == "was")) --before;
+  if (before > 0 && layer(tokens[before - 1])) return tokens[before - 1].word.normal;
+  if (next + 1 < tokens.size() && layer(tokens[next + 1])) return tokens[next + 1].word.normal;
+  // "the embankment is 300 m long": the thing said before, unless a pipe
+  // describes it ("the 250 mm ductile iron section is 1.2 km long").
+  if (ModelWords::holds(words.sized_things, number.measured)) {
+    for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 8; ++steps) {
+      if (tokens[k].word.normal != number.measured) continue;
+      for (std::size_t b = k, back = 0; b-- > 0 && back < 3; ++back) {
+        if (piped(tokens[b].word.normal) || tokens[b].kind == TokenKind::Number) return {};
+      }
+      return piped(number.measured) ? std::string_view() : std::string_view(number.measured);
+    }
+    return {};
+  }
+  // "a weir 3.4 m long spans the canal": after a noun the value is that
+  // noun's, and what follows says more of it.
+  const std::size_t at = number.token;
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && !is_stop_word(tokens[at - 1].word.normal)) return {};
+  // Up to two words may describe the thing ("earth embankment", "new access road").
+  for (std::size_t k = next + 1; k < std::min(tokens.size(), next + 4); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) return {};
+    const std::string& word = t.word.normal;
+    if (ModelWords::holds(words.sized_things, word)) return piped(word) ? std::string_view() : std::string_view(word);
+    if (is_stop_word(word) || piped(word) || measured_quantity(words, word) || words.measured_noun(word) != word) {
+      return {};
+    }
+  }
+  return {};
+}
+
+// "The face in contact with the soil is 2.4 m deep": how deep a thing
+// stands whose height an input takes ("wall height" of a face) is that
+// height, where no input takes a depth.
+bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  const std::string depth(words.measured_noun("deep"));
+  const std::string height(words.measured_noun("high"));
+  if (tokens[next].word.normal != "deep" || depth == "deep" || height == "high") return false;
+  // "4 m deep into the sand" says how far it goes in, not how high it stands.
+  const std::size_t after = next + 1;
+  if (after < tokens.size() && tokens[after].kind != TokenKind::Punct && tokens[after].lower != "and" &&
+      !tokens[after].after_line) {
+    return false;
+  }
+  constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  std::size_t k = number.token;
+  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  if (k < 2 || std::find(std::begin(VERBS), std::end(VERBS), tokens[k - 1].lower) == std::end(VERBS)) return false;
+  if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
+    return false;
+  }
+  // The thing, said in the clause before the verb, is a word of the height input.
+  const auto thing_of = [&](const FreeInput& input, const Token& t) {
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return false;
+    const auto holds = [&](const std::string& w) { return w != height && input.own_words.contains(w); };
+    return holds(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), holds);
+  };
+  // "the water behind the wall is 2 m deep" is the water's: a thing after a
+  // place word or a preposition says where the subject is, not what it is.
+  const auto placed_by = [&](std::size_t b) {
+    constexpr std::string_view ARTICLES[] = {"the", "a", "an", "this", "that", "its", "our"};
+    constexpr std::string_view PREPOSITIONS[] = {"of", "to", "from", "at", "on", "into", "in", "by", "for", "with", "against"};
+    if (b > 0 && std::find(std::begin(ARTICLES), std::end(ARTICLES), tokens[b - 1].lower) != std::end(ARTICLES)) --b;
+    return b > 0 && (ModelWords::holds(words.place_words, tokens[b - 1].lower) ||
+                     std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), tokens[b - 1].lower) !=
+                         std::end(PREPOSITIONS));
+  };
+  for (std::size_t b = k - 1, steps = 0; b-- > 0 && steps < 8; ++steps) {
+    const Token& t = tokens[b];
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::Punct || t.after_line) return false;
+    const bool found = std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) {
+      return i.own_words.contains(height) && thing_of(i, t);
+    });
+    if (found && !placed_by(b)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void read_measured_nouns(NumberReading& s) {
@@ -676,8 +777,10 @@ void read_measured_nouns(NumberReading& s) {
       number.measured = "length";
     } else if (!to_value && !other_kind &&
                (noun != tokens[next].word.normal || ModelWords::holds(s.words().measured_nouns, noun))) {
+      number.length_of = long_thing(s, number, next);
       number.measured = noun;
       number.measured_also = tokens[next].also;
+      if (deep_of_a_height(s, number, next)) number.measured_also.emplace_back(s.words().measured_noun("high"));
       own_words_until(s, r, next + 1);
     }
     read_noun_after_word(s, r, next);
