@@ -1963,8 +1963,10 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
 // placed: a list read in order would put them elsewhere.
 TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
   const Case cases[] = {
-      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; nodes named with no value read
-      // beyond the source leave the demands unplaced, not zero.
+      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; "30 L/s at node 2, 50 L/s at
+      // node 3": the value after a node's number is the next node's, no label. Nodes named with no value
+      // read beyond the source leave the demands unplaced, not zero, and so does a list in order beside
+      // values said for numbered nodes.
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s. I need the flow in "
        "each pipe.",
@@ -1974,9 +1976,19 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s at node 3 and 40 L/s at node 4. I need "
        "the flow in each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s and 40 L/s at node 4. Flows?",
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
        R"("C":[100.0,100.0,100.0,100.0]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Peak demands: 10 L/s at node 2, 12 L/s at node 3, 25 L/s at node 4. Flows?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.01,0.012,0.025]})"},
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
        "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
        "and 0.025 m³/s.",
