@@ -1626,6 +1626,15 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
       {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2, the "
        "initial outflow being twice the first inflow. Peak outflow?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+      // "the outflow at the start equal to the inflow, 42 m³/s" says the first inflow and its value;
+      // a value that disagrees with it leaves both unread.
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2. Take the "
+       "outflow at the start equal to the inflow, 42 m³/s. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"42 m^3/s"})", "peak_outflow"},
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2. Take the "
+       "initial outflow equal to the initial inflow, 50 m³/s. Peak outflow?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
