@@ -2704,6 +2704,15 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "by about 1 mm a day. How high does the water table rise between the canals?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"12 m/day","h1":"20 m","h2":"18 m","L":"1200 m","W":"1 mm/day"})", "h_max"},
+      // "60 m from the well": the place a distance is measured from is the distance's, not the next run's;
+      // "thicknesses" is the plural of thickness.
+      {"Unconfined aquifer pumped at 25 L/s until steady. Observation wells at 15 m and 60 m from the well showed "
+       "saturated thicknesses of 18.40 m and 19.35 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"25 L/s","r1":"15 m","r2":"60 m","h1":"18.40 m","h2":"19.35 m"})"},
+      {"Unconfined aquifer pumped at 25 L/s until steady. Observation wells at 60 m and 15 m from the well showed "
+       "saturated thicknesses of 19.35 m and 18.40 m. Hydraulic conductivity?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"25 L/s"})"},
       {"Unconfined aquifer pumped at 1800 m3/day until steady. In the observation well at 48 m the saturated "
        "thickness is 19.6 m and in the one at 12 m it is 18.4 m. Hydraulic conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
