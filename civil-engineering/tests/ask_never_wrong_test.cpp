@@ -3339,6 +3339,13 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "discharge?",
        "NEEDS_INPUT", "unit_hydrograph_convolution",
        R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})"},
+      // "peak total inflow" asks for a total the deconvolution never mentions: no need to say "convolution".
+      {"On site at the detention basin (about 85,000 m³ of storage). For the check storm we have three hours of "
+       "excess rainfall: 1.2 cm, 2.8 cm and 0.9 cm. The catchment's 1-hour unit hydrograph, hourly from the start, "
+       "is 0, 8, 22, 35, 28, 18, 10, 4, 0 m³/s per cm. Base flow in the creek is 6 m³/s. What peak total inflow "
+       "will reach the basin?",
+       "SOLVED", "unit_hydrograph_convolution",
+       R"({"excess":[1.2,2.8,0.9],"uh":[0.0,8.0,22.0,35.0,28.0,18.0,10.0,4.0,0.0],"baseflow":"6 m³/s"})", "peak"},
   };
   expect_answers(cases);
 }
