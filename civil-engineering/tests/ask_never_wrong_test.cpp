@@ -1974,8 +1974,8 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
   const Case cases[] = {
       // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; "30 L/s at node 2, 50 L/s at
       // node 3": the value after a node's number is the next node's, no label. Nodes named with no value
-      // read beyond the source leave the demands unplaced, not zero, and so does a list in order beside
-      // values said for numbered nodes.
+      // read beyond the source leave the demands unplaced, not zero, and so do one value beside several
+      // nodes and a list in order beside values said for numbered nodes.
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s. I need the flow in "
        "each pipe.",
@@ -1988,6 +1988,11 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
        "SOLVED", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
        R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at nodes 2, 3 and 4. Flows?",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0]})"},
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s and 40 L/s at node 4. Flows?",
        "NEEDS_INPUT", "hardy_cross_network",

@@ -265,6 +265,12 @@ void place_indexed_values(ReadingState& state) {
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
       if (std::optional<Indexed> item = value_beside(state, k)) {
+        // "30 L/s at nodes 2, 3 and 4": one value beside several labels is
+        // no value of the first alone.
+        if (number_run(state, k + 1, true).size() >= 2) {
+          unread_value = true;
+          continue;
+        }
         items.push_back(std::move(*item));
       } else {
         std::size_t next = k + 2;
