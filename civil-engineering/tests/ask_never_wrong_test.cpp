@@ -1039,6 +1039,19 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
       {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 300/250/200 mm, C = 110/130/1e2. Head loss "
        "across?",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,1100.0,640.0],"D":[300.0,250.0,200.0]})"},
+      // "the old 250 mm main ... a new 200 mm main" beside records opened "Old main", "new main": each value to
+      // the record its words name, whatever the order; a value that names no record, or a record left
+      // without one, places none.
+      {"We are laying a new 200 mm PE main beside the old 250 mm cast iron main. Old main 850 m, C = 110; new main "
+       "920 m, C = 130. Total flow through the pair is 120 L/s. How does the flow split between the two mains?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[850.0,920.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      {"We keep the old 250 mm main and lay a new 200 mm pipe alongside it. Old main 850 m, C = 110; new main 920 m, "
+       "C = 130. Total flow 120 L/s. Flow split?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,920.0],"C":[110.0,130.0]})"},
+      {"The old 250 mm main, a new 200 mm main and a spare 150 mm main. Old main 850 m, C = 110; new main 920 m, "
+       "C = 130. Total flow 120 L/s. Flow split?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,920.0],"C":[110.0,130.0]})"},
       // A single pipe's diameter is no list.
       {"Hazen-Williams head loss: Q = 50 L/s, L = 800 m, D = 300/250/200 mm, C = 120.", "NEEDS_INPUT",
        "hazen_williams_head_loss", R"({"Q":"50 L/s","L":"800 m","C":120.0})"},

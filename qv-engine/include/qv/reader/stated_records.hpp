@@ -11,4 +11,8 @@ namespace qv {
 // of a record goes to the one free list input its unit or its symbol names.
 void place_stated_records(ReadingState& state);
 
+// "the old 250 mm main ... Old main 850 m, C = 110; new main 920 m": values
+// said beside the words that name records go to those records' places.
+void place_named_member_values(ReadingState& state);
+
 }  // namespace qv
