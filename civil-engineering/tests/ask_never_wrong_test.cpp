@@ -1063,6 +1063,19 @@ TEST(AskNeverWrong, LevelBooksAndSlashedLists) {
       {"Three pipes in parallel carry Q = 120 L/s. L = 850/1100/640 m, D = 300/250/200 mm, C = 110/130/1e2. Head loss "
        "across?",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,1100.0,640.0],"D":[300.0,250.0,200.0]})"},
+      // "the old 250 mm main ... a new 200 mm main" beside records opened "Old main", "new main": each value to
+      // the record its words name, whatever the order; a value that names no record, or a record left
+      // without one, places none.
+      {"We are laying a new 200 mm PE main beside the old 250 mm cast iron main. Old main 850 m, C = 110; new main "
+       "920 m, C = 130. Total flow through the pair is 120 L/s. How does the flow split between the two mains?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"120 L/s","L":[850.0,920.0],"D":[250.0,200.0],"C":[110.0,130.0]})"},
+      {"We keep the old 250 mm main and lay a new 200 mm pipe alongside it. Old main 850 m, C = 110; new main 920 m, "
+       "C = 130. Total flow 120 L/s. Flow split?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,920.0],"C":[110.0,130.0]})"},
+      {"The old 250 mm main, a new 200 mm main and a spare 150 mm main. Old main 850 m, C = 110; new main 920 m, "
+       "C = 130. Total flow 120 L/s. Flow split?",
+       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"Q":"120 L/s","L":[850.0,920.0],"C":[110.0,130.0]})"},
       // A single pipe's diameter is no list.
       {"Hazen-Williams head loss: Q = 50 L/s, L = 800 m, D = 300/250/200 mm, C = 120.", "NEEDS_INPUT",
        "hazen_williams_head_loss", R"({"Q":"50 L/s","L":"800 m","C":120.0})"},
@@ -1650,6 +1663,15 @@ TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
       {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2, the "
        "initial outflow being twice the first inflow. Peak outflow?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
+      // "the outflow at the start equal to the inflow, 42 m³/s" says the first inflow and its value;
+      // a value that disagrees with it leaves both unread.
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2. Take the "
+       "outflow at the start equal to the inflow, 42 m³/s. Peak outflow?",
+       "SOLVED", "muskingum_routing",
+       R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"42 m^3/s"})", "peak_outflow"},
+      {"Route the inflow 42, 85, 160, 215, 190 m³/s at 6 h intervals by Muskingum, K = 12 h, X = 0.2. Take the "
+       "initial outflow equal to the initial inflow, 50 m³/s. Peak outflow?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[42.0,85.0,160.0,215.0,190.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
       {"Inflow at 6-hourly intervals (m3/s): 10, 30, 68, 50, 40, 31, 23, 15, 10. Muskingum K = 12 h, X = 0.2. "
        "Peak outflow?",
        "SOLVED", "muskingum_routing", R"({"inflow":[10.0,30.0,68.0,50.0,40.0,31.0,23.0,15.0,10.0],"K":"12 h","X":0.2,"dt":"6.0 h"})",
@@ -1987,8 +2009,10 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
 // placed: a list read in order would put them elsewhere.
 TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
   const Case cases[] = {
-      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; nodes named with no value read
-      // beyond the source leave the demands unplaced, not zero.
+      // "node 2 = 30 L/s" gives node 2 its value, its 2 no list of C values; "30 L/s at node 2, 50 L/s at
+      // node 3": the value after a node's number is the next node's, no label. Nodes named with no value
+      // read beyond the source leave the demands unplaced, not zero, and so do one value beside several
+      // nodes and a list in order beside values said for numbered nodes.
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands: node 2 = 30 L/s, node 3 = 50 L/s, node 4 = 40 L/s. I need the flow in "
        "each pipe.",
@@ -1998,9 +2022,24 @@ TEST(AskNeverWrong, ValuesAtNamedNodesAndPoints) {
       {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
        "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s at node 3 and 40 L/s at node 4. I need "
        "the flow in each pipe.",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.03,0.05,0.04]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at nodes 2, 3 and 4. Flows?",
        "NEEDS_INPUT", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
        R"("C":[100.0,100.0,100.0,100.0]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Demands are 30 L/s at node 2, 50 L/s and 40 L/s at node 4. Flows?",
+       "NEEDS_INPUT", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0]})"},
+      {"The reservoir feeds node 1. Pipes 1-2, 2-3, 3-4, 1-4 with lengths 600, 500, 600, 500 m, diameters 300, 200, "
+       "200, 250 mm, C = 100 for all. Peak demands: 10 L/s at node 2, 12 L/s at node 3, 25 L/s at node 4. Flows?",
+       "SOLVED", "hardy_cross_network",
+       R"({"pipes":[[1,2],[2,3],[3,4],[1,4]],"L":[600.0,500.0,600.0,500.0],"D":[300.0,200.0,200.0,250.0],)"
+       R"("C":[100.0,100.0,100.0,100.0],"demands":[0.0,0.01,0.012,0.025]})"},
       {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1 with lengths 300, 400, 500, 600 m, diameters 300, 250, 200, "
        "250 mm, C values 120, 120, 120, 120; node 1 is the source; the demands at nodes 2, 3 and 4 are 0.03, 0.02 "
        "and 0.025 m³/s.",
@@ -2722,6 +2761,15 @@ TEST(AskNeverWrong, GroundwaterWords) {
        "by about 1 mm a day. How high does the water table rise between the canals?",
        "SOLVED", "dupuit_flow_with_recharge",
        R"({"K":"12 m/day","h1":"20 m","h2":"18 m","L":"1200 m","W":"1 mm/day"})", "h_max"},
+      // "60 m from the well": the place a distance is measured from is the distance's, not the next run's;
+      // "thicknesses" is the plural of thickness.
+      {"Unconfined aquifer pumped at 25 L/s until steady. Observation wells at 15 m and 60 m from the well showed "
+       "saturated thicknesses of 18.40 m and 19.35 m. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"25 L/s","r1":"15 m","r2":"60 m","h1":"18.40 m","h2":"19.35 m"})"},
+      {"Unconfined aquifer pumped at 25 L/s until steady. Observation wells at 60 m and 15 m from the well showed "
+       "saturated thicknesses of 19.35 m and 18.40 m. Hydraulic conductivity?",
+       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"25 L/s"})"},
       {"Unconfined aquifer pumped at 1800 m3/day until steady. In the observation well at 48 m the saturated "
        "thickness is 19.6 m and in the one at 12 m it is 18.4 m. Hydraulic conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
@@ -3377,6 +3425,13 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "discharge?",
        "NEEDS_INPUT", "unit_hydrograph_convolution",
        R"({"excess":[1.5,2.8,0.9],"uh":[0.0,12.0,38.0,55.0,42.0,27.0,15.0,7.0,0.0],"baseflow":"8 m³/s"})"},
+      // "peak total inflow" asks for a total the deconvolution never mentions: no need to say "convolution".
+      {"On site at the detention basin (about 85,000 m³ of storage). For the check storm we have three hours of "
+       "excess rainfall: 1.2 cm, 2.8 cm and 0.9 cm. The catchment's 1-hour unit hydrograph, hourly from the start, "
+       "is 0, 8, 22, 35, 28, 18, 10, 4, 0 m³/s per cm. Base flow in the creek is 6 m³/s. What peak total inflow "
+       "will reach the basin?",
+       "SOLVED", "unit_hydrograph_convolution",
+       R"({"excess":[1.2,2.8,0.9],"uh":[0.0,8.0,22.0,35.0,28.0,18.0,10.0,4.0,0.0],"baseflow":"6 m³/s"})", "peak"},
   };
   expect_answers(cases);
 }

@@ -84,6 +84,8 @@ std::string normalize_word(std::string_view w) {
   const std::size_t n = char_count(w);
   if (n < 4) return std::string(w);
   if (n > 4 && w.ends_with("ies")) return std::string(w.substr(0, w.size() - 3)) + "y";
+  // "thicknesses", "stresses", "losses": the plural of a word in "ss".
+  if (n > 5 && w.ends_with("sses")) return std::string(w.substr(0, w.size() - 2));
   if (w.ends_with("s") && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is")) {
     return std::string(w.substr(0, w.size() - 1));
   }

@@ -596,8 +596,21 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
                                      [&](const Reading& r) { return r.key == sibling->key; });
       // A sibling the question's words did not even bring up is no rival either.
       if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
+      // "what peak total inflow": a word the question asks about that this
+      // capability mentions and the sibling does not tells them apart too,
+      // where this reading takes every value.
+      const bool foreign_to_sibling =
+          read != readings.end() && reading.needs.empty() && reading.unread == 0 &&
+          std::any_of(read->doubts.begin(), read->doubts.end(), [&](const Doubt& theirs) {
+            return theirs.kind == DoubtKind::ForeignWord &&
+                   std::none_of(reading.doubts.begin(), reading.doubts.end(), [&](const Doubt& ours) {
+                     return ours.kind == DoubtKind::ForeignWord && ours.words == theirs.words;
+                   });
+          });
       const ProcedureSpec* own = find_capability(model.procedures, reading.key);
-      if (own != nullptr && says_own_input_word(*own, *sibling, question)) dropped.emplace_back(&reading, d);
+      if (own != nullptr && (foreign_to_sibling || says_own_input_word(*own, *sibling, question))) {
+        dropped.emplace_back(&reading, d);
+      }
     }
   }
   for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);

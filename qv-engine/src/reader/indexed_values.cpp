@@ -121,9 +121,11 @@ std::vector<std::size_t> number_run(const ReadingState& state, std::size_t start
   bool after_and = false;
   while (k < n && tokens[k].kind == TokenKind::Number && (labels || !state.claimed[k]) &&
          std::isfinite(tokens[k].number)) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    // "at node 2, 50 L/s at node 3": a number with a unit is the next value, no label.
+    if (labels && unit) break;
     run.push_back(k);
     if (after_and) break;
-    const std::optional<UnitReading> unit = stated_unit(tokens, k);
     std::size_t next = k + 1 + (unit ? unit->count : 0);
     const std::size_t end = next;
     if (next < n && tokens[next].text == ",") ++next;
@@ -237,6 +239,22 @@ void place_indexed_values(ReadingState& state) {
     state.unplaced.push_back(json_write(found->second.as_json()));
     state.inputs.erase(found);
   }
+  // "0.03 m3/s at node 2, 0.05 and 0.04 m3/s at node 4": a list read in
+  // order beside a value said for a numbered item is unsure.
+  for (const InputSpec& input : state.procedure.inputs) {
+    const auto found = state.inputs.find(input.symbol);
+    const std::string noun = input.type == "vector" ? numbering_noun(input.meaning) : std::string();
+    if (noun.empty() || found == state.inputs.end() || !found->second.is_json()) continue;
+    bool beside = false;
+    for (std::size_t k = 0; k + 1 < tokens.size() && !beside; ++k) {
+      beside = tokens[k].kind == TokenKind::Word && tokens[k].word.normal == noun && whole_label(tokens[k + 1]) &&
+               value_beside(state, k).has_value();
+    }
+    if (!beside) continue;
+    ++state.unread;
+    state.unplaced.push_back(json_write(found->second.as_json()));
+    state.inputs.erase(found);
+  }
   for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
     const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
     if (noun.empty()) continue;
@@ -247,6 +265,12 @@ void place_indexed_values(ReadingState& state) {
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
       if (std::optional<Indexed> item = value_beside(state, k)) {
+        // "30 L/s at nodes 2, 3 and 4": one value beside several labels is
+        // no value of the first alone.
+        if (number_run(state, k + 1, true).size() >= 2) {
+          unread_value = true;
+          continue;
+        }
         items.push_back(std::move(*item));
       } else {
         std::size_t next = k + 2;

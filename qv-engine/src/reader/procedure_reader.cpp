@@ -209,7 +209,7 @@ constexpr ReadingPass VALUE_PASSES[] = {
     assign_item_symbol_values, assign_slashed_symbol_values, read_each_symbol_values, place_tagged_values,
     place_stated_points,       read_indexed_runs,    place_numbered_values, read_list_unit_statements,
     place_lists,               place_tags_by_moves,  place_stated_records, place_member_values,
-    place_indexed_values,
+    place_named_member_values, place_indexed_values,
     place_worded_values,       place_single_numbers, place_each_values,    read_choices,
     block_comparison_values};
 

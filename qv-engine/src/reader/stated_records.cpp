@@ -10,7 +10,9 @@
 #include "qv/question/search_words.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/base/json.hpp"
 #include "qv/reader/symbol_values.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -675,6 +677,92 @@ void place_member_values(ReadingState& state) {
     const std::size_t extra = stated_unit(tokens, i)->count;
     for (std::size_t t = i; t <= i + extra && t < tokens.size(); ++t) state.claimed[t] = true;
   }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// "; new main 920 m": a record opened by a word and a noun before its first
+// value, at the start of a sentence, clause or line.
+struct NamedRecord {
+  std::string name;  // "new"
+  std::string noun;  // "main"
+};
+
+std::vector<NamedRecord> named_records(const ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  std::vector<NamedRecord> records;
+  for (std::size_t p = 0; p + 2 < tokens.size(); ++p) {
+    const bool opens = p == 0 || tokens[p].after_line || tokens[p - 1].text == ";" || tokens[p - 1].text == ".";
+    const auto plain = [&](const Token& t) { return t.kind == TokenKind::Word && !t.unit && !t.label; };
+    // "New main: 920 m" on a line of its own.
+    const std::size_t value = p + 3 < tokens.size() && tokens[p + 2].text == ":" ? p + 3 : p + 2;
+    if (!opens || !plain(tokens[p]) || !plain(tokens[p + 1]) || tokens[value].kind != TokenKind::Number ||
+        !state.claimed[value]) {
+      continue;
+    }
+    records.push_back({tokens[p].lower, tokens[p + 1].word.normal});
+  }
+  return records;
+}
+
+}  // namespace
+
+void place_named_member_values(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  if (free.size() != 1 || free.front()->type != "vector") return;
+  const InputSpec& input = *free.front();
+  const std::optional<MeaningUnit> own = meaning_unit(input.meaning);
+  const std::vector<NamedRecord> records = named_records(state);
+  if (!own || records.size() < 2) return;
+  // The records name one kind of thing, each by a word of its own, and every
+  // list placed has one entry a record.
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].noun != records.front().noun) return;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (records[j].name == records[i].name) return;
+    }
+  }
+  std::size_t lists = 0;
+  for (const InputSpec& other : state.procedure.inputs) {
+    const auto found = state.inputs.find(other.symbol);
+    if (other.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
+    if (found->second.as_json().items().size() != records.size()) return;
+    ++lists;
+  }
+  if (lists == 0) return;
+  // "the old 250 mm cast iron main": a value of the input's kind between a
+  // record's word and its noun; every such value must name one record.
+  std::vector<std::optional<std::size_t>> tokens_of(records.size());
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    if (!unit || !(unit->parsed.dim == own->parsed.dim)) continue;
+    std::optional<std::size_t> named;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      if (tokens[i - 1].lower != records[r].name) continue;
+      for (std::size_t k = i + 1 + unit->count; k < tokens.size() && k <= i + 4 + unit->count; ++k) {
+        if (tokens[k].kind != TokenKind::Word || tokens[k].unit) break;
+        if (tokens[k].word.normal == records[r].noun) named = r;
+      }
+    }
+    if (!named || tokens_of[*named]) return;
+    tokens_of[*named] = i;
+  }
+  Json list = Json::array();
+  for (const std::optional<std::size_t>& at : tokens_of) {
+    if (!at) return;
+    const std::optional<UnitReading> unit = stated_unit(tokens, *at);
+    const std::optional<double> value = in_meaning_unit(*own, tokens[*at].number, unit->unit_text, unit->parsed);
+    if (!value) return;
+    list.push_back(Json::number(float_repr(*value)));
+  }
+  for (const std::optional<std::size_t>& at : tokens_of) state.claimed[*at] = true;
+  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
 }
 
 }  // namespace qv

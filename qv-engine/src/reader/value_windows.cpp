@@ -102,12 +102,35 @@ bool over_a_length(std::span<const Token> tokens, std::size_t at) {
          std::find(std::begin(LENGTHS), std::end(LENGTHS), tokens[k].word.normal) != std::end(LENGTHS);
 }
 
+// "wells at 15 m and 60 m from the well showed thicknesses of 18.4 m": the
+// place a value is measured from, said right after it, is that value's.
+// The first token after the phrase, or 0 when `i` opens none.
+std::size_t from_place_end(std::span<const Token> tokens, std::size_t i) {
+  constexpr std::string_view DETERMINERS[] = {"the", "this", "that", "its", "a", "an"};
+  if (i == 0 || tokens[i].lower != "from" || !(tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
+    return 0;
+  }
+  std::size_t k = i + 1;
+  while (k < tokens.size() &&
+         std::find(std::begin(DETERMINERS), std::end(DETERMINERS), tokens[k].lower) != std::end(DETERMINERS)) {
+    ++k;
+  }
+  return k + 1;
+}
+
 Window words_around(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     std::size_t before, std::size_t after, const ModelWords& words) {
   Window window;
   const std::size_t n = std::min(count, tokens.size());
   std::size_t counted = 0;
-  for (std::size_t i = std::min(at, n); i-- > 0 && counted < before;) {
+  std::size_t place_end = 0;  // the words before it are another value's
+  for (std::size_t k = std::min(at, n); k-- > 0 && tokens[k].kind != TokenKind::Number && at - k <= 8;) {
+    if (const std::size_t end = from_place_end(tokens, k); end != 0 && end < at) {
+      place_end = end;
+      break;
+    }
+  }
+  for (std::size_t i = std::min(at, n); i-- > place_end && counted < before;) {
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop && !refers_back(tokens, i)) break;

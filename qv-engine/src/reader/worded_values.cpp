@@ -200,7 +200,7 @@ bool measure_shared_into(const ReadingState& state, const SharedValueWords& row,
 
 // "the initial outflow equal to the initial inflow": the first value of the
 // one placed list whose input holds the entry's words, in that list's unit.
-void place_first_of(ReadingState& state, const StatedValueWords& entry, const InputSpec& target) {
+void place_first_of(ReadingState& state, const StatedValueWords& entry, const InputSpec& target, std::size_t after) {
   const std::vector<std::string_view> wanted = blank_parts(entry.first_of);
   const InputSpec* list = nullptr;
   std::size_t found = 0;
@@ -224,6 +224,17 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   const Dimension* dim = dimensioned_kind(state.kinds, target.kind);
   const std::optional<MeaningUnit> unit = meaning_unit(list->meaning);
   if (!first || dim == nullptr || !unit || !(unit->parsed.dim == *dim)) return;
+  // "equal to the inflow, 40 m³/s" where the first inflow is 35: the words
+  // and the value they give disagree, and neither is taken.
+  const std::span<const Token> tokens = state.tokens;
+  if (after + 1 < tokens.size() && (tokens[after].text == "," || tokens[after].text == "(") &&
+      tokens[after + 1].kind == TokenKind::Number) {
+    const std::optional<UnitReading> said = stated_unit(tokens, after + 1);
+    if (said && said->parsed.dim == *dim &&
+        !same_value(tokens[after + 1].number * said->parsed.factor, *first * unit->parsed.factor)) {
+      return;
+    }
+  }
   input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
 }
 
@@ -333,7 +344,7 @@ void place_worded_values(ReadingState& state) {
     }
     if (found != 1) continue;
     if (!entry.first_of.empty()) {
-      place_first_of(state, entry, *target);
+      place_first_of(state, entry, *target, *at + words.size());
       continue;
     }
     if (entry.absent) {

@@ -17,4 +17,8 @@ void place_stated_records(ReadingState& state);
 // "- upper: ..."), in the records' order; nothing when a name does not match.
 void place_member_values(ReadingState& state);
 
+// "the old 250 mm main ... Old main 850 m, C = 110; new main 920 m": values
+// said beside the words that name records go to those records' places.
+void place_named_member_values(ReadingState& state);
+
 }  // namespace qv
