@@ -182,11 +182,13 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
         tokens[i].in_table && (tokens[i - 1].text == ":" || tokens[i - 1].text == "," || tokens[i - 1].text == "(");
     // "the U100 sample", "the CP3 pile": a code of letters and digits
     // written before the noun it labels.
-    const bool before_noun = i + 1 < tokens.size() &&
-                             ModelWords::holds(question.model_words->label_nouns, tokens[i + 1].word.normal) &&
-                             std::any_of(tokens[i].text.begin(), tokens[i].text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if ((after_noun || joined || row_name || before_noun) && tokens[i].kind == TokenKind::Word &&
-        capital_word(tokens[i], true)) {
+    const auto before_noun = [&] {
+      return i + 1 < tokens.size() &&
+             std::any_of(tokens[i].text.begin(), tokens[i].text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+             ModelWords::holds(question.model_words->label_nouns, tokens[i + 1].word.normal);
+    };
+    if (tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true) &&
+        (after_noun || joined || row_name || before_noun())) {
       label_names.insert(tokens[i].word.normal);
     }
   }

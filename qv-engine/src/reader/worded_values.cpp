@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -314,9 +315,16 @@ void place_worded_values(ReadingState& state) {
   const ProcedureSpec& procedure = state.procedure;
   const KindMap& kinds = state.kinds;
   const std::size_t n = tokens.size();
+  // The question's words once, so that a phrase whose first word it lacks costs one look.
+  std::unordered_set<std::string_view> said;
+  for (const Token& t : tokens) said.insert(t.lower);
   for (const StatedValueWords& entry : state.words().stated_values) {
     // The phrase, word by word, in the question; one of no words stands at its start.
-    const bool wordless = entry.phrase.find_first_not_of(' ') == std::string::npos;
+    const std::size_t from = entry.phrase.find_first_not_of(' ');
+    const bool wordless = from == std::string::npos;
+    if (!wordless && !said.contains(std::string_view(entry.phrase).substr(from, entry.phrase.find(' ', from) - from))) {
+      continue;
+    }
     const std::optional<std::size_t> at = wordless ? std::optional<std::size_t>(0) : phrase_at(tokens, entry.phrase);
     if (!at) continue;
     const std::vector<std::string_view> words = blank_parts(entry.phrase);

@@ -206,10 +206,7 @@ void split_numbered_pair(const NumberReading& s, ScoreMatrix& matrix) {
     for (std::size_t d = 0; d < s.inputs.size(); ++d) {
       if (numbered_pair(s.inputs[c].spec->symbol, s.inputs[d].spec->symbol)) second = d;
     }
-    if (second == s.inputs.size() || names_numbered(s, *s.inputs[c].spec) ||
-        names_numbered(s, *s.inputs[second].spec)) {
-      continue;
-    }
+    if (second == s.inputs.size()) continue;
     std::vector<std::size_t> rows;
     bool second_named = false;
     float best = 0.0f;
@@ -229,7 +226,10 @@ void split_numbered_pair(const NumberReading& s, ScoreMatrix& matrix) {
       const std::string& t = tokens[k].text;
       one_statement = t != "." && t != ";" && t != "?" && t != "!" && !tokens[k + 1].after_line;
     }
-    if (!one_statement || !said_in_named_order(s, a, b)) continue;
+    if (!one_statement || !said_in_named_order(s, a, b) || names_numbered(s, *s.inputs[c].spec) ||
+        names_numbered(s, *s.inputs[second].spec)) {
+      continue;
+    }
     matrix[rows[1]][second] = best;
     matrix[rows[1]][c] = 0.0f;
   }
