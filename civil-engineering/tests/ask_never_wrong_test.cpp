@@ -1138,7 +1138,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
        {"100 mm"}},
       {{"Cc 0.32, Cs 0.05, e0 0.88, preconsolidation pressure 110 kPa. The layer is 4.2 m thick; at mid-depth σ'v0 is "
         "72 kPa and the slab adds 65 kPa there. Could you give me the primary consolidation settlement of that layer? "
-        "I need to check it against the 50 mm in the spec.",
+        "I need to check it against the 50 mm in the brief.",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.2 m","s0":"72 kPa","ds":"65 kPa","sp":"110 kPa"})"},
        {"50 mm"}},
@@ -1160,7 +1160,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
        {"1.5 m3/s"}},
       // The optional water-table ratio is empty and could take 1.5.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep. What "
-        "factor of safety does it give? The spec minimum is 1.5.",
+        "factor of safety does it give? The required minimum is 1.5.",
         "NEEDS_INPUT", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
        {}},
@@ -1322,11 +1322,11 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
        {}},
       // A dry slope leaves the water-table ratio at its default: the limit is no value of it.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
-        "is dry. What factor of safety does it give? The spec minimum is 1.5.",
+        "is dry. What factor of safety does it give? The required minimum is 1.5.",
         "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
        {"1.5"}},
       {{"Infinite slope at 30 degrees in dry soil, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m "
-        "deep. What factor of safety does it give? The spec minimum is 1.5.",
+        "deep. What factor of safety does it give? The required minimum is 1.5.",
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
        {"1.5"}},
@@ -3948,7 +3948,7 @@ TEST(AskNeverWrong, NotationsPeopleWrite) {
       {"Wide rectangular channel 20 m wide, depth 2 m, n 0.03, bed slope 1/10 000. Discharge?", "NEEDS_INPUT",
        "manning_rectangular_discharge", R"({"b":"20 m","y":"2 m","n":0.03})", "Q"},
       {"Loop traverse, bearings 63.5, 137.2, 205.6, 279.4, 341.3 degrees and distances 207.66, 181.99, 188.09, "
-       "168.60, 194.52 m. What relative precision (1 in ?) did I close to? Spec is 1 in 10,000.",
+       "168.60, 194.52 m. What relative precision (1 in ?) did I close to? Required is 1 in 10,000.",
        "SOLVED", "traverse_bowditch_adjustment",
        R"({"az":[63.5,137.2,205.6,279.4,341.3],"d":[207.66,181.99,188.09,168.6,194.52]})", "precision"},
       {"Rankine active, smooth wall, level fill. H=5 m, \u03c6=26\u00b0, c=10 kPa, \u03b3=19 kN/m\u00b3, q=15 kPa. "
