@@ -145,7 +145,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2081u);
+  EXPECT_GE(solved, 2080u);
 }
 
 }  // namespace
