@@ -8,6 +8,11 @@ export CCACHE_NOHASHDIR=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 
+# free_kib <folder>: the space left on the folder's file system, in KiB.
+free_kib() {
+  df -Pk "$1" | awk 'NR == 2 { print $4 }'
+}
+
 # configure <build dir> <build type> <sanitize ON|OFF> [further -D settings...]
 configure() {
   local dir=$1 type=$2 sanitize=$3
