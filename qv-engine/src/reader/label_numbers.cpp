@@ -1,6 +1,7 @@
 #include "qv/reader/label_numbers.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -512,6 +513,12 @@ bool counts_worded_steps(std::span<const Token> tokens, std::size_t at, const Mo
 }
 
 }  // namespace
+
+bool thing_code(const Token& t) {
+  return t.kind == TokenKind::Word && !t.text.empty() && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
+         t.text.find_first_of("0123456789") != std::string::npos &&
+         std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 std::size_t station_end(std::span<const Token> tokens, std::size_t at) {
   const std::size_t n = tokens.size();

@@ -74,13 +74,6 @@ bool same_place(std::span<const Token> tokens, const Item& a, const Item& b) {
   return !a.unit || a.unit->unit_text == b.unit->unit_text;
 }
 
-// "P2", "OW1": a capital, then letters and digits.
-bool named_code(const Token& t) {
-  return t.kind == TokenKind::Word && !t.text.empty() && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
-         t.text.find_first_of("0123456789") != std::string::npos &&
-         std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
 // A sentence ends between two values: they belong to no one record run.
 bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   for (std::size_t k = from + 1; k < to; ++k) {
@@ -89,7 +82,7 @@ bool sentence_between(std::span<const Token> tokens, std::size_t from, std::size
     // the run ("A: 1500 m, 400 mm" under "B: 2000 m, 300 mm").
     const bool line_stop = t == "." && k + 1 < tokens.size() && tokens[k + 1].after_line;
     // So does the stop before the next record's name ("... C=120. P2: L=1200m").
-    const bool named_stop = t == "." && k + 2 < tokens.size() && tokens[k + 2].text == ":" && named_code(tokens[k + 1]);
+    const bool named_stop = t == "." && k + 2 < tokens.size() && tokens[k + 2].text == ":" && thing_code(tokens[k + 1]);
     if (tokens[k].kind == TokenKind::Punct && (t == "." || t == "?" || t == "!") && !line_stop && !named_stop) {
       return true;
     }
@@ -678,10 +671,6 @@ void place_member_values(ReadingState& state) {
     for (std::size_t t = i; t <= i + extra && t < tokens.size(); ++t) state.claimed[t] = true;
   }
 }
-
-}  // namespace qv
-
-namespace qv {
 
 namespace {
 

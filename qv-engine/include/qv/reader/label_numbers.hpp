@@ -19,6 +19,10 @@ bool label_number(std::span<const Token> tokens, std::size_t at);
 // 4", "Route 66"), and the numbers joined to a label ("Lots 1 to 48").
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index);
 
+// "P2", "OW1", "F4": the code of a thing of the story, a capital, then
+// letters and digits, a digit among them.
+bool thing_code(const Token& t);
+
 // "3+400", "10+00": a station as surveyors write it, from the number at
 // `at`; gives the token after it, or 0 when none starts there.
 std::size_t station_end(std::span<const Token> tokens, std::size_t at);

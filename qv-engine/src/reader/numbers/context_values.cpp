@@ -1,13 +1,13 @@
 #include "context_values.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "number_assignment.hpp"
 #include "number_values.hpp"
 #include "number_words.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
@@ -221,14 +221,11 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
   const std::span<const Token> tokens = s.tokens();
   // "Design bearing pressure under F4 = 450 kPa": after a thing's code (a
   // footing's, a pipe's) that names no input, the words tell what it is.
-  const auto thing_code = [&](const Token& t) {
-    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
-           t.text.find_first_of("0123456789") != std::string::npos &&
-           std::all_of(t.text.begin(), t.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
-           input_named_by(s.procedure(), t.text, s.words()) == nullptr;
+  const auto names_a_thing = [&](const Token& t) {
+    return thing_code(t) && input_named_by(s.procedure(), t.text, s.words()) == nullptr;
   };
   const bool labelled = number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":");
-  if (labelled && !(number.token >= 2 && thing_code(tokens[number.token - 2]))) return true;
+  if (labelled && !(number.token >= 2 && names_a_thing(tokens[number.token - 2]))) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
     const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
     return (dim == nullptr || (own && *own == *dim)) &&
@@ -760,38 +757,35 @@ void set_aside_context_values(NumberReading& s) {
     // every input of its kind has its value; or it is of a result's kind
     // and said for no input of that kind.
     const bool words_free = !said_for_an_input(s, number);
+    const auto unsaid = [&] { return !said_for_an_input(s, number, &*kind); };
+    // Every input of its kind holds a value.
+    const bool kind_placed = !empty_input_of(s, *kind);
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
     // A thing sized by its breadth stays aside beside an input's words too
     // ("a wet well 14 m across" by the wells), once its kind is all placed.
-    const bool describes =
-        ((words_free && only_describes(s, number)) || sized_across(s, number)) && !empty_input_of(s, *kind);
+    const bool describes = ((words_free && only_describes(s, number)) || sized_across(s, number)) && kind_placed;
     // "a 300 m long embankment" once every length is placed: the size of a
-    // thing no input holds. "excavation 40 m × 24 m" once every input of its kind holds a value:
-    // the plan of a thing of the story, where no word around it is the
-    // capability's.
-    const bool plan = number.written_side && !number.area_side && !empty_input_of(s, *kind) &&
+    // thing no input holds. "excavation 40 m × 24 m" once every input of its
+    // kind holds a value: the plan of a thing of the story, where no word
+    // around it is the capability's.
+    const bool plan = number.written_side && !number.area_side && kind_placed &&
                       (std::none_of(number.window.begin(), number.window.end(),
                                     [&](const WindowWord& w) { return capability_word(s, w.word); }) ||
                        plan_named_before(s, number));
-    const bool context = plan || (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) &&
-                          !said_for_an_input(s, number, &*kind)) ||
-                         place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
-                         (per_thing_of_the_story(s, number) && !said_for_an_input(s, number, &*kind) &&
-                          !empty_input_of(s, *kind)) ||
-                         (measures_another_quantity(s, number) && !said_for_an_input(s, number) &&
-                          !empty_input_of(s, *kind)) ||
-                         (number.per_time && !said_for_an_input(s, number, &*kind) && !empty_input_of(s, *kind)) ||
-                         (!said_for_an_input(s, number, &*kind) && time_to_steady(s, number, *kind)) ||
-                         other_quantity_said(s, number, *kind) || only_filled_lists_take(s, number, *kind) ||
-                         (!number.length_of.empty() && !empty_input_of(s, *kind) &&
-                          std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }));
-    const std::string text = written_with_unit(tokens, number);
-    if (!empty_input_of(s, *kind) && spans_a_series(s, number)) {
-      s.reading.aside.push_back(text);
+    const bool context =
+        plan || (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) && unsaid()) ||
+        place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
+        (kind_placed && (per_thing_of_the_story(s, number) || number.per_time) && unsaid()) ||
+        (kind_placed && words_free && measures_another_quantity(s, number)) ||
+        (unsaid() && time_to_steady(s, number, *kind)) || other_quantity_said(s, number, *kind) ||
+        only_filled_lists_take(s, number, *kind) ||
+        (kind_placed && !number.length_of.empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }));
+    if (kind_placed && spans_a_series(s, number)) {
+      s.reading.aside.push_back(written_with_unit(tokens, number));
       return true;
     }
-    const bool figure = !said_for_an_input(s, number, &*kind) && result_kind_left_over(s, number, *kind);
+    const bool figure = unsaid() && result_kind_left_over(s, number, *kind);
     // Of a kind inputs take, beside the values their own words placed.
     const bool beside = !context && !figure && beside_own_values(s, r, *kind);
     const bool aside = context || describes || figure || beside;
