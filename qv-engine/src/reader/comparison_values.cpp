@@ -208,6 +208,13 @@ std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::st
 const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
                                  std::size_t at, std::size_t* words_said);
 
+bool bound_right_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  return std::any_of(words.comparison_bounds.begin(), words.comparison_bounds.end(), [&](const std::string& p) {
+    const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
+    return at >= length && phrase_end(tokens, at - length, p) == at;
+  });
+}
+
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
                                             const std::vector<bool>& labels) {
   std::vector<std::size_t> found;

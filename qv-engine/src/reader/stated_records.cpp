@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "question/text_chars.hpp"
+#include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/comparison_values.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
-#include "qv/base/json.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
@@ -226,23 +227,6 @@ bool unit_only(const Item& item) {
   return item.unit && item.label == 0 && !item.percent && !item.node_to && !item.listed;
 }
 
-// "at least 6 m": a bound phrase of the model's words right before the value.
-bool bound_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  for (const std::string& p : words.comparison_bounds) {
-    std::vector<std::string_view> said;
-    for (std::size_t from = 0; from < p.size();) {
-      const std::size_t blank = std::min(p.find(' ', from), p.size());
-      said.push_back(std::string_view(p).substr(from, blank - from));
-      from = blank + 1;
-    }
-    if (said.empty() || at < said.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < said.size() && same; ++k) same = tokens[at - said.size() + k].lower == said[k];
-    if (same) return true;
-  }
-  return false;
-}
-
 // A capability that gives a value at the depth of a point in its layers:
 // the layers below the point change nothing, and a point below them all
 // is refused by the capability itself.
@@ -316,7 +300,7 @@ void reorder_records(const ReadingState& state, const std::vector<Item>& items, 
                              sentence_between(tokens, last, items[from + places].token);
     for (std::size_t k = 0; k < places; ++k) {
       const std::size_t at = items[from + k].token;
-      if (bound_before(tokens, at, state.words()) && !(last_record && to_a_depth(state.procedure))) return;
+      if (bound_right_before(tokens, at, state.words()) && !(last_record && to_a_depth(state.procedure))) return;
     }
     if (records.order.empty()) {
       std::vector<std::size_t> kept(places);

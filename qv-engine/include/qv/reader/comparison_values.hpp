@@ -19,6 +19,10 @@ namespace qv {
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
                                             const std::vector<bool>& labels);
 
+// "at least 6 m": a bound of the model's words ends right before the
+// number at `at`.
+bool bound_right_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words);
+
 // A reading pass, run first: no pass reads a comparison value of the kind
 // of one of the capability's results; another may be an input's value.
 void claim_comparison_values(ReadingState& state);
