@@ -10,6 +10,12 @@
 
 namespace qv {
 
+std::size_t hedged_start(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
+  return at > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[at - 1].lower) != std::end(HEDGES) ? at - 1
+                                                                                                               : at;
+}
+
 namespace {
 
 // The words up to `end` are number r's own: the next value's words begin
@@ -529,6 +535,14 @@ void read_second_sizes(NumberReading& s) {
 
 namespace {
 
+// "runs 120 m", "extends about 1.3 km": a verb of extent says the value at
+// `at` is how far a thing goes.
+bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
+  const std::size_t k = hedged_start(tokens, at);
+  return k > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[k - 1].lower) != std::end(EXTENDS);
+}
+
 // "the footings go down 1.2 m", "it goes down about 85 m": a measuring word
 // right after a verb and before the value says what the value measures.
 void read_measure_before(NumberReading& s, std::size_t r) {
@@ -536,8 +550,7 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   StatedNumber& number = s.numbers[r];
   std::size_t k = number.token;
   if (number.unitless() || k < 2) return;
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
-  if (std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  k = hedged_start(tokens, k);
   if (k < 2) return;
   const Token& word = tokens[k - 1];
   const Token& verb = tokens[k - 2];
@@ -560,20 +573,14 @@ void read_measure_before(NumberReading& s, std::size_t r) {
 void read_extent_before(NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
-  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
   const auto metre = parse_unit("m");
   if (!number.unit || number.borrowed || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
-  std::size_t k = number.token;
-  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
   constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
   const std::size_t next = number.token + 1 + number.extra();
   if (next < tokens.size() && std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG)) {
     return;
   }
-  if (k > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[k - 1].lower) != std::end(EXTENDS)) {
-    number.measured = "length";
-  }
+  if (extent_verb_before(tokens, number.token)) number.measured = "length";
 }
 
 // "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
@@ -622,12 +629,7 @@ bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number)
 // "the sewer runs 1.3 km down to the pump station": after a verb of
 // extent, "down" or "up" is the way a length runs, not a depth.
 bool along_route(std::span<const Token> tokens, std::size_t at, const Token& after) {
-  constexpr std::string_view EXTENDING[] = {"run", "runs", "running", "extends", "extending", "stretches", "stretching"};
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
-  if (after.lower != "down" && after.lower != "up") return false;
-  std::size_t k = at;
-  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
-  return k > 0 && std::find(std::begin(EXTENDING), std::end(EXTENDING), tokens[k - 1].lower) != std::end(EXTENDING);
+  return (after.lower == "down" || after.lower == "up") && extent_verb_before(tokens, at);
 }
 
 // "a 300 m long embankment", "a 2 km long access road": a length said long
@@ -697,9 +699,7 @@ bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::s
     return false;
   }
   constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
-  std::size_t k = number.token;
-  if (k > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[k - 1].lower) != std::end(HEDGES)) --k;
+  const std::size_t k = hedged_start(tokens, number.token);
   if (k < 2 || std::find(std::begin(VERBS), std::end(VERBS), tokens[k - 1].lower) == std::end(VERBS)) return false;
   if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "number_reading.hpp"
@@ -32,6 +33,10 @@ void read_reference_lines(NumberReading& s);
 // "24 m of head": when an input of the value's kind holds the noun, only
 // such an input takes it.
 void read_of_named(NumberReading& s);
+
+// "about 85 m", "some 800 m": where a value at `at` starts with the hedge
+// right before it, or `at`.
+std::size_t hedged_start(std::span<const Token> tokens, std::size_t at);
 
 // A word that says what a value measures: "diameter", "dia", "wide".
 bool measuring_word(const ModelWords& words, const Token& t);
