@@ -15,6 +15,15 @@
 
 namespace qv {
 
+int number_word_value(std::string_view word) {
+  static constexpr std::string_view ONES[] = {"one",     "two",     "three",     "four",     "five",
+                                              "six",     "seven",   "eight",     "nine",     "ten",
+                                              "eleven",  "twelve",  "thirteen",  "fourteen", "fifteen",
+                                              "sixteen", "seventeen", "eighteen", "nineteen"};
+  const auto at = std::find(std::begin(ONES), std::end(ONES), word);
+  return at == std::end(ONES) ? 0 : static_cast<int>(at - std::begin(ONES)) + 1;
+}
+
 namespace {
 
 bool digits_only(std::string_view s) {
@@ -647,8 +656,6 @@ namespace {
 // number; elsewhere ("two layers", "for the ten years on record: ...", "for
 // seven days the flows were ...") it counts things and stays a word.
 int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
-  static constexpr std::string_view WORDS[] = {"one", "two",   "three", "four",   "five", "six",
-                                               "seven", "eight", "nine", "ten", "eleven", "twelve"};
   // "in the first hour", "over the first day": a time of one unit from the start.
   if (i >= 2 && i + 1 < tokens.size() && tokens[i].lower == "first" && tokens[i - 1].lower == "the" &&
       word_among(tokens[i - 2], {"in", "over", "during", "within"}) && tokens[i + 1].after_space &&
@@ -660,15 +667,15 @@ int time_count_word(const std::vector<Token>& tokens, std::size_t i) {
       !word_among(tokens[i - 1], {"after", "within", "in"})) {
     return 0;
   }
-  const auto word = std::find(std::begin(WORDS), std::end(WORDS), tokens[i].lower);
-  if (word == std::end(WORDS)) return 0;
+  const int count = number_word_value(tokens[i].lower);
+  if (count == 0 || count > 12) return 0;
   const Token& unit = tokens[i + 1];
   const bool time = word_among(unit, {"second", "seconds", "minute", "minutes", "hour", "hours", "day", "days",
                                       "week", "weeks", "month", "months", "year", "years"});
   // "two hours' rain" is no rate; "two days per week" is none of a time.
   const bool rate = i + 2 < tokens.size() && (tokens[i + 2].lower == "per" || tokens[i + 2].text == "/");
   if (!time || rate || !unit.after_space) return 0;
-  return static_cast<int>(word - std::begin(WORDS) + 1);
+  return count;
 }
 
 // "for an hour", "over a day and a half", "within half an hour": an article
@@ -709,10 +716,6 @@ std::optional<ArticleTime> time_by_article(const std::vector<Token>& tokens, std
 // "Fifty percent", "ninety-five per cent": a percentage written in words,
 // its value and the token its words end before; the percent word stays.
 std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<Token>& tokens, std::size_t i) {
-  static constexpr std::string_view ONES[] = {"one",     "two",     "three",     "four",     "five",
-                                              "six",     "seven",   "eight",     "nine",     "ten",
-                                              "eleven",  "twelve",  "thirteen",  "fourteen", "fifteen",
-                                              "sixteen", "seventeen", "eighteen", "nineteen"};
   static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
                                               "ninety"};
   const auto value_of = [](std::string_view word, std::span<const std::string_view> list, int first, int step) {
@@ -723,7 +726,7 @@ std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<To
   if (tokens[i].kind != TokenKind::Word) return std::nullopt;
   // Part of a longer number in words ("one hundred and fifty", "two thousand five") is none alone.
   const auto number_word = [&](std::string_view w) {
-    return value_of(w, ONES, 1, 1) > 0 || value_of(w, TENS, 20, 10) > 0 || w == "hundred" || w == "thousand" ||
+    return number_word_value(w) > 0 || value_of(w, TENS, 20, 10) > 0 || w == "hundred" || w == "thousand" ||
            w == "point";
   };
   if (i > 0 && (number_word(tokens[i - 1].lower) ||
@@ -745,20 +748,20 @@ std::optional<std::pair<int, std::size_t>> percent_in_words(const std::vector<To
   if (value > 0) {
     // "ninety five percent": the ones may follow after a blank.
     if (unit.empty() && end < n && tokens[end].kind == TokenKind::Word) {
-      const int ones = value_of(tokens[end].lower, ONES, 1, 1);
+      const int ones = number_word_value(tokens[end].lower);
       if (ones > 0 && ones <= 9) {
         unit = tokens[end].lower;
         ++end;
       }
     }
     if (!unit.empty()) {
-      const int ones = value_of(unit, ONES, 1, 1);
+      const int ones = number_word_value(unit);
       if (ones == 0 || ones > 9) return std::nullopt;
       value += ones;
     }
   } else {
     if (!unit.empty()) return std::nullopt;
-    value = value_of(word, ONES, 1, 1);
+    value = number_word_value(word);
     if (word == "hundred" && i > 0 && tokens[i - 1].lower == "a") value = 100;
   }
   const bool percent = end < n && (tokens[end].lower == "percent" ||

@@ -7,6 +7,7 @@
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/value_windows.hpp"
 
@@ -992,12 +993,11 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
 
 // The count a token says as a digit or a word ("4 wells", "four wells"); 0 for none.
 int count_at(const Token& t) {
-  constexpr std::string_view WORDS[] = {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
   if (t.kind == TokenKind::Number) {
     return t.number >= 2.0 && t.number <= 100.0 && t.number == std::floor(t.number) && !t.unit ? static_cast<int>(t.number) : 0;
   }
-  const auto word = std::find(std::begin(WORDS), std::end(WORDS), t.lower);
-  return word == std::end(WORDS) ? 0 : static_cast<int>(word - std::begin(WORDS)) + 2;
+  const int count = number_word_value(t.lower);
+  return count >= 2 && count <= 12 ? count : 0;
 }
 
 // "Four deep wells at the corners, on our local grid W1 (0, 0), W2 (30, 0),

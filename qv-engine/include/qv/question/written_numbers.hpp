@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "qv/question/tokens.hpp"
@@ -19,5 +20,8 @@ namespace qv {
 // value. A merged token's text is the number's shortest decimal form, or
 // as written for a number of no sure value.
 void join_written_numbers(std::vector<Token>& tokens);
+
+// "one" to "nineteen": the value of a number word below twenty, or 0.
+int number_word_value(std::string_view word);
 
 }  // namespace qv
