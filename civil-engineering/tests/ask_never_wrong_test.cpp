@@ -370,44 +370,44 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "report section 4.2). Froude number?\n\nThanks,\nElla Brandt\nAquaSite Ltd, 41 Cable Street, Leeds LS2 "
         "7EH\nTel +44 113 496 0721",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"job 4471", "drawing C-203", "section 4.2", "41", "LS2 7EH", "+44 113 496 0721"}},
+       {"job 4471 (a reference)", "drawing C-203 (a reference)", "section 4.2 (a part of a text)", "41 (in the greeting or signature)", "LS2 7EH (in the greeting or signature)", "+44 113 496 0721 (a phone number)"}},
       {{"The culvert at 22 Mill Lane (about 12000 vehicles a day, serving 36 houses; call 07700 900418) is a "
         "broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. Discharge?",
         "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
-       {"22", "12000 vehicles", "36 houses", "07700 900418"}},
+       {"22 (an address)", "12000 vehicles (a count of things)", "36 houses (a count of things)", "07700 900418 (a phone number)"}},
       // A house number on a grove, a project's number, a gauge's code with a leading zero.
       {{"Hello Ana,\n\nFor 14 Oak Grove (project 22-318) a strip footing 1.2 m wide is founded 0.9 m below ground "
         "in clay with c = 20 kPa, phi = 25 degrees and unit weight 18 kN/m³. Allowable bearing pressure with FS = "
         "3?\n\nRegards,\nBen",
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"20 kPa","phi":25.0,"gam":"18 kN/m³","B":"1.2 m","Df":"0.9 m","FS":3.0})"},
-       {"14", "project 22-318"}},
+       {"14 (an address)", "project 22-318 (a reference)"}},
       {{"Annual maximum flows at the Tern gauge (station 0217), m³/s: 120, 95, 160, 140, 110, 180, 130, 150, 100, "
         "170. Using Gumbel, what is the 50-year flood?",
         "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
-       {"station 0217"}},
+       {"station 0217 (a label)"}},
       // A version number glued to its "v".
       {{"Pumping test at PW-2 (project 5521, draft report v0.3, section 3.2). The well was pumped at 18 L/s; "
         "observation well OB-1 is 45 m away. T = 300 m2/day, S = 0.0002. What drawdown after 1 day?",
         "SOLVED", "theis_drawdown", R"({"Q":"18 L/s","T":"300 m2/day","S":0.0002,"r":"45 m","t":"1 day"})"},
-       {"PW-2", "project 5521", "v0.3", "section 3.2", "well OB-1"}},
+       {"PW-2 (a reference)", "project 5521 (a reference)", "v0.3 (a label or a reference)", "section 3.2 (a part of a text)", "well OB-1 (a label)"}},
       // The depth a sample was taken at, after its code, with its unit.
       {{"Falling head test\nSample: BH2 U3 (4.50-4.95 m)\nSample diameter (mm): 100\nSample length (mm): 120\n"
         "Standpipe diameter (mm): 5\nInitial head (cm): 150\nFinal head (cm): 95\nElapsed time: 18 min 30 s\n"
         "Required: coefficient of permeability k (m/s)",
         "SOLVED", "falling_head_permeability",
         R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
-       {"4.50-4.95 m"}},
+       {"4.50-4.95 m (the depth of a sample)"}},
       // A job number whose letter reads as a unit (W); a size written "1.1-m" stays a value.
       {{"Following our call (job 2318-W, drawing C-104 rev C), a rectangular channel 3 m wide carries 6 m3/s at a "
         "1.1-m depth. Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"job 2318-W", "drawing C-104"}},
+       {"job 2318-W (a reference)", "drawing C-104 (a reference)"}},
       // The hour of a meeting; a bare number after "at" beside no meeting still blocks.
       {{"Hi Sam,\n\nA rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. Froude number? I'd like it before "
         "Wednesday's design review at 9.\n\nBest,\nRuth",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"9"}},
+       {"9 (a label or a reference)"}},
       {{"The pump runs the meeting room supply: a 100 mm pipe, 200 m long, C = 120, carrying flow at 9. Head loss?",
         "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"100 mm","L":"200 m","C":120.0})"},
        {}},
@@ -418,27 +418,27 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "Sample length: 120 mm\nHead at start: 1200 mm\nHead at end: 700 mm\nElapsed time: 31 min 00 s\nFind: k",
         "SOLVED", "falling_head_permeability",
         R"({"d":"6 mm","D":"75 mm","L":"120 mm","h1":"1200 mm","h2":"700 mm","t":"1860.0 s"})"},
-       {"1.5-2.0 m"}},
+       {"1.5-2.0 m (the depth of a sample)"}},
       {{"Sample: U100 BH2 6.0 m, silty clay. Effective stress at the sample: 2 m of sand 18 kN/m3 over 6 m of clay "
         "19 kN/m3, water table 2 m down. Effective stress?",
         "NEEDS_INPUT", "effective_stress_at_depth", R"({"H":[2.0,6.0],"gam":[18.0,19.0],"zw":"2 m"})"},
-       {"6.0 m"}},
+       {"6.0 m (the depth of a sample)"}},
       // The line names its sample after the depth; "No. of blows" numbers a column, denying nothing.
       {{"ATTERBERG LIMITS – BH4, 3.0–3.5 m, sample ref. L-2231\nNo. of blows | Water content (%)\n34 | 41.2\n"
         "27 | 43.0\n21 | 44.9\n15 | 47.3\nPlastic limit: 22 %\nFind: plasticity index PI (%)",
         "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[41.2,43.0,44.9,47.3],"PL":22.0})"},
-       {"3.0-3.5 m", "ref. L-2231"}},
+       {"3.0-3.5 m (the depth of a sample)", "ref. L-2231 (a reference)"}},
       // A hole's depth unnamed: a range, or a depth closing an aside; a primed
       // symbol's heading unit goes to its value.
       {{"Falling head test - ref FH-22-014 (silty sand, BH3 2.0 m)\nStandpipe diameter: 10 mm\nSample diameter: "
         "100 mm\nSample length: 120 mm\nHead at start: 1200 mm\nHead at end: 750 mm\nElapsed time: 500 s\nFind: k",
         "SOLVED", "falling_head_permeability",
         R"({"d":"10 mm","D":"100 mm","L":"120 mm","h1":"1200 mm","h2":"750 mm","t":"500 s"})"},
-       {"ref FH-22-014", "2.0 m"}},
+       {"ref FH-22-014 (a reference)", "2.0 m (the depth of a sample)"}},
       {{"Triaxial series (CD) - BH-07, 5.50-5.95 m\nSpecimen | σ3 (kPa) | σ1 at failure (kPa)\nT1 | 50 | 188\n"
         "T2 | 100 | 302\nT3 | 200 | 527\nFind: φ'",
         "SOLVED", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[188.0,302.0,527.0]})"},
-       {"BH-07", "5.50-5.95 m"}},
+       {"BH-07 (a label)", "5.50-5.95 m (the depth of a sample)"}},
       {{"Strip footing F1\nWidth B [m]: 1.8\nFounding depth Df [m]: 1.2\nc' [kPa]: 8\nφ' [deg]: 30\n"
         "γ [kN/m³]: 18.5\nFactor of safety: 3\nRequired: allowable bearing pressure qa [kPa]",
         "SOLVED", "strip_footing_bearing_capacity",
@@ -449,7 +449,7 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "PVI level: 87.36 m\nStation of interest: 1400 m\nRequired: finished road level",
         "SOLVED", "vertical_parabolic_curve",
         R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1450 m","elev_PVI":"87.36 m","x":"1400 m"})"},
-       {"curve VC-5"}},
+       {"curve VC-5 (a label)"}},
       {{"Pumping test: OW1 15 m, drawdown 2.1 m; OW2 60 m, drawdown 0.8 m; Q = 2400 m3/day; confined aquifer "
         "20 m thick. K?",
         "SOLVED", "thiem_confined_transmissivity",
@@ -468,36 +468,36 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "from t = 0:\n20\n55\n110\n160\n135\n95\n65\n42\n30\n24\nFind: peak outflow [m³/s]",
         "SOLVED", "muskingum_routing",
         R"({"inflow":[20.0,55.0,110.0,160.0,135.0,95.0,65.0,42.0,30.0,24.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m³/s"})"},
-       {"6 h"}},
+       {"6 h (the value of an input said again)"}},
       {{"Inflow hydrograph, 6-hourly, m³/s: 12, 38, 95, 140, 118, 86, 60. Muskingum K = 12 h and X = 0.2, routed "
         "in 6 h steps, starting outflow 12 m³/s. Peak outflow?",
         "SOLVED", "muskingum_routing",
         R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
-       {"6 h"}},
+       {"6 h (the value of an input said again)"}},
       // A sign-off with a word after it ends the message; a meeting's time
       // dated by its day, and a telephone number after its word, are context.
       {{"Hi Raj,\n\nFollowing the site meeting this morning (10:30, Tuesday 9 April): the 3.0 m wide rectangular "
         "channel carries 6 m³/s at 0.45 m deep. Froude number?\n\nThanks mate,\nLiam\nSite Surveyor, Castlebar "
         "Civil\nPh 087 214 6630",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m³/s","b":"3.0 m","y":"0.45 m"})"},
-       {"10:30", "9 April", "087 214 6630"}},
+       {"10:30 (a time of day)", "9 April (a date)", "087 214 6630 (a phone number)"}},
       {{"Rain falling at the far end of the car park has 150 m to travel to the drain, over ground falling 1.5 %. "
         "Tel 0161 555 0192. I am not sure how to work it out: how many minutes before water from the far end gets "
         "to the drain?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"150 m","S":0.015})", "tc_min"},
-       {"0161 555 0192"}},
+       {"0161 555 0192 (a phone number)"}},
       // A time before a qualified event; a length pointed back at with "that" restates the span.
       {{"Hi Lucy,\n\nQuick one before the 2:30 coordination call. The cut areas at 20 m spacing from Ch 0+200 to Ch "
         "0+300 are 12.4, 18.7, 25.3, 21.9, 15.2 and 9.8 m2. What cut volume do we get by the average end area method "
         "for that 100 m?\n\nCheers, Paul",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.7,25.3,21.9,15.2,9.8],"d":"20 m"})"},
-       {"2:30"}},
+       {"2:30 (a time of day)"}},
       // A gauging station's code, though "Gs" is a symbol too.
       {{"Annual peak flows at GS 412017 (m³/s): 412, 286, 538, 195, 367, 640, 254, 331, 478, 223. Fit log-Pearson "
         "III and give me the 100-year flood.",
         "SOLVED", "log_pearson_iii_design_flood",
         R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
-       {"412017"}},
+       {"412017 (a label or a reference)"}},
       // After a sign-off a value or a question is no signature: it is read.
       {{"Hi,\nbroad-crested weir 4 m wide, Cd 0.9. Discharge?\nThanks,\nhead = 0.3 m", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
@@ -509,21 +509,21 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "before the call at 3 pm.\n\nThanks,\nSofia",
         "SOLVED", "stress_below_rectangular_load",
         R"({"q":"150 kPa","B":"12 m","L":"18 m","z":"9 m","position":"centre"})"},
-       {"2024-118", "section 6.2", "3"}},
+       {"2024-118 (a label or a reference)", "section 6.2 (a part of a text)", "3 (a time of day)"}},
       {{"Morning Gareth,\n\nCurve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection "
         "point at chainage 3+412.60. What chainage is the PT? The survey crew is out there tomorrow at 7.\n\nBest,"
         "\nRhian",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"3+412.60"})"},
-       {"Curve 3", "7"}},
+       {"Curve 3 (a label)", "7 (a label or a reference)"}},
       {{"Curve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection point at chainage "
         "3+412.60. What chainage is the PT? The survey crew is out there at 7.",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"3+412.60"})"},
-       {"Curve 3", "7"}},
+       {"Curve 3 (a label)", "7 (a label or a reference)"}},
       // Asked at 7, the hour may be a place: nothing is guessed for the angle.
       {{"Curve 3 has a radius of 450 m and a deflection angle of 32°30', with the intersection point at chainage "
         "3+412.60. The crew is out there at 7. What is the chainage of the PT at 7?",
         "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","PI":"3+412.60"})"},
-       {"Curve 3", "7"}},
+       {"Curve 3 (a label)", "7 (a label or a reference)"}},
       // "No" before words the capability never says leaves out nothing it
       // takes; before its own word ("skew") it still stops the reading.
       {{"Hi Priya,\n\nThe client wants the 100-year flood by Log-Pearson III using station skew only, no regional "
@@ -531,7 +531,7 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "\nTom",
         "SOLVED", "log_pearson_iii_design_flood",
         R"({"peaks":[412.0,286.0,538.0,195.0,367.0,640.0,254.0,331.0,478.0,223.0],"T":100.0})"},
-       {"10 yr"}},
+       {"10 yr (the length of the record)"}},
       {{"The client wants the 100-year flood by Log-Pearson III, no skew. Annual maxima in m³/s: 412, 286, 538, 195, "
         "367, 640, 254, 331, 478, 223.",
         "NEEDS_INPUT", "log_pearson_iii_design_flood",
@@ -561,24 +561,24 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "into a rectangular stilling basin 10 m wide, entering 0.6 m deep. What sequent depth does the hydraulic "
         "jump reach?",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"80 m³/s","b":"10 m","y1":"0.6 m"})"},
-       {"1968", "30 million m³", "2500 ha"}},
+       {"1968 (a date)", "2500 ha (of a kind no input takes)", "30 million m³ (of a kind no input takes)"}},
       {{"A culvert at km 4.2 drains about 45 ha of farmland; the longest flow path is 1200 m long with a slope of "
         "0.015. Time of concentration by Kirpich, in minutes?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"1200 m","S":0.015})"},
-       {"km 4.2", "45 ha"}},
+       {"km 4.2 (a place along a route)", "45 ha (said of the farmland)"}},
       {{"The gauge near km 14 on the canal sits in a rectangular channel 4 m wide, slope 0.001, n = 0.015, carrying "
         "6 m3/s. Normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
-       {"km 14"}},
+       {"km 14 (a place along a route)"}},
       // A length of a watercourse, where no input measures a length, is the story's; a main's is no watercourse's.
       {{"We're relining 3.8 km of the main feeder canal. Trapezoidal section 2.5 m bed width, side slopes 1.5 "
         "horizontal to 1 vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
         "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
-       {"3.8 km"}},
+       {"3.8 km (said of the main pipe length)"}},
       {{"Muskingum routing along 18 km of meandering river: inflow 35, 60, 125, 210, 245, 220, 170 m³/s at 6-hour "
         "intervals, K = 12 h, X = 0.2. Peak outflow?",
         "SOLVED", "muskingum_routing", R"({"inflow":[35.0,60.0,125.0,210.0,245.0,220.0,170.0],"K":"12 h","X":0.2,"dt":"6 h"})"},
-       {"18 km"}},
+       {"18 km (said of the meandering river length)"}},
       {{"We're relining 3.8 km of the main. Trapezoidal section 2.5 m bed width, side slopes 1.5 horizontal to 1 "
         "vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
         "NEEDS_INPUT", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
@@ -591,7 +591,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
         "SOLVED", "cooper_jacob_analysis",
         R"({"times":[20.0,50.0,120.0,300.0,720.0],"drawdowns":[0.759,0.941,1.114,1.295,1.469],"Q":"30 L/s","r":"60 m"})"},
-       {"2.6 ML/day"}},
+       {"2.6 ML/day (said in \"Licence asked for 2.6 ML/day\")"}},
       {{"The pump gives 2.6 ML/day. Pumped at 30 L/s. Observation well 60 m away. Readings: t (min): 20, 50, 120, "
         "300, 720 | s (m): 0.759, 0.941, 1.114, 1.295, 1.469. Using Cooper-Jacob, what storativity?",
         "NEEDS_INPUT", "cooper_jacob_analysis",
@@ -601,16 +601,16 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The old footbridge has a single 20 m span; under it runs a rectangular channel 4 m wide, laid at a slope of "
         "0.001 with n = 0.015. For a flow of 6 m3/s, what is the normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
-       {"20 m"}},
+       {"20 m (said of the span length)"}},
       // The run of a pipe said of it ("850 m of 600 mm pipe") is its length, no diameter; a length input takes it.
       {{"We laid 850 m of 600 mm concrete pipe at a grade of 1 in 300. The flow was 420 mm deep. With n = 0.013, "
         "what is the discharge?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
-       {"850 m"}},
+       {"850 m (said of the concrete pipe length)"}},
       {{"The estate has about 1.6 km of sewer in total. The 450 mm pipe runs at 1 in 250 and flows 300 mm deep; "
         "n = 0.013. What discharge does it carry?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
-       {"1.6 km"}},
+       {"1.6 km (said of the sewer pipe length)"}},
       // A word between the size and the thing it sizes ("a 25 mm round hole") keeps the measure.
       {{"There's a 25 mm round hole near the bottom of the tank and the water level is 1.8 m above the hole. With a "
         "discharge coefficient of 0.62, how much water is pouring out?",
@@ -629,67 +629,67 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "adds 60 kPa. What consolidation settlement results?",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4 m","s0":"85 kPa","ds":"60 kPa","sp":"110 kPa"})"},
-       {"14"}},
+       {"14 (an address)"}},
       {{"We're laying the sewer for the 240-house estate. The 600 mm pipe at 1 in 300 flows 420 mm deep, n = 0.013. "
         "What flow is it carrying?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
-       {"240-house"}},
+       {"240-house (a count of things)"}},
       {{"Curve 4 has a radius of 450 m and a deflection angle of 32.5°, and the PI is at chainage 2+348.60. What is "
         "the chainage of the PT?",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":32.5,"PI":"2+348.60"})"},
-       {"Curve 4"}},
+       {"Curve 4 (a label)"}},
       {{"Liquid limit test, Lab no. 25/0917. Blows: 34, 27, 21, 15. Moisture contents (%): 38.2, 40.1, 42.3, 44.6. "
         "What is the liquid limit?",
         "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[38.2,40.1,42.3,44.6]})"},
-       {"25/0917"}},
+       {"25/0917 (a reference)"}},
       {{"New subdivision of 120 lots; the catchment is 14.5 ha, the intensity 68 mm/h and the runoff coefficient "
         "0.55. What is the peak flow by the rational method?",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.55,"i":"68 mm/h","A":"14.5 ha"})"},
-       {"120 lots"}},
+       {"120 lots (a count of things)"}},
       // An area of a thing the capability has no word for, where no input takes an area; a drain's run.
       {{"The main drain runs 11.5 km from the pumping station and serves about 2,300 ha of reclaimed land. It is a "
         "trapezoidal earth channel with a 4 m bed, side slopes of 2 horizontal to 1 vertical, a bed slope of 1 in "
         "2500 and n = 0.025. When it flows 1.6 m deep, what discharge does it carry?",
         "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.6 m","z":2.0,"S":0.0004,"n":0.025})"},
-       {"2300 ha", "11.5 km"}},
+       {"11.5 km (said of the main drain runs length)", "2300 ha (said of the reclaimed land)"}},
       // What one truck carries is no volume asked; "120 m of it" is the road's.
       {{"We're cutting the access road into the hillside, 120 m of it, and the trucks carry about 10 m³ each. "
         "Cross-sections every 20 m gave cut areas of 12.4, 18.9, 25.3, 31.0, 27.6, 19.8 and 14.2 m². Using the "
         "prismoidal rule, what's the cut volume?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,31.0,27.6,19.8,14.2],"d":"20 m"})"},
-       {"10", "120 m"}},
+       {"10 (a label or a reference)", "120 m (said of the road length)"}},
       {{"Access road cutting, 120 m long, trucks carry 12 m³ a load. Cross-sections every 20 m give cut areas of "
         "12.4, 18.9, 25.3, 22.1 and 15.6 m². What is the cut volume by the prismoidal rule?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6],"d":"20 m"})"},
-       {"12", "120 m"}},
+       {"12 (a label or a reference)", "120 m (said of the length)"}},
       {{"The road carries 4,200 vehicles a day across a 3.6 km stretch. The two straights meet at chainage "
         "2+347.80 with a deflection angle of 36.4°. The curve radius is 450 m. At what chainage does the curve "
         "start?",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.4,"PI":"2+347.80"})"},
-       {"4200 vehicles", "3.6 km"}},
+       {"4200 vehicles (a count of things)", "3.6 km (said of the stretch length)"}},
       // A road's length with words that describe it, or of a scheme on it.
       {{"We're cutting a 1.2 km farm access track along a hillside at 24°; a weak plane lies 2.2 m down, parallel "
         "to the surface. c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table at 60% of that depth above the plane, "
         "seeping parallel to the slope. What factor of safety has the slope?",
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.2 m","beta":24.0,"m":0.6})"},
-       {"1.2 km"}},
+       {"1.2 km (said of the track length)"}},
       {{"Setting out the 2.3 km realignment of Old Coach Road, 14 trucks of base course a day. The curve radius "
         "is 450 m, the deflection angle 38°24' and the IP is at chainage 2+346.50. Chainage of the end of the "
         "curve?",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"2+346.50"})"},
-       {"14 trucks", "2.3 km"}},
+       {"14 trucks (a count of things)", "2.3 km (said of the realignment length)"}},
       // Rain said over a time is no depth where nothing of the capability is a time.
       {{"After the storm (about 140 mm in a day) we walked the 3.2 km cutting. The slope stands at 28° with a "
         "slip plane 2.0 m down, parallel to the face; c' = 5 kPa, φ' = 33°, γ = 19.5 kN/m³, water table 60% of "
         "the way up from the slip plane, seepage parallel to the slope. Factor of safety?",
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":33.0,"gam":"19.5 kN/m³","z":"2.0 m","beta":28.0,"m":0.6})"},
-       {"140 mm", "3.2 km"}},
+       {"3.2 km (said of the cutting length)", "140 mm (said of the rate)"}},
       {{"It rained 60 mm in an hour last night. A rectangular channel 3 m wide carries 4 m3/s at 0.9 m depth. "
         "Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m","y":"0.9 m"})"},
-       {"60 mm"}},
+       {"60 mm (said of the rate)"}},
       // With no depth stated the rain is no depth: nothing is placed for it.
       {{"It rained 60 mm in an hour last night. A rectangular channel 3 m wide carries 4 m3/s. Froude number?",
         "NEEDS_INPUT", "channel_froude_number", R"({"Q":"4 m3/s","b":"3 m"})"},
@@ -705,7 +705,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "sharp-crested rectangular weir has a crest 1.8 m long with both ends contracted; the head over the "
         "crest is 0.32 m. Taking Cd = 0.62, what is the flow?",
         "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.8 m","H":"0.32 m","contractions":2})"},
-       {"1962", "640 ha", "14 km"}},
+       {"1962 (a date)", "640 ha (said of the lucerne)", "14 km (said of the drain length)"}},
       // The bore a distance is measured from is a well; sections at 20 m centres are 20 m apart.
       {{"My neighbour put in a new bore 180 m from my house bore and will pump it at 6 litres a second. The "
         "confined aquifer has T = 250 m² per day and S = 0.0004. After 3 days, how far will the level drop at my "
@@ -720,18 +720,18 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "SOLVED", "well_field_drawdown",
         R"({"wx":[0.0,100.0],"wy":[0.0,0.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day",)"
         R"("x0":"50.0 m","y0":"40.0 m"})"},
-       {"12 m"}},
+       {"12 m (said of the across across)"}},
       {{"The basement excavation measures 40 m by 25 m. Two wells pump together from a confined aquifer "
         "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
         "What drawdown is there at (50, 40) after 4 days?",
         "SOLVED", "well_field_drawdown",
         R"({"wx":[0.0,100.0],"wy":[0.0,0.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day",)"
         R"("x0":"50.0 m","y0":"40.0 m"})"},
-       {"40 m", "25 m"}},
+       {"40 m (said of the excavation length)", "25 m (said of the excavation length)"}},
       {{"A wet well 8 m across is dewatered by one well pumping 500 m³/day, T = 400 m²/day, S = 0.0002. "
         "Drawdown at 25 m after 2 days?",
         "SOLVED", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"r":"25 m","t":"2 day"})"},
-       {"8 m"}},
+       {"8 m (said of the across across)"}},
       // A breadth "across" is no distance from a well, even where none other is said.
       {{"Theis: T = 0.012 m²/s, S = 0.0004, Q = 10 L/s, the wet well is 14 m across, t = 3 days. Drawdown?",
         "NEEDS_INPUT", "theis_drawdown", R"({"Q":"10 L/s","T":"0.012 m²/s","S":0.0004,"t":"3 day"})"},
@@ -746,42 +746,42 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The bridge has two spans of 30 m. Its abutment wall retains 5 m of dry sand (phi = 30°, γ = 18 kN/m³) with "
         "a level surface; the wall is smooth. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
-       {"30 m"}},
+       {"30 m (said of the span length)"}},
       // A thing's size said of it ("the building is 50 m by 20 m"), or laid along it.
       {{"The depot building is 50 m by 20 m. Its basement wall holds back 3.5 m of dry sand (phi = 30°, γ = 18 "
         "kN/m³), level behind a smooth wall. What is the Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"3.5 m"})"},
-       {"50 m", "20 m"}},
+       {"50 m (said of the building length)", "20 m (said of the building length)"}},
       {{"The embankment runs some 600 m across the marsh. Under it lies a 5 m layer of normally consolidated clay "
         "with Cc = 0.3 and e0 = 1.0; the present effective stress at mid-depth is 50 kPa and the fill adds 40 kPa. "
         "What primary consolidation settlement should we expect?",
         "SOLVED", "consolidation_settlement_nc",
         R"({"Cc":0.3,"e0":1.0,"H":"5 m","s0":"50 kPa","ds":"40 kPa"})"},
-       {"600 m"}},
+       {"600 m (said of the across across)"}},
       {{"The retaining wall runs 30 m along the street and retains 4 m of dry sand (phi = 32°, γ = 19 kN/m³), level "
         "behind it; the wall is smooth. Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4 m"})"},
-       {"30 m"}},
+       {"30 m (said of the street length)"}},
       // The year a thing was made, right after the verb, and a mass no input is of.
       {{"The pump house dates from 1935 and its crane lifts about 5 tonnes. Downstream, a rectangular channel 3 m "
         "wide carries 6 m3/s at 1.1 m depth. What is the Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"1935", "5 t"}},
+       {"1935 (a date)", "5 t (said of the crane lifts)"}},
       {{"The sluice (built 1921, rebuilt 1988) discharges into a rectangular channel 3 m wide carrying 6 m3/s at "
         "1.1 m depth. Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"1921", "1988"}},
+       {"1921 (a date)", "1988 (a date)"}},
       // Where a thing stands, of a kind no input is of.
       {{"The gauge 3 km downstream of the old mill recorded these annual maximum flows (m³/s): 120, 95, 160, 140, "
         "110, 180, 130, 150, 100, 170. Using Gumbel, what is the 50-year flood?",
         "SOLVED", "gumbel_design_flood", R"({"peaks":[120.0,95.0,160.0,140.0,110.0,180.0,130.0,150.0,100.0,170.0],"T":50.0})"},
-       {"3 km"}},
+       {"3 km (said of the downstream)"}},
       // A value of the result's kind a check note states, once every input of its kind has its value.
       {{"Strip footing 1.5 m wide, founded 1.0 m below ground, c = 12 kPa, phi = 30 deg, unit weight 18 kN/m3, "
         "FS = 3. What allowable bearing pressure do we get? The column line puts 180 kPa on it.",
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"12 kPa","phi":30.0,"gam":"18 kN/m3","B":"1.5 m","Df":"1.0 m","FS":3.0})"},
-       {"180 kPa"}},
+       {"180 kPa (said of the column line puts)"}},
       // One that competes with an input's value leaves both out.
       {{"A rectangular channel 4 m wide, n = 0.015, slope 0.001 carries 6 m3/s. What is the normal depth? It is "
         "1.8 m.",
@@ -796,7 +796,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "observation wells at 20 m and 90 m showed drawdowns of 2.4 m and 1.3 m. Transmissivity?",
         "SOLVED", "thiem_confined_transmissivity",
         R"({"Q":"1500 m³/day","r1":"20 m","r2":"90 m","s1":"2.4 m","s2":"1.3 m"})"},
-       {"6 ML/day"}},
+       {"6 ML/day (said of the town)"}},
       {{"SCS-CN: CN = 75, P = 80 mm, Ia = 0.1S. runoff Q?", "SOLVED", "scs_curve_number_runoff",
         R"({"P":"80 mm","CN":75.0,"lam":0.1})"},
        {}},
@@ -807,10 +807,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "reduced level of the last point?",
         "SOLVED", "levelling_rise_and_fall",
         R"({"readings":[1.425,2.31,3.12,0.945,2.048],"sights":"BS, IS, FS, BS, FS","RL0":"48.250 m"})"},
-       {"36 MW", "12 turbines"}},
+       {"36 MW (of a kind no input takes)", "12 turbines (a count of things)"}},
       {{"A 300 mm pipe 500 m long with C = 120 carries water to 650 homes. The head loss is 4 m. What is the flow?",
         "SOLVED", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
-       {"650 homes"}},
+       {"650 homes (a count of things)"}},
       {{"A 300 mm pipe 500 m long with C = 120 carries 650 to the homes. The head loss is 4 m. What is the flow?",
         "NEEDS_INPUT", "hazen_williams_flow", R"({"hf":"4 m","D":"300 mm","L":"500 m","C":120.0})"},
        {}},
@@ -820,11 +820,11 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Building a cantilever wall along the back of the car park, about 60 m of wall. Retained height 3.8 m. "
         "Backfill φ' = 26°, c' = 0, γ = 19 kN/m³. What's the total active thrust per metre on the wall (Rankine)?",
         "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"19 kN/m³","H":"3.8 m","c":0.0})"},
-       {"60 m"}},
+       {"60 m (said of the wall length)"}},
       {{"We're widening 1.8 km of carriageway; cross-sections every 25 m give cut areas of 10, 16, 21 and 13 m². "
         "Volume by the prismoidal rule?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[10.0,16.0,21.0,13.0],"d":"25 m"})"},
-       {"1.8 km"}},
+       {"1.8 km (said of the carriageway length)"}},
       {{"A wall 5 m high retains 4.2 m of soil. Backfill phi 32 deg, unit weight 19 kN/m3, c = 0. What is the "
         "Rankine active thrust per metre run?",
         "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m3","c":0.0})"},
@@ -845,13 +845,13 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "mid-depth 60 kPa and the slab adds 45 kPa. Consolidation settlement of the clay?",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.28,"Cs":0.04,"e0":0.95,"H":"3.6 m","s0":"60 kPa","ds":"45 kPa","sp":"90 kPa"})"},
-       {"60 m", "24 m", "1.5 m"}},
+       {"60 m (said of the plan)", "24 m (said of the plan)", "1.5 m (said of the gravel length)"}},
       {{"For the depot (about 4 km of new drainage) the clay layer is 4.8 m thick, its void ratio at the end of "
         "primary 1.05 and Cα 0.015. Primary ended after 200 days. What secondary compression settlement occurs by "
         "5000 days?",
         "SOLVED", "secondary_compression_settlement",
         R"({"Ca":0.015,"H":"4.8 m","ep":1.05,"t1":"200 day","t2":"5000 day"})"},
-       {"4 km"}},
+       {"4 km (said of the new drainage length)"}},
       {{"A wall 6 m high retains 5.2 m of loose sand. Backfill phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine "
         "active thrust per metre run?",
         "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
@@ -861,26 +861,26 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "flows (m³/s): 220, 310, 180, 275, 390, 205, 260, 330, 240, 295. Using Gumbel, what is the 50-year flood?",
         "SOLVED", "gumbel_design_flood",
         R"({"peaks":[220.0,310.0,180.0,275.0,390.0,205.0,260.0,330.0,240.0,295.0],"T":50.0})"},
-       {"1924", "18 weeks", "32 m"}},
+       {"32 m (said of the span length)", "1924 (a date or a sum of money)", "18 weeks (a count of things)"}},
       {{"A supermarket with 250 parking spaces and a 3,500 m² roof drains to one outlet. Catchment 2.4 ha, runoff "
         "coefficient 0.8, rainfall intensity 95 mm/h. Peak runoff?",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.8,"i":"95 mm/h","A":"2.4 ha"})"},
-       {"250 parking spaces", "3500 m²"}},
+       {"250 parking spaces (a count of things)", "3500 m² (said of the drain)"}},
       {{"Replacing the culvert under the railway, a $3.2 million job. The rectangular channel below the apron is "
         "5 m wide and the flow of 40 m³/s enters at 0.5 m deep. Sequent depth of the jump?",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"40 m³/s","b":"5 m","y1":"0.5 m"})"},
-       {"$3.2 million"}},
+       {"$3.2 million (a date or a sum of money)"}},
       {{"Row of 8 semi-detached two-storey houses; strip footings 0.6 m wide at 0.9 m depth, c' = 5 kPa, φ' = 30°, "
         "unit weight 18 kN/m³. Allowable bearing pressure with a factor of safety of 3?",
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"0.6 m","Df":"0.9 m","FS":3.0})"},
-       {"8 semi-detached two-storey houses"}},
+       {"8 semi-detached two-storey houses (a count of things)"}},
       // A bare number no empty input takes, its words naming nothing of the capability; not one said with
       // no words, which may rival a value.
       {{"At the treatment works (population equivalent 45,000) a sharp-crested rectangular weir 1.2 m long with "
         "both ends contracted has 0.25 m of head. Cd = 0.62. What is the flow?",
         "SOLVED", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"1.2 m","H":"0.25 m","contractions":2})"},
-       {"45000"}},
+       {"45000 (said of the population equivalent)"}},
       {{"Sharp-crested weir, Cd = 0.62, crest 0.9 m long, head 0.2 m, two end contractions; some use 3. Flow?",
         "NEEDS_INPUT", "rectangular_weir_discharge", R"({"Cd":0.62,"b":"0.9 m","H":"0.2 m","contractions":2})"},
        {}},
@@ -891,23 +891,23 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "What's the finished road level on the curve at Ch 1+500?",
         "SOLVED", "vertical_parabolic_curve",
         R"({"g1":0.032,"g2":-0.024,"L":"240 m","PVI":"1+460.000","elev_PVI":"86.420 m","x":"1+500"})"},
-       {"2026", "4.8 km"}},
+       {"2026 (a date)", "4.8 km (said of the bypass length)"}},
       {{"Cross sections every 20 m, cut areas 12.4, 18.9, 26.3, 31.8, 24.7, 17.2 and 9.6 m². The spoil goes out in "
         "20-tonne tippers, roughly 11 m³ a load. Using the prismoidal rule, what's the volume of cut?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,26.3,31.8,24.7,17.2,9.6],"d":"20 m"})"},
-       {"11 m³", "20 t"}},
+       {"20 t (said of the tippers)", "11 m³ (of a kind no input takes)"}},
       {{"Pumping station wet well: excavation 30 m x 20 m, 9 m deep. Wells W1 (0, 0), W2 (30, 0), W3 (30, 20), "
         "W4 (0, 20) m, pumping 650, 650, 800 and 500 m³/day. Confined aquifer, T = 4.5 x 10^-3 m²/s, S = 5 x "
         "10^-4. Drawdown at (15, 10) after 5 days?",
         "SOLVED", "well_field_drawdown",
         R"({"wx":[0.0,30.0,30.0,0.0],"wy":[0.0,0.0,20.0,20.0],"Qs":[650.0,650.0,800.0,500.0],"T":"4.5e-3 m²/s",)"
         R"("S":0.0005,"t":"5 day","x0":"15.0 m","y0":"10.0 m"})"},
-       {"30 m", "20 m", "9 m"}},
+       {"9 m (said of the depth)", "30 m (said of the excavation)", "20 m (said of the excavation)"}},
       {{"Car park on Station Road, 320 spaces. Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand "
         "at 19.5 kN/m³, then clay at 17.8 kN/m³ for 6 m. Water table at 1.8 m. Vertical effective stress at 9.0 m "
         "depth?",
         "SOLVED", "effective_stress_at_depth", R"({"H":[2.5,4.0,6.0],"gam":[18.0,19.5,17.8],"zw":"1.8 m","z":"9.0 m"})"},
-       {"320 spaces"}},
+       {"320 spaces (a count of things)"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -925,15 +925,15 @@ TEST(AskNeverWrong, FootingAndWallWords) {
         "Terzaghi gives Nc = 17.7, Nq = 7.4 and Nγ = 5.0. Ultimate bearing capacity?",
         "SOLVED", "terzaghi_bearing_capacity",
         R"({"c":"20 kPa","gam":"17 kN/m³","B":"1.8 m","Df":"1.2 m","Nc":17.7,"Nq":7.4,"Ngamma":5.0,"shape":"square"})"},
-       {"φ = 20 °"}},
+       {"φ = 20 ° (what the stated values were read for)"}},
       {{"A strip footing 1.5 m wide, founded at 1 m, c = 10 kPa, γ = 18 kN/m³, φ = 30°; Terzaghi Nc = 37.2, "
         "Nq = 22.5, Nγ = 19.7. qu?",
         "SOLVED", "terzaghi_bearing_capacity",
         R"({"c":"10 kPa","gam":"18 kN/m³","B":"1.5 m","Df":"1 m","Nc":37.2,"Nq":22.5,"Ngamma":19.7,"shape":"strip"})"},
-       {"φ = 30 °"}},
+       {"φ = 30 ° (what the stated values were read for)"}},
       {{"Coulomb active, vert. wall: H = 5 m, phi' = 30°, delta = 20°, beta = 0°, gamma = 19 kN/m3, c = 0. Pa = ?",
         "SOLVED", "coulomb_active_thrust", R"({"phi":30.0,"delta":20.0,"beta":0.0,"gam":"19 kN/m3","H":"5 m"})"},
-       {"c = 0"}},
+       {"c = 0 (a quantity this calculation does not take)"}},
       {{"The toe of the wall has 1.5 m of dense sand in front: φ = 34°, γ = 19 kN/m³, level ground. Treating the face "
         "as smooth and vertical, what Rankine passive thrust acts over that 1.5 m?",
         "SOLVED", "rankine_passive_thrust", R"({"phi":34.0,"gam":"19 kN/m³","H":"1.5 m"})"},
@@ -1129,35 +1129,35 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"A broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. What discharge does it pass? It must pass at least "
         "1.5 m3/s.",
         "SOLVED", "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})"},
-       {"1.5 m3/s"}},
+       {"1.5 m3/s (a limit to check the result against)"}},
       // The limit would compete with the layer's thickness.
       {{"A clay layer 5 m thick: e0 = 0.9, Cc = 0.32, Cs = 0.06; at mid-depth sigma'v0 = 80 kPa and sigma'p = 120 "
         "kPa, and the fill adds 60 kPa there. What consolidation settlement, to compare with the 100 mm allowed?",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.06,"e0":0.9,"H":"5 m","s0":"80 kPa","ds":"60 kPa","sp":"120 kPa"})"},
-       {"100 mm"}},
+       {"100 mm (a limit to check the result against)"}},
       {{"Cc 0.32, Cs 0.05, e0 0.88, preconsolidation pressure 110 kPa. The layer is 4.2 m thick; at mid-depth σ'v0 is "
         "72 kPa and the slab adds 65 kPa there. Could you give me the primary consolidation settlement of that layer? "
         "I need to check it against the 50 mm in the brief.",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.2 m","s0":"72 kPa","ds":"65 kPa","sp":"110 kPa"})"},
-       {"50 mm"}},
+       {"50 mm (a limit to check the result against)"}},
       {{"Catchment 12 ha, runoff coefficient 0.6, intensity 80 mm/h. What peak runoff does it give? The designer "
         "used 1.4 m3/s.",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.6,"i":"80 mm/h","A":"12 ha"})"},
-       {"1.4 m3/s"}},
+       {"1.4 m3/s (a limit to check the result against)"}},
       {{"A rectangular channel 3 m wide carries 6 m3/s at 1.1 m depth. What is the Froude number? It must not "
         "exceed 0.8.",
         "SOLVED", "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"1.1 m"})"},
-       {"0.8"}},
+       {"0.8 (a limit to check the result against)"}},
       // A question that names no result asks for the one its limit is stated for.
       {{"Hydraulic jump in a rectangular channel 4 m wide carrying 12 m3/s, depth before the jump 0.5 m. The head "
         "lost must not exceed 1.5 m. Is it OK?",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.5 m"})", "dE"},
-       {"1.5 m"}},
+       {"1.5 m (a limit to check the result against)"}},
       {{"A broad-crested weir 4 m wide, head 0.3 m, Cd 0.9. It must pass at least 1.5 m3/s. Does it?", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
-       {"1.5 m3/s"}},
+       {"1.5 m3/s (a limit to check the result against)"}},
       // The optional water-table ratio is empty and could take 1.5.
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep. What "
         "factor of safety does it give? The required minimum is 1.5.",
@@ -1177,7 +1177,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "layer give?",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.05,"e0":0.85,"H":"4.0 m","s0":"72 kPa","ds":"65 kPa","sp":"110 kPa"})"},
-       {"75 mm"}},
+       {"75 mm (a limit to check the result against)"}},
       {{"Strip footing 1.5 m wide founded 1.0 m below ground, c = 10 kPa, phi = 28 degrees, unit weight 18 kN/m3. "
         "Allowable bearing pressure with FS = 3, general shear?",
         "SOLVED", "strip_footing_bearing_capacity",
@@ -1186,17 +1186,17 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       // Bounds written as signs: "≥ 1", ">= 1.3".
       {{"T=100 yr, n=50 yr → risk of ≥1 exceedance?", "SOLVED", "flood_exceedance_risk", R"({"T":100.0,"n":50.0})",
         "risk"},
-       {">=1"}},
+       {">=1 (a label or a reference)"}},
       {{"Slope 26 deg, c' = 5 kPa, phi' = 30 deg, gamma = 19.5 kN/m3, slip plane 3.0 m deep, m = 0.6. Required FS "
         ">= 1.3. What factor of safety?",
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m3","z":"3.0 m","beta":26.0,"m":0.6})"},
-       {"1.3"}},
+       {"1.3 (a limit to check the result against)"}},
       // "the 30 days" points back at the 30 days stated: one value, not two.
       {{"Confined aquifer, T = 450 m2/day, S = 2 x 10^-4, pumped at 2,500 m3/day for 30 days. The neighbour's well "
         "is 250 m away; the consent limits its drawdown to 1.5 m. What drawdown there at the end of the 30 days?",
         "SOLVED", "theis_drawdown", R"({"Q":"2500 m3/day","T":"450 m2/day","S":0.0002,"r":"250 m","t":"30 day"})"},
-       {"1.5 m"}},
+       {"1.5 m (a limit to check the result against)"}},
       // A figure of the main result (a return period) beside a result of
       // another kind asked is no check of it: never the annual probability.
       {{"Cofferdam check: built for the 20-year flood, in the river for 3 years of works. Acceptable risk is 15%. "
@@ -1207,42 +1207,42 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Pump main check: 200 mm pipe, 900 m long, C = 120, 30 L/s. Allowable friction loss is 10 m. Is it within "
         "the limit?",
         "SOLVED", "hazen_williams_head_loss", R"({"Q":"30 L/s","D":"200 mm","L":"900 m","C":120.0})", "hf"},
-       {"10 m"}},
+       {"10 m (a limit to check the result against)"}},
       // The flow a capacity is checked against and the tailwater a jump is
       // checked against are figures of the result; "grade 1 in 500" is the
       // bed's slope beside the side slopes.
       {{"Check the capacity of a trapezoidal channel: base 1 m, side slopes 2:1, depth 0.8 m, grade 1 in 500, "
         "n = 0.03, against the design flow of 1.5 m3/s.",
         "SOLVED", "manning_trapezoidal_discharge", R"({"b":"1 m","y":"0.8 m","z":2.0,"S":0.002,"n":0.03})", "Q"},
-       {"1.5 m3/s"}},
+       {"1.5 m3/s (a limit to check the result against)"}},
       {{"Hydraulic jump: 12 m3/s in a 4 m wide channel, entering depth 0.35 m. The tailwater depth is 2.3 m. Find "
         "the sequent depth.",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"12 m3/s","b":"4 m","y1":"0.35 m"})", "y2"},
-       {"2.3 m"}},
+       {"2.3 m (a limit to check the result against)"}},
       // The figure said again, in its unit, is the same figure; "verify" asks.
       {{"Retaining wall 4.5 m high, smooth vertical back, level backfill φ = 32°, γ = 19 kN/m³. The calculation "
         "sheet assumes an active thrust of 75 kN/m. Verify the Rankine active thrust per metre run: is 75 kN/m on "
         "the safe side?",
         "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4.5 m"})", "Pa"},
-       {"75 kN/m", "75 kN/m"}},
+       {"75 kN/m (a limit to check the result against)", "75 kN/m (a limit to check the result against)"}},
       {{"Pad 3.0 m x 4.5 m, uniform pressure 150 kPa. Stress increase below the centre of the pad at 3.0 m depth? "
         "The settlement calc used 70 kPa; is 70 kPa conservative?",
         "SOLVED", "stress_below_rectangular_load",
         R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
-       {"70 kPa", "70 kPa"}},
+       {"70 kPa (a limit to check the result against)", "70 kPa (a limit to check the result against)"}},
       {{"Cantilever wall: retained height 5.5 m, backfill γ = 19 kN/m³, φ' = 32°, backfill slopes up at 10° behind "
         "the wall, wall friction δ = 20°. The designer has taken the horizontal component of the Coulomb active "
         "thrust as 95 kN/m. Please recompute the horizontal component and say if 95 kN/m is conservative.",
         "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":20.0,"beta":10.0,"gam":"19 kN/m³","H":"5.5 m"})",
         "Pa_h"},
-       {"95 kN/m", "95 kN/m"}},
+       {"95 kN/m (a limit to check the result against)", "95 kN/m (a limit to check the result against)"}},
       // A value given to the asked result's symbol is the figure it is checked against; given to
       // another result it may be what the user means the answer to follow from, and blocks.
       {{"Retained height 4.5 m, smooth vertical back, level backfill. Backfill: φ' = 30°, c' = 8 kPa, γ = 19 kN/m³. "
         "Traffic surcharge 12 kPa. Rankine active. Designer took Pa = 50 kN/m; is that enough?",
         "SOLVED", "rankine_active_thrust", R"({"phi":30.0,"gam":"19 kN/m³","H":"4.5 m","c":"8 kPa","q":"12 kPa"})",
         "Pa"},
-       {"50 kN/m"}},
+       {"50 kN/m (a limit to check the result against)"}},
       {{"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001, Q = 8 m3/s. Find the velocity.", "NEEDS_INPUT",
         "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
        {}},
@@ -1251,14 +1251,14 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "pressure 220 kPa. Allowable bearing pressure? Is 220 kPa OK?",
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"5 kPa","phi":30.0,"gam":"18 kN/m³","B":"1.2 m","Df":"0.9 m","FS":3.0})", "qa"},
-       {"220 kPa", "220 kPa"}},
+       {"220 kPa (a limit to check the result against)", "220 kPa (a limit to check the result against)"}},
       // What is available is compared where no input takes one value of its
       // kind, and is the input where one does.
       {{"Three pipes in parallel share a total flow of 0.3 m3/s. Lengths 450, 700, 900 m; diameters 200, 250, 300 "
         "mm; C 100, 110, 120. Available head for friction is 8.0 m. What head loss do the pipes give - OK or not?",
         "SOLVED", "parallel_pipes_hazen_williams",
         R"({"Q":"0.3 m3/s","L":[450.0,700.0,900.0],"D":[200.0,250.0,300.0],"C":[100.0,110.0,120.0]})", "hf"},
-       {"8.0 m"}},
+       {"8.0 m (a limit to check the result against)"}},
       {{"Pipe 300 mm, 2.4 km long, C = 130. Available head loss is 6.5 m. What flow can it deliver?", "SOLVED",
         "hazen_williams_flow", R"({"hf":"6.5 m","D":"300 mm","L":"2.4 km","C":130.0})"},
        {}},
@@ -1267,13 +1267,13 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "0, 40, 60 L/s at nodes 1, 2, 3. Velocity must not exceed 2 m/s. Flows in each pipe?",
         "SOLVED", "hardy_cross_network",
         R"({"pipes":[[1,2],[2,3],[3,1]],"L":[500.0,400.0,600.0],"D":[300.0,250.0,200.0],"C":[120.0,120.0,120.0],"demands":[0.0,0.04,0.06]})"},
-       {"nodes 1", "2", "3", "2 m/s"}},
+       {"nodes 1 (a label)", "2 (a label or a reference)", "3 (a label or a reference)", "2 m/s (a limit to check the result against)"}},
       // A station a designer gives for a result that is one; given for the
       // intersection point, which the capability takes, it blocks.
       {{"Curve H4: R = 450 m, deflection angle 36°30'00\", PI at ch 2+345.600.\nDesigner's schedule gives the "
         "tangent point (end of curve) at ch 2+484.100. Please confirm the chainage of the PT.",
         "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5,"PI":"2+345.600"})", "PT"},
-       {"2+484.100"}},
+       {"2+484.100 (a limit to check the result against)"}},
       {{"R = 450 m, deflection angle 36.5 deg. The designer gives the PI at ch 2+345.600. Chainage of PT?",
         "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.5})"},
        {}},
@@ -1284,12 +1284,12 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Stormwater check, line SW-14: DN450 concrete pipe at 0.5 %, n = 0.013. Designer's sheet limits flow depth "
         "to 315 mm (0.7D). Capacity at that depth vs design flow of 180 L/s - does it pass?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"315 mm","S":0.005,"n":0.013})", "Q"},
-       {"SW-14", "(0.7D)", "180 L/s"}},
+       {"SW-14 (a reference)", "(0.7D) (a label or a reference)", "180 L/s (a limit to check the result against)"}},
       {{"Main 1: 1200 m, DN 400, C 120\nMain 2: 1500 m, DN300, C 110\nTotal flow 350 L/s shared between the two "
         "in parallel. Head loss?",
         "SOLVED", "parallel_pipes_hazen_williams",
         R"({"Q":"350 L/s","L":[1200.0,1500.0],"D":[400.0,300.0],"C":[120.0,110.0]})", "hf"},
-       {"1", "2"}},
+       {"1 (a label or a reference)", "2 (a label or a reference)"}},
       {{"NSE for obs 14.2, 27.5, 63.1, 48.0, 30.6, 19.8, 15.1 vs sim 12.9, 31.0, 57.4, 50.2, 28.1, 21.5, 16.0 m3/s?",
         "SOLVED", "nash_sutcliffe_efficiency",
         R"({"obs":[14.2,27.5,63.1,48.0,30.6,19.8,15.1],"sim":[12.9,31.0,57.4,50.2,28.1,21.5,16.0]})", "NSE"},
@@ -1298,10 +1298,10 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "flow is 180 L/s – OK?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"525 mm","y":"360 mm","S":0.0033333333333333335,"n":0.013})",
         "Q"},
-       {"180 L/s"}},
+       {"180 L/s (a limit to check the result against)"}},
       {{"Broad-crested weir 4 m wide, Cd 0.9, head 0.3 m - required discharge 2 m3/s. Discharge?", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.9,"b":"4 m","H":"0.3 m"})", "Q"},
-       {"2 m3/s"}},
+       {"2 m3/s (a limit to check the result against)"}},
       // In a capability that takes it, the symbol's value is an input as ever.
       {{"cv=2.0×10⁻³ cm²/s, Hdr=2.5 m, U=90% → t (days)?", "SOLVED", "consolidation_time",
         R"({"cv":"2.0e-3 cm²/s","Hdr":"2.5 m","U":0.9})"},
@@ -1313,7 +1313,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "traverse_bowditch_adjustment",
         R"({"az":[35.25,112.5,198.75,262.0,339.7944444444445],"d":[212.45,187.3,240.62,165.08,158.8]})",
         "linear_misclosure"},
-       {"0.035 m"}},
+       {"0.035 m (a limit to check the result against)"}},
       {{"Closed traverse: AB 212.45 m WCB 35°15'00\", BC 187.30 m WCB 112°30'00\", CD 240.62 m WCB 198°45'00\", DE "
         "165.08 m WCB 262°00'00\", EA 158.80 m WCB 339°47'40\". Linear misclosure? The start easting must not exceed "
         "0.035 m.",
@@ -1324,23 +1324,23 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Infinite slope at 30 degrees, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m deep; the slope "
         "is dry. What factor of safety does it give? The required minimum is 1.5.",
         "SOLVED", "infinite_slope_factor_of_safety", R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0})"},
-       {"1.5"}},
+       {"1.5 (a limit to check the result against)"}},
       {{"Infinite slope at 30 degrees in dry soil, c' = 5 kPa, phi' = 32 deg, gamma = 18 kN/m3, slip plane 3 m "
         "deep. What factor of safety does it give? The required minimum is 1.5.",
         "SOLVED", "infinite_slope_factor_of_safety",
         R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m3","z":"3 m","beta":30.0,"m":0.0})"},
-       {"1.5"}},
+       {"1.5 (a limit to check the result against)"}},
       // Lines of a check sheet end their phrases, a bracket closing one too.
       {{"Storm sewer check\nDN450 concrete pipe, n = 0.013, grade 1 in 250\nDesign depth 300 mm (2/3 full)\n"
         "Design flow 180 L/s\nFlow carried at 300 mm depth = ? Does it pass?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})", "Q"},
-       {"2/3", "180 L/s"}},
+       {"2/3 (a label or a reference)", "180 L/s (said of the design flow)"}},
       // The verdict after a dash is asked of the result named before it.
       {{"Strip footing check: B = 1.8 m, founding depth 1.2 m, c' = 8 kPa, phi' = 30 deg, gamma = 18.5 kN/m3, "
         "FS = 3. Applied pressure 250 kPa. Allowable bearing pressure - is it OK?",
         "SOLVED", "strip_footing_bearing_capacity",
         R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
-       {"250 kPa"}},
+       {"250 kPa (said of the applied pressure)"}},
       // A limit of a quantity the capability has no word for asks for none of its results.
       {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Required freeboard 0.2 m. OK?",
         "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
@@ -1354,7 +1354,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "SOLVED", "terzaghi_bearing_capacity",
         R"({"c":"15 kPa","gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,)"
         R"("shape":"square","FS":3.0})", "qa"},
-       {"450 kPa"}},
+       {"450 kPa (said of the f4)"}},
       {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, Ngamma = "
         "19.13, FoS = 3. Cohesion of T2 = 15 kPa. Ultimate bearing capacity?",
         "NEEDS_INPUT", "terzaghi_bearing_capacity",
@@ -1367,7 +1367,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "- what is the inflow?",
         "SOLVED", "darcy_flow_layered_soil",
         R"({"H":[2.0,0.8,1.5],"K":[5e-06,2e-08,0.0001],"A":"1000 m2","dh":"4.5 m"})", "Q"},
-       {"12 m3/day"}},
+       {"12 m3/day (of a kind no input takes)"}},
       {{"Flow up through three layers, in order: 2.0 m silty sand k = 5e-6 m/s, 0.8 m clay k = 2e-8 m/s, 1.5 m "
         "sand k = 1e-4 m/s. Plan area 1000 m2, head difference 4.5 m and 12 m - what is the inflow?",
         "NEEDS_INPUT", "darcy_flow_layered_soil",
@@ -1379,10 +1379,10 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
         "2.6 m high and we need 0.3 m freeboard, so the sequent depth must not exceed 2.3 m.\nWhat is the "
         "sequent depth?",
         "SOLVED", "hydraulic_jump_rectangular", R"({"Q":"18 m³/s","b":"5.0 m","y1":"0.45 m"})", "y2"},
-       {"2.3 m", "0.3 m", "2.6 m"}},
+       {"2.3 m (a limit to check the result against)", "2.6 m (said of the training walls height)", "0.3 m (said of the freeboard)"}},
       {{"Broad-crested weir 3 m wide, head 0.45 m over the crest, Cd 0.95, 0.2 m freeboard. Discharge?", "SOLVED",
         "broad_crested_weir_discharge", R"({"Cd":0.95,"b":"3 m","H":"0.45 m"})"},
-       {"0.2 m"}},
+       {"0.2 m (said of the freeboard)"}},
       // With an input of its kind still empty it may be that input's.
       {{"Rectangular channel 4 m wide, n = 0.015, S = 0.001, 1.2 m water. Discharge?", "NEEDS_INPUT",
         "manning_rectangular_discharge", R"({"b":"4 m","S":0.001,"n":0.015})"},
@@ -1390,14 +1390,14 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Storm sewer check: 375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Does the flow it "
         "carries at that depth meet the design flow of 120 L/s?",
         "SOLVED", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.005,"n":0.013})", "Q"},
-       {"120 L/s"}},
+       {"120 L/s (a limit to check the result against)"}},
       // A symbol that opens its line names the value the line ends with.
       {{"Settlement check\nClay layer thickness 4.0 m\nσ'v0 at mid-depth = 65 kPa\nσ'p = 95 kPa\nCc = 0.32, "
         "Cs = 0.05, e0 = 0.88\nΔσ at mid-depth from the pad = 55 kPa\nLimit on primary settlement: 75 mm.\n"
         "Compute Sc and compare.",
         "SOLVED", "consolidation_settlement_oc",
         R"({"Cc":0.32,"Cs":0.05,"e0":0.88,"H":"4.0 m","s0":"65 kPa","ds":"55 kPa","sp":"95 kPa"})", "Sc"},
-       {"75 mm"}},
+       {"75 mm (a limit to check the result against)"}},
   };
   for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
 }
@@ -3521,11 +3521,12 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
        "curve. What's the finished road level at ch 1+395.500? I'm on site from 7:30 if you'd rather call.",
        "SOLVED", "vertical_parabolic_curve",
        R"({"g1":0.032,"g2":-0.018000000000000002,"L":"240 m","PVI":"1+460.000","elev_PVI":"84.250 m","x":"1+395.500"})"},
+      // The value a later one replaces is replaced, in its own unit.
       {"A 12 m soft normally consolidated clay layer: effective vertical stress at the top 30 kPa, submerged unit "
        "weight 7.5 kN/m³, uniform added stress 110 kPa, Cc = 0.45, e0 = 1.25. Use a submerged unit weight of 8 "
        "rather than 7.5 kN/m³. What settlement?",
-       "NEEDS_INPUT", "thick_clay_layer_settlement",
-       R"({"H":"12 m","s_top":"30 kPa","ds":"110 kPa","Cc":0.45,"e0":1.25})"},
+       "SOLVED", "thick_clay_layer_settlement",
+       R"({"H":"12 m","s_top":"30 kPa","gsub":"8 kN/m³","ds":"110 kPa","Cc":0.45,"e0":1.25})"},
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a −1.8% grade with a 240 m vertical "
        "curve. What's the finished road level at ch 1+395.500? I'd rather you took the PVI at ch 1+480.",
        "NEEDS_INPUT", "vertical_parabolic_curve",
@@ -3998,7 +3999,7 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        "cross-sections every 25 m with cut areas of 0, 18.4, 32.6, 41.2, 37.9, 24.3 and 9.6 m². The haulier wants a "
        "figure to plan his 20 m³ trucks. What's the cut volume by the prismoidal formula?",
        "SOLVED", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,32.6,41.2,37.9,24.3,9.6],"d":"25 m"})"},
-      {"14 m", "20 m³", "1.1 km"});
+      {"1.1 km (said of the length)", "14 m (said of the formation)", "20 m³ (said of the trucks)"});
   const Case cases[] = {
       {"The cut there runs 120 m and we've got 14 trucks of 12 m³ to haul it. Cross-sections every 20 m give cut "
        "areas of 0, 18.4, 36.9, 52.3, 44.1, 27.6 and 9.8 m². Using the prismoidal formula, what's the volume of cut?",
@@ -4061,7 +4062,7 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        "SOLVED", "hardy_cross_network",
        R"({"pipes":[[1,2],[2,3],[4,3],[1,4],[2,4]],"L":[400.0,350.0,400.0,350.0,530.0],)"
        R"("D":[250.0,200.0,150.0,150.0,150.0],"C":[120.0,120.0,120.0,120.0,120.0],"demands":[0.0,0.04,0.035,0.025]})"},
-      {"node 1", "node 2", "node 3", "node 4", "300 mm"});
+      {"node 1 (a label)", "node 2 (a label)", "node 3 (a label)", "node 4 (a label)", "300 mm (said of the trunk diameter)"});
 }
 
 // Two depths of a water-surface profile go to the upstream and the

@@ -145,7 +145,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2080u);
+  EXPECT_GE(solved, 2078u);
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ ModelWords read_model_words(const Json& terms) {
   words.methods = rows_of<MethodWords>(member(r, "methods"), [](const Json& row) {
     return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
   });
+  words.method_nouns = texts_of(member(r, "method_nouns"));
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
   words.watercourses = texts_of(member(r, "watercourses"));

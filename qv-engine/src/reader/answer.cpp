@@ -49,12 +49,17 @@ std::string unplaced_part(const Reading& reading) {
   return quoted + " could not be placed";
 }
 
-// The values the reading left aside, as written: the context, then those
-// that only describe.
+// The values the reading left aside, each with its ground.
 std::vector<std::string> reading_asides(const Reading& reading) {
-  std::vector<std::string> texts = reading.aside;
-  texts.insert(texts.end(), reading.described.begin(), reading.described.end());
+  std::vector<std::string> texts;
+  for (const Aside& a : reading.aside) texts.push_back(aside_entry(a.text, ground_text(a)));
   return texts;
+}
+
+// The value of a "left_aside" entry, without its ground.
+std::string_view entry_value(std::string_view entry) {
+  const std::size_t open = entry.rfind(" (");
+  return open == std::string_view::npos || !entry.ends_with(')') ? entry : entry.substr(0, open);
 }
 
 }  // namespace
@@ -217,14 +222,39 @@ void remove_member(Json& object, std::string_view key) {
   }
 }
 
+std::string aside_entry(std::string_view value, std::string_view ground) {
+  return std::string(value) + " (" + std::string(ground) + ")";
+}
+
+std::string ground_text(const Aside& aside) {
+  switch (aside.ground) {
+    case AsideGround::SaidAgain: return "the value of an input said again";
+    case AsideGround::OtherQuantity: return "a quantity this calculation does not take";
+    case AsideGround::SpansSeries: return "the time the series spans";
+    case AsideGround::RecordLength: return "the length of the record";
+    case AsideGround::Count: return "a count of things";
+    case AsideGround::DateOrSum: return "a date or a sum of money";
+    case AsideGround::Story: return "said in \"" + aside.about + "\"";
+    // The audit lets these stand only where no input is of their kind or
+    // their words name another thing.
+    case AsideGround::SaidOf:
+    case AsideGround::Describes:
+    case AsideGround::ResultFigure:
+    case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
+  }
+  return "not used";
+}
+
 void add_left_aside(Json& answer, const std::vector<std::string>& aside) {
   if (aside.empty() || !answer.is_object()) return;
   // The reading's own asides, set first, come after the question's.
   Json list = text_list(aside);
   if (const Json* read = answer.find("left_aside"); read != nullptr && read->is_array()) {
     // "2024-118" listed already holds its glued "-118": one text, said once.
-    const auto listed = [&](const std::string& text) {
-      return std::any_of(aside.begin(), aside.end(), [&](const std::string& a) {
+    const auto listed = [&](const std::string& entry) {
+      const std::string_view text = entry_value(entry);
+      return std::any_of(aside.begin(), aside.end(), [&](const std::string& entry_a) {
+        const std::string_view a = entry_value(entry_a);
         return a == text || (!text.empty() && (text.front() == '-' || text.front() == '/') && a.size() > text.size() &&
                              a.ends_with(text));
       });

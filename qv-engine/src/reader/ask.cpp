@@ -23,14 +23,17 @@
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/answer.hpp"
 #include "qv/reader/asked_result.hpp"
+#include "qv/reader/audit.hpp"
 #include "qv/reader/choice.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
 #include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
+#include "qv/reader/method_names.hpp"
 #include "qv/reader/procedure_reader.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/relation_reader.hpp"
+#include "qv/reader/revisions.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 
@@ -966,6 +969,34 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
   return answer;
 }
 
+// A refused answer whose question the model cannot read at all: the words
+// it does not know named, the closest capabilities offered.
+std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, const Json& answer) {
+  const Json* outcome = answer.find("outcome");
+  const Json* key = answer.find("capability");
+  if (outcome == nullptr || !outcome->is_string() || outcome->as_string() != OUTCOME_NEEDS_INPUT || key == nullptr ||
+      !key->is_string()) {
+    return std::nullopt;
+  }
+  const auto shown = std::find_if(audit.readings.begin(), audit.readings.end(),
+                                  [&](const Reading& r) { return r.key == key->as_string(); });
+  if (shown == audit.readings.end()) return std::nullopt;
+  const std::optional<std::vector<std::string>> unknown = out_of_reach(audit, *shown);
+  if (!unknown) return std::nullopt;
+  std::string named;
+  for (std::size_t i = 0; i < unknown->size(); ++i) named += (i > 0 ? "', '" : "'") + (*unknown)[i];
+  Json out = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question: it does not know " +
+                                                     named + "'. Search the capabilities, or use a documented example.");
+  std::vector<std::string> keys;
+  for (const Reading& r : audit.readings) {
+    if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::find(keys.begin(), keys.end(), r.key) == keys.end()) {
+      keys.push_back(r.key);
+    }
+  }
+  out.set("alternatives", json_list(alternatives_list(model, keys)));
+  return out;
+}
+
 // The question's tokens read and answered; `aside` gets the numbers it
 // says for context.
 Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<std::string>& aside) {
@@ -977,7 +1008,12 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   end_lines(tokens);
   carry_heading_units(tokens);
   order_day_times(tokens);
+  const std::vector<std::string> phones = take_phone_numbers(tokens);
   join_written_numbers(tokens);
+  Revisions revisions = read_cases(tokens);
+  Revisions corrected = read_revisions(tokens);
+  revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());
+  revisions.unread.insert(revisions.unread.end(), corrected.unread.begin(), corrected.unread.end());
   const std::vector<std::string> converted = read_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 
@@ -997,9 +1033,12 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
                          "of the documented examples.");
   }
 
+  const std::vector<Doubt>& unread = revisions.unread;
   const Question question = question_of(tokens, index);
   aside = question.aside;
   aside.insert(aside.begin(), converted.begin(), converted.end());
+  aside.insert(aside.end(), phones.begin(), phones.end());
+  aside.insert(aside.end(), revisions.replaced.begin(), revisions.replaced.end());
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
@@ -1031,14 +1070,17 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   }
 
   if (!readings.empty()) {
-    Json answer = choose_reading(model, readings);
+    const std::vector<NamedMethod> methods = named_methods(tokens, index.model_words);
+    const AuditContext audit{model, index, question, readings, methods, unread};
+    Json answer = choose_reading(model, readings, [&](const Reading& r) { return audit_reading(audit, r); });
+    if (const std::optional<Json> beyond = beyond_reach(model, audit, answer)) return *beyond;
     // The values the answered reading left aside: limits it is checked
     // against, and what its stated inputs were read for.
     if (const Json* key = answer.find("capability"); key != nullptr && key->is_string()) {
       for (const Reading& r : readings) {
         if (r.key != key->as_string()) continue;
-        aside.insert(aside.end(), r.compared_aside.begin(), r.compared_aside.end());
-        aside.insert(aside.end(), r.read_aside.begin(), r.read_aside.end());
+        for (const std::string& text : r.compared_aside) aside.push_back(aside_entry(text, "a limit to check the result against"));
+        for (const std::string& text : r.read_aside) aside.push_back(aside_entry(text, "what the stated values were read for"));
       }
     }
     return answer;

@@ -72,15 +72,27 @@ std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std
 
 namespace {
 
+// The words of the names of the methods the capability works by.
+WordSet method_name_words(const ProcedureSpec& procedure, const Question& q) {
+  WordSet out;
+  for (const MethodWords& row : q.model_words->methods) {
+    if (!ModelWords::holds(row.capabilities, procedure.key)) continue;
+    for (const std::string& name : row.names) extend_words(out, name);
+  }
+  return out;
+}
+
 std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   const std::size_t start = q.clause_start;
   const std::size_t end = q.clause_end;
+  // "Hardy Cross for this loop": a method's name names no result of it.
+  const WordSet method = method_name_words(procedure, q);
   WordSet clause;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word) continue;
     const std::string& w = tokens[i].word.normal;
-    if (!filtered(w)) clause.insert(w);
+    if (!filtered(w) && !method.contains(w)) clause.insert(w);
   }
   const auto& outputs = procedure.outputs;
   if (outputs.empty()) return std::nullopt;
@@ -380,10 +392,18 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
 
 // A question read without the index's words (asked_result of tokens alone)
 // reads the texts it needs as it goes.
+// "Hardy Cross for this loop": the words of a method the capability works
+// by name no result of it, whatever a result's meaning says of the method.
+void drop_method_words(const ProcedureSpec& procedure, const Question& q, AskedForms& asked) {
+  const WordSet method = method_name_words(procedure, q);
+  std::erase_if(asked.forms, [&](const std::string& w) { return method.contains(w); });
+}
+
 std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
   const std::shared_ptr<const ProcedureWords> words =
       q.capability_words != nullptr ? q.capability_words->of(procedure) : nullptr;
-  const AskedForms asked = asked_forms(q);
+  AskedForms asked = asked_forms(q);
+  drop_method_words(procedure, q, asked);
   const OutputWords outputs = output_word_sets(procedure, words.get());
   const std::string* w = asked_word(asked, outputs);
   if (w == nullptr) {

@@ -106,22 +106,31 @@ std::optional<std::vector<std::string>> target_words(const Model& model, const R
 
 namespace {
 
+// Values a reading left aside as context; those that only describe what an
+// input's value is of, or that a sentence of the story says, are held by
+// no rival.
+bool context_aside(const Aside& a) { return a.ground != AsideGround::Describes && a.ground != AsideGround::Story; }
+
+bool has_context_asides(const Reading& r) { return std::any_of(r.aside.begin(), r.aside.end(), context_aside); }
+
 // Every reading as close or closer than the one at `at` is incomplete and
 // could not place its asides either: they tell nothing between the readings,
 // and it is read as if the question did not hold them ("the tank holds about
 // 10,000 m³" beside the stress below a loaded circle and a rectangle).
 bool asides_shared_by_rivals(const std::vector<Reading>& readings, std::size_t at) {
   const Reading& own = readings[at];
-  if (own.aside.empty() || !reading_complete(own)) return false;
+  if (!has_context_asides(own) || !reading_complete(own)) return false;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const Reading& r = readings[i];
     if (i == at || own.score > CLOSE_FACTOR * r.score) continue;
     if (reading_complete(r) || r.needs.empty()) return false;
-    const auto left = [&](const std::string& text) {
-      return std::find(r.aside.begin(), r.aside.end(), text) != r.aside.end() ||
-             std::find(r.unplaced.begin(), r.unplaced.end(), text) != r.unplaced.end();
+    const auto left = [&](const Aside& a) {
+      return std::any_of(r.aside.begin(), r.aside.end(), [&](const Aside& b) { return b.text == a.text; }) ||
+             std::find(r.unplaced.begin(), r.unplaced.end(), a.text) != r.unplaced.end();
     };
-    if (!std::all_of(own.aside.begin(), own.aside.end(), left)) return false;
+    if (!std::all_of(own.aside.begin(), own.aside.end(), [&](const Aside& a) { return !context_aside(a) || left(a); })) {
+      return false;
+    }
   }
   return true;
 }
@@ -138,7 +147,7 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
     return &r != &*lead && CLOSE_FACTOR * r.score >= lead->score && r.needs.empty();
   });
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
-    return reading_complete(r) && r.aside.empty();
+    return reading_complete(r) && !has_context_asides(r);
   });
   std::vector<bool> kept(readings.size(), false);
   for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
@@ -148,10 +157,13 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];
     // Asides that leave the reading incomplete would change which form is shown.
-    if (r.aside.empty() || kept[i]) continue;
-    r.unread += r.aside.size();
-    r.unplaced.insert(r.unplaced.end(), r.aside.begin(), r.aside.end());
-    r.aside.clear();
+    if (!has_context_asides(r) || kept[i]) continue;
+    for (Aside& a : r.aside) {
+      if (!context_aside(a)) continue;
+      ++r.unread;
+      r.unplaced.push_back(std::move(a.text));
+    }
+    std::erase_if(r.aside, context_aside);
   }
 }
 
@@ -175,7 +187,10 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
   return out;
 }
 
-Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
+Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
+  const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
+    return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
+  };
   const Reading& top = readings.front();
   const Reading* best = nullptr;
   std::vector<const Reading*> after;
@@ -233,9 +248,9 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
       if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
     }
     if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
-      return answer_from_reading(model, without_values(model, *shown), "reader", alternatives_list(model, keys));
+      return answer_from(without_values(model, *shown), alternatives_list(model, keys));
     }
-    return answer_from_reading(model, without_wordless(*shown), "reader", alternatives_list(model, keys));
+    return answer_from(without_wordless(*shown), alternatives_list(model, keys));
   }
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
@@ -255,7 +270,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
         ++count;
       }
     }
-    if (count == 1) return answer_from_reading(model, *primary, "reader", {});
+    if (count == 1) return answer_from(*primary, {});
   }
   // Of readings that compete, the one whose name the question says more of
   // than any other is the one it means ("Froude number" beside the
@@ -273,7 +288,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
         unique = false;
       }
     }
-    if (unique && named->named > 0.0f) return answer_from_reading(model, *named, "reader", {});
+    if (unique && named->named > 0.0f) return answer_from(*named, {});
   }
   if (!competitors.empty()) {
     std::vector<std::string> keys;
@@ -282,23 +297,23 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings) {
       keys.push_back(r->key);
       named += ", " + r->key;
     }
-    Json answer = answer_from_reading(model, *best, "reader", alternatives_list(model, keys));
+    Json answer = answer_from(*best, alternatives_list(model, keys));
     make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
     return answer;
   }
-  if (top.key == best->key) return answer_from_reading(model, *best, "reader", {});
+  if (top.key == best->key) return answer_from(*best, {});
 
   // The capability the stated values fit: a top reading that leaves values
   // of a kind none of its inputs takes is no rival to one that places every
   // value.
   if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
     Json answer =
-        answer_from_reading(model, without_wordless(top), "reader", alternatives_list(model, {best->key}));
+        answer_from(without_wordless(top), alternatives_list(model, {best->key}));
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     return answer;
   }
-  return answer_from_reading(model, *best, "reader", {});
+  return answer_from(*best, {});
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
+#include "qv/reader/answer.hpp"
 
 namespace qv {
 
@@ -61,6 +62,17 @@ bool sign_off(std::string_view line) {
     if (plain && words >= 1 && words <= 2) return true;
   }
   return false;
+}
+
+// A line that corrects a value of the message ("Correction: ...", "the 10
+// kPa should read 12 kPa", "use 28° instead of 22°") or says how to work
+// it out ("Use Darcy-Weisbach.", "Do it by Hansen's method.").
+bool corrects(std::string_view line) {
+  static constexpr std::string_view MARKS[] = {"correction", "should read", "should be", "instead of", "in place of",
+                                               "make that", "sorry", "i mean", "rather than", "use ", "do it",
+                                               "adjust it", "route it", "i want it"};
+  return std::any_of(std::begin(MARKS), std::end(MARKS),
+                     [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }
 
 // "Hi Tom,", "Dear Dr Okafor,", "Good morning Mr Adeyemi,": the end of the
@@ -130,8 +142,12 @@ std::size_t phone_end(std::span<const Token> tokens, std::size_t at) {
   std::size_t digits = t.text.size();
   for (;;) {
     std::size_t k = end;
+    // "+44 (0)1392 555 274": the trunk prefix in brackets.
+    const bool trunk = k + 3 < n && tokens[k].text == "(" && digit_group(tokens[k + 1]) && tokens[k + 2].text == ")" &&
+                       !tokens[k + 2].after_space && digit_group(tokens[k + 3]);
+    if (trunk) k += 3;
     if (k < n && (tokens[k].text == ")" || tokens[k].text == "-") && !tokens[k].after_space) ++k;
-    if (k >= n || !digit_group(tokens[k]) || (k == end && !tokens[k].after_space)) break;
+    if (k >= n || !digit_group(tokens[k]) || (k == end && !tokens[k].after_space && !trunk)) break;
     digits += tokens[k].text.size();
     ++groups;
     end = k + 1;
@@ -210,7 +226,10 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   const bool coded_unit = at + 2 < tokens.size() && tokens[at + 1].text == "-" && !tokens[at + 1].after_space &&
                           !tokens[at + 2].after_space && capitals(tokens[at + 2]) &&
                           (at + 3 >= tokens.size() || tokens[at + 3].after_space || tokens[at + 3].kind == TokenKind::Punct);
-  if (!bare(tokens, at) && !coded_unit) return false;
+  // "SV-3107-02 rev A": a number glued into a code is no value whatever follows.
+  const bool glued_in = at >= 2 && tokens[at - 1].text == "-" && !tokens[at].after_space &&
+                        !tokens[at - 1].after_space && tokens[at - 2].kind != TokenKind::Punct;
+  if (!bare(tokens, at) && !coded_unit && !glued_in) return false;
   const auto code = [](const Token& t) {
     if (t.kind != TokenKind::Word) return false;
     const bool caps = std::all_of(t.text.begin(), t.text.end(),
@@ -354,9 +373,78 @@ bool month_word(const Token& t) {
   return t.kind == TokenKind::Word && one_of(t.lower, MONTHS);
 }
 
-// The texts of the seeds, runs of them with only blanks between made one.
+constexpr std::string_view LETTER_GROUND = "in the greeting or signature";
+
+// Why the run of tokens from `first` to `end`, left aside, is no value:
+// what it is, judged from the run and the words around it; `fallback` when
+// nothing tells.
+std::string_view run_ground(std::span<const Token> tokens, std::size_t first, std::size_t end, const ModelWords& words,
+                            std::string_view fallback) {
+  static constexpr std::string_view REFERENCES[] = {"ref", "job", "ext", "room", "office", "id", "rev", "revision",
+                                                    "drawing", "dwg", "drg", "sheet", "file", "ticket", "contract",
+                                                    "project", "no", "item", "version"};
+  static constexpr std::string_view PARTS[] = {"section", "sec", "sect", "clause", "para", "paragraph", "appendix",
+                                               "annex", "chapter", "table", "figure", "page", "problem", "question",
+                                               "example", "exercise"};
+  static constexpr std::string_view DAY_PARTS[] = {"am", "pm", "a.m", "p.m", "hrs", "o'clock", "noon", "midday"};
+  const std::size_t n = tokens.size();
+  // The word that says what the run is: its own first word ("job 4471"), or the one before it.
+  const Token* before = tokens[first].kind == TokenKind::Word ? &tokens[first]
+                        : first > 0                            ? word_before(tokens, first)
+                                                               : nullptr;
+  for (std::size_t k = first; k < end; ++k) {
+    if (tokens[k].kind == TokenKind::Number && phone_end(tokens, k) > k) return "a phone number";
+  }
+  bool clock = false;
+  bool dated = before != nullptr && month_word(*before);
+  bool coded = false;
+  for (std::size_t k = first; k < end; ++k) {
+    const Token& t = tokens[k];
+    clock = clock || (t.text == ":" && k > first && k + 1 < end && tokens[k - 1].kind == TokenKind::Number &&
+                      tokens[k + 1].kind == TokenKind::Number);
+    dated = dated || month_word(t);
+    // "C-104", "BH3", "GW": a code of capitals or digits, not a capitalised word.
+    coded = coded || (t.kind == TokenKind::Word && t.text.size() >= 2 &&
+                      std::all_of(t.text.begin(), t.text.end(), [](char c) {
+                        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+                      }));
+  }
+  if (end < n && one_of(tokens[end].lower, DAY_PARTS)) clock = true;
+  if (clock) return "a time of day";
+  // "built in 1968": a year.
+  const Token& single = tokens[first];
+  if (end == first + 1 && single.kind == TokenKind::Number && single.text.size() == 4 && single.number >= 1800 &&
+      single.number <= 2100 && digits_only(single.text)) {
+    return "a date";
+  }
+  if (dated || (end < n && month_word(tokens[end]))) return "a date";
+  // A letter's other numbers are its sender's: an address, a post code.
+  if (fallback == LETTER_GROUND) return fallback;
+  if (tokens[first].kind == TokenKind::Number && house_number(tokens, first)) return "an address";
+  const bool replaced = first >= 1 && (tokens[first - 1].lower == "not" ||
+                                       (first >= 2 && (tokens[first - 2].lower == "rather" ||
+                                                       tokens[first - 2].lower == "instead")));
+  if (replaced) return "the value not meant";
+  if (before != nullptr && one_of(before->lower, PARTS)) return "a part of a text";
+  if (before != nullptr && one_of(before->lower, REFERENCES)) return "a reference";
+  if (before != nullptr && before->lower == "km") return "a place along a route";
+  if (first >= 2 && (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
+    return "the depth of a sample";
+  }
+  const auto counted = [&](const Token& t) {
+    return t.kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, t.word.normal) ||
+                                         ModelWords::holds(words.counted_nouns, t.lower));
+  };
+  if (end > first && counted(tokens[end - 1])) return "a count of things";
+  if (before != nullptr && ModelWords::holds(words.label_nouns, before->word.normal)) return "a label";
+  if (coded || in_reference(tokens, first)) return "a reference";
+  return fallback;
+}
+
+// The texts of the seeds, runs of them with only blanks between made one,
+// each with its ground.
 std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::vector<bool>& seeds,
-                                    const ModelWords& words) {
+                                    const ModelWords& words, std::string_view fallback) {
   static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev", "km"};
   std::vector<std::string> texts;
   const std::size_t n = tokens.size();
@@ -367,6 +455,8 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
       if (end >= n || !seeds[end] || !tokens[end].after_space) break;
       end = glued_run(tokens, end).second;
     }
+    // "+44 (0)1392 555 274": a telephone number is one text.
+    if (tokens[at].kind == TokenKind::Number) end = std::max(end, phone_end(tokens, at));
     const Token* before = first > 0 ? word_before(tokens, first) : nullptr;
     if (before != nullptr && (one_of(before->lower, MARKERS) || month_word(*before) ||
                               ModelWords::holds(words.label_nouns, before->word.normal))) {
@@ -394,7 +484,7 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
         end += 2;  // "250 parking spaces": the count keeps the word that describes the things
       }
     }
-    texts.push_back(written(tokens, first, end));
+    texts.push_back(aside_entry(written(tokens, first, end), run_ground(tokens, first, end, words, fallback)));
     at = std::max(at, end - 1);
   }
   return texts;
@@ -424,12 +514,28 @@ LetterBody letter_body(std::u32string_view chars) {
   // The signature: from the first sign-off line after which the message
   // asks nothing and states no value.
   std::size_t cut_end = chars.size();
-  for (std::size_t l = first + 1; l < lines.size(); ++l) {
+  std::size_t l = first + 1;
+  for (; l < lines.size(); ++l) {
     const auto [from, to] = lines[l];
     if (from < cut_start || !sign_off(line_words(chars.substr(from, to - from)))) continue;
     const std::u32string_view rest = chars.substr(from);
     if (rest.find_first_of(U"?=") == std::u32string_view::npos) {
       cut_end = from;
+      break;
+    }
+  }
+  // "PS: n is 0.013.", "Mob 0412 555 073 Correction: the 10 kPa should read
+  // 12 kPa.": a postscript or a correction below the sign-off is the
+  // message's again, from its line on.
+  std::size_t postscript = chars.size();
+  for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
+    std::string words;
+    for (char32_t c : chars.substr(lines[l].first, lines[l].second - lines[l].first)) {
+      if (c < 0x80) words += static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+    }
+    words.erase(0, words.find_first_not_of(" \t"));
+    if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || corrects(words)) {
+      postscript = lines[l].first;
       break;
     }
   }
@@ -439,14 +545,40 @@ LetterBody letter_body(std::u32string_view chars) {
     return letter;
   }
   letter.body = chars.substr(cut_start, cut_end - cut_start);
+  if (postscript < chars.size()) {
+    letter.body += U'\n';
+    letter.body += chars.substr(postscript);
+  }
   std::u32string context(chars.substr(0, cut_start));
   context += U'\n';
-  context += chars.substr(cut_end);
+  context += chars.substr(cut_end, postscript - cut_end);
   const std::vector<Token> tokens = tokenize_chars(context);
   std::vector<bool> seeds(tokens.size(), false);
   for (std::size_t k = 0; k < tokens.size(); ++k) seeds[k] = tokens[k].kind == TokenKind::Number || digit_word(tokens[k]);
-  letter.aside = seed_texts(tokens, seeds, no_model_words());
+  letter.aside = seed_texts(tokens, seeds, no_model_words(), LETTER_GROUND);
   return letter;
+}
+
+std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens) {
+  std::vector<std::string> out;
+  std::vector<bool> dropped(tokens.size(), false);
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    if (at > 0 && tokens[at - 1].text == "=") continue;
+    // "98.732 m  132 26 50": a unit's letter before a number marks no phone.
+    const bool letter = at > 0 && tokens[at - 1].kind == TokenKind::Word && tokens[at - 1].text.size() == 1;
+    const std::size_t end = letter ? at : phone_end(tokens, at);
+    if (end <= at) continue;
+    out.push_back(aside_entry(written(tokens, at, end), "a phone number"));
+    std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(at), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
+    at = end - 1;
+  }
+  if (out.empty()) return out;
+  std::vector<Token> kept;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (!dropped[k]) kept.push_back(std::move(tokens[k]));
+  }
+  tokens = std::move(kept);
+  return out;
 }
 
 std::size_t replaced_value_end(std::span<const Token> tokens, std::size_t at) {
@@ -554,7 +686,7 @@ std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::v
     seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
     any = any || seeds[k];
   }
-  return any ? seed_texts(tokens, seeds, words) : std::vector<std::string>();
+  return any ? seed_texts(tokens, seeds, words, "a label or a reference") : std::vector<std::string>();
 }
 
 }  // namespace qv

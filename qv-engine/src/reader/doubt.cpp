@@ -33,6 +33,13 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words + " respectively are not this capability's inputs";
+    case DoubtKind::SecondValue: return quoted + " is a second value of " + d.input;
+    case DoubtKind::RevisionUnread: return "the correction " + quoted + " is not matched to the value it corrects";
+    case DoubtKind::CasesUnasked: return "the question states the cases " + d.words + " and asks for none by its label";
+    case DoubtKind::EachValue: return quoted + " is given for each of " + d.other;
+    case DoubtKind::MethodLacking: return "the question names " + quoted + ", a method this model does not have";
+    case DoubtKind::LackedWord: return "the question says " + quoted + ", which names what " + d.other + " takes or gives";
+    case DoubtKind::BetterRival: return d.other + " fits the question better";
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
     case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";

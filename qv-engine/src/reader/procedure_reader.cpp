@@ -232,8 +232,7 @@ void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& k
   }
   for (const auto& [text, kind] : reading.result_figures) {
     if (dim && *dim == kind) continue;
-    std::erase(reading.aside, text);
-    std::erase(reading.described, text);
+    std::erase_if(reading.aside, [&](const Aside& a) { return a.text == text; });
     ++reading.unread;
     reading.unplaced.push_back(text);
   }
@@ -245,7 +244,7 @@ void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& k
 void keep_asides_of_kind_asked(const ProcedureSpec& procedure, const Question& question, const AskedResult& asked,
                                Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
-  if (!asked.by_kind || target == nullptr || (reading.aside.empty() && reading.described.empty()) ||
+  if (!asked.by_kind || target == nullptr || reading.aside.empty() ||
       question.model_words == nullptr) {
     return;
   }
@@ -259,18 +258,12 @@ void keep_asides_of_kind_asked(const ProcedureSpec& procedure, const Question& q
     if (k == i + 1 || k >= tokens.size() || tokens[k].kind != TokenKind::Word) continue;
     const std::string noun(question.model_words->measured_noun(tokens[k].word.normal));
     if (noun == tokens[k].word.normal || std::find(meaning.begin(), meaning.end(), noun) == meaning.end()) continue;
-    for (const std::vector<std::string>* left : {&reading.aside, &reading.described}) {
-      for (const std::string& text : *left) {
-        if (text.starts_with(tokens[i].text + " ")) measuring.push_back(text);
-      }
+    for (const Aside& left : reading.aside) {
+      if (left.text.starts_with(tokens[i].text + " ")) measuring.push_back(left.text);
     }
   }
   for (const std::string& text : measuring) {
-    const bool aside = std::find(reading.aside.begin(), reading.aside.end(), text) != reading.aside.end();
-    const bool described = std::find(reading.described.begin(), reading.described.end(), text) != reading.described.end();
-    if (!aside && !described) continue;
-    std::erase(reading.aside, text);
-    std::erase(reading.described, text);
+    if (std::erase_if(reading.aside, [&](const Aside& a) { return a.text == text; }) == 0) continue;
     ++reading.unread;
     reading.unplaced.push_back(text);
   }
@@ -297,7 +290,6 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.unfit = state.unfit;
   reading.aside = std::move(state.aside);
   reading.result_figures = std::move(state.result_figures);
-  reading.described = std::move(state.described);
   reading.wordless = std::move(state.wordless);
   reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);

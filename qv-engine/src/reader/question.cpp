@@ -127,6 +127,23 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
     }
   }
   if (q.before_end == 0) verdict_after_mark(tokens, q);
+  // "We spent 2 hours on site. Time for 90 % consolidation: ...": a first
+  // sentence of the asker's story asks nothing; the next one names the result.
+  if (!q.asks && q.asked.head.empty() && start == 0 && !tokens.empty() && tokens[0].kind == TokenKind::Word &&
+      std::find(FRAMING_WORDS.begin(), FRAMING_WORDS.end(), tokens[0].lower) != FRAMING_WORDS.end()) {
+    std::size_t next = 0;
+    while (next < tokens.size() && std::string_view(".!;").find(tokens[next].text) == std::string_view::npos) ++next;
+    std::size_t to = next + 1;
+    while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;
+    if (next + 1 < tokens.size()) {
+      PhraseWords later = clause_phrase(tokens, next + 1, to, false);
+      if (!later.head.empty()) {
+        q.clause_start = next + 1;
+        q.clause_end = to;
+        q.asked = std::move(later);
+      }
+    }
+  }
   if (const std::optional<std::size_t> from = required_part(tokens)) {
     std::size_t to = *from;
     while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;

@@ -108,6 +108,18 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words +
              " do not each name an input of this calculation: type each as name = value";
+    case DoubtKind::SecondValue:
+      return quoted + " is a second value of the " + input + (d.other.empty() ? "" : ", which holds '" + d.other + "'") +
+             ": keep the one meant";
+    case DoubtKind::RevisionUnread:
+      return "the correction " + quoted + " does not say which value it replaces: type the corrected value";
+    case DoubtKind::CasesUnasked:
+      return "the question states the cases " + d.words + " and does not say which one it asks for: ask for one";
+    case DoubtKind::EachValue:
+      return quoted + " is given for each of " + d.other + ": type the value the calculation takes";
+    case DoubtKind::MethodLacking: return quoted + " names a method this model does not have";
+    case DoubtKind::LackedWord: return "it says " + quoted + ", which " + d.other + " takes or gives, not this";
+    case DoubtKind::BetterRival: return d.other + " fits the question better: say which is meant";
     default: return doubt_text(d);
   }
 }

@@ -453,7 +453,7 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
     return;
   }
   if (value.kind == TokenKind::Number && value.number == 0.0) {
-    state.aside.push_back(std::move(written));
+    state.aside.push_back({std::move(written), AsideGround::OtherQuantity});
     return;
   }
   ++state.unread;

@@ -225,7 +225,7 @@ TEST(AskChoice, IncompleteTop) {
 TEST(AskChoice, AsidesOnlyForTheClearlyBest) {
   const auto with_aside = [](std::string key, std::vector<std::string> needs, float score) {
     qv::Reading r = reading(std::move(key), {}, std::move(needs), {}, std::nullopt, 0, score);
-    r.aside = {"45 ha"};
+    r.aside = {{"45 ha", qv::AsideGround::SaidOf, "reservoir"}};
     return r;
   };
   struct Case {

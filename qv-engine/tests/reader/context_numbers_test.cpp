@@ -25,7 +25,7 @@ Letter letter_of(const std::string& text) {
   return {qv::utf8_encode(letter.body), letter.aside};
 }
 
-// The numbers of `text` marked as context, as their aside texts.
+// The numbers of `text` marked as context, as their aside texts with their grounds.
 Texts context_of(const std::string& text) {
   std::vector<qv::Token> tokens = qv::tokenize_question(text);
   qv::mark_unit_tokens(tokens);
@@ -38,11 +38,11 @@ TEST(AskContextNumbers, GreetingAndSignatureAreCut) {
   const Letter a = letter_of(
       "Hi Tom,\n\nThe wall is 4.2 m high. What thrust?\n\nThanks,\nPriya Nair\nTel +44 20 7946 0958\nRef J2231-R2");
   EXPECT_EQ(a.body, "\n\nThe wall is 4.2 m high. What thrust?\n\n");
-  EXPECT_EQ(a.aside, (Texts{"+44 20 7946 0958", "Ref J2231-R2"}));
+  EXPECT_EQ(a.aside, (Texts{"+44 20 7946 0958 (a phone number)", "Ref J2231-R2 (in the greeting or signature)"}));
   // A greeting alone on its line, a signature after "--", an address line.
   const Letter b = letter_of("Hello Chen\nRoute this flood.\nCheers,\nElla\n--\nAquaSite Ltd, 41 Cable Street, Leeds LS2 7EH");
   EXPECT_EQ(b.body, "\nRoute this flood.\n");
-  EXPECT_EQ(b.aside, (Texts{"41", "LS2 7EH"}));
+  EXPECT_EQ(b.aside, (Texts{"41 (in the greeting or signature)", "LS2 7EH (in the greeting or signature)"}));
 }
 
 TEST(AskContextNumbers, WhatLooksLikeALetterButAsksStays) {
@@ -70,19 +70,19 @@ TEST(AskContextNumbers, NumbersThatNameOrPlace) {
     const char* text;
     Texts aside;
   } cases[] = {
-      {"call 07700 900418 or (406) 555-0143, or t: 028 9018 2230", {"07700 900418", "(406) 555-0143", "028 9018 2230"}},
-      {"Section 5.3 of the report, room 4.17, ext. 3307", {"Section 5.3", "room 4.17", "ext. 3307"}},
-      {"the tank at 22 Harbour Road and 9 Quayside Way", {"22", "9"}},
-      {"our ref. GW/22/118 and KB-C-101", {"ref. GW/22/118", "KB-C-101"}},
+      {"call 07700 900418 or (406) 555-0143, or t: 028 9018 2230", {"07700 900418 (a phone number)", "(406) 555-0143 (a phone number)", "028 9018 2230 (a phone number)"}},
+      {"Section 5.3 of the report, room 4.17, ext. 3307", {"Section 5.3 (a part of a text)", "room 4.17 (a reference)", "ext. 3307 (a reference)"}},
+      {"the tank at 22 Harbour Road and 9 Quayside Way", {"22 (an address)", "9 (an address)"}},
+      {"our ref. GW/22/118 and KB-C-101", {"ref. GW/22/118 (a reference)", "KB-C-101 (a reference)"}},
       // Values with units, after "=", or written as a ratio stay values.
       {"section 2.5 m deep, ext = 0.3, side slope 2H:1V, depth 0.0008 at 22 m", {}},
       {"a 3 m wide road, 120 Road Street", {}},
       // A street named with a street's word; a sample's depth, but no rate a code runs at.
-      {"the office at 14 Quay Street", {"14"}},
+      {"the office at 14 Quay Street", {"14 (an address)"}},
       // A run of houses; a range of depths is no address.
-      {"Re: 14–22 Elm Street and 3/5 Mill Lane", {"14-22", "3/5"}},
-      {"pipes 14-22 m deep and 3/5 full at 20 Mill Lane", {"20"}},
-      {"sample BH4 at 3.5 m; run PB2 at 1,800 m³/day", {"3.5 m"}},
+      {"Re: 14–22 Elm Street and 3/5 Mill Lane", {"14-22 (an address)", "3/5 (an address)"}},
+      {"pipes 14-22 m deep and 3/5 full at 20 Mill Lane", {"20 (an address)"}},
+      {"sample BH4 at 3.5 m; run PB2 at 1,800 m³/day", {"3.5 m (the depth of a sample)"}},
   };
   for (const auto& c : cases) EXPECT_EQ(context_of(c.text), c.aside) << c.text;
 }

@@ -225,7 +225,11 @@ struct ModelWords {
   std::vector<ChoiceWords> choice_words;
   std::vector<OutputNames> output_names;
   std::vector<AskedKind> asked_kinds;
+  // Methods by name; a row with no capability names one the model lacks.
   std::vector<MethodWords> methods;
+  // Nouns after a name that make it the name of a method ("Meyerhof's
+  // factors", "the Hantush solution"), normalised.
+  std::vector<std::string> method_nouns;
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;

@@ -34,8 +34,14 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
 // Drops the member; the object's last member takes its place.
 void remove_member(Json& object, std::string_view key);
 
-// Appends "left_aside", the numbers the question says for context as
-// written, when there are any.
+// "0412 555 019 (a phone number)": a value left aside as written, with its
+// ground, as "left_aside" lists it.
+std::string aside_entry(std::string_view value, std::string_view ground);
+// The ground the answer gives for a value a reading left aside.
+std::string ground_text(const Aside& aside);
+
+// Appends "left_aside", the values the question says and the answer does
+// not use, each with its ground, when there are any.
 void add_left_aside(Json& answer, const std::vector<std::string>& aside);
 
 }  // namespace qv

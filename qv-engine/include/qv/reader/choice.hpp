@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,13 @@ namespace qv {
 // best first.
 void hold_asides_of_others(std::vector<Reading>& readings);
 
-// `readings` is not empty and sorted best first.
-Json choose_reading(const Model& model, const std::vector<Reading>& readings);
+// The last check of a reading about to be answered: the reading as it may
+// be answered, with the doubts that keep it from being solved.
+using ReadingAudit = std::function<Reading(const Reading&)>;
+
+// `readings` is not empty and sorted best first. Every reading answered
+// goes through `audit` first, when there is one.
+Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit = {});
 
 // The complete readings after the best complete one `best` that come close
 // enough to it to compete, in order.

@@ -22,6 +22,11 @@ struct LetterBody {
 };
 LetterBody letter_body(std::u32string_view chars);
 
+// "Ring me on 0412 555 019", "tel +61 2 9555 0190": telephone numbers,
+// taken out of the question before its numbers are joined; each as
+// "left_aside" lists it.
+std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens);
+
 // Marks, by token, the numbers of the body that name or place something
 // rather than state a value: "+44 20 7946 0958", "section 4.2", "ext. 3307",
 // "22 Harbour Road", "GW/22/118".

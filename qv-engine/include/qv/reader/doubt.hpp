@@ -33,6 +33,14 @@ enum class DoubtKind : std::uint8_t {
   ComplementUnnamed,   // the asked result's complement names nothing of the capability
   Negation,            // a word that changes the meaning
   RespectiveUnclear,   // values listed "respectively" whose names do not each name an input
+  // The audit's, which keep a reading from being solved.
+  SecondValue,       // a value left aside is of the kind of an input holding another
+  RevisionUnread,    // a correction whose value the reader cannot match
+  CasesUnasked,      // several cases, none asked by its label
+  EachValue,         // a value given for each of several things
+  MethodLacking,     // a method the model does not have
+  LackedWord,        // a word naming what another capability takes or gives
+  BetterRival,       // a better-scored reading of another capability lacks only values
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
   AskedNotPart,       // the asked word is not part of the relation's symbol

@@ -12,6 +12,32 @@
 
 namespace qv {
 
+// Why a stated value was left out of a reading. Most grounds rule the value
+// out whatever the capability takes; the last ones only say it is left over,
+// which rules it out only where no input of the capability is of its kind.
+enum class AsideGround : std::uint8_t {
+  SaidAgain,      // the value an input holds, said again
+  OtherQuantity,  // a symbol of a quantity the capability does not take ("c = 0")
+  SpansSeries,    // the time a placed series spans
+  RecordLength,   // the length of a record of yearly values
+  Count,          // a count of things of the story ("36 houses")
+  DateOrSum,      // a date or a sum of money of the story
+  SaidOf,         // its own words name a thing or quantity no input is of
+  Story,          // said in a sentence of the story that says nothing of the capability
+  Describes,      // left over, describing what an input's value is of
+  ResultFigure,   // left over, of a result's kind
+  Beside,         // left over, beside the value its input holds
+};
+
+// A value left out of a reading: as written, with its ground.
+struct Aside {
+  std::string text;
+  AsideGround ground = AsideGround::Beside;
+  std::string about = {};  // the thing a SaidOf value is said of, when known
+
+  bool operator==(const Aside&) const = default;
+};
+
 // One reading of a question by one capability. It owns its texts and lists;
 // destroying it releases them.
 struct Reading {
@@ -29,13 +55,11 @@ struct Reading {
   std::vector<std::string> read_aside;  // values of what its stated inputs were read for, as written
   std::vector<std::string> unknown_units;  // units among them that the unit table does not know
   std::uint64_t unfit = 0;  // values among them of a kind no input of the capability takes
-  // Values whose words say they measure what no input of the capability
-  // measures ("a reservoir of 45 million m³"): context, read and left aside.
-  std::vector<std::string> aside;
+  // Values read and left aside, each with its ground: context ("a reservoir
+  // of 45 million m³"), or left over once every input has its value ("a
+  // 20 mm thick specimen" beside its drainage path).
+  std::vector<Aside> aside;
   std::vector<std::pair<std::string, Dimension>> result_figures;  // see ReadingState
-  // Values left over that only describe ("a 20 mm thick specimen" beside
-  // its drainage path) once every input has its value: listed as aside too.
-  std::vector<std::string> described;
   // Values placed by their kind alone, as (input symbol, value as written).
   std::vector<std::pair<std::string, std::string>> wordless;
   float score = 0.0f;

@@ -14,6 +14,7 @@
 #include "qv/question/capability_index.hpp"
 #include "qv/reader/doubt.hpp"
 #include "qv/reader/question.hpp"
+#include "qv/reader/reading.hpp"
 #include "qv/reader/value_windows.hpp"
 #include "qv/solver/model_data.hpp"
 #include "qv/solver/units.hpp"
@@ -42,11 +43,10 @@ struct ReadingState {
   std::vector<std::string> unplaced;  // the values counted in `unread`, as written
   std::vector<std::string> unknown_units;  // units written after them that the table does not know
   std::uint64_t unfit = 0;  // values left over of a kind no input of the capability takes
-  std::vector<std::string> aside;  // values of the context, as written: no input takes them
+  std::vector<Aside> aside;  // values read and left aside, with their grounds
   // Of those, the ones left aside as a check's figure for a result of their
   // kind: (as written, kind), kept only when the asked result is of it.
   std::vector<std::pair<std::string, Dimension>> result_figures;
-  std::vector<std::string> described;  // values left over that only describe, as written
   // Values placed by their kind alone, no word of the input near them, as
   // (input symbol, value as written): a refused form leaves them out.
   std::vector<std::pair<std::string, std::string>> wordless;

@@ -7,6 +7,7 @@
 #include "number_values.hpp"
 #include "number_words.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/phrases.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -708,6 +709,199 @@ bool before_asking_dash(const NumberReading& s, std::size_t token) {
 
 }  // namespace
 
+namespace {
+
+// A word naming a quantity or a thing the model knows: a word of a
+// capability's inputs or results, or of the model's lists of things.
+bool names_a_quantity(const NumberReading& s, const std::string& word) {
+  const ModelWords& words = s.words();
+  if (ModelWords::holds(words.sized_things, word) || ModelWords::holds(words.materials, word) ||
+      ModelWords::holds(words.watercourses, word) || ModelWords::holds(words.label_nouns, word)) {
+    return true;
+  }
+  const CapabilityWords& all = s.index().capability_words;
+  return std::any_of(all.procedures.begin(), all.procedures.end(),
+                     [&](const ProcedureWords& p) { return p.all.contains(word); });
+}
+
+std::string joined_words(std::span<const std::string> words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// "footprint 42 m by 18 m": the thing a plan size is of, named before its first side.
+std::string plan_of(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  std::size_t k = number.token;
+  while (k > 0 && (tokens[k - 1].kind == TokenKind::Number || tokens[k - 1].unit || tokens[k - 1].lower == "by" ||
+                   tokens[k - 1].lower == "x" || tokens[k - 1].text == "*" || tokens[k - 1].lower == "about")) {
+    --k;
+  }
+  std::vector<std::string> words;
+  for (; k > 0 && words.size() < 2 && tokens[k - 1].kind == TokenKind::Word && !tokens[k - 1].unit &&
+         !is_stop_word(tokens[k - 1].word.normal);
+       --k) {
+    words.insert(words.begin(), tokens[k - 1].word.bare);
+  }
+  return words.empty() ? "plan" : joined_words(words);
+}
+
+
+// The words right before the value that it is said for ("applied pressure
+// 250 kPa", "capacity is 180 m³/s"), when one of them names a quantity or a thing.
+std::string said_for(const NumberReading& s, const StatedNumber& number) {
+  static constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "=", ":", "of", "about", "approx", "around", "at"};
+  const std::span<const Token> tokens = s.tokens();
+  std::size_t k = number.token;
+  while (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
+  // "under F4 = 450 kPa": the code of the thing it is said for.
+  if (k > 0 && thing_code(tokens[k - 1])) return tokens[k - 1].word.bare;
+  std::vector<std::string> words;
+  bool named = false;
+  for (; k > 0 && words.size() < 3 && tokens[k - 1].kind == TokenKind::Word && !tokens[k - 1].unit &&
+         !is_stop_word(tokens[k - 1].word.normal);
+       --k) {
+    words.insert(words.begin(), tokens[k - 1].word.bare);
+    named = named || names_a_quantity(s, tokens[k - 1].word.normal);
+  }
+  if (named) return joined_words(words);
+  // "Applied bearing pressure from the frame is 260 kPa": a word around it
+  // that names a result of the capability and none of its inputs.
+  for (const WindowWord& w : number.window) {
+    const bool input = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(),
+                                   [&](const InputSpec& i) { return s.reading.input_words_of(i).contains(w.word); });
+    const bool result = std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(),
+                                    [&](const OutputSpec& o) { return s.reading.output_words_of(o).contains(w.word); });
+    if (result && !input) return w.word;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string said_of(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + number.extra() + 1;
+  const bool thing = !number.measured.empty() && ModelWords::holds(s.words().sized_things, number.measured);
+  // "the 350 m reach", "a 300 m long embankment", "60 m of wall": a thing
+  // and, for a length, what of it the value measures.
+  const auto metre = parse_unit("m");
+  const std::string extent = number.unit && metre.ok() && number.unit->parsed.dim == metre.value().dim ? " length" : "";
+  if (!number.length_of.empty()) return number.length_of + extent;
+  if (thing) return number.measured + extent;
+  std::vector<std::string> words;
+  for (const WindowWord& w : number.of_nouns) {
+    if (words.size() < 2 && std::find(words.begin(), words.end(), w.word) == words.end()) words.push_back(w.word);
+  }
+  if (!words.empty()) return joined_words(words) + extent;
+  // "excavation 30 m x 20 m": the plan of a thing.
+  if (number.written_side) return plan_of(s, number);
+  std::string what;
+  // "a 6-hour storm", "the existing 375 mm trunk", "the 45 degree bend", "a
+  // 7 m thick clay layer": the noun the value qualifies, past the word that
+  // says what of it it measures; "1.2 km upstream": where it places a thing.
+  std::size_t noun = next;
+  if (noun < tokens.size() && s.words().measured_noun(tokens[noun].word.normal) != tokens[noun].word.normal) ++noun;
+  // "30 million m³": a word of the number's own, no noun.
+  static constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
+  if (noun < tokens.size() && std::find(std::begin(SCALES), std::end(SCALES), tokens[noun].lower) != std::end(SCALES)) {
+    noun = tokens.size();
+  }
+  if (noun < tokens.size() && tokens[noun].kind == TokenKind::Word && !tokens[noun].unit &&
+      !is_stop_word(tokens[noun].word.normal) && !tokens[noun].after_line) {
+    what = tokens[noun].word.bare;
+  }
+  // "TP3, 1.2 m": the code of the thing it is of, just before it.
+  std::size_t k = number.token;
+  while (k > 0 && (tokens[k - 1].text == "," || tokens[k - 1].text == "/" || tokens[k - 1].text == "@")) --k;
+  if (what.empty() && k < number.token && k > 0 && thing_code(tokens[k - 1])) what = tokens[k - 1].word.bare;
+  if (what.empty() && number.per_time) what = "rate";
+  if (what.empty()) what = said_for(s, number);
+  if (!number.measured.empty() && !what.empty()) return what + " " + number.measured;
+  return what.empty() ? number.measured : what;
+}
+
+namespace {
+
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
+
+// The words of a sentence of the story, from `from` to `to`, when it asks
+// nothing and says no word of the capability; none otherwise.
+std::optional<std::string> story_words(const NumberReading& s, std::size_t from, std::size_t to) {
+  const std::span<const Token> tokens = s.tokens();
+  // A sentence that asks ("... 12 m below the tank base?", "find the head")
+  // or tells what to use ("Use 80° instead of 64°") is no story.
+  static constexpr std::string_view TELLING[] = {"use", "using", "take", "taking", "adopt", "assume", "assuming",
+                                                 "instead", "rather", "not", "set", "make", "read"};
+  if (to < tokens.size() && tokens[to].text == "?") return std::nullopt;
+  if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                  [](const Token& t) {
+                    return is_asking_verb(t) ||
+                           std::find(std::begin(TELLING), std::end(TELLING), t.lower) != std::end(TELLING);
+                  })) {
+    return std::nullopt;
+  }
+  const WordSet& own = s.reading.own_words->all;
+  std::vector<std::string> words;
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = tokens[k];
+    if (t.text == "=") return std::nullopt;
+    if (t.kind != TokenKind::Word || t.unit) continue;
+    if (input_named_by(s.procedure(), t.text, s.words()) != nullptr) return std::nullopt;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (own.contains(piece.normal) || own.contains(std::string(s.words().measured_noun(piece.normal)))) {
+        return std::nullopt;
+      }
+    }
+    if (std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own.contains(w); })) {
+      return std::nullopt;
+    }
+    // "the head is 0.4 m": a word of another capability names a quantity of the model's.
+    const CapabilityWords& all = s.index().capability_words;
+    if (!t.also.empty() || (!is_stop_word(t.word.normal) &&
+                            std::any_of(all.procedures.begin(), all.procedures.end(),
+                                        [&](const ProcedureWords& p) { return p.all.contains(t.word.normal); }))) {
+      return std::nullopt;
+    }
+    if (!is_stop_word(t.word.normal)) words.push_back(t.word.bare);
+  }
+  if (words.empty()) return std::nullopt;
+  // The sentence as written, its first words when long.
+  std::string sentence;
+  for (std::size_t k = from, said = 0; k < to && said < 10; ++k, ++said) {
+    if (k > from && tokens[k].after_space) sentence += ' ';
+    sentence += tokens[k].text;
+  }
+  return sentence;
+}
+
+}  // namespace
+
+void hold_story_sentences(NumberReading& s) {
+  const std::span<const Token> tokens = s.tokens();
+  for (StatedNumber& number : s.numbers) {
+    std::size_t from = number.token;
+    while (from > 0 && !ends_sentence(tokens[from - 1]) && !tokens[from].after_line) --from;
+    std::size_t to = number.token;
+    while (to < tokens.size() && !ends_sentence(tokens[to]) && (to == number.token || !tokens[to].after_line)) ++to;
+    if (std::optional<std::string> words = story_words(s, from, to)) {
+      // Its words are the story's: they tie it to no input.
+      number.story = std::move(*words);
+      number.scores.assign(number.scores.size(), 0.0f);
+    }
+  }
+}
+
+void set_aside_story_values(NumberReading& s) {
+  std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
+    const StatedNumber& number = s.numbers[r];
+    if (number.story.empty()) return false;
+    s.reading.aside.push_back({written_value(s, number), AsideGround::Story, number.story});
+    return true;
+  });
+}
+
 void set_aside_context_values(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
@@ -719,7 +913,7 @@ void set_aside_context_values(NumberReading& s) {
     // "Taking the initial outflow equal to the initial inflow, 20 m³/s":
     // the value an input holds said again, wherever it is said.
     if (said_again_as_placed(s, number)) {
-      s.reading.aside.push_back(written_with_unit(tokens, number));
+      s.reading.aside.push_back({written_with_unit(tokens, number), AsideGround::SaidAgain});
       return true;
     }
     if (in_asking_sentence(s, number.token) && !before_asking_dash(s, number.token)) return false;
@@ -729,9 +923,14 @@ void set_aside_context_values(NumberReading& s) {
     }
     if (!kind) {
       std::optional<std::string> count = count_of_the_story(s, number);
+      if (count) {
+        s.reading.aside.push_back({std::move(*count), AsideGround::Count});
+        return true;
+      }
       // A date or a sum of money said for no input tells of the story.
-      if (!count && story_figure(s, number).dated_or_priced && !said_for_an_input(s, number)) {
-        count = written_figure(tokens, number);
+      if (story_figure(s, number).dated_or_priced && !said_for_an_input(s, number)) {
+        s.reading.aside.push_back({written_figure(tokens, number), AsideGround::DateOrSum});
+        return true;
       }
       // "(population equivalent 28,000)": a bare whole number no input
       // still empty can take, once the reading is whole, where its words
@@ -744,9 +943,8 @@ void set_aside_context_values(NumberReading& s) {
                         !number.window.empty() && all_required_placed(s) &&
                         std::none_of(number.window.begin(), number.window.end(),
                                      [&](const WindowWord& w) { return capability_word(s, w.word); });
-      if (!count && lone) count = written_figure(tokens, number);
-      if (count) s.reading.aside.push_back(*count);
-      return count.has_value();
+      if (lone) s.reading.aside.push_back({written_figure(tokens, number), AsideGround::SaidOf, said_of(s, number)});
+      return lone;
     }
     // Its unit says it is of a kind of context nothing of the capability
     // is of; or its words name a quantity no input of its kind is, while
@@ -778,14 +976,20 @@ void set_aside_context_values(NumberReading& s) {
         only_filled_lists_take(s, number, *kind) ||
         (kind_placed && !number.length_of.empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }));
     if (kind_placed && spans_a_series(s, number)) {
-      s.reading.aside.push_back(written_with_unit(tokens, number));
+      s.reading.aside.push_back({written_with_unit(tokens, number), AsideGround::SpansSeries});
       return true;
     }
     const bool figure = unsaid() && result_kind_left_over(s, number, *kind);
     // Of a kind inputs take, beside the values their own words placed.
     const bool beside = !context && !figure && beside_own_values(s, r, *kind);
+    // A sentence of the story says better what else a value left over is of.
+    if (!context && !number.story.empty()) return false;
     const bool aside = context || describes || figure || beside;
-    if (aside) s.reading.aside.push_back(written_with_unit(tokens, number));
+    const AsideGround ground = context     ? AsideGround::SaidOf
+                               : describes ? AsideGround::Describes
+                               : figure    ? AsideGround::ResultFigure
+                                           : AsideGround::Beside;
+    if (aside) s.reading.aside.push_back({written_with_unit(tokens, number), ground, said_of(s, number)});
     // Of a result's kind, it may be a figure stated for that result.
     if (!context && !beside && (figure || (describes && of_result_kind(s, *kind, true)))) {
       s.reading.result_figures.emplace_back(written_with_unit(tokens, number), *kind);

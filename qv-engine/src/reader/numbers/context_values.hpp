@@ -31,6 +31,19 @@ bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t p
 // the asking clause: a value there may say what is asked.
 bool in_asking_sentence(const NumberReading& s, std::size_t token);
 
+// "The site compound is 45 m from the road.", "We spent 2 hours on site.":
+// a value said in a sentence of the story, which asks nothing and says no
+// word of the capability, is tied to no input by its words, and where no
+// input takes it otherwise, left aside as said of what the sentence is
+// about ("We plan to stay for 30 years" may still give a design life).
+void hold_story_sentences(NumberReading& s);
+void set_aside_story_values(NumberReading& s);
+
+// What a value left aside is said of, for its ground: the thing its words
+// measure, else up to two words before it in its sentence, else the first
+// after it ("The site compound is 45 m from the road": site compound).
+std::string said_of(const NumberReading& s, const StatedNumber& number);
+
 // A result of the capability is of the kind; with `primary`, its main result.
 bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary = false);
 

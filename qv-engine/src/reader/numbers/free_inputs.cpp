@@ -83,7 +83,7 @@ void hold_record_lengths(NumberReading& s) {
 void set_aside_record_lengths(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     if (!s.numbers[r].record_length) return false;
-    s.reading.aside.push_back(written_value(s, s.numbers[r]));
+    s.reading.aside.push_back({written_value(s, s.numbers[r]), AsideGround::RecordLength});
     return true;
   });
 }

@@ -440,7 +440,11 @@ void favour_only_taker(NumberReading& s) {
       }
     }
     if (fitting != 1) continue;
-    if (!named_as_another(s, r, *s.inputs[only].spec)) number.scores[only] += 1.0f;
+    // A value of the story is no rival to one the question says for it.
+    const bool said_otherwise = !number.story.empty() && std::any_of(s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& n) {
+      return n.story.empty() && n.fits[only];
+    });
+    if (!said_otherwise && !named_as_another(s, r, *s.inputs[only].spec)) number.scores[only] += 1.0f;
   }
 }
 

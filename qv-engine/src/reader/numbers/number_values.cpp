@@ -329,6 +329,8 @@ void hold_rivals(NumberReading& s) {
     }
     const bool rival = std::any_of(assignment.free_rows.begin(), assignment.free_rows.end(),
                                    [&](std::size_t free) {
+                                     // A value of the story is no rival to one placed by its words.
+                                     if (!s.numbers[free].story.empty()) return false;
                                      return (s.numbers[free].fits[pair.second] &&
                                              !beside_an_own_value(s, free, pair.first, pair.second) &&
                                              !story_figure_beside(s, free, pair.first, pair.second) &&
@@ -434,7 +436,7 @@ void drop_describing_values(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r) ||
                            agrees_with_shared_value(s.reading, s.numbers[r].token);
-    if (describes) s.reading.described.push_back(written_value(s, s.numbers[r]));
+    if (describes) s.reading.aside.push_back({written_value(s, s.numbers[r]), AsideGround::Describes, said_of(s, s.numbers[r])});
     // "sized for the 20-year flood" where the main result is a return period:
     // a figure of that result, which the asked result must be of the kind of.
     const StatedNumber& number = s.numbers[r];

@@ -36,6 +36,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     judge_fits,
     hold_record_lengths,
     score_windows,
+    hold_story_sentences,
     favour_label_ordinals,
     favour_only_taker,
     place_ordered_runs,
@@ -65,6 +66,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     drop_describing_values,
     set_aside_record_lengths,
     set_aside_context_values,
+    set_aside_story_values,
     count_unread,
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qv/question/model_words.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/reader/doubt.hpp"
+
+// A question that corrects itself ("85 m³/s (make that 106.2 m³/s)", "I
+// mean 56 mm/h", "Correction: the 2.5 m should read 2.75 m", "use 225 kPa
+// instead of 180 kPa", a later "PS: n is 0.013") or states several cases
+// ("Case A: ... Case B: ...") is read as the question it means: the
+// corrected value, or the asked case's, written in place of the one it
+// replaces, the correction's words taken out. What cannot be matched is
+// left for the audit to refuse.
+namespace qv {
+
+struct Revisions {
+  std::vector<std::string> replaced;  // left aside: "85 m³/s (replaced by 106.2 m³/s)"
+  std::vector<Doubt> unread;          // corrections or cases the reader could not match
+};
+
+// Rewrites `tokens` (before their units are marked) as the question means them.
+Revisions read_revisions(std::vector<Token>& tokens);
+
+// "Case A: ... Case B: ... I only need case B": the values of the case
+// asked replace those of its kind in the other cases; the other cases'
+// own values are left aside. Several cases and none asked: unread.
+Revisions read_cases(std::vector<Token>& tokens);
+
+}  // namespace qv

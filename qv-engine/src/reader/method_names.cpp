@@ -1,0 +1,217 @@
+#include "qv/reader/method_names.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "question/text_chars.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+
+namespace qv {
+
+namespace {
+
+// The question's words as pieces ("cooper-jacob" gives cooper and jacob),
+// each marked where a word begins and ends, with its token.
+struct Piece {
+  std::string_view normal;
+  std::size_t token = 0;
+  bool starts = false;
+  bool ends = false;
+};
+
+std::vector<Piece> question_pieces(std::span<const Token> tokens) {
+  std::vector<Piece> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != TokenKind::Word) continue;
+    const std::span<const WordForm> pieces = word_pieces(t);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (pieces[k].normal.empty()) continue;
+      out.push_back({pieces[k].normal, i, k == 0, k + 1 == pieces.size()});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> name_words(const std::string& name) {
+  std::string lower = lower_text(name);
+  std::replace(lower.begin(), lower.end(), '-', ' ');
+  std::vector<std::string> words;
+  for (std::string& w : split_pieces(lower, ' ')) {
+    if (!w.empty()) words.push_back(normalize_word(w));
+  }
+  return words;
+}
+
+// Where the question says the name as whole words: the range of tokens.
+std::optional<std::pair<std::size_t, std::size_t>> said_name(const std::vector<Piece>& pieces,
+                                                             const std::vector<std::string>& words) {
+  if (words.empty()) return std::nullopt;
+  for (std::size_t i = 0; i + words.size() <= pieces.size(); ++i) {
+    if (!pieces[i].starts || !pieces[i + words.size() - 1].ends) continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < words.size(); ++k) same = pieces[i + k].normal == words[k];
+    if (same) return std::make_pair(pieces[i].token, pieces[i + words.size() - 1].token + 1);
+  }
+  return std::nullopt;
+}
+
+std::string written(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t k = from; k < to; ++k) {
+    if (k > from && tokens[k].after_space) out += ' ';
+    out += tokens[k].text;
+  }
+  return out;
+}
+
+bool upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool lower(char c) { return c >= 'a' && c <= 'z'; }
+
+// "Meyerhof", "Coulomb's", "SCS": a word of letters written with a capital.
+bool capitalised(const Token& t) {
+  if (t.kind != TokenKind::Word || t.unit || t.text.size() < 3 || !upper(t.text[0])) return false;
+  return std::all_of(t.text.begin(), t.text.end(), [](char c) { return upper(c) || lower(c) || c == '\''; });
+}
+
+// "SCS", "USBR": a short name in capitals; a longer word in capitals is
+// written so by a heading ("PARTICLE SIZE DISTRIBUTION").
+bool all_capitals(const Token& t) {
+  return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text.size() <= 5 &&
+         std::all_of(t.text.begin(), t.text.end(), upper);
+}
+
+bool possessive(const Token& t) { return t.text.ends_with("'s") || t.text.ends_with("s'"); }
+
+// The name a possessive is of ("Terzaghi's": terzaghi), normalised.
+std::string name_of(const Token& t) {
+  if (!t.lower.ends_with("'s")) return t.word.normal;
+  std::string name = t.lower.substr(0, t.lower.size() - 2);
+  std::erase(name, '\'');
+  return normalize_word(name);
+}
+
+// "Darcy-Weisbach", "Hazen-Williams": names written with capitals, joined by a hyphen.
+bool joined_names(const Token& t) {
+  if (t.kind != TokenKind::Word || t.unit || t.pieces.size() < 2) return false;
+  const std::vector<std::string> parts = split_pieces(t.text, '-');
+  return parts.size() >= 2 && std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+           return p.size() >= 3 && upper(p[0]) && std::all_of(p.begin() + 1, p.end(), [](char c) { return lower(c) || c == '\''; });
+         });
+}
+
+// A sentence's first word is written with a capital whatever it is.
+bool opens_sentence(std::span<const Token> tokens, std::size_t at) {
+  if (at == 0 || tokens[at].after_line) return true;
+  const std::string& before = tokens[at - 1].text;
+  return before == "." || before == "?" || before == "!" || before == ":" || before == ";" || before == "(" ||
+         before == "\"" || before == "-";
+}
+
+bool method_noun(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Word && !t.unit && ModelWords::holds(words.method_nouns, t.word.normal);
+}
+
+// "Snyder's synthetic unit hydrograph method", "Simpson's 3/8 rule": the
+// method noun within a few words after a name, and the numbers between.
+std::optional<std::size_t> method_noun_after(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
+                                             std::vector<std::string>& figures) {
+  std::string figure;
+  for (std::size_t k = at + 1; k < tokens.size() && k <= at + 5; ++k) {
+    const Token& t = tokens[k];
+    if (method_noun(t, words)) {
+      // "PARTICLE SIZE DISTRIBUTION", "Ground Solutions Ltd": a heading or a firm's name.
+      if (upper(t.text[0])) return std::nullopt;
+      if (!figure.empty()) figures.push_back(figure);
+      return k;
+    }
+    if (t.kind == TokenKind::Number || (t.text == "/" && !figure.empty())) {
+      figure += t.text;
+      continue;
+    }
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A person's or a body's name: "Darcy-Weisbach", "Meyerhof's factors", "the
+// SCS curve number method", "Hantush leaky solution".
+std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const Token& t = tokens[at];
+  NamedMethod method;
+  method.proper = true;
+  if (joined_names(t)) {
+    method.written = t.text;
+    for (const WordForm& piece : t.pieces) method.words.push_back(piece.normal);
+    return method;
+  }
+  if (!capitalised(t) && !all_capitals(t)) return std::nullopt;
+  if (is_stop_word(t.word.normal) || (!possessive(t) && !all_capitals(t) && opens_sentence(tokens, at))) {
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> noun = method_noun_after(tokens, at, words, method.figures);
+  if (!noun) return std::nullopt;
+  method.written = written(tokens, at, *noun + 1);
+  method.words.push_back(name_of(t));
+  return method;
+}
+
+// "by the rational method", "using the trapezoidal rule": a name in lower case.
+std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  static constexpr std::string_view OPENERS[] = {"the", "by", "using", "use", "with", "via"};
+  if (std::find(std::begin(OPENERS), std::end(OPENERS), tokens[at].lower) == std::end(OPENERS)) return std::nullopt;
+  NamedMethod method;
+  for (std::size_t k = at + 1; k < tokens.size() && k <= at + 4; ++k) {
+    const Token& t = tokens[k];
+    if (method_noun(t, words)) {
+      if (method.words.empty()) return std::nullopt;
+      method.written = written(tokens, at + 1, k + 1);
+      return method;
+    }
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal) || upper(t.text[0])) return std::nullopt;
+    for (const WordForm& piece : word_pieces(t)) method.words.push_back(piece.normal);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words) {
+  std::vector<NamedMethod> out;
+  std::vector<bool> taken(tokens.size(), false);
+  std::optional<std::vector<Piece>> pieces;
+  for (const MethodWords& row : words.methods) {
+    for (const std::string& name : row.names) {
+      const std::vector<std::string> said = name_words(name);
+      if (said.empty()) continue;
+      // Most questions name no method: a name whose first word is nowhere is passed over at once.
+      if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+            const std::span<const WordForm> forms = word_pieces(t);
+            return t.kind == TokenKind::Word &&
+                   std::any_of(forms.begin(), forms.end(), [&](const WordForm& f) { return f.normal == said.front(); });
+          })) {
+        continue;
+      }
+      if (!pieces) pieces = question_pieces(tokens);
+      const auto range = said_name(*pieces, said);
+      if (!range) continue;
+      std::string text = written(tokens, range->first, range->second);
+      if (text.ends_with("'s")) text.resize(text.size() - 2);  // "Meyerhof's": the name is Meyerhof
+      out.push_back({std::move(text), said, row.capabilities, true, false, {}});
+      std::fill(taken.begin() + static_cast<std::ptrdiff_t>(range->first),
+                taken.begin() + static_cast<std::ptrdiff_t>(range->second), true);
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (taken[i] || tokens[i].kind != TokenKind::Word) continue;
+    std::optional<NamedMethod> method = proper_method(tokens, i, words);
+    if (!method) method = plain_method(tokens, i, words);
+    if (method) out.push_back(std::move(*method));
+  }
+  return out;
+}
+
+}  // namespace qv

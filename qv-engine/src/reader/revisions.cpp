@@ -1,0 +1,642 @@
+#include "qv/reader/revisions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/solver/units.hpp"
+#include "qv/reader/answer.hpp"
+
+namespace qv {
+
+namespace {
+
+bool one_of(std::string_view word, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// A stated value: its number and the token after its unit or percent sign.
+struct Value {
+  std::size_t at = 0;
+  std::size_t end = 0;
+};
+
+// The unit written after the number at `k`: its token count and dimension;
+// a unit written as a word ("days") too.
+std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> tokens, std::size_t k) {
+  if (const std::optional<UnitReading> unit = unit_after_number(tokens, k)) {
+    return std::make_pair(unit->count, unit->parsed.dim);
+  }
+  if (k + 1 < tokens.size()) {
+    if (const std::optional<std::string_view> word = unit_word(tokens[k + 1])) {
+      const auto parsed = parse_unit(*word);
+      if (parsed.ok()) return std::make_pair(std::size_t{1}, parsed.value().dim);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  if (k > 0 && tokens[k - 1].text == "^") return std::nullopt;  // the power of a unit ("m^3/s")
+  std::size_t end = k + 1;
+  if (end < tokens.size() && tokens[end].text == "%") {
+    ++end;
+  } else if (const auto unit = unit_of(tokens, k)) {
+    end += unit->first;
+  }
+  return Value{k, end};
+}
+
+bool has_unit(const Value& v) { return v.end > v.at + 1; }
+
+std::optional<Dimension> dim_of(std::span<const Token> tokens, const Value& v) {
+  if (!has_unit(v)) return std::nullopt;
+  if (tokens[v.at + 1].text == "%") return Dimension{};
+  const auto unit = unit_of(tokens, v.at);
+  return unit ? std::optional<Dimension>(unit->second) : std::nullopt;
+}
+
+// Values of one kind: the same dimension, or one of them without a unit.
+bool same_kind(std::span<const Token> tokens, const Value& a, const Value& b) {
+  const std::optional<Dimension> x = dim_of(tokens, a);
+  const std::optional<Dimension> y = dim_of(tokens, b);
+  return !x || !y || *x == *y;
+}
+
+std::string written(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
+    if (k > from && tokens[k].after_space) out += ' ';
+    out += tokens[k].text;
+  }
+  return out;
+}
+
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!"; }
+
+std::size_t sentence_start(std::span<const Token> tokens, std::size_t at) {
+  while (at > 0 && !ends_sentence(tokens[at - 1])) --at;
+  return at;
+}
+
+// The token after the sentence's closing mark, or the end.
+std::size_t sentence_end(std::span<const Token> tokens, std::size_t at) {
+  while (at < tokens.size() && !ends_sentence(tokens[at])) ++at;
+  return std::min(at + 1, tokens.size());
+}
+
+bool asks(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](const Token& t) { return t.text == "?"; });
+}
+
+// The first value from `from` on, over at most `words` words and any punctuation.
+std::optional<Value> value_after(std::span<const Token> tokens, std::size_t from, std::size_t words) {
+  for (std::size_t k = from; k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
+    if (const std::optional<Value> v = value_at(tokens, k)) return v;
+    if (tokens[k].kind == TokenKind::Word && words-- == 0) break;
+  }
+  return std::nullopt;
+}
+
+// The value written right before `at`, over marks and hesitations ("85 m³/s
+// (make that", "2.5 m, sorry,").
+std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
+  std::size_t k = at;
+  while (k > 0 && one_of(tokens[k - 1].lower, OVER)) --k;
+  for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
+    const std::optional<Value> v = value_at(tokens, n);
+    if (!v) continue;
+    // "188 days in place of": the unit read on into the words after it ends before them.
+    if (v->end > k && at < tokens.size() && tokens[at].kind == TokenKind::Word) return Value{v->at, k};
+    return v->end == k ? v : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The value of the same kind nearest before `before`.
+std::optional<Value> nearest_of_kind(std::span<const Token> tokens, std::size_t before, const Value& like) {
+  for (std::size_t n = before; n-- > 0;) {
+    const std::optional<Value> v = value_at(tokens, n);
+    if (v && v->end <= before && has_unit(*v) == has_unit(like) && same_kind(tokens, *v, like)) return v;
+  }
+  return std::nullopt;
+}
+
+// Earlier statements of the value `said` ("the 2.5 m should read ..."):
+// the same number, of its kind.
+std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before, const Value& said) {
+  std::vector<Value> out;
+  for (std::size_t n = 0; n < before; ++n) {
+    const std::optional<Value> v = value_at(tokens, n);
+    if (v && v->end <= before && tokens[n].number == tokens[said.at].number && same_kind(tokens, *v, said)) {
+      out.push_back(*v);
+    }
+  }
+  return out;
+}
+
+// Earlier values of the kind whose words before them hold one of `words`
+// ("the depth should read 2.75 m": the value said a depth); all of the
+// kind where no words are given.
+std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
+                                const std::vector<std::string>& words) {
+  std::vector<Value> out;
+  for (std::size_t n = 0; n < before; ++n) {
+    const std::optional<Value> v = value_at(tokens, n);
+    if (!v || v->end > before || !same_kind(tokens, *v, like) || (has_unit(like) && !has_unit(*v))) continue;
+    bool named = words.empty();
+    for (std::size_t k = n; k-- > 0 && n - k <= 4 && !named;) {
+      named = std::find(words.begin(), words.end(), tokens[k].word.normal) != words.end();
+    }
+    if (named) out.push_back(*v);
+  }
+  return out;
+}
+
+struct Edit {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::vector<Token> with;
+};
+
+struct Reader {
+  std::vector<Token>& tokens;
+  std::vector<Edit> edits;
+  std::vector<bool> used;  // tokens an edit takes
+  Revisions out;
+
+  explicit Reader(std::vector<Token>& t) : tokens(t), used(t.size(), false) {}
+
+  bool free(std::size_t from, std::size_t to) const {
+    return std::none_of(used.begin() + static_cast<std::ptrdiff_t>(from), used.begin() + static_cast<std::ptrdiff_t>(to),
+                        [](bool u) { return u; });
+  }
+
+  void take(std::size_t from, std::size_t to, std::vector<Token> with = {}) {
+    std::fill(used.begin() + static_cast<std::ptrdiff_t>(from), used.begin() + static_cast<std::ptrdiff_t>(to), true);
+    edits.push_back({from, to, std::move(with)});
+  }
+
+  // `now` written in place of `old`, the tokens from `from` to `to` (which
+  // hold `now`) taken out; false, changing nothing, where they overlap an edit.
+  bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
+    if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
+    // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
+    const char sign = tokens[old.at].text.front();
+    if ((sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+') {
+      unread(from, to);
+      take(old.at, old.end);
+      take(from, to);
+      return true;
+    }
+    std::vector<Token> with(tokens.begin() + static_cast<std::ptrdiff_t>(now.at),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(has_unit(now) ? now.end : now.at + 1));
+    if (!has_unit(now)) {
+      with.insert(with.end(), tokens.begin() + static_cast<std::ptrdiff_t>(old.at + 1),
+                  tokens.begin() + static_cast<std::ptrdiff_t>(old.end));
+    }
+    with.front().after_space = tokens[old.at].after_space;
+    with.front().after_line = tokens[old.at].after_line;
+    const std::string replaced = written(tokens, old.at, old.end);
+    const std::string by = written(with, 0, with.size());
+    out.replaced.push_back(aside_entry(replaced, "replaced by " + by));
+    take(old.at, old.end, std::move(with));
+    take(from, to);
+    return true;
+  }
+
+  void unread(std::size_t from, std::size_t to) {
+    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written(tokens, from, to)});
+  }
+
+  void apply() {
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    for (Edit& e : edits) {
+      if (e.to < tokens.size() && e.with.empty() && e.from < e.to) tokens[e.to].after_line = tokens[e.to].after_line || tokens[e.from].after_line;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(e.from), tokens.begin() + static_cast<std::ptrdiff_t>(e.to));
+      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(e.from), std::make_move_iterator(e.with.begin()),
+                    std::make_move_iterator(e.with.end()));
+    }
+  }
+};
+
+// The start of a correction clause: the mark opening it ("(", ",", "-").
+std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
+  while (at > 0 && (tokens[at - 1].text == "(" || tokens[at - 1].text == "," || tokens[at - 1].text == "-")) --at;
+  return at;
+}
+
+// The end of a correction clause after its value: the bracket or the comma
+// it opened closes it ("2.5 m, sorry, 3.1 m, wide").
+std::size_t clause_close(std::span<const Token> tokens, std::size_t from, std::size_t end) {
+  if (end < tokens.size() && tokens[from].text == "(" && tokens[end].text == ")") return end + 1;
+  if (end < tokens.size() && tokens[from].text == "," && tokens[end].text == ",") return end + 1;
+  return end;
+}
+
+// "85 m³/s (make that 106.2 m³/s)", "2.5 m, sorry, 2.75 m", "2.5 m - I
+// mean 2.75 m": the value right before the words is replaced.
+// "1.1 m at 80 m, sorry, 1.3 m at 80 m": the correction says the phrase
+// again; the numbers that differ are the corrected ones. Gives whether it did.
+bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t from = after;
+  while (from < t.size() && t[from].kind == TokenKind::Punct && !ends_sentence(t[from])) ++from;
+  std::size_t to = from;
+  while (to < t.size() && !ends_sentence(t[to]) && t[to].text != "," && t[to].text != ")") ++to;
+  const std::size_t before_end = clause_open(t, at);
+  const std::size_t length = to - from;
+  if (length < 2 || before_end < length || r.used[from]) return false;
+  const std::size_t before = before_end - length;
+  std::vector<std::pair<Value, Value>> changed;
+  for (std::size_t k = 0; k < length; ++k) {
+    const Token& a = t[before + k];
+    const Token& b = t[from + k];
+    if (a.kind == TokenKind::Number && b.kind == TokenKind::Number) {
+      const std::optional<Value> old = value_at(t, before + k);
+      const std::optional<Value> now = value_at(t, from + k);
+      if (a.number != b.number && old && now) changed.push_back({*old, *now});
+    } else if (a.lower != b.lower) {
+      return false;
+    }
+  }
+  if (changed.empty()) return false;
+  const std::size_t open = clause_open(t, at);
+  to = clause_close(t, open, to);
+  bool read = true;
+  for (std::size_t c = 0; c < changed.size(); ++c) {
+    // The first change takes the correction's words out; the others only write their number.
+    const std::size_t at_new = changed[c].second.at;
+    read = r.replace(changed[c].first, changed[c].second, c == 0 ? open : at_new, c == 0 ? to : at_new) && read;
+  }
+  if (!read) r.unread(open, to);
+  return true;
+}
+
+bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> now = value_after(t, after, 2);
+  if (!now || r.used[now->at]) return false;
+  if (restated_phrase(r, at, after)) return true;
+  std::optional<Value> old = value_right_before(t, at);
+  const std::size_t from = clause_open(t, at);
+  std::size_t to = clause_close(t, from, now->end);
+  // "I mean 56 mm/h, I read the wrong row": the rest of its sentence explains.
+  if (!old && (at == 0 || ends_sentence(t[at - 1]))) {
+    old = nearest_of_kind(t, at, *now);
+    const std::size_t end = sentence_end(t, now->end);
+    bool more = asks(t, now->end, end);
+    for (std::size_t k = now->end; k < end; ++k) more = more || t[k].kind == TokenKind::Number;
+    if (!more) to = end;
+  }
+  if (!old || !same_kind(t, *old, *now)) {
+    r.unread(from, to);
+    return true;
+  }
+  if (!r.replace(*old, *now, from, to)) r.unread(from, to);
+  return true;
+}
+
+// Words that open a correction sentence and say nothing of the value.
+bool opener(const Token& t) {
+  static constexpr std::string_view OPENERS[] = {"correction", "corrected", "erratum", "ps", "pps", "p", "s", "sorry",
+                                                 "hold", "on", "wait", "oops", "actually", "note", "that", "please",
+                                                 "also", "update", "edit", "the", "one", "more", "thing", "and", "oh"};
+  return t.kind == TokenKind::Punct || one_of(t.lower, OPENERS);
+}
+
+// "Correction: the 2.5 m should read 2.75 m.", "the depth should be 2.75
+// m": the value said, or named, before the words is replaced.
+bool should_read(Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t v = after;
+  while (v < t.size() && (t[v].text == "=" || t[v].text == ":")) ++v;
+  const std::optional<Value> now = value_at(t, v);
+  if (!now || r.used[now->at]) return false;
+  const std::size_t start = sentence_start(t, at);
+  std::size_t subject = start;
+  while (subject < at && opener(t[subject])) ++subject;
+  // "The drainage path should be 2.5 m": a statement, unless its sentence
+  // says it corrects, or the value it replaces is said again.
+  const bool read_word = t[at + 1].lower == "read";
+  const bool corrects = read_word || subject > start ||
+                        std::any_of(t.begin() + static_cast<std::ptrdiff_t>(subject), t.begin() + static_cast<std::ptrdiff_t>(at),
+                                    [](const Token& w) { return w.kind == TokenKind::Number; });
+  const std::size_t end = sentence_end(t, now->end);
+  const std::size_t to = asks(t, start, end) ? now->end : end;
+  const std::size_t from = start;
+  std::vector<Value> olds;
+  std::optional<Value> said;
+  std::vector<std::string> words;
+  for (std::size_t k = subject; k < at; ++k) {
+    if (!said) said = value_at(t, k);
+    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
+  }
+  if (said) {
+    olds = said_before(t, start, *said);
+  } else {
+    olds = named_before(t, start, *now, words);
+    if (olds.size() > 1 || (olds.empty() && !words.empty())) olds = named_before(t, start, *now, {});
+  }
+  if (olds.size() != 1 || !same_kind(t, olds.front(), *now)) {
+    if (!corrects) return false;
+    r.unread(from, to);
+  } else if (!r.replace(olds.front(), *now, from, to)) {
+    r.unread(from, to);
+  }
+  return true;
+}
+
+// "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
+// the words is replaced by the one before them where the question said it
+// earlier; said nowhere else, it is only the value not meant, and stays.
+bool instead_of(Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> old_said = value_at(t, after);
+  const std::optional<Value> now = value_right_before(t, at);
+  if (!old_said || !now) return false;
+  const std::size_t start = sentence_start(t, now->at);
+  const std::vector<Value> olds = said_before(t, start, *old_said);
+  if (olds.empty()) {
+    // "V=98 cm^3 ... use 122 cm instead of 98 cm": the number said before in
+    // another unit; which value is meant is not clear.
+    for (std::size_t n = 0; n < start; ++n) {
+      if (t[n].kind == TokenKind::Number && t[n].number == t[old_said->at].number && value_at(t, n)) {
+        r.unread(now->at, old_said->end);
+        return true;
+      }
+    }
+    return false;
+  }
+  const std::size_t end = sentence_end(t, old_said->end);
+  // A sentence that is the correction goes whole; else the words of it.
+  bool correction = !asks(t, start, end);
+  for (std::size_t k = start; k < end && correction; ++k) {
+    correction = k == now->at || k == old_said->at || t[k].kind != TokenKind::Number;
+  }
+  const std::size_t from = correction ? start : now->at;
+  const std::size_t to = correction ? end : old_said->end;
+  bool all = true;
+  for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
+  if (!all) r.unread(from, to);
+  return true;
+}
+
+// "PS: n is 0.013.": a later sentence giving a name an earlier value had.
+bool restated(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::size_t end = sentence_end(t, at);
+  for (std::size_t k = at; k + 1 < end; ++k) {
+    if (t[k].kind != TokenKind::Word || t[k].unit) continue;
+    std::size_t v = k + 1;
+    while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
+    const std::optional<Value> now = value_at(t, v);
+    if (v == k + 1 || !now) continue;
+    std::vector<Value> olds;
+    for (std::size_t n = 0; n + 1 < at; ++n) {
+      if (t[n].lower != t[k].lower) continue;
+      std::size_t w = n + 1;
+      while (w < at && (t[w].text == "=" || t[w].text == ":" || t[w].lower == "is" || t[w].lower == "of")) ++w;
+      const std::optional<Value> old = value_at(t, w);
+      if (old && same_kind(t, *old, *now)) olds.push_back(*old);
+    }
+    if (olds.size() != 1 || !r.replace(olds.front(), *now, at, end)) r.unread(at, end);
+    return true;
+  }
+  return false;
+}
+
+// "Use 1,200 m for pipe B" above a quoted "Pipe B: 1,100 m": a value given
+// again for what the question said a value of elsewhere replaces that one.
+bool use_for(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> now = value_at(t, at + 1);
+  if (!now || now->end >= t.size() || t[now->end].lower != "for") return false;
+  std::size_t name_end = now->end + 1;
+  while (name_end < t.size() && name_end < now->end + 4 && t[name_end].kind == TokenKind::Word && !t[name_end].unit) {
+    ++name_end;
+  }
+  const std::size_t length = name_end - (now->end + 1);
+  if (length == 0) return false;
+  const std::size_t start = sentence_start(t, at);
+  const std::size_t end = sentence_end(t, name_end);
+  std::vector<Value> olds;
+  for (std::size_t n = 0; n + length < t.size(); ++n) {
+    if (n >= start && n < end) continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < length; ++k) same = t[n + k].lower == t[now->end + 1 + k].lower;
+    if (!same) continue;
+    std::size_t v = n + length;
+    while (v < t.size() && (t[v].text == ":" || t[v].text == "=" || t[v].lower == "is")) ++v;
+    const std::optional<Value> old = value_at(t, v);
+    if (old && same_kind(t, *old, *now)) olds.push_back(*old);
+  }
+  if (olds.empty()) return false;
+  if (olds.size() != 1 || !r.replace(olds.front(), *now, start, end)) r.unread(start, end);
+  return true;
+}
+
+bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return k < tokens.size() && tokens[k].lower == word;
+}
+
+// The revision whose words start at `i`, read; false where none starts there.
+bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
+  const std::vector<Token>& t = r.tokens;
+  const std::string& w = t[i].lower;
+  if (explicit_only) {
+    if (w == "instead" && word_is(t, i + 1, "of")) return instead_of(r, i, i + 2);
+    if (w == "in" && word_is(t, i + 1, "place") && word_is(t, i + 2, "of")) return instead_of(r, i, i + 3);
+    if (w == "rather" && word_is(t, i + 1, "than")) return instead_of(r, i, i + 2);
+    if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
+    return false;
+  }
+  if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
+  if (w == "sorry" || w == "oops") {
+    // "sorry, that 2.5 m should be 2.75 m" is read by its "should".
+    for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
+      if (t[k].lower == "should") return false;
+    }
+    return inline_correction(r, i, i + 1);
+  }
+  if (w == "i" && (word_is(t, i + 1, "mean") || word_is(t, i + 1, "meant"))) return inline_correction(r, i, i + 2);
+  if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
+    return should_read(r, i, i + 2);
+  }
+  if (w == "use" || w == "take") {
+    if (use_for(r, i)) return true;
+  }
+  const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
+  return ps && restated(r, i + 1);
+}
+
+// "Case B", "Option 2", "scenario A": a case named by its label.
+struct CaseLabel {
+  std::size_t at = 0;   // the noun
+  std::size_t end = 0;  // the token after the label
+  std::string label;    // upper case
+};
+
+std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t at) {
+  static constexpr std::string_view NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt"};
+  if (at + 1 >= tokens.size() || !one_of(tokens[at].lower, NOUNS)) return std::nullopt;
+  const Token& label = tokens[at + 1];
+  const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
+  const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
+  if (!letter && !digit) return std::nullopt;
+  std::string text = label.text;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return CaseLabel{at, at + 2, text};
+}
+
+// A case stated: its label opens a line or a sentence, or a colon follows it.
+bool opens_case(std::span<const Token> tokens, const CaseLabel& c) {
+  const bool first = c.at == 0 || ends_sentence(tokens[c.at - 1]) || tokens[c.at].after_line || tokens[c.at - 1].text == ";";
+  const bool colon = c.end < tokens.size() && (tokens[c.end].text == ":" || tokens[c.end].text == "-" ||
+                                               tokens[c.end].text == ")" || tokens[c.end].text == "(");
+  return first || colon;
+}
+
+struct Case {
+  CaseLabel label;
+  std::size_t end = 0;  // the token after its sentence, or the next case
+};
+
+// "C = 140" and "C = 95": values of one input where both are written after the same name.
+bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) {
+  if (!same_kind(tokens, a, b) || has_unit(a) != has_unit(b)) return false;
+  if (has_unit(a)) return true;
+  const auto name = [&](const Value& v) {
+    std::size_t k = v.at;
+    while (k > 0 && (tokens[k - 1].text == "=" || tokens[k - 1].text == ":")) --k;
+    return k > 0 && tokens[k - 1].kind == TokenKind::Word ? tokens[k - 1].lower : std::string();
+  };
+  return !name(a).empty() && name(a) == name(b);
+}
+
+// The values of a stretch of the question, but those a correction in it
+// says are replaced ("in place of 2.5 m").
+// "instead of", "in place of", "rather than", ", not" at `at`.
+bool replacing_words(std::span<const Token> tokens, std::size_t at) {
+  const auto is = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
+  return (is(at, "instead") && is(at + 1, "of")) || (is(at, "in") && is(at + 1, "place") && is(at + 2, "of")) ||
+         (is(at, "rather") && is(at + 1, "than")) || (is(at, ",") && is(at + 1, "not"));
+}
+
+// The values of a stretch of the question, but those of a correction in it
+// ("2.75 m in place of 2.5 m"), which read_revisions reads.
+std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, std::size_t to, std::size_t skip) {
+  std::vector<Value> out;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::optional<Value> v = value_at(tokens, k);
+    if (!v || k == skip) continue;
+    const bool replaced = (k >= 2 && (replacing_words(tokens, k - 2) || replacing_words(tokens, k - 3))) ||
+                          (k >= 3 && replacing_words(tokens, k - 3));
+    if (!replaced && !replacing_words(tokens, v->end)) out.push_back(*v);
+    k = v->end - 1;
+  }
+  return out;
+}
+
+// The label the question asks for: a case named outside the cases it
+// states, or "the first one", "the second", "the latter".
+std::optional<std::string> asked_case(std::span<const Token> tokens, const std::vector<Case>& cases) {
+  std::optional<std::string> asked;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::optional<CaseLabel> c = case_label(tokens, k);
+    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; })) continue;
+    if (asked && *asked != c->label) return std::nullopt;
+    asked = c->label;
+  }
+  return asked;
+}
+
+}  // namespace
+
+Revisions read_cases(std::vector<Token>& tokens) {
+  Reader r(tokens);
+  std::vector<Case> cases;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::optional<CaseLabel> c = case_label(tokens, k);
+    if (!c || !opens_case(tokens, *c)) continue;
+    if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
+    cases.push_back({*c, sentence_end(tokens, c->end)});
+  }
+  if (cases.empty()) return {};
+  const std::optional<std::string> label = asked_case(tokens, cases);
+  const auto asked = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return label && c.label.label == *label; });
+  if (asked == cases.end()) {
+    if (cases.size() > 1 || label) {
+      std::string labels;
+      for (const Case& c : cases) labels += (labels.empty() ? "" : ", ") + c.label.label;
+      r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    }
+    return std::move(r.out);
+  }
+  const std::vector<Value> own = values_in(tokens, asked->label.end, asked->end, asked->label.at + 1);
+  // The other cases, and the question before the first case when the asked
+  // one is the only case stated. The first of them holds what a later case
+  // asked for keeps ("the same, but with 14 m³/s"); the others' values go.
+  struct Other {
+    std::size_t from, to;
+    bool shared;
+  };
+  std::vector<Other> others;
+  for (const Case& c : cases) {
+    if (&c != &*asked) others.push_back({c.label.end, c.end, &c == &cases.front()});
+  }
+  if (cases.size() == 1) others.push_back({0, cases.front().label.at, true});
+  bool read = true;
+  for (const Other& other : others) {
+    const std::vector<Value> theirs = values_in(tokens, other.from, other.to, tokens.size());
+    const auto matching = [&](const Value& v, const std::vector<Value>& in) {
+      return std::count_if(in.begin(), in.end(), [&](const Value& w) { return counterpart(tokens, v, w); });
+    };
+    for (const Value& v : theirs) {
+      const auto mine = std::find_if(own.begin(), own.end(), [&](const Value& w) { return counterpart(tokens, v, w); });
+      if (other.shared && mine != own.end()) {
+        // One value of the kind on each side: the asked case's replaces it.
+        read = matching(v, own) == 1 && matching(*mine, theirs) == 1 && r.replace(v, *mine, mine->at, mine->end) && read;
+      } else if (!other.shared || mine != own.end()) {
+        r.out.replaced.push_back(aside_entry(written(tokens, v.at, v.end), "of another case"));
+        r.take(v.at, v.end);
+      }
+    }
+  }
+  if (!read) r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = asked->label.label});
+  r.apply();
+  return std::move(r.out);
+}
+
+Revisions read_revisions(std::vector<Token>& tokens) {
+  Reader r(tokens);
+  // Those that say the value they replace first: "520, not 502" also
+  // answers the "should read" of its sentence.
+  for (const bool explicit_only : {true, false}) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, explicit_only);
+    }
+  }
+  // A correction announced and not read is not half read either.
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
+    const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
+    if ((tokens[i].lower == "correction" || tokens[i].lower == "erratum") && !r.used[i] && (heading || opens)) {
+      r.unread(i, sentence_end(tokens, i));
+    }
+  }
+  r.apply();
+  return std::move(r.out);
+}
+
+}  // namespace qv
