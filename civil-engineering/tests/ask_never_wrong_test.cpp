@@ -4172,3 +4172,105 @@ TEST(AskNeverWrong, DepthOfAFaceIsItsHeight) {
   };
   expect_answers(cases);
 }
+
+// A question that corrects itself is read as corrected; one that states
+// cases, for the case asked; a value of the story or given per thing fills
+// no input; the replaced value is left aside with its ground.
+TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A rectangular chute 12 m wide passes 85 m³/s (make that 106.2 m³/s). Critical depth?", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"106.2 m³/s","b":"12 m"})"},
+       {"85 m³/s (replaced by 106.2 m³/s)"}},
+      {{"A rectangular channel 4 m wide carries 10 m³/s at a depth of 2.5 m, sorry, 2.75 m. What is the Froude "
+        "number?",
+        "SOLVED", "channel_froude_number", R"({"Q":"10 m³/s","b":"4 m","y":"2.75 m"})"},
+       {"2.5 m (replaced by 2.75 m)"}},
+      {{"A rectangular channel 4 m wide carries 10 m³/s at a depth of 2.5 m. What is the Froude number? Hold on, "
+        "the depth should read 2.75 m.",
+        "SOLVED", "channel_froude_number", R"({"Q":"10 m³/s","b":"4 m","y":"2.75 m"})"},
+       {"2.5 m (replaced by 2.75 m)"}},
+      {{"Storm sewer, 600 mm concrete pipe laid at 1 in 250, flowing 0.42 m deep. Taking n = 0.015, what flow is "
+        "it carrying?\nRegards, Anja\nPS: n is 0.013.",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"0.42 m","S":0.004,"n":0.013})"},
+       {"0.015 (replaced by 0.013)"}},
+      {{"Case A: rectangular channel 4 m wide carrying 10 m³/s. Case B: the same, but with 14 m³/s. Critical "
+        "depth? I only need case B.",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"14 m³/s","b":"4 m"})"},
+       {"10 m³/s (replaced by 14 m³/s)"}},
+      // Cases, none asked: no value of either goes in the form.
+      {{"Option A: a rectangular channel 4 m wide carrying 10 m³/s. Option B: 5 m wide carrying 14 m³/s. "
+        "Critical depth?",
+        "NEEDS_INPUT", "critical_depth_rectangular", "{}"},
+       {}},
+      {{"Two pumps each deliver 900 m³/day from a confined aquifer with transmissivity 450 m²/day. Drawdown at "
+        "30 m after 1 day, storativity 0.0002?",
+        "NEEDS_INPUT", "theis_drawdown", R"({"T":"450 m²/day","S":0.0002,"r":"30 m","t":"1 day"})"},
+       {}},
+      {{"The site compound is 45 m from the road. Critical depth for 10 m³/s in a 4 m wide rectangular channel?",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"10 m³/s","b":"4 m"})"},
+       {"45 m (said in \"The site compound is 45 m from the road\")"}},
+      {{"We spent 2 hours on site. Time for 90 % consolidation: cv = 0.008 cm²/s, Hdr = 3 m.", "SOLVED",
+        "consolidation_time", R"({"cv":"0.008 cm²/s","Hdr":"3 m","U":0.9})"},
+       {"2 h (said in \"We spent 2 hours on site\")"}},
+      {{"A rectangular channel 3 m wide carries 9 m^3/s at a depth of 0.6 m. What is the alternate depth? Ring me "
+        "on 0412 555 019 if anything is unclear.",
+        "SOLVED", "alternate_depth_rectangular", R"({"Q":"9 m^3/s","b":"3 m","y":"0.6 m"})"},
+       {"0412 555 019 (a phone number)"}},
+  };
+  for (const auto& c : cases) expect_left_aside(c.c, c.aside);
+}
+
+// A complete reading is not answered where the question names a method of
+// another capability or one the model lacks, nor over a better-scored one
+// that the question names ("a trapezoidal canal", its side slopes in words).
+TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
+  const Case refused[] = {
+      {"Normal depth in a trapezoidal canal 3 m wide at the bed with sides at one and a half to one, n = 0.025, "
+       "slope 0.0004, carrying 12 m³/s?",
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"12 m³/s","b":"3 m","S":0.0004,"n":0.025})"},
+      {"Peak runoff from a 2.4 ha catchment, C = 0.85, intensity 65 mm/h, by the SCS curve number method.",
+       "NEEDS_INPUT", "rational_method_peak_runoff", R"({"C":0.85,"i":"65 mm/h","A":"2.4 ha"})"},
+      {"Chezy C = 55, hydraulic radius 1.2 m, slope 0.0008. Use Manning's equation. Velocity?", "NEEDS_INPUT",
+       "chezy_velocity", R"({"C":"55 m^(1/2)/s","R":"1.2 m","S":0.0008})"},
+      {"Active thrust on a 5 m wall, phi = 30°, unit weight 18 kN/m³, by Coulomb's theory.", "NEEDS_INPUT",
+       "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
+  };
+  expect_answers(refused);
+  // Out of the model's reach: the words it does not know are named.
+  const std::pair<const char*, const char*> beyond[] = {
+      {"Head loss in 500 m of 300 mm pipe carrying 80 L/s, C = 120. Use Darcy-Weisbach.", "Darcy-Weisbach"},
+      {"Bearing capacity of a 2 m strip footing at 1 m depth, c = 10 kPa, phi = 30°, unit weight 18 kN/m³, with "
+       "Meyerhof's factors.",
+       "Meyerhof"},
+      {"Adjust a traverse by the transit rule: misclosure 0.12 m E, 0.08 m N, perimeter 1200 m.", "transit rule"},
+      {"Design a reinforced concrete beam for a span of 6 m carrying 20 kN/m.", "concrete"},
+      {"Deflection of a simply supported steel beam, span 8 m, load 15 kN/m, E = 200 GPa, I = 300e6 mm^4?", "beam"},
+  };
+  for (const auto& [question, word] : beyond) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "OUT_OF_SCOPE") << question << "\n" << qv::json_write(answer);
+    EXPECT_NE(answer.find("message")->as_string().find(word), std::string::npos) << question;
+    EXPECT_TRUE(answer.find("alternatives") != nullptr) << question;
+  }
+}
+
+// The result a question asks for leads the answer; a method's name asks
+// for none, and then the capability's first result leads.
+TEST(AskNeverWrong, HeadlineIsTheResultAsked) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Hardy Cross for a loop: pipes 1-2, 2-3, 3-1; L = 500, 400, 600 m; D = 300, 250, 200 mm; C = 120, 120, 120; "
+       "demands 0, 0.04, 0.03 m3/s.",
+       "flows"},
+      {"How wide is the water surface in a trapezoidal channel 3 m wide at the bed, side slopes 2:1, flowing 1.2 m "
+       "deep?",
+       "T"},
+  };
+  expect_solved_for(cases);
+  for (const auto& [question, first] : cases) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("answer")->find("values")->items()[0].items()[0].as_string(), first) << question;
+  }
+}

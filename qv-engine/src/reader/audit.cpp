@@ -238,6 +238,9 @@ void check_each_values(const AuditContext& c, Reading& r) {
     if (placed == r.inputs.end()) continue;
     const std::string value = placed->second.is_text() ? placed->second.as_text() : number;
     refuse(r, {.kind = DoubtKind::EachValue, .input = placed->first, .words = value, .other = things});
+    // The form asks for the value the calculation takes.
+    r.needs.push_back(placed->first);
+    r.inputs.erase(placed);
   }
 }
 
@@ -283,37 +286,54 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   }
 }
 
-// A value the reading placed by its kind alone that `other` could not place.
-bool places_unplaced_of(const Reading& r, const Reading& other) {
-  return std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& placed) {
-    return std::find(other.unplaced.begin(), other.unplaced.end(), placed.second) != other.unplaced.end();
-  });
+// `simpler` takes nothing `other` does not take: each of its required
+// inputs has one of the same kind in `other` (a rectangular channel beside a
+// trapezoidal one, alternate depths beside a jump).
+bool simpler_sibling(const Model& model, const ProcedureSpec& simpler, const ProcedureSpec& other) {
+  std::vector<bool> used(other.inputs.size(), false);
+  for (const InputSpec& input : simpler.inputs) {
+    if (!input.required) continue;
+    bool found = false;
+    for (std::size_t k = 0; k < other.inputs.size() && !found; ++k) {
+      if (used[k] || other.inputs[k].type != input.type) continue;
+      const Dimension* a = dimensioned_kind(model.kinds, input.kind);
+      const Dimension* b = dimensioned_kind(model.kinds, other.inputs[k].kind);
+      found = (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && *a == *b);
+      used[k] = found;
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 // A word of the question that names `other` (its name's, telling) and that
 // the reading's capability never says.
-bool names_other(const AuditContext& c, const ProcedureSpec& p, const Reading& other) {
-  const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
-  if (rival == nullptr) return false;
+bool names_other(const AuditContext& c, const ProcedureSpec& p, const ProcedureSpec& rival) {
   const WordSet& own = procedure_words_of(c.question, p)->all;
-  const WordSet& theirs = procedure_words_of(c.question, *rival)->name;
+  const WordSet& theirs = procedure_words_of(c.question, rival)->name;
+  const WordSet& own_name = procedure_words_of(c.question, p)->name;
+  // Named alike ("Normal depth in a rectangular channel", "... in a trapezoidal channel").
+  if (count_shared_words(own_name, theirs) < 2) return false;
   const float threshold = mention_threshold(c.index.items.size());
+  const ModelWords& words = *c.question.model_words;
   return std::any_of(theirs.begin(), theirs.end(), [&](const std::string& w) {
-    return c.question.words.contains(w) && !own.contains(w) && telling_word(c.index, w, threshold);
+    // "4 m thick" measures; it names no capability.
+    const bool measures = words.measured_noun(w) != w;
+    return c.question.words.contains(w) && !own.contains(w) && !measures && telling_word(c.index, w, threshold);
   });
 }
 
-// A complete reading answered below a better-scored reading of another
-// capability was chosen merely for being complete where it is complete by
-// a value the other could not place, or where the question names the other
-// by a word this capability never says.
+// A complete reading answered below a better-scored reading of a capability
+// that takes all it takes and more, which the question names by a word this
+// one never says ("a trapezoidal canal" read as a rectangular channel), was
+// chosen merely for being complete.
 void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   if (!reading_complete(r)) return;
   for (const Reading& other : c.readings) {
     if (other.key == r.key || other.score <= r.score || reading_complete(other)) continue;
-    if (!places_unplaced_of(r, other) && !names_other(c, p, other)) continue;
     const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
-    refuse(r, {.kind = DoubtKind::BetterRival, .other = rival != nullptr ? rival->name : other.key, .other_key = other.key});
+    if (rival == nullptr || !simpler_sibling(c.model, p, *rival) || !names_other(c, p, *rival)) continue;
+    refuse(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
     return;
   }
 }
@@ -351,14 +371,23 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   Reading r = reading;
   const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
   if (p == nullptr) return r;
-  for (const Doubt& d : c.unread) refuse(r, d);
+  for (const Doubt& d : c.unread) {
+    refuse(r, d);
+    // A value a correction withdraws is in no form.
+    const std::optional<double> old = d.other.empty() ? std::nullopt : parse_double(d.other);
+    std::erase_if(r.inputs, [&](const auto& input) {
+      const bool holds = old && holds_number(input.second, d.other, *old);
+      if (holds) r.needs.push_back(input.first);
+      return holds;
+    });
+  }
   const std::size_t unplaced = r.unplaced.size();
   check_asides(c, *p, r);
   r.unread += r.unplaced.size() - unplaced;
   check_each_values(c, r);
   check_glued_exponents(c, r);
   check_methods(c, *p, r);
-  // check_better_rival(c, *p, r);
+  check_better_rival(c, *p, r);
   return r;
 }
 

@@ -215,8 +215,10 @@ struct Reader {
     return true;
   }
 
-  void unread(std::size_t from, std::size_t to) {
-    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written(tokens, from, to)});
+  // A correction not read; `old`, the number it withdraws where known, is
+  // then shown in no form.
+  void unread(std::size_t from, std::size_t to, std::string old = {}) {
+    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written(tokens, from, to), .other = std::move(old)});
   }
 
   void apply() {
@@ -357,6 +359,19 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
+// Whether a number's text holds `number` as one of its entries ("300" in
+// "100 / 200 / 300").
+bool said_within(std::string_view text, std::string_view number) {
+  std::size_t at = 0;
+  while ((at = text.find(number, at)) != std::string_view::npos) {
+    const std::size_t end = at + number.size();
+    const auto digit = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    if ((at == 0 || !digit(text[at - 1])) && (end == text.size() || !digit(text[end]))) return true;
+    at = end;
+  }
+  return false;
+}
+
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
 // the words is replaced by the one before them where the question said it
 // earlier; said nowhere else, it is only the value not meant, and stays.
@@ -368,11 +383,12 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   const std::size_t start = sentence_start(t, now->at);
   const std::vector<Value> olds = said_before(t, start, *old_said);
   if (olds.empty()) {
-    // "V=98 cm^3 ... use 122 cm instead of 98 cm": the number said before in
-    // another unit; which value is meant is not clear.
+    // "V=98 cm^3 ... use 122 cm instead of 98 cm", "σ3 = 100 / 200 / 300 kPa
+    // ... 375 kPa instead of 300 kPa": the number said before in another
+    // unit or in a list; which value is meant is not clear.
     for (std::size_t n = 0; n < start; ++n) {
-      if (t[n].kind == TokenKind::Number && t[n].number == t[old_said->at].number && value_at(t, n)) {
-        r.unread(now->at, old_said->end);
+      if (t[n].kind == TokenKind::Number && said_within(t[n].text, t[old_said->at].text)) {
+        r.unread(now->at, old_said->end, t[old_said->at].text);
         return true;
       }
     }
