@@ -145,38 +145,18 @@ bool is_operator_word(std::string_view word) {
   return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
 
-void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         float threshold, std::vector<Doubt>& doubts) {
-  const std::span<const Token> tokens = question.tokens;
-  const std::size_t item = item_position(index, procedure.key);
-  if (item == index.items.size()) return;
-  const auto mentions = [&](const std::string& word) { return item_has_word(index.items, item, word); };
-  const auto report = [&](std::string_view found) {
-    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::string(found)});
-  };
+namespace {
 
-  // An engineer's word for one the capability mentions ("LP3") is its own.
-  const auto own_synonym = [&](const Token& t) { return std::any_of(t.also.begin(), t.also.end(), mentions); };
-  // A word of a plain name the model gives one of its results ("total" of
-  // "total passive thrust") is its own too.
-  std::optional<std::unordered_set<std::string>> name_words;  // made on first need
-  const auto result_name_word = [&](const std::string& piece) {
-    if (!name_words) {
-      name_words.emplace();
-      for (const OutputNames& row : question.model_words->output_names) {
-        if (row.capability != procedure.key) continue;
-        for (const std::vector<std::string>& words : row.normals) name_words->insert(words.begin(), words.end());
-      }
-    }
-    return name_words->contains(piece);
-  };
-  // "sample S3", "Traverse T1", "junctions J1 and J2": the names labelling
-  // nouns give things, which name those things wherever they are said again.
-  std::unordered_set<std::string> label_names;
+// "sample S3", "Traverse T1", "junctions J1 and J2": the names labelling
+// nouns give things, which name those things wherever they are said again.
+std::unordered_set<std::string> label_names_of(const Question& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::vector<std::string>& nouns = question.model_words->label_nouns;
+  std::unordered_set<std::string> names;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    const bool after_noun = ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal);
+    const bool after_noun = ModelWords::holds(nouns, tokens[i - 1].word.normal);
     const bool joined = i >= 2 && (tokens[i - 1].lower == "and" || tokens[i - 1].text == ",") &&
-                        label_names.contains(tokens[i - 2].word.normal);
+                        names.contains(tokens[i - 2].word.normal);
     // A pasted table's row names ("Station: BM1, P1", "1.644 FS (TBM2)").
     const bool row_name =
         tokens[i].in_table && (tokens[i - 1].text == ":" || tokens[i - 1].text == "," || tokens[i - 1].text == "(");
@@ -185,20 +165,55 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
     const auto before_noun = [&] {
       return i + 1 < tokens.size() &&
              std::any_of(tokens[i].text.begin(), tokens[i].text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-             ModelWords::holds(question.model_words->label_nouns, tokens[i + 1].word.normal);
+             ModelWords::holds(nouns, tokens[i + 1].word.normal);
     };
     if (tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true) &&
         (after_noun || joined || row_name || before_noun())) {
-      label_names.insert(tokens[i].word.normal);
+      names.insert(tokens[i].word.normal);
     }
   }
+  return names;
+}
+
+// What the capability says of itself, for the checks of the words.
+struct OwnWords {
+  const Question& question;
+  const ProcedureSpec& procedure;
+  const CapabilityIndex& index;
+  std::size_t item = 0;
+  std::unordered_set<std::string> labels;  // label_names_of
+  mutable std::optional<std::unordered_set<std::string>> result_names;  // made on first need
+
+  bool mentions(const std::string& word) const { return item_has_word(index.items, item, word); }
+  // An engineer's word for one the capability mentions ("LP3") is its own.
+  bool own_synonym(const Token& t) const {
+    return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return mentions(w); });
+  }
+  // A word of a plain name the model gives one of its results ("total" of
+  // "total passive thrust") is its own too.
+  bool result_name_word(const std::string& piece) const {
+    if (!result_names) {
+      result_names.emplace();
+      for (const OutputNames& row : question.model_words->output_names) {
+        if (row.capability != procedure.key) continue;
+        for (const std::vector<std::string>& words : row.normals) result_names->insert(words.begin(), words.end());
+      }
+    }
+    return result_names->contains(piece);
+  }
+};
+
+// A word written in capitals anywhere that the index knows and the
+// capability does not mention ("EGL"), but names that label things.
+std::optional<std::string> foreign_capital(const OwnWords& own) {
+  const std::span<const Token> tokens = own.question.tokens;
+  const ModelWords& words = *own.question.model_words;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (t.unit || !capital_word(t, true)) continue;
     // "sample S3", "Traverse T1": the name a labelling noun gives a thing.
-    if (i > 0 && ModelWords::holds(question.model_words->label_nouns, tokens[i - 1].word.normal)) continue;
-    if (series_label(tokens, i)) continue;
-    if (label_names.contains(t.word.normal)) continue;
+    if (i > 0 && ModelWords::holds(words.label_nouns, tokens[i - 1].word.normal)) continue;
+    if (series_label(tokens, i) || own.labels.contains(t.word.normal)) continue;
     // "Checking cutting slope C2:": a code of letters and digits after a
     // noun, heading what follows, names the thing.
     const bool coded = std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -207,65 +222,95 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
       continue;
     }
     // "S0=3.5e-4" names the capability's own bed slope S.
-    if (input_named_by(procedure, t.text, *question.model_words) != nullptr) continue;
+    if (input_named_by(own.procedure, t.text, words) != nullptr) continue;
     const std::string& word = t.word.normal;
-    if (index.idf.contains(word) && !mentions(word) && !own_synonym(t)) return report(t.word.bare);
+    if (own.index.idf.contains(word) && !own.mentions(word) && !own.own_synonym(t)) return t.word.bare;
   }
+  return std::nullopt;
+}
 
+// An operator sign of the asking clause that divides, adds or multiplies
+// nothing asked: a unit ("K in cm/s?"), a result per length ("kN /m?"),
+// the sides of an area ("1.8 m x 2.7 m"), a ratio a result's meaning
+// writes ("Q/Q_full"), a station ("at chainage 1+260?").
+bool sign_asks_nothing(const Question& question, const ProcedureSpec& procedure, std::size_t i) {
+  const std::span<const Token> tokens = question.tokens;
+  const Token& t = tokens[i];
   const std::size_t start = question.clause_start;
   const std::size_t end = question.clause_end;
-  const bool gives_percent = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
-    return o.meaning.find("(%)") != std::string::npos;
-  });
+  const bool inside = i > start && i + 1 < end;
+  const bool in_unit = t.text == "/" && inside && !t.after_space && !tokens[i + 1].after_space &&
+                       tokens[i + 1].kind == TokenKind::Word &&
+                       (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
+                       static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
+  const bool per_length = t.text == "/" && inside && !tokens[i + 1].after_space &&
+                          (tokens[i - 1].unit || static_cast<bool>(parse_unit(tokens[i - 1].text)) ||
+                           output_named_by(procedure, tokens[i - 1].text, *question.model_words) != nullptr) &&
+                          length_unit(tokens[i + 1].text);
+  const bool sides = t.text == "*" && inside && tokens[i + 1].kind == TokenKind::Number &&
+                     (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
+  const bool meant = t.text == "/" && inside &&
+                     std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+                       return o.meaning.find(tokens[i - 1].text + "/" + tokens[i + 1].text) != std::string::npos;
+                     });
+  const bool station = t.text == "+" && i > 0 && station_end(tokens, i - 1) == i + 2;
+  return in_unit || per_length || sides || meant || station;
+}
+
+// A word of the asking clause at `i` the capability does not mention: one in
+// capitals, an arithmetic word or a telling word; none for its own symbols
+// and words of units.
+std::optional<std::string> foreign_clause_word(const OwnWords& own, std::size_t i, float threshold) {
+  const Question& question = own.question;
+  const std::span<const Token> tokens = question.tokens;
+  const Token& t = tokens[i];
+  const ModelWords& words = *question.model_words;
+  if (own.labels.contains(t.word.normal)) return std::nullopt;
+  if (capital_word(t, true) && names_last_reading(question, own.procedure, t)) return std::nullopt;
+  // "β = 0°" names an input of this capability by its symbol, "ΔE" a result.
+  if (input_named_by(own.procedure, t.text, words) != nullptr || output_named_by(own.procedure, t.text, words) != nullptr ||
+      output_with_subscript_value(own.procedure, t.text).has_value()) {
+    return std::nullopt;
+  }
+  // "how many square metres" asks in a unit; its "square" squares nothing.
+  if (unit_in_power_words(tokens, i)) return std::nullopt;
+  const bool gives_percent = std::any_of(own.procedure.outputs.begin(), own.procedure.outputs.end(),
+                                         [](const OutputSpec& o) { return o.meaning.find("(%)") != std::string::npos; });
+  const bool capital = capital_word(t, false);
+  for (const WordForm& form : word_pieces(t)) {
+    const std::string& piece = form.normal;
+    if (is_stop_word(piece) || char_count(piece) < 2) continue;
+    // "in percent" asks for a result the capability gives in %.
+    if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
+    if (own.mentions(piece) || own.own_synonym(t) || own.result_name_word(piece)) continue;
+    const auto mentions = [&](const std::string& w) { return own.mentions(w); };
+    if (piece == "total" && totals_own_quantity(tokens, i + 1, question.clause_end, mentions)) continue;
+    if (capital || is_operator_word(piece) || telling_word(own.index, piece, threshold)) return form.bare;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         float threshold, std::vector<Doubt>& doubts) {
+  const std::size_t item = item_position(index, procedure.key);
+  if (item == index.items.size()) return;
+  const OwnWords own{question, procedure, index, item, label_names_of(question), std::nullopt};
+  const auto report = [&](std::string found) {
+    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::move(found)});
+  };
+  if (std::optional<std::string> found = foreign_capital(own)) return report(std::move(*found));
+  const std::span<const Token> tokens = question.tokens;
   int aside = 0;  // "(area divided by top width)" explains; it asks nothing
-  for (std::size_t i = everyday_asking_end(question); i < end && i < tokens.size(); ++i) {
+  for (std::size_t i = everyday_asking_end(question); i < question.clause_end && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
     if (t.unit || aside > 0) continue;
-    if (t.kind == TokenKind::Word && label_names.contains(t.word.normal)) continue;
-    if (t.kind == TokenKind::Word && capital_word(t, true) && names_last_reading(question, procedure, t)) continue;
     if (t.kind == TokenKind::Word) {
-      // "β = 0°" names an input of this capability by its symbol, "ΔE" a
-      // result.
-      if (input_named_by(procedure, t.text, *question.model_words) != nullptr ||
-          output_named_by(procedure, t.text, *question.model_words) != nullptr ||
-          output_with_subscript_value(procedure, t.text).has_value()) {
-        continue;
-      }
-      // "how many square metres" asks in a unit; its "square" squares nothing.
-      if (unit_in_power_words(tokens, i)) continue;
-      const bool capital = capital_word(t, false);
-      for (const WordForm& form : word_pieces(t)) {
-        const std::string& piece = form.normal;
-        if (is_stop_word(piece) || char_count(piece) < 2) continue;
-        // "in percent" asks for a result the capability gives in %.
-        if ((piece == "percent" || piece == "percentage") && gives_percent) continue;
-        if (mentions(piece) || own_synonym(t) || result_name_word(piece)) continue;
-        if (piece == "total" && totals_own_quantity(tokens, i + 1, end, mentions)) continue;
-        if (capital || is_operator_word(piece) || telling_word(index, piece, threshold)) return report(form.bare);
-      }
-    } else if (is_operator_sign(t)) {
-      // "K in cm/s?" asks in a unit; its "/" divides nothing.
-      const bool in_unit = t.text == "/" && i > start && i + 1 < end && !t.after_space &&
-                           !tokens[i + 1].after_space && tokens[i + 1].kind == TokenKind::Word &&
-                           (tokens[i - 1].kind == TokenKind::Word || tokens[i - 1].unit) &&
-                           static_cast<bool>(parse_unit(tokens[i - 1].text + "/" + tokens[i + 1].text));
-      // "Pa /m?", "thrust kN /m?": a result asked per length of wall or strip.
-      const bool per_length = t.text == "/" && i > start && i + 1 < end && !tokens[i + 1].after_space &&
-                              (tokens[i - 1].unit || static_cast<bool>(parse_unit(tokens[i - 1].text)) ||
-                               output_named_by(procedure, tokens[i - 1].text, *question.model_words) != nullptr) &&
-                              length_unit(tokens[i + 1].text);
-      // "1.8 m x 2.7 m" gives the sides of an area; its sign multiplies nothing asked.
-      const bool sides = t.text == "*" && i > start && i + 1 < end && tokens[i + 1].kind == TokenKind::Number &&
-                         (tokens[i - 1].kind == TokenKind::Number || tokens[i - 1].unit);
-      // "Q/Q_full" is written so in a result's meaning.
-      const bool meant = t.text == "/" && i > start && i + 1 < end &&
-                         std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
-                           return o.meaning.find(tokens[i - 1].text + "/" + tokens[i + 1].text) != std::string::npos;
-                         });
-      // "at chainage 1+260?" asks at a station; its "+" adds nothing.
-      const bool station = t.text == "+" && i > 0 && station_end(tokens, i - 1) == i + 2;
-      if (!in_unit && !per_length && !sides && !meant && !station) return report(t.text);
+      if (std::optional<std::string> found = foreign_clause_word(own, i, threshold)) return report(std::move(*found));
+    } else if (is_operator_sign(t) && !sign_asks_nothing(question, procedure, i)) {
+      return report(t.text);
     }
   }
 }
