@@ -29,7 +29,6 @@
 #include "qv/reader/customary_units.hpp"
 #include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
-#include "qv/reader/method_names.hpp"
 #include "qv/reader/procedure_reader.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/relation_reader.hpp"
@@ -1070,8 +1069,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   }
 
   if (!readings.empty()) {
-    const std::vector<NamedMethod> methods = named_methods(tokens, index.model_words);
-    const AuditContext audit{model, index, question, readings, methods, unread};
+    const AuditContext audit{model, index, question, readings, unread};
     Json answer = choose_reading(model, readings, [&](const Reading& r) { return audit_reading(audit, r); });
     if (const std::optional<Json> beyond = beyond_reach(model, audit, answer)) return *beyond;
     // The values the answered reading left aside: limits it is checked

@@ -276,7 +276,7 @@ const ProcedureSpec* owner(const AuditContext& c, const NamedMethod& m) {
 // A method the question names that another capability works by, or that
 // none does.
 void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
-  for (const NamedMethod& m : c.methods) {
+  for (const NamedMethod& m : c.question.methods) {
     if (owns(c, p, m)) continue;
     if (const ProcedureSpec* other = owner(c, m)) {
       refuse(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
@@ -393,13 +393,13 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
 
 std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, const Reading& shown) {
   std::vector<std::string> unknown;
-  for (const NamedMethod& m : c.methods) {
+  for (const NamedMethod& m : c.question.methods) {
     if ((m.proper || m.listed) && owner(c, m) == nullptr) unknown.push_back(m.written);
   }
   if (!unknown.empty()) return unknown;
   // A method the model has, named, keeps the question within reach.
   const ProcedureSpec* p = find_capability(c.model.procedures, shown.key);
-  if (p == nullptr || !c.methods.empty()) return std::nullopt;
+  if (p == nullptr || !c.question.methods.empty()) return std::nullopt;
   for (const Token& t : c.question.tokens) {
     if (t.kind != TokenKind::Word || t.unit || t.word.bare.size() < 3 || is_stop_word(t.word.normal)) continue;
     if (c.index.idf.contains(t.word.normal) || !t.also.empty() || unit_word(t)) continue;

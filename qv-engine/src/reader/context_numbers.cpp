@@ -568,8 +568,10 @@ std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens) {
     const bool letter = at > 0 && tokens[at - 1].kind == TokenKind::Word && tokens[at - 1].text.size() == 1;
     const std::size_t end = letter ? at : phone_end(tokens, at);
     if (end <= at) continue;
-    out.push_back(aside_entry(written(tokens, at, end), "a phone number"));
-    std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(at), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
+    // "(406) 555-0143": the bracket of the area code is the number's.
+    const std::size_t from = at > 0 && tokens[at - 1].text == "(" && !tokens[at].after_space ? at - 1 : at;
+    out.push_back(aside_entry(written(tokens, from, end), "a phone number"));
+    std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(from), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
     at = end - 1;
   }
   if (out.empty()) return out;
@@ -614,14 +616,8 @@ std::size_t replaced_value_end(std::span<const Token> tokens, std::size_t at) {
 
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {
   for (std::size_t at = 0; at < tokens.size(); ++at) {
-    if (tokens[at].kind != TokenKind::Number || (at > 0 && tokens[at - 1].text == "=")) continue;
-    // "Tel 087 214 6630": a first group that labels its word still opens the number.
-    if (const std::size_t end = phone_end(tokens, at); end > at) {
-      for (std::size_t k = at; k < end; ++k) labels[k] = labels[k] || tokens[k].kind == TokenKind::Number;
-      at = end - 1;
-      continue;
-    }
-    if (labels[at]) continue;
+    // Telephone numbers are taken out before (take_phone_numbers).
+    if (tokens[at].kind != TokenKind::Number || (at > 0 && tokens[at - 1].text == "=") || labels[at]) continue;
     const bool after_not = at > 0 && tokens[at - 1].lower == "not";
     const bool after_rather = at > 1 && (tokens[at - 2].lower == "rather" || tokens[at - 2].lower == "instead");
     if ((after_not || after_rather) && replaced_value_end(tokens, at - (after_not ? 1 : 2)) > at) {

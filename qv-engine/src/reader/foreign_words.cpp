@@ -456,75 +456,18 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
-namespace {
-
-// The question's words as pieces ("cooper-jacob" gives cooper and jacob),
-// each marked where a word begins and ends.
-struct Piece {
-  std::string_view normal;
-  std::string_view written;
-  bool starts = false;
-  bool ends = false;
-};
-
-std::vector<Piece> question_pieces(std::span<const Token> tokens) {
-  std::vector<Piece> out;
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    const std::span<const WordForm> pieces = word_pieces(t);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (pieces[k].normal.empty()) continue;
-      out.push_back({pieces[k].normal, t.text, k == 0, k + 1 == pieces.size()});
-    }
-  }
-  return out;
-}
-
-// Where the question says the name, as whole words: the word it begins in.
-std::optional<std::string_view> said_name(const std::vector<Piece>& pieces, const std::string& name) {
-  std::vector<std::string> words;
-  std::string lower = lower_text(name);
-  std::replace(lower.begin(), lower.end(), '-', ' ');
-  for (std::string& w : split_pieces(lower, ' ')) {
-    if (!w.empty()) words.push_back(std::move(w));
-  }
-  if (words.empty()) return std::nullopt;
-  for (std::size_t i = 0; i + words.size() <= pieces.size(); ++i) {
-    if (!pieces[i].starts || !pieces[i + words.size() - 1].ends) continue;
-    bool same = true;
-    for (std::size_t k = 0; same && k < words.size(); ++k) same = pieces[i + k].normal == words[k];
-    if (same) return pieces[i].written;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 void check_named_method(const ProcedureSpec& procedure, const Model& model, const Question& question,
                         std::vector<Doubt>& doubts) {
-  const std::vector<MethodWords>& methods = question.model_words->methods;
-  if (methods.empty()) return;
-  // Most questions name no method: a name whose first word the question
-  // lacks is passed over before the question is cut into pieces.
-  const auto may_say = [&](const std::string& name) {
-    const std::string first = lower_text(name.substr(0, name.find_first_of(" -")));
-    return first.empty() || question.words.contains(normalize_word(first));
-  };
-  std::optional<std::vector<Piece>> pieces;
-  for (const MethodWords& method : methods) {
-    if (method.capabilities.empty() || ModelWords::holds(method.capabilities, procedure.key)) continue;
-    for (const std::string& name : method.names) {
-      if (!may_say(name)) continue;
-      if (!pieces) pieces = question_pieces(question.tokens);
-      const std::optional<std::string_view> said = said_name(*pieces, name);
-      if (!said) continue;
-      const ProcedureSpec* named = find_capability(model.procedures, method.capabilities.front());
-      doubts.push_back({.kind = DoubtKind::SiblingNamed,
-                        .words = std::string(*said),
-                        .other = named != nullptr ? named->name : method.capabilities.front(),
-                        .other_key = method.capabilities.front()});
-      return;
+  for (const NamedMethod& method : question.methods) {
+    if (!method.listed || method.capabilities.empty() || ModelWords::holds(method.capabilities, procedure.key)) {
+      continue;
     }
+    const ProcedureSpec* named = find_capability(model.procedures, method.capabilities.front());
+    doubts.push_back({.kind = DoubtKind::SiblingNamed,
+                      .words = method.written,
+                      .other = named != nullptr ? named->name : method.capabilities.front(),
+                      .other_key = method.capabilities.front()});
+    return;
   }
 }
 

@@ -181,6 +181,7 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   // A value said again is no context either: read once, listed nowhere.
   mark_restated_numbers(tokens, q.labels);
   q.compared = comparison_numbers(tokens, index.model_words, q.labels);
+  q.methods = named_methods(tokens, index.model_words);
   return q;
 }
 

@@ -25,13 +25,17 @@ Letter letter_of(const std::string& text) {
   return {qv::utf8_encode(letter.body), letter.aside};
 }
 
-// The numbers of `text` marked as context, as their aside texts with their grounds.
+// The telephone numbers of `text` and the numbers marked as context, as
+// their aside texts with their grounds.
 Texts context_of(const std::string& text) {
   std::vector<qv::Token> tokens = qv::tokenize_question(text);
+  Texts out = qv::take_phone_numbers(tokens);
   qv::mark_unit_tokens(tokens);
   std::vector<bool> labels(tokens.size(), false);
   qv::mark_context_numbers(tokens, labels);
-  return qv::aside_texts(tokens, labels, qv::no_model_words());
+  const Texts rest = qv::aside_texts(tokens, labels, qv::no_model_words());
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
 }
 
 TEST(AskContextNumbers, GreetingAndSignatureAreCut) {

@@ -6,7 +6,6 @@
 
 #include "qv/question/capability_index.hpp"
 #include "qv/reader/doubt.hpp"
-#include "qv/reader/method_names.hpp"
 #include "qv/reader/question.hpp"
 #include "qv/reader/reading.hpp"
 #include "qv/solver/model_data.hpp"
@@ -24,7 +23,6 @@ struct AuditContext {
   const CapabilityIndex& index;
   const Question& question;
   const std::vector<Reading>& readings;  // every reading, best first
-  const std::vector<NamedMethod>& methods;  // named_methods of the question
   // What the question says that no reading reads: a correction not matched
   // to its value, cases none of which is asked.
   const std::vector<Doubt>& unread;

@@ -11,6 +11,7 @@
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
+#include "qv/reader/method_names.hpp"
 
 namespace qv {
 
@@ -41,6 +42,8 @@ struct Question {
   std::vector<std::string> aside;
   // Number tokens stated as a limit or target a result is checked against.
   std::vector<std::size_t> compared;
+  // The methods it names ("by Coulomb's theory", "use Darcy-Weisbach").
+  std::vector<NamedMethod> methods;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
