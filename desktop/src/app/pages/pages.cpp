@@ -106,7 +106,8 @@ std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.d
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
   for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
-  return "Left aside as context: " + items + ".";
+  // Each value with its ground: "0412 555 019 (a phone number)".
+  return "Left aside: " + items + ".";
 }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
