@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qv/question/search_words.hpp"
 #include "qv/reader/comparison_values.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/label_numbers.hpp"
@@ -182,6 +183,13 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   mark_restated_numbers(tokens, q.labels);
   q.compared = comparison_numbers(tokens, index.model_words, q.labels);
   q.methods = named_methods(tokens, index.model_words);
+  q.model_said.assign(tokens.size(), false);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
+    q.model_said[k] = std::any_of(index.capability_words.procedures.begin(), index.capability_words.procedures.end(),
+                                  [&](const ProcedureWords& p) { return p.all.contains(t.word.normal); });
+  }
   return q;
 }
 

@@ -44,6 +44,8 @@ struct Question {
   std::vector<std::size_t> compared;
   // The methods it names ("by Coulomb's theory", "use Darcy-Weisbach").
   std::vector<NamedMethod> methods;
+  // By token: a word some capability of the model says; empty when not worked out.
+  std::vector<bool> model_said;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());

@@ -858,12 +858,8 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
       return std::nullopt;
     }
     // "the head is 0.4 m": a word of another capability names a quantity of the model's.
-    const CapabilityWords& all = s.index().capability_words;
-    if (!t.also.empty() || (!is_stop_word(t.word.normal) &&
-                            std::any_of(all.procedures.begin(), all.procedures.end(),
-                                        [&](const ProcedureWords& p) { return p.all.contains(t.word.normal); }))) {
-      return std::nullopt;
-    }
+    const std::vector<bool>& said = s.reading.question.model_said;
+    if (!t.also.empty() || (k < said.size() && said[k])) return std::nullopt;
     if (!is_stop_word(t.word.normal)) words.push_back(t.word.bare);
   }
   if (words.empty()) return std::nullopt;
