@@ -106,8 +106,7 @@ std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.d
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
   for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
-  // Each value with its ground: "0412 555 019 (a phone number)".
-  return "Left aside: " + items + ".";
+  return "Left aside as context: " + items + ".";
 }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
