@@ -338,33 +338,6 @@ void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& 
   }
 }
 
-// "k=3e-5m/s" read as 3: a number with letters glued after it that may be
-// its exponent is not read as written.
-void check_glued_exponents(const AuditContext& c, Reading& r) {
-  const std::span<const Token> tokens = c.question.tokens;
-  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-    const Token& e = tokens[k + 1];
-    if (tokens[k].kind != TokenKind::Number || e.after_space || e.kind != TokenKind::Word || e.lower.empty() ||
-        e.lower[0] != 'e') {
-      continue;
-    }
-    const bool digits = e.lower.size() > 1 && e.lower[1] >= '0' && e.lower[1] <= '9';
-    const bool signed_after = e.lower.size() == 1 && k + 3 < tokens.size() && !tokens[k + 2].after_space &&
-                              (tokens[k + 2].text == "-" || tokens[k + 2].text == "+") &&
-                              tokens[k + 3].kind == TokenKind::Number && !tokens[k + 3].after_space;
-    if (!digits && !signed_after) continue;
-    std::string written = tokens[k].text + e.text;
-    if (signed_after) written += tokens[k + 2].text + tokens[k + 3].text;
-    refuse(r, {.kind = DoubtKind::UnsureNumber, .words = written});
-    // The form shows no value it may have been read into.
-    std::erase_if(r.inputs, [&](const auto& input) {
-      const bool holds = holds_number(input.second, tokens[k].text, tokens[k].number);
-      if (holds) r.needs.push_back(input.first);
-      return holds;
-    });
-  }
-}
-
 }  // namespace
 
 Reading audit_reading(const AuditContext& c, const Reading& reading) {
@@ -385,7 +358,6 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_asides(c, *p, r);
   r.unread += r.unplaced.size() - unplaced;
   check_each_values(c, r);
-  check_glued_exponents(c, r);
   check_methods(c, *p, r);
   check_better_rival(c, *p, r);
   return r;
