@@ -6,6 +6,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -356,15 +357,6 @@ std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std
   return {first, end};
 }
 
-std::string written(std::span<const Token> tokens, std::size_t first, std::size_t end) {
-  std::string text;
-  for (std::size_t k = first; k < end; ++k) {
-    if (k > first && tokens[k].after_space) text += ' ';
-    text += tokens[k].text;
-  }
-  return text;
-}
-
 bool month_word(const Token& t) {
   static constexpr std::string_view MONTHS[] = {"january", "february", "march", "april", "may", "june", "july",
                                                 "august", "september", "october", "november", "december",
@@ -484,7 +476,7 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
         end += 2;  // "250 parking spaces": the count keeps the word that describes the things
       }
     }
-    texts.push_back(aside_entry(written(tokens, first, end), run_ground(tokens, first, end, words, fallback)));
+    texts.push_back(aside_entry(written_span(tokens, first, end), run_ground(tokens, first, end, words, fallback)));
     at = std::max(at, end - 1);
   }
   return texts;
@@ -570,7 +562,7 @@ std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens) {
     if (end <= at) continue;
     // "(406) 555-0143": the bracket of the area code is the number's.
     const std::size_t from = at > 0 && tokens[at - 1].text == "(" && !tokens[at].after_space ? at - 1 : at;
-    out.push_back(aside_entry(written(tokens, from, end), "a phone number"));
+    out.push_back(aside_entry(written_span(tokens, from, end), "a phone number"));
     std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(from), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
     at = end - 1;
   }

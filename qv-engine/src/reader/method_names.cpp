@@ -58,15 +58,6 @@ std::optional<std::pair<std::size_t, std::size_t>> said_name(const std::vector<P
   return std::nullopt;
 }
 
-std::string written(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  std::string out;
-  for (std::size_t k = from; k < to; ++k) {
-    if (k > from && tokens[k].after_space) out += ' ';
-    out += tokens[k].text;
-  }
-  return out;
-}
-
 bool upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -153,7 +144,7 @@ std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::siz
   }
   const std::optional<std::size_t> noun = method_noun_after(tokens, at, words, method.figures);
   if (!noun) return std::nullopt;
-  method.written = written(tokens, at, *noun + 1);
+  method.written = written_span(tokens, at, *noun + 1);
   method.words.push_back(name_of(t));
   return method;
 }
@@ -167,7 +158,7 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
     const Token& t = tokens[k];
     if (method_noun(t, words)) {
       if (method.words.empty()) return std::nullopt;
-      method.written = written(tokens, at + 1, k + 1);
+      method.written = written_span(tokens, at + 1, k + 1);
       return method;
     }
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal) || upper(t.text[0])) return std::nullopt;
@@ -197,7 +188,7 @@ std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const Mode
       if (!pieces) pieces = question_pieces(tokens);
       const auto range = said_name(*pieces, said);
       if (!range) continue;
-      std::string text = written(tokens, range->first, range->second);
+      std::string text = written_span(tokens, range->first, range->second);
       if (text.ends_with("'s")) text.resize(text.size() - 2);  // "Meyerhof's": the name is Meyerhof
       out.push_back({std::move(text), said, row.capabilities, true, false, {}});
       std::fill(taken.begin() + static_cast<std::ptrdiff_t>(range->first),

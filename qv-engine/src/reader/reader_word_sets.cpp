@@ -151,4 +151,13 @@ float mention_threshold(std::size_t item_count) {
   return static_cast<float>(std::log(static_cast<double>(ratio)));
 }
 
+std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
+    if (k > from && tokens[k].after_space) text += ' ';
+    text += tokens[k].text;
+  }
+  return text;
+}
+
 }  // namespace qv

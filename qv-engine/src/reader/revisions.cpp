@@ -11,6 +11,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/solver/units.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -69,15 +70,6 @@ bool same_kind(std::span<const Token> tokens, const Value& a, const Value& b) {
   const std::optional<Dimension> x = dim_of(tokens, a);
   const std::optional<Dimension> y = dim_of(tokens, b);
   return !x || !y || *x == *y;
-}
-
-std::string written(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  std::string out;
-  for (std::size_t k = from; k < to && k < tokens.size(); ++k) {
-    if (k > from && tokens[k].after_space) out += ' ';
-    out += tokens[k].text;
-  }
-  return out;
 }
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!"; }
@@ -207,8 +199,8 @@ struct Reader {
     }
     with.front().after_space = tokens[old.at].after_space;
     with.front().after_line = tokens[old.at].after_line;
-    const std::string replaced = written(tokens, old.at, old.end);
-    const std::string by = written(with, 0, with.size());
+    const std::string replaced = written_span(tokens, old.at, old.end);
+    const std::string by = written_span(with, 0, with.size());
     out.replaced.push_back(aside_entry(replaced, "replaced by " + by));
     take(old.at, old.end, std::move(with));
     take(from, to);
@@ -218,7 +210,7 @@ struct Reader {
   // A correction not read; `old`, the number it withdraws where known, is
   // then shown in no form.
   void unread(std::size_t from, std::size_t to, std::string old = {}) {
-    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written(tokens, from, to), .other = std::move(old)});
+    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written_span(tokens, from, to), .other = std::move(old)});
   }
 
   void apply() {
@@ -624,7 +616,7 @@ Revisions read_cases(std::vector<Token>& tokens) {
         // One value of the kind on each side: the asked case's replaces it.
         read = matching(v, own) == 1 && matching(*mine, theirs) == 1 && r.replace(v, *mine, mine->at, mine->end) && read;
       } else if (!other.shared || mine != own.end()) {
-        r.out.replaced.push_back(aside_entry(written(tokens, v.at, v.end), "of another case"));
+        r.out.replaced.push_back(aside_entry(written_span(tokens, v.at, v.end), "of another case"));
         r.take(v.at, v.end);
       }
     }

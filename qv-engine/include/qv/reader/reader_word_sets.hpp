@@ -64,6 +64,8 @@ void extend_words(WordSet& set, std::string_view text);
 // "stresse"), so that a doubt quotes no fragment of a word.
 std::string written_word(std::span<const Token> tokens, const std::string& normal);
 std::string written_word(std::string_view text, const std::string& normal);
+// The tokens from `from` to `to` as written, a blank where one stood.
+std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to);
 
 // ln(N/15 + 1) for N index items: words with at least this idf are held by
 // few enough capabilities to tell them apart.
