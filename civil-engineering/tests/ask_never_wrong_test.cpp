@@ -463,17 +463,18 @@ TEST(AskNeverWrong, ContextOfAMessage) {
         "Drawdown?",
         "SOLVED", "theis_drawdown", R"({"Q":"20 L/s","T":"0.01 m2/s","S":0.0002,"r":"30 m","t":"2 h"})"},
        {}},
-      // An interval said again once an input holds it; the origin of a series' times.
+      // An interval said again once an input holds it is the value used, not
+      // one left aside; the origin of a series' times.
       {{"MUSKINGUM ROUTING\nK = 12 h\nX = 0.2\nΔt = 6 h\nInitial outflow O1 = 20 m³/s\nInflow [m³/s], every 6 h "
         "from t = 0:\n20\n55\n110\n160\n135\n95\n65\n42\n30\n24\nFind: peak outflow [m³/s]",
         "SOLVED", "muskingum_routing",
         R"({"inflow":[20.0,55.0,110.0,160.0,135.0,95.0,65.0,42.0,30.0,24.0],"K":"12 h","X":0.2,"dt":"6 h","O1":"20 m³/s"})"},
-       {"6 h (the value of an input said again)"}},
+       {}},
       {{"Inflow hydrograph, 6-hourly, m³/s: 12, 38, 95, 140, 118, 86, 60. Muskingum K = 12 h and X = 0.2, routed "
         "in 6 h steps, starting outflow 12 m³/s. Peak outflow?",
         "SOLVED", "muskingum_routing",
         R"({"inflow":[12.0,38.0,95.0,140.0,118.0,86.0,60.0],"K":"12 h","X":0.2,"dt":"6.0 h","O1":"12 m³/s"})"},
-       {"6 h (the value of an input said again)"}},
+       {}},
       // A sign-off with a word after it ends the message; a meeting's time
       // dated by its day, and a telephone number after its word, are context.
       {{"Hi Raj,\n\nFollowing the site meeting this morning (10:30, Tuesday 9 April): the 3.0 m wide rectangular "

@@ -49,10 +49,13 @@ std::string unplaced_part(const Reading& reading) {
   return quoted + " could not be placed";
 }
 
-// The values the reading left aside, each with its ground.
+// The values the reading left aside, each with its ground; a value an
+// input holds, said again, is the value used and no value left aside.
 std::vector<std::string> reading_asides(const Reading& reading) {
   std::vector<std::string> texts;
-  for (const Aside& a : reading.aside) texts.push_back(aside_entry(a.text, ground_text(a)));
+  for (const Aside& a : reading.aside) {
+    if (a.ground != AsideGround::SaidAgain) texts.push_back(aside_entry(a.text, ground_text(a)));
+  }
   return texts;
 }
 
@@ -228,7 +231,7 @@ std::string aside_entry(std::string_view value, std::string_view ground) {
 
 std::string ground_text(const Aside& aside) {
   switch (aside.ground) {
-    case AsideGround::SaidAgain: return "the value of an input said again";
+    case AsideGround::SaidAgain: return "said again";
     case AsideGround::OtherQuantity: return "a quantity this calculation does not take";
     case AsideGround::SpansSeries: return "the time the series spans";
     case AsideGround::RecordLength: return "the length of the record";
