@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
+#include "civil/model_instance.hpp"
 #include "gui_fixture.hpp"
 #include "jobs.hpp"
 #include "open_capability.hpp"
@@ -361,6 +363,41 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
   gui.app().ask_reading = reading_of("gumbel_design_flood", {{"peaks", "237.0, 682.0, 1.5e-05", ""}, {"T", "100.0", ""}});
   desktop::apply_ask_result(gui.app(), "civil_engineering", "gumbel_design_flood");
   EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
+}
+
+// Every capability with a list-of-lists input: its question in words fills
+// that input in the field's own notation, and Compute solves the form.
+TEST(GuiOpen, AQuestionsListsOfListsComputeInTheForm) {
+  struct Case {
+    std::string key, question, symbol, filled;
+  };
+  const Case cases[] = {
+      {"hardy_cross_network",
+       "Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1, 2-4, lengths 600, 500, 600, 500, 780 m, diameters 300, 250, "
+       "200, 250, 200 mm, C = 120 for all pipes, demands 0, 0.04, 0.05, 0.03 m3/s.",
+       "pipes", "1-2, 2-3, 3-4, 4-1, 2-4"},
+  };
+  std::set<std::string> with_lists, covered;
+  for (const qv::ProcedureSpec& procedure : civil::shared_model().procedures)
+    for (const qv::InputSpec& spec : procedure.inputs)
+      if (spec.type == "edges" || spec.type == "matrix") with_lists.insert(procedure.key);
+  for (const Case& c : cases) covered.insert(c.key);
+  EXPECT_EQ(covered, with_lists) << "a case for every capability with a list-of-lists input";
+  for (const Case& c : cases) {
+    // Tall enough that Compute is in view below the question's card.
+    Gui gui({}, false, 1320, 2000);
+    gui.app().ask = c.question;
+    desktop::submit_question(gui.app());
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_EQ(page(gui).key, c.key);
+    EXPECT_EQ(input(page(gui), c.symbol).value, c.filled);
+    ASSERT_TRUE(gui.click("Compute", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome);
+    EXPECT_EQ(page(gui).outcome->code, "SOLVED") << c.key << ": " << page(gui).outcome->message;
+  }
 }
 
 // ---- wrapped text ----------------------------------------------------------
