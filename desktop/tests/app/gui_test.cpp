@@ -607,25 +607,106 @@ TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {
 
 // ---- question sections -----------------------------------------------------
 
-// The line of the inputs read: a bare number in the unit its field gives
-// it, a long list shortened.
-TEST(GuiQuestion, InputsReadLine) {
+// The lines of the inputs read and of the numbers left aside: a bare number
+// in the unit its field gives it, a long list shortened, a value in another
+// unit with the field's unit beside it; only numbers not used are left aside,
+// each with its ground. An older reader's notes of converted values go with
+// the values read.
+TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
   std::string peaks;
   for (int i = 1; i <= 300; ++i) peaks += (i > 1 ? ", " : "") + std::to_string(i) + ".0";
   struct Case {
     const char* key;
     std::vector<std::array<std::string, 3>> inputs;
-    std::string line;
+    std::vector<std::string> left_aside;
+    std::string line, aside;
   };
   const Case cases[] = {
-      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, "Read from the question: b = 2 m, n = 0.3."},
-      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, "Read from the question: Q = 8 m^3/s, b = 3 m."},
+      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, {}, "Read from the question: b = 2 m, n = 0.3.",
+       ""},
+      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, {},
+       "Read from the question: Q = 8 m^3/s, b = 3 m.", ""},
       {"gumbel_design_flood",
        {{"peaks", peaks, ""}, {"T", "100.0", ""}},
-       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100."},
+       {},
+       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100.",
+       ""},
+      {"thiem_confined_transmissivity",
+       {{"Q", "500", "L/min"}, {"r1", "50", "ft"}, {"s1", "3", "m"}},
+       {"0412 555 019 (a phone number)", "2026 (a date)"},
+       "Read from the question: Q = 500 L/min (0.00833333 m^3/s), r1 = 50 ft (15.24 m), s1 = 3 m.",
+       "Left aside, not used: 0412 555 019 (a phone number), 2026 (a date)."},
+      {"thiem_confined_transmissivity",
+       {{"Q", "1892.705892", "L/min"}},
+       {"500 gpm read as 1892.705892 L/min", "10000 gpd/ft read as 37854.11784 L/day/ft", "020 7946 0958"},
+       "Read from the question: Q = 500 gpm (1892.705892 L/min).", "Left aside, not used: 020 7946 0958."},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(desktop::read_inputs_text(reading_of(c.key, c.inputs), desktop::build_capability_form(c.key)->inputs), c.line);
+  for (const Case& c : cases) {
+    desktop::AskReading reading = reading_of(c.key, c.inputs);
+    reading.left_aside = c.left_aside;
+    EXPECT_EQ(desktop::read_inputs_text(reading, desktop::build_capability_form(c.key)->inputs), c.line);
+    EXPECT_EQ(desktop::left_aside_text(reading), c.aside);
+  }
+}
+
+// Once a refused question's form computes, its card says what the question
+// gave and what the user added, no longer what was missing.
+TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
+  Gui gui({}, false, 1320, 2000);
+  gui.app().ask = "A sharp-crested rectangular weir 3 m long, discharge coefficient 0.62. What is the discharge?";
+  desktop::submit_question(gui.app());
+  gui.frame();
+  ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
+  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string reason = desktop::as_sentence(gui.app().ask_reading->message, page(gui).form.inputs);
+  EXPECT_EQ(missing, "Missing: H, head over the crest.");
+  EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
+
+  input(page(gui), "H").value = "0.35";
+  input(page(gui), "b").unit = "ft";
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  EXPECT_FALSE(gui.shows(missing));
+  EXPECT_FALSE(gui.shows(reason));
+  EXPECT_TRUE(gui.shows("Read from the question: Cd = 0.62, b = 3 m."));
+  EXPECT_TRUE(gui.shows("Added by you: H = 0.35 m. Changed by you: b = 3 ft."));
+}
+
+// An unread question's card stands above the page that was open, whose
+// answer says it is not the question's, and goes with that page however
+// another is opened.
+TEST(GuiQuestion, AnUnreadQuestionsCardGoesWithItsPage) {
+  const std::pair<const char*, std::function<bool(Gui&)>> ways[] = {
+      {"a search hit",
+       [](Gui& gui) {
+         gui.app().search = "chezy velocity";
+         gui.frame();
+         return gui.click("Chezy velocity", "hit");
+       }},
+      {"the overview", [](Gui& gui) { return gui.click("Overview \xC2\xB7 88 capabilities", "link"); }},
+      {"Home", [](Gui& gui) { return gui.click("QUELTA", "button"); }},
+  };
+  for (const auto& [what, open_another] : ways) {
+    SCOPED_TRACE(what);
+    Gui gui;
+    desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+    gui.host().run_all();
+    gui.frame();
+    gui.app().ask = "asdf qwerty 12";
+    desktop::submit_question(gui.app());
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows("Not read"));
+    EXPECT_TRUE(gui.shows(desktop::page_below_text(page(gui).name)));
+    EXPECT_TRUE(gui.shows(desktop::NOT_FOR_QUESTION_NOTE));
+    ASSERT_TRUE(open_another(gui));
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_FALSE(gui.app().ask_miss);
+    EXPECT_FALSE(gui.shows("Not read"));
+    EXPECT_FALSE(gui.shows(desktop::NOT_FOR_QUESTION_NOTE));
+  }
 }
 
 TEST(GuiQuestion, InputsReadAndAlternatives) {
@@ -702,16 +783,18 @@ TEST(GuiModel, CountsColumnsAndLinks) {
   EXPECT_TRUE(page(gui).busy);
 }
 
-TEST(GuiModel, HomeDropsThePageAndTheReadingKeepsTheMiss) {
+TEST(GuiModel, HomeDropsThePageTheReadingAndTheMiss) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
   gui.app().ask_reading = reading_of("manning_from_chezy", {});
   gui.app().ask_miss = desktop::AskMiss{"nothing", {}};
+  gui.app().miss_page = page(gui).serial;
   gui.frame();
+  EXPECT_TRUE(gui.shows("Not read"));
   ASSERT_TRUE(gui.click("QUELTA", "button"));
   EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
   EXPECT_FALSE(gui.app().ask_reading);
-  EXPECT_TRUE(gui.app().ask_miss);
+  EXPECT_FALSE(gui.app().ask_miss);
 }
 
 TEST(GuiModel, AboutWindow) {
@@ -867,8 +950,16 @@ TEST(GuiPage, AnEditLeavesTheShownResultStaleUntilComputed) {
     const desktop::FormEntries typed = desktop::form_entries(page(gui).form);
     gui.frame();
     EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
-    for (const char* dimmed : {"Answer", "What this means", "FIGURES FOR THESE INPUTS"})
+    for (const std::string& dimmed : {std::string("Answer"), std::string("What this means"),
+                                      page(gui).figures.front().figure.title})
       EXPECT_LT(drawn_alpha(*gui.find(dimmed), scroll_area()), opaque / 2) << dimmed;
+    // Where the figures are, their heading and the note say so, undimmed.
+    const auto* heading = gui.find(desktop::upper_case(desktop::FIGURES_STALE_HEADING));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(drawn_alpha(*heading, scroll_area()), 255);
+    const auto& drawn = desktop::ui::recorded();
+    EXPECT_TRUE(std::any_of(drawn.begin() + gui.order_of(heading->label), drawn.end(),
+                            [](const auto& record) { return record.label == desktop::STALE_NOTE; }));
     ASSERT_TRUE(gui.click("\xE2\x98\xBE Dark", "button"));
     gui.host().run_all();
     gui.frames(2);

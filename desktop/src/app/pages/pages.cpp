@@ -15,6 +15,7 @@
 #include "jobs.hpp"
 #include "model_index.hpp"
 #include "open_capability.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/solver/units.hpp"
 #include "ui/ui.hpp"
@@ -103,25 +104,94 @@ const char* stale_note(const CapabilityPage& page) {
 
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
+namespace {
+
+// An older reader's note of a converted value, "500 gpm read as 1892.705892
+// L/min": the value as written and as read.
+std::optional<std::pair<std::string, std::string>> conversion_note(std::string_view note) {
+  constexpr std::string_view READ_AS = " read as ";
+  const std::size_t at = note.find(READ_AS);
+  if (at == std::string_view::npos) return std::nullopt;
+  return std::make_pair(std::string(note.substr(0, at)), std::string(note.substr(at + READ_AS.size())));
+}
+
+// A number read with another unit than its field's SI unit, in that unit too:
+// "500 gpm" gives "0.0315451 m^3/s". None for a unit of another kind or with
+// an offset (a temperature).
+std::optional<std::string> in_si_unit(const std::string& value, const std::string& unit, const FormInput& input) {
+  if (!has_unit_field(input) || unit == input.si_unit) return std::nullopt;
+  const std::optional<double> number = qv::parse_double(value);
+  const auto from = qv::parse_unit(unit);
+  const auto to = qv::parse_unit(input.si_unit);
+  if (!number || !from.ok() || !to.ok() || !(from.value().dim == to.value().dim) || from.value().offset != 0 ||
+      to.value().offset != 0)
+    return std::nullopt;
+  char text[48];
+  const std::size_t length = qv::general_format_into(*number * from.value().factor / to.value().factor, 6, text);
+  return std::string(text, length) + " " + input.si_unit;
+}
+
+const FormInput* form_input(const std::vector<FormInput>& inputs, std::string_view symbol) {
+  for (const FormInput& input : inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
+// One entry of a form as the cards write it: "b = 2.5 m".
+std::string form_entry_text(const FormInput& input, const std::string& value, const std::string& unit) {
+  return input.symbol + " = " + short_list_value(value) + (has_unit_field(input) && !unit.empty() ? " " + unit : "");
+}
+
+}  // namespace
+
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
-  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
-  return "Left aside as context: " + items + ".";
+  for (const std::string& text : reading.left_aside)
+    if (!conversion_note(text)) items += (items.empty() ? "" : ", ") + text;
+  return items.empty() ? std::string() : "Left aside, not used: " + items + ".";
 }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   std::string items;
   for (const auto& [symbol, value, unit] : reading.inputs) {
     if (!items.empty()) items += ", ";
+    const FormInput* input = form_input(form_inputs, symbol);
     // The reader's floats as a user types them, in the unit the form gives
-    // them; a value with its unit is as the question wrote it.
-    std::string shown_unit = unit;
-    for (const FormInput& input : form_inputs)
-      if (unit.empty() && input.symbol == symbol) shown_unit = has_unit_field(input) ? input.si_unit : input.list_unit;
-    items += symbol + " = " + short_list_value(unit.empty() ? typed_number_text(value) : value);
-    if (!shown_unit.empty()) items += " " + shown_unit;
+    // them; a value with its unit as the question wrote it, and in the
+    // field's unit beside it when that differs.
+    std::string shown = short_list_value(unit.empty() ? typed_number_text(value) : value);
+    if (unit.empty() && input != nullptr) {
+      const std::string& form_unit = has_unit_field(*input) ? input->si_unit : input->list_unit;
+      if (!form_unit.empty()) shown += " " + form_unit;
+    } else if (!unit.empty()) {
+      const std::string read = value + " " + unit;
+      shown += " " + unit;
+      std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt;
+      for (const std::string& note : reading.left_aside)
+        if (const auto written = conversion_note(note); written && written->second == read) {
+          shown = written->first;
+          converted = read;
+        }
+      if (converted) shown += " (" + *converted + ")";
+    }
+    items += symbol + " = " + shown;
   }
   return "Read from the question: " + items + ".";
+}
+
+std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
+                              const FormEntries& computed) {
+  std::string added, changed;
+  for (std::size_t i = 0; i < inputs.size() && i < question.rows.size() && i < computed.rows.size(); ++i) {
+    const auto& [value, unit] = computed.rows[i];
+    if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
+    std::string& list = trim_unicode(question.rows[i].first).empty() ? added : changed;
+    list += (list.empty() ? "" : ", ") + form_entry_text(inputs[i], value, unit);
+  }
+  std::string text;
+  if (!added.empty()) text = "Added by you: " + added + ".";
+  if (!changed.empty()) text += (text.empty() ? "" : " ") + std::string("Changed by you: ") + changed + ".";
+  return text;
 }
 
 std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
@@ -321,38 +391,51 @@ void your_question_ui(std::string_view ask, ImU32 weak) {
 }  // namespace
 
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
-                        const std::vector<SearchEntry>& closest, Picked& picked) {
+                        const std::vector<SearchEntry>& closest, std::string_view page_below, Picked& picked) {
   ui::label("Not read", {BOLD});
   your_question_ui(ask, weak);
   ui::label(as_sentence(message, {}), {"", 0, red});
-  if (closest.empty()) return;
-  ui::begin_wrap_row();
-  ui::label("Closest capabilities:", {"", 0, weak});
-  for (const SearchEntry& entry : closest)
-    if (ui::link(entry_text(entry))) picked = CapabilityRef{entry.model_id, entry.key};
-  ui::end_wrap_row();
+  if (!closest.empty()) {
+    ui::begin_wrap_row();
+    ui::label("Closest capabilities:", {"", 0, weak});
+    for (const SearchEntry& entry : closest)
+      if (ui::link(entry_text(entry))) picked = CapabilityRef{entry.model_id, entry.key};
+    ui::end_wrap_row();
+  }
+  if (!page_below.empty()) ui::label(page_below_text(page_below), {"", 0, weak});
 }
 
-void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
-                           ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
-                           const std::vector<FormInput>& form_inputs, Picked& picked) {
+std::string page_below_text(std::string_view name) {
+  return "Below: " + std::string(name) + ", as it was before your question.";
+}
+
+void read_from_question_ui(const CapabilityPage& page, std::string_view page_model, ImU32 weak, ImU32 accent, ImU32 red,
+                           bool is_own, std::string_view ask, const AskReading& reading, Picked& picked) {
+  const std::vector<FormInput>& form_inputs = page.form.inputs;
   ui::begin_wrap_row();
   ui::label("Read as:", {BOLD});
-  ui::label(page_name, {BOLD, 0, accent});
+  ui::label(page.name, {BOLD, 0, accent});
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
-  if (is_own) {
+  // What a refused question lacks, until the form has computed: then what
+  // the user added is said instead.
+  const bool computed = page.outcome.has_value();
+  if (is_own && !computed) {
     const std::string missing = missing_sentence(reading, form_inputs);
     if (!missing.empty()) ui::label(missing, {BOLD, 0, red});
+    if (!reading.answered && !reading.message.empty())
+      ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   }
-  if (is_own && !reading.answered && !reading.message.empty())
-    ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
-  if (is_own && !reading.left_aside.empty()) ui::label(left_aside_text(reading), small(weak));
+  if (is_own && computed) {
+    const std::string added = user_entries_text(form_inputs, page.question_entries, page.shown_entries);
+    if (!added.empty()) ui::label(added, small(weak));
+  }
+  if (const std::string aside = left_aside_text(reading); is_own && !aside.empty()) ui::label(aside, small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
-    if (!(entry.model_id == page_model && entry.key == page_key)) others.push_back(entry);
+    if (!(entry.model_id == page_model && entry.key == page.key)) others.push_back(entry);
   };
   consider(reading.capability);
   for (const SearchEntry& entry : reading.alternatives) consider(entry);
@@ -601,8 +684,11 @@ void outcome_body_ui(const ComputeOutcome& outcome, const Palette& palette, AppH
   ui::label("Computed in " + elapsed_text(outcome.ms) + " on this computer.", small(palette.weak));
 }
 
-// A stale outcome says so first, plainly, and the rest is dimmed.
-void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note) {
+// A stale outcome says so first, plainly, and the rest is dimmed. Below an
+// unread question's card, the answer says whose it is.
+void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note,
+                bool below_unread_question) {
+  if (below_unread_question) ui::label(NOT_FOR_QUESTION_NOTE, {BOLD, 0, palette.text});
   if (note != nullptr) ui::label(note, {BOLD, 0, palette.text});
   const int faded_from = ui::draw_mark();
   outcome_body_ui(outcome, palette, host, note != nullptr);
@@ -628,10 +714,16 @@ void figure_panel_ui(const FigureView& view, const Palette& palette) {
 
 void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
   ui::set_area_width(column_width);
+  // An unread question's card stands above the page shown when it was asked.
+  if (app.ask_miss && app.shown_page() != app.miss_page) app.ask_miss.reset();
   if (app.ask_miss) {
     Picked picked;
     const AskMiss miss = *app.ask_miss;
-    card(palette, [&] { question_header_ui(app.ask, palette.weak, palette.red, miss.message, miss.closest, picked); });
+    const CapabilityPage* below = app.capability_page();
+    card(palette, [&] {
+      question_header_ui(app.ask, palette.weak, palette.red, miss.message, miss.closest,
+                         below != nullptr ? std::string_view(below->name) : std::string_view(), picked);
+    });
     ui::space(10);
     if (picked) {
       app.ask_miss.reset();
@@ -659,8 +751,8 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       const bool own = same(reading.capability);
       if (own || std::any_of(reading.alternatives.begin(), reading.alternatives.end(), same)) {
         card(palette, [&] {
-          read_from_question_ui(model_id, page->key, page->name, palette.weak, palette.accent, palette.red, own, app.ask,
-                                reading, page->form.inputs, alternative);
+          read_from_question_ui(*page, model_id, palette.weak, palette.accent, palette.red, own, app.ask, reading,
+                                alternative);
         });
         page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
@@ -673,7 +765,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     ui::space(10);
     const char* note = stale_note(*page);
     if (page->outcome) {
-      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note); });
+      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note, app.ask_miss.has_value()); });
       if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
@@ -686,9 +778,15 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         ui::space(10);
       }
     }
-    const int figures_from = ui::draw_mark();
+    int figures_from = ui::draw_mark();
     if (!page->figures.empty()) {
-      section_heading_ui(palette.weak, "Figures for these inputs");
+      // Where the figures are scrolled into view, their heading says whose
+      // inputs they are for.
+      section_heading_ui(palette.weak, note != nullptr ? FIGURES_STALE_HEADING : FIGURES_HEADING);
+      if (note != nullptr) {
+        ui::label(note, {BOLD, 0, palette.text});
+        figures_from = ui::draw_mark();
+      }
       const int n = figure_column_count(ui::avail_width());
       for (std::size_t row = 0; row < page->figures.size(); row += std::size_t(n)) {
         ui::columns(n, [&](int k) {
