@@ -365,6 +365,85 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
   EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
+// Whether a widget drawn in the last frame has the keyboard's ring around it:
+// lines in the theme's accent 3 points left of its frame and above it.
+bool ringed(const desktop::ui::WidgetRecord& widget) {
+  const ImU32 accent = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  bool left = false, above = false;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->WasActive)
+      for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        if (vertex.col != accent) continue;
+        const ImVec2 at = vertex.pos;
+        left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
+        above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
+      }
+  return left && above;
+}
+
+// Tab goes through the fields in reading order (the ask and search boxes,
+// then the form's values, units and lists), then Compute and Reset, and
+// around; Shift+Tab goes back. What holds the keyboard is ringed, in both
+// themes; a list takes Up and Down, and Enter presses the button that holds
+// the keyboard.
+TEST(GuiForm, TheKeyboardPath) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    desktop::LaunchOptions options;
+    options.theme = dark ? "dark" : "light";
+    Gui gui(options);
+    desktop::open_capability(gui.app(), "civil_engineering", "stress_below_rectangular_load", true);
+    gui.host().run_all();
+    gui.frames(2);
+    // What is ringed: a field's or a button's label, a list's id.
+    auto holder = [&] {
+      std::vector<std::string> held;
+      for (const auto& record : desktop::ui::recorded())
+        if ((record.kind == "field" || record.kind == "button" || record.kind == "combo") && ringed(record))
+          held.push_back(record.label.substr(0, record.label.find('|')));
+      return held;
+    };
+    auto tab = [&](bool back = false) {
+      gui.key(desktop_testing::TAB, false, back);
+      return holder();
+    };
+    EXPECT_TRUE(holder().empty());
+    std::vector<std::string> path{"ask", "search"};
+    const auto& rows = page(gui).form.inputs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].input_type == "choice") {
+        path.push_back(std::to_string(i) + "-" + rows[i].symbol);
+        continue;
+      }
+      path.push_back("value-" + rows[i].symbol);
+      if (desktop::has_unit_field(rows[i])) path.push_back("unit-" + rows[i].symbol);
+    }
+    EXPECT_EQ(path.back(), "4-position");
+    path.insert(path.end(), {"Compute", "Reset", "ask"});
+    for (const std::string& stop : path) EXPECT_EQ(tab(), std::vector<std::string>{stop});
+
+    EXPECT_EQ(tab(true), std::vector<std::string>{"Reset"});
+    EXPECT_EQ(tab(true), std::vector<std::string>{"Compute"});
+    EXPECT_EQ(tab(true), std::vector<std::string>{"4-position"});
+    const int down = ImGui::GetKeyIndex(ImGuiKey_DownArrow), up = ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    for (const auto& [key, value] : {std::pair{down, "corner"}, {down, "centre"}, {down, "centre"}, {up, "corner"}}) {
+      gui.key(key);
+      EXPECT_EQ(input(page(gui), "position").value, value);
+    }
+    // Enter on Compute computes what the form holds; on Reset it restores the
+    // worked example and computes it.
+    EXPECT_EQ(tab(), std::vector<std::string>{"Compute"});
+    gui.key(ENTER);
+    EXPECT_TRUE(page(gui).busy);
+    EXPECT_EQ(page(gui).computing_entries, desktop::form_entries(page(gui).form));
+    gui.host().run_all();
+    EXPECT_EQ(tab(), std::vector<std::string>{"Reset"});
+    gui.key(ENTER);
+    EXPECT_EQ(input(page(gui), "position").value, "");
+    EXPECT_TRUE(page(gui).busy);
+  }
+}
+
 // Every capability with a list-of-lists input: its question in words fills
 // that input in the field's own notation, and Compute solves the form.
 TEST(GuiOpen, AQuestionsListsOfListsComputeInTheForm) {
@@ -821,9 +900,19 @@ TEST(GuiModel, AboutWindow) {
   EXPECT_EQ(backdrop->Pos.y, ImGui::FindWindowByName("nav")->Pos.y);
   EXPECT_EQ(backdrop->Pos.y + backdrop->Size.y, 860.0f);
   EXPECT_EQ(backdrop->Size.x, 1320.0f);
+  // A click on the backdrop closes About and reaches nothing below it; so
+  // does Esc.
   ASSERT_TRUE(gui.click("Chezy velocity", "link"));
   gui.frame();
   EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+  EXPECT_FALSE(gui.app().about_open);
+  EXPECT_FALSE(gui.shows("Version 1.2.0"));
+  ASSERT_TRUE(gui.click("About", "button"));
+  EXPECT_TRUE(gui.app().about_open);
+  gui.key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  EXPECT_FALSE(gui.app().about_open);
+  ASSERT_TRUE(gui.click("About", "button"));
+  gui.frame();
   EXPECT_LT(at(backdrop), at(about));
   for (bool dark : {true, false}) {
     ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));

@@ -267,6 +267,19 @@ void form_header_ui(CapabilityForm& form) {
   }
 }
 
+// The choice before or after the selected one, in the list's order (an
+// optional input's default, the empty value, first); the ends stay.
+std::string stepped_choice(const FormInput& input, const std::vector<std::string>& choices, int step) {
+  std::vector<std::string> listed;
+  if (!input.required) listed.emplace_back();
+  listed.insert(listed.end(), choices.begin(), choices.end());
+  if (listed.empty()) return input.value;
+  const auto at = std::find(listed.begin(), listed.end(), input.value);
+  if (at == listed.end()) return step > 0 ? listed.front() : listed.back();
+  const long next = std::clamp(long(at - listed.begin()) + step, 0L, long(listed.size()) - 1);
+  return listed[std::size_t(next)];
+}
+
 void input_field_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
                     FormFlags& flags, ImU32 weak) {
   const float row = ui::avail_width();
@@ -278,7 +291,8 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
     const std::string shown = !input.value.empty() ? input.value
                               : input.required     ? "\xE2\x80\x94 choose \xE2\x80\x94"
                                                    : "\xE2\x80\x94 default \xE2\x80\x94";
-    if (ui::begin_combo(std::to_string(index) + "-" + input.symbol, value_width, shown)) {
+    int step = 0;
+    if (ui::begin_combo(std::to_string(index) + "-" + input.symbol, value_width, shown, &step)) {
       if (!input.required && ui::selectable("\xE2\x80\x94 default \xE2\x80\x94", input.value.empty()))
         input.value.clear();
       for (const std::string& choice : choices) {
@@ -287,6 +301,7 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
       }
       ui::end_combo();
     }
+    if (step != 0) input.value = stepped_choice(input, choices, step);
   } else {
     const bool station = has_unit_field(input) && qv::names_station(input.meaning);
     const char* hint = type == "vector"   ? "e.g. 1, 2, 3"
@@ -334,10 +349,12 @@ void form_buttons_ui(const CapabilityPage& page, FormFlags& flags, ImU32 weak) {
   compute.min_size = ImVec2(110, 30);
   compute.enabled = !page.busy;
   compute.hover = "Enter";
+  compute.keyboard = true;
   if (ui::button("Compute", compute)) flags.compute = true;
   ui::ButtonOptions reset;
   reset.min_size = ImVec2(80, 30);
   reset.hover = "Back to the worked example";
+  reset.keyboard = true;
   if (ui::button("Reset", reset)) flags.reset = true;
   if (page.busy) ui::spinner(current_text_styles().interact_height);
   ui::label("Runs on this computer, offline.", {"", 0, weak});
@@ -559,6 +576,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ImGui::SetNextItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
   const std::string hint = ask_hint(width - 2 * 8);
+  ui::field_stop("##ask");
   ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -25,6 +26,12 @@ struct Area {
   float old_work_right;
 };
 
+enum class StopKind { field, list, button };
+struct Stop {
+  ImGuiID id;
+  StopKind kind;
+};
+
 struct FrameState {
   std::vector<Area> areas;
   std::vector<RowState> rows;
@@ -36,6 +43,12 @@ struct FrameState {
   std::optional<std::pair<ImVec2, ImVec2>> focused_field;
   bool recording = false;
   std::vector<WidgetRecord> records;
+  // The keyboard path as this frame draws it and as the last one drew it.
+  std::vector<Stop> stops, last_stops;
+  ImGuiID held = 0;        // the list or button that holds the keyboard
+  ImGuiID path_at = 0;     // where Tab last moved the keyboard
+  ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
+  bool reveal_held = false;
 };
 
 FrameState& state() {
@@ -77,6 +90,24 @@ namespace {
 ImU32 default_text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
 
 float body_size() { return current_text_styles().body.size; }
+
+// The ring around what holds the keyboard, clear of its frame, in the
+// accent of the theme.
+void ring_last_item() {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const float gap = 3;
+  ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - gap, min.y - gap), ImVec2(max.x + gap, max.y + gap),
+                                      ImGui::GetColorU32(ImGuiCol_NavHighlight), ImGui::GetStyle().FrameRounding + gap,
+                                      0, 2.0f);
+}
+
+const Stop* last_stop(ImGuiID id) {
+  for (const Stop& stop : state().last_stops)
+    if (stop.id == id) return &stop;
+  return nullptr;
+}
+
+bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); }
 
 struct Measured {
   ImFont* font;
@@ -459,7 +490,14 @@ bool button(std::string_view text, const ButtonOptions& options) {
     ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
   }
-  const bool clicked = ImGui::Button(shown.c_str(), extent);
+  const ImGuiID id = ImGui::GetID(shown.c_str());
+  if (options.keyboard) state().stops.push_back({id, StopKind::button});
+  bool clicked = ImGui::Button(shown.c_str(), extent);
+  if (options.keyboard && state().held == id) {
+    ring_last_item();
+    if (std::exchange(state().reveal_held, false)) scroll_into_view();
+    clicked = clicked || enter_pressed() || key_pressed(ImGuiKey_Space);
+  }
   if (!options.enabled) {
     ImGui::PopStyleVar();
     ImGui::PopItemFlag();
@@ -540,11 +578,19 @@ bool selectable(std::string_view text, bool selected, float size) {
   return clicked;
 }
 
-bool begin_combo(const std::string& id, float width, std::string_view selected) {
+bool begin_combo(const std::string& id, float width, std::string_view selected, int* step) {
   place(width);
   ImGui::SetNextItemWidth(width);
   const std::string preview(selected);
-  const bool open = ImGui::BeginCombo(("##" + id).c_str(), preview.c_str());
+  const std::string label = "##" + id;
+  const ImGuiID list = ImGui::GetID(label.c_str());
+  state().stops.push_back({list, StopKind::list});
+  const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str());
+  if (!open && state().held == list) {
+    ring_last_item();
+    if (std::exchange(state().reveal_held, false)) scroll_into_view();
+    if (step != nullptr) *step = key_pressed(ImGuiKey_UpArrow) ? -1 : key_pressed(ImGuiKey_DownArrow) ? 1 : 0;
+  }
   record("combo", id + "|" + preview);
   return open;
 }
@@ -557,9 +603,12 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   FieldResult result;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
   ImGui::SetNextItemWidth(width);
+  const std::string label = "##" + id;
+  const bool tabbed = field_stop(label);
   if (request_focus) ImGui::SetKeyboardFocusHere();
-  result.changed = ImGui::InputTextWithHint(("##" + id).c_str(), hint ? hint : "", value);
+  result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
+  if (tabbed) scroll_into_view();
   result.lost_focus = ImGui::IsItemDeactivated();
   note_focused_field();
   record("field", id);
@@ -567,9 +616,67 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   return result;
 }
 
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
+bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
+
+void take_tab_keys() {
+  FrameState& s = state();
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  s.give_field = 0;
+  const ImGuiID active = g.ActiveId != 0 && ImGui::GetInputTextState(g.ActiveId) != nullptr ? g.ActiveId : 0;
+  // The pointer takes the keyboard from a list or a button.
+  if (ImGui::IsMouseClicked(0)) s.held = s.path_at = 0;
+  if (s.held != 0 && (active != 0 || last_stop(s.held) == nullptr)) s.held = 0;
+  if (!key_pressed(ImGuiKey_Tab) || g.IO.KeyCtrl || g.IO.KeyAlt) return;
+  // The toolkit's own request, made as the frame began, is dropped.
+  if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 &&
+      (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) == 0)
+    ImGui::NavMoveRequestCancel();
+  const std::vector<Stop>& path = s.last_stops;
+  if (path.empty()) return;
+  const ImGuiID from = active != 0 ? active : s.held != 0 ? s.held : s.path_at;
+  std::size_t at = path.size();
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (path[i].id == from) at = i;
+  const bool back = g.IO.KeyShift;
+  const std::size_t next = at == path.size() ? (back ? path.size() - 1 : 0)
+                                             : (at + (back ? path.size() - 1 : 1)) % path.size();
+  if (active != 0) ImGui::ClearActiveID();
+  s.path_at = path[next].id;
+  if (path[next].kind == StopKind::field) {
+    s.give_field = path[next].id;
+    s.held = 0;
+  } else {
+    s.held = path[next].id;
+    s.reveal_held = true;
+  }
+}
+
+void reset_keyboard_path() {
+  FrameState& s = state();
+  s.stops.clear();
+  s.last_stops.clear();
+  s.held = s.path_at = s.give_field = 0;
+  s.reveal_held = false;
+}
+
+bool keyboard_on_button() {
+  const Stop* stop = last_stop(state().held);
+  return stop != nullptr && stop->kind == StopKind::button;
+}
+
+bool field_stop(std::string_view label) {
+  FrameState& s = state();
+  const ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
+  s.stops.push_back({id, StopKind::field});
+  if (s.give_field != id) return false;
+  s.give_field = 0;
+  // Taken as the field is drawn in this frame, as a keyboard activation: the
+  // toolkit's focus request would take two frames more, and a Tab pressed
+  // meanwhile would find no field that holds the keyboard.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.NavActivateId = g.NavActivateInputId = id;
+  g.NavInputSource = ImGuiInputSource_Keyboard;
+  return true;
 }
 
 void spinner(float size) {
@@ -680,7 +787,9 @@ double caret_change_in(float anim) {
 std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
 
 void note_focused_field() {
-  if (ImGui::IsItemActive()) state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!ImGui::IsItemActive()) return;
+  state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ring_last_item();
 }
 
 double focused_caret_change_in() {
@@ -696,6 +805,8 @@ void reset_frame_state() {
   s.rows.clear();
   s.animate = false;
   s.focused_field.reset();
+  s.last_stops = std::move(s.stops);
+  s.stops.clear();
   if (s.recording) s.records.clear();
 }
 
