@@ -128,11 +128,12 @@ TEST(GuiTheme, SectionHeadingInCapitals) {
   EXPECT_EQ(desktop::upper_case("Figures for these inputs \xC3\x9F"), "FIGURES FOR THESE INPUTS SS");
 }
 
-TEST(GuiTheme, SelectedSearchHitIsTheAccentTintOverThePanel) {
+TEST(GuiTheme, TheShownPagesSearchHitIsTheAccentTintOverThePanel) {
   for (bool dark : {false, true}) {
     desktop::LaunchOptions options;
     options.theme = dark ? "dark" : "light";
     Gui gui(options);
+    desktop::open_capability(gui.app(), "civil_engineering", "chezy_velocity", false);
     gui.app().search = "chezy";
     gui.frame();
     ImU32 fill = 0;
@@ -595,34 +596,73 @@ TEST(GuiForm, HoverTextsStandBelowTheirItem) {
   EXPECT_LE(tip->Size.y - (text->max.y - text->min.y), 14.0f);
 }
 
-// The full digits of a list result stand above it, within the page: clear of
-// the next value and of the side panel.
-TEST(GuiForm, AListResultsDigitsStandAboveItWithinThePage) {
-  Gui gui({}, false, 800, 600);
-  desktop::open_capability(gui.app(), "civil_engineering", "muskingum_routing", true);
-  gui.host().run_all();
-  gui.frames(2);
-  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
-  const desktop::ValueLine& outflow = page(gui).outcome->lines.at(0);
-  const std::string shown = outflow.symbol + " = " + outflow.shown + " " + outflow.unit;
-  const auto* value = gui.find(shown);
-  ASSERT_NE(value, nullptr);
-  // The value in the middle of the view.
-  ImGuiWindow* area = scroll_area();
-  ImGui::SetScrollY(area, area->Scroll.y + value->min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
-  gui.frame();
-  value = gui.find(shown);
-  ImGui::GetIO().MousePos = ImVec2(value->min.x + 10, value->min.y + 5);
-  gui.frames(3);
-  ASSERT_TRUE(gui.shows(outflow.digits, "hover"));
-  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-  ASSERT_NE(tip, nullptr);
-  value = gui.find(shown);
-  ASSERT_NE(value, nullptr);
-  EXPECT_LE(tip->Pos.y + tip->Size.y, value->min.y);
-  EXPECT_GE(tip->Pos.y, 0.0f);
-  EXPECT_GE(tip->Pos.x, ImGui::FindWindowByName("nav")->Size.x);
-  EXPECT_LE(tip->Pos.x + tip->Size.x, 800.0f);
+// A value's full digits cover nothing else the user reads: they stand in the
+// blank beside a short value, or over the shown value itself, within the
+// visible page, clear of Copy, the value's meaning, the next value and the
+// side panel.
+TEST(GuiForm, AValuesDigitsCoverNothingElse) {
+  struct Case {
+    const char* key;
+    float width, height;
+    std::size_t line;
+    bool beside;
+  };
+  const Case cases[] = {
+      {"manning_velocity", 1320, 860, 0, true},
+      {"hardy_cross_network", 1320, 860, 0, false},
+      {"muskingum_routing", 800, 600, 0, false},
+      {"traverse_bowditch_adjustment", 800, 600, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Gui gui({}, false, c.width, c.height);
+    desktop::open_capability(gui.app(), "civil_engineering", c.key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    const desktop::ValueLine& line = page(gui).outcome->lines.at(c.line);
+    const std::string shown = line.symbol + " = " + line.shown + (line.unit.empty() ? "" : " " + line.unit);
+    auto value = [&] { return gui.find(shown) ? *gui.find(shown) : desktop::ui::WidgetRecord{}; };
+    ASSERT_TRUE(gui.shows(shown));
+    // The value in the middle of the view.
+    ImGuiWindow* area = scroll_area();
+    ImGui::SetScrollY(area, area->Scroll.y + value().min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
+    gui.frame();
+    ImGui::GetIO().MousePos = ImVec2(value().min.x + 10, value().min.y + 5);
+    gui.frames(3);
+    ASSERT_TRUE(gui.shows(line.digits, "hover"));
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr);
+    const ImRect box(tip->Pos, ImVec2(tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y));
+    const desktop::ui::WidgetRecord over = value();
+    EXPECT_TRUE(scroll_area()->InnerRect.Contains(box));
+    EXPECT_EQ(box.Min.x >= over.max.x - 1, c.beside);
+    for (const auto& drawn : desktop::ui::recorded()) {
+      if (drawn.kind == "card" || drawn.kind == "hover" || drawn.kind == "run" || drawn.label == shown) continue;
+      EXPECT_FALSE(box.Overlaps(ImRect(drawn.min, drawn.max))) << drawn.kind << " " << drawn.label;
+    }
+  }
+}
+
+// A value's unit never stands alone at the start of a line: the last word of
+// the value goes down with it (values that ended a line at 800 x 600).
+TEST(GuiPage, AUnitStaysWithItsValue) {
+  Gui gui({}, false, 800, 2400);
+  for (const char* key : {"muskingum_routing", "parallel_pipes_hazen_williams", "hardy_cross_network",
+                          "traverse_bowditch_adjustment"}) {
+    desktop::open_capability(gui.app(), "civil_engineering", key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered) << key;
+    const auto& drawn = desktop::ui::recorded();
+    float line_start = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      if (drawn[i].kind != "run") continue;
+      if (drawn[i].label == " = ") line_start = drawn[i - 1].min.x;
+      if (i > 0 && drawn[i - 1].kind == "run" && drawn[i].label.front() == ' ' && drawn[i].label != " = ")
+        EXPECT_GT(drawn[i].min.x, line_start + 1) << key << ": '" << drawn[i].label << "' after '" << drawn[i - 1].label << "'";
+    }
+  }
 }
 
 TEST(GuiForm, HintsChoicesAndBusy) {
@@ -1284,6 +1324,24 @@ TEST(GuiEntry, TheTopBarFitsASmallScreen) {
   }
 }
 
+// The Home button's hover stands in the gap under it, clear of the search box.
+TEST(GuiEntry, TheHomeHoverLeavesTheSearchBoxFree) {
+  for (float width : {800.0f, 1320.0f}) {
+    Gui gui({}, false, width, 600);
+    gui.frames(2);
+    ASSERT_NE(gui.find("QUELTA", "button"), nullptr);
+    const desktop::ui::WidgetRecord home = *gui.find("QUELTA", "button");
+    ImGui::GetIO().MousePos = ImVec2(home.min.x + 10, home.min.y + 10);
+    gui.frames(3);
+    ASSERT_TRUE(gui.shows("Home", "hover")) << width;
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    const auto* search = gui.find("search", "field");
+    ASSERT_TRUE(tip && search);
+    EXPECT_GE(tip->Pos.y, home.max.y) << width;
+    EXPECT_LT(tip->Pos.y + tip->Size.y, search->min.y) << width;
+  }
+}
+
 // The ask box's example is cut after a word where the box is short.
 TEST(GuiEntry, TheAskBoxsExampleIsCutAtAWord) {
   const std::string whole = std::string(desktop::ASK_HINT_LEAD) + desktop::ASK_EXAMPLE;
@@ -1652,9 +1710,10 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   ASSERT_TRUE(hover != nullptr && value != nullptr);
   EXPECT_LE(hover->max.x, 1320.0f);
   EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
-  // Cut to the room on one side of the value, so that it covers none of it.
-  EXPECT_TRUE(hover->min.y >= value->max.y || hover->max.y <= value->min.y);
-  EXPECT_LE(hover->max.y, 3000.0f);
+  // Over the shown value, which it spells out, short of Copy.
+  const auto* copy = gui.find("Copy", "button");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(ImRect(value->min, ImVec2(copy->min.x, value->max.y)).Contains(ImRect(hover->min, hover->max)));
   EXPECT_TRUE(every_vertex_reached());
 }
 

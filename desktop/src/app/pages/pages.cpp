@@ -565,6 +565,8 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   home.size = 19;
   home.text_colour = accent;
   home.hover = "Home";
+  // Clear of the search box just below.
+  home.hover_place = ui::HoverPlace::snug;
   if (ui::button("QUELTA", home)) {
     app.page = HomePage{};
     app.ask_reading.reset();
@@ -651,8 +653,8 @@ void equation_section_ui(const CapabilityPage& page, const Palette& palette) {
 void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host, bool stale) {
   std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}},
                             {" = ", {MONO, 17, palette.weak}},
-                            {shown_value_text(line.shown), {BOLD, 19, palette.text}}};
-  if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}});
+                            {shown_value_text(line.shown), {BOLD, 19, palette.text}, false, true}};
+  if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}, true});
   const float row_right = ImGui::GetCursorScreenPos().x + ui::avail_width();
   const ImVec2 row_start = ImGui::GetCursorScreenPos();
   ui::runs_label(runs, ui::avail_width() - 60, line.digits.c_str());

@@ -60,15 +60,27 @@ void label(std::string_view text, const Text& style = {});
 // The first line of `text` as a label of this style `width` wide shows it:
 // up to a line feed, and cut after a word with " …" where it would wrap.
 std::string first_line(std::string_view text, const Text& style, float width);
-// Several runs laid out as one text, wrapping at `wrap` (a value line); its
-// hover text stands as a value's does (HoverPlace::value).
+// Several runs laid out as one text, wrapping at `wrap` (a value line). Its
+// hover text (a value's full digits) stands where it covers nothing else the
+// user reads: in the blank beside the runs, or over the runs it stands for
+// (`covered_by_hover`). A run kept with the one before it (a value's unit)
+// never starts a line alone.
 struct Run {
   std::string text;
   Text style;
+  bool keep_with_previous = false;
+  bool covered_by_hover = false;
 };
 void runs_label(const std::vector<Run>& runs, float wrap, const char* hover);
 bool link(std::string_view text, const Text& style = {});
 
+// Where a hover text stands, wrapped to the room it has and sized to its
+// text: under its item from its left edge (above it where the screen ends),
+// clear of the item's neighbours in its row; `snug`, in small type right
+// under it, for an item with little room below before what follows (the
+// Home button over the search box).
+enum class HoverPlace { below, snug };
+void hover_text(const char* text, HoverPlace place = HoverPlace::below);
 struct ButtonOptions {
   std::optional<ImU32> fill;
   std::optional<ImU32> text_colour;
@@ -79,17 +91,10 @@ struct ButtonOptions {
   std::string family;
   float size = 0;
   const char* hover = nullptr;
+  HoverPlace hover_place = HoverPlace::below;
   bool keyboard = false;  // on the keyboard path (see below)
 };
 bool button(std::string_view text, const ButtonOptions& options = {});
-// Where a hover text stands, wrapped to the room it has and sized to its
-// text. `below`: under its item from its left edge (above it where the
-// screen ends), clear of the item's neighbours in its row. `value`: for one
-// of a column of values, above it (under it where it fits only there)
-// and within the visible part of its window, clear of the next value and of
-// the panels around.
-enum class HoverPlace { below, value };
-void hover_text(const char* text, HoverPlace place = HoverPlace::below);
 bool selectable(std::string_view text, bool selected, float size = 0);
 
 // A list on the keyboard path: while it holds the keyboard, Up and Down ask
