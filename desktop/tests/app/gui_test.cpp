@@ -659,8 +659,10 @@ TEST(GuiPage, AUnitStaysWithItsValue) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       if (drawn[i].kind != "run") continue;
       if (drawn[i].label == " = ") line_start = drawn[i - 1].min.x;
-      if (i > 0 && drawn[i - 1].kind == "run" && drawn[i].label.front() == ' ' && drawn[i].label != " = ")
-        EXPECT_GT(drawn[i].min.x, line_start + 1) << key << ": '" << drawn[i].label << "' after '" << drawn[i - 1].label << "'";
+      if (i > 0 && drawn[i - 1].kind == "run" && drawn[i].label.front() == ' ' && drawn[i].label != " = ") {
+        EXPECT_GT(drawn[i].min.x, line_start + 1)
+            << key << ": '" << drawn[i].label << "' after '" << drawn[i - 1].label << "'";
+      }
     }
   }
 }

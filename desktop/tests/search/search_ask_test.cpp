@@ -104,7 +104,8 @@ TEST(SearchSplit, ListsInTheFormsNotation) {
   FakeSearches fake;
   const AskReading reading = std::get<AskReading>(
       fake.read(R"({"capability":"hardy_cross_network","inputs":{"pipes":[[1,2],[2,3]],"L":[600.0,500.0]}})"));
-  EXPECT_EQ(reading.inputs, (std::vector<std::array<std::string, 3>>{{"pipes", "1-2, 2-3", ""}, {"L", "600, 500", ""}}));
+  EXPECT_EQ(reading.inputs,
+            (std::vector<std::array<std::string, 3>>{{"pipes", "1-2, 2-3", ""}, {"L", "600, 500", ""}}));
 }
 
 TEST(SearchAnswers, MissPath) {

@@ -398,8 +398,8 @@ namespace {
 const ImVec2 HOVER_PADDING(8, 5);
 
 // The lines of a hover text wrapped at `wrap` (0: unwrapped) in the
-// toolkit's font at `size`, at most `most_height` tall: a longer text ends in an ellipsis
-// (Copy has it all). `shown` is the text the lines are of.
+// toolkit's font at `size`, at most `most_height` tall: a longer text ends in
+// an ellipsis (Copy has it all). `shown` is the text the lines are of.
 Measured hover_lines(const char* text, float size, float wrap, float most_height, std::string& shown) {
   Measured m{ImGui::GetFont(), size, ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
   shown = text;
@@ -515,7 +515,8 @@ void runs_label(const std::vector<Run>& given, float wrap, const char* hover) {
     if (m.font) draw_lines(draw, m, at, runs[i].text);
     // Each run where it starts, for the tests.
     if (state().recording)
-      state().records.push_back({"run", runs[i].text, at, ImVec2(at.x + m.extent.x, at.y + m.extent.y), 0, true, {}, m.size, {}});
+      state().records.push_back(
+          {"run", runs[i].text, at, ImVec2(at.x + m.extent.x, at.y + m.extent.y), 0, true, {}, m.size, {}});
     if (m.lines.size() > 1) {  // wrapped over lines: the next run follows the last
       y += m.size * float(m.lines.size() - 1);
       width = std::max(width, x + m.extent.x);
