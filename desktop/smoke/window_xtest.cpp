@@ -422,7 +422,7 @@ class ScriptedApp final : public desktop::ShellApp {
     key_steps("Escape on About", XK_Escape, false, [this] { return !app().about_open; });
     for (int stop = 1; stop <= 7; ++stop)
       key_steps("Tab " + std::to_string(stop), XK_Tab, false,
-                [this, stop] { return desktop::ui::keyboard_on_button() == (stop == 7); });
+                [stop] { return desktop::ui::keyboard_on_button() == (stop == 7); });
     script_.push_back({"generation before Enter", [this] { generation_ = app().generation; }, [] { return true; }, 5});
     key_steps("Enter on Compute", XK_Return, false,
               [this] { return app().generation == generation_ + 1 && page_answered(); }, 60);
