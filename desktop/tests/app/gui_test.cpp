@@ -956,6 +956,9 @@ TEST(GuiModel, AboutWindow) {
   ASSERT_TRUE(gui.click("About", "button"));
   gui.frame();
   EXPECT_LT(at(backdrop), at(about));
+  // Tab takes no field behind it.
+  gui.key(desktop_testing::TAB);
+  EXPECT_FALSE(desktop::ui::focused_field());
   for (bool dark : {true, false}) {
     ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
     gui.frame();

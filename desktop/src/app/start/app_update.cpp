@@ -84,7 +84,7 @@ bool app_update(DesktopApp& app) {
 
   // Keys, before any widget runs.
   if (consume_ctrl_press(KEY_INDEX_K)) app.focus_search = true;
-  ui::take_tab_keys();
+  ui::take_tab_keys(!app.about_open);
   // Enter is a text field's, or a button's that holds the keyboard.
   const bool had_focus = (ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr) ||
                          ui::keyboard_on_button();

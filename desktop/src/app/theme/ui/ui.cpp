@@ -699,7 +699,7 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
 
 bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
 
-void take_tab_keys() {
+void take_tab_keys(bool path_open) {
   FrameState& s = state();
   ImGuiContext& g = *ImGui::GetCurrentContext();
   s.give_field = 0;
@@ -713,7 +713,7 @@ void take_tab_keys() {
       (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) == 0)
     ImGui::NavMoveRequestCancel();
   const std::vector<Stop>& path = s.last_stops;
-  if (path.empty()) return;
+  if (!path_open || path.empty()) return;
   const ImGuiID from = active != 0 ? active : s.held != 0 ? s.held : s.path_at;
   std::size_t at = path.size();
   for (std::size_t i = 0; i < path.size(); ++i)

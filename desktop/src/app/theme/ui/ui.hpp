@@ -119,8 +119,9 @@ bool enter_pressed();
 // through the text fields of one window. A text field holds the keyboard as
 // the toolkit's active field; a list or a button as the path's own focus,
 // where Enter or Space presses the button. Whatever holds the keyboard has a
-// ring around it. Called before any widget of the frame.
-void take_tab_keys();
+// ring around it. Called before any widget of the frame; while the path is
+// not open (a window over it), Tab does nothing.
+void take_tab_keys(bool path_open);
 // A new window's path: nothing holds the keyboard.
 void reset_keyboard_path();
 // A button holds the keyboard: Enter is its own.
