@@ -107,11 +107,12 @@ std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.d
 namespace {
 
 // An older reader's note of a converted value, "500 gpm read as 1892.705892
-// L/min": the value as written and as read.
+// L/min": the value as written and as read. A number left aside ends in its
+// ground, "0412 555 019 (a phone number)", and is no such note.
 std::optional<std::pair<std::string, std::string>> conversion_note(std::string_view note) {
   constexpr std::string_view READ_AS = " read as ";
   const std::size_t at = note.find(READ_AS);
-  if (at == std::string_view::npos) return std::nullopt;
+  if (at == std::string_view::npos || note.ends_with(')')) return std::nullopt;
   return std::make_pair(std::string(note.substr(0, at)), std::string(note.substr(at + READ_AS.size())));
 }
 
