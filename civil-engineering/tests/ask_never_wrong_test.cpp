@@ -1423,7 +1423,7 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "SOLVED", "terzaghi_bearing_capacity",
        R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
       {"rectangular channel 12 ft wide, 400 cfs, depth entering the jump 1.1 ft. sequent depth?", "SOLVED",
-       "hydraulic_jump_rectangular", R"({"Q":"400 ft^3/s","b":"12 ft","y1":"1.1 ft"})"},
+       "hydraulic_jump_rectangular", R"({"Q":"400 cfs","b":"12 ft","y1":"1.1 ft"})"},
       // "whats" asks as "what's" does.
       {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % whats the coeff of curvature",
        "SOLVED", "grain_size_coefficients",
@@ -3793,50 +3793,50 @@ TEST(AskNeverWrong, StatementsInRunningText) {
   expect_answers(cases);
 }
 
-// US customary units are read as the exact value in a unit the table knows;
+// US customary units are placed as written, in the unit table's name for
+// them, and converted by the solver; nothing is noted as read otherwise.
 // "in" that may be a preposition, a feet mark without feet written
-// elsewhere and a pound that may be a mass stay as written.
+// elsewhere and a pound that may be a mass stay unread.
 TEST(AskNeverWrong, UsCustomaryUnits) {
   const Case slope{"A cut slope stands at 22° with a slip plane parallel to the face 8 ft below ground. c' = 150 psf, "
                    "φ' = 28°, γ = 120 pcf, and the water table is at 0.6 of the depth above the slip plane. Factor of "
                    "safety?",
                    "SOLVED", "infinite_slope_factor_of_safety",
-                   R"({"c":"667.233242289075 N/ft^2","phi":28.0,"gam":"533.78659383126 N/ft^3","z":"8 ft",)"
-                   R"("beta":22.0,"m":0.6})"};
-  expect_left_aside(slope, {"150 psf read as 667.233242289075 N/ft^2", "120 pcf read as 533.78659383126 N/ft^3"});
+                   R"({"c":"150 psf","phi":28.0,"gam":"120 pcf","z":"8 ft","beta":22.0,"m":0.6})"};
+  expect_left_aside(slope, {});
   const Case cases[] = {
       {"Unconfined aquifer, steady pumping at 350 gpm. OW1: r = 40', h = 52.3'. OW2: r = 150', h = 55.9'. Hydraulic "
        "conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
-       R"({"Q":"1324.8941244 L/min","r1":"40 ft","r2":"150 ft","h1":"52.3 ft","h2":"55.9 ft"})"},
+       R"({"Q":"350 gpm","r1":"40 ft","r2":"150 ft","h1":"52.3 ft","h2":"55.9 ft"})"},
       {"There is a 1-1/2 inch round hole near the bottom of a tank and the water stands 4 feet above it. Use a "
        "discharge coefficient of 0.61. Discharge?",
-       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"3.81 cm","h":"4 ft"})"},
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"1.5 in","h":"4 ft"})"},
       {"Hazen-Williams: a 10\" pipe 2500 ft long with C = 120 loses 20 ft of head. What flow does it carry?", "SOLVED",
-       "hazen_williams_flow", R"({"hf":"20 ft","D":"25.4 cm","L":"2500 ft","C":120.0})"},
+       "hazen_williams_flow", R"({"hf":"20 ft","D":"10 in","L":"2500 ft","C":120.0})"},
       {"A 24 in concrete pipe laid at 1 in 500 with n = 0.013 flows 12 in deep. Discharge?", "SOLVED",
-       "manning_partially_full_pipe", R"({"D":"60.96 cm","y":"30.48 cm","S":0.002,"n":0.013})"},
+       "manning_partially_full_pipe", R"({"D":"24 in","y":"12 in","S":0.002,"n":0.013})"},
       {"Rational method: a 80 acres catchment with C = 0.5 and a design rainfall intensity of 50 mm/h. Peak runoff?",
-       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"323748.513792 m^2"})"},
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"80 acres"})"},
       {"A circular tank 30 ft in diameter applies 2 tsf to the ground. Increase in vertical stress 10 ft below the "
        "centre?",
-       "SOLVED", "stress_below_circular_load", R"({"q":"17792.886461042 N/ft^2","a":"15 ft","z":"10 ft"})"},
+       "SOLVED", "stress_below_circular_load", R"({"q":"2 tsf","a":"15 ft","z":"10 ft"})"},
       {"Strip footing 4 ft wide, 3 ft deep, c = 1.5 psi, φ = 28°, unit weight 115 lbs per cubic foot. Ultimate "
        "bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity",
-       R"({"c":"960.815868896268 N/ft^2","phi":28.0,"gam":"511.5454857549575 N/ft^3","B":"4 ft","Df":"3 ft"})"},
+       R"({"c":"1.5 psi","phi":28.0,"gam":"115 lbf/ft^3","B":"4 ft","Df":"3 ft"})"},
       {"Strip footing 4 ft wide, 3 ft deep, c = 200 psf, φ = 28°, unit weight 115 lb. Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity",
-       R"({"c":"889.6443230521 N/ft^2","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
+       R"({"c":"200 psf","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
       // A size said as one word reads as the plain one.
       {"An 18-inch concrete sewer (n = 0.013) on a slope of 0.002 flows 9 in deep. Discharge?", "SOLVED",
-       "manning_partially_full_pipe", R"({"D":"45.72 cm","y":"22.86 cm","S":0.002,"n":0.013})"},
+       "manning_partially_full_pipe", R"({"D":"18 in","y":"9 in","S":0.002,"n":0.013})"},
       {"A 6-ft wide rectangular channel, n 0.015, slope 0.001, flow depth 2-ft. Find Q.", "SOLVED",
        "manning_rectangular_discharge", R"({"b":"6 ft","y":"2 ft","S":0.001,"n":0.015})"},
       // A size said before its noun with the unit joined by a dash; "2-in" before a word that is no unit's stays unread.
       {"I've got a big water tank with a 2-inch drain hole near the bottom. The water is 6 ft above the hole. Use "
        "0.61 for the discharge coefficient. How much water runs out of it right now?",
-       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"5.08 cm","h":"6 ft"})"},
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"2 in","h":"6 ft"})"},
       {"A tank has a 2-in drain hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
        "runs out of it?",
        "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.61,"h":"6 ft"})"},

@@ -63,8 +63,8 @@ auto fields(T& v) {
     auto& [rows, system_words, angle_words] = v;
     return std::tie(rows, system_words, angle_words);
   } else if constexpr (std::is_same_v<U, CustomaryUnit>) {
-    auto& [words, factor, unit, over_only] = v;
-    return std::tie(words, factor, unit, over_only);
+    auto& [words, unit, over_only] = v;
+    return std::tie(words, unit, over_only);
   } else if constexpr (std::is_same_v<U, SharedValueWords>) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);
@@ -126,8 +126,9 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    // A table's cell is a mark of one question only: the index keeps none.
-    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label, in_table] = v;
+    // A table's cell and a word that is no unit are marks of one question
+    // only: the index keeps none.
+    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, not_unit, also, label, in_table] = v;
     return std::tie(lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;

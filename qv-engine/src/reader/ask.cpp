@@ -978,7 +978,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   carry_heading_units(tokens);
   order_day_times(tokens);
   join_written_numbers(tokens);
-  const std::vector<std::string> converted = read_customary_units(tokens, index.model_words);
+  mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 
   mark_synonyms(tokens, index);
@@ -999,7 +999,6 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
 
   const Question question = question_of(tokens, index);
   aside = question.aside;
-  aside.insert(aside.begin(), converted.begin(), converted.end());
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];
   std::vector<Reading> readings;
   std::vector<Doubt> notes;

@@ -84,6 +84,37 @@ constexpr UnitRow UNIT_TABLE[] = {
     {"VAr", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
     {"mho", {-1, -2, 3, 2, 0, 0, 0, 0}, 1, false},
     {"mmHg", {1, -1, -2, 0, 0, 0, 0, 0}, 133.322387415, false},
+    // US customary units, as engineers write them after a number, so that
+    // the form, a request and a question read them alike. Each factor is
+    // the double nearest the exact definition: the inch 0.0254 m, the foot
+    // 0.3048 m, the US gallon 231 in^3 (3.785411784 L), the pound-force
+    // 0.45359237 kg x 9.80665 m/s^2 (4.4482216152605 N), the acre 43560
+    // ft^2 and the short ton 2000 lb. No "lb": alone it may be a mass or a
+    // force.
+    {"in", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"inch", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"inches", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"foot", {0, 1, 0, 0, 0, 0, 0, 0}, 0.3048, false},
+    {"feet", {0, 1, 0, 0, 0, 0, 0, 0}, 0.3048, false},
+    {"yard", {0, 1, 0, 0, 0, 0, 0, 0}, 0.9144, false},
+    {"yards", {0, 1, 0, 0, 0, 0, 0, 0}, 0.9144, false},
+    {"mile", {0, 1, 0, 0, 0, 0, 0, 0}, 1609.344, false},
+    {"miles", {0, 1, 0, 0, 0, 0, 0, 0}, 1609.344, false},
+    {"acre", {0, 2, 0, 0, 0, 0, 0, 0}, 4046.8564224, false},
+    {"acres", {0, 2, 0, 0, 0, 0, 0, 0}, 4046.8564224, false},
+    {"cfs", {0, 3, -1, 0, 0, 0, 0, 0}, 0.028316846592, false},
+    {"cfm", {0, 3, -1, 0, 0, 0, 0, 0}, 0.0004719474432, false},
+    {"gpm", {0, 3, -1, 0, 0, 0, 0, 0}, 6.30901964e-05, false},
+    {"gpd", {0, 3, -1, 0, 0, 0, 0, 0}, 4.3812636388888886e-08, false},
+    {"mgd", {0, 3, -1, 0, 0, 0, 0, 0}, 0.04381263638888889, false},
+    {"lbf", {1, 1, -2, 0, 0, 0, 0, 0}, 4.4482216152605, false},
+    {"kip", {1, 1, -2, 0, 0, 0, 0, 0}, 4448.2216152605, false},
+    {"kips", {1, 1, -2, 0, 0, 0, 0, 0}, 4448.2216152605, false},
+    {"psf", {1, -1, -2, 0, 0, 0, 0, 0}, 47.880258980335846, false},
+    {"psi", {1, -1, -2, 0, 0, 0, 0, 0}, 6894.757293168362, false},
+    {"ksi", {1, -1, -2, 0, 0, 0, 0, 0}, 6894757.293168361, false},
+    {"tsf", {1, -1, -2, 0, 0, 0, 0, 0}, 95760.51796067168, false},
+    {"pcf", {1, -2, -2, 0, 0, 0, 0, 0}, 157.0874638462462, false},
 };
 
 constexpr std::size_t ANGLE = 7;
