@@ -409,6 +409,25 @@ std::optional<std::string> unit_name_in_case(std::string_view lower) {
   return found;
 }
 
+std::vector<std::string> example_units(std::string_view own_unit, const Dimension& dim) {
+  // Ordered so that each dimension's first few are the ones people use most.
+  constexpr std::string_view COMMON[] = {
+      "m",      "mm",    "ft",     "in",   "cm",    "km",    "m^2",  "ha",     "acre",   "ft^2", "m^3",
+      "L",      "ft^3",  "m^3/s",  "L/s",  "cfs",   "gpm",   "m/s",  "cm/s",   "ft/s",   "mm/h", "m/day",
+      "Pa",     "kPa",   "psi",    "psf",  "MPa",   "N",     "kN",   "kip",    "lbf",    "N/m^3", "kN/m^3",
+      "pcf",    "kN/m",  "s",      "min",  "h",     "day",   "yr",   "kg",     "t",      "g",    "deg",
+      "rad",    "m^2/s", "m^2/day", "ft^2/day"};
+  constexpr std::size_t MAX_EXAMPLES = 4;
+  std::vector<std::string> out{std::string(own_unit)};
+  for (std::string_view text : COMMON) {
+    if (out.size() >= MAX_EXAMPLES) break;
+    if (text == own_unit) continue;
+    const auto& parsed = parse_unit_cached(text);
+    if (parsed.ok() && parsed.value().dim == dim) out.emplace_back(text);
+  }
+  return out;
+}
+
 std::string normalize_unit_char(char32_t c) {
   switch (c) {
     case U'\u00B2': return "^2";

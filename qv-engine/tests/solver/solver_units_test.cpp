@@ -478,6 +478,12 @@ TEST(SolverUnits, CustomaryUnitsConvertByTheirExactDefinitions) {
     EXPECT_EQ(parsed.value().factor, c.factor) << c.text;
   }
   for (const char* text : {"kin", "mpsi", "kpcf", "cin"}) EXPECT_FALSE(qv::parse_unit(text).ok()) << text;
+  // The examples a message gives: the kind's own unit, then common ones.
+  EXPECT_EQ(qv::example_units("m", dim({0, 1})), (std::vector<std::string>{"m", "mm", "ft", "in"}));
+  EXPECT_EQ(qv::example_units("m^3/s", dim({0, 3, -1})), (std::vector<std::string>{"m^3/s", "L/s", "cfs", "gpm"}));
+  EXPECT_EQ(qv::example_units("Pa", dim({1, -1, -2})), (std::vector<std::string>{"Pa", "kPa", "psi", "psf"}));
+  EXPECT_EQ(qv::example_units("N/m^3", dim({1, -2, -2})), (std::vector<std::string>{"N/m^3", "kN/m^3", "pcf"}));
+  EXPECT_EQ(qv::example_units("A", dim({0, 0, 0, 1})), (std::vector<std::string>{"A"}));
 }
 
 TEST(SolverUnits, PlainNumbers) {
