@@ -3844,6 +3844,41 @@ TEST(AskNeverWrong, UsCustomaryUnits) {
   expect_answers(cases);
 }
 
+// A number meets its unit once, where the unit after it is read: a unit
+// written after a list's last entry or after another value is no other
+// number's, and a character that writes a unit or a digit in a form the
+// reader does not read refuses its number by name.
+TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
+  const Case cases[] = {
+      {"SCS runoff: CN = 82 and 3.5 in of rain. What is the runoff depth?", "SOLVED", "scs_curve_number_runoff",
+       R"({"P":"3.5 in","CN":82.0})"},
+      {"A concrete pipe with n = 0.013, 12 in diameter, laid at a slope of 0.002, flows 6 in deep. What is the "
+       "discharge?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"12 in","y":"6 in","S":0.002,"n":0.013})"},
+      {"A rectangular channel 1.5 m wide with n = 0.013 and S = 0.0004, 350 gpm. Normal depth?", "SOLVED",
+       "normal_depth_rectangular", R"({"Q":"350 gpm","b":"1.5 m","S":0.0004,"n":0.013})"},
+      {"Dupuit flow with recharge: K = 10 m/d, h1 = 12 m, h2 = 9 m, L = 600 m, W = 0.6 \u339C/day. Flow at x = 0?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"10 m/d","h1":"12 m","h2":"9 m","L":"600 m"})"},
+      {"A rectangular channel 3 m wide carries 6 \u33A5/s. Critical depth?", "NEEDS_INPUT",
+       "critical_depth_rectangular", R"({"b":"3 m"})"},
+  };
+  expect_answers(cases);
+  const std::pair<const char*, const char*> named[] = {
+      {cases[3].question, "'\u339C'"},
+      {cases[4].question, "'\u33A5'"},
+      {"A trapezoidal channel, base 3 m, side slopes \u2461 horizontal to 1 vertical, depth 1.2 m, n = 0.025, "
+       "S = 0.001. Discharge?",
+       "\u2461 horizontal"},
+  };
+  for (const auto& [question, quoted] : named) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_NE(answer.find("outcome")->as_string(), "SOLVED") << question;
+    EXPECT_EQ(answer.find("inputs")->find("z"), nullptr) << question;
+    const std::string message = answer.find("message")->as_string();
+    EXPECT_NE(message.find(quoted), std::string::npos) << question << "\n" << message;
+  }
+}
+
 // A bound said as a requirement is a figure to check against, never the
 // value of an input of the same kind.
 TEST(AskNeverWrong, RequiredBoundIsNoInput) {

@@ -623,6 +623,52 @@ std::string written_text(const std::vector<Token>& tokens, std::size_t start, st
   return text;
 }
 
+// A character that stands for digits or a unit in a form this reader does
+// not read: a digit in a circle, a unit squared into one
+// character ("㎜", "㎥"), and a small digit on its own (one glued to a
+// number is a power or part of it).
+enum class Unread { No, Digit, Unit };
+
+Unread unread_kind(char32_t c) {
+  if ((c >= 0x2460 && c <= 0x24FF) || (c >= 0x2776 && c <= 0x2793) || (c >= 0x3251 && c <= 0x325F) ||
+      (c >= 0x32B1 && c <= 0x32BF)) {
+    return Unread::Digit;
+  }
+  if (c >= 0x3371 && c <= 0x33DF) return Unread::Unit;
+  return Unread::No;
+}
+
+Unread unread_token(const Token& t) {
+  if (t.kind != TokenKind::Punct) return Unread::No;
+  const std::u32string c = decode_chars(t.text, 2);
+  if (c.size() != 1) return Unread::No;
+  if (small_digit(t) && t.after_space) return Unread::Digit;
+  return unread_kind(c[0]);
+}
+
+// Such a character makes a number of no sure value of itself, or of the
+// number it follows, with what is glued after it ("6 ㎥/s", "②"), so that
+// no piece of it stands as a value and the refusal names it.
+void mark_unread_characters(std::vector<Token>& tokens) {
+  std::vector<Join> joins;
+  const std::size_t n = tokens.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Unread kind = unread_token(tokens[i]);
+    if (kind == Unread::No) continue;
+    const bool after_number = i > 0 && is_number(tokens[i - 1]) && (joins.empty() || joins.back().end < i);
+    if (!after_number && kind != Unread::Digit) continue;
+    const std::size_t start = after_number ? i - 1 : i;
+    std::size_t end = i + 1;
+    while (end < n && !tokens[end].after_space && !is_mark(tokens[end], ",") && !is_mark(tokens[end], ".") &&
+           !is_mark(tokens[end], ";")) {
+      ++end;
+    }
+    joins.push_back({start, end, number_token(written_text(tokens, start, end), std::nan(""), tokens[start].after_space)});
+    i = end - 1;
+  }
+  apply_joins(tokens, joins);
+}
+
 // Letters written for digits become numbers of no sure value first, so
 // that a number glued to one ("1O.5") is read as broken; a point glued
 // before one (".O15") is part of it.
@@ -818,6 +864,7 @@ bool writes_decimal_commas(const std::vector<Token>& tokens) {
 
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
+  mark_unread_characters(tokens);
   std::vector<Join> joins;
   const std::size_t n = tokens.size();
   const bool decimal_commas = writes_decimal_commas(tokens);
@@ -949,6 +996,17 @@ void join_written_numbers(std::vector<Token>& tokens) {
     if (end) i = *end - 1;
   }
   apply_joins(tokens, joins);
+}
+
+std::string unread_character(std::string_view text) {
+  const std::u32string chars = decode_chars(text, text.size());
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    const bool small_alone = (k == 0 || is_white_space(chars[k - 1])) &&
+                             ((chars[k] >= 0x2070 && chars[k] <= 0x208E) || chars[k] == 0x00B2 || chars[k] == 0x00B3 ||
+                              chars[k] == 0x00B9);
+    if (small_alone || unread_kind(chars[k]) != Unread::No) return encode_chars(chars.substr(k, 1));
+  }
+  return {};
 }
 
 }  // namespace qv
