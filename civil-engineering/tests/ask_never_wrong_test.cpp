@@ -3879,6 +3879,26 @@ TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
   }
 }
 
+// A hedge only marks a value: it changes neither the input the value fills
+// nor the words it is read with.
+TEST(AskNeverWrong, HedgesChangeNoReading) {
+  const Case cases[] = {
+      {"A circular tank 8 m or so diameter applies 120 kPa to the ground. Vertical stress increase 5 m below its "
+       "centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"5 m"})"},
+      {"A rectangular channel carries 5 m^3/s; the width and the depth of flow are 3.6 m and about 1.15 m "
+       "respectively. What is the Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      {"A clay layer 20 mm or so thick, drained on both faces, cv = 2e-7 m2/s. Time for 50 % consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"2e-7 m2/s","Hdr":"10 mm","U":0.5})"},
+      {"Vertical curve: g1 = +2.5 %, g2 = \u2212about 1.5 %, L = 240 m, PVI at station 1,560.00 m with elevation "
+       "87.450 m. Elevation on the curve at station 1,500.00 m?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"1560.00 m","elev_PVI":"87.450 m","x":"1500.00 m"})"},
+  };
+  expect_answers(cases);
+}
+
 // A bound said as a requirement is a figure to check against, never the
 // value of an input of the same kind.
 TEST(AskNeverWrong, RequiredBoundIsNoInput) {

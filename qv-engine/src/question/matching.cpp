@@ -522,6 +522,17 @@ void mark_unit_tokens(std::span<Token> tokens) {
   }
 }
 
+bool ends_value(std::span<const Token> tokens, std::size_t last) {
+  constexpr std::size_t UNIT_REACH = UNIT_TOKEN_LIMIT + 1;
+  for (std::size_t k = last + 1; k-- > 0 && last - k <= UNIT_REACH;) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    if (k == last) return true;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    return unit && k + unit->count == last;
+  }
+  return false;
+}
+
 std::optional<Json> read_list_literal(std::string_view text) {
   std::string t(trim_white_space(text));
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = "[" + t.substr(1, t.size() - 2) + "]";

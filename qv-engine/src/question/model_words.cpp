@@ -178,6 +178,8 @@ ModelWords read_model_words(const Json& terms) {
       if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());
     }
   }
+  words.hedges = texts_of(member(r, "hedges"));
+  words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");

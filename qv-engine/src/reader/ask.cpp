@@ -26,6 +26,7 @@
 #include "qv/reader/choice.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
+#include "qv/reader/hedges.hpp"
 #include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
@@ -978,6 +979,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   carry_heading_units(tokens);
   order_day_times(tokens);
   join_written_numbers(tokens);
+  drop_hedges(tokens, index.model_words);
   mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 

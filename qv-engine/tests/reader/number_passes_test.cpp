@@ -6,6 +6,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
+#include "qv/reader/hedges.hpp"
 #include "reader/numbers/free_inputs.hpp"
 #include "reader/numbers/number_assignment.hpp"
 #include "reader/numbers/number_scores.hpp"
@@ -84,6 +85,34 @@ TEST(AskNumberPasses, FitsAndAssignment) {
   EXPECT_EQ(numbers[3].fits, (std::vector<bool>{false, false, true, false}));
   EXPECT_EQ(n.numbers.assignment.pairs.size(), 4u);
   EXPECT_TRUE(n.numbers.assignment.free_rows.empty());
+}
+
+// A hedge marks a value and goes: the words around the value are read as
+// if it were not there.
+TEST(AskHedges, DroppedBesideTheirValue) {
+  static const qv::ModelWords words = qv::read_model_words(question_fixture::json(R"({"reader": {
+      "hedges": ["about", "approx", "say", "~"], "trailing_hedges": ["or so"]}})"));
+  const auto read = [](const std::string& text) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::drop_hedges(tokens, words);
+    std::string out;
+    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+    return out;
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"3.6 m and about 1.15 m respectively", "3.6 m and 1.15 m respectively"},
+      {"a tank 8 m or so diameter", "a tank 8 m diameter"},
+      {"20 mm or so thick", "20 mm thick"},
+      {"S = say 0.0005, approx. 12 m, and ~0 m3/s", "S = 0.0005, 12 m, and 0 m3/s"},
+      {"g2 = \u2212about 1.5 %", "g2 = -1.5 %"},
+      // "~" set alike on both sides of a symbol says "is about"; a hedge with no number after it stays.
+      {"n ~ 0.013 and n~0.013", "n ~ 0.013 and n~0.013"},
+      {"about the pipe, or so they say", "about the pipe, or so they say"},
+  };
+  for (const auto& [text, read_as] : cases) EXPECT_EQ(read(text), read_as) << text;
+  std::vector<qv::Token> tokens = qv::tokenize_question("g2 = -about 1.5 %");
+  qv::drop_hedges(tokens, words);
+  EXPECT_EQ(tokens[2].number, -1.5);
 }
 
 // Each number of the question with the unit read after it, once the

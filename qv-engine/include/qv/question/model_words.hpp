@@ -271,6 +271,11 @@ struct ModelWords {
   // Places in a layer, each with the words that say it ("mid-depth",
   // "middle"): a value said at one place is no input's said at another.
   std::vector<std::vector<std::string>> layer_places;
+  // Words that say how sure a value is, right before its number ("about",
+  // "~"), and phrases that say it after the value ("or so"): they mark the
+  // value and nothing of what it is.
+  std::vector<std::string> hedges;
+  std::vector<std::string> trailing_hedges;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
