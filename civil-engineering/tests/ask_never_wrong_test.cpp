@@ -3899,6 +3899,20 @@ TEST(AskNeverWrong, HedgesChangeNoReading) {
   expect_answers(cases);
 }
 
+// A line break parts two sentences only where a sentence could end.
+TEST(AskNeverWrong, LineBreaksInsideASentence) {
+  const Case cases[] = {
+      {"A strip footing 2 m wide carries 100 kPa. Find the vertical stress increase at a point\n3 m below the surface "
+       "and 1.5 m horizontally from the strip centreline.",
+       "SOLVED", "stress_below_strip_load", R"({"q":"100 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      {"750 mm sewer at 0.35\n%, flowing 0.48 m deep, n 0.012 - Q?", "SOLVED", "manning_partially_full_pipe",
+       R"({"D":"750 mm","y":"0.48 m","S":0.0034999999999999996,"n":0.012})"},
+      {"A rectangular channel 3 m wide carries 4\nm^3/s at a depth of 1.2 m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"4 m^3/s","b":"3 m","y":"1.2 m"})"},
+  };
+  expect_answers(cases);
+}
+
 // A bound said as a requirement is a figure to check against, never the
 // value of an input of the same kind.
 TEST(AskNeverWrong, RequiredBoundIsNoInput) {
