@@ -3855,6 +3855,9 @@ TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
       {"A concrete pipe with n = 0.013, 12 in diameter, laid at a slope of 0.002, flows 6 in deep. What is the "
        "discharge?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"12 in","y":"6 in","S":0.002,"n":0.013})"},
+      // A list's unit after its last entry is the list's, converted to the unit its input counts in.
+      {"Phi index: rain 0.5, 1.2, 0.8 in in successive hours, runoff 0.9 in. Phi index?", "SOLVED", "phi_index",
+       R"({"rain":[12.7,30.48,20.32],"dt":"1.0 h","R":"0.9 in"})"},
       {"A rectangular channel 1.5 m wide with n = 0.013 and S = 0.0004, 350 gpm. Normal depth?", "SOLVED",
        "normal_depth_rectangular", R"({"Q":"350 gpm","b":"1.5 m","S":0.0004,"n":0.013})"},
       {"Dupuit flow with recharge: K = 10 m/d, h1 = 12 m, h2 = 9 m, L = 600 m, W = 0.6 \u339C/day. Flow at x = 0?",
@@ -3864,8 +3867,8 @@ TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
   };
   expect_answers(cases);
   const std::pair<const char*, const char*> named[] = {
-      {cases[3].question, "'\u339C'"},
-      {cases[4].question, "'\u33A5'"},
+      {cases[4].question, "'\u339C'"},
+      {cases[5].question, "'\u33A5'"},
       {"A trapezoidal channel, base 3 m, side slopes \u2461 horizontal to 1 vertical, depth 1.2 m, n = 0.025, "
        "S = 0.001. Discharge?",
        "\u2461 horizontal"},
