@@ -957,8 +957,14 @@ void end_lines(std::vector<Token>& tokens) {
   // Decided before any token moves: a moved-from token has lost its text.
   std::vector<bool> line_end(tokens.size(), false);
   std::size_t ends = 0;
+  // No sentence ends inside a bracket the line above opened.
+  std::size_t open = 0;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    line_end[i] = tokens[i].after_line && sentence_may_end(tokens, i);
+    if (tokens[i - 1].text == "(") ++open;
+    if (tokens[i - 1].text == ")" && open > 0) --open;
+    if (!tokens[i].after_line) continue;
+    line_end[i] = open == 0 && sentence_may_end(tokens, i);
+    open = 0;
     ends += !columns[i].empty() || line_end[i];
   }
   if (ends == 0) return;
