@@ -3860,6 +3860,10 @@ TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
        R"({"rain":[12.7,30.48,20.32],"dt":"1.0 h","R":"0.9 in"})"},
       {"A rectangular channel 1.5 m wide with n = 0.013 and S = 0.0004, 350 gpm. Normal depth?", "SOLVED",
        "normal_depth_rectangular", R"({"Q":"350 gpm","b":"1.5 m","S":0.0004,"n":0.013})"},
+      // A power of ten glued to its unit is one number, not its mantissa alone.
+      {"Dupuit flow with recharge: K = 1.2e-4m/s, h1 = 12 m, h2 = 9 m, L = 600 m, W = 300 mm/yr. Flow at x = 0?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"1.2e-4 m/s","h1":"12 m","h2":"9 m","L":"600 m","W":"300 mm/yr"})"},
       {"Dupuit flow with recharge: K = 10 m/d, h1 = 12 m, h2 = 9 m, L = 600 m, W = 0.6 \u339C/day. Flow at x = 0?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"10 m/d","h1":"12 m","h2":"9 m","L":"600 m"})"},
       {"A rectangular channel 3 m wide carries 6 \u33A5/s. Critical depth?", "NEEDS_INPUT",
@@ -3867,8 +3871,8 @@ TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
   };
   expect_answers(cases);
   const std::pair<const char*, const char*> named[] = {
-      {cases[4].question, "'\u339C'"},
-      {cases[5].question, "'\u33A5'"},
+      {cases[5].question, "'\u339C'"},
+      {cases[6].question, "'\u33A5'"},
       {"A trapezoidal channel, base 3 m, side slopes \u2461 horizontal to 1 vertical, depth 1.2 m, n = 0.025, "
        "S = 0.001. Discharge?",
        "\u2461 horizontal"},

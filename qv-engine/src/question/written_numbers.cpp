@@ -260,6 +260,20 @@ std::optional<std::size_t> scientific(const std::vector<Token>& tokens, std::siz
   return power->second;
 }
 
+// "3e-5m/s", "1.5e-4cm/s": a power of ten glued to the unit after it,
+// which the tokens part at the "e"; the number, to the end of the power.
+std::optional<std::size_t> exponent_before_unit(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 4 >= n || tokens[i].text.find_first_of("eE") != std::string::npos) return std::nullopt;
+  for (std::size_t k = i + 1; k <= i + 4; ++k) {
+    if (tokens[k].after_space) return std::nullopt;
+  }
+  const bool power = tokens[i + 1].lower == "e" && (is_mark(tokens[i + 2], "-") || is_mark(tokens[i + 2], "+")) &&
+                     is_number(tokens[i + 3]) && digits_only(tokens[i + 3].text) && tokens[i + 3].text.size() <= 3;
+  if (!power || tokens[i + 4].kind != TokenKind::Word) return std::nullopt;
+  return i + 4;
+}
+
 // "0,4" or "1,2" (a comma between digits with no blank, not groups of
 // three) may be a decimal comma or a list written without blanks; "2/3" or
 // "1/400" may be a fraction of something written after it ("2/3 φ") or a
@@ -964,6 +978,8 @@ void join_written_numbers(std::vector<Token>& tokens) {
       join_unsure(i, *end);
     } else if ((end = scientific(tokens, i, text))) {
       join_text(i, *end, std::move(text));
+    } else if ((end = exponent_before_unit(tokens, i))) {
+      join_text(i, *end, t.text + "e" + tokens[i + 2].text + tokens[i + 3].text);
     } else if (std::optional<Angle> angle = degrees_minutes(tokens, i);
                angle || (angle = degrees_minutes_in_words(tokens, i))) {
       // The number replaces the degrees; the "\u00B0" after it stays as its unit.
