@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -283,11 +284,15 @@ std::optional<std::string> superscript_digits(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> unit_word(const Token& t) {
-  if (t.kind != TokenKind::Word) return std::nullopt;
-  for (const auto& [word, symbol] : UNIT_WORDS) {
-    if (t.lower == word) return symbol;
-  }
-  return std::nullopt;
+  // Read for nearly every unit token: the short symbols ("m", "kPa") are
+  // no word of the table.
+  constexpr std::size_t SHORTEST = 3;
+  if (t.kind != TokenKind::Word || t.lower.size() < SHORTEST) return std::nullopt;
+  static const std::unordered_map<std::string_view, std::string_view> words(std::begin(UNIT_WORDS),
+                                                                            std::end(UNIT_WORDS));
+  const auto found = words.find(t.lower);
+  if (found == words.end()) return std::nullopt;
+  return found->second;
 }
 
 namespace {

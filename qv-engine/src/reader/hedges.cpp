@@ -10,26 +10,19 @@ namespace qv {
 
 namespace {
 
-// The words of a phrase ("or so").
-std::vector<std::string_view> phrase_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const std::size_t blank = text.find(' ');
-    if (blank != 0) out.push_back(text.substr(0, blank));
-    if (blank == std::string_view::npos) break;
-    text.remove_prefix(blank + 1);
-  }
-  return out;
-}
-
 // The end of a trailing hedge that starts at `at` after a value, or 0.
 std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  if (at == 0 || !ends_value(tokens, at - 1)) return 0;
-  for (const std::string& text : words.trailing_hedges) {
-    const std::vector<std::string_view> phrase = phrase_of(text);
-    std::size_t k = 0;
-    while (k < phrase.size() && at + k < tokens.size() && tokens[at + k].lower == phrase[k]) ++k;
-    if (!phrase.empty() && k == phrase.size()) return at + k;
+  if (at == 0) return 0;
+  for (std::string_view phrase : words.trailing_hedges) {
+    // Each word of the phrase, blank-separated, against the tokens from `at`.
+    std::size_t k = at;
+    while (!phrase.empty() && k < tokens.size()) {
+      const std::size_t blank = phrase.find(' ');
+      if (tokens[k].lower != phrase.substr(0, blank)) break;
+      ++k;
+      phrase = blank == std::string_view::npos ? std::string_view() : phrase.substr(blank + 1);
+    }
+    if (phrase.empty() && k > at && ends_value(tokens, at - 1)) return k;
   }
   return 0;
 }
