@@ -3837,7 +3837,7 @@ TEST(AskNeverWrong, UsCustomaryUnits) {
       {"I've got a big water tank with a 2-inch drain hole near the bottom. The water is 6 ft above the hole. Use "
        "0.61 for the discharge coefficient. How much water runs out of it right now?",
        "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"2 in","h":"6 ft"})"},
-      {"A tank has a 2-in drain hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
+      {"A tank has a 2-in spout hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
        "runs out of it?",
        "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.61,"h":"6 ft"})"},
   };
