@@ -783,9 +783,9 @@ bool labels_a_value(std::span<const Token> tokens, std::size_t first) {
 // stop would end it: not inside a phrase the line carries on (line_ends),
 // not between a number and its unit ("4⏎m^3/s", "0.35⏎%"), and not before
 // a line that opens as no sentence opens, unless that line labels a value:
-// with a mark that only follows something, or, after words that state no
-// value, with a number ("at a point⏎3 m below") or a word in lower case
-// ("from the footing⏎centreline").
+// with a mark that only follows something, with a word in lower case ("from
+// the footing⏎centreline", "2.5 m⏎wide") or, after words that state no
+// value, with a number ("at a point⏎3 m below").
 bool sentence_may_end(std::span<const Token> tokens, std::size_t i) {
   const Token& last = tokens[i - 1];
   const Token& first = tokens[i];
@@ -797,9 +797,11 @@ bool sentence_may_end(std::span<const Token> tokens, std::size_t i) {
     return labels_a_value(tokens, i);
   }
   if (last.kind == TokenKind::Number) return !unit_after_number(tokens, i - 1) || labels_a_value(tokens, i);
-  if (last.kind != TokenKind::Word || ends_value(tokens, i - 1)) return true;
+  if (last.kind != TokenKind::Word) return true;
   const bool lower = first.kind == TokenKind::Word && first.text == first.lower;
-  if (first.kind != TokenKind::Number && !lower) return true;
+  // "2.5 m⏎wide": after a value only a word in lower case goes on with it.
+  const bool value = ends_value(tokens, i - 1);
+  if (!lower && (value || first.kind != TokenKind::Number)) return true;
   return labels_a_value(tokens, i);
 }
 

@@ -1,6 +1,7 @@
 #include "qv/reader/hedges.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -29,13 +30,17 @@ std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const Mo
 
 bool sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+"); }
 
+// A mark after which a value opens: "(", "=", ",".
+bool opening_mark(const Token& t) {
+  return t.kind == TokenKind::Punct && t.text.size() == 1 &&
+         std::string_view("([{,=:;<>").find(t.text) != std::string_view::npos;
+}
+
 // A sign at `at` that opens a value, as the tokens read one glued to a
 // number: at the start, after a blank or after a mark that opens a value.
 bool opening_sign(std::span<const Token> tokens, std::size_t at) {
   if (!sign(tokens[at])) return false;
-  if (at == 0 || tokens[at].after_space) return true;
-  return tokens[at - 1].kind == TokenKind::Punct && std::string_view("([{,=:;<>").find(tokens[at - 1].text) !=
-                                                       std::string_view::npos;
+  return at == 0 || tokens[at].after_space || opening_mark(tokens[at - 1]);
 }
 
 }  // namespace
@@ -46,6 +51,7 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
   const std::size_t n = tokens.size();
   std::vector<bool> dropped(n, false);
   std::vector<bool> signed_number(n, false);
+  std::vector<bool> unsure(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     if (const std::size_t end = trailing_end(tokens, i, words); end != 0) {
       for (std::size_t k = i; k < end; ++k) dropped[k] = true;
@@ -61,7 +67,18 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
     // about" of the word before it.
     const bool of_symbol = t.kind == TokenKind::Punct && i > 0 && tokens[i - 1].kind == TokenKind::Word &&
                            t.after_space == tokens[at].after_space;
+    // "0·about 85": a hedge glued inside what is written before it hedges
+    // no value of its own.
+    const bool glued = i > 0 && !t.after_space && !opening_sign(tokens, i - 1) && !opening_mark(tokens[i - 1]);
     if (of_symbol) continue;
+    // "0·about 85": a hedge glued inside a number leaves it no sure value.
+    if (glued) {
+      if (i >= 2 && tokens[i - 2].kind == TokenKind::Number && !tokens[i - 1].after_space) {
+        for (std::size_t k = i - 2; k < at; ++k) dropped[k] = true;
+        unsure[at] = true;
+      }
+      continue;
+    }
     for (std::size_t k = i; k < at; ++k) dropped[k] = true;
     const Token& number = tokens[at];
     if (i > 0 && !t.after_space && opening_sign(tokens, i - 1) && !dropped[i - 1] && !number.text.starts_with('-') &&
@@ -76,16 +93,24 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (dropped[i]) continue;
-    Token token = std::move(tokens[i]);
     // The number takes the place of what stood before it.
     std::size_t first = i;
     while (first > 0 && dropped[first - 1] && i - first < 3) --first;
+    std::string written;
+    if (unsure[i]) {
+      for (std::size_t k = first; k <= i; ++k) written += (k > first && tokens[k].after_space ? " " : "") + tokens[k].text;
+    }
+    Token token = std::move(tokens[i]);
     if (first < i && token.kind == TokenKind::Number) {
       token.after_space = first == 0 || tokens[first].after_space;
       token.after_line = tokens[first].after_line;
     }
+    if (unsure[i]) {
+      token.text = token.lower = std::move(written);
+      token.number = std::nan("");
+    }
     if (signed_number[i]) {
-      const std::string mark = tokens[first].text;
+      const std::string& mark = tokens[first].text;
       if (mark == "-") token.number = -token.number;
       token.text = mark + token.text;
       token.lower = mark + token.lower;

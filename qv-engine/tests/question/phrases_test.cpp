@@ -132,6 +132,7 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       {"Diameters (m): 0.3\nC values: 100", "Diameters (m): 0.3. C values: 100"},
       {"find the flow\nn = 0.013\nslope 0.001\nwidth: 3 m", "find the flow. n = 0.013. slope 0.001. width: 3 m"},
       {"Flow 2 m3/s\n3 m wide", "Flow 2 m3/s. 3 m wide"},
+      {"a strip 2.5 m\nwide", "a strip 2.5 m wide"},
       {"carries 9 m^3/s (about 2.5 m\ndeep in flood)\nFind yc", "carries 9 m^3/s (about 2.5 m deep in flood). Find yc"},
       {"\nb = 3 m\n", "b = 3 m"},
       // Three lines or more of one number alone under a heading with no

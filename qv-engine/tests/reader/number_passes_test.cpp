@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,17 @@ TEST(AskHedges, DroppedBesideTheirValue) {
       // "~" set alike on both sides of a symbol says "is about"; a hedge with no number after it stays.
       {"n ~ 0.013 and n~0.013", "n ~ 0.013 and n~0.013"},
       {"about the pipe, or so they say", "about the pipe, or so they say"},
+      // One glued inside a number leaves it one number of no sure value.
+      {"a depth of 0\u00B7about 85 m", "a depth of 0*about 85 m"},
   };
   for (const auto& [text, read_as] : cases) EXPECT_EQ(read(text), read_as) << text;
   std::vector<qv::Token> tokens = qv::tokenize_question("g2 = -about 1.5 %");
   qv::drop_hedges(tokens, words);
   EXPECT_EQ(tokens[2].number, -1.5);
+  tokens = qv::tokenize_question("0\u00B7about 85 m");
+  qv::drop_hedges(tokens, words);
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_TRUE(std::isnan(tokens[0].number));
 }
 
 // Each number of the question with the unit read after it, once the
