@@ -26,6 +26,7 @@
 #include "qv/reader/choice.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
+#include "qv/reader/hedges.hpp"
 #include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
@@ -978,7 +979,8 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   carry_heading_units(tokens);
   order_day_times(tokens);
   join_written_numbers(tokens);
-  const std::vector<std::string> converted = read_customary_units(tokens, index.model_words);
+  drop_hedges(tokens, index.model_words);
+  mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 
   mark_synonyms(tokens, index);
@@ -999,7 +1001,6 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
 
   const Question question = question_of(tokens, index);
   aside = question.aside;
-  aside.insert(aside.begin(), converted.begin(), converted.end());
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];
   std::vector<Reading> readings;
   std::vector<Doubt> notes;
