@@ -9,6 +9,15 @@ if(QV_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${QV_CCACHE}")
 endif()
 
+# lld links a test program three times as fast as the default linker, and
+# the builds link many (scripts/install-deps installs it); without it the
+# default serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(qv_flags INTERFACE)
 target_compile_options(qv_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-ffp-contract=off -fno-fast-math -Wall -Wextra>)
