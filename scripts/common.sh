@@ -5,6 +5,9 @@ export CCACHE_BASEDIR=$ROOT
 # Debug builds hash the working folder unless told not to; other checkouts of
 # the same tree then miss the cache.
 export CCACHE_NOHASHDIR=1
+# The compiler's own list of the headers a file read (Ninja has it write one)
+# keys the cache, instead of one more run of the preprocessor on each miss.
+export CCACHE_DEPEND=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 
