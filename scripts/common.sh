@@ -11,6 +11,15 @@ export CCACHE_DEPEND=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
 
+# "12:34": minutes and seconds since the command started, for the headings
+# of a log; a script that another runs keeps the first one's clock when
+# that one exports QV_STARTED.
+QV_STARTED=${QV_STARTED:-$(date +%s)}
+elapsed() {
+  local seconds=$(($(date +%s) - QV_STARTED))
+  printf '%d:%02d' $((seconds / 60)) $((seconds % 60))
+}
+
 # free_kib <folder>: the space left on the folder's file system, in KiB.
 free_kib() {
   df -Pk "$1" | awk 'NR == 2 { print $4 }'
