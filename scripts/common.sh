@@ -33,6 +33,12 @@ configure() {
     -DQV_DEBUG_LINES_ONLY=ON "$@" >/dev/null
 }
 
+# configure_default <build dir>: the plain build that scripts/test tests and
+# scripts/build builds.
+configure_default() {
+  configure "$1" RelWithDebInfo OFF
+}
+
 # configure_sanitize <build dir>: the sanitizer build, with clang, which
 # also builds the libFuzzer targets (QV_FUZZ): one compile of the engine
 # serves the sanitizer tests and the fuzzers.
