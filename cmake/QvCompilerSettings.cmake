@@ -31,7 +31,10 @@ if(QV_SANITIZE)
   set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
-  target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
+  # Each test is a process of its own, and a position-independent program
+  # with the sanitizers' and the fuzzers' tables starts by relocating about
+  # a million pointers: the test programs are linked at a fixed address.
+  target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS} -no-pie)
   # With the sanitizers' checks the compilers take twice as long at -O2 as
   # at -O1, the level they are meant for; the build's tests run about as fast.
   target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>>:-O1>)
