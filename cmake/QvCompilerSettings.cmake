@@ -9,6 +9,15 @@ if(QV_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${QV_CCACHE}")
 endif()
 
+# lld links a test program three times as fast as the default linker, and
+# the builds link many (scripts/install-deps installs it); without it the
+# default serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(qv_flags INTERFACE)
 target_compile_options(qv_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-ffp-contract=off -fno-fast-math -Wall -Wextra>)
@@ -22,7 +31,10 @@ if(QV_SANITIZE)
   set(QV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
   target_compile_options(qv_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:${QV_SANITIZE_FLAGS}>)
-  target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS})
+  # Each test is a process of its own, and a position-independent program
+  # with the sanitizers' and the fuzzers' tables starts by relocating about
+  # a million pointers: the test programs are linked at a fixed address.
+  target_link_options(qv_flags INTERFACE ${QV_SANITIZE_FLAGS} -no-pie)
   # With the sanitizers' checks the compilers take twice as long at -O2 as
   # at -O1, the level they are meant for; the build's tests run about as fast.
   target_compile_options(qv_flags INTERFACE $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:RelWithDebInfo>>:-O1>)

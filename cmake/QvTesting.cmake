@@ -53,6 +53,62 @@ function(qv_test_code)
   set_target_properties(${ARGN} PROPERTIES QV_TEST_CODE ON)
 endfunction()
 
+# qv_unity_groups(<target> <groups> [ALONE <source>...])
+#
+# Compiles the target's sources (test code) in <groups> groups, each a
+# generated source that includes its members: a test file spends most of its
+# compile time on the headers and templates it shares with the others, in
+# a group once. A source joins the group its file name hashes to, so that a
+# file added or removed changes one group and leaves the others (and their
+# compiler cache entries) as they were. The groups include their members by
+# paths relative to the target's folder, so that the compiler cache serves
+# every checkout.
+#
+# The members of a group share one translation unit: a file whose file-local
+# names (an anonymous namespace's, a static's) are also those of another
+# file in its group does not compile there. ALONE names the sources that
+# are compiled on their own for that reason.
+function(qv_unity_groups target groups)
+  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  set(alone "")
+  foreach(source IN LISTS ARG_ALONE)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND alone "${source}")
+  endforeach()
+  set(kept "")
+  set(unknown ${alone})
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE)
+    list(REMOVE_ITEM unknown "${path}")
+    if(NOT path MATCHES "\\.cpp$" OR path IN_LIST alone)
+      list(APPEND kept "${source}")
+      continue()
+    endif()
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${path}")
+    string(MD5 hash "${relative}")
+    string(SUBSTRING "${hash}" 0 6 hash)
+    math(EXPR group "0x${hash} % ${groups}")
+    string(APPEND members_${group} "#include \"${relative}\"\n")
+  endforeach()
+  if(unknown)
+    message(FATAL_ERROR "qv_unity_groups(${target}): not a source of the target: ${unknown}")
+  endif()
+  math(EXPR last "${groups} - 1")
+  foreach(group RANGE ${last})
+    if(NOT DEFINED members_${group})
+      continue()
+    endif()
+    set(unity "${CMAKE_CURRENT_BINARY_DIR}/${target}_group_${group}.cpp")
+    # Written through configure_file, which leaves an unchanged file alone.
+    file(WRITE "${unity}.in" "${members_${group}}")
+    configure_file("${unity}.in" "${unity}" COPYONLY)
+    list(APPEND kept "${unity}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
 # qv_discover_tests(<target> LABELS <label>... [TOPICS <label>/<topic>...])
 #
 # Registers the GoogleTest cases of <target> with CTest and labels them by

@@ -5,8 +5,20 @@ export CCACHE_BASEDIR=$ROOT
 # Debug builds hash the working folder unless told not to; other checkouts of
 # the same tree then miss the cache.
 export CCACHE_NOHASHDIR=1
+# The compiler's own list of the headers a file read (Ninja has it write one)
+# keys the cache, instead of one more run of the preprocessor on each miss.
+export CCACHE_DEPEND=1
 # Several checkouts or people may share one tree: QV_BUILD_ROOT moves the builds.
 BUILD_ROOT=${QV_BUILD_ROOT:-$ROOT/build}
+
+# "12:34": minutes and seconds since the command started, for the headings
+# of a log; a script that another runs keeps the first one's clock when
+# that one exports QV_STARTED.
+QV_STARTED=${QV_STARTED:-$(date +%s)}
+elapsed() {
+  local seconds=$(($(date +%s) - QV_STARTED))
+  printf '%d:%02d' $((seconds / 60)) $((seconds % 60))
+}
 
 # free_kib <folder>: the space left on the folder's file system, in KiB.
 free_kib() {
@@ -19,6 +31,12 @@ configure() {
   shift 3
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" \
     -DQV_DEBUG_LINES_ONLY=ON "$@" >/dev/null
+}
+
+# configure_default <build dir>: the plain build that scripts/test tests and
+# scripts/build builds.
+configure_default() {
+  configure "$1" RelWithDebInfo OFF
 }
 
 # configure_sanitize <build dir>: the sanitizer build, with clang, which

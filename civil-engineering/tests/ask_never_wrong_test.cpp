@@ -1424,7 +1424,7 @@ TEST(AskNeverWrong, LowerCaseUnits) {
        "SOLVED", "terzaghi_bearing_capacity",
        R"({"c":"5 kPa","gam":"17 kN/m3","B":"1.5 m","Df":"1 m","Nc":30.1,"Nq":18.4,"Ngamma":15.1,"shape":"strip"})"},
       {"rectangular channel 12 ft wide, 400 cfs, depth entering the jump 1.1 ft. sequent depth?", "SOLVED",
-       "hydraulic_jump_rectangular", R"({"Q":"400 ft^3/s","b":"12 ft","y1":"1.1 ft"})"},
+       "hydraulic_jump_rectangular", R"({"Q":"400 cfs","b":"12 ft","y1":"1.1 ft"})"},
       // "whats" asks as "what's" does.
       {"sieve sizes 4.75 2.36 1.18 0.6 0.3 0.15 0.075 mm passing 100 85 66 45 26 10 3 % whats the coeff of curvature",
        "SOLVED", "grain_size_coefficients",
@@ -3795,53 +3795,129 @@ TEST(AskNeverWrong, StatementsInRunningText) {
   expect_answers(cases);
 }
 
-// US customary units are read as the exact value in a unit the table knows;
+// US customary units are placed as written, in the unit table's name for
+// them, and converted by the solver; nothing is noted as read otherwise.
 // "in" that may be a preposition, a feet mark without feet written
-// elsewhere and a pound that may be a mass stay as written.
+// elsewhere and a pound that may be a mass stay unread.
 TEST(AskNeverWrong, UsCustomaryUnits) {
   const Case slope{"A cut slope stands at 22° with a slip plane parallel to the face 8 ft below ground. c' = 150 psf, "
                    "φ' = 28°, γ = 120 pcf, and the water table is at 0.6 of the depth above the slip plane. Factor of "
                    "safety?",
                    "SOLVED", "infinite_slope_factor_of_safety",
-                   R"({"c":"667.233242289075 N/ft^2","phi":28.0,"gam":"533.78659383126 N/ft^3","z":"8 ft",)"
-                   R"("beta":22.0,"m":0.6})"};
-  expect_left_aside(slope, {"150 psf read as 667.233242289075 N/ft^2", "120 pcf read as 533.78659383126 N/ft^3"});
+                   R"({"c":"150 psf","phi":28.0,"gam":"120 pcf","z":"8 ft","beta":22.0,"m":0.6})"};
+  expect_left_aside(slope, {});
   const Case cases[] = {
       {"Unconfined aquifer, steady pumping at 350 gpm. OW1: r = 40', h = 52.3'. OW2: r = 150', h = 55.9'. Hydraulic "
        "conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
-       R"({"Q":"1324.8941244 L/min","r1":"40 ft","r2":"150 ft","h1":"52.3 ft","h2":"55.9 ft"})"},
+       R"({"Q":"350 gpm","r1":"40 ft","r2":"150 ft","h1":"52.3 ft","h2":"55.9 ft"})"},
       {"There is a 1-1/2 inch round hole near the bottom of a tank and the water stands 4 feet above it. Use a "
        "discharge coefficient of 0.61. Discharge?",
-       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"3.81 cm","h":"4 ft"})"},
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"1.5 in","h":"4 ft"})"},
       {"Hazen-Williams: a 10\" pipe 2500 ft long with C = 120 loses 20 ft of head. What flow does it carry?", "SOLVED",
-       "hazen_williams_flow", R"({"hf":"20 ft","D":"25.4 cm","L":"2500 ft","C":120.0})"},
+       "hazen_williams_flow", R"({"hf":"20 ft","D":"10 in","L":"2500 ft","C":120.0})"},
       {"A 24 in concrete pipe laid at 1 in 500 with n = 0.013 flows 12 in deep. Discharge?", "SOLVED",
-       "manning_partially_full_pipe", R"({"D":"60.96 cm","y":"30.48 cm","S":0.002,"n":0.013})"},
+       "manning_partially_full_pipe", R"({"D":"24 in","y":"12 in","S":0.002,"n":0.013})"},
       {"Rational method: a 80 acres catchment with C = 0.5 and a design rainfall intensity of 50 mm/h. Peak runoff?",
-       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"323748.513792 m^2"})"},
+       "SOLVED", "rational_method_peak_runoff", R"({"C":0.5,"i":"50 mm/h","A":"80 acres"})"},
       {"A circular tank 30 ft in diameter applies 2 tsf to the ground. Increase in vertical stress 10 ft below the "
        "centre?",
-       "SOLVED", "stress_below_circular_load", R"({"q":"17792.886461042 N/ft^2","a":"15 ft","z":"10 ft"})"},
+       "SOLVED", "stress_below_circular_load", R"({"q":"2 tsf","a":"15 ft","z":"10 ft"})"},
       {"Strip footing 4 ft wide, 3 ft deep, c = 1.5 psi, φ = 28°, unit weight 115 lbs per cubic foot. Ultimate "
        "bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity",
-       R"({"c":"960.815868896268 N/ft^2","phi":28.0,"gam":"511.5454857549575 N/ft^3","B":"4 ft","Df":"3 ft"})"},
+       R"({"c":"1.5 psi","phi":28.0,"gam":"115 lbf/ft^3","B":"4 ft","Df":"3 ft"})"},
       {"Strip footing 4 ft wide, 3 ft deep, c = 200 psf, φ = 28°, unit weight 115 lb. Ultimate bearing capacity?",
        "NEEDS_INPUT", "strip_footing_bearing_capacity",
-       R"({"c":"889.6443230521 N/ft^2","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
+       R"({"c":"200 psf","phi":28.0,"B":"4 ft","Df":"3 ft"})"},
       // A size said as one word reads as the plain one.
       {"An 18-inch concrete sewer (n = 0.013) on a slope of 0.002 flows 9 in deep. Discharge?", "SOLVED",
-       "manning_partially_full_pipe", R"({"D":"45.72 cm","y":"22.86 cm","S":0.002,"n":0.013})"},
+       "manning_partially_full_pipe", R"({"D":"18 in","y":"9 in","S":0.002,"n":0.013})"},
       {"A 6-ft wide rectangular channel, n 0.015, slope 0.001, flow depth 2-ft. Find Q.", "SOLVED",
        "manning_rectangular_discharge", R"({"b":"6 ft","y":"2 ft","S":0.001,"n":0.015})"},
       // A size said before its noun with the unit joined by a dash; "2-in" before a word that is no unit's stays unread.
       {"I've got a big water tank with a 2-inch drain hole near the bottom. The water is 6 ft above the hole. Use "
        "0.61 for the discharge coefficient. How much water runs out of it right now?",
-       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"5.08 cm","h":"6 ft"})"},
-      {"A tank has a 2-in drain hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
+       "SOLVED", "orifice_discharge", R"({"Cd":0.61,"d":"2 in","h":"6 ft"})"},
+      {"A tank has a 2-in spout hole near the bottom. The water is 6 ft above the hole. Cd = 0.61. How much water "
        "runs out of it?",
        "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.61,"h":"6 ft"})"},
+  };
+  expect_answers(cases);
+}
+
+// A number meets its unit once, where the unit after it is read: a unit
+// written after a list's last entry or after another value is no other
+// number's, and a character that writes a unit or a digit in a form the
+// reader does not read refuses its number by name.
+TEST(AskNeverWrong, EachNumberWithItsOwnUnit) {
+  const Case cases[] = {
+      {"SCS runoff: CN = 82 and 3.5 in of rain. What is the runoff depth?", "SOLVED", "scs_curve_number_runoff",
+       R"({"P":"3.5 in","CN":82.0})"},
+      {"A concrete pipe with n = 0.013, 12 in diameter, laid at a slope of 0.002, flows 6 in deep. What is the "
+       "discharge?",
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"12 in","y":"6 in","S":0.002,"n":0.013})"},
+      // A list's unit after its last entry is the list's, converted to the unit its input counts in.
+      {"Phi index: rain 0.5, 1.2, 0.8 in in successive hours, runoff 0.9 in. Phi index?", "SOLVED", "phi_index",
+       R"({"rain":[12.7,30.48,20.32],"dt":"1.0 h","R":"0.9 in"})"},
+      {"A rectangular channel 1.5 m wide with n = 0.013 and S = 0.0004, 350 gpm. Normal depth?", "SOLVED",
+       "normal_depth_rectangular", R"({"Q":"350 gpm","b":"1.5 m","S":0.0004,"n":0.013})"},
+      // A power of ten glued to its unit is one number, not its mantissa alone.
+      {"Dupuit flow with recharge: K = 1.2e-4m/s, h1 = 12 m, h2 = 9 m, L = 600 m, W = 300 mm/yr. Flow at x = 0?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"1.2e-4 m/s","h1":"12 m","h2":"9 m","L":"600 m","W":"300 mm/yr"})"},
+      {"Dupuit flow with recharge: K = 10 m/d, h1 = 12 m, h2 = 9 m, L = 600 m, W = 0.6 \u339C/day. Flow at x = 0?",
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"10 m/d","h1":"12 m","h2":"9 m","L":"600 m"})"},
+      {"A rectangular channel 3 m wide carries 6 \u33A5/s. Critical depth?", "NEEDS_INPUT",
+       "critical_depth_rectangular", R"({"b":"3 m"})"},
+  };
+  expect_answers(cases);
+  const std::pair<const char*, const char*> named[] = {
+      {cases[5].question, "'\u339C'"},
+      {cases[6].question, "'\u33A5'"},
+      {"A trapezoidal channel, base 3 m, side slopes \u2461 horizontal to 1 vertical, depth 1.2 m, n = 0.025, "
+       "S = 0.001. Discharge?",
+       "\u2461 horizontal"},
+  };
+  for (const auto& [question, quoted] : named) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_NE(answer.find("outcome")->as_string(), "SOLVED") << question;
+    EXPECT_EQ(answer.find("inputs")->find("z"), nullptr) << question;
+    const std::string message = answer.find("message")->as_string();
+    EXPECT_NE(message.find(quoted), std::string::npos) << question << "\n" << message;
+  }
+}
+
+// A hedge only marks a value: it changes neither the input the value fills
+// nor the words it is read with.
+TEST(AskNeverWrong, HedgesChangeNoReading) {
+  const Case cases[] = {
+      {"A circular tank 8 m or so diameter applies 120 kPa to the ground. Vertical stress increase 5 m below its "
+       "centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"5 m"})"},
+      {"A rectangular channel carries 5 m^3/s; the width and the depth of flow are 3.6 m and about 1.15 m "
+       "respectively. What is the Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      {"A clay layer 20 mm or so thick, drained on both faces, cv = 2e-7 m2/s. Time for 50 % consolidation?", "SOLVED",
+       "consolidation_time", R"({"cv":"2e-7 m2/s","Hdr":"10 mm","U":0.5})"},
+      {"Vertical curve: g1 = +2.5 %, g2 = \u2212about 1.5 %, L = 240 m, PVI at station 1,560.00 m with elevation "
+       "87.450 m. Elevation on the curve at station 1,500.00 m?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"1560.00 m","elev_PVI":"87.450 m","x":"1500.00 m"})"},
+  };
+  expect_answers(cases);
+}
+
+// A line break parts two sentences only where a sentence could end.
+TEST(AskNeverWrong, LineBreaksInsideASentence) {
+  const Case cases[] = {
+      {"A strip footing 2 m wide carries 100 kPa. Find the vertical stress increase at a point\n3 m below the surface "
+       "and 1.5 m horizontally from the strip centreline.",
+       "SOLVED", "stress_below_strip_load", R"({"q":"100 kPa","B":"2 m","z":"3 m","x":"1.5 m"})"},
+      {"750 mm sewer at 0.35\n%, flowing 0.48 m deep, n 0.012 - Q?", "SOLVED", "manning_partially_full_pipe",
+       R"({"D":"750 mm","y":"0.48 m","S":0.0034999999999999996,"n":0.012})"},
+      {"A rectangular channel 3 m wide carries 4\nm^3/s at a depth of 1.2 m. Froude number?", "SOLVED",
+       "channel_froude_number", R"({"Q":"4 m^3/s","b":"3 m","y":"1.2 m"})"},
   };
   expect_answers(cases);
 }

@@ -40,6 +40,27 @@ const SolveCase UNITS_OF_THE_QUESTIONS[] = {
     {"vertical_parabolic_curve",
      R"({"g1": "3 %", "g2": "-2 %", "L": "200 m", "PVI": "1500 m", "elev_PVI": "120 m", "x": "1450 m"})", "SOLVED",
      {{"elev", "118.1875"}}},
+    // US customary units give the answer of the SI values: 500 gpm is 500 x
+    // 0.003785411784/60 m^3/s, 12 in 0.3048 m, 1000 feet 304.8 m, 2 cfs 2 x
+    // 0.3048^3 m^3/s, 100 psf 100 x 4.4482216152605/0.3048^2 Pa, 120 pcf
+    // 120 x 4.4482216152605/0.3048^3 N/m^3, 80 acres 80 x 43560 x 0.3048^2 m^2.
+    {"hazen_williams_head_loss", R"({"Q": "500 gpm", "D": "12 in", "L": "1000 feet", "C": 120})", "SOLVED",
+     {{"hf", "0.248194191679"}}},
+    {"hazen_williams_head_loss", R"({"Q": "0.0315450982 m^3/s", "D": "0.3048 m", "L": "304.8 m", "C": 120})",
+     "SOLVED", {{"hf", "0.248194191679"}}},
+    {"critical_depth_rectangular", R"({"Q": "2 cfs", "b": "3 ft"})", "SOLVED", {{"yc", "0.0731255998668"}}},
+    {"critical_depth_rectangular", R"({"Q": "0.056633693184 m^3/s", "b": "0.9144 m"})", "SOLVED",
+     {{"yc", "0.0731255998668"}}},
+    {"infinite_slope_factor_of_safety",
+     R"({"c": "100 psf", "phi": 30, "gam": "120 pcf", "z": "10 ft", "beta": 25})", "SOLVED", {{"FS", "1.45569952939"}}},
+    {"infinite_slope_factor_of_safety",
+     R"({"c": "4788.025898033585 Pa", "phi": 30, "gam": "18850.495661549547 N/m^3", "z": "3.048 m", "beta": 25})",
+     "SOLVED", {{"FS", "1.45569952939"}}},
+    {"rational_method_peak_runoff", R"({"C": 0.6, "i": "50 mm/h", "A": "80 acres"})", "SOLVED",
+     {{"Q", "2.6979042816"}}},
+    // A unit the table lacks is named, with units of the kind the input takes.
+    {"critical_depth_rectangular", R"({"Q": "2 furlong", "b": "3 ft"})", "INVALID_INPUT",
+     {{"message", "cannot read Q='2 furlong': 'furlong' is not a unit of flow rate here; e.g. m^3/s, L/s, cfs, gpm."}}},
     // Units stay refused where the meaning names none.
     {"infinite_slope_factor_of_safety",
      R"({"c": "5000 Pa", "phi": "30 %", "gam": "18000 N/m^3", "z": "3 m", "beta": 25})", "INVALID_INPUT",

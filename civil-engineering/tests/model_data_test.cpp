@@ -17,7 +17,6 @@
 #include "procedures/pipe_flow/pipe_flow.hpp"
 #include "qv/base/json.hpp"
 #include "qv/question/model_words.hpp"
-#include "qv/reader/customary_units.hpp"
 #include "qv/solver/model_data.hpp"
 #include "qv/solver/units.hpp"
 
@@ -199,17 +198,19 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.rising_words.size(), 6u);
   EXPECT_EQ(words.nominal_sizes.size(), 4u);
   EXPECT_EQ(words.layer_places.size(), 3u);
-  EXPECT_EQ(words.customary_units.rows.size(), 15u);
+  EXPECT_EQ(words.customary_units.rows.size(), 4u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
   EXPECT_EQ(words.customary_units.angle_words.size(), 9u);
-  // Every row is an exact factor into a unit the table knows, and a word
-  // means one unit only.
+  // Every unit the reader reads is one the unit table knows, so that a
+  // form and a request take it too; a word means one unit only.
   std::vector<std::string> customary;
   for (const qv::CustomaryUnit& row : words.customary_units.rows) {
-    EXPECT_TRUE(qv::decimal_product(row.factor, "1").has_value()) << row.unit;
-    EXPECT_TRUE(qv::parse_unit(row.unit).ok()) << row.unit;
+    for (const std::string& word : row.unit.empty() ? row.words : std::vector<std::string>{row.unit}) {
+      EXPECT_TRUE(qv::parse_unit(word).ok()) << word;
+    }
     customary.insert(customary.end(), row.words.begin(), row.words.end());
   }
+  for (const std::string& word : words.customary_units.system_words) EXPECT_TRUE(qv::parse_unit(word).ok()) << word;
   const std::vector<std::string>& customary_words = customary;
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,

@@ -133,6 +133,7 @@ int glfw_key(KeySym symbol) {
     case XK_Down: return GLFW_KEY_DOWN;
     case XK_Return: return GLFW_KEY_ENTER;
     case XK_Escape: return GLFW_KEY_ESCAPE;
+    case XK_Tab: return GLFW_KEY_TAB;
     default: return GLFW_KEY_UNKNOWN;
   }
 }
@@ -415,7 +416,19 @@ class ScriptedApp final : public desktop::ShellApp {
     click_steps("\xE2\x98\x80 Light", "button");
     script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }});
     about_shot_step("light", false);
+
+    // Esc closes About; Tab goes through the ask and search boxes and the
+    // form's values and units (C, R) to Compute, and Enter there computes.
+    key_steps("Escape on About", XK_Escape, false, [this] { return !app().about_open; });
+    for (int stop = 1; stop <= 7; ++stop)
+      key_steps("Tab " + std::to_string(stop), XK_Tab, false,
+                [stop] { return desktop::ui::keyboard_on_button() == (stop == 7); });
+    script_.push_back({"generation before Enter", [this] { generation_ = app().generation; }, [] { return true; }, 5});
+    key_steps("Enter on Compute", XK_Return, false,
+              [this] { return app().generation == generation_ + 1 && page_answered(); }, 60);
   }
+
+  std::uint64_t generation_ = 0;
 
   std::vector<unsigned char> before_, hits_shot_, answer_shot_;
 

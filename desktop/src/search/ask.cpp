@@ -1,6 +1,8 @@
 #include "ask.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "civil/ask.hpp"
 #include "civil/model_instance.hpp"
@@ -31,35 +33,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool scalar(const qv::Json& value) { return !value.is_array() && !value.is_object(); }
 
-std::array<std::string, 3> input_triple(const std::string& name, const qv::Json& value) {
-  switch (value.type()) {
-    case qv::Json::Type::Null:
-      return {name, "", ""};
-    case qv::Json::Type::Bool:
-      return {name, value.as_bool() ? "true" : "false", ""};
-    case qv::Json::Type::String: {
-      auto [number, unit] = split_number_unit(value.as_string());
-      return {name, std::move(number), std::move(unit)};
-    }
-    case qv::Json::Type::Array: {
-      bool flat = true;
-      for (const qv::Json& item : value.items()) flat = flat && scalar(item);
-      if (!flat) break;
-      std::string joined;
-      bool first = true;
-      for (const qv::Json& item : value.items()) {
-        if (!first) joined += ", ";
-        first = false;
-        joined += item.is_string() ? item.as_string() : qv::json_write(item);
-      }
-      return {name, joined, ""};
-    }
-    default:
-      break;
-  }
-  return {name, qv::json_write(value), ""};
-}
-
 // One number in the shortest form that reads back as the same number.
 std::string typed_number(std::string_view item) {
   std::size_t i = item.starts_with('-') ? 1 : 0;
@@ -87,6 +60,61 @@ std::string typed_number(std::string_view item) {
     return std::string(item);
   }
   return mantissa + "e" + (minus ? "-" : "") + std::string(exponent);
+}
+
+// An item of a list as a user types it: a number in its shortest form, a
+// name as it is.
+std::string item_text(const qv::Json& item) {
+  if (item.is_string()) return item.as_string();
+  return item.is_number() ? typed_number(item.number_text()) : qv::json_write(item);
+}
+
+std::string joined(const qv::Json& list, const std::function<std::string(const qv::Json&)>& text) {
+  std::string out;
+  for (const qv::Json& item : list.items()) out += (out.empty() ? "" : ", ") + text(item);
+  return out;
+}
+
+// One edge as the field takes it: "1-2", or "1-2 4" with its weight; names
+// that hold a dash are written apart, "N-1 N-2".
+std::optional<std::string> edge_text(const qv::Json& edge) {
+  if (edge.is_string()) return edge.as_string();
+  if (!edge.is_array() || edge.items().size() < 2 || edge.items().size() > 3) return std::nullopt;
+  for (const qv::Json& item : edge.items())
+    if (!scalar(item)) return std::nullopt;
+  const std::string first = item_text(edge.items()[0]), second = item_text(edge.items()[1]);
+  const bool dashed = first.find('-') != std::string::npos || second.find('-') != std::string::npos;
+  std::string text = first + (dashed ? " " : "-") + second;
+  if (edge.items().size() == 3) text += " " + item_text(edge.items()[2]);
+  return text;
+}
+
+std::array<std::string, 3> input_triple(const std::string& name, const qv::Json& value, std::string_view type) {
+  switch (value.type()) {
+    case qv::Json::Type::Null:
+      return {name, "", ""};
+    case qv::Json::Type::Bool:
+      return {name, value.as_bool() ? "true" : "false", ""};
+    case qv::Json::Type::String: {
+      auto [number, unit] = split_number_unit(value.as_string());
+      return {name, std::move(number), std::move(unit)};
+    }
+    case qv::Json::Type::Array:
+      return {name, form_list_text(value, type), ""};
+    default:
+      break;
+  }
+  return {name, qv::json_write(value), ""};
+}
+
+// The declared type of a capability's input; empty when the model has none.
+std::string input_type(std::string_view key, std::string_view symbol) {
+  civil::ensure_model_loaded();
+  for (const qv::ProcedureSpec& procedure : civil::shared_model().procedures)
+    if (procedure.key == key)
+      for (const qv::InputSpec& input : procedure.inputs)
+        if (input.symbol == symbol) return input.type;
+  return {};
 }
 
 std::vector<SearchEntry> offered(const qv::Json& answer) {
@@ -123,7 +151,8 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
   const qv::Json* inputs = request != nullptr ? member(*request, "inputs", qv::Json::Type::Object) : nullptr;
   if (inputs == nullptr) inputs = member(answer, "inputs", qv::Json::Type::Object);
   if (inputs != nullptr)
-    for (const auto& [name, value] : inputs->members()) reading.inputs.push_back(input_triple(name, value));
+    for (const auto& [name, value] : inputs->members())
+      reading.inputs.push_back(input_triple(name, value, input_type(key, name)));
 
   if (request != nullptr)
     if (const qv::Json* target = member(*request, "target", qv::Json::Type::String)) reading.target = target->as_string();
@@ -187,6 +216,27 @@ std::string typed_number_text(std::string_view text) {
     out += ", ";
     text.remove_prefix(comma + 2);
   }
+}
+
+std::string form_list_text(const qv::Json& list, std::string_view type) {
+  bool flat = true;
+  for (const qv::Json& item : list.items()) flat = flat && scalar(item);
+  if (flat) return joined(list, item_text);
+  if (type == "edges") {
+    std::string out;
+    for (const qv::Json& edge : list.items()) {
+      const std::optional<std::string> text = edge_text(edge);
+      if (!text) return qv::json_write(list);
+      out += (out.empty() ? "" : ", ") + *text;
+    }
+    return out;
+  }
+  if (type == "matrix") {
+    for (const qv::Json& row : list.items())
+      if (!row.is_array()) return qv::json_write(list);
+    return "[" + joined(list, [](const qv::Json& row) { return "[" + joined(row, item_text) + "]"; }) + "]";
+  }
+  return qv::json_write(list);
 }
 
 std::pair<std::string, std::string> split_number_unit(std::string_view text) {

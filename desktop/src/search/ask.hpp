@@ -55,6 +55,11 @@ std::pair<std::string, std::string> split_number_unit(std::string_view text);
 // stays as it is.
 std::string typed_number_text(std::string_view text);
 
+// A list the reader gives as JSON in the notation a form's field of this
+// input type takes: items "1, 2.5, a"; node pairs "1-2, 2-3" (edges); rows
+// "[[1, 2], [3, 4]]" (matrix). A list of another shape stays JSON.
+std::string form_list_text(const qv::Json& list, std::string_view type);
+
 // What turning an answer into a record may search: the ranking's JSON text
 // (for the read capability's score) and the desktop search (for a miss that
 // offers nothing).

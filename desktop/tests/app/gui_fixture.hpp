@@ -87,6 +87,7 @@ class Gui {
     io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
     io.KeyMap[ImGuiKey_Escape] = 256;
     io.KeyMap[ImGuiKey_A] = 65;
+    io.KeyMap[ImGuiKey_Space] = 32;
     // As the window's OpenGL 3.3 renderer does: draw lists past 64K vertices.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     desktop::ui::set_recording(true);
@@ -173,5 +174,6 @@ class Gui {
 };
 
 inline constexpr int ENTER = 257;
+inline constexpr int TAB = 258;
 
 }  // namespace desktop_testing

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
+#include "civil/model_instance.hpp"
 #include "gui_fixture.hpp"
 #include "jobs.hpp"
 #include "open_capability.hpp"
@@ -126,11 +128,12 @@ TEST(GuiTheme, SectionHeadingInCapitals) {
   EXPECT_EQ(desktop::upper_case("Figures for these inputs \xC3\x9F"), "FIGURES FOR THESE INPUTS SS");
 }
 
-TEST(GuiTheme, SelectedSearchHitIsTheAccentTintOverThePanel) {
+TEST(GuiTheme, TheShownPagesSearchHitIsTheAccentTintOverThePanel) {
   for (bool dark : {false, true}) {
     desktop::LaunchOptions options;
     options.theme = dark ? "dark" : "light";
     Gui gui(options);
+    desktop::open_capability(gui.app(), "civil_engineering", "chezy_velocity", false);
     gui.app().search = "chezy";
     gui.frame();
     ImU32 fill = 0;
@@ -363,6 +366,120 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
   EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
+// Whether a widget drawn in the last frame has the keyboard's ring around it:
+// lines in the theme's accent 3 points left of its frame and above it.
+bool ringed(const desktop::ui::WidgetRecord& widget) {
+  const ImU32 accent = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  bool left = false, above = false;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->WasActive)
+      for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        if (vertex.col != accent) continue;
+        const ImVec2 at = vertex.pos;
+        left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
+        above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
+      }
+  return left && above;
+}
+
+// Tab goes through the fields in reading order (the ask and search boxes,
+// then the form's values, units and lists), then Compute and Reset, and
+// around; Shift+Tab goes back. What holds the keyboard is ringed, in both
+// themes; a list takes Up and Down, and Enter presses the button that holds
+// the keyboard.
+TEST(GuiForm, TheKeyboardPath) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    desktop::LaunchOptions options;
+    options.theme = dark ? "dark" : "light";
+    Gui gui(options);
+    desktop::open_capability(gui.app(), "civil_engineering", "stress_below_rectangular_load", true);
+    gui.host().run_all();
+    gui.frames(2);
+    // What is ringed: a field's or a button's label, a list's id.
+    auto holder = [&] {
+      std::vector<std::string> held;
+      for (const auto& record : desktop::ui::recorded())
+        if ((record.kind == "field" || record.kind == "button" || record.kind == "combo") && ringed(record))
+          held.push_back(record.label.substr(0, record.label.find('|')));
+      return held;
+    };
+    auto tab = [&](bool back = false) {
+      gui.key(desktop_testing::TAB, false, back);
+      return holder();
+    };
+    EXPECT_TRUE(holder().empty());
+    std::vector<std::string> path{"ask", "search"};
+    const auto& rows = page(gui).form.inputs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].input_type == "choice") {
+        path.push_back(std::to_string(i) + "-" + rows[i].symbol);
+        continue;
+      }
+      path.push_back("value-" + rows[i].symbol);
+      if (desktop::has_unit_field(rows[i])) path.push_back("unit-" + rows[i].symbol);
+    }
+    EXPECT_EQ(path.back(), "4-position");
+    path.insert(path.end(), {"Compute", "Reset", "ask"});
+    for (const std::string& stop : path) EXPECT_EQ(tab(), std::vector<std::string>{stop});
+
+    EXPECT_EQ(tab(true), std::vector<std::string>{"Reset"});
+    EXPECT_EQ(tab(true), std::vector<std::string>{"Compute"});
+    EXPECT_EQ(tab(true), std::vector<std::string>{"4-position"});
+    const int down = ImGui::GetKeyIndex(ImGuiKey_DownArrow), up = ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    for (const auto& [key, value] : {std::pair{down, "corner"}, {down, "centre"}, {down, "centre"}, {up, "corner"}}) {
+      gui.key(key);
+      EXPECT_EQ(input(page(gui), "position").value, value);
+    }
+    // Enter on Compute computes what the form holds; on Reset it restores the
+    // worked example and computes it.
+    EXPECT_EQ(tab(), std::vector<std::string>{"Compute"});
+    gui.key(ENTER);
+    EXPECT_TRUE(page(gui).busy);
+    EXPECT_EQ(page(gui).computing_entries, desktop::form_entries(page(gui).form));
+    gui.host().run_all();
+    EXPECT_EQ(tab(), std::vector<std::string>{"Reset"});
+    gui.key(ENTER);
+    EXPECT_EQ(input(page(gui), "position").value, "");
+    EXPECT_TRUE(page(gui).busy);
+  }
+}
+
+// Every capability with a list-of-lists input: its question in words fills
+// that input in the field's own notation, and Compute solves the form.
+TEST(GuiOpen, AQuestionsListsOfListsComputeInTheForm) {
+  struct Case {
+    std::string key, question, symbol, filled;
+  };
+  const Case cases[] = {
+      {"hardy_cross_network",
+       "Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1, 2-4, lengths 600, 500, 600, 500, 780 m, diameters 300, 250, "
+       "200, 250, 200 mm, C = 120 for all pipes, demands 0, 0.04, 0.05, 0.03 m3/s.",
+       "pipes", "1-2, 2-3, 3-4, 4-1, 2-4"},
+  };
+  std::set<std::string> with_lists, covered;
+  for (const qv::ProcedureSpec& procedure : civil::shared_model().procedures)
+    for (const qv::InputSpec& spec : procedure.inputs)
+      if (spec.type == "edges" || spec.type == "matrix") with_lists.insert(procedure.key);
+  for (const Case& c : cases) covered.insert(c.key);
+  EXPECT_EQ(covered, with_lists) << "a case for every capability with a list-of-lists input";
+  for (const Case& c : cases) {
+    // Tall enough that Compute is in view below the question's card.
+    Gui gui({}, false, 1320, 2000);
+    gui.app().ask = c.question;
+    desktop::submit_question(gui.app());
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_EQ(page(gui).key, c.key);
+    EXPECT_EQ(input(page(gui), c.symbol).value, c.filled);
+    ASSERT_TRUE(gui.click("Compute", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome);
+    EXPECT_EQ(page(gui).outcome->code, "SOLVED") << c.key << ": " << page(gui).outcome->message;
+  }
+}
+
 // ---- wrapped text ----------------------------------------------------------
 
 std::vector<std::string> wrapped(std::string_view text, float width) {
@@ -479,34 +596,75 @@ TEST(GuiForm, HoverTextsStandBelowTheirItem) {
   EXPECT_LE(tip->Size.y - (text->max.y - text->min.y), 14.0f);
 }
 
-// The full digits of a list result stand above it, within the page: clear of
-// the next value and of the side panel.
-TEST(GuiForm, AListResultsDigitsStandAboveItWithinThePage) {
-  Gui gui({}, false, 800, 600);
-  desktop::open_capability(gui.app(), "civil_engineering", "muskingum_routing", true);
-  gui.host().run_all();
-  gui.frames(2);
-  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
-  const desktop::ValueLine& outflow = page(gui).outcome->lines.at(0);
-  const std::string shown = outflow.symbol + " = " + outflow.shown + " " + outflow.unit;
-  const auto* value = gui.find(shown);
-  ASSERT_NE(value, nullptr);
-  // The value in the middle of the view.
-  ImGuiWindow* area = scroll_area();
-  ImGui::SetScrollY(area, area->Scroll.y + value->min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
-  gui.frame();
-  value = gui.find(shown);
-  ImGui::GetIO().MousePos = ImVec2(value->min.x + 10, value->min.y + 5);
-  gui.frames(3);
-  ASSERT_TRUE(gui.shows(outflow.digits, "hover"));
-  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-  ASSERT_NE(tip, nullptr);
-  value = gui.find(shown);
-  ASSERT_NE(value, nullptr);
-  EXPECT_LE(tip->Pos.y + tip->Size.y, value->min.y);
-  EXPECT_GE(tip->Pos.y, 0.0f);
-  EXPECT_GE(tip->Pos.x, ImGui::FindWindowByName("nav")->Size.x);
-  EXPECT_LE(tip->Pos.x + tip->Size.x, 800.0f);
+// A value's full digits cover nothing else the user reads: they stand in the
+// blank beside a short value, or over the shown value itself, within the
+// visible page, clear of Copy, the value's meaning, the next value and the
+// side panel.
+TEST(GuiForm, AValuesDigitsCoverNothingElse) {
+  struct Case {
+    const char* key;
+    float width, height;
+    std::size_t line;
+    bool beside;
+  };
+  const Case cases[] = {
+      {"manning_velocity", 1320, 860, 0, true},
+      {"hardy_cross_network", 1320, 860, 0, false},
+      {"muskingum_routing", 800, 600, 0, false},
+      {"traverse_bowditch_adjustment", 800, 600, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Gui gui({}, false, c.width, c.height);
+    desktop::open_capability(gui.app(), "civil_engineering", c.key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    const desktop::ValueLine& line = page(gui).outcome->lines.at(c.line);
+    const std::string shown = line.symbol + " = " + line.shown + (line.unit.empty() ? "" : " " + line.unit);
+    auto value = [&] { return gui.find(shown) ? *gui.find(shown) : desktop::ui::WidgetRecord{}; };
+    ASSERT_TRUE(gui.shows(shown));
+    // The value in the middle of the view.
+    ImGuiWindow* area = scroll_area();
+    ImGui::SetScrollY(area, area->Scroll.y + value().min.y - (area->InnerRect.Min.y + area->InnerRect.Max.y) * 0.5f);
+    gui.frame();
+    ImGui::GetIO().MousePos = ImVec2(value().min.x + 10, value().min.y + 5);
+    gui.frames(3);
+    ASSERT_TRUE(gui.shows(line.digits, "hover"));
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr);
+    const ImRect box(tip->Pos, ImVec2(tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y));
+    const desktop::ui::WidgetRecord over = value();
+    EXPECT_TRUE(scroll_area()->InnerRect.Contains(box));
+    EXPECT_EQ(box.Min.x >= over.max.x - 1, c.beside);
+    for (const auto& drawn : desktop::ui::recorded()) {
+      if (drawn.kind == "card" || drawn.kind == "hover" || drawn.kind == "run" || drawn.label == shown) continue;
+      EXPECT_FALSE(box.Overlaps(ImRect(drawn.min, drawn.max))) << drawn.kind << " " << drawn.label;
+    }
+  }
+}
+
+// A value's unit never stands alone at the start of a line: the last word of
+// the value goes down with it (values that ended a line at 800 x 600).
+TEST(GuiPage, AUnitStaysWithItsValue) {
+  Gui gui({}, false, 800, 2400);
+  for (const char* key : {"muskingum_routing", "parallel_pipes_hazen_williams", "hardy_cross_network",
+                          "traverse_bowditch_adjustment"}) {
+    desktop::open_capability(gui.app(), "civil_engineering", key, true);
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered) << key;
+    const auto& drawn = desktop::ui::recorded();
+    float line_start = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      if (drawn[i].kind != "run") continue;
+      if (drawn[i].label == " = ") line_start = drawn[i - 1].min.x;
+      if (i > 0 && drawn[i - 1].kind == "run" && drawn[i].label.front() == ' ' && drawn[i].label != " = ") {
+        EXPECT_GT(drawn[i].min.x, line_start + 1)
+            << key << ": '" << drawn[i].label << "' after '" << drawn[i - 1].label << "'";
+      }
+    }
+  }
 }
 
 TEST(GuiForm, HintsChoicesAndBusy) {
@@ -570,25 +728,106 @@ TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {
 
 // ---- question sections -----------------------------------------------------
 
-// The line of the inputs read: a bare number in the unit its field gives
-// it, a long list shortened.
-TEST(GuiQuestion, InputsReadLine) {
+// The lines of the inputs read and of the numbers left aside: a bare number
+// in the unit its field gives it, a long list shortened, a value in another
+// unit with the field's unit beside it; only numbers not used are left aside,
+// each with its ground. An older reader's notes of converted values go with
+// the values read.
+TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
   std::string peaks;
   for (int i = 1; i <= 300; ++i) peaks += (i > 1 ? ", " : "") + std::to_string(i) + ".0";
   struct Case {
     const char* key;
     std::vector<std::array<std::string, 3>> inputs;
-    std::string line;
+    std::vector<std::string> left_aside;
+    std::string line, aside;
   };
   const Case cases[] = {
-      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, "Read from the question: b = 2 m, n = 0.3."},
-      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, "Read from the question: Q = 8 m^3/s, b = 3 m."},
+      {"normal_depth_rectangular", {{"b", "2", "m"}, {"n", "0.3", ""}}, {}, "Read from the question: b = 2 m, n = 0.3.",
+       ""},
+      {"critical_depth_rectangular", {{"Q", "8.0", ""}, {"b", "3.0", ""}}, {},
+       "Read from the question: Q = 8 m^3/s, b = 3 m.", ""},
       {"gumbel_design_flood",
        {{"peaks", peaks, ""}, {"T", "100.0", ""}},
-       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100."},
+       {},
+       "Read from the question: peaks = 1, 2, 3, 4, 5, \u2026 290 more, 296, 297, 298, 299, 300 m^3/s, T = 100.",
+       ""},
+      {"thiem_confined_transmissivity",
+       {{"Q", "500", "L/min"}, {"r1", "50", "ft"}, {"s1", "3", "m"}},
+       {"0412 555 019 (a phone number)", "2026 (read as a year)"},
+       "Read from the question: Q = 500 L/min (0.00833333 m^3/s), r1 = 50 ft (15.24 m), s1 = 3 m.",
+       "Left aside, not used: 0412 555 019 (a phone number), 2026 (read as a year)."},
+      {"thiem_confined_transmissivity",
+       {{"Q", "1892.705892", "L/min"}},
+       {"500 gpm read as 1892.705892 L/min", "10000 gpd/ft read as 37854.11784 L/day/ft", "020 7946 0958"},
+       "Read from the question: Q = 500 gpm (1892.705892 L/min).", "Left aside, not used: 020 7946 0958."},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(desktop::read_inputs_text(reading_of(c.key, c.inputs), desktop::build_capability_form(c.key)->inputs), c.line);
+  for (const Case& c : cases) {
+    desktop::AskReading reading = reading_of(c.key, c.inputs);
+    reading.left_aside = c.left_aside;
+    EXPECT_EQ(desktop::read_inputs_text(reading, desktop::build_capability_form(c.key)->inputs), c.line);
+    EXPECT_EQ(desktop::left_aside_text(reading), c.aside);
+  }
+}
+
+// Once a refused question's form computes, its card says what the question
+// gave and what the user added, no longer what was missing.
+TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
+  Gui gui({}, false, 1320, 2000);
+  gui.app().ask = "A sharp-crested rectangular weir 3 m long, discharge coefficient 0.62. What is the discharge?";
+  desktop::submit_question(gui.app());
+  gui.frame();
+  ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
+  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string reason = desktop::as_sentence(gui.app().ask_reading->message, page(gui).form.inputs);
+  EXPECT_EQ(missing, "Missing: H, head over the crest.");
+  EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
+
+  input(page(gui), "H").value = "0.35";
+  input(page(gui), "b").unit = "ft";
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  EXPECT_FALSE(gui.shows(missing));
+  EXPECT_FALSE(gui.shows(reason));
+  EXPECT_TRUE(gui.shows("Read from the question: Cd = 0.62, b = 3 m."));
+  EXPECT_TRUE(gui.shows("Added by you: H = 0.35 m. Changed by you: b = 3 ft."));
+}
+
+// An unread question's card stands above the page that was open, whose
+// answer says it is not the question's, and goes with that page however
+// another is opened.
+TEST(GuiQuestion, AnUnreadQuestionsCardGoesWithItsPage) {
+  const std::pair<const char*, std::function<bool(Gui&)>> ways[] = {
+      {"a search hit",
+       [](Gui& gui) {
+         gui.app().search = "chezy velocity";
+         gui.frame();
+         return gui.click("Chezy velocity", "hit");
+       }},
+      {"the overview", [](Gui& gui) { return gui.click("Overview \xC2\xB7 88 capabilities", "link"); }},
+      {"Home", [](Gui& gui) { return gui.click("QUELTA", "button"); }},
+  };
+  for (const auto& [what, open_another] : ways) {
+    SCOPED_TRACE(what);
+    Gui gui;
+    desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+    gui.host().run_all();
+    gui.frame();
+    gui.app().ask = "asdf qwerty 12";
+    desktop::submit_question(gui.app());
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows("Not read"));
+    EXPECT_TRUE(gui.shows(desktop::page_below_text(page(gui).name)));
+    EXPECT_TRUE(gui.shows(desktop::NOT_FOR_QUESTION_NOTE));
+    ASSERT_TRUE(open_another(gui));
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_FALSE(gui.app().ask_miss);
+    EXPECT_FALSE(gui.shows("Not read"));
+    EXPECT_FALSE(gui.shows(desktop::NOT_FOR_QUESTION_NOTE));
+  }
 }
 
 TEST(GuiQuestion, InputsReadAndAlternatives) {
@@ -665,16 +904,18 @@ TEST(GuiModel, CountsColumnsAndLinks) {
   EXPECT_TRUE(page(gui).busy);
 }
 
-TEST(GuiModel, HomeDropsThePageAndTheReadingKeepsTheMiss) {
+TEST(GuiModel, HomeDropsThePageTheReadingAndTheMiss) {
   Gui gui;
   desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", false);
   gui.app().ask_reading = reading_of("manning_from_chezy", {});
   gui.app().ask_miss = desktop::AskMiss{"nothing", {}};
+  gui.app().miss_page = page(gui).serial;
   gui.frame();
+  EXPECT_TRUE(gui.shows("Not read"));
   ASSERT_TRUE(gui.click("QUELTA", "button"));
   EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
   EXPECT_FALSE(gui.app().ask_reading);
-  EXPECT_TRUE(gui.app().ask_miss);
+  EXPECT_FALSE(gui.app().ask_miss);
 }
 
 TEST(GuiModel, AboutWindow) {
@@ -701,10 +942,23 @@ TEST(GuiModel, AboutWindow) {
   EXPECT_EQ(backdrop->Pos.y, ImGui::FindWindowByName("nav")->Pos.y);
   EXPECT_EQ(backdrop->Pos.y + backdrop->Size.y, 860.0f);
   EXPECT_EQ(backdrop->Size.x, 1320.0f);
+  // A click on the backdrop closes About and reaches nothing below it; so
+  // does Esc.
   ASSERT_TRUE(gui.click("Chezy velocity", "link"));
   gui.frame();
   EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
+  EXPECT_FALSE(gui.app().about_open);
+  EXPECT_FALSE(gui.shows("Version 1.2.0"));
+  ASSERT_TRUE(gui.click("About", "button"));
+  EXPECT_TRUE(gui.app().about_open);
+  gui.key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  EXPECT_FALSE(gui.app().about_open);
+  ASSERT_TRUE(gui.click("About", "button"));
+  gui.frame();
   EXPECT_LT(at(backdrop), at(about));
+  // Tab takes no field behind it.
+  gui.key(desktop_testing::TAB);
+  EXPECT_FALSE(desktop::ui::focused_field());
   for (bool dark : {true, false}) {
     ASSERT_TRUE(gui.click(dark ? "\xE2\x98\xBE Dark" : "\xE2\x98\x80 Light", "button"));
     gui.frame();
@@ -830,8 +1084,16 @@ TEST(GuiPage, AnEditLeavesTheShownResultStaleUntilComputed) {
     const desktop::FormEntries typed = desktop::form_entries(page(gui).form);
     gui.frame();
     EXPECT_TRUE(gui.shows(desktop::STALE_NOTE));
-    for (const char* dimmed : {"Answer", "What this means", "FIGURES FOR THESE INPUTS"})
+    for (const std::string& dimmed : {std::string("Answer"), std::string("What this means"),
+                                      page(gui).figures.front().figure.title})
       EXPECT_LT(drawn_alpha(*gui.find(dimmed), scroll_area()), opaque / 2) << dimmed;
+    // Where the figures are, their heading and the note say so, undimmed.
+    const auto* heading = gui.find(desktop::upper_case(desktop::FIGURES_STALE_HEADING));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(drawn_alpha(*heading, scroll_area()), 255);
+    const auto& drawn = desktop::ui::recorded();
+    EXPECT_TRUE(std::any_of(drawn.begin() + gui.order_of(heading->label), drawn.end(),
+                            [](const auto& record) { return record.label == desktop::STALE_NOTE; }));
     ASSERT_TRUE(gui.click("\xE2\x98\xBE Dark", "button"));
     gui.host().run_all();
     gui.frames(2);
@@ -1064,6 +1326,24 @@ TEST(GuiEntry, TheTopBarFitsASmallScreen) {
     ASSERT_NE(drawn, nullptr) << button;
     EXPECT_GE(drawn->min.x, 0.0f) << button;
     EXPECT_LE(drawn->max.x, 800.0f - 14) << button;
+  }
+}
+
+// The Home button's hover stands in the gap under it, clear of the search box.
+TEST(GuiEntry, TheHomeHoverLeavesTheSearchBoxFree) {
+  for (float width : {800.0f, 1320.0f}) {
+    Gui gui({}, false, width, 600);
+    gui.frames(2);
+    ASSERT_NE(gui.find("QUELTA", "button"), nullptr);
+    const desktop::ui::WidgetRecord home = *gui.find("QUELTA", "button");
+    ImGui::GetIO().MousePos = ImVec2(home.min.x + 10, home.min.y + 10);
+    gui.frames(3);
+    ASSERT_TRUE(gui.shows("Home", "hover")) << width;
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    const auto* search = gui.find("search", "field");
+    ASSERT_TRUE(tip && search);
+    EXPECT_GE(tip->Pos.y, home.max.y) << width;
+    EXPECT_LT(tip->Pos.y + tip->Size.y, search->min.y) << width;
   }
 }
 
@@ -1435,9 +1715,10 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   ASSERT_TRUE(hover != nullptr && value != nullptr);
   EXPECT_LE(hover->max.x, 1320.0f);
   EXPECT_GT(hover->max.y - hover->min.y, 100.0f);
-  // Cut to the room on one side of the value, so that it covers none of it.
-  EXPECT_TRUE(hover->min.y >= value->max.y || hover->max.y <= value->min.y);
-  EXPECT_LE(hover->max.y, 3000.0f);
+  // Over the shown value, which it spells out, short of Copy.
+  const auto* copy = gui.find("Copy", "button");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(ImRect(value->min, ImVec2(copy->min.x, value->max.y)).Contains(ImRect(hover->min, hover->max)));
   EXPECT_TRUE(every_vertex_reached());
 }
 

@@ -143,11 +143,16 @@ TEST(SearchPanel, ListRows) {
       hits.push_back(desktop::make_search_entry("civil_engineering", key, "", "", 1));
     app.search = "chezy";
     app.selected_hit = 2;
+    // The page shown is filled; the selected hit, which Enter opens, is
+    // outlined in the accent.
+    desktop::open_capability(app, "civil_engineering", hits[1].key, false);
     for (int frame = 0; frame < 2; ++frame) {
       list_frame(hits, app);
       ASSERT_EQ(count_of(gui, "hit"), 3);
       for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(gui.find(hits[i].name, "hit")->colour, i == 2 ? desktop::hit_fill(palette.accent, dark) : 0u);
+        EXPECT_EQ(gui.find(hits[i].name, "hit")->colour, i == 1 ? desktop::hit_fill(palette.accent, dark) : 0u);
+      ASSERT_EQ(count_of(gui, "cursor"), 1);
+      EXPECT_EQ(gui.find(hits[2].name, "cursor")->colour, palette.accent);
       // Several hits: the selected one is brought into view every frame.
       ASSERT_EQ(count_of(gui, "scrolled to"), 1);
       EXPECT_TRUE(gui.find(hits[2].name, "scrolled to"));
@@ -295,7 +300,9 @@ TEST(SearchPanel, TheHighlightFollowsThePageShown) {
       if (record.kind == "hit" && record.colour == fill) names.push_back(record.label);
     return names;
   };
-  ASSERT_EQ(highlighted(), std::vector<std::string>{hits[0].name});
+  // On Home the first hit is the selected one, outlined, and none is filled.
+  ASSERT_EQ(highlighted(), std::vector<std::string>{});
+  EXPECT_TRUE(gui.shows(hits[0].name, "cursor"));
 
   ASSERT_TRUE(gui.click(hits[2].name, "hit"));
   gui.frame();

@@ -85,6 +85,29 @@ struct FakeSearches {
   AskResult read(const std::string& answer) { return desktop::ask_result_from_answer("the question", json(answer), searches()); }
 };
 
+// A list the reader gives as JSON, in the notation its field takes.
+TEST(SearchSplit, ListsInTheFormsNotation) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"[600.0, 500, 1e-05]", "vector", "600, 500, 1e-5"},
+      {R"(["BS", "IS", "FS"])", "text", "BS, IS, FS"},
+      {"[[1, 2], [2, 3], [3, 1]]", "edges", "1-2, 2-3, 3-1"},
+      {R"([["A", "B", 4.0], ["B", "C", 2.5]])", "edges", "A-B 4, B-C 2.5"},
+      {R"([["N-1", "N-2"]])", "edges", "N-1 N-2"},
+      {R"(["1-2", [2, 3]])", "edges", "1-2, 2-3"},
+      {"[[1, 2, 3, 4]]", "edges", "[[1,2,3,4]]"},
+      {"[[1.0, 2], [3, 4.5]]", "matrix", "[[1, 2], [3, 4.5]]"},
+      {"[[1, 2], 3]", "matrix", "[[1,2],3]"},
+      {"[[1, 2], [3, 4]]", "vector", "[[1,2],[3,4]]"},
+  };
+  for (const auto& [list, type, text] : cases) EXPECT_EQ(desktop::form_list_text(json(list), type), text) << list;
+  // A reading fills the capability's node pairs so.
+  FakeSearches fake;
+  const AskReading reading = std::get<AskReading>(
+      fake.read(R"({"capability":"hardy_cross_network","inputs":{"pipes":[[1,2],[2,3]],"L":[600.0,500.0]}})"));
+  EXPECT_EQ(reading.inputs,
+            (std::vector<std::array<std::string, 3>>{{"pipes", "1-2, 2-3", ""}, {"L", "600, 500", ""}}));
+}
+
 TEST(SearchAnswers, MissPath) {
   {
     FakeSearches fake;

@@ -50,7 +50,8 @@ auto fields(T& v) {
            reversing_words, dropped_subscripts, label_nouns, place_inputs, constants, counted_nouns, choice_words,
            output_names, asked_kinds, methods, method_nouns, reference_lines, context_kinds, sized_things, watercourses, materials, comparison_before,
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
-           grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places] = v;
+           grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
+           trailing_hedges] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -58,13 +59,13 @@ auto fields(T& v) {
                     choice_words, output_names, asked_kinds, methods, method_nouns, reference_lines, context_kinds, sized_things, watercourses, materials,
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
-                    layer_places);
+                    layer_places, hedges, trailing_hedges);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
     auto& [rows, system_words, angle_words] = v;
     return std::tie(rows, system_words, angle_words);
   } else if constexpr (std::is_same_v<U, CustomaryUnit>) {
-    auto& [words, factor, unit, over_only] = v;
-    return std::tie(words, factor, unit, over_only);
+    auto& [words, unit, over_only] = v;
+    return std::tie(words, unit, over_only);
   } else if constexpr (std::is_same_v<U, SharedValueWords>) {
     auto& [phrases, input, measure, share] = v;
     return std::tie(phrases, input, measure, share);
@@ -126,8 +127,9 @@ auto fields(T& v) {
     auto& [tokens, unit_marks, outcome, key, inputs, target] = v;
     return std::tie(tokens, unit_marks, outcome, key, inputs, target);
   } else if constexpr (std::is_same_v<U, Token>) {
-    // A table's cell is a mark of one question only: the index keeps none.
-    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label, in_table] = v;
+    // A table's cell and a word that is no unit are marks of one question
+    // only: the index keeps none.
+    auto& [lower, text, number, after_space, after_line, kind, word, pieces, unit, not_unit, also, label, in_table] = v;
     return std::tie(lower, text, number, after_space, after_line, kind, word, pieces, unit, also, label);
   } else if constexpr (std::is_same_v<U, WordForm>) {
     auto& [bare, normal] = v;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
@@ -264,10 +265,11 @@ constexpr std::pair<std::string_view, std::string_view> UNIT_WORDS[] = {
     {"feet", "ft"},         {"mile", "mi"},         {"miles", "mi"},        {"hectare", "ha"},
     {"hectares", "ha"},     {"litre", "L"},         {"litres", "L"},        {"liter", "L"},
     {"liters", "L"},        {"degree", "deg"},      {"degrees", "deg"},     {"percent", "%"},
-    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"},    {"cfs", "ft^3/s"},      {"pascal", "Pa"},       {"pascals", "Pa"},
+    {"cumec", "m^3/s"},     {"cumecs", "m^3/s"},    {"pascal", "Pa"},       {"pascals", "Pa"},
     {"kilopascal", "kPa"},  {"kilopascals", "kPa"}, {"megapascal", "MPa"},  {"megapascals", "MPa"},
     {"newton", "N"},        {"newtons", "N"},       {"kilonewton", "kN"},   {"kilonewtons", "kN"},
-    {"tonne", "t"},         {"tonnes", "t"},        {"kilogram", "kg"},     {"kilograms", "kg"}};
+    {"tonne", "t"},         {"tonnes", "t"},        {"kilogram", "kg"},     {"kilograms", "kg"},
+    {"inch", "in"},         {"inches", "in"},       {"yard", "yd"},         {"yards", "yd"}};
 
 // The digits of a superscript ("³" is 3), or none.
 std::optional<std::string> superscript_digits(std::string_view text) {
@@ -282,11 +284,15 @@ std::optional<std::string> superscript_digits(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> unit_word(const Token& t) {
-  if (t.kind != TokenKind::Word) return std::nullopt;
-  for (const auto& [word, symbol] : UNIT_WORDS) {
-    if (t.lower == word) return symbol;
-  }
-  return std::nullopt;
+  // Read for nearly every unit token: the short symbols ("m", "kPa") are
+  // no word of the table.
+  constexpr std::size_t SHORTEST = 3;
+  if (t.kind != TokenKind::Word || t.lower.size() < SHORTEST) return std::nullopt;
+  static const std::unordered_map<std::string_view, std::string_view> words(std::begin(UNIT_WORDS),
+                                                                            std::end(UNIT_WORDS));
+  const auto found = words.find(t.lower);
+  if (found == words.end()) return std::nullopt;
+  return found->second;
 }
 
 namespace {
@@ -300,7 +306,7 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
   std::string text;
   for (std::size_t i = 1; i <= UNIT_TOKEN_LIMIT && position + i < tokens.size(); ++i) {
     const Token& token = tokens[position + i];
-    if (i >= 2 && token.after_space) break;
+    if ((i >= 2 && token.after_space) || token.not_unit) break;
     if (token.kind == TokenKind::List) break;
     // "kN·m⁻³": a superscript power glued to the unit.
     if (i >= 2 && (token.text == "\u207B" || superscript_digits(token.text))) {
@@ -319,8 +325,8 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
     const bool reciprocal = i == 1 && token.text == "1" && position + 2 < tokens.size() &&
                             tokens[position + 2].text == "/" && !tokens[position + 2].after_space;
     if (token.kind == TokenKind::Number && i == 1 && !reciprocal) break;
-    // "m2/year": a unit word after a division sign is its symbol.
-    const std::optional<std::string_view> word = text.ends_with('/') ? unit_word(token) : std::nullopt;
+    // "4 feet", "m2/year": a unit word is read as its symbol.
+    const std::optional<std::string_view> word = unit_word(token);
     text += word ? std::string(*word) : token.text;
     if (reciprocal) continue;
     if (text.ends_with('(') || text.ends_with('*') || text.ends_with('-') || text.ends_with('/') ||
@@ -344,7 +350,8 @@ namespace {
 std::optional<std::pair<std::string, std::size_t>> negative_power_after(std::span<const Token> tokens,
                                                                         std::size_t at) {
   const std::size_t n = tokens.size();
-  if (at + 1 >= n || tokens[at].kind != TokenKind::Word || !tokens[at].after_space || tokens[at + 1].after_space ||
+  if (at + 1 >= n || tokens[at].kind != TokenKind::Word || tokens[at].not_unit || !tokens[at].after_space ||
+      tokens[at + 1].after_space ||
       !parse_unit(tokens[at].text).ok()) {
     return std::nullopt;
   }
@@ -381,7 +388,7 @@ std::optional<std::pair<std::string, std::size_t>> worded_unit(std::span<const T
     ++k;
     if (tokens[k - 1].lower == "sq" && k < tokens.size() && tokens[k].text == "." && !tokens[k].after_space) ++k;
   }
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return std::nullopt;
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].not_unit) return std::nullopt;
   std::string symbol;
   if (const std::optional<std::string_view> word = unit_word(tokens[k])) {
     symbol = *word;
@@ -422,7 +429,7 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
   std::optional<UnitReading> unit = unit_after_number(tokens, position);
   // "a 40-year life", "a 6-hour storm".
   if (!unit && position + 2 < tokens.size() && tokens[position + 1].text == "-" && !tokens[position + 1].after_space &&
-      !tokens[position + 2].after_space) {
+      !tokens[position + 2].after_space && !tokens[position + 2].not_unit) {
     const Token& after = tokens[position + 2];
     std::string symbol = after.kind == TokenKind::Word ? after.text : std::string();
     if (const std::optional<std::string_view> word = unit_word(after)) symbol = *word;
@@ -518,6 +525,17 @@ void mark_unit_tokens(std::span<Token> tokens) {
     for (std::size_t k = i + 1; k <= i + unit->count && k < tokens.size(); ++k) tokens[k].unit = true;
     i += unit->count;
   }
+}
+
+bool ends_value(std::span<const Token> tokens, std::size_t last) {
+  constexpr std::size_t UNIT_REACH = UNIT_TOKEN_LIMIT + 1;
+  for (std::size_t k = last + 1; k-- > 0 && last - k <= UNIT_REACH;) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    if (k == last) return true;
+    const std::optional<UnitReading> unit = stated_unit(tokens, k);
+    return unit && k + unit->count == last;
+  }
+  return false;
 }
 
 std::optional<Json> read_list_literal(std::string_view text) {

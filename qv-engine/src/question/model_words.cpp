@@ -179,10 +179,12 @@ ModelWords read_model_words(const Json& terms) {
       if (unit.is_string()) words.nominal_sizes.emplace_back(prefix, unit.as_string());
     }
   }
+  words.hedges = texts_of(member(r, "hedges"));
+  words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");
-      return CustomaryUnit{texts_of(member(row, "words")), text_of(member(row, "factor")), text_of(member(row, "unit")),
+      return CustomaryUnit{texts_of(member(row, "words")), text_of(member(row, "unit")),
                            over != nullptr && over->is_bool() && over->as_bool()};
     });
     words.customary_units.system_words = texts_of(member(*customary, "system_words"));

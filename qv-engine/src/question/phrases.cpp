@@ -749,8 +749,10 @@ namespace {
 // Words that leave a phrase open: a line that ends on one, or starts with
 // one written in lower case, is prose wrapped rather than a line of its own.
 bool carries_on(const Token& t) {
-  return t.kind == TokenKind::Word &&
-         (in_table(PHRASE_STOP_WORDS, t.lower) || t.lower == "a" || t.lower == "an" || t.lower == "the");
+  constexpr std::string_view DETERMINERS[] = {"a", "an", "the", "each", "every", "its", "their", "our", "my", "your"};
+  return t.kind == TokenKind::Word && (in_table(PHRASE_STOP_WORDS, t.lower) ||
+                                       std::find(std::begin(DETERMINERS), std::end(DETERMINERS), t.lower) !=
+                                           std::end(DETERMINERS));
 }
 
 bool line_ends(const Token& last, const Token& first) {
@@ -761,6 +763,46 @@ bool line_ends(const Token& last, const Token& first) {
     return false;
   }
   return !carries_on(last) && !(carries_on(first) && first.text == first.lower);
+}
+
+// A line that names what it states or lays out a row: a mark that labels
+// ("=", ":", "|") before its first number or anywhere in a line that opens
+// with one ("n = 0.013", "Q: 5", "20: 100"), or a word with its number
+// right after it ("slope 0.002").
+bool labels_a_value(std::span<const Token> tokens, std::size_t first) {
+  const bool number_first = tokens[first].kind == TokenKind::Number;
+  if (!number_first && first + 1 < tokens.size() && tokens[first + 1].kind == TokenKind::Number) return true;
+  for (std::size_t k = first; k < tokens.size() && (k == first || !tokens[k].after_line); ++k) {
+    if (!number_first && k > first && tokens[k].kind == TokenKind::Number) return false;
+    if (tokens[k].text == "=" || tokens[k].text == ":" || tokens[k].text == "|") return true;
+  }
+  return false;
+}
+
+// Whether a sentence may end at the line break before token i, as a full
+// stop would end it: not inside a phrase the line carries on (line_ends),
+// not between a number and its unit ("4⏎m^3/s", "0.35⏎%"), and not before
+// a line that opens as no sentence opens, unless that line labels a value:
+// with a mark that only follows something, with a word in lower case ("from
+// the footing⏎centreline", "2.5 m⏎wide") or, after words that state no
+// value, with a number ("at a point⏎3 m below").
+bool sentence_may_end(std::span<const Token> tokens, std::size_t i) {
+  const Token& last = tokens[i - 1];
+  const Token& first = tokens[i];
+  if (!line_ends(last, first)) return false;
+  constexpr std::string_view OPENING_MARKS[] = {"(", "[", "{", "\"", "'", "-", "*", "#", ">", "<", "~", "@", "$",
+                                                "|", "\u2022", "\u2013", "\u2014", "\u2248", "\u00A3", "\u20AC", "\u00A7"};
+  if (first.kind == TokenKind::Punct &&
+      std::find(std::begin(OPENING_MARKS), std::end(OPENING_MARKS), first.text) == std::end(OPENING_MARKS)) {
+    return labels_a_value(tokens, i);
+  }
+  if (last.kind == TokenKind::Number) return !unit_after_number(tokens, i - 1) || labels_a_value(tokens, i);
+  if (last.kind != TokenKind::Word) return true;
+  const bool lower = first.kind == TokenKind::Word && first.text == first.lower;
+  // "2.5 m⏎wide": after a value only a word in lower case goes on with it.
+  const bool value = ends_value(tokens, i - 1);
+  if (!lower && (value || first.kind != TokenKind::Number)) return true;
+  return labels_a_value(tokens, i);
 }
 
 Token punct_token(std::string_view text, bool after_space) {
@@ -917,8 +959,14 @@ void end_lines(std::vector<Token>& tokens) {
   // Decided before any token moves: a moved-from token has lost its text.
   std::vector<bool> line_end(tokens.size(), false);
   std::size_t ends = 0;
+  // No sentence ends inside a bracket the line above opened.
+  std::size_t open = 0;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    line_end[i] = tokens[i].after_line && line_ends(tokens[i - 1], tokens[i]);
+    if (tokens[i - 1].text == "(") ++open;
+    if (tokens[i - 1].text == ")" && open > 0) --open;
+    if (!tokens[i].after_line) continue;
+    line_end[i] = open == 0 && sentence_may_end(tokens, i);
+    open = 0;
     ends += !columns[i].empty() || line_end[i];
   }
   if (ends == 0) return;

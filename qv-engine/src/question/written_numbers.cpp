@@ -260,6 +260,20 @@ std::optional<std::size_t> scientific(const std::vector<Token>& tokens, std::siz
   return power->second;
 }
 
+// "3e-5m/s", "1.5e-4cm/s": a power of ten glued to the unit after it,
+// which the tokens part at the "e"; the number, to the end of the power.
+std::optional<std::size_t> exponent_before_unit(const std::vector<Token>& tokens, std::size_t i) {
+  const std::size_t n = tokens.size();
+  if (i + 4 >= n || tokens[i].text.find_first_of("eE") != std::string::npos) return std::nullopt;
+  for (std::size_t k = i + 1; k <= i + 4; ++k) {
+    if (tokens[k].after_space) return std::nullopt;
+  }
+  const bool power = tokens[i + 1].lower == "e" && (is_mark(tokens[i + 2], "-") || is_mark(tokens[i + 2], "+")) &&
+                     is_number(tokens[i + 3]) && digits_only(tokens[i + 3].text) && tokens[i + 3].text.size() <= 3;
+  if (!power || tokens[i + 4].kind != TokenKind::Word) return std::nullopt;
+  return i + 4;
+}
+
 // "0,4" or "1,2" (a comma between digits with no blank, not groups of
 // three) may be a decimal comma or a list written without blanks; "2/3" or
 // "1/400" may be a fraction of something written after it ("2/3 φ") or a
@@ -623,6 +637,52 @@ std::string written_text(const std::vector<Token>& tokens, std::size_t start, st
   return text;
 }
 
+// A character that stands for digits or a unit in a form this reader does
+// not read: a digit in a circle, a unit squared into one
+// character ("㎜", "㎥"), and a small digit on its own (one glued to a
+// number is a power or part of it).
+enum class Unread { No, Digit, Unit };
+
+Unread unread_kind(char32_t c) {
+  if ((c >= 0x2460 && c <= 0x24FF) || (c >= 0x2776 && c <= 0x2793) || (c >= 0x3251 && c <= 0x325F) ||
+      (c >= 0x32B1 && c <= 0x32BF)) {
+    return Unread::Digit;
+  }
+  if (c >= 0x3371 && c <= 0x33DF) return Unread::Unit;
+  return Unread::No;
+}
+
+Unread unread_token(const Token& t) {
+  if (t.kind != TokenKind::Punct) return Unread::No;
+  const std::u32string c = decode_chars(t.text, 2);
+  if (c.size() != 1) return Unread::No;
+  if (small_digit(t) && t.after_space) return Unread::Digit;
+  return unread_kind(c[0]);
+}
+
+// Such a character makes a number of no sure value of itself, or of the
+// number it follows, with what is glued after it ("6 ㎥/s", "②"), so that
+// no piece of it stands as a value and the refusal names it.
+void mark_unread_characters(std::vector<Token>& tokens) {
+  std::vector<Join> joins;
+  const std::size_t n = tokens.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Unread kind = unread_token(tokens[i]);
+    if (kind == Unread::No) continue;
+    const bool after_number = i > 0 && is_number(tokens[i - 1]) && (joins.empty() || joins.back().end < i);
+    if (!after_number && kind != Unread::Digit) continue;
+    const std::size_t start = after_number ? i - 1 : i;
+    std::size_t end = i + 1;
+    while (end < n && !tokens[end].after_space && !is_mark(tokens[end], ",") && !is_mark(tokens[end], ".") &&
+           !is_mark(tokens[end], ";")) {
+      ++end;
+    }
+    joins.push_back({start, end, number_token(written_text(tokens, start, end), std::nan(""), tokens[start].after_space)});
+    i = end - 1;
+  }
+  apply_joins(tokens, joins);
+}
+
 // Letters written for digits become numbers of no sure value first, so
 // that a number glued to one ("1O.5") is read as broken; a point glued
 // before one (".O15") is part of it.
@@ -818,6 +878,7 @@ bool writes_decimal_commas(const std::vector<Token>& tokens) {
 
 void join_written_numbers(std::vector<Token>& tokens) {
   mark_lookalike_numbers(tokens);
+  mark_unread_characters(tokens);
   std::vector<Join> joins;
   const std::size_t n = tokens.size();
   const bool decimal_commas = writes_decimal_commas(tokens);
@@ -917,6 +978,8 @@ void join_written_numbers(std::vector<Token>& tokens) {
       join_unsure(i, *end);
     } else if ((end = scientific(tokens, i, text))) {
       join_text(i, *end, std::move(text));
+    } else if ((end = exponent_before_unit(tokens, i))) {
+      join_text(i, *end, t.text + "e" + tokens[i + 2].text + tokens[i + 3].text);
     } else if (std::optional<Angle> angle = degrees_minutes(tokens, i);
                angle || (angle = degrees_minutes_in_words(tokens, i))) {
       // The number replaces the degrees; the "\u00B0" after it stays as its unit.
@@ -949,6 +1012,17 @@ void join_written_numbers(std::vector<Token>& tokens) {
     if (end) i = *end - 1;
   }
   apply_joins(tokens, joins);
+}
+
+std::string unread_character(std::string_view text) {
+  const std::u32string chars = decode_chars(text, text.size());
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    const bool small_alone = (k == 0 || is_white_space(chars[k - 1])) &&
+                             ((chars[k] >= 0x2070 && chars[k] <= 0x208E) || chars[k] == 0x00B2 || chars[k] == 0x00B3 ||
+                              chars[k] == 0x00B9);
+    if (small_alone || unread_kind(chars[k]) != Unread::No) return encode_chars(chars.substr(k, 1));
+  }
+  return {};
 }
 
 }  // namespace qv

@@ -27,6 +27,7 @@
 #include "qv/reader/choice.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
+#include "qv/reader/hedges.hpp"
 #include "qv/reader/pasted_tables.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
@@ -980,7 +981,9 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
   const auto shown = std::find_if(audit.readings.begin(), audit.readings.end(),
                                   [&](const Reading& r) { return r.key == key->as_string(); });
   if (shown == audit.readings.end()) return std::nullopt;
-  const std::optional<std::vector<std::string>> unknown = out_of_reach(audit, *shown);
+  const Json* shown_inputs = answer.find("inputs");
+  const bool shows_values = shown_inputs != nullptr && shown_inputs->is_object() && shown_inputs->size() > 0;
+  const std::optional<std::vector<std::string>> unknown = out_of_reach(audit, *shown, shows_values);
   if (!unknown) return std::nullopt;
   std::string named;
   for (std::size_t i = 0; i < unknown->size(); ++i) named += (i > 0 ? "', '" : "'") + (*unknown)[i];
@@ -1013,7 +1016,8 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   Revisions corrected = read_revisions(tokens);
   revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());
   revisions.unread.insert(revisions.unread.end(), corrected.unread.begin(), corrected.unread.end());
-  const std::vector<std::string> converted = read_customary_units(tokens, index.model_words);
+  drop_hedges(tokens, index.model_words);
+  mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 
   mark_synonyms(tokens, index);
@@ -1035,7 +1039,6 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   const std::vector<Doubt>& unread = revisions.unread;
   const Question question = question_of(tokens, index);
   aside = question.aside;
-  aside.insert(aside.begin(), converted.begin(), converted.end());
   aside.insert(aside.end(), phones.begin(), phones.end());
   aside.insert(aside.end(), revisions.replaced.begin(), revisions.replaced.end());
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].label = question.labels[i];

@@ -123,10 +123,11 @@ struct AskedForms {
   std::vector<std::size_t> synonym_starts;  // where each token's synonyms' words begin
 };
 
-AskedForms asked_forms(const Question& q) {
+// `left_out`: words that name no result here (a method's name).
+AskedForms asked_forms(const Question& q, const WordSet& left_out = {}) {
   AskedForms out;
   const auto keep = [&](const std::string& form) {
-    if (!filtered(form)) out.forms.push_back(form);
+    if (!filtered(form) && !left_out.contains(form)) out.forms.push_back(form);
   };
   for (const Token* word : q.asked.head_tokens) {
     out.token_starts.push_back(out.forms.size());
@@ -392,18 +393,12 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
 
 // A question read without the index's words (asked_result of tokens alone)
 // reads the texts it needs as it goes.
-// "Hardy Cross for this loop": the words of a method the capability works
-// by name no result of it, whatever a result's meaning says of the method.
-void drop_method_words(const ProcedureSpec& procedure, const Question& q, AskedForms& asked) {
-  const WordSet method = method_name_words(procedure, q);
-  std::erase_if(asked.forms, [&](const std::string& w) { return method.contains(w); });
-}
-
 std::optional<std::string> named_result(const ProcedureSpec& procedure, const Question& q) {
   const std::shared_ptr<const ProcedureWords> words =
       q.capability_words != nullptr ? q.capability_words->of(procedure) : nullptr;
-  AskedForms asked = asked_forms(q);
-  drop_method_words(procedure, q, asked);
+  // "Hardy Cross for this loop": the words of a method the capability works
+  // by name no result of it, whatever a result's meaning says of the method.
+  const AskedForms asked = asked_forms(q, method_name_words(procedure, q));
   const OutputWords outputs = output_word_sets(procedure, words.get());
   const std::string* w = asked_word(asked, outputs);
   if (w == nullptr) {

@@ -363,7 +363,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   return r;
 }
 
-std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, const Reading& shown) {
+std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, const Reading& shown, bool shows_values) {
   std::vector<std::string> unknown;
   for (const NamedMethod& m : c.question.methods) {
     if ((m.proper || m.listed) && owner(c, m) == nullptr) unknown.push_back(m.written);
@@ -386,7 +386,7 @@ std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, cons
     known += t.kind == TokenKind::Word && !t.unit && t.word.bare.size() >= 3 && !is_stop_word(t.word.normal) &&
              (c.index.idf.contains(t.word.normal) || !t.also.empty());
   }
-  const WordSet& own = procedure_words_of(c.question, *p)->all;
+  const WordSet& own = procedure_words_of(c.question, *p)->about;
   const float threshold = static_cast<float>(std::log(static_cast<double>(c.index.items.size()) / 3.0 + 1.0));
   const bool told = std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [&](const Token& t) {
     const std::span<const WordForm> pieces = word_pieces(t);
@@ -394,7 +394,7 @@ std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, cons
              return own.contains(f.normal) && telling_word(c.index, f.normal, threshold);
            });
   });
-  if (told || !shown.inputs.empty() || unknown.size() < 2 || unknown.size() < known) return std::nullopt;
+  if (told || shows_values || unknown.size() < 2 || unknown.size() < known) return std::nullopt;
   return unknown;
 }
 

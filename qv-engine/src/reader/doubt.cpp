@@ -1,5 +1,7 @@
 #include "qv/reader/doubt.hpp"
 
+#include "qv/question/written_numbers.hpp"
+
 namespace qv {
 
 std::string doubt_text(const Doubt& d) {
@@ -25,7 +27,11 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::AskedInput: return "the asked quantity is the input " + d.input;
     case DoubtKind::AskedSymbol: return "the asked quantity is written as the symbol " + quoted;
     case DoubtKind::AskedNotWord: return "the asked " + quoted + " is not a word of this capability";
-    case DoubtKind::UnsureNumber: return quoted + " can be read more than one way, so it is not placed";
+    case DoubtKind::UnsureNumber:
+      if (const std::string c = unread_character(d.words); !c.empty()) {
+        return quoted + " holds '" + c + "', a character this reader does not read, so it is not placed";
+      }
+      return quoted + " can be read more than one way, so it is not placed";
     case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal";
     case DoubtKind::Range: return quoted + " is a range, not one value";
     case DoubtKind::ComplementUnnamed:

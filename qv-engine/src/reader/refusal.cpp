@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "qv/question/written_numbers.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -100,7 +101,11 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::AskedSymbol:
       return quoted + " names an input here: name the result wanted in words";
     case DoubtKind::AskedNotWord: return quoted + " is not a result of this calculation";
-    case DoubtKind::UnsureNumber: return quoted + " can be read more than one way: write it as one number";
+    case DoubtKind::UnsureNumber:
+      if (const std::string c = unread_character(d.words); !c.empty()) {
+        return quoted + " holds '" + c + "', which this program does not read: write it with plain digits and letters";
+      }
+      return quoted + " can be read more than one way: write it as one number";
     case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal: write it as, e.g., 2H:1V";
     case DoubtKind::Range: return quoted + " is a range: type one value";
     case DoubtKind::ComplementUnnamed: return "it asks about a result of " + quoted + ", which this calculation does not name";

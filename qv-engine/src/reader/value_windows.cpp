@@ -83,12 +83,6 @@ bool refers_back(std::span<const Token> tokens, std::size_t at) {
          std::find(std::begin(POINTING), std::end(POINTING), tokens[at + 1].lower) != std::end(POINTING);
 }
 
-// "is about 0.61": a hedge says how sure the value is, nothing of what it is.
-bool hedge(const Token& t) {
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "approx", "nearly", "almost"};
-  return t.kind == TokenKind::Word && std::find(std::begin(HEDGES), std::end(HEDGES), t.lower) != std::end(HEDGES);
-}
-
 bool over_a_length(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view DETERMINERS[] = {"that", "the", "this", "its", "a", "an", "their", "whole", "entire"};
   constexpr std::string_view LENGTHS[] = {"length", "distance", "reach", "run", "way", "path", "stretch"};
@@ -134,7 +128,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     const Step step = window_step(tokens[i]);
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop && !refers_back(tokens, i)) break;
-    if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at) || hedge(tokens[i])) continue;
+    if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at)) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
     if (i > 0 && measuring_word(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {

@@ -11,6 +11,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/solver/native_hook.hpp"
 #include "qv/solver/py_boundary.hpp"
+#include "qv/solver/units.hpp"
 #include "qv/solver/value_text.hpp"
 #include "solver/solution_reuse.hpp"
 
@@ -66,6 +67,17 @@ Solution unreadable_quantity_solution(std::string_view name, const InputValue& v
   return error_solution(OUTCOME_INVALID_INPUT, "cannot read " + echo_text(name) + "=" + input_echo_text(value) +
                                                    ": give a number and a unit of " + with_blanks(kind.name) +
                                                    " (e.g. '3 " + kind.unit + "').");
+}
+
+Solution unknown_unit_solution(std::string_view name, const InputValue& value, std::string_view unit,
+                               const QuantityKind& kind) {
+  std::string examples;
+  for (const std::string& example : example_units(kind.unit, kind.dim)) {
+    examples += (examples.empty() ? "" : ", ") + example;
+  }
+  return error_solution(OUTCOME_INVALID_INPUT, "cannot read " + echo_text(name) + "=" + input_echo_text(value) + ": '" +
+                                                   echo_text(unit) + "' is not a unit of " + with_blanks(kind.name) +
+                                                   " here; e.g. " + examples + ".");
 }
 
 const std::string* kind_unit_text(const Model& model, const std::string& kind) {

@@ -145,7 +145,7 @@ std::optional<Solution> read_quantity(const Model& model, const InputSpec& spec,
   const ParsedUnit* unit = si_unit != nullptr && unit_text == quantity_kind->unit ? si_unit : nullptr;
   if (unit == nullptr) {
     const auto& parsed = parse_unit_cached(unit_text);
-    if (!parsed.ok()) return unreadable_quantity_solution(name, value, *quantity_kind);
+    if (!parsed.ok()) return unknown_unit_solution(name, value, unit_text, *quantity_kind);
     unit = &parsed.value();
   }
   if (!(unit->dim == quantity_kind->dim)) {

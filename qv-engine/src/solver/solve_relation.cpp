@@ -97,7 +97,7 @@ std::optional<Solution> read_input(const Model& model, const RelationSymbol& sym
   if (!quantity) return unreadable_quantity_solution(name, value, *kind);
   const auto& [number, unit_text] = *quantity;
   auto unit = parse_unit(unit_text);
-  if (!unit.ok()) return unreadable_quantity_solution(name, value, *kind);
+  if (!unit.ok()) return unknown_unit_solution(name, value, unit_text, *kind);
   if (!(unit.value().dim == kind->dim)) {
     return error_solution(OUTCOME_INVALID_INPUT, name + " is a " + plain_text::replace_all(kind->name, "_", " ") +
                                                      ": its unit must be like " + kind->unit + ", not '" + echo_text(unit_text) +

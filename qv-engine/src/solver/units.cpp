@@ -84,6 +84,37 @@ constexpr UnitRow UNIT_TABLE[] = {
     {"VAr", {1, 2, -3, 0, 0, 0, 0, 0}, 1, true},
     {"mho", {-1, -2, 3, 2, 0, 0, 0, 0}, 1, false},
     {"mmHg", {1, -1, -2, 0, 0, 0, 0, 0}, 133.322387415, false},
+    // US customary units, as engineers write them after a number, so that
+    // the form, a request and a question read them alike. Each factor is
+    // the double nearest the exact definition: the inch 0.0254 m, the foot
+    // 0.3048 m, the US gallon 231 in^3 (3.785411784 L), the pound-force
+    // 0.45359237 kg x 9.80665 m/s^2 (4.4482216152605 N), the acre 43560
+    // ft^2 and the short ton 2000 lb. No "lb": alone it may be a mass or a
+    // force.
+    {"in", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"inch", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"inches", {0, 1, 0, 0, 0, 0, 0, 0}, 0.0254, false},
+    {"foot", {0, 1, 0, 0, 0, 0, 0, 0}, 0.3048, false},
+    {"feet", {0, 1, 0, 0, 0, 0, 0, 0}, 0.3048, false},
+    {"yard", {0, 1, 0, 0, 0, 0, 0, 0}, 0.9144, false},
+    {"yards", {0, 1, 0, 0, 0, 0, 0, 0}, 0.9144, false},
+    {"mile", {0, 1, 0, 0, 0, 0, 0, 0}, 1609.344, false},
+    {"miles", {0, 1, 0, 0, 0, 0, 0, 0}, 1609.344, false},
+    {"acre", {0, 2, 0, 0, 0, 0, 0, 0}, 4046.8564224, false},
+    {"acres", {0, 2, 0, 0, 0, 0, 0, 0}, 4046.8564224, false},
+    {"cfs", {0, 3, -1, 0, 0, 0, 0, 0}, 0.028316846592, false},
+    {"cfm", {0, 3, -1, 0, 0, 0, 0, 0}, 0.0004719474432, false},
+    {"gpm", {0, 3, -1, 0, 0, 0, 0, 0}, 6.30901964e-05, false},
+    {"gpd", {0, 3, -1, 0, 0, 0, 0, 0}, 4.3812636388888886e-08, false},
+    {"mgd", {0, 3, -1, 0, 0, 0, 0, 0}, 0.04381263638888889, false},
+    {"lbf", {1, 1, -2, 0, 0, 0, 0, 0}, 4.4482216152605, false},
+    {"kip", {1, 1, -2, 0, 0, 0, 0, 0}, 4448.2216152605, false},
+    {"kips", {1, 1, -2, 0, 0, 0, 0, 0}, 4448.2216152605, false},
+    {"psf", {1, -1, -2, 0, 0, 0, 0, 0}, 47.880258980335846, false},
+    {"psi", {1, -1, -2, 0, 0, 0, 0, 0}, 6894.757293168362, false},
+    {"ksi", {1, -1, -2, 0, 0, 0, 0, 0}, 6894757.293168361, false},
+    {"tsf", {1, -1, -2, 0, 0, 0, 0, 0}, 95760.51796067168, false},
+    {"pcf", {1, -2, -2, 0, 0, 0, 0, 0}, 157.0874638462462, false},
 };
 
 constexpr std::size_t ANGLE = 7;
@@ -376,6 +407,25 @@ std::optional<std::string> unit_name_in_case(std::string_view lower) {
   }
   if (count != 1) return std::nullopt;
   return found;
+}
+
+std::vector<std::string> example_units(std::string_view own_unit, const Dimension& dim) {
+  // Ordered so that each dimension's first few are the ones people use most.
+  constexpr std::string_view COMMON[] = {
+      "m",      "mm",    "ft",     "in",   "cm",    "km",    "m^2",  "ha",     "acre",   "ft^2", "m^3",
+      "L",      "ft^3",  "m^3/s",  "L/s",  "cfs",   "gpm",   "m/s",  "cm/s",   "ft/s",   "mm/h", "m/day",
+      "Pa",     "kPa",   "psi",    "psf",  "MPa",   "N",     "kN",   "kip",    "lbf",    "N/m^3", "kN/m^3",
+      "pcf",    "kN/m",  "s",      "min",  "h",     "day",   "yr",   "kg",     "t",      "g",    "deg",
+      "rad",    "m^2/s", "m^2/day", "ft^2/day"};
+  constexpr std::size_t MAX_EXAMPLES = 4;
+  std::vector<std::string> out{std::string(own_unit)};
+  for (std::string_view text : COMMON) {
+    if (out.size() >= MAX_EXAMPLES) break;
+    if (text == own_unit) continue;
+    const auto& parsed = parse_unit_cached(text);
+    if (parsed.ok() && parsed.value().dim == dim) out.emplace_back(text);
+  }
+  return out;
 }
 
 std::string normalize_unit_char(char32_t c) {

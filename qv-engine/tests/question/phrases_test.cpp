@@ -121,6 +121,19 @@ TEST(AskPhrases, LineBreaksEndPhrases) {
       {"flow 2 m3/s\nAnd then", "flow 2 m3/s. And then"},
       // A line that ends on a closing bracket or a percent sign ends too.
       {"Depth 300 mm (2/3 full)\nFlow 180 L/s\nGrade: 3.2 %\nL: 240 m", "Depth 300 mm (2/3 full). Flow 180 L/s. Grade: 3.2 %. L: 240 m"},
+      // A sentence goes on where no sentence could open: at a number after
+      // words that state none, at a word in lower case, at a number's unit
+      // or a mark; a line that labels its value opens one all the same.
+      {"stress at a point\n3 m below the surface", "stress at a point 3 m below the surface"},
+      {"from the footing\ncentreline. Q?", "from the footing centreline. Q?"},
+      {"rain in each\nhour is 6 mm", "rain in each hour is 6 mm"},
+      {"carries 4\nm^3/s at a depth of 1.2\nm", "carries 4 m^3/s at a depth of 1.2 m"},
+      {"a sewer at 0.35\n%, flowing", "a sewer at 0.35 %, flowing"},
+      {"Diameters (m): 0.3\nC values: 100", "Diameters (m): 0.3. C values: 100"},
+      {"find the flow\nn = 0.013\nslope 0.001\nwidth: 3 m", "find the flow. n = 0.013. slope 0.001. width: 3 m"},
+      {"Flow 2 m3/s\n3 m wide", "Flow 2 m3/s. 3 m wide"},
+      {"a strip 2.5 m\nwide", "a strip 2.5 m wide"},
+      {"carries 9 m^3/s (about 2.5 m\ndeep in flood)\nFind yc", "carries 9 m^3/s (about 2.5 m deep in flood). Find yc"},
       {"\nb = 3 m\n", "b = 3 m"},
       // Three lines or more of one number alone under a heading with no
       // number are its list; two such lines, or no heading, stay lines.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/customary_units.hpp"
+#include "qv/reader/hedges.hpp"
 #include "reader/numbers/free_inputs.hpp"
 #include "reader/numbers/number_assignment.hpp"
 #include "reader/numbers/number_scores.hpp"
@@ -85,84 +88,100 @@ TEST(AskNumberPasses, FitsAndAssignment) {
   EXPECT_TRUE(n.numbers.assignment.free_rows.empty());
 }
 
-// Exact: no double stands between the digits written and those read.
-TEST(AskCustomaryUnits, DecimalProduct) {
-  const struct {
-    const char* a;
-    const char* b;
-    const char* product;
-  } cases[] = {
-      {"150", "4.4482216152605", "667.233242289075"},
-      {"0.1", "3", "0.3"},
-      {"-2.5", "4", "-10"},
-      {"0.004", "0.25", "0.001"},
-      {"1200", "3785.411784", "4542494.1408"},
+// A hedge marks a value and goes: the words around the value are read as
+// if it were not there.
+TEST(AskHedges, DroppedBesideTheirValue) {
+  static const qv::ModelWords words = qv::read_model_words(question_fixture::json(R"({"reader": {
+      "hedges": ["about", "approx", "say", "~"], "trailing_hedges": ["or so"]}})"));
+  const auto read = [](const std::string& text) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::drop_hedges(tokens, words);
+    std::string out;
+    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
+    return out;
   };
-  for (const auto& c : cases) EXPECT_EQ(qv::decimal_product(c.a, c.b), c.product) << c.a << " x " << c.b;
-  for (const char* bad : {"1e3", "1,5", "", ".", "2."}) EXPECT_EQ(qv::decimal_product(bad, "2"), std::nullopt) << bad;
+  const std::pair<const char*, const char*> cases[] = {
+      {"3.6 m and about 1.15 m respectively", "3.6 m and 1.15 m respectively"},
+      {"a tank 8 m or so diameter", "a tank 8 m diameter"},
+      {"20 mm or so thick", "20 mm thick"},
+      {"S = say 0.0005, approx. 12 m, and ~0 m3/s", "S = 0.0005, 12 m, and 0 m3/s"},
+      {"g2 = \u2212about 1.5 %", "g2 = -1.5 %"},
+      // "~" set alike on both sides of a symbol says "is about"; a hedge with no number after it stays.
+      {"n ~ 0.013 and n~0.013", "n ~ 0.013 and n~0.013"},
+      {"about the pipe, or so they say", "about the pipe, or so they say"},
+      // One glued inside a number leaves it one number of no sure value.
+      {"a depth of 0\u00B7about 85 m", "a depth of 0*about 85 m"},
+  };
+  for (const auto& [text, read_as] : cases) EXPECT_EQ(read(text), read_as) << text;
+  std::vector<qv::Token> tokens = qv::tokenize_question("g2 = -about 1.5 %");
+  qv::drop_hedges(tokens, words);
+  EXPECT_EQ(tokens[2].number, -1.5);
+  tokens = qv::tokenize_question("0\u00B7about 85 m");
+  qv::drop_hedges(tokens, words);
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_TRUE(std::isnan(tokens[0].number));
 }
 
-// The question's words after the rewrite, blank-separated where the
-// question parts them, and the notes it gives.
-TEST(AskCustomaryUnits, RewrittenExactlyOrLeftAsWritten) {
+// Each number of the question with the unit read after it, once the
+// customary units are marked: the table converts them, so the number stays
+// as written; a word that is no unit where it stands is not read as one.
+TEST(AskCustomaryUnits, ReadWhereTheWordsAllow) {
   static const qv::ModelWords words = qv::read_model_words(question_fixture::json(R"({"reader": {
       "ambiguous_units": [{"name": "in", "before": ["pipe", "and"]}],
       "label_nouns": ["sample"],
       "customary_units": {"rows": [
-        {"words": ["psf"], "factor": "4.4482216152605", "unit": "N/ft^2"},
-        {"words": ["lb", "lbs"], "factor": "4.4482216152605", "unit": "N", "over_only": true},
-        {"words": ["in", "inch", "\""], "factor": "2.54", "unit": "cm"},
-        {"words": ["'"], "factor": "1", "unit": "ft"}],
+        {"words": ["psf", "in", "inch"]},
+        {"words": ["lb", "lbs"], "unit": "lbf", "over_only": true},
+        {"words": ["\""], "unit": "in"},
+        {"words": ["'"], "unit": "ft"}],
         "system_words": ["ft"], "angle_words": ["deflection"]}}})"));
-  const auto rewrite = [](const std::string& text) {
+  const auto values = [](const std::string& text) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
     qv::join_written_numbers(tokens);
-    const std::vector<std::string> notes = qv::read_customary_units(tokens, words);
-    std::string out;
-    for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
-    return std::pair{out, notes};
+    qv::mark_customary_units(tokens, words);
+    Words out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].kind != qv::TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
+      const std::optional<qv::UnitReading> unit = qv::stated_unit(tokens, i);
+      out.push_back(tokens[i].text + (unit ? " " + unit->unit_text : ""));
+    }
+    return out;
   };
   const struct {
     const char* question;
-    const char* read;
-    Words notes;
+    Words values;
   } cases[] = {
-      {"c = 150 psf", "c = 667.233242289075 N/ft^2", {"150 psf read as 667.233242289075 N/ft^2"}},
-      // A list or range with the unit written once: every number in it.
-      {"c of 100, 150 and 200 psf", "c of 444.82216152605, 667.233242289075 and 889.6443230521 N/ft^2",
-       {"100, 150 and 200 psf read as 444.82216152605, 667.233242289075, 889.6443230521 N/ft^2"}},
-      {"Sample 4, 120 psf", "Sample 4, 533.78659383126 N/ft^2", {"120 psf read as 533.78659383126 N/ft^2"}},
-      {"s 0.3 psf 110 ft", "s 0.3 psf 110 ft", {}},  // a symbol with its value after it
-      {"unit weight 120 lb/ft^3", "unit weight 533.78659383126 N/ft^3",
-       {"120 lb/ft^3 read as 533.78659383126 N/ft^3"}},
-      {"a load of 120 lb", "a load of 120 lb", {}},  // a mass or a force: unsure
+      {"c = 150 psf", {"150 psf"}},
+      {"c of 100, 150 and 200 psf", {"100", "150", "200 psf"}},
+      {"Sample 4, 120 psf", {"4", "120 psf"}},
+      {"s 0.3 psf 110 ft", {"0.3", "110 ft"}},  // a symbol with its value after it
+      // A pound over an area or a volume is a force; alone it may be a mass.
+      {"unit weight 120 lb/ft^3", {"120 lbf/ft^3"}},
+      {"unit weight 115 lbs per cubic ft", {"115 lbf/ft^3"}},
+      {"a load of 120 lb", {"120"}},
       // The unit with what is glued after it: inches an hour, but no inches a pound.
-      {"0.4 in/h and 1/2 in/lb", "1.016 cm/h and 1/2 in/lb", {"0.4 in/h read as 1.016 cm/h"}},
-      {"a 5-8 inch layer", "a 12.7-20.32 cm layer", {"5-8 inch read as 12.7, 20.32 cm"}},
-      {"a 1-1/2 inch hole", "a 3.81 cm hole", {"1-1/2 inch read as 3.81 cm"}},
-      {"1 1/2 in.", "3.81 cm.", {"1 1/2 in read as 3.81 cm"}},
-      {"a 1/3 inch hole", "a 1/3 inch hole", {}},  // no exact decimal
-      {"a 12 in pipe and 7.5 in, and 6 in and", "a 30.48 cm pipe and 19.05 cm, and 15.24 cm and",
-       {"12 in read as 30.48 cm", "7.5 in read as 19.05 cm", "6 in read as 15.24 cm"}},
+      {"0.4 in/h and 1/2 in/lb", {"0.4 in/h", "1/2"}},
+      {"a 5-8 inch layer", {"5", "8 in"}},
+      {"an 18-inch trunk", {"18 in"}},
+      {"a 1-1/2 inch hole", {"1.5 in"}},
+      {"1 1/2 in.", {"1.5 in"}},
+      {"a 1/3 inch hole", {"1/3 in"}},  // no exact decimal: a number of no sure value
+      {"a 12 in pipe and 7.5 in, and 6 in and", {"12 in", "7.5 in", "6 in"}},
       // "in" as a preposition stays one.
-      {"a slope of 1 in 250", "a slope of 1 in 250", {}},
-      {"3 in the tank", "3 in the tank", {}},
-      {"a 10\" pipe, 300 ft long", "a 25.4 cm pipe, 300 ft long", {"10\" read as 25.4 cm"}},
+      {"a slope of 1 in 250", {"1", "250"}},
+      {"3 in the tank", {"3"}},
+      {"a 2-in drain", {"2"}},
+      {"a 10\" pipe, 300 ft long", {"10 in", "300 ft"}},
       // A feet mark where feet are written elsewhere; a thousands mark, minutes and feet-and-inches are not one.
-      {"r = 40', h = 52.3', L = 300 ft", "r = 40 ft, h = 52.3 ft, L = 300 ft",
-       {"40' read as 40 ft", "52.3' read as 52.3 ft"}},
-      {"r = 40', h = 52.3'", "r = 40', h = 52.3'", {}},
-      {"psf = 2, r = 40'", "psf = 2, r = 40'", {}},  // a symbol, not a unit
-      {"a slope of 1 in 4'000, 300 ft long", "a slope of 1 in 4000, 300 ft long", {}},
-      {"a bearing of 38°24', 300 ft", "a bearing of 38.4°, 300 ft", {}},
-      {"a deflection of 24', 300 ft", "a deflection of 24', 300 ft", {}},
-      {"5'6\" tall, 300 ft", "5'6\" tall, 300 ft", {}},
+      {"r = 40', h = 52.3', L = 300 ft", {"40 ft", "52.3 ft", "300 ft"}},
+      {"r = 40', h = 52.3'", {"40'", "52.3'"}},
+      {"psf = 2, r = 40'", {"2", "40'"}},  // a symbol, not a unit
+      {"a slope of 1 in 4'000, 300 ft long", {"1", "4000", "300 ft"}},
+      {"a bearing of 38°24', 300 ft", {"38.4 \u00B0", "300 ft"}},
+      {"a deflection of 24', 300 ft", {"24'", "300 ft"}},
+      {"5'6\" tall, 300 ft", {"5'6", "300 ft"}},
   };
-  for (const auto& c : cases) {
-    const auto [read, notes] = rewrite(c.question);
-    EXPECT_EQ(read, c.read) << c.question;
-    EXPECT_EQ(notes, c.notes) << c.question;
-  }
+  for (const auto& c : cases) EXPECT_EQ(values(c.question), c.values) << c.question;
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST(AskModelWords, ReadWithTheModelsWords) {
       "measures": {"long": "length"},
       "sized_nouns": [{"nouns": ["pipe"], "units": ["mm"], "measure": "diameter"}],
       "stated_values": [{"phrase": "cohesionless", "input": "cohesion", "value": 0}],
-      "refused_units": ["psi"]}})"));
+      "refused_units": ["ksf"]}})"));
   struct Read {
     std::string values;
     Words unknown_units;
@@ -354,6 +354,6 @@ TEST(AskModelWords, ReadWithTheModelsWords) {
   EXPECT_EQ(read("a 300 mm pipe 600 m long", qv::no_model_words()).values, "");
   EXPECT_EQ(read("cohesionless fill", words).values, "c=0.0");
   EXPECT_EQ(read("cohesionless fill", qv::no_model_words()).values, "");
-  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 psi", words).unknown_units, Words{"psi"});
-  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 psi", qv::no_model_words()).unknown_units, Words{});
+  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 ksf", words).unknown_units, Words{"ksf"});
+  EXPECT_EQ(read("a 300 mm pipe 600 m long at 12 ksf", qv::no_model_words()).unknown_units, Words{});
 }

@@ -115,8 +115,16 @@ TEST(SolverSolve, QuantitiesWithUnits) {
       {"v", text("36 km/h"), "10.0"},
       {"b", text("3 kg"), "INVALID_INPUT: b is a length: its unit must be like m, not 'kg'."},
       {"b", text("six"), "INVALID_INPUT: cannot read b='six': give a number and a unit of length (e.g. '3 m')."},
+      // The customary units engineers write; one the table lacks is named, with units of the kind it takes.
+      {"b", text("11 in"), "0.2794"},                  // 11 x 0.0254
+      {"b", text("11 inch"), "0.2794"},
+      {"b", text("1 feet"), "0.3048"},
+      {"b", text("2.5 ft"), "0.762"},
       {"b", text("3 furlongs"),
-       "INVALID_INPUT: cannot read b='3 furlongs': give a number and a unit of length (e.g. '3 m')."},
+       "INVALID_INPUT: cannot read b='3 furlongs': 'furlongs' is not a unit of length here; e.g. m, mm, ft, in."},
+      {"v", text("2 furlongs/s"),
+       "INVALID_INPUT: cannot read v='2 furlongs/s': 'furlongs/s' is not a unit of velocity here; e.g. m/s, cm/s, "
+       "ft/s, mm/h."},
       {"b", json("true"), "INVALID_INPUT: cannot read b=True: give a number and a unit of length (e.g. '3 m')."},
   };
   for (const Case& c : cases) {
@@ -247,7 +255,8 @@ TEST(SolverSolve, MessagesQuoteAtMost200CharactersOfAGivenText) {
            "(loss coefficient)."},
       {"channel_flow",
        {{"b", text(huge)}},
-       "cannot read b='" + echo + "': give a number and a unit of length (e.g. '3 m')."},
+       "cannot read b='" + echo + "': '" + qv::echo_text(huge.substr(1)) + "' is not a unit of length here; e.g. m, mm, "
+       "ft, in."},
       {"channel_flow", {{"c", text(huge)}}, "c='" + echo + "' is not a number."},
       {"typed_echo", echo_inputs({{"method", text(huge)}}), "method: one of fast, exact; got '" + echo + "'."},
       {"typed_echo", echo_inputs({{"n", text(huge)}}), "n: '" + echo + "' is not a number."},

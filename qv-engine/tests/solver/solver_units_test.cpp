@@ -104,6 +104,11 @@ TEST(SolverUnits, ParsesUnitTextsToDimensionAndFactor) {
       {"(m)", dim({0, 1}), 1},
       {"m^( -3 / 2 )", dim({}), 1},
       {"1^2", dim({}), 1},
+      // US customary units as engineers write them, each the double nearest
+      // its exact definition (python3 fractions): the inch 0.0254 m and the
+      // foot 0.3048 m (1959); the US gallon 231 in^3 = 3.785411784 L; the
+      // pound-force 0.45359237 kg x 9.80665 m/s^2 = 4.4482216152605 N; the
+      // acre 43560 ft^2; the short ton-force 2000 lbf.
   };
   for (const Case& c : cases) {
     auto parsed = qv::parse_unit(c.text);
@@ -206,7 +211,7 @@ TEST(SolverUnits, RefusalsCarryTheirMessages) {
       {"kNm", "unknown unit: kNm"},
       {"hPa", "unknown unit: hPa"},
       {"lb", "unknown unit: lb"},
-      {"psi", "unknown unit: psi"},
+      {"gal", "unknown unit: gal"},
       {"md", "unknown unit: md"},
       {"dm", "unknown unit: dm"},
       {"mkg", "unknown unit: mkg"},
@@ -320,10 +325,12 @@ TEST(SolverUnits, TableHasItsEntriesAndNoMore) {
   for (const char* name : {"%", "A", "C", "F", "H", "J", "K", "L", "N", "S", "T", "V", "W", "g", "h", "m", "s",
                            "t", "d", "kg", "cd", "hr", "Pa", "Hz", "\u03A9", "Wb", "eV", "Wh", "Nm", "ft", "mi",
                            "yd", "hp", "yr", "VA", "mol", "rad", "min", "day", "atm", "bar", "ohm", "mph", "cal",
-                           "Cal", "rpm", "var", "VAr", "mho", "mmHg", "ha"}) {
+                           "Cal", "rpm", "var", "VAr", "mho", "mmHg", "ha", "in", "inch", "inches", "foot", "feet",
+                           "yard", "yards", "mile", "miles", "acre", "acres", "cfs", "cfm", "gpm", "gpd", "mgd",
+                           "lbf", "kip", "kips", "psf", "psi", "ksi", "tsf", "pcf"}) {
     found += qv::unit_lookup(name).has_value();
   }
-  EXPECT_EQ(found, 51);
+  EXPECT_EQ(found, 75);
   for (const char* name : {"deg", "rev", "\u00B0", "\u00B0C", "degC", "\u00B5", "mm", "lb", ""}) {
     EXPECT_FALSE(qv::unit_lookup(name).has_value()) << name;
   }
@@ -432,6 +439,18 @@ TEST(SolverUnits, DayFlowsConvertAsTheWorkedQuestionsNeed) {
   EXPECT_EQ(read->first * unit.value().factor + unit.value().offset, 0.017361111111111112);
   EXPECT_EQ(2000 * qv::parse_unit("m^3/d").value().factor, 0.023148148148148147);
   EXPECT_EQ(5 * qv::parse_unit("d").value().factor, 432000.0);
+}
+
+// US customary units take no prefix; a message names units of a kind as
+// examples, the kind's own first.
+TEST(SolverUnits, CustomaryUnitsAndExamplesOfAKind) {
+  for (const char* text : {"kin", "mpsi", "kpcf", "cin"}) EXPECT_FALSE(qv::parse_unit(text).ok()) << text;
+  // The examples a message gives: the kind's own unit, then common ones.
+  EXPECT_EQ(qv::example_units("m", dim({0, 1})), (std::vector<std::string>{"m", "mm", "ft", "in"}));
+  EXPECT_EQ(qv::example_units("m^3/s", dim({0, 3, -1})), (std::vector<std::string>{"m^3/s", "L/s", "cfs", "gpm"}));
+  EXPECT_EQ(qv::example_units("Pa", dim({1, -1, -2})), (std::vector<std::string>{"Pa", "kPa", "psi", "psf"}));
+  EXPECT_EQ(qv::example_units("N/m^3", dim({1, -2, -2})), (std::vector<std::string>{"N/m^3", "kN/m^3", "pcf"}));
+  EXPECT_EQ(qv::example_units("A", dim({0, 0, 0, 1})), (std::vector<std::string>{"A"}));
 }
 
 TEST(SolverUnits, PlainNumbers) {

@@ -15,6 +15,7 @@
 #include "jobs.hpp"
 #include "model_index.hpp"
 #include "open_capability.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/solver/units.hpp"
 #include "ui/ui.hpp"
@@ -103,25 +104,95 @@ const char* stale_note(const CapabilityPage& page) {
 
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
+namespace {
+
+// An older reader's note of a converted value, "500 gpm read as 1892.705892
+// L/min": the value as written and as read. A number left aside ends in its
+// ground, "0412 555 019 (a phone number)", and is no such note.
+std::optional<std::pair<std::string, std::string>> conversion_note(std::string_view note) {
+  constexpr std::string_view READ_AS = " read as ";
+  const std::size_t at = note.find(READ_AS);
+  if (at == std::string_view::npos || note.ends_with(')')) return std::nullopt;
+  return std::make_pair(std::string(note.substr(0, at)), std::string(note.substr(at + READ_AS.size())));
+}
+
+// A number read with another unit than its field's SI unit, in that unit too:
+// "500 gpm" gives "0.0315451 m^3/s". None for a unit of another kind or with
+// an offset (a temperature).
+std::optional<std::string> in_si_unit(const std::string& value, const std::string& unit, const FormInput& input) {
+  if (!has_unit_field(input) || unit == input.si_unit) return std::nullopt;
+  const std::optional<double> number = qv::parse_double(value);
+  const auto from = qv::parse_unit(unit);
+  const auto to = qv::parse_unit(input.si_unit);
+  if (!number || !from.ok() || !to.ok() || !(from.value().dim == to.value().dim) || from.value().offset != 0 ||
+      to.value().offset != 0)
+    return std::nullopt;
+  char text[48];
+  const std::size_t length = qv::general_format_into(*number * from.value().factor / to.value().factor, 6, text);
+  return std::string(text, length) + " " + input.si_unit;
+}
+
+const FormInput* form_input(const std::vector<FormInput>& inputs, std::string_view symbol) {
+  for (const FormInput& input : inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
+// One entry of a form as the cards write it: "b = 2.5 m".
+std::string form_entry_text(const FormInput& input, const std::string& value, const std::string& unit) {
+  return input.symbol + " = " + short_list_value(value) + (has_unit_field(input) && !unit.empty() ? " " + unit : "");
+}
+
+}  // namespace
+
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
-  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
-  return "Left aside as context: " + items + ".";
+  for (const std::string& text : reading.left_aside)
+    if (!conversion_note(text)) items += (items.empty() ? "" : ", ") + text;
+  return items.empty() ? std::string() : "Left aside, not used: " + items + ".";
 }
 
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   std::string items;
   for (const auto& [symbol, value, unit] : reading.inputs) {
     if (!items.empty()) items += ", ";
+    const FormInput* input = form_input(form_inputs, symbol);
     // The reader's floats as a user types them, in the unit the form gives
-    // them; a value with its unit is as the question wrote it.
-    std::string shown_unit = unit;
-    for (const FormInput& input : form_inputs)
-      if (unit.empty() && input.symbol == symbol) shown_unit = has_unit_field(input) ? input.si_unit : input.list_unit;
-    items += symbol + " = " + short_list_value(unit.empty() ? typed_number_text(value) : value);
-    if (!shown_unit.empty()) items += " " + shown_unit;
+    // them; a value with its unit as the question wrote it, and in the
+    // field's unit beside it when that differs.
+    std::string shown = short_list_value(unit.empty() ? typed_number_text(value) : value);
+    if (unit.empty() && input != nullptr) {
+      const std::string& form_unit = has_unit_field(*input) ? input->si_unit : input->list_unit;
+      if (!form_unit.empty()) shown += " " + form_unit;
+    } else if (!unit.empty()) {
+      const std::string read = value + " " + unit;
+      shown += " " + unit;
+      std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt;
+      for (const std::string& note : reading.left_aside)
+        if (const auto written = conversion_note(note); written && written->second == read) {
+          shown = written->first;
+          converted = read;
+        }
+      if (converted) shown += " (" + *converted + ")";
+    }
+    items += symbol + " = " + shown;
   }
   return "Read from the question: " + items + ".";
+}
+
+std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
+                              const FormEntries& computed) {
+  std::string added, changed;
+  for (std::size_t i = 0; i < inputs.size() && i < question.rows.size() && i < computed.rows.size(); ++i) {
+    const auto& [value, unit] = computed.rows[i];
+    if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
+    std::string& list = trim_unicode(question.rows[i].first).empty() ? added : changed;
+    list += (list.empty() ? "" : ", ") + form_entry_text(inputs[i], value, unit);
+  }
+  std::string text;
+  if (!added.empty()) text = "Added by you: " + added + ".";
+  if (!changed.empty()) text += (text.empty() ? "" : " ") + std::string("Changed by you: ") + changed + ".";
+  return text;
 }
 
 std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
@@ -197,6 +268,19 @@ void form_header_ui(CapabilityForm& form) {
   }
 }
 
+// The choice before or after the selected one, in the list's order (an
+// optional input's default, the empty value, first); the ends stay.
+std::string stepped_choice(const FormInput& input, const std::vector<std::string>& choices, int step) {
+  std::vector<std::string> listed;
+  if (!input.required) listed.emplace_back();
+  listed.insert(listed.end(), choices.begin(), choices.end());
+  if (listed.empty()) return input.value;
+  const auto at = std::find(listed.begin(), listed.end(), input.value);
+  if (at == listed.end()) return step > 0 ? listed.front() : listed.back();
+  const long next = std::clamp(long(at - listed.begin()) + step, 0L, long(listed.size()) - 1);
+  return listed[std::size_t(next)];
+}
+
 void input_field_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
                     FormFlags& flags, ImU32 weak) {
   const float row = ui::avail_width();
@@ -208,7 +292,8 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
     const std::string shown = !input.value.empty() ? input.value
                               : input.required     ? "\xE2\x80\x94 choose \xE2\x80\x94"
                                                    : "\xE2\x80\x94 default \xE2\x80\x94";
-    if (ui::begin_combo(std::to_string(index) + "-" + input.symbol, value_width, shown)) {
+    int step = 0;
+    if (ui::begin_combo(std::to_string(index) + "-" + input.symbol, value_width, shown, &step)) {
       if (!input.required && ui::selectable("\xE2\x80\x94 default \xE2\x80\x94", input.value.empty()))
         input.value.clear();
       for (const std::string& choice : choices) {
@@ -217,6 +302,7 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
       }
       ui::end_combo();
     }
+    if (step != 0) input.value = stepped_choice(input, choices, step);
   } else {
     const bool station = has_unit_field(input) && qv::names_station(input.meaning);
     const char* hint = type == "vector"   ? "e.g. 1, 2, 3"
@@ -264,10 +350,12 @@ void form_buttons_ui(const CapabilityPage& page, FormFlags& flags, ImU32 weak) {
   compute.min_size = ImVec2(110, 30);
   compute.enabled = !page.busy;
   compute.hover = "Enter";
+  compute.keyboard = true;
   if (ui::button("Compute", compute)) flags.compute = true;
   ui::ButtonOptions reset;
   reset.min_size = ImVec2(80, 30);
   reset.hover = "Back to the worked example";
+  reset.keyboard = true;
   if (ui::button("Reset", reset)) flags.reset = true;
   if (page.busy) ui::spinner(current_text_styles().interact_height);
   ui::label("Runs on this computer, offline.", {"", 0, weak});
@@ -321,38 +409,51 @@ void your_question_ui(std::string_view ask, ImU32 weak) {
 }  // namespace
 
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
-                        const std::vector<SearchEntry>& closest, Picked& picked) {
+                        const std::vector<SearchEntry>& closest, std::string_view page_below, Picked& picked) {
   ui::label("Not read", {BOLD});
   your_question_ui(ask, weak);
   ui::label(as_sentence(message, {}), {"", 0, red});
-  if (closest.empty()) return;
-  ui::begin_wrap_row();
-  ui::label("Closest capabilities:", {"", 0, weak});
-  for (const SearchEntry& entry : closest)
-    if (ui::link(entry_text(entry))) picked = CapabilityRef{entry.model_id, entry.key};
-  ui::end_wrap_row();
+  if (!closest.empty()) {
+    ui::begin_wrap_row();
+    ui::label("Closest capabilities:", {"", 0, weak});
+    for (const SearchEntry& entry : closest)
+      if (ui::link(entry_text(entry))) picked = CapabilityRef{entry.model_id, entry.key};
+    ui::end_wrap_row();
+  }
+  if (!page_below.empty()) ui::label(page_below_text(page_below), {"", 0, weak});
 }
 
-void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
-                           ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
-                           const std::vector<FormInput>& form_inputs, Picked& picked) {
+std::string page_below_text(std::string_view name) {
+  return "Below: " + std::string(name) + ", as it was before your question.";
+}
+
+void read_from_question_ui(const CapabilityPage& page, std::string_view page_model, ImU32 weak, ImU32 accent, ImU32 red,
+                           bool is_own, std::string_view ask, const AskReading& reading, Picked& picked) {
+  const std::vector<FormInput>& form_inputs = page.form.inputs;
   ui::begin_wrap_row();
   ui::label("Read as:", {BOLD});
-  ui::label(page_name, {BOLD, 0, accent});
+  ui::label(page.name, {BOLD, 0, accent});
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
-  if (is_own) {
+  // What a refused question lacks, until the form has computed: then what
+  // the user added is said instead.
+  const bool computed = page.outcome.has_value();
+  if (is_own && !computed) {
     const std::string missing = missing_sentence(reading, form_inputs);
     if (!missing.empty()) ui::label(missing, {BOLD, 0, red});
+    if (!reading.answered && !reading.message.empty())
+      ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   }
-  if (is_own && !reading.answered && !reading.message.empty())
-    ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
   if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
-  if (is_own && !reading.left_aside.empty()) ui::label(left_aside_text(reading), small(weak));
+  if (is_own && computed) {
+    const std::string added = user_entries_text(form_inputs, page.question_entries, page.shown_entries);
+    if (!added.empty()) ui::label(added, small(weak));
+  }
+  if (const std::string aside = left_aside_text(reading); is_own && !aside.empty()) ui::label(aside, small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
-    if (!(entry.model_id == page_model && entry.key == page_key)) others.push_back(entry);
+    if (!(entry.model_id == page_model && entry.key == page.key)) others.push_back(entry);
   };
   consider(reading.capability);
   for (const SearchEntry& entry : reading.alternatives) consider(entry);
@@ -465,6 +566,8 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   home.size = 19;
   home.text_colour = accent;
   home.hover = "Home";
+  // Clear of the search box just below.
+  home.hover_place = ui::HoverPlace::snug;
   if (ui::button("QUELTA", home)) {
     app.page = HomePage{};
     app.ask_reading.reset();
@@ -476,6 +579,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ImGui::SetNextItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
   const std::string hint = ask_hint(width - 2 * 8);
+  ui::field_stop("##ask");
   ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
@@ -550,8 +654,8 @@ void equation_section_ui(const CapabilityPage& page, const Palette& palette) {
 void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host, bool stale) {
   std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}},
                             {" = ", {MONO, 17, palette.weak}},
-                            {shown_value_text(line.shown), {BOLD, 19, palette.text}}};
-  if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}});
+                            {shown_value_text(line.shown), {BOLD, 19, palette.text}, false, true}};
+  if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}, true});
   const float row_right = ImGui::GetCursorScreenPos().x + ui::avail_width();
   const ImVec2 row_start = ImGui::GetCursorScreenPos();
   ui::runs_label(runs, ui::avail_width() - 60, line.digits.c_str());
@@ -601,8 +705,11 @@ void outcome_body_ui(const ComputeOutcome& outcome, const Palette& palette, AppH
   ui::label("Computed in " + elapsed_text(outcome.ms) + " on this computer.", small(palette.weak));
 }
 
-// A stale outcome says so first, plainly, and the rest is dimmed.
-void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note) {
+// A stale outcome says so first, plainly, and the rest is dimmed. Below an
+// unread question's card, the answer says whose it is.
+void outcome_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, const char* note,
+                bool below_unread_question) {
+  if (below_unread_question) ui::label(NOT_FOR_QUESTION_NOTE, {BOLD, 0, palette.text});
   if (note != nullptr) ui::label(note, {BOLD, 0, palette.text});
   const int faded_from = ui::draw_mark();
   outcome_body_ui(outcome, palette, host, note != nullptr);
@@ -628,10 +735,16 @@ void figure_panel_ui(const FigureView& view, const Palette& palette) {
 
 void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
   ui::set_area_width(column_width);
+  // An unread question's card stands above the page shown when it was asked.
+  if (app.ask_miss && app.shown_page() != app.miss_page) app.ask_miss.reset();
   if (app.ask_miss) {
     Picked picked;
     const AskMiss miss = *app.ask_miss;
-    card(palette, [&] { question_header_ui(app.ask, palette.weak, palette.red, miss.message, miss.closest, picked); });
+    const CapabilityPage* below = app.capability_page();
+    card(palette, [&] {
+      question_header_ui(app.ask, palette.weak, palette.red, miss.message, miss.closest,
+                         below != nullptr ? std::string_view(below->name) : std::string_view(), picked);
+    });
     ui::space(10);
     if (picked) {
       app.ask_miss.reset();
@@ -659,8 +772,8 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       const bool own = same(reading.capability);
       if (own || std::any_of(reading.alternatives.begin(), reading.alternatives.end(), same)) {
         card(palette, [&] {
-          read_from_question_ui(model_id, page->key, page->name, palette.weak, palette.accent, palette.red, own, app.ask,
-                                reading, page->form.inputs, alternative);
+          read_from_question_ui(*page, model_id, palette.weak, palette.accent, palette.red, own, app.ask, reading,
+                                alternative);
         });
         page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
@@ -673,7 +786,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     ui::space(10);
     const char* note = stale_note(*page);
     if (page->outcome) {
-      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note); });
+      card(palette, [&] { outcome_ui(*page->outcome, palette, *app.host, note, app.ask_miss.has_value()); });
       if (std::exchange(page->reveal_outcome, false)) ui::scroll_into_view();
       ui::space(10);
       if (page->outcome->answered && page->outcome->explanation) {
@@ -686,9 +799,15 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         ui::space(10);
       }
     }
-    const int figures_from = ui::draw_mark();
+    int figures_from = ui::draw_mark();
     if (!page->figures.empty()) {
-      section_heading_ui(palette.weak, "Figures for these inputs");
+      // Where the figures are scrolled into view, their heading says whose
+      // inputs they are for.
+      section_heading_ui(palette.weak, note != nullptr ? FIGURES_STALE_HEADING : FIGURES_HEADING);
+      if (note != nullptr) {
+        ui::label(note, {BOLD, 0, palette.text});
+        figures_from = ui::draw_mark();
+      }
       const int n = figure_column_count(ui::avail_width());
       for (std::size_t row = 0; row < page->figures.size(); row += std::size_t(n)) {
         ui::columns(n, [&](int k) {

@@ -38,14 +38,25 @@ inline constexpr const char* STALE_NOTE_COMPUTING =
     "These results are for the previous inputs: the new ones are being computed.";
 inline constexpr const char* STALE_NOTE_COMPUTING_UNANSWERED =
     "This outcome is for the previous inputs: the new one is being computed.";
+inline constexpr const char* FIGURES_HEADING = "Figures for these inputs";
+inline constexpr const char* FIGURES_STALE_HEADING = "Figures for the previous inputs";
 inline constexpr const char* COPY_STALE_HOVER = "Copy every digit of this result for the previous inputs";
 // How much of its opacity a stale result keeps.
 inline constexpr float STALE_OPACITY = 0.4f;
 // What a question's reading put in the form, long lists shortened; a bare
 // number in the unit the form gives it.
 std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
-// The numbers a question gave for context, which the reading left aside.
+// The numbers of a question that the reading did not use, each with its
+// ground; empty when there are none.
 std::string left_aside_text(const AskReading& reading);
+// What the user entered in a form a question filled, by the entries an
+// outcome was computed from: "Added by you: H = 0.5 m. Changed by you: …";
+// empty when the entries are the question's.
+std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
+                              const FormEntries& computed);
+// The unread question's card names the capability page below it.
+std::string page_below_text(std::string_view name);
+inline constexpr const char* NOT_FOR_QUESTION_NOTE = "This answer is for this page's inputs, not for your question.";
 // What a refused reading lacks, in one short sentence ahead of the reader's
 // long one: the value's symbol and meaning when one or two are missing, the
 // count and the symbols when more are; empty when it names nothing missing.
@@ -84,10 +95,9 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
 
 using Picked = std::optional<CapabilityRef>;
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
-                        const std::vector<SearchEntry>& closest, Picked& picked);
-void read_from_question_ui(std::string_view page_model, std::string_view page_key, std::string_view page_name, ImU32 weak,
-                           ImU32 accent, ImU32 red, bool is_own, std::string_view ask, const AskReading& reading,
-                           const std::vector<FormInput>& form_inputs, Picked& picked);
+                        const std::vector<SearchEntry>& closest, std::string_view page_below, Picked& picked);
+void read_from_question_ui(const CapabilityPage& page, std::string_view page_model, ImU32 weak, ImU32 accent, ImU32 red,
+                           bool is_own, std::string_view ask, const AskReading& reading, Picked& picked);
 
 void model_home_ui(DesktopApp& app, const Palette& palette, std::string_view model_id);
 void model_overview_section(std::string_view field, const Picked& reveal, const Picked& current, ImU32 weak,

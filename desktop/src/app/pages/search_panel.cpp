@@ -124,20 +124,32 @@ void search_results_ui(DesktopApp& app, const Palette& palette, const std::vecto
     return;
   }
   std::optional<std::size_t> clicked;
+  // The page shown is filled, as in the overview; the hit Enter opens is
+  // outlined, so that the first hit of a search does not look like the page
+  // shown.
+  const CapabilityPage* shown = app.capability_page();
+  const std::string_view shown_model = shown && shown->model ? std::string_view(shown->model->id) : OWN_MODEL_ID;
   ImGui::PushID("hits");
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const bool selected = i == app.selected_hit;
-    ui::begin_card(selected ? hit_fill(palette.accent, app.dark) : 0, 0, 0, 6, ImVec2(8, 5));
+    const bool open = shown != nullptr && hits[i].model_id == shown_model && hits[i].key == shown->key;
+    const ImU32 fill = open ? hit_fill(palette.accent, app.dark) : 0;
+    ui::begin_card(fill, 0, 0, 6, ImVec2(8, 5));
     search_result_row_ui(hits[i], palette.text, palette.weak);
     ui::end_card();
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
+    if (selected) {
+      ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), palette.accent, 6,
+                                          0, 2.0f);
+      ui::record("cursor", hits[i].name, palette.accent);
+    }
     ImGui::SetCursorScreenPos(min);
     ImGui::PushID(int(i));
     if (ImGui::InvisibleButton("##hit", ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f))))
       clicked = i;
     ImGui::PopID();
-    ui::record("hit", hits[i].name, selected ? hit_fill(palette.accent, app.dark) : 0);
+    ui::record("hit", hits[i].name, fill);
     if (selected && hits.size() > 1) {
       ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
       ui::record("scrolled to", hits[i].name);

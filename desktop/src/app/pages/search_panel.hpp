@@ -41,8 +41,9 @@ SearchKeyAction search_keys_action(std::uint64_t& selected, std::size_t hits, co
 // call: the highlight follows a page opened from a hit, a question or Home.
 void follow_page_shown(DesktopApp& app, const std::vector<SearchEntry>& hits);
 
-// The selected row's fill: the accent scaled by 0.22 (dark) or 0.10 (light),
-// alpha included, as straight alpha.
+// The fill of the row of the page shown: the accent scaled by 0.22 (dark) or
+// 0.10 (light), alpha included, as straight alpha. The selected row, which
+// Enter opens, is outlined in the accent.
 ImU32 hit_fill(ImU32 accent, bool dark);
 
 void search_box_ui(DesktopApp& app, const Palette& palette);

@@ -22,17 +22,19 @@ namespace {
 
 ImVec4 to_vec(ImU32 colour) { return ImGui::ColorConvertU32ToFloat4(colour); }
 
-// Takes every press of a key with Ctrl held, so no widget of this frame sees
-// it: ImGui 1.86 reads the down state and its duration.
-bool consume_ctrl_press(int key_index) {
+// Takes every press of a key (with Ctrl held, when asked), so no widget of
+// this frame sees it: ImGui 1.86 reads the down state and its duration.
+bool consume_press(int key_index, bool ctrl = false) {
   ImGuiIO& io = ImGui::GetIO();
   if (key_index < 0 || key_index >= int(IM_ARRAYSIZE(io.KeysDown))) return false;
-  if (!io.KeyCtrl || !ImGui::IsKeyPressed(key_index, true)) return false;
+  if ((ctrl && !io.KeyCtrl) || !ImGui::IsKeyPressed(key_index, true)) return false;
   io.KeysDown[key_index] = false;
   io.KeysDownDuration[key_index] = -1.0f;
   io.KeysDownDurationPrev[key_index] = -1.0f;
   return true;
 }
+
+bool consume_ctrl_press(int key_index) { return consume_press(key_index, true); }
 
 void apply(CapabilityPage& page, Computed message, DesktopApp& app) {
   page.busy = false;
@@ -82,7 +84,10 @@ bool app_update(DesktopApp& app) {
 
   // Keys, before any widget runs.
   if (consume_ctrl_press(KEY_INDEX_K)) app.focus_search = true;
-  const bool had_focus = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
+  ui::take_tab_keys(!app.about_open);
+  // Enter is a text field's, or a button's that holds the keyboard.
+  const bool had_focus = (ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr) ||
+                         ui::keyboard_on_button();
   const int enter = ImGui::GetKeyIndex(ImGuiKey_Enter);
   const int pad_enter = ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter);
   // Both presses are consumed.
@@ -145,7 +150,9 @@ bool app_update(DesktopApp& app) {
   // About: centred, fixed, 420 wide, over a backdrop in the theme's dim
   // colour that covers the panels below the top bar and takes their clicks.
   // The top bar stays live: the theme can be switched with About open.
+  // Esc closes About, and so does a click on its backdrop.
   bool about_open = app.about_open;
+  if (about_open && consume_press(ImGui::GetKeyIndex(ImGuiKey_Escape))) about_open = false;
   if (about_open) {
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, below));
     ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x, height));
@@ -156,6 +163,7 @@ bool app_update(DesktopApp& app) {
     ImGui::Begin("##about-backdrop", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0)) about_open = false;
     ImGui::End();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
@@ -195,6 +203,7 @@ std::optional<std::string> open_from_command_line(DesktopApp& app, const std::st
 
 std::unique_ptr<DesktopApp> make_desktop_app(std::shared_ptr<AppHost> host, LaunchOptions options) {
   install_fonts(*ImGui::GetCurrentContext());
+  ui::reset_keyboard_path();
   start_kept_styles();
   bool dark = host->system_dark();
   if (options.theme == "dark") dark = true;

@@ -132,4 +132,9 @@ CapabilityPage* DesktopApp::capability_page() {
   return page_ptr ? page_ptr->get() : nullptr;
 }
 
+std::uint64_t DesktopApp::shown_page() {
+  if (const CapabilityPage* shown = capability_page()) return shown->serial;
+  return std::holds_alternative<HomePage>(page) ? 0 : UINT64_MAX;
+}
+
 }  // namespace desktop

@@ -113,8 +113,10 @@ struct CapabilityPage {
   std::uint64_t serial = 0;
   // Which applied result the shown figures came from (0: none).
   std::uint64_t figures_mark = 0;
-  // The form holds a question's values, not the worked example.
+  // The form holds a question's values, not the worked example; what the
+  // question put in it.
   bool filled_from_question = false;
+  FormEntries question_entries;
   // The user asked for the computation under way: its outcome comes into
   // view when it arrives (reveal_outcome, for the frame that draws it).
   bool reveal_next_outcome = false;
@@ -154,6 +156,9 @@ struct DesktopApp {
   std::string ask;
   std::optional<AskReading> ask_reading;
   std::optional<AskMiss> ask_miss;
+  // The page shown when the question was read as nothing (shown_page): its
+  // card goes when another page is shown.
+  std::uint64_t miss_page = 0;
   // Why the capability of the command line did not open; shown on the home
   // page until another page is shown.
   std::optional<std::string> open_failure;
@@ -183,6 +188,8 @@ struct DesktopApp {
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   CapabilityPage* capability_page();
+  // Which page is shown: a capability page's serial, 0 for the home page.
+  std::uint64_t shown_page();
   // A job for the page's current computation, in the current theme.
   JobStamp stamp_for(const CapabilityPage& page) const { return {generation, dark, page.serial}; }
   // Whether a result still belongs to the page's current computation.

@@ -141,6 +141,7 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
     }
   }
   page->filled_from_question = true;
+  page->question_entries = form_entries(form);
   std::optional<std::string> missing;
   for (const FormInput& input : form.inputs) {
     if (is_target(input)) continue;
@@ -178,6 +179,7 @@ void submit_question(DesktopApp& app) {
   } else {
     app.ask_reading.reset();
     app.ask_miss = std::move(std::get<AskMiss>(result));
+    app.miss_page = app.shown_page();
     // Its header stands at the top of the page.
     app.scroll_to_top = true;
   }

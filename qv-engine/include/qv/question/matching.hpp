@@ -35,6 +35,9 @@ std::optional<std::string_view> unit_word(const Token& t);
 // The unit of a value in a question: the unit written after the number, or
 // a rate written "/h" or "per hour" (read as "1/h").
 std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position);
+// Whether the token at `last` ends a value: a number, or the last token of
+// the unit written after one.
+bool ends_value(std::span<const Token> tokens, std::size_t last);
 // Marks the tokens of every unit written after a number.
 void mark_unit_tokens(std::span<Token> tokens);
 

@@ -164,15 +164,14 @@ struct MethodWords {
   std::vector<std::string> capabilities;
 };
 
-// Units of the US customary system that people write after a number, read
-// as an exact decimal multiple of a unit the table knows ("150 psf" is
-// 150 x 4.4482216152605 N/ft^2). Words are lower case; a mark ("'", "\"")
-// counts only glued to its number. `over_only` words ("lb") are a force
-// only when an area or a volume follows ("lb/ft^3"), else mass or force.
+// Units of the US customary system that people write after a number, each
+// a unit the table knows by the word itself or by `unit` ("'" is "ft").
+// Words are lower case; a mark ("'", "\"") counts only glued to its
+// number. `over_only` words ("lb") are a force only when an area or a
+// volume follows ("lb/ft^3"), else mass or force.
 struct CustomaryUnit {
   std::vector<std::string> words;
-  std::string factor;  // an exact decimal
-  std::string unit;
+  std::string unit;  // empty: each word is its own name in the table
   bool over_only = false;
 };
 
@@ -276,6 +275,11 @@ struct ModelWords {
   // Places in a layer, each with the words that say it ("mid-depth",
   // "middle"): a value said at one place is no input's said at another.
   std::vector<std::vector<std::string>> layer_places;
+  // Words that say how sure a value is, right before its number ("about",
+  // "~"), and phrases that say it after the value ("or so"): they mark the
+  // value and nothing of what it is.
+  std::vector<std::string> hedges;
+  std::vector<std::string> trailing_hedges;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -35,6 +35,9 @@ struct Token {
   // Part of the unit written after a number ("m^3/s", "L/s", "h"); set by
   // mark_unit_tokens, so that no reader takes it for question text.
   bool unit = false;
+  // A word that may name a unit but does not where it stands ("1 in 250");
+  // set by the reader, so that no unit is read from it.
+  bool not_unit = false;
   // The model's words that an engineer's word or phrase here stands for
   // ("grade": slope); set by mark_synonyms for a question.
   std::vector<std::string> also;

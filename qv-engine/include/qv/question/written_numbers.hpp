@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace qv {
 // value. A merged token's text is the number's shortest decimal form, or
 // as written for a number of no sure value.
 void join_written_numbers(std::vector<Token>& tokens);
+
+// The first character of a text that stands for digits or a unit in a
+// form no rule reads ("②", "㎥", a small digit on its own), or "".
+std::string unread_character(std::string_view text);
 
 // "one" to "nineteen": the value of a number word below twenty, or 0.
 int number_word_value(std::string_view word);

@@ -35,8 +35,10 @@ Reading audit_reading(const AuditContext& context, const Reading& reading);
 
 // A question out of the model's reach: the words it says that the model
 // does not know (a method it lacks, "reinforced concrete beam"), when the
-// capability `shown` matches it by none of its telling words or the
-// question names a method no capability has. None otherwise.
-std::optional<std::vector<std::string>> out_of_reach(const AuditContext& context, const Reading& shown);
+// capability `shown` matches it by none of the telling words of its name,
+// topic and keywords and its form `shows_values` of none, or the question
+// names a method no capability has. None otherwise.
+std::optional<std::vector<std::string>> out_of_reach(const AuditContext& context, const Reading& shown,
+                                                     bool shows_values);
 
 }  // namespace qv

@@ -73,6 +73,11 @@ Solution internal_error_solution();
 // "cannot read {name}={value}: give a number and a unit of {kind} (e.g. '3 {unit}')."
 Solution unreadable_quantity_solution(std::string_view name, const InputValue& value, const QuantityKind& kind);
 
+// A number read with a unit the table does not know: "cannot read
+// {name}={value}: '{unit}' is not a unit of {kind} here; e.g. {units}."
+Solution unknown_unit_solution(std::string_view name, const InputValue& value, std::string_view unit,
+                               const QuantityKind& kind);
+
 // The SI unit text of a quantity kind; empty for "number" and unknown kinds.
 std::string kind_unit(const Model& model, std::string_view kind);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "qv/base/result.hpp"
 #include "qv/solver/dimension.hpp"
@@ -40,6 +41,10 @@ std::optional<std::string> unit_name_in_case(std::string_view lower);
 // The replacement text of one character of a unit text: superscripts two and
 // three, the middle dot, the dot operator and the minus sign are spelled out.
 std::string normalize_unit_char(char32_t c);
+
+// Up to four units a message names as examples for a kind: its own unit
+// first, then common ones of the same dimension ("m, mm, ft, in").
+std::vector<std::string> example_units(std::string_view own_unit, const Dimension& dim);
 
 // Reads a unit text such as "kN/m^2", "m³/s" or "J/(mol*K)".
 Result<ParsedUnit, std::string> parse_unit(std::string_view text);

@@ -495,7 +495,7 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   // written before the noun of the thing, after a word that opens its
   // name, or as a side of its plan.
   constexpr std::string_view OPENS[] = {"a", "an", "the", "one", "this", "that", "our", "its", "their"};
-  const std::size_t before = hedged_start(tokens, number.token);
+  const std::size_t before = number.token;
   const bool opened =
       before > 0 && std::find(std::begin(OPENS), std::end(OPENS), tokens[before - 1].lower) != std::end(OPENS);
   std::size_t next = number.token + 1 + number.extra();

@@ -10,12 +10,6 @@
 
 namespace qv {
 
-std::size_t hedged_start(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view HEDGES[] = {"about", "around", "roughly", "approximately", "some", "nearly", "almost"};
-  return at > 0 && std::find(std::begin(HEDGES), std::end(HEDGES), tokens[at - 1].lower) != std::end(HEDGES) ? at - 1
-                                                                                                               : at;
-}
-
 namespace {
 
 // The words up to `end` are number r's own: the next value's words begin
@@ -425,8 +419,8 @@ template <typename Thing>
 std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, const Thing& thing) {
   constexpr std::string_view VERBS[] = {"is", "are", "was", "were", "runs", "run", "measures", "measure",
                                         "covers", "cover", "stretches", "extends", "spans", "draws", "holds", "stores"};
-  constexpr std::string_view HEDGES[] = {"about", "some", "roughly", "around", "approximately", "nearly", "almost",
-                                         "over", "just", "only"};
+  // The model's hedges are gone from the tokens; these stay.
+  constexpr std::string_view HEDGES[] = {"over", "just", "only"};
   const auto one = [](const Token& t, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), t.lower) != list.end();
   };
@@ -539,8 +533,7 @@ namespace {
 // `at` is how far a thing goes.
 bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
-  const std::size_t k = hedged_start(tokens, at);
-  return k > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[k - 1].lower) != std::end(EXTENDS);
+  return at > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[at - 1].lower) != std::end(EXTENDS);
 }
 
 // "the footings go down 1.2 m", "it goes down about 85 m": a measuring word
@@ -550,8 +543,6 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   StatedNumber& number = s.numbers[r];
   std::size_t k = number.token;
   if (number.unitless() || k < 2) return;
-  k = hedged_start(tokens, k);
-  if (k < 2) return;
   const Token& word = tokens[k - 1];
   const Token& verb = tokens[k - 2];
   if (word.kind != TokenKind::Word || word.unit || verb.kind != TokenKind::Word || verb.unit ||
@@ -699,7 +690,7 @@ bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::s
     return false;
   }
   constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
-  const std::size_t k = hedged_start(tokens, number.token);
+  const std::size_t k = number.token;
   if (k < 2 || std::find(std::begin(VERBS), std::end(VERBS), tokens[k - 1].lower) == std::end(VERBS)) return false;
   if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
     return false;

@@ -34,10 +34,6 @@ void read_reference_lines(NumberReading& s);
 // such an input takes it.
 void read_of_named(NumberReading& s);
 
-// "about 85 m", "some 800 m": where a value at `at` starts with the hedge
-// right before it, or `at`.
-std::size_t hedged_start(std::span<const Token> tokens, std::size_t at);
-
 // A word that says what a value measures: "diameter", "dia", "wide".
 bool measuring_word(const ModelWords& words, const Token& t);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -25,6 +26,12 @@ struct Area {
   float old_work_right;
 };
 
+enum class StopKind { field, list, button };
+struct Stop {
+  ImGuiID id;
+  StopKind kind;
+};
+
 struct FrameState {
   std::vector<Area> areas;
   std::vector<RowState> rows;
@@ -36,6 +43,12 @@ struct FrameState {
   std::optional<std::pair<ImVec2, ImVec2>> focused_field;
   bool recording = false;
   std::vector<WidgetRecord> records;
+  // The keyboard path as this frame draws it and as the last one drew it.
+  std::vector<Stop> stops, last_stops;
+  ImGuiID held = 0;        // the list or button that holds the keyboard
+  ImGuiID path_at = 0;     // where Tab last moved the keyboard
+  ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
+  bool reveal_held = false;
 };
 
 FrameState& state() {
@@ -77,6 +90,24 @@ namespace {
 ImU32 default_text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
 
 float body_size() { return current_text_styles().body.size; }
+
+// The ring around what holds the keyboard, clear of its frame, in the
+// accent of the theme.
+void ring_last_item() {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const float gap = 3;
+  ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - gap, min.y - gap), ImVec2(max.x + gap, max.y + gap),
+                                      ImGui::GetColorU32(ImGuiCol_NavHighlight), ImGui::GetStyle().FrameRounding + gap,
+                                      0, 2.0f);
+}
+
+const Stop* last_stop(ImGuiID id) {
+  for (const Stop& stop : state().last_stops)
+    if (stop.id == id) return &stop;
+  return nullptr;
+}
+
+bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); }
 
 struct Measured {
   ImFont* font;
@@ -362,25 +393,130 @@ std::string first_line(std::string_view text, const Text& style, float width) {
   return std::string(kept) + std::string(ellipsis);
 }
 
-void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
+namespace {
+
+const ImVec2 HOVER_PADDING(8, 5);
+
+// The lines of a hover text wrapped at `wrap` (0: unwrapped) in the
+// toolkit's font at `size`, at most `most_height` tall: a longer text ends in
+// an ellipsis (Copy has it all). `shown` is the text the lines are of.
+Measured hover_lines(const char* text, float size, float wrap, float most_height, std::string& shown) {
+  Measured m{ImGui::GetFont(), size, ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
+  shown = text;
+  m.lines = font_lines(*m.font, m.size, shown, wrap > 0 ? std::max(wrap, 40.0f) : 0);
+  const std::size_t most = std::size_t(std::max(most_height / m.size, 1.0f));
+  if (m.lines.size() > most) {
+    m.lines.resize(most);
+    TextLine& last = m.lines.back();
+    // The last line gives up a few characters for the ellipsis.
+    std::size_t end = last.end;
+    for (int k = 0; k < 3 && end > last.begin; ++k)
+      do --end; while (end > last.begin && (shown[end] & 0xC0) == 0x80);
+    shown = shown.substr(0, end) + "\xE2\x80\xA6";
+    last.end = shown.size();
+  }
+  m.extent = lines_extent(m.lines, m.size);
+  return m;
+}
+
+ImVec2 hover_size(const Measured& m, ImVec2 padding) {
+  return ImVec2(m.extent.x + 2 * padding.x + 2, m.extent.y + 2 * padding.y + 2);
+}
+
+// `least`: the least size of the text's area, for a box that hides what it
+// lies over.
+void show_hover(const char* text, const std::string& shown, const Measured& m, ImVec2 at, ImVec2 padding,
+                ImVec2 least = {}) {
+  ImGui::SetNextWindowPos(at);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::BeginTooltip();
+  ImGui::PopStyleVar();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(std::max(m.extent.x, least.x), std::max(m.extent.y, least.y)));
+  draw_lines(ImGui::GetWindowDrawList(), m, origin, shown);
+  record("hover", text);
+  ImGui::EndTooltip();
+}
+
+// A value's full digits stand where they cover nothing else the user reads:
+// on one line in the blank beside the shown value (from `end`, the end of its
+// last line, `end_line` tall), or else over the shown value itself, which
+// they spell out and hide whole: from `value_at` to `cover` (the shown
+// value's right and bottom), wrapped short of `right` (where Copy stands),
+// within the visible part of the window. What does not fit there ends in an
+// ellipsis (Copy has it all).
+void value_hover(const char* text, ImVec2 value_at, ImVec2 end, float end_line, ImVec2 cover, float right) {
+  const ImRect visible = ImGui::GetCurrentWindow()->InnerRect;
+  right = std::min(right, visible.Max.x);
+  const float size = ImGui::GetFontSize();
+  const float frame_y = 2 * HOVER_PADDING.y + 2;
+  std::string shown;
+  Measured m = hover_lines(text, size, 0, size, shown);
+  const float beside = end.x + 12;
+  if (m.lines.size() == 1 && shown == text && beside + hover_size(m, HOVER_PADDING).x <= right) {
+    show_hover(text, shown, m, ImVec2(beside, end.y + (end_line - m.size - frame_y) * 0.5f), HOVER_PADDING);
+    return;
+  }
+  // The digits' first line on the value's.
+  const float top = std::max(value_at.y, visible.Min.y + HOVER_PADDING.y + 1);
+  const float bottom = std::min(cover.y, visible.Max.y - HOVER_PADDING.y - 1);
+  m = hover_lines(text, size, right - value_at.x - HOVER_PADDING.x - 1, std::max(bottom - top, size), shown);
+  show_hover(text, shown, m, ImVec2(value_at.x - HOVER_PADDING.x, top - HOVER_PADDING.y), HOVER_PADDING,
+             ImVec2(std::min(cover.x, right) - value_at.x, bottom - top));
+}
+
+}  // namespace
+
+void runs_label(const std::vector<Run>& given, float wrap, const char* hover) {
   // Runs flow one after another; each breaks at the wrap width on its own.
+  std::vector<Run> runs = given;
+  std::vector<bool> break_before(runs.size(), false);
   ImVec2 start = ImGui::GetCursorScreenPos();
   float x = 0, y = 0, line = 0, width = 0;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   std::string all;
+  std::optional<ImVec2> covered;
   // Runs of different sizes share a baseline: the larger ascent sets it.
   float largest = 0;
   for (const Run& run : runs) largest = std::max(largest, run.style.size > 0 ? run.style.size : body_size());
-  for (const Run& run : runs) {
-    Measured m = measure(run.text, run.style, 0);
-    if (x > 0 && x + m.extent.x > wrap) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Measured m = measure(runs[i].text, runs[i].style, 0);
+    if (x > 0 && (break_before[i] || x + m.extent.x > wrap)) {
       x = 0;
       y += line;
       line = 0;
     }
     const float room = std::max(wrap - x, 1.0f);
-    if (m.extent.x > room) m = measure(run.text, run.style, room);
-    if (m.font) draw_lines(draw, m, ImVec2(start.x + x, start.y + y + (largest - m.size) * 0.76f), run.text);
+    if (m.extent.x > room) m = measure(runs[i].text, runs[i].style, room);
+    // A run kept with the one before it (a value's unit) never starts a line
+    // alone: the last word before it goes down with it.
+    if (i + 1 < runs.size() && runs[i + 1].keep_with_previous && !m.lines.empty() &&
+        x + m.lines.back().width + measure(runs[i + 1].text, runs[i + 1].style, 0).extent.x > wrap) {
+      const std::string_view text = runs[i].text;
+      const TextLine last = m.lines.back();
+      const std::size_t blank = last.end > last.begin ? text.rfind(' ', last.end - 1) : std::string_view::npos;
+      if (blank != std::string_view::npos && blank > last.begin) {
+        Run tail{std::string(text.substr(blank + 1)), runs[i].style};
+        runs[i].text.resize(blank);
+        runs.insert(runs.begin() + long(i) + 1, std::move(tail));
+        break_before.insert(break_before.begin() + long(i) + 1, true);
+        m = measure(runs[i].text, runs[i].style, room);
+      } else if (x > 0 && m.lines.size() == 1) {
+        // One word after others on its line: it goes down whole.
+        x = 0;
+        y += line;
+        line = 0;
+        m = measure(runs[i].text, runs[i].style, 0);
+        if (m.extent.x > wrap) m = measure(runs[i].text, runs[i].style, wrap);
+      }
+    }
+    if (runs[i].covered_by_hover && !covered) covered = ImVec2(start.x + x, start.y + y);
+    const ImVec2 at(start.x + x, start.y + y + (largest - m.size) * 0.76f);
+    if (m.font) draw_lines(draw, m, at, runs[i].text);
+    // Each run where it starts, for the tests.
+    if (state().recording)
+      state().records.push_back(
+          {"run", runs[i].text, at, ImVec2(at.x + m.extent.x, at.y + m.extent.y), 0, true, {}, m.size, {}});
     if (m.lines.size() > 1) {  // wrapped over lines: the next run follows the last
       y += m.size * float(m.lines.size() - 1);
       width = std::max(width, x + m.extent.x);
@@ -390,11 +526,13 @@ void runs_label(const std::vector<Run>& runs, float wrap, const char* hover) {
     }
     line = std::max(line, m.size * 1.2f);
     width = std::max(width, x);
-    all += run.text;
+    all += runs[i].text + (i + 1 < runs.size() && break_before[i + 1] ? " " : "");
   }
   ImGui::Dummy(ImVec2(std::min(width, wrap), y + line));
-  if (hover) hover_text(hover, HoverPlace::value);
-  record("label", all, runs.empty() ? 0 : runs.front().style.colour.value_or(0));
+  if (hover && ImGui::IsItemHovered())
+    value_hover(hover, covered.value_or(start), ImVec2(start.x + x, start.y + y), line,
+                ImGui::GetItemRectMax(), start.x + wrap);
+  record("label", all, given.empty() ? 0 : given.front().style.colour.value_or(0));
 }
 
 bool link(std::string_view text, const Text& style) {
@@ -459,7 +597,14 @@ bool button(std::string_view text, const ButtonOptions& options) {
     ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
   }
-  const bool clicked = ImGui::Button(shown.c_str(), extent);
+  const ImGuiID id = ImGui::GetID(shown.c_str());
+  if (options.keyboard) state().stops.push_back({id, StopKind::button});
+  bool clicked = ImGui::Button(shown.c_str(), extent);
+  if (options.keyboard && state().held == id) {
+    ring_last_item();
+    if (std::exchange(state().reveal_held, false)) scroll_into_view();
+    clicked = clicked || enter_pressed() || key_pressed(ImGuiKey_Space);
+  }
   if (!options.enabled) {
     ImGui::PopStyleVar();
     ImGui::PopItemFlag();
@@ -467,57 +612,31 @@ bool button(std::string_view text, const ButtonOptions& options) {
   if (options.small) ImGui::PopStyleVar();
   if (!options.frame) ImGui::PopStyleVar();
   ImGui::PopStyleColor(colours);
-  if (options.hover) hover_text(options.hover);
+  // Recorded before its hover text, which is the last item drawn after it.
   record("button", text.substr(0, text.find("##")), options.fill.value_or(0), options.enabled, options.family, size);
+  if (options.hover) hover_text(options.hover, options.hover_place);
   return clicked && options.enabled;
 }
 
 void hover_text(const char* text, HoverPlace place) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  // The box's margins inside its frame: a short text gets a small box.
-  const ImVec2 PADDING(8, 5);
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImVec2 low = viewport->WorkPos, high(low.x + viewport->WorkSize.x, low.y + viewport->WorkSize.y);
-  if (place == HoverPlace::value) {
-    const ImRect shown = ImGui::GetCurrentWindow()->InnerRect;
-    low = ImVec2(std::max(low.x, shown.Min.x), std::max(low.y, shown.Min.y));
-    high = ImVec2(std::min(high.x, shown.Max.x), std::min(high.y, shown.Max.y));
-  }
+  const ImVec2 low = viewport->WorkPos, high(low.x + viewport->WorkSize.x, low.y + viewport->WorkSize.y);
   const ImVec2 item_min = ImGui::GetItemRectMin(), item_max = ImGui::GetItemRectMax();
-  const float above = item_min.y - 4 - low.y, below = high.y - item_max.y - 4;
-  // Wrapped to the room's width and no taller than half the screen (a value's:
-  // than the room on the roomier side), so that it finds room on one side of
-  // its item; a longer text ends in an ellipsis (Copy has it all).
-  Measured m{ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(0, 0), ImGui::GetColorU32(ImGuiCol_Text), {}};
-  std::string shown = text;
-  m.lines = font_lines(*m.font, m.size, shown, std::max(high.x - low.x - 2 * PADDING.x - 2, 40.0f));
-  const float tallest = place == HoverPlace::value ? std::max(above, below) : viewport->WorkSize.y * 0.5f;
-  const std::size_t most = std::size_t(std::max((tallest - 2 * PADDING.y - 2) / m.size, 1.0f));
-  if (m.lines.size() > most) {
-    m.lines.resize(most);
-    const std::string ellipsis = "\xE2\x80\xA6";
-    TextLine& last = m.lines.back();
-    // The last line gives up a few characters for the ellipsis.
-    std::size_t end = last.end;
-    for (int k = 0; k < 3 && end > last.begin; ++k)
-      do --end; while (end > last.begin && (shown[end] & 0xC0) == 0x80);
-    shown = shown.substr(0, end) + ellipsis;
-    last.end = shown.size();
-  }
-  m.extent = lines_extent(m.lines, m.size);
-  const ImVec2 size(m.extent.x + 2 * PADDING.x + 2, m.extent.y + 2 * PADDING.y + 2);
-  ImVec2 place_at(std::max(low.x, std::min(item_min.x, high.x - size.x)), item_max.y + 4);
-  if (place == HoverPlace::value ? size.y <= above || above > below : size.y > below)
-    place_at.y = std::max(low.y, item_min.y - 4 - size.y);
-  ImGui::SetNextWindowPos(place_at);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, PADDING);
-  ImGui::BeginTooltip();
-  ImGui::PopStyleVar();
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(m.extent);
-  draw_lines(ImGui::GetWindowDrawList(), m, at, shown);
-  record("hover", text);
-  ImGui::EndTooltip();
+  // Snug: small type right under its item, in the gap above what follows.
+  const bool snug = place == HoverPlace::snug;
+  const ImVec2 padding = snug ? ImVec2(6, 2) : HOVER_PADDING;
+  const float gap = snug ? 1 : 4;
+  // Wrapped to the screen's width and no taller than half the screen, so
+  // that it finds room on one side of its item.
+  std::string shown;
+  const Measured m = hover_lines(text, snug ? current_text_styles().small.size : ImGui::GetFontSize(),
+                                 high.x - low.x - 2 * padding.x - 2, viewport->WorkSize.y * 0.5f - 2 * padding.y - 2,
+                                 shown);
+  const ImVec2 size = hover_size(m, padding);
+  ImVec2 at(std::max(low.x, std::min(item_min.x, high.x - size.x)), item_max.y + gap);
+  if (size.y > high.y - item_max.y - gap) at.y = std::max(low.y, item_min.y - gap - size.y);
+  show_hover(text, shown, m, at, padding);
 }
 
 bool selectable(std::string_view text, bool selected, float size) {
@@ -540,11 +659,19 @@ bool selectable(std::string_view text, bool selected, float size) {
   return clicked;
 }
 
-bool begin_combo(const std::string& id, float width, std::string_view selected) {
+bool begin_combo(const std::string& id, float width, std::string_view selected, int* step) {
   place(width);
   ImGui::SetNextItemWidth(width);
   const std::string preview(selected);
-  const bool open = ImGui::BeginCombo(("##" + id).c_str(), preview.c_str());
+  const std::string label = "##" + id;
+  const ImGuiID list = ImGui::GetID(label.c_str());
+  state().stops.push_back({list, StopKind::list});
+  const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str());
+  if (!open && state().held == list) {
+    ring_last_item();
+    if (std::exchange(state().reveal_held, false)) scroll_into_view();
+    if (step != nullptr) *step = key_pressed(ImGuiKey_UpArrow) ? -1 : key_pressed(ImGuiKey_DownArrow) ? 1 : 0;
+  }
   record("combo", id + "|" + preview);
   return open;
 }
@@ -557,9 +684,12 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   FieldResult result;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
   ImGui::SetNextItemWidth(width);
+  const std::string label = "##" + id;
+  const bool tabbed = field_stop(label);
   if (request_focus) ImGui::SetKeyboardFocusHere();
-  result.changed = ImGui::InputTextWithHint(("##" + id).c_str(), hint ? hint : "", value);
+  result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
+  if (tabbed) scroll_into_view();
   result.lost_focus = ImGui::IsItemDeactivated();
   note_focused_field();
   record("field", id);
@@ -567,9 +697,67 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   return result;
 }
 
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), true);
+bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
+
+void take_tab_keys(bool path_open) {
+  FrameState& s = state();
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  s.give_field = 0;
+  const ImGuiID active = g.ActiveId != 0 && ImGui::GetInputTextState(g.ActiveId) != nullptr ? g.ActiveId : 0;
+  // The pointer takes the keyboard from a list or a button.
+  if (ImGui::IsMouseClicked(0)) s.held = s.path_at = 0;
+  if (s.held != 0 && (active != 0 || last_stop(s.held) == nullptr)) s.held = 0;
+  if (!key_pressed(ImGuiKey_Tab) || g.IO.KeyCtrl || g.IO.KeyAlt) return;
+  // The toolkit's own request, made as the frame began, is dropped.
+  if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 &&
+      (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) == 0)
+    ImGui::NavMoveRequestCancel();
+  const std::vector<Stop>& path = s.last_stops;
+  if (!path_open || path.empty()) return;
+  const ImGuiID from = active != 0 ? active : s.held != 0 ? s.held : s.path_at;
+  std::size_t at = path.size();
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (path[i].id == from) at = i;
+  const bool back = g.IO.KeyShift;
+  const std::size_t next = at == path.size() ? (back ? path.size() - 1 : 0)
+                                             : (at + (back ? path.size() - 1 : 1)) % path.size();
+  if (active != 0) ImGui::ClearActiveID();
+  s.path_at = path[next].id;
+  if (path[next].kind == StopKind::field) {
+    s.give_field = path[next].id;
+    s.held = 0;
+  } else {
+    s.held = path[next].id;
+    s.reveal_held = true;
+  }
+}
+
+void reset_keyboard_path() {
+  FrameState& s = state();
+  s.stops.clear();
+  s.last_stops.clear();
+  s.held = s.path_at = s.give_field = 0;
+  s.reveal_held = false;
+}
+
+bool keyboard_on_button() {
+  const Stop* stop = last_stop(state().held);
+  return stop != nullptr && stop->kind == StopKind::button;
+}
+
+bool field_stop(std::string_view label) {
+  FrameState& s = state();
+  const ImGuiID id = ImGui::GetID(label.data(), label.data() + label.size());
+  s.stops.push_back({id, StopKind::field});
+  if (s.give_field != id) return false;
+  s.give_field = 0;
+  // Taken as the field is drawn in this frame, as a keyboard activation: the
+  // toolkit's focus request would take two frames more, and a Tab pressed
+  // meanwhile would find no field that holds the keyboard.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.NavActivateId = g.NavActivateInputId = id;
+  g.NavInputSource = ImGuiInputSource_Keyboard;
+  return true;
 }
 
 void spinner(float size) {
@@ -680,7 +868,9 @@ double caret_change_in(float anim) {
 std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
 
 void note_focused_field() {
-  if (ImGui::IsItemActive()) state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!ImGui::IsItemActive()) return;
+  state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ring_last_item();
 }
 
 double focused_caret_change_in() {
@@ -696,6 +886,8 @@ void reset_frame_state() {
   s.rows.clear();
   s.animate = false;
   s.focused_field.reset();
+  s.last_stops = std::move(s.stops);
+  s.stops.clear();
   if (s.recording) s.records.clear();
 }
 

@@ -60,15 +60,27 @@ void label(std::string_view text, const Text& style = {});
 // The first line of `text` as a label of this style `width` wide shows it:
 // up to a line feed, and cut after a word with " …" where it would wrap.
 std::string first_line(std::string_view text, const Text& style, float width);
-// Several runs laid out as one text, wrapping at `wrap` (a value line); its
-// hover text stands as a value's does (HoverPlace::value).
+// Several runs laid out as one text, wrapping at `wrap` (a value line). Its
+// hover text (a value's full digits) stands where it covers nothing else the
+// user reads: in the blank beside the runs, or over the runs it stands for
+// (`covered_by_hover`). A run kept with the one before it (a value's unit)
+// never starts a line alone.
 struct Run {
   std::string text;
   Text style;
+  bool keep_with_previous = false;
+  bool covered_by_hover = false;
 };
 void runs_label(const std::vector<Run>& runs, float wrap, const char* hover);
 bool link(std::string_view text, const Text& style = {});
 
+// Where a hover text stands, wrapped to the room it has and sized to its
+// text: under its item from its left edge (above it where the screen ends),
+// clear of the item's neighbours in its row; `snug`, in small type right
+// under it, for an item with little room below before what follows (the
+// Home button over the search box).
+enum class HoverPlace { below, snug };
+void hover_text(const char* text, HoverPlace place = HoverPlace::below);
 struct ButtonOptions {
   std::optional<ImU32> fill;
   std::optional<ImU32> text_colour;
@@ -79,19 +91,15 @@ struct ButtonOptions {
   std::string family;
   float size = 0;
   const char* hover = nullptr;
+  HoverPlace hover_place = HoverPlace::below;
+  bool keyboard = false;  // on the keyboard path (see below)
 };
 bool button(std::string_view text, const ButtonOptions& options = {});
-// Where a hover text stands, wrapped to the room it has and sized to its
-// text. `below`: under its item from its left edge (above it where the
-// screen ends), clear of the item's neighbours in its row. `value`: for one
-// of a column of values, above it (under it where it fits only there)
-// and within the visible part of its window, clear of the next value and of
-// the panels around.
-enum class HoverPlace { below, value };
-void hover_text(const char* text, HoverPlace place = HoverPlace::below);
 bool selectable(std::string_view text, bool selected, float size = 0);
 
-bool begin_combo(const std::string& id, float width, std::string_view selected);
+// A list on the keyboard path: while it holds the keyboard, Up and Down ask
+// for the choice before or after the selected one (`step` -1 or 1).
+bool begin_combo(const std::string& id, float width, std::string_view selected, int* step = nullptr);
 void end_combo();
 
 struct FieldResult {
@@ -103,6 +111,24 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
 
 // This frame's key-down events of Enter, repeats included.
 bool enter_pressed();
+
+// The keyboard path: every text field, every list of a form and the buttons
+// that join it, in the order they are drawn, which is their reading order.
+// Tab moves the keyboard to the next of them and Shift+Tab to the one before,
+// wrapping around, in place of the toolkit's own Tab, which passes only
+// through the text fields of one window. A text field holds the keyboard as
+// the toolkit's active field; a list or a button as the path's own focus,
+// where Enter or Space presses the button. Whatever holds the keyboard has a
+// ring around it. Called before any widget of the frame; while the path is
+// not open (a window over it), Tab does nothing.
+void take_tab_keys(bool path_open);
+// A new window's path: nothing holds the keyboard.
+void reset_keyboard_path();
+// A button holds the keyboard: Enter is its own.
+bool keyboard_on_button();
+// A text field drawn with the toolkit's label `label` next joins the path;
+// true when Tab gives it the keyboard, which it takes as it is drawn.
+bool field_stop(std::string_view label);
 
 void spinner(float size);
 // Scrolls the area the least that shows the last item whole; one taller than
@@ -144,7 +170,8 @@ double focused_caret_change_in();
 // The frame of the text field that held the keyboard focus in this frame,
 // as drawn (its caret is drawn inside it); none when no field held it.
 std::optional<std::pair<ImVec2, ImVec2>> focused_field();
-// Notes the text field just drawn as the focused one when it has the focus.
+// Notes the text field just drawn as the focused one when it has the focus,
+// and rings it.
 void note_focused_field();
 
 struct WidgetRecord {

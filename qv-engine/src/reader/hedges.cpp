@@ -1,0 +1,123 @@
+#include "qv/reader/hedges.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "qv/question/matching.hpp"
+
+namespace qv {
+
+namespace {
+
+// The end of a trailing hedge that starts at `at` after a value, or 0.
+std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  if (at == 0) return 0;
+  for (std::string_view phrase : words.trailing_hedges) {
+    // Each word of the phrase, blank-separated, against the tokens from `at`.
+    std::size_t k = at;
+    while (!phrase.empty() && k < tokens.size()) {
+      const std::size_t blank = phrase.find(' ');
+      if (tokens[k].lower != phrase.substr(0, blank)) break;
+      ++k;
+      phrase = blank == std::string_view::npos ? std::string_view() : phrase.substr(blank + 1);
+    }
+    if (phrase.empty() && k > at && ends_value(tokens, at - 1)) return k;
+  }
+  return 0;
+}
+
+bool sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+"); }
+
+// A mark after which a value opens: "(", "=", ",".
+bool opening_mark(const Token& t) {
+  return t.kind == TokenKind::Punct && t.text.size() == 1 &&
+         std::string_view("([{,=:;<>").find(t.text) != std::string_view::npos;
+}
+
+// A sign at `at` that opens a value, as the tokens read one glued to a
+// number: at the start, after a blank or after a mark that opens a value.
+bool opening_sign(std::span<const Token> tokens, std::size_t at) {
+  if (!sign(tokens[at])) return false;
+  return at == 0 || tokens[at].after_space || opening_mark(tokens[at - 1]);
+}
+
+}  // namespace
+
+void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
+  if (words.hedges.empty() && words.trailing_hedges.empty()) return;
+  // Decided on the tokens as written, before any moves.
+  const std::size_t n = tokens.size();
+  std::vector<bool> dropped(n, false);
+  std::vector<bool> signed_number(n, false);
+  std::vector<bool> unsure(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (const std::size_t end = trailing_end(tokens, i, words); end != 0) {
+      for (std::size_t k = i; k < end; ++k) dropped[k] = true;
+      i = end - 1;
+      continue;
+    }
+    const Token& t = tokens[i];
+    if (!ModelWords::holds(words.hedges, t.lower)) continue;
+    // "approx. 372": the point of a word cut short.
+    const std::size_t at = i + 2 < n && tokens[i + 1].text == "." && !tokens[i + 1].after_space ? i + 2 : i + 1;
+    if (at >= n || tokens[at].kind != TokenKind::Number) continue;
+    // "n ~ 0.013", "n~0.013": a mark set alike on both sides says "is
+    // about" of the word before it.
+    const bool of_symbol = t.kind == TokenKind::Punct && i > 0 && tokens[i - 1].kind == TokenKind::Word &&
+                           t.after_space == tokens[at].after_space;
+    // "0·about 85": a hedge glued inside what is written before it hedges
+    // no value of its own.
+    const bool glued = i > 0 && !t.after_space && !opening_sign(tokens, i - 1) && !opening_mark(tokens[i - 1]);
+    if (of_symbol) continue;
+    // "0·about 85": a hedge glued inside a number leaves it no sure value.
+    if (glued) {
+      if (i >= 2 && tokens[i - 2].kind == TokenKind::Number && !tokens[i - 1].after_space) {
+        for (std::size_t k = i - 2; k < at; ++k) dropped[k] = true;
+        unsure[at] = true;
+      }
+      continue;
+    }
+    for (std::size_t k = i; k < at; ++k) dropped[k] = true;
+    const Token& number = tokens[at];
+    if (i > 0 && !t.after_space && opening_sign(tokens, i - 1) && !dropped[i - 1] && !number.text.starts_with('-') &&
+        !number.text.starts_with('+')) {
+      dropped[i - 1] = true;
+      signed_number[at] = true;
+    }
+    i = at - 1;
+  }
+  if (std::find(dropped.begin(), dropped.end(), true) == dropped.end()) return;
+  std::vector<Token> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dropped[i]) continue;
+    // The number takes the place of what stood before it.
+    std::size_t first = i;
+    while (first > 0 && dropped[first - 1] && i - first < 3) --first;
+    std::string written;
+    if (unsure[i]) {
+      for (std::size_t k = first; k <= i; ++k) written += (k > first && tokens[k].after_space ? " " : "") + tokens[k].text;
+    }
+    Token token = std::move(tokens[i]);
+    if (first < i && token.kind == TokenKind::Number) {
+      token.after_space = first == 0 || tokens[first].after_space;
+      token.after_line = tokens[first].after_line;
+    }
+    if (unsure[i]) {
+      token.text = token.lower = std::move(written);
+      token.number = std::nan("");
+    }
+    if (signed_number[i]) {
+      const std::string& mark = tokens[first].text;
+      if (mark == "-") token.number = -token.number;
+      token.text = mark + token.text;
+      token.lower = mark + token.lower;
+    }
+    out.push_back(std::move(token));
+  }
+  tokens = std::move(out);
+}
+
+}  // namespace qv
