@@ -231,10 +231,12 @@ std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
 }
 
 // The end of a correction clause after its value: the bracket or the comma
-// it opened closes it ("2.5 m, sorry, 3.1 m, wide").
+// it opened closes it ("2.5 m, sorry, 3.1 m, wide"); a comma ending its
+// line is the line's, and keeps the next line in the sentence.
 std::size_t clause_close(std::span<const Token> tokens, std::size_t from, std::size_t end) {
   if (end < tokens.size() && tokens[from].text == "(" && tokens[end].text == ")") return end + 1;
-  if (end < tokens.size() && tokens[from].text == "," && tokens[end].text == ",") return end + 1;
+  const bool line_ends = end + 1 < tokens.size() && tokens[end + 1].after_line;
+  if (end < tokens.size() && tokens[from].text == "," && tokens[end].text == "," && !line_ends) return end + 1;
   return end;
 }
 
@@ -372,8 +374,10 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   const std::optional<Value> old_said = value_at(t, after);
   const std::optional<Value> now = value_right_before(t, at);
   if (!old_said || !now) return false;
-  const std::size_t start = sentence_start(t, now->at);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
+  std::size_t start = sentence_start(t, now->at);
+  std::vector<Value> olds = said_before(t, start, *old_said);
+  // "b 4 m q 12 m^3/s Use 5 m instead of 4 m.": said in the same run of words.
+  if (olds.empty() && !(olds = said_before(t, now->at, *old_said)).empty()) start = now->at;
   if (olds.empty()) {
     // "V=98 cm^3 ... use 122 cm instead of 98 cm", "σ3 = 100 / 200 / 300 kPa
     // ... 375 kPa instead of 300 kPa": the number said before in another

@@ -236,18 +236,19 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
 }
 
 // "Sta 45+00, elevation 812.40 ft": a station counted in hundreds is in
-// feet where every length the question writes is in feet.
+// feet where the question writes its lengths in feet, more of them than in
+// metres ("The site compound is 45 m from the road" is one aside).
 bool lengths_in_feet(std::span<const Token> tokens) {
   const ParsedUnit metre = parse_unit("m").value();
-  bool feet = false;
+  std::size_t feet = 0;
+  std::size_t others = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     if (tokens[k].kind != TokenKind::Number) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, k);
     if (!unit || !(unit->parsed.dim == metre.dim)) continue;
-    if (unit->parsed.factor != 0.3048) return false;
-    feet = true;
+    ++(unit->parsed.factor == 0.3048 ? feet : others);
   }
-  return feet;
+  return feet > others;
 }
 
 // "PVI at chainage 1+000": the station and the unit after it, in metres
