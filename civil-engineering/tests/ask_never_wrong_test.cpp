@@ -24,8 +24,9 @@ void expect_answers(std::span<const Case> cases) {
   for (const Case& c : cases) {
     const qv::Json answer = civil::ask(c.question);
     const std::string text = qv::json_write(answer);
+    const qv::Json* capability = answer.find("capability");
     EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
-    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.question << "\n" << text;
+    EXPECT_EQ(capability->is_string() ? capability->as_string() : "(none)", c.capability) << c.question << "\n" << text;
     EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
     if (c.target != nullptr) {
       EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
@@ -2407,6 +2408,10 @@ TEST(AskNeverWrong, StationsAndLevelsAsSurveyorsWriteThem) {
       {"Crest VC: g1 = +3%, g2 = -2%, L = 200 m, PVI @ ch 1+500.000, RL 84.600. RL on curve @ ch 1+560?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"200 m","PVI":"1+500.000","elev_PVI":"84.600 m","x":"1+560"})", "elev"},
+      {"The site compound is 45 m from the road. Crest vertical curve: grades +3.0% and -2.4%, PVI at Sta 45+00, "
+       "elevation 812.40 ft, curve 600 ft long. Elevation on the curve at Sta 44+80?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.024,"L":"600 ft","PVI":"45+00 ft","elev_PVI":"812.40 ft","x":"44+80 ft"})", "elev"},
       // A station counted in hundreds is in feet where the lengths are.
       {"Crest curve: grade in +3.0%, grade out -2.4%, PVI at Sta 45+00, elevation 812.40 ft, curve 600 ft long. "
        "Elevation on the curve at Sta 44+80?",
@@ -4296,6 +4301,17 @@ TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
         "on 0412 555 019 if anything is unclear.",
         "SOLVED", "alternate_depth_rectangular", R"({"Q":"9 m^3/s","b":"3 m","y":"0.6 m"})"},
        {"0412 555 019 (a phone number)"}},
+      // The value replaced said in the same run of words; a correction ending
+      // its line keeps the next line's label.
+      {{"crit depth rect chan b 4 m q 12 m^3/s Use 5 m instead of 4 m.", "SOLVED", "critical_depth_rectangular",
+        R"({"Q":"12 m^3/s","b":"5 m"})"},
+       {"4 m (replaced by 5 m)"}},
+      {{"Unconfined aquifer between canal and river\nHydraulic conductivity: 8.5 m/day\nHead at canal: 14.0 m\n"
+        "Head at river: 11.5 m, sorry, 14.4 m,\nDistance canal to river: 850 m\nRecharge: 1.5 mm/day\n"
+        "Find: highest water-table elevation above the base",
+        "SOLVED", "dupuit_flow_with_recharge",
+        R"({"K":"8.5 m/day","h1":"14.0 m","h2":"14.4 m","L":"850 m","W":"1.5 mm/day"})"},
+       {"11.5 m (replaced by 14.4 m)"}},
   };
   for (const auto& c : cases) expect_left_aside(c.c, c.aside);
 }
@@ -4325,6 +4341,9 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       {"Adjust a traverse by the transit rule: misclosure 0.12 m E, 0.08 m N, perimeter 1200 m.", "transit rule"},
       {"Design a reinforced concrete beam for a span of 6 m carrying 20 kN/m.", "concrete"},
       {"Deflection of a simply supported steel beam, span 8 m, load 15 kN/m, E = 200 GPa, I = 300e6 mm^4?", "beam"},
+      // One value placed by a generic word, a telling word of an input only.
+      {"Design a reinforced concrete beam spanning 6 m carrying 20 kN/m.", "beam"},
+      {"Deflection of a simply supported steel beam 8 m span with 15 kN/m.", "beam"},
   };
   for (const auto& [question, word] : beyond) {
     const qv::Json answer = civil::ask(question);
@@ -4340,6 +4359,9 @@ TEST(AskNeverWrong, HeadlineIsTheResultAsked) {
   const std::pair<const char*, const char*> cases[] = {
       {"Hardy Cross for a loop: pipes 1-2, 2-3, 3-1; L = 500, 400, 600 m; D = 300, 250, 200 mm; C = 120, 120, 120; "
        "demands 0, 0.04, 0.03 m3/s.",
+       "flows"},
+      {"Hardy Cross network: pipes 1-2, 2-3, 3-4, 4-1, 2-4, lengths 600, 500, 600, 500, 780 m, diameters 300, 250, "
+       "200, 250, 200 mm, C = 120 for all pipes, demands 0, 0.04, 0.05, 0.03 m3/s.",
        "flows"},
       {"How wide is the water surface in a trapezoidal channel 3 m wide at the bed, side slopes 2:1, flowing 1.2 m "
        "deep?",

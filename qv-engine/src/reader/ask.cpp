@@ -981,9 +981,7 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
   const auto shown = std::find_if(audit.readings.begin(), audit.readings.end(),
                                   [&](const Reading& r) { return r.key == key->as_string(); });
   if (shown == audit.readings.end()) return std::nullopt;
-  const Json* shown_inputs = answer.find("inputs");
-  const bool shows_values = shown_inputs != nullptr && shown_inputs->is_object() && shown_inputs->size() > 0;
-  const std::optional<std::vector<std::string>> unknown = out_of_reach(audit, *shown, shows_values);
+  const std::optional<std::vector<std::string>> unknown = out_of_reach(audit, *shown);
   if (!unknown) return std::nullopt;
   std::string named;
   for (std::size_t i = 0; i < unknown->size(); ++i) named += (i > 0 ? "', '" : "'") + (*unknown)[i];

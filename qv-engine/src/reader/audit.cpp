@@ -363,7 +363,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   return r;
 }
 
-std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, const Reading& shown, bool shows_values) {
+std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, const Reading& shown) {
   std::vector<std::string> unknown;
   for (const NamedMethod& m : c.question.methods) {
     if ((m.proper || m.listed) && owner(c, m) == nullptr) unknown.push_back(m.written);
@@ -394,7 +394,8 @@ std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, cons
              return own.contains(f.normal) && telling_word(c.index, f.normal, threshold);
            });
   });
-  if (told || shows_values || unknown.size() < 2 || unknown.size() < known) return std::nullopt;
+  // One value placed by a word as common as "span" tells nothing more.
+  if (told || shown.inputs.size() > 1 || unknown.size() < 2 || unknown.size() < known) return std::nullopt;
   return unknown;
 }
 

@@ -36,9 +36,8 @@ Reading audit_reading(const AuditContext& context, const Reading& reading);
 // A question out of the model's reach: the words it says that the model
 // does not know (a method it lacks, "reinforced concrete beam"), when the
 // capability `shown` matches it by none of the telling words of its name,
-// topic and keywords and its form `shows_values` of none, or the question
-// names a method no capability has. None otherwise.
-std::optional<std::vector<std::string>> out_of_reach(const AuditContext& context, const Reading& shown,
-                                                     bool shows_values);
+// topic and keywords and places one value at most, or the question names a
+// method no capability has. None otherwise.
+std::optional<std::vector<std::string>> out_of_reach(const AuditContext& context, const Reading& shown);
 
 }  // namespace qv
