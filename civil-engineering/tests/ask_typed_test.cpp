@@ -24,6 +24,10 @@
 // as of a range, the expected one is a value no reading may give). Those
 // marked solved must be solved with the right capability, inputs and asked
 // value; none of them, solved or not, may put a wrong value in the form.
+// "XA" to "XC" are in new voices (corrections, cases, numbers in words,
+// replies quoting a message, pasted tables, chat lines, hedges, methods
+// named, US customary units); those marked "refuse" name a method or a
+// thing the model lacks, and none may be SOLVED.
 namespace {
 
 qv::Json typed_questions() {
@@ -109,6 +113,11 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
     if (q.find("solved")->as_bool()) {
       EXPECT_EQ(outcome, "SOLVED") << question << "\n" << text;
     }
+    // A method or a thing the model lacks: its nearest capability answers nothing.
+    if (const qv::Json* refuse = q.find("refuse"); refuse != nullptr && refuse->as_bool()) {
+      EXPECT_NE(outcome, "SOLVED") << question << "\n" << text;
+      continue;
+    }
     if (outcome == "SOLVED") {
       ++solved;
       ASSERT_TRUE(own) << question << "\n" << text;
@@ -145,7 +154,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2078u);
+  EXPECT_GE(solved, 2146u);
 }
 
 }  // namespace
