@@ -230,7 +230,8 @@ bool holds_number(const InputValue& v, const std::string& text, double number) {
 // A value given per thing, placed as the capability's one value.
 void check_each_values(const AuditContext& c, Reading& r) {
   const std::span<const Token> tokens = c.question.tokens;
-  for (const auto& [at, things] : values_per_thing(tokens)) {
+  for (const auto& [index, things] : values_per_thing(tokens)) {
+    const std::size_t at = index;  // clang 14 lets no lambda capture a structured binding
     const std::string& number = tokens[at].text;
     const auto placed = std::find_if(r.inputs.begin(), r.inputs.end(), [&](const auto& input) {
       return holds_number(input.second, number, tokens[at].number);

@@ -230,8 +230,9 @@ void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& k
       dim = unit->parsed.dim;
     }
   }
-  for (const auto& [text, kind] : reading.result_figures) {
+  for (const auto& [figure, kind] : reading.result_figures) {
     if (dim && *dim == kind) continue;
+    const std::string& text = figure;  // clang 14 lets no lambda capture a structured binding
     std::erase_if(reading.aside, [&](const Aside& a) { return a.text == text; });
     ++reading.unread;
     reading.unplaced.push_back(text);
