@@ -4344,6 +4344,11 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       // One value placed by a generic word, a telling word of an input only.
       {"Design a reinforced concrete beam spanning 6 m carrying 20 kN/m.", "beam"},
       {"Deflection of a simply supported steel beam 8 m span with 15 kN/m.", "beam"},
+      // Named below the sign-off, on the line of a phone number.
+      {"Hi Sam,\n\nBorehole BH-3 is pumped at 25 L/s. The confined aquifer has T = 450 m²/day and S = 2 x 10^-4. "
+       "What drawdown 180 m away after 2 days?\n\nCheers,\nElla\n0113 496 0721 Analyse it by Neuman's method for "
+       "delayed yield.",
+       "Neuman"},
   };
   for (const auto& [question, word] : beyond) {
     const qv::Json answer = civil::ask(question);

@@ -998,8 +998,9 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
 }
 
 // The question's tokens read and answered; `aside` gets the numbers it
-// says for context.
-Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<std::string>& aside) {
+// says for context; `letter` is the greeting and signature around it.
+Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<const Token> letter,
+                   std::vector<std::string>& aside) {
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
   drop_abbreviation_points(tokens, index.model_words);
@@ -1035,7 +1036,10 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::vector<st
   }
 
   const std::vector<Doubt>& unread = revisions.unread;
-  const Question question = question_of(tokens, index);
+  Question question = question_of(tokens, index);
+  // "... +44 161 496 0732 Analyse it by Neuman's method.": a method named
+  // below the sign-off is still asked for.
+  for (NamedMethod& m : named_methods(letter, index.model_words)) question.methods.push_back(std::move(m));
   aside = question.aside;
   aside.insert(aside.end(), phones.begin(), phones.end());
   aside.insert(aside.end(), revisions.replaced.begin(), revisions.replaced.end());
@@ -1108,7 +1112,7 @@ Json ask(const Model& model, std::string_view text) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
   std::vector<std::string> aside;
-  Json answer = answer_tokens(model, std::move(tokens), aside);
+  Json answer = answer_tokens(model, std::move(tokens), letter.context, aside);
   aside.insert(aside.end(), letter.aside.begin(), letter.aside.end());
   add_left_aside(answer, aside);
   return answer;

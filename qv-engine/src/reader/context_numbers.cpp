@@ -544,7 +544,8 @@ LetterBody letter_body(std::u32string_view chars) {
   std::u32string context(chars.substr(0, cut_start));
   context += U'\n';
   context += chars.substr(cut_end, postscript - cut_end);
-  const std::vector<Token> tokens = tokenize_chars(context);
+  letter.context = tokenize_chars(context);
+  const std::vector<Token>& tokens = letter.context;
   std::vector<bool> seeds(tokens.size(), false);
   for (std::size_t k = 0; k < tokens.size(); ++k) seeds[k] = tokens[k].kind == TokenKind::Number || digit_word(tokens[k]);
   letter.aside = seed_texts(tokens, seeds, no_model_words(), LETTER_GROUND);

@@ -19,6 +19,7 @@ namespace qv {
 struct LetterBody {
   std::u32string body;
   std::vector<std::string> aside;
+  std::vector<Token> context;  // the greeting and the signature, read for nothing but methods named
 };
 LetterBody letter_body(std::u32string_view chars);
 
