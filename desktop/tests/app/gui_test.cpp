@@ -758,9 +758,12 @@ TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
        "Read from the question: Q = 500 L/min (0.00833333 m^3/s), r1 = 50 ft (15.24 m), s1 = 3 m.",
        "Left aside, not used: 0412 555 019 (a phone number), 2026 (read as a year)."},
       {"thiem_confined_transmissivity",
-       {{"Q", "1892.705892", "L/min"}},
-       {"500 gpm read as 1892.705892 L/min", "10000 gpd/ft read as 37854.11784 L/day/ft", "020 7946 0958"},
-       "Read from the question: Q = 500 gpm (1892.705892 L/min).", "Left aside, not used: 020 7946 0958."},
+       {{"Q", "500", "gpm"}, {"r1", "20", "m"}},
+       {"020 7946 0958 (a phone number)"},
+       "Read from the question: Q = 500 gpm (0.0315451 m^3/s), r1 = 20 m.",
+       "Left aside, not used: 020 7946 0958 (a phone number)."},
+      // The unit as the question wrote it, no conversion beside it.
+      {"critical_depth_rectangular", {{"Q", "106.2", "m³/s"}}, {}, "Read from the question: Q = 106.2 m³/s.", ""},
   };
   for (const Case& c : cases) {
     desktop::AskReading reading = reading_of(c.key, c.inputs);

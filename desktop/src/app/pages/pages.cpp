@@ -106,16 +106,6 @@ std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.d
 
 namespace {
 
-// An older reader's note of a converted value, "500 gpm read as 1892.705892
-// L/min": the value as written and as read. A number left aside ends in its
-// ground, "0412 555 019 (a phone number)", and is no such note.
-std::optional<std::pair<std::string, std::string>> conversion_note(std::string_view note) {
-  constexpr std::string_view READ_AS = " read as ";
-  const std::size_t at = note.find(READ_AS);
-  if (at == std::string_view::npos || note.ends_with(')')) return std::nullopt;
-  return std::make_pair(std::string(note.substr(0, at)), std::string(note.substr(at + READ_AS.size())));
-}
-
 // A number read with another unit than its field's SI unit, in that unit too:
 // "500 gpm" gives "0.0315451 m^3/s". None for a unit of another kind or with
 // an offset (a temperature).
@@ -124,8 +114,9 @@ std::optional<std::string> in_si_unit(const std::string& value, const std::strin
   const std::optional<double> number = qv::parse_double(value);
   const auto from = qv::parse_unit(unit);
   const auto to = qv::parse_unit(input.si_unit);
+  // "m³/s" beside "m^3/s" is the same unit written otherwise.
   if (!number || !from.ok() || !to.ok() || !(from.value().dim == to.value().dim) || from.value().offset != 0 ||
-      to.value().offset != 0)
+      to.value().offset != 0 || from.value().factor == to.value().factor)
     return std::nullopt;
   char text[48];
   const std::size_t length = qv::general_format_into(*number * from.value().factor / to.value().factor, 6, text);
@@ -147,8 +138,7 @@ std::string form_entry_text(const FormInput& input, const std::string& value, co
 
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
-  for (const std::string& text : reading.left_aside)
-    if (!conversion_note(text)) items += (items.empty() ? "" : ", ") + text;
+  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
   return items.empty() ? std::string() : "Left aside, not used: " + items + ".";
 }
 
@@ -165,15 +155,9 @@ std::string read_inputs_text(const AskReading& reading, const std::vector<FormIn
       const std::string& form_unit = has_unit_field(*input) ? input->si_unit : input->list_unit;
       if (!form_unit.empty()) shown += " " + form_unit;
     } else if (!unit.empty()) {
-      const std::string read = value + " " + unit;
       shown += " " + unit;
-      std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt;
-      for (const std::string& note : reading.left_aside)
-        if (const auto written = conversion_note(note); written && written->second == read) {
-          shown = written->first;
-          converted = read;
-        }
-      if (converted) shown += " (" + *converted + ")";
+      if (const std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt)
+        shown += " (" + *converted + ")";
     }
     items += symbol + " = " + shown;
   }
