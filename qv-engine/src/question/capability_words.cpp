@@ -185,6 +185,7 @@ CapabilityWords make_capability_words(const Model& model) {
 bool bind_capability_words(CapabilityWords& words, const Model& model) {
   words.first = nullptr;
   words.count = 0;
+  words.said.clear();
   if (words.procedures.size() != model.procedures.size()) return false;
   for (std::size_t k = 0; k < words.procedures.size(); ++k) {
     const ProcedureWords& made = words.procedures[k];
@@ -194,6 +195,7 @@ bool bind_capability_words(CapabilityWords& words, const Model& model) {
       return false;
     }
   }
+  for (const ProcedureWords& made : words.procedures) words.said.insert(made.all.begin(), made.all.end());
   words.first = model.procedures.data();
   words.count = model.procedures.size();
   return true;

@@ -34,7 +34,8 @@ auto fields(T& v) {
                     result_words, model_words, capability_words);
   } else if constexpr (std::is_same_v<U, CapabilityWords>) {
     // Where the Model's procedures are is bound after loading.
-    auto& [procedures, first, count] = v;
+    auto& [procedures, said, first, count] = v;
+    (void)said;
     (void)first;
     (void)count;
     return std::tie(procedures);
@@ -76,8 +77,8 @@ auto fields(T& v) {
     auto& [asking, verbs, kinds, means] = v;
     return std::tie(asking, verbs, kinds, means);
   } else if constexpr (std::is_same_v<U, MethodWords>) {
-    auto& [names, capabilities] = v;
-    return std::tie(names, capabilities);
+    auto& [names, capabilities, said] = v;
+    return std::tie(names, capabilities, said);
   } else if constexpr (std::is_same_v<U, OutputNames>) {
     auto& [capability, output, names, lowers, normals, pieces] = v;
     return std::tie(capability, output, names, lowers, normals, pieces);

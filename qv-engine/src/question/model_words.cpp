@@ -34,6 +34,24 @@ std::vector<T> rows_of(const Json* list, Read read) {
 
 const Json* member(const Json& object, std::string_view key) { return object.is_object() ? object.find(key) : nullptr; }
 
+// A method's names, and each name's words as a question's words compare.
+MethodWords method_row(const Json& row) {
+  MethodWords out{texts_of(member(row, "names")), texts_of(member(row, "capabilities")), {}};
+  for (const std::string& name : out.names) {
+    std::vector<std::string>& said = out.said.emplace_back();
+    std::string word;
+    for (const char c : name + " ") {
+      if (c != ' ' && c != '-') {
+        word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      } else if (!word.empty()) {
+        said.push_back(normalize_word(word));
+        word.clear();
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view ModelWords::measured_noun(std::string_view word) const {
@@ -156,17 +174,13 @@ ModelWords read_model_words(const Json& terms) {
     return AskedKind{texts_of(member(row, "asking")), texts_of(member(row, "verbs")), texts_of(member(row, "kinds")),
                      texts_of(member(row, "means"))};
   });
-  words.methods = rows_of<MethodWords>(member(r, "methods"), [](const Json& row) {
-    return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
-  });
+  words.methods = rows_of<MethodWords>(member(r, "methods"), method_row);
   words.method_nouns = texts_of(member(r, "method_nouns"));
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
   words.watercourses = texts_of(member(r, "watercourses"));
   words.materials = texts_of(member(r, "materials"));
-  words.read_for = rows_of<MethodWords>(member(r, "read_for"), [](const Json& row) {
-    return MethodWords{texts_of(member(row, "names")), texts_of(member(row, "capabilities"))};
-  });
+  words.read_for = rows_of<MethodWords>(member(r, "read_for"), method_row);
   words.abbreviations = texts_of(member(r, "abbreviations"));
   words.sample_nouns = texts_of(member(r, "sample_nouns"));
   words.grade_nouns = texts_of(member(r, "grade_nouns"));

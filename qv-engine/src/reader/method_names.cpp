@@ -35,16 +35,6 @@ std::vector<Piece> question_pieces(std::span<const Token> tokens) {
   return out;
 }
 
-std::vector<std::string> name_words(const std::string& name) {
-  std::string lower = lower_text(name);
-  std::replace(lower.begin(), lower.end(), '-', ' ');
-  std::vector<std::string> words;
-  for (std::string& w : split_pieces(lower, ' ')) {
-    if (!w.empty()) words.push_back(normalize_word(w));
-  }
-  return words;
-}
-
 // Where the question says the name as whole words: the range of tokens.
 std::optional<std::pair<std::size_t, std::size_t>> said_name(const std::vector<Piece>& pieces,
                                                              const std::vector<std::string>& words) {
@@ -172,21 +162,15 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words) {
   std::vector<NamedMethod> out;
   std::vector<bool> taken(tokens.size(), false);
-  std::optional<std::vector<Piece>> pieces;
+  const std::vector<Piece> pieces = question_pieces(tokens);
+  // Most questions name no method: a name whose first word is nowhere is passed over at once.
+  std::vector<std::string_view> said_words;
+  for (const Piece& p : pieces) said_words.push_back(p.normal);
+  std::sort(said_words.begin(), said_words.end());
   for (const MethodWords& row : words.methods) {
-    for (const std::string& name : row.names) {
-      const std::vector<std::string> said = name_words(name);
-      if (said.empty()) continue;
-      // Most questions name no method: a name whose first word is nowhere is passed over at once.
-      if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
-            const std::span<const WordForm> forms = word_pieces(t);
-            return t.kind == TokenKind::Word &&
-                   std::any_of(forms.begin(), forms.end(), [&](const WordForm& f) { return f.normal == said.front(); });
-          })) {
-        continue;
-      }
-      if (!pieces) pieces = question_pieces(tokens);
-      const auto range = said_name(*pieces, said);
+    for (const std::vector<std::string>& said : row.said) {
+      if (said.empty() || !std::binary_search(said_words.begin(), said_words.end(), said.front())) continue;
+      const auto range = said_name(pieces, said);
       if (!range) continue;
       std::string text = written_span(tokens, range->first, range->second);
       if (text.ends_with("'s")) text.resize(text.size() - 2);  // "Meyerhof's": the name is Meyerhof

@@ -187,8 +187,7 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
-    q.model_said[k] = std::any_of(index.capability_words.procedures.begin(), index.capability_words.procedures.end(),
-                                  [&](const ProcedureWords& p) { return p.all.contains(t.word.normal); });
+    q.model_said[k] = index.capability_words.said.contains(t.word.normal);
   }
   return q;
 }

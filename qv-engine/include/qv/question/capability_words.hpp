@@ -41,6 +41,8 @@ ProcedureWords procedure_words(const ProcedureSpec& procedure);
 // in the index image; read-only once the index is shared.
 struct CapabilityWords {
   std::vector<ProcedureWords> procedures;  // one per procedure of the Model, in its order
+  // Every word some procedure says (each one's `all`), made when bound; not in the image.
+  WordSet said;
   // The Model's procedures they are words of (bind_capability_words); not in the image.
   const ProcedureSpec* first = nullptr;
   std::size_t count = 0;

@@ -162,6 +162,9 @@ struct AskedKind {
 struct MethodWords {
   std::vector<std::string> names;
   std::vector<std::string> capabilities;
+  // By name, made once with the names: its words in lower case, "-" parting
+  // them, normalised as a question's words are ("cooper jacob").
+  std::vector<std::vector<std::string>> said;
 };
 
 // Units of the US customary system that people write after a number, each

@@ -720,8 +720,7 @@ bool names_a_quantity(const NumberReading& s, const std::string& word) {
     return true;
   }
   const CapabilityWords& all = s.index().capability_words;
-  return std::any_of(all.procedures.begin(), all.procedures.end(),
-                     [&](const ProcedureWords& p) { return p.all.contains(word); });
+  return all.said.contains(word);
 }
 
 std::string joined_words(std::span<const std::string> words) {
