@@ -8,12 +8,11 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
+#include "reader/numbers/number_reading.hpp"
 
 namespace qv {
 
 namespace {
-
-bool whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
 
 // A hyphen with no blank before it ("1-in-100-year").
 bool glued_dash(const Token& t) { return t.text == "-" && !t.after_space; }
@@ -65,7 +64,7 @@ bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
   const Token& t = tokens[at];
-  const bool integer = whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+  const bool integer = is_whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
   if (!integer) return false;
   const std::size_t n = tokens.size();
   const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
@@ -121,7 +120,7 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     return true;
   }
   const auto year_like = [&](const Token& x) {
-    return x.kind == TokenKind::Number && whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
+    return x.kind == TokenKind::Number && is_whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
            x.text.find_first_of(".eE") == std::string::npos;
   };
   if (one_of_one_in(tokens, at)) return true;
@@ -146,7 +145,7 @@ namespace {
 
 // Written with digits only: no point, no exponent, no sign.
 bool plain_whole(const Token& t) {
-  return t.kind == TokenKind::Number && whole(t.number) && t.number >= 0.0 &&
+  return t.kind == TokenKind::Number && is_whole(t.number) && t.number >= 0.0 &&
          t.text.find_first_not_of("0123456789") == std::string::npos;
 }
 

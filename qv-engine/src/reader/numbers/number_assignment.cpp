@@ -286,7 +286,7 @@ void place_lone_number(NumberReading& s) {
   for (float score : number.scores) all_zero = all_zero && score == 0.0f;
   const InputSpec& input = *s.inputs[lone_input].spec;
   bool possible = all_zero && !number.after_result && s.inputs[lone_input].dim == nullptr &&
-                  (input.type != "integer" || whole(number.value)) && number.unitless() &&
+                  (input.type != "integer" || is_whole(number.value)) && number.unitless() &&
                   number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
   if (possible) {
     for (const OutputSpec& output : s.procedure().outputs) {

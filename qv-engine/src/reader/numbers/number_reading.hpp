@@ -144,6 +144,6 @@ const Dimension* zero_input_kind(const NumberReading& s, const std::string& symb
 bool sure_value_of(const StatedNumber& number, const Dimension& dim);
 
 // Equal to its integer part (a non-finite number is not whole).
-inline bool whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
+inline bool is_whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
 
 }  // namespace qv

@@ -130,14 +130,14 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   }
   if (input.dim == nullptr && !number.unitless()) {
     const std::optional<double> value = own_unit_value(number, input);
-    return value && (input.spec->type != "integer" || whole(*value));
+    return value && (input.spec->type != "integer" || is_whole(*value));
   }
   const bool kind = input.dim != nullptr
                         ? (number.unit && number.unit->parsed.dim == *input.dim) ||
                               (!number.unit && !number.percent && input.bare_in)
                         : number.unitless();
   if (input.spec->type != "integer") return kind;
-  return kind && whole(number.value) && !number.percent;
+  return kind && is_whole(number.value) && !number.percent;
 }
 
 // The normal forms of the word pieces of a text, in order.

@@ -129,7 +129,7 @@ bool record_years(std::span<const Token> tokens, std::size_t i) {
 // "these 10 annual maxima: ..." counts a list the question states.
 bool counts_a_list(std::span<const Token> tokens, std::size_t i, const std::vector<std::size_t>& list_sizes) {
   const Token& t = tokens[i];
-  if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::Word || !whole(t.number)) return false;
+  if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::Word || !is_whole(t.number)) return false;
   if (tokens[i + 1].unit && !record_years(tokens, i)) return false;
   if (t.number < 2.0 || t.number > 1e6) return false;
   return std::find(list_sizes.begin(), list_sizes.end(), static_cast<std::size_t>(t.number)) != list_sizes.end();
