@@ -75,6 +75,12 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
       {"The width and depth of a rectangular channel are respectively 3.6 m and 1.15 m; it carries 5 m^3/s. Froude "
        "number?",
        "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      // Each value qualified by its own name: "friction" said in the list is no word of the slope's.
+      {"Backfill friction angle, wall friction and backfill slope are about 33, 22 and 8 degrees respectively; the "
+       "wall is ~4.5 m high and the fill weighs say 18.5 kN/m3. What is the horizontal component of the Coulomb "
+       "active thrust?",
+       "SOLVED", "coulomb_active_thrust",
+       R"({"phi":33.0,"delta":22.0,"beta":8.0,"gam":"18.5 kN/m3","H":"4.5 m"})"},
       // A height or thickness is never a drainage path.
       {"A double-drained oedometer specimen 19 mm high reached 90 % consolidation after 24.5 minutes. What is the "
        "coefficient of consolidation?",

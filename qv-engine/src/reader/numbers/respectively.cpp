@@ -140,6 +140,26 @@ std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows
     s.numbers[rows[i]].unit = UnitReading{last.unit->unit_text, 0, last.unit->parsed};
     for (std::size_t c = 0; c < s.inputs.size(); ++c) s.numbers[rows[i]].fits[c] = number_fits(s, rows[i], c);
   }
+  // "Backfill slope, wall friction and friction angle are 8, 22 and 33
+  // degrees": each value is qualified by its own name, not by the words of
+  // the whole list around it.
+  const std::vector<QualifiedQuantity>& quantities = s.words().qualified_quantities;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    StatedNumber& number = s.numbers[rows[i]];
+    const auto [from, to] = names[skip + i];
+    bool changed = false;
+    for (std::size_t q = 0; q < quantities.size(); ++q) {
+      QualifierSaid said;
+      for (std::size_t k = from; k < to; ++k) {
+        said.qualifier = said.qualifier || s.tokens()[k].word.normal == quantities[q].qualifier;
+        said.other = said.other || s.tokens()[k].word.normal == quantities[q].other;
+      }
+      QualifierSaid& was = number.qualifiers_said[q];
+      changed = changed || was.qualifier != said.qualifier || was.other != said.other;
+      was = said;
+    }
+    for (std::size_t c = 0; changed && c < s.inputs.size(); ++c) number.fits[c] = number_fits(s, rows[i], c);
+  }
   // Names to inputs one to one: "minimum, maximum and field dry unit
   // weights" leaves the field one the input the others do not name.
   ScoreMatrix matrix;
