@@ -126,10 +126,15 @@ class PyValue {
   // Only a Complex uses the second word. Copying the first alone also lets
   // the load take the value straight from a just-made result's store; a
   // 16-byte load over an 8-byte store stalls the pipeline.
+  // Inlined into a result made of an error, g++ 12 follows the value's
+  // path it never takes and warns that the payload may be unset.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   void copy_payload(const PyValue& from) noexcept {
     if (from.kind_ == PyValueKind::Complex) u_.c = from.u_.c;
     else u_.i = from.u_.i;
   }
+#pragma GCC diagnostic pop
 
   // Inlined into every caller, g++ 12 can follow a moved-from value's path
   // into the payload branch it never takes and warn of a bound it cannot see.
