@@ -26,8 +26,9 @@
 // value; none of them, solved or not, may put a wrong value in the form.
 // "XA" to "XC" are in new voices (corrections, cases, numbers in words,
 // replies quoting a message, pasted tables, chat lines, hedges, methods
-// named, US customary units); those marked "refuse" name a method or a
-// thing the model lacks, and none may be SOLVED.
+// named, US customary units), and "sealed-8" in those voices, kept apart
+// until its final count; those marked "refuse" name a method or a thing
+// the model lacks, and none may be SOLVED.
 namespace {
 
 qv::Json typed_questions() {
@@ -154,7 +155,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2146u);
+  EXPECT_GE(solved, 2199u);
 }
 
 }  // namespace
