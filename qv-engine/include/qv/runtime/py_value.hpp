@@ -129,7 +129,9 @@ class PyValue {
   // Inlined into a result made of an error, g++ 12 follows the value's
   // path it never takes and warns that the payload may be unset.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   void copy_payload(const PyValue& from) noexcept {
     if (from.kind_ == PyValueKind::Complex) u_.c = from.u_.c;
     else u_.i = from.u_.i;
