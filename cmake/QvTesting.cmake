@@ -55,10 +55,10 @@ endfunction()
 
 # qv_unity_groups(<target> <groups> [ALONE <source>...])
 #
-# Compiles the target's sources (test code) in <groups> groups, each a
-# generated source that includes its members: a test file spends most of its
-# compile time on the headers and templates it shares with the others, in
-# a group once. A source joins the group its file name hashes to, so that a
+# Compiles the target's sources (a library's or test code) in <groups>
+# groups, each a generated source that includes its members: a source
+# spends most of its compile time on the headers and templates it shares
+# with the others, in a group once. A source joins the group its file name hashes to, so that a
 # file added or removed changes one group and leaves the others (and their
 # compiler cache entries) as they were. The groups include their members by
 # paths relative to the target's folder, so that the compiler cache serves
