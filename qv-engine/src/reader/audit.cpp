@@ -8,6 +8,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/solver/solve.hpp"
@@ -170,10 +171,12 @@ void check_asides(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   r.aside = std::move(kept);
 }
 
+// "two", "4", "several": a count of two things or more.
 bool count_word(const Token& t) {
-  static constexpr std::string_view COUNTS[] = {"two", "three", "four", "five", "six", "several", "both", "multiple"};
+  static constexpr std::string_view SOME[] = {"several", "both", "multiple"};
   if (t.kind == TokenKind::Number) return t.number >= 2.0 && t.number == static_cast<double>(static_cast<long>(t.number));
-  return t.kind == TokenKind::Word && std::find(std::begin(COUNTS), std::end(COUNTS), t.lower) != std::end(COUNTS);
+  return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 ||
+                                       std::find(std::begin(SOME), std::end(SOME), t.lower) != std::end(SOME));
 }
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
