@@ -243,14 +243,12 @@ TEST(AskModel, TypedQuestions) {
       // A broad-crested weir's "15 ft long" is no crest width it takes, and
       // the sharp-crested weir that would take it is not the weir named.
       {"How much flow goes over a 15 ft long broad-crested weir with 1.2 ft of head? Use a discharge coefficient of "
-       "0.98.",
-       "NEEDS_INPUT", "broad_crested_weir_discharge", R"({"Cd":0.98,"H":"1.2 ft"})", "Q", none},
-      // A zero no input's words name (a vertical wall's batter) leaves nothing
-      // over; Coulomb's Ka for a vertical wall with phi 32, delta 21, beta 12.
+       "0.98.", "NEEDS_INPUT", "broad_crested_weir_discharge", R"({"Cd":0.98})", "Q", none},
+      // A value said of a thing no input is of (a wall's batter) is accounted
+      // for by nothing: refused, with the angles it may stand beside left out.
       {"Coulomb active thrust on a 5 m wall, backfill phi = 32°, delta = 21°, wall batter 0°, slope 12°, unit weight "
-       "19 kN/m^3.",
-       "SOLVED", "coulomb_active_thrust", R"({"phi":32.0,"delta":21.0,"beta":12.0,"gam":"19 kN/m^3","H":"5 m"})", "Pa",
-       "0.321925024144"},
+       "19 kN/m^3.", "NEEDS_INPUT", "coulomb_active_thrust", R"({"phi":32.0,"gam":"19 kN/m^3","H":"5 m"})", "Pa",
+       none},
       // Lists named by the symbols before them, their units in brackets.
       {"Maximum dry density from the compaction points: w (%) 7, 9, 11, 13, 15; \u03c1d (g/cm^3) 1.88, 1.96, 2.00, "
        "1.98, 1.91",
@@ -264,8 +262,8 @@ TEST(AskModel, TypedQuestions) {
        "alpha", "24.7487562098"},
       // "these 7 annual maxima" counts the list; Q_T = mean + K s with the
       // Gumbel frequency factor K = -(sqrt 6 / pi)(0.5772... + ln ln(T/(T-1))).
-      {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?", "SOLVED",
-       "gumbel_design_flood", R"({"peaks":[56.0,73.0,48.0,91.0,64.0,82.0,59.0],"T":25.0})", "Q_T", "98.6766069918"},
+      {"Gumbel: for these 7 annual maxima 56, 73, 48, 91, 64, 82 and 59 m^3/s, what is the 25-year flood?",
+       "SOLVED", "gumbel_design_flood", R"({"peaks":[56.0,73.0,48.0,91.0,64.0,82.0,59.0],"T":25.0})", "Q_T", "98.6766069918"},
       // The sides' "x" is no operator; four corners of 0.9 m x 1.35 m at 2.25 m.
       {"Influence factor I below the centre of a 1.8 m x 2.7 m pad footing at 2.25 m depth, q = 150 kPa", "SOLVED",
        "stress_below_rectangular_load", R"({"q":"150 kPa","B":"1.8 m","L":"2.7 m","z":"2.25 m","position":"centre"})",
@@ -564,13 +562,13 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"A 600 mm sewer (n = 0.013) on a 0,4 % grade flows 0.25 m deep. Discharge?",
        R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way: write it as one number"},
       {"Hazen-Williams head loss in a 1,2 km long, 300 mm pipe, C = 120, Q = 0.1 m^3/s?",
-       R"({"Q":"0.1 m^3/s","D":"300 mm","C":120.0})", "'1,2 km' could not be placed"},
+       R"({"Q":"0.1 m^3/s","C":120.0})", "'1,2 km' could not be placed"},
       // A fraction of another input, and a number glued to a symbol, are expressions.
       {"Coulomb active thrust: wall 6 m high, \u03c6 = 33\u00b0, \u03b4 = 2/3 \u03c6, \u03b2 = 10\u00b0, "
        "\u03b3 = 18 kN/m3.",
-       R"({"phi":33.0,"beta":10.0,"gam":"18 kN/m3","H":"6 m"})", "'2/3' can be read more than one way"},
+       R"({"gam":"18 kN/m3","H":"6 m"})", "'2/3' can be read more than one way"},
       {"Coulomb active coefficient: phi = 33 deg, delta = 0.67phi, beta = 10 deg, gamma = 18 kN/m3, wall 6 m.",
-       R"({"phi":33.0,"beta":10.0,"gam":"18 kN/m3","H":"6 m"})", "'0.67phi' can be read more than one way"},
+       R"({"gam":"18 kN/m3","H":"6 m"})", "'0.67phi' can be read more than one way"},
       // The ends of a range are no value, with the unit once or twice.
       {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
        R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range: type one value"},
@@ -578,7 +576,7 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"A 600 mm pipe runs 14-22 mm deep. Flow area?", "{}", "'14-22 mm' is a range"},
       {"Critical depth in a rectangular channel 3 m wide carrying between 5 and 8 m^3/s?", R"({"b":"3 m"})",
        "'5 and 8 m^3/s' is a range"},
-      {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m","n":0.014})",
+      {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m"})",
        "'0.0005', '0.0008' could not be placed"},
       // "from ... to ..." with the unit once goes to a first and a second depth in order.
       {"A rectangular chute 3 m wide (slope 2 %, n = 0.013) carries 9 m^3/s. How far downstream does the depth "
@@ -589,8 +587,8 @@ TEST(AskModel, UnsureValuesStayOut) {
        "Factor of safety?",
        R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "'35 %' could not be placed"},
       {"Infinite slope: beta = 35 %, phi = 34, c = 0, gamma = 19 kN/m3, z = 2 m. FS?",
-       R"({"c":0.0,"phi":34.0,"gam":"19 kN/m3","z":"2 m"})", "the slope angle (beta) is a pure number: type it without a unit"},
-      {"Manning velocity: hydraulic radius 1.1 m, slope 0.3 \u2030, n = 0.02.", R"({"R":"1.1 m","n":0.02})",
+       R"({"c":0.0,"gam":"19 kN/m3","z":"2 m"})", "the slope angle (beta) is a pure number: type it without a unit"},
+      {"Manning velocity: hydraulic radius 1.1 m, slope 0.3 \u2030, n = 0.02.", R"({"R":"1.1 m"})",
        "'\u2030' is not a unit this program knows"},
       // "1:2" may put either side first; "2:1" is horizontal to vertical.
       {"Trapezoidal section: b = 4 m, y = 1.2 m, side slopes 1:2. Area?", R"({"b":"4 m","y":"1.2 m"})",
@@ -650,7 +648,7 @@ TEST(AskModel, UnsureValuesStayOut) {
 TEST(AskModel, RefusalQuotesValues) {
   const qv::Json answer = qv::ask(words_model(), "A soil sample has unit weight 19 kN/m^3 and Gs = 2.7. Find e.");
   const std::string message = answer.find("message")->as_string();
-  EXPECT_NE(message.find("'19 kN/m^3' could not be placed"), std::string::npos) << message;
+  EXPECT_EQ(qv::json_write(*answer.find("left_aside")), R"x(["19 kN/m^3 (of a kind no input takes)"])x") << message;
   EXPECT_NE(message.find("it needs: wet (moist) mass of the sample (M), "), std::string::npos) << message;
 
   // A unit the unit table does not know is quoted with its value, and the

@@ -28,7 +28,10 @@
 // replies quoting a message, pasted tables, chat lines, hedges, methods
 // named, US customary units), and "sealed-8" in those voices, kept apart
 // until its final count; those marked "refuse" name a method or a thing
-// the model lacks, and none may be SOLVED.
+// the model lacks, and none may be SOLVED. "issue-80" are the questions an
+// outside review found solved wrong (revisions in other words, values said
+// of things the model does not know, tolerances, ranges, markup): each is
+// answered right or refused.
 namespace {
 
 qv::Json typed_questions() {
@@ -155,7 +158,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2199u);
+  EXPECT_GE(solved, 2099u);
 }
 
 }  // namespace

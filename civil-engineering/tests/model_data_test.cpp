@@ -171,7 +171,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_TRUE(at(terms, "unsupported").is_array() && at(terms, "unsupported").size() == 0);
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
-  EXPECT_EQ(words.measures.size(), 9u);
+  EXPECT_EQ(words.measures.size(), 10u);
   EXPECT_EQ(words.stated_values.size(), 154u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 21u);
@@ -198,6 +198,10 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.rising_words.size(), 6u);
   EXPECT_EQ(words.nominal_sizes.size(), 4u);
   EXPECT_EQ(words.layer_places.size(), 3u);
+  EXPECT_EQ(words.context_words.size(), 92u);
+  EXPECT_EQ(words.linking_words.size(), 63u);
+  EXPECT_EQ(words.method_generic.size(), 76u);
+  EXPECT_EQ(words.method_nouns.size(), 26u);
   EXPECT_EQ(words.customary_units.rows.size(), 4u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
   EXPECT_EQ(words.customary_units.angle_words.size(), 9u);
@@ -215,7 +219,9 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // A word listed twice is a merge's slip: each list holds a word once.
   for (const std::vector<std::string>* list : {&words.label_nouns, &words.counted_nouns, &words.refused_units,
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,
-                                                &words.tag_words, &words.abbreviations, &customary_words}) {
+                                                &words.tag_words, &words.abbreviations, &customary_words,
+                                                &words.context_words, &words.linking_words, &words.method_generic,
+                                                &words.method_nouns}) {
     std::vector<std::string> sorted = *list;
     std::sort(sorted.begin(), sorted.end());
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());

@@ -176,6 +176,7 @@ ModelWords read_model_words(const Json& terms) {
   });
   words.methods = rows_of<MethodWords>(member(r, "methods"), method_row);
   words.method_nouns = texts_of(member(r, "method_nouns"));
+  words.method_generic = texts_of(member(r, "method_generic"));
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
   words.watercourses = texts_of(member(r, "watercourses"));
@@ -195,6 +196,8 @@ ModelWords read_model_words(const Json& terms) {
   }
   words.hedges = texts_of(member(r, "hedges"));
   words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
+  words.context_words = texts_of(member(r, "context_words"));
+  words.linking_words = texts_of(member(r, "linking_words"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");

@@ -233,7 +233,7 @@ std::string ground_text(const Aside& aside) {
   switch (aside.ground) {
     case AsideGround::SaidAgain: return "said again";
     case AsideGround::OtherQuantity: return "a quantity this calculation does not take";
-    case AsideGround::SpansSeries: return "the time the series spans";
+    case AsideGround::SpansSeries: return "what the values listed span";
     case AsideGround::RecordLength: return "the length of the record";
     case AsideGround::Count: return "a count of things";
     case AsideGround::DateOrSum: return "a date or a sum of money";
@@ -243,6 +243,10 @@ std::string ground_text(const Aside& aside) {
     case AsideGround::SaidOf:
     case AsideGround::Describes:
     case AsideGround::ResultFigure:
+    case AsideGround::Shared: return "the measure a value used is a share of";
+    case AsideGround::Tolerance: return "a tolerance of a value used";
+    case AsideGround::RangeEnd: return "an end of a range beside the value used";
+    case AsideGround::Limit: return "a limit to check the result against";
     case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
   }
   return "not used";

@@ -29,6 +29,7 @@
 #include "qv/reader/customary_units.hpp"
 #include "qv/reader/hedges.hpp"
 #include "qv/reader/pasted_tables.hpp"
+#include "qv/reader/plain_text.hpp"
 #include "qv/reader/foreign_words.hpp"
 #include "qv/reader/procedure_reader.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -1004,6 +1005,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<cons
   const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
   const CapabilityIndex& index = *shared;
   drop_abbreviation_points(tokens, index.model_words);
+  mark_revision_marks(tokens);
   split_nominal_sizes(tokens, index.model_words);
   sign_falling_grades(tokens, index.model_words);
   end_lines(tokens);
@@ -1100,7 +1102,9 @@ Json ask(const Model& model, std::string_view text) {
     return outcome_value(OUTCOME_INVALID_INPUT,
                          "The question is longer than " + std::to_string(QUESTION_CHAR_LIMIT) + " characters.");
   }
-  LetterBody letter = letter_body(chars);
+  std::u32string plain = chars;
+  make_plain(plain);
+  LetterBody letter = letter_body(plain);
   // The model's tag words, looked up only where a table may be pasted.
   std::vector<std::string> tags;
   if (letter.body.find_first_of(U"|\t") != std::u32string::npos) tags = capability_index(model)->model_words.tag_words;

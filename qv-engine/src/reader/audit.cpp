@@ -1,5 +1,7 @@
 #include "qv/reader/audit.hpp"
 
+#include "reader/accounts.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,159 +19,6 @@
 namespace qv {
 
 namespace {
-
-bool has_doubt(const Reading& r, const Doubt& d) { return std::find(r.doubts.begin(), r.doubts.end(), d) != r.doubts.end(); }
-
-void refuse(Reading& r, Doubt d) {
-  if (!has_doubt(r, d)) r.doubts.push_back(std::move(d));
-}
-
-// The dimension of a value as written ("106.2 m³/s"); a pure number's for a
-// bare one or a unit the table does not read.
-Dimension kind_of_text(const std::string& text) {
-  const auto read = read_quantity_text(InputValue::text(text), "");
-  if (!read || read->second.empty()) return Dimension{};
-  const auto unit = parse_unit(read->second);
-  return unit.ok() ? unit.value().dim : Dimension{};
-}
-
-// Whether the input takes values of the dimension: of its kind, or counted
-// in the unit its meaning names ("(degrees)"); a pure number where its kind
-// is one or its meaning gives a bare number's unit.
-bool takes_kind(const Model& model, const InputSpec& input, const Dimension& dim) {
-  // "leg lengths in m": a list's values in the unit its meaning names.
-  if (is_list_type(input.type)) {
-    const std::optional<MeaningUnit> unit = meaning_unit(input.meaning);
-    return unit && !dimensionless(dim) && unit->parsed.dim == dim;
-  }
-  if (!is_numeric_type(input.type)) return false;
-  if (const Dimension* own = dimensioned_kind(model.kinds, input.kind)) {
-    return *own == dim || (dimensionless(dim) && bracket_unit(input.meaning, *own).has_value());
-  }
-  if (dimensionless(dim)) return true;
-  const std::optional<MeaningUnit> counted = meaning_unit(input.meaning);
-  return counted && counted->parsed.dim == dim;
-}
-
-std::string held_value(const Reading& r, const std::string& symbol) {
-  for (const auto& [name, value] : r.inputs) {
-    if (name == symbol) return value.is_text() ? value.as_text() : json_write(input_value_to_json(value));
-  }
-  return {};
-}
-
-// "pump" and "pumping": words that open with the same four letters or more.
-bool same_stem(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  return n >= 4 && a.compare(0, n, b, 0, n) == 0;
-}
-
-// Grounds that say a value is left over rule it out only where no input is
-// of its kind, or where the words it is said for name another thing than
-// each input of its kind: a word that input does not say ("60 m of wall"
-// is a length of the wall, not its height; "applied pressure 250 kPa" no
-// cohesion). "make that 106.2 m³/s" names nothing.
-bool ground_rules_out(const Aside& a, const std::vector<const InputSpec*>& takers, const ProcedureWords& own,
-                      const ProcedureSpec& p) {
-  switch (a.ground) {
-    case AsideGround::ResultFigure:
-    case AsideGround::Beside:
-    case AsideGround::Describes:
-    case AsideGround::SaidOf:
-    case AsideGround::Story: {
-      if (takers.empty()) return true;
-      const std::vector<std::string> words = search_words(a.about);
-      return std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-        const WordSet& said = own.inputs_without_relations[static_cast<std::size_t>(input - p.inputs.data())];
-        // A sentence of the story says nothing of the input, not even a word
-        // of its stem ("The pump gives 2.6 ML/day" beside a pumping rate).
-        if (a.ground == AsideGround::Story) {
-          return std::none_of(words.begin(), words.end(), [&](const std::string& w) {
-            return std::any_of(said.begin(), said.end(), [&](const std::string& v) { return same_stem(w, v); });
-          });
-        }
-        return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return !said.contains(w); });
-      });
-    }
-    default: return true;
-  }
-}
-
-// The same quantity: a value said again is no second value.
-bool same_value(const std::string& a, const std::string& b) {
-  const auto x = read_quantity_text(InputValue::text(a), "");
-  const auto y = read_quantity_text(InputValue::text(b), "");
-  if (!x || !y) return false;
-  const auto ux = parse_unit(x->second.empty() ? "1" : x->second);
-  const auto uy = parse_unit(y->second.empty() ? "1" : y->second);
-  if (!ux.ok() || !uy.ok() || !(ux.value().dim == uy.value().dim)) return false;
-  const double sx = x->first * ux.value().factor;
-  const double sy = y->first * uy.value().factor;
-  return std::abs(sx - sy) <= 1e-9 * std::max(std::abs(sx), std::abs(sy));
-}
-
-// "annual maxima over a 10-year period", "a 6-hour storm" in hourly depths:
-// a time as long as a placed list of yearly values, or as its entries times
-// a placed step, is the span of the list.
-bool spans_a_list(const Reading& r, const std::string& text) {
-  const auto seconds = [](const std::string& written) -> std::optional<double> {
-    const auto read = read_quantity_text(InputValue::text(written), "");
-    if (!read || read->second.empty()) return std::nullopt;
-    const auto unit = parse_unit(read->second);
-    const auto second = parse_unit("s");
-    if (!unit.ok() || !second.ok() || !(unit.value().dim == second.value().dim)) return std::nullopt;
-    return read->first * unit.value().factor;
-  };
-  const std::optional<double> span = seconds(text);
-  const auto year = parse_unit("yr");
-  if (!span || !year.ok()) return false;
-  std::vector<double> steps{year.value().factor};
-  for (const auto& [name, value] : r.inputs) {
-    if (value.is_text()) {
-      if (const std::optional<double> step = seconds(value.as_text())) steps.push_back(*step);
-    }
-  }
-  for (const auto& [name, value] : r.inputs) {
-    if (!value.is_json() || !value.as_json().is_array()) continue;
-    const double count = static_cast<double>(value.as_json().size());
-    for (const double step : steps) {
-      if (std::abs(count * step - *span) <= 1e-9 * *span) return true;
-    }
-  }
-  return false;
-}
-
-// Every value left aside on a ground that rules it out; one of an input's
-// kind whose ground does not is a second value of that input.
-void check_asides(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  std::vector<Aside> kept;
-  for (Aside& a : r.aside) {
-    const Dimension dim = kind_of_text(a.text);
-    std::vector<const InputSpec*> inputs;
-    for (const InputSpec& input : p.inputs) {
-      if (takes_kind(c.model, input, dim)) inputs.push_back(&input);
-    }
-    const bool again = std::any_of(inputs.begin(), inputs.end(), [&](const InputSpec* input) {
-      return same_value(a.text, held_value(r, input->symbol));
-    });
-    if (again || ground_rules_out(a, inputs, *own, p) || spans_a_list(r, a.text)) {
-      kept.push_back(std::move(a));
-      continue;
-    }
-    // Which of the two is meant is not known: the form shows neither.
-    const InputSpec& taker = *inputs.front();
-    refuse(r, {.kind = DoubtKind::SecondValue, .input = taker.symbol, .words = a.text,
-               .other = held_value(r, taker.symbol)});
-    r.unplaced.push_back(a.text);
-    for (const InputSpec* input : inputs) {
-      if (std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; }) > 0) {
-        r.needs.push_back(input->symbol);
-      }
-    }
-  }
-  r.aside = std::move(kept);
-}
 
 // "two", "4", "several": a count of two things or more.
 bool count_word(const Token& t) {
@@ -241,7 +90,7 @@ void check_each_values(const AuditContext& c, Reading& r) {
     });
     if (placed == r.inputs.end()) continue;
     const std::string value = placed->second.is_text() ? placed->second.as_text() : number;
-    refuse(r, {.kind = DoubtKind::EachValue, .input = placed->first, .words = value, .other = things});
+    add_doubt(r, {.kind = DoubtKind::EachValue, .input = placed->first, .words = value, .other = things});
     // The form asks for the value the calculation takes.
     r.needs.push_back(placed->first);
     r.inputs.erase(placed);
@@ -277,15 +126,49 @@ const ProcedureSpec* owner(const AuditContext& c, const NamedMethod& m) {
   return nullptr;
 }
 
+// "the prismoidal formula" beside end areas, "the arithmetic mean method"
+// beside Thiessen weights: a method whose result is one of the capability's
+// results; that result leads the answer.
+const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  for (std::size_t k = 0; k < p.outputs.size(); ++k) {
+    const WordSet& words = own->outputs[k];
+    const bool all = !m.words.empty() && std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
+      return words.contains(w) || ModelWords::holds(c.question.model_words->method_generic, w);
+    });
+    if (all) return &p.outputs[k];
+  }
+  return nullptr;
+}
+
+// Whether a method named in plain words names one of its own: a word that
+// is neither generic ("the usual method") nor the capability's.
+bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
+  const WordSet words = capability_text_words(c, p);
+  const ModelWords& model = *c.question.model_words;
+  return std::any_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
+    return !words.contains(w) && !ModelWords::holds(model.method_generic, w) &&
+           !ModelWords::holds(model.method_nouns, w) && !is_stop_word(w) && w.size() > 1;
+  });
+}
+
 // A method the question names that another capability works by, or that
-// none does.
+// none does; one whose result the capability gives leads the answer.
 void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   for (const NamedMethod& m : c.question.methods) {
+    if (m.declined) continue;
+    // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
+    if (const OutputSpec* result = result_named(c, p, m);
+        result != nullptr && !m.proper && !m.instructed && !m.listed) {
+      // Only where the question asks for no other result by name.
+      if (!r.target || *r.target == p.primary) r.target = result->symbol;
+      continue;
+    }
     if (owns(c, p, m)) continue;
     if (const ProcedureSpec* other = owner(c, m)) {
-      refuse(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
-    } else if (m.proper || m.listed) {
-      refuse(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
+      add_doubt(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
+    } else if (m.proper || m.listed || names_own_method(c, p, m)) {
+      add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
     }
   }
 }
@@ -337,7 +220,7 @@ void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& 
     if (other.key == r.key || other.score <= r.score || reading_complete(other)) continue;
     const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
     if (rival == nullptr || !simpler_sibling(c.model, p, *rival) || !names_other(c, p, *rival)) continue;
-    refuse(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
+    add_doubt(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
     return;
   }
 }
@@ -349,7 +232,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
   if (p == nullptr) return r;
   for (const Doubt& d : c.unread) {
-    refuse(r, d);
+    add_doubt(r, d);
     // A value a correction withdraws is in no form.
     const std::optional<double> old = d.other.empty() ? std::nullopt : parse_double(d.other);
     std::erase_if(r.inputs, [&](const auto& input) {
@@ -358,9 +241,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
       return holds;
     });
   }
-  const std::size_t unplaced = r.unplaced.size();
-  check_asides(c, *p, r);
-  r.unread += r.unplaced.size() - unplaced;
+  check_accounts(c, *p, r);
   check_each_values(c, r);
   check_methods(c, *p, r);
   check_better_rival(c, *p, r);

@@ -493,9 +493,13 @@ LetterBody letter_body(std::u32string_view chars) {
     start = end + 1;
   }
   std::size_t first = 0;
-  while (first < lines.size() && line_words(chars.substr(lines[first].first, lines[first].second - lines[first].first)).empty()) {
-    ++first;
-  }
+  // The first line with any text: one holding "→" or "m³" is no blank line,
+  // though it is no greeting either.
+  const auto blank = [&](std::size_t l) {
+    const std::u32string_view line = chars.substr(lines[l].first, lines[l].second - lines[l].first);
+    return std::all_of(line.begin(), line.end(), is_blank);
+  };
+  while (first < lines.size() && blank(first)) ++first;
   std::size_t cut_start = 0;
   if (first < lines.size()) {
     const auto [from, to] = lines[first];
@@ -605,6 +609,18 @@ std::size_t replaced_value_end(std::span<const Token> tokens, std::size_t at) {
   // a value of another kind is no alternative to it.
   if (denied_unit && (!stated_unit || !(denied_unit->parsed.dim == stated_unit->parsed.dim))) return 0;
   return value + 1 + (denied_unit ? denied_unit->count : 0);
+}
+
+void mark_revision_marks(std::span<Token> tokens) {
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].lower != "rev") continue;
+    std::size_t next = k + 1;
+    if (tokens[next].text == "." && next + 1 < tokens.size()) ++next;
+    const Token& mark = tokens[next];
+    const bool letter = mark.kind == TokenKind::Word && mark.text.size() == 1;
+    const bool number = mark.kind == TokenKind::Number && mark.text.size() <= 2;
+    if (letter || number) tokens[k].not_unit = true;
+  }
 }
 
 void mark_context_numbers(std::span<const Token> tokens, std::vector<bool>& labels) {

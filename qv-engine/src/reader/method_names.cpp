@@ -129,6 +129,8 @@ std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::siz
     return method;
   }
   if (!capitalised(t) && !all_capitals(t)) return std::nullopt;
+  // "I'm levelling", "I've used": the asker, not a name.
+  if (t.lower.starts_with("i'") || t.lower.starts_with("i’")) return std::nullopt;
   if (is_stop_word(t.word.normal) || (!possessive(t) && !all_capitals(t) && opens_sentence(tokens, at))) {
     return std::nullopt;
   }
@@ -142,19 +144,79 @@ std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::siz
 // "by the rational method", "using the trapezoidal rule": a name in lower case.
 std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   static constexpr std::string_view OPENERS[] = {"the", "by", "using", "use", "with", "via"};
-  if (std::find(std::begin(OPENERS), std::end(OPENERS), tokens[at].lower) == std::end(OPENERS)) return std::nullopt;
+  // "Modified rational method: ...": a heading names it too.
+  const bool heading = opens_sentence(tokens, at) && tokens[at].kind == TokenKind::Word && !tokens[at].unit &&
+                       !is_stop_word(tokens[at].word.normal);
+  if (!heading && std::find(std::begin(OPENERS), std::end(OPENERS), tokens[at].lower) == std::end(OPENERS)) {
+    return std::nullopt;
+  }
   NamedMethod method;
-  for (std::size_t k = at + 1; k < tokens.size() && k <= at + 4; ++k) {
+  const std::size_t first = heading ? at : at + 1;
+  for (std::size_t k = first; k < tokens.size() && k <= at + 4; ++k) {
     const Token& t = tokens[k];
     if (method_noun(t, words)) {
-      if (method.words.empty()) return std::nullopt;
-      method.written = written_span(tokens, at + 1, k + 1);
+      // A heading ends at its colon: "Spillway approach channel" names no method.
+      const bool closed = k + 1 < tokens.size() && (tokens[k + 1].text == ":" || tokens[k + 1].text == "-");
+      if (method.words.empty() || (heading && !closed)) return std::nullopt;
+      method.written = written_span(tokens, first, k + 1);
       return method;
     }
-    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal) || upper(t.text[0])) return std::nullopt;
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal) || (upper(t.text[0]) && !(heading && k == at))) {
+      return std::nullopt;
+    }
     for (const WordForm& piece : word_pieces(t)) method.words.push_back(piece.normal);
   }
   return std::nullopt;
+}
+
+// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
+// with the Clark unit hydrograph please": what the asker says to work it
+// out with, up to the end of its clause. A value ("use C = 120", "using a
+// 300 mm pipe") is no method.
+std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  static constexpr std::string_view DOING[] = {"do", "solve", "work", "calculate", "compute", "done", "find"};
+  static constexpr std::string_view ENDS[] = {"for", "to", "instead", "please", "not", "rather", "and", "so",
+                                              "because", "since", "if", "when", "on", "in", "this", "it", "with",
+                                              "by", "of", "from", "at", "fitted", "what", "how"};
+  // "rather than using a single mid-depth calculation", "without using ...": the way not taken.
+  if (at > 0 && (tokens[at - 1].lower == "than" || tokens[at - 1].lower == "of" || tokens[at - 1].lower == "without" ||
+                 tokens[at - 1].lower == "not")) {
+    return std::nullopt;
+  }
+  const std::string& w = tokens[at].lower;
+  std::size_t first = 0;
+  if (w == "use" || w == "using") {
+    first = at + 1;
+  } else if (w == "with" && at > 0) {
+    // "do it with", "solve with", "work it out with".
+    std::size_t k = at - 1;
+    if (tokens[k].lower == "it" || tokens[k].lower == "out") k = k > 0 ? k - 1 : k;
+    if (tokens[k].lower == "it" && k > 0) --k;
+    if (std::find(std::begin(DOING), std::end(DOING), tokens[k].lower) == std::end(DOING)) return std::nullopt;
+    first = at + 1;
+  } else {
+    return std::nullopt;
+  }
+  NamedMethod method;
+  method.instructed = true;
+  std::size_t end = first;
+  for (; end < tokens.size() && end < first + 8; ++end) {
+    const Token& t = tokens[end];
+    if (end > first && t.after_line) break;
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit || t.text == "=") return std::nullopt;
+    const bool joins = (t.text == "-" && !t.after_space) || t.text == "'" || t.text == "\u2019" || t.text == "/";
+    if (t.kind == TokenKind::Punct && !joins) break;
+    if (t.kind != TokenKind::Word) continue;
+    // "Using Terzaghi's theory": a name is read as the method of that name.
+    if (proper_method(tokens, end, words)) return std::nullopt;
+    if (end > first && std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS)) break;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
+    }
+  }
+  if (method.words.empty()) return std::nullopt;
+  method.written = written_span(tokens, first, end);
+  return method;
 }
 
 }  // namespace
@@ -184,7 +246,17 @@ std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const Mode
     if (taken[i] || tokens[i].kind != TokenKind::Word) continue;
     std::optional<NamedMethod> method = proper_method(tokens, i, words);
     if (!method) method = plain_method(tokens, i, words);
-    if (method) out.push_back(std::move(*method));
+    if (!method) method = instructed_method(tokens, i, words);
+    if (!method) continue;
+    // "rather than the prismoidal rule", "not by Simpson's rule", "instead of the usual formula".
+    for (std::size_t k = i; k-- > 0 && i - k <= 3;) {
+      const std::string& w = tokens[k].lower;
+      if (w == "than" || w == "not" || w == "without" || w == "instead" || (w == "of" && k > 0 && tokens[k - 1].lower == "instead")) {
+        method->declined = true;
+      }
+      if (tokens[k].kind != TokenKind::Word) break;
+    }
+    out.push_back(std::move(*method));
   }
   return out;
 }

@@ -292,6 +292,8 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   reading.aside = std::move(state.aside);
   reading.result_figures = std::move(state.result_figures);
   reading.wordless = std::move(state.wordless);
+  reading.sources = std::move(state.sources);
+  reading.claimed = std::move(state.claimed);
   reading.negations_read = std::move(state.negations_read);
   reading.doubts = std::move(state.doubts);
 

@@ -177,12 +177,18 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   q.capability_words = &index.capability_words;
   q.labels = label_numbers(tokens, index);
   mark_context_numbers(tokens, q.labels);
-  mark_sample_depths(tokens, index.model_words, q.labels);
+  q.sample_depths.assign(tokens.size(), false);
+  mark_sample_depths(tokens, index.model_words, q.sample_depths);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    q.sample_depths[k] = q.sample_depths[k] && !q.labels[k];
+    q.labels[k] = q.labels[k] || q.sample_depths[k];
+  }
   q.aside = aside_texts(tokens, q.labels, index.model_words);
   // A value said again is no context either: read once, listed nowhere.
   mark_restated_numbers(tokens, q.labels);
   q.compared = comparison_numbers(tokens, index.model_words, q.labels);
   q.methods = named_methods(tokens, index.model_words);
+  q.values = stated_values(tokens);
   q.model_said.assign(tokens.size(), false);
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];

@@ -1,8 +1,16 @@
 #include "qv/reader/reading.hpp"
 
+#include <algorithm>
+
 #include "qv/question/orderings.hpp"
 
 namespace qv {
+
+void add_doubt(Reading& reading, Doubt doubt) {
+  if (std::find(reading.doubts.begin(), reading.doubts.end(), doubt) == reading.doubts.end()) {
+    reading.doubts.push_back(std::move(doubt));
+  }
+}
 
 bool reading_complete(const Reading& reading) {
   return reading.needs.empty() && reading.doubts.empty() && reading.unread == 0;

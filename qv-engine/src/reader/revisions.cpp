@@ -155,6 +155,21 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   return out;
 }
 
+// "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
+// "5 m, or maybe 6 m?": a revision its own words doubt is not read.
+bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  static constexpr std::string_view DOUBTS[] = {"sure", "unsure", "maybe", "perhaps", "possibly", "might",
+                                                "uncertain", "unclear", "guess", "think", "someone", "somebody",
+                                                "right", "whether", "either"};
+  std::size_t start = from;
+  while (start > 0 && !ends_sentence(tokens[start - 1])) --start;
+  const std::size_t end = sentence_end(tokens, to);
+  for (std::size_t k = start; k < end; ++k) {
+    if (one_of(tokens[k].lower, DOUBTS)) return true;
+  }
+  return false;
+}
+
 struct Edit {
   std::size_t from = 0;
   std::size_t to = 0;
@@ -183,6 +198,11 @@ struct Reader {
   // hold `now`) taken out; false, changing nothing, where they overlap an edit.
   bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
+    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end))) {
+      unread(from, to, tokens[old.at].text);
+      take(from, to);
+      return true;
+    }
     // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
     const char sign = tokens[old.at].text.front();
     if ((sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+') {
@@ -311,6 +331,52 @@ bool opener(const Token& t) {
   return t.kind == TokenKind::Punct || one_of(t.lower, OPENERS);
 }
 
+// "the fourth reading", "the 2nd value": the place an ordinal word between
+// `from` and `to` gives, from 1; 0 for none.
+std::size_t ordinal_in(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  static constexpr std::string_view WORDS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
+                                               "eighth", "ninth", "tenth", "eleventh", "twelfth"};
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string& w = tokens[k].lower;
+    for (std::size_t n = 0; n < std::size(WORDS); ++n) {
+      if (w == WORDS[n]) return n + 1;
+    }
+    // "2nd", "4th": a number glued to its suffix.
+    if (tokens[k].kind == TokenKind::Number && k + 1 < to && !tokens[k + 1].after_space &&
+        (tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" || tokens[k + 1].lower == "rd" ||
+         tokens[k + 1].lower == "th")) {
+      return static_cast<std::size_t>(tokens[k].number);
+    }
+  }
+  return 0;
+}
+
+// The values of the kind of `like` before `before`, when they are one run
+// ("18, 22, 27 and 31 blows", "1.462 BS, 1.905 IS, ..."): nothing but marks
+// and a word at most between each two; none when they are not.
+std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, std::size_t before, const Value& like) {
+  std::vector<Value> run;
+  for (std::size_t n = 0; n < before; ++n) {
+    const std::optional<Value> v = value_at(tokens, n);
+    if (!v || v->end > before || !same_kind(tokens, *v, like) || has_unit(*v) != has_unit(like)) continue;
+    if (!run.empty()) {
+      std::size_t words = 0;
+      bool sentence = false;
+      for (std::size_t k = run.back().end; k < v->at; ++k) {
+        words += tokens[k].kind == TokenKind::Word ? 1 : 0;
+        sentence = sentence || ends_sentence(tokens[k]) || tokens[k].text == ":";
+      }
+      // A run starts again after a sentence or a heading ("BM RL 52.300. Readings: ...").
+      if (sentence && run.size() == 1) run.clear();
+      else if (words > 1 || sentence) return std::nullopt;
+    }
+    run.push_back(*v);
+    n = v->end - 1;
+  }
+  if (run.size() < 2) return std::nullopt;
+  return run;
+}
+
 // "Correction: the 2.5 m should read 2.75 m.", "the depth should be 2.75
 // m": the value said, or named, before the words is replaced.
 bool should_read(Reader& r, std::size_t at, std::size_t after) {
@@ -338,14 +404,19 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
     if (!said) said = value_at(t, k);
     if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
   }
-  if (said) {
+  const std::size_t place = ordinal_in(t, subject, at);
+  if (place > 0) {
+    // "the fourth reading should be 0.847": the place in the one run of values said.
+    const std::optional<std::vector<Value>> run = one_run_before(t, start, *now);
+    if (run && place <= run->size()) olds = {(*run)[place - 1]};
+  } else if (said) {
     olds = said_before(t, start, *said);
   } else {
     olds = named_before(t, start, *now, words);
     if (olds.size() > 1 || (olds.empty() && !words.empty())) olds = named_before(t, start, *now, {});
   }
   if (olds.size() != 1 || !same_kind(t, olds.front(), *now)) {
-    if (!corrects) return false;
+    if (!corrects && place == 0) return false;
     r.unread(from, to);
   } else if (!r.replace(olds.front(), *now, from, to)) {
     r.unread(from, to);
@@ -401,6 +472,31 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   bool all = true;
   for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
   if (!all) r.unread(from, to);
+  return true;
+}
+
+// "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
+// the value said first, where the question said it before, becomes the other.
+bool replace_with(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t k = at + 1;
+  while (k < t.size() && (t[k].lower == "the" || t[k].lower == "that" || t[k].lower == "it")) ++k;
+  const std::optional<Value> old_said = value_at(t, k);
+  if (!old_said || old_said->end >= t.size()) return false;
+  const std::string& link = t[old_said->end].lower;
+  if (link != "with" && link != "by" && link != "to" && link != "for") return false;
+  const std::optional<Value> now = value_at(t, old_said->end + 1);
+  if (!now || !same_kind(t, *old_said, *now)) return false;
+  const std::vector<Value> olds = said_before(t, sentence_start(t, at), *old_said);
+  const std::size_t from = sentence_start(t, at);
+  const std::size_t to = sentence_end(t, now->end);
+  if (olds.empty()) {
+    r.unread(from, to, t[old_said->at].text);
+    return true;
+  }
+  bool all = true;
+  for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
+  if (!all) r.unread(from, to, t[old_said->at].text);
   return true;
 }
 
@@ -462,10 +558,42 @@ bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word
   return k < tokens.size() && tokens[k].lower == word;
 }
 
+// "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
+std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
+  if (tokens[at].text == "\u2192" || tokens[at].text == "\u21d2") return at + 1;
+  const bool two = at + 1 < tokens.size() && (tokens[at].text == "-" || tokens[at].text == "=") &&
+                   tokens[at + 1].text == ">" && !tokens[at + 1].after_space;
+  return two ? at + 2 : 0;
+}
+
+// "EDIT: 5 m → 6 m", "width 2.5 m -> 3.0 m per rev B": the value before
+// the arrow, where the question said it, becomes the one after it.
+bool arrow_revision(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::size_t after = arrow_end(t, at);
+  const std::optional<Value> now = after == 0 ? std::nullopt : value_at(t, after);
+  const std::optional<Value> old_said = value_right_before(t, at);
+  if (!now || !old_said || old_said->end != at || !same_kind(t, *old_said, *now)) return false;
+  // "Correction to the note below: 120 m → 150 m.": said before it or after.
+  std::vector<Value> olds = said_before(t, old_said->at, *old_said);
+  for (const Value& v : said_before(t, t.size(), *old_said)) {
+    if (v.at >= now->end) olds.push_back(v);
+  }
+  const bool restates = !olds.empty();
+  // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
+  if (!restates) olds = {*old_said};
+  const std::size_t from = restates ? old_said->at : at;
+  bool all = true;
+  for (const Value& old : olds) all = r.replace(old, *now, from, now->end) && all;
+  if (!all) r.unread(from, now->end, t[old_said->at].text);
+  return true;
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
   const std::string& w = t[i].lower;
+  if (arrow_end(t, i) != 0) return explicit_only && arrow_revision(r, i);
   if (explicit_only) {
     if (w == "instead" && word_is(t, i + 1, "of")) return instead_of(r, i, i + 2);
     if (w == "in" && word_is(t, i + 1, "place") && word_is(t, i + 2, "of")) return instead_of(r, i, i + 3);
@@ -474,6 +602,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return false;
   }
   if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
+  if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m" is read by its "should".
     for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
@@ -560,13 +689,79 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   return out;
 }
 
+// "1.5 km (scenario 1)": a value marked as a case's, the marks after it.
+struct Marked {
+  Value value;
+  CaseLabel label;
+  std::size_t end = 0;  // after the closing bracket
+};
+
+std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c) {
+  if (c.at < 2 || tokens[c.at - 1].text != "(" || c.end >= tokens.size() || tokens[c.end].text != ")") return std::nullopt;
+  const std::optional<Value> v = value_right_before(tokens, c.at - 1);
+  if (!v || v->end != c.at - 1) return std::nullopt;
+  return Marked{*v, c, c.end + 1};
+}
+
+// The values a case states after its label, in its own stretch.
+std::vector<Value> stated_in(std::span<const Token> tokens, const Case& c) {
+  return values_in(tokens, c.label.end, c.end, c.label.at + 1);
+}
+
+// "1.5 km (scenario 1) or 1.8 km (scenario 2) ... scenario 2 only": the
+// value marked with the asked case stands, those marked with another go;
+// "75 mm (case 1)" beside "Case 2: sample diameter 56 mm" takes the asked
+// case's one value of its kind. False, reading nothing, where it cannot.
+bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::vector<Marked>& marked,
+                        const std::optional<std::string>& asked) {
+  const std::vector<Token>& t = r.tokens;
+  std::string labels;
+  for (const Marked& m : marked) labels += (labels.empty() ? "" : ", ") + m.label.label;
+  if (!asked) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    return false;
+  }
+  const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
+  for (const Marked& m : marked) {
+    if (m.label.label == *asked) {
+      r.take(m.value.end, m.end);  // the mark goes, the value stands
+      continue;
+    }
+    if (asked_marked) {
+      // "X (case A) or Y (case B)": the other case's value and the word joining them go.
+      std::size_t to = m.end;
+      while (to < t.size() && (t[to].lower == "or" || t[to].text == "," || t[to].lower == "and" || t[to].text == "/")) ++to;
+      r.out.replaced.push_back(aside_entry(written_span(t, m.value.at, m.value.end), "of another case"));
+      r.take(m.value.at, to);
+      continue;
+    }
+    const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
+    std::vector<Value> own;
+    if (stated != cases.end()) {
+      for (const Value& v : stated_in(t, *stated)) {
+        if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
+      }
+    }
+    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) {
+      r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+      return false;
+    }
+    r.take(m.value.end, m.end - 1);
+  }
+  return true;
+}
+
 // The label the question asks for: a case named outside the cases it
 // states, or "the first one", "the second", "the latter".
-std::optional<std::string> asked_case(std::span<const Token> tokens, const std::vector<Case>& cases) {
+std::optional<std::string> asked_case(std::span<const Token> tokens, const std::vector<Case>& cases,
+                                      const std::vector<Marked>& marked) {
   std::optional<std::string> asked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k);
-    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; })) continue;
+    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; }) ||
+        std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.at == k; })) {
+      continue;
+    }
     if (asked && *asked != c->label) return std::nullopt;
     asked = c->label;
   }
@@ -578,14 +773,25 @@ std::optional<std::string> asked_case(std::span<const Token> tokens, const std::
 Revisions read_cases(std::vector<Token>& tokens) {
   Reader r(tokens);
   std::vector<Case> cases;
+  std::vector<Marked> marked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k);
-    if (!c || !opens_case(tokens, *c)) continue;
+    if (!c) continue;
+    if (std::optional<Marked> m = marked_value(tokens, *c)) {
+      marked.push_back(*m);
+      continue;
+    }
+    if (!opens_case(tokens, *c)) continue;
     if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
-  if (cases.empty()) return {};
-  const std::optional<std::string> label = asked_case(tokens, cases);
+  if (cases.empty() && marked.empty()) return {};
+  const std::optional<std::string> label = asked_case(tokens, cases, marked);
+  if (!marked.empty() && !read_marked_values(r, cases, marked, label)) return std::move(r.out);
+  if (cases.empty()) {
+    r.apply();
+    return std::move(r.out);
+  }
   const auto asked = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return label && c.label.label == *label; });
   if (asked == cases.end()) {
     if (cases.size() > 1 || label) {
@@ -605,7 +811,18 @@ Revisions read_cases(std::vector<Token>& tokens) {
   };
   std::vector<Other> others;
   for (const Case& c : cases) {
-    if (&c != &*asked) others.push_back({c.label.end, c.end, &c == &cases.front()});
+    if (&c == &*asked) continue;
+    const bool shared = &c == &cases.front();
+    // "Case B: the same, but with 900 mm instead of 750 mm" beside case A
+    // asked: nothing of a later case, its corrections too, is read.
+    if (!shared && c.label.at > asked->label.at && r.free(c.label.at, c.end)) {
+      for (const Value& v : values_in(tokens, c.label.end, c.end, tokens.size())) {
+        r.out.replaced.push_back(aside_entry(written_span(tokens, v.at, v.end), "of another case"));
+      }
+      r.take(c.label.at, c.end);
+      continue;
+    }
+    others.push_back({c.label.end, c.end, shared});
   }
   if (cases.size() == 1) others.push_back({0, cases.front().label.at, true});
   bool read = true;
@@ -636,14 +853,19 @@ Revisions read_revisions(std::vector<Token>& tokens) {
   // answers the "should read" of its sentence.
   for (const bool explicit_only : {true, false}) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, explicit_only);
+      if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !r.used[i]) {
+        read_revision_at(r, i, explicit_only);
+      }
     }
   }
   // A correction announced and not read is not half read either.
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
-    if ((tokens[i].lower == "correction" || tokens[i].lower == "erratum") && !r.used[i] && (heading || opens)) {
+    const std::size_t end = sentence_end(tokens, i);
+    const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(i), r.used.begin() + static_cast<std::ptrdiff_t>(end),
+                                  [](bool u) { return u; });
+    if ((tokens[i].lower == "correction" || tokens[i].lower == "erratum") && !r.used[i] && !read && (heading || opens)) {
       r.unread(i, sentence_end(tokens, i));
     }
   }

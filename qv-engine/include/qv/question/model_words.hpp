@@ -232,6 +232,9 @@ struct ModelWords {
   // Nouns after a name that make it the name of a method ("Meyerhof's
   // factors", "the Hantush solution"), normalised.
   std::vector<std::string> method_nouns;
+  // Words that name no method of their own ("the usual method", "the same
+  // formula"), normalised as a question's words are.
+  std::vector<std::string> method_generic;
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;
@@ -283,6 +286,13 @@ struct ModelWords {
   // value and nothing of what it is.
   std::vector<std::string> hedges;
   std::vector<std::string> trailing_hedges;
+  // Words that name a thing a question may size for context only ("the
+  // site office", "the existing pipe", "last year's flood"): a value said of
+  // one, whose words name no input of a capability read, is left aside.
+  std::vector<std::string> context_words;
+  // Words that tie a value to what it is of and name nothing themselves
+  // ("carries", "takes", "with").
+  std::vector<std::string> linking_words;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -23,6 +23,9 @@ struct LetterBody {
 };
 LetterBody letter_body(std::u32string_view chars);
 
+// "drawing S-203 rev C", "rev 2": the revision of a document, not a unit of angle.
+void mark_revision_marks(std::span<Token> tokens);
+
 // "Ring me on 0412 555 019", "tel +61 2 9555 0190": telephone numbers,
 // taken out of the question before its numbers are joined; each as
 // "left_aside" lists it.

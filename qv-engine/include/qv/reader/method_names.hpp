@@ -21,6 +21,8 @@ struct NamedMethod {
   bool listed = false;     // named by the model's words
   bool proper = false;     // a person's or a body's name ("Meyerhof's", "SCS")
   std::vector<std::string> figures;  // numbers in its name ("3/8" of "Simpson's 3/8 rule")
+  bool instructed = false;  // said as what to work it out with ("please use the planimeter")
+  bool declined = false;    // the way not taken ("rather than the prismoidal rule")
 };
 
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words);

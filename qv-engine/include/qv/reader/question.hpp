@@ -12,6 +12,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/reader/method_names.hpp"
+#include "qv/reader/stated_values.hpp"
 
 namespace qv {
 
@@ -46,6 +47,10 @@ struct Question {
   std::vector<NamedMethod> methods;
   // By token: a word some capability of the model says; empty when not worked out.
   std::vector<bool> model_said;
+  // By token: the depth a sample was taken at ("BH2 / U4 / 3.50 m").
+  std::vector<bool> sample_depths;
+  // Every number it states, with its unit; empty when not worked out.
+  std::vector<StatedValue> values;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());

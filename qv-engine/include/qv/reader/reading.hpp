@@ -27,6 +27,10 @@ enum class AsideGround : std::uint8_t {
   Describes,      // left over, describing what an input's value is of
   ResultFigure,   // left over, of a result's kind
   Beside,         // left over, beside the value its input holds
+  Shared,         // the measure an input's value is a stated share of ("a 6 m layer drained top and bottom")
+  Tolerance,      // the tolerance of a value used ("150 ± 3 kPa")
+  RangeEnd,       // an end of a range beside the value picked
+  Limit,          // a figure the result is checked against
 };
 
 // A value left out of a reading: as written, with its ground.
@@ -36,6 +40,16 @@ struct Aside {
   std::string about = {};  // the thing a SaidOf value is said of, when known
 
   bool operator==(const Aside&) const = default;
+};
+
+// A single number placed in an input, and whether its own words tie it there.
+struct NumberSource {
+  std::string input;
+  std::size_t token = 0;
+  std::size_t end = 0;  // the token after its unit ("2+345.60" is one value)
+  bool tied = false;
+
+  bool operator==(const NumberSource&) const = default;
 };
 
 // One reading of a question by one capability. It owns its texts and lists;
@@ -72,7 +86,15 @@ struct Reading {
   bool result_said = false;
   // Tokens of negation words the reading read as a value ("no end contractions").
   std::vector<std::size_t> negations_read;
+  // By token: taken by a pass that reads values by their symbols, their
+  // place in a list or a record, or the model's words for them.
+  std::vector<bool> claimed;
+  // Single numbers placed by their words or kind.
+  std::vector<NumberSource> sources;
 };
+
+// Adds the doubt unless the reading holds it already.
+void add_doubt(Reading& reading, Doubt doubt);
 
 // Nothing lacking, nothing doubted and nothing left unplaced.
 bool reading_complete(const Reading& reading);

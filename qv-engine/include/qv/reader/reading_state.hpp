@@ -50,6 +50,7 @@ struct ReadingState {
   // Values placed by their kind alone, no word of the input near them, as
   // (input symbol, value as written): a refused form leaves them out.
   std::vector<std::pair<std::string, std::string>> wordless;
+  std::vector<NumberSource> sources;  // see Reading
   std::vector<Doubt> doubts;
   // "all C = 120": one value for every item of a list input, placed once
   // the other lists tell how many items there are.

@@ -90,6 +90,8 @@ struct StatedNumber {
   std::vector<float> scores;
   // Placed by a run's words and order, or by an input's own phrase next to it.
   bool in_run = false;
+  // "3.1 m at 20 m": placed as one of a pair the words link.
+  bool paired = false;
   // "2 m x 3 m": a side of an area, placed by the "x" between the sides.
   bool area_side = false;
   // "6 m x 9 m": written as a side of an area, whatever the capability

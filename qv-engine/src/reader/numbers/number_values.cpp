@@ -386,7 +386,9 @@ void write_values(NumberReading& s) {
       value = InputValue::integer(saturating_int(t.number));
     }
     input_map_insert(s.reading.inputs, input.symbol, std::move(value));
-    if (!tied_by_words(s, r, c)) s.reading.wordless.emplace_back(input.symbol, written_value(s, number));
+    const bool tied = tied_by_words(s, r, c) || number.paired;
+    s.reading.sources.push_back({input.symbol, number.token, number.token + 1 + number.extra(), tied});
+    if (!tied) s.reading.wordless.emplace_back(input.symbol, written_value(s, number));
   }
 }
 
@@ -434,9 +436,12 @@ void drop_describing_values(NumberReading& s) {
   });
   if (!all_required) return;
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
-    const bool describes = only_describes(s, s.numbers[r]) || story_value(s, r) ||
-                           agrees_with_shared_value(s.reading, s.numbers[r].token);
-    if (describes) s.reading.aside.push_back({written_value(s, s.numbers[r]), AsideGround::Describes, said_of(s, s.numbers[r])});
+    const bool shared = agrees_with_shared_value(s.reading, s.numbers[r].token);
+    const bool describes = shared || only_describes(s, s.numbers[r]) || story_value(s, r);
+    if (describes) {
+      s.reading.aside.push_back({written_value(s, s.numbers[r]), shared ? AsideGround::Shared : AsideGround::Describes,
+                                 said_of(s, s.numbers[r])});
+    }
     // "sized for the 20-year flood" where the main result is a return period:
     // a figure of that result, which the asked result must be of the kind of.
     const StatedNumber& number = s.numbers[r];

@@ -789,6 +789,7 @@ void place_paired_values(NumberReading& s) {
         s.numbers[r + b_step].scores[b[i]] = 1.0f;
         // Placed by the order of the words, though no word of its own names it.
         if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+        s.numbers[r].paired = s.numbers[r + 1].paired = true;
       }
       return;
     }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// A question pasted from a web page, a chat or a word processor carries
+// markup that is no text: "**4.2 m**", "<b>5 m</b>", "12&nbsp;m/d", an emoji.
+// The question is read as the plain text it shows.
+namespace qv {
+
+// Removes markup (HTML tags, Markdown emphasis, emoji), writes character
+// entities as their characters and "per cent" as "%".
+void make_plain(std::u32string& text);
+
+}  // namespace qv

@@ -1,0 +1,869 @@
+#include "reader/accounts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/reading_state.hpp"
+#include "qv/reader/stated_values.hpp"
+#include "qv/reader/value_windows.hpp"
+#include "qv/reader/worded_values.hpp"
+#include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
+
+namespace qv {
+
+namespace {
+
+
+
+// Whether the input takes values of the dimension: of its kind, or counted
+// in the unit its meaning names ("(degrees)"); a pure number where its kind
+// is one or its meaning gives a bare number's unit.
+bool takes_kind(const Model& model, const InputSpec& input, const Dimension& dim) {
+  // "leg lengths in m": a list's values in the unit its meaning names.
+  if (is_list_type(input.type)) {
+    const std::optional<MeaningUnit> unit = meaning_unit(input.meaning);
+    return unit && !dimensionless(dim) && unit->parsed.dim == dim;
+  }
+  if (!is_numeric_type(input.type)) return false;
+  if (const Dimension* own = dimensioned_kind(model.kinds, input.kind)) {
+    return *own == dim || (dimensionless(dim) && bracket_unit(input.meaning, *own).has_value());
+  }
+  if (dimensionless(dim)) return true;
+  const std::optional<MeaningUnit> counted = meaning_unit(input.meaning);
+  return counted && counted->parsed.dim == dim;
+}
+
+std::string held_value(const Reading& r, const std::string& symbol) {
+  for (const auto& [name, value] : r.inputs) {
+    if (name == symbol) return value.is_text() ? value.as_text() : json_write(input_value_to_json(value));
+  }
+  return {};
+}
+
+// The same quantity: a value said again is no second value.
+bool same_value(const std::string& a, const std::string& b) {
+  const auto x = read_quantity_text(InputValue::text(a), "");
+  const auto y = read_quantity_text(InputValue::text(b), "");
+  if (!x || !y) return false;
+  const auto ux = parse_unit(x->second.empty() ? "1" : x->second);
+  const auto uy = parse_unit(y->second.empty() ? "1" : y->second);
+  if (!ux.ok() || !uy.ok() || !(ux.value().dim == uy.value().dim)) return false;
+  const double sx = x->first * ux.value().factor;
+  const double sy = y->first * uy.value().factor;
+  return std::abs(sx - sy) <= 1e-9 * std::max(std::abs(sx), std::abs(sy));
+}
+
+const InputSpec* find_input(const ProcedureSpec& p, const std::string& symbol) {
+  const auto found = std::find_if(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  return found == p.inputs.end() ? nullptr : &*found;
+}
+
+// The dimension a stated value is of, a pure number's for a bare one.
+Dimension dimension_of(const StatedValue& v) { return v.dim ? *v.dim : Dimension{}; }
+
+// Inputs of the capability that take a value of the stated value's kind.
+std::vector<const InputSpec*> takers_of(const Model& model, const ProcedureSpec& p, const StatedValue& v) {
+  std::vector<const InputSpec*> out;
+  for (const InputSpec& input : p.inputs) {
+    if (takes_kind(model, input, dimension_of(v))) out.push_back(&input);
+  }
+  return out;
+}
+
+// "Cd 0.62", "K ~ 12 h", "b = 3 m", "n of 0.013": the input's symbol just
+// before the value.
+bool symbol_before(std::span<const Token> tokens, std::size_t at, const std::string& symbol) {
+  constexpr std::string_view LINKS[] = {"=", ":", "is", "of", "was", "be", "\u2248", "~", "approx", "approximately"};
+  for (std::size_t k = at, steps = 0; k-- > 0 && steps < 3; ++steps) {
+    if (tokens[k].text == symbol) return true;
+    if (std::find(std::begin(LINKS), std::end(LINKS), tokens[k].lower) == std::end(LINKS)) return false;
+  }
+  return false;
+}
+
+// Words the model says link a value to what it is of, naming nothing.
+bool linking_word(const ModelWords& words, const std::string& w) {
+  return std::any_of(words.linking_words.begin(), words.linking_words.end(),
+                     [&](const std::string& link) { return normalize_word(link) == w; });
+}
+
+// The word of the thing a value is said of: "the florp is 45 m", "pipe
+// length of 30 m", "0.6 m freeboard"; none when its words are no such phrase.
+const Token* said_of_word(std::span<const Token> tokens, const StatedValue& v, const ModelWords& words) {
+  constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "be", "of", "=", ":", "measures", "measure",
+                                        "measuring", "equals", "equal", "to", "about", "approximately"};
+  std::size_t k = v.at;
+  bool linked = false;
+  while (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) {
+    --k;
+    linked = true;
+  }
+  // "σ'c = 150 kPa", "Q100 = 14.5 m^3/s": a symbol names a quantity, no thing.
+  const auto symbol_like = [](const Token& t) {
+    return t.text.size() <= 2 || std::any_of(t.text.begin(), t.text.end(), [](char ch) {
+             return (ch >= '0' && ch <= '9') || ch == '\'' || ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
+           });
+  };
+  const auto noun = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && !symbol_like(t) ? &t : nullptr;
+  };
+  if (linked && k > 0) {
+    if (const Token* before = noun(tokens[k - 1])) return before;
+  }
+  // "0.6 m freeboard", "a 0.17 kelbrin": a word right after it, or after a bare
+  // number an article opens.
+  const bool article = v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an");
+  if (v.end < tokens.size() && (!v.bare() || article) && !tokens[v.end].after_line) {
+    const Token& after = tokens[v.end];
+    if (after.kind == TokenKind::Word && !after.unit && !ModelWords::holds(words.place_words, after.lower)) {
+      return noun(after);
+    }
+  }
+  return nullptr;
+}
+
+// The quantity an input's meaning names: its last word before what
+// qualifies it ("depth of the water table": depth; "channel width": width).
+std::string quantity_word(std::string_view meaning) {
+  constexpr std::string_view BREAKS[] = {"of", "at", "in", "for", "from", "below", "between", "above", "to",
+                                         "per", "on"};
+  std::string last;
+  for (const Token& t : tokenize_question(meaning)) {
+    if (t.kind == TokenKind::Punct && (t.text == "(" || t.text == "," || t.text == ":")) break;
+    if (t.kind != TokenKind::Word) continue;
+    if (std::find(std::begin(BREAKS), std::end(BREAKS), t.lower) != std::end(BREAKS)) break;
+    last = normalize_word(t.lower);
+  }
+  return last;
+}
+
+// The quantities that inputs of the capabilities read name, where the
+// input takes a value of the stated value's kind: a value said of one of
+// them may be that input's, so it is no context.
+WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v) {
+  WordSet out;
+  for (const Reading& r : c.readings) {
+    const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
+    if (p == nullptr) continue;
+    for (const InputSpec* input : takers_of(c.model, *p, v)) out.insert(quantity_word(input->meaning));
+  }
+  return out;
+}
+
+// Whether the capability says the word, or a model word it stands for.
+bool capability_says(const ProcedureWords& own, const ModelWords& words, const Token& t) {
+  const auto says = [&](const std::string& w) { return own.all.contains(w) || own.about.contains(w); };
+  if (says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) || linking_word(words, t.word.normal)) {
+    return true;
+  }
+  return std::any_of(t.also.begin(), t.also.end(), says);
+}
+
+// Whether a thing a value is said of may be what the capability takes: a
+// word it says, or one the model knows ("storm" of a rainfall intensity)
+// that names no quantity of the value's kind; never a word the model does
+// not know ("florp", "freeboard").
+bool thing_of_capability(const AuditContext& c, const ProcedureWords& own, const Token& t, const StatedValue& v) {
+  const ModelWords& words = *c.question.model_words;
+  if (capability_says(own, words, t)) return true;
+  if (!c.index.idf.contains(t.word.normal) && t.also.empty()) return false;
+  return !quantities_of_kind(c, v).contains(std::string(words.measured_noun(t.word.normal)));
+}
+
+// Whether a word says what a value measures: "wide", "deep", "diameter".
+bool measuring(const Token& t, const ModelWords& words) {
+  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
+         std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& pair) { return pair.first == t.word.normal || pair.second == t.word.normal; });
+}
+
+// `synonyms`: with the model's words it stands for ("grade": slope).
+void add_value_word(std::vector<std::string>& out, const Token& t, const ModelWords& words, bool synonyms = true) {
+  for (const WordForm& piece : word_pieces(t)) {
+    const std::string_view noun = words.measured_noun(piece.normal);
+    // "3 ft down": a measuring word counts though it is a stop word.
+    if (!is_stop_word(piece.normal)) out.push_back(piece.normal);
+    if (noun != piece.normal) out.emplace_back(noun);
+  }
+  if (synonyms) out.insert(out.end(), t.also.begin(), t.also.end());
+}
+
+// The words a value is said with: its clause back to a mark or another
+// value ("The initial effective vertical stress at the middle of the layer
+// is 80 kPa"), and three words after it, each with the noun a measuring
+// word names and the model's words it stands for.
+std::vector<std::string> value_words(std::span<const Token> tokens, const StatedValue& v, const ModelWords& words,
+                                     bool synonyms = true) {
+  const auto stops = [](const Token& t) {
+    return t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit || t.text == "." || t.text == "?" ||
+           t.text == "!" || t.text == ";" || t.text == "," || t.text == ":";
+  };
+  std::vector<std::string> out;
+  std::size_t counted = 0;
+  for (std::size_t k = v.at; k-- > 0 && counted < 12;) {
+    const Token& t = tokens[k];
+    if (t.label) continue;
+    if (stops(t)) break;
+    // "3 m wide 4.5 m3/s": a measuring word right after a value is that value's.
+    if (k > 0 && measuring(t, words) && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
+    if (t.kind != TokenKind::Word) continue;
+    ++counted;
+    add_value_word(out, t, words, synonyms);
+    if (t.after_line) break;
+  }
+  counted = 0;
+  for (std::size_t k = v.end; k < tokens.size() && counted < 3; ++k) {
+    const Token& t = tokens[k];
+    if (stops(t) || t.after_line || t.lower == "and" || t.lower == "with" || t.text == ")") break;
+    if (t.kind != TokenKind::Word) continue;
+    ++counted;
+    add_value_word(out, t, words, synonyms);
+  }
+  return out;
+}
+
+// "6 h steps", "a 4-hour time step": a step of time, which an input whose
+// words name a step or an interval takes.
+bool names_time_step(const ModelWords& words, const std::vector<std::string>& said, const WordSet& input) {
+  const TimeStepWords& steps = words.time_steps;
+  const bool step = std::any_of(said.begin(), said.end(), [&](const std::string& w) { return ModelWords::holds(steps.nouns, w); });
+  return step && std::any_of(steps.inputs.begin(), steps.inputs.end(), [&](const std::string& w) { return input.contains(w); });
+}
+
+// How well a placed number is founded on its own words.
+enum class Founded : std::uint8_t { No, ByKind, Yes };
+
+// Whether the number's own words tie it to `input` (`tied`: the reader's
+// placing found them), and none names another input that could take it;
+// or, said of nothing but the capability's own words, whether `input` is
+// the one input of its kind (ByKind, which the caller may also grant to the
+// one left when its words tie the others to their values).
+Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, const InputSpec& input,
+                        bool tied) {
+  const std::span<const Token> tokens = c.question.tokens;
+  if (symbol_before(tokens, v.at, input.symbol)) return Founded::Yes;
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const ModelWords& words = *c.question.model_words;
+  const std::vector<std::string> said = value_words(tokens, v, words);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+  const auto words_of = [&](const InputSpec* other) -> const WordSet& {
+    return own->inputs[static_cast<std::size_t>(other - p.inputs.data())];
+  };
+  // Its words name the input at least as well as any other that could take
+  // it ("sample diameter 56 mm" names the sample's diameter, not the standpipe's).
+  const auto score = [&](const WordSet& input) {
+    std::vector<std::string_view> seen;
+    for (const std::string& w : said) {
+      if (input.contains(w) && std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
+    }
+    return seen.size() + (names_time_step(words, said, input) ? 1 : 0);
+  };
+  const std::size_t own_score = score(mine);
+  bool tie = own_score > 0;
+  for (const InputSpec* other : takers) tie = tie && (other == &input || score(words_of(other)) <= own_score);
+  // A word right beside it that names another input of its kind, not this.
+  // The words right beside it as written, not the model's words they may
+  // stand for: "8 m above the base" names no input by "above".
+  std::vector<std::string> beside;
+  if (v.at > 0 && tokens[v.at - 1].kind == TokenKind::Word && !tokens[v.at - 1].unit) {
+    beside.push_back(tokens[v.at - 1].word.normal);
+  }
+  if (v.end < tokens.size() && tokens[v.end].kind == TokenKind::Word && !tokens[v.end].after_line) {
+    beside.push_back(tokens[v.end].word.normal);
+    beside.emplace_back(words.measured_noun(tokens[v.end].word.normal));
+  }
+  // Only the quantity another input names ("6 h steps" of a routing
+  // interval) speaks against this one; a word two inputs' meanings share in
+  // spirit ("above the base") does not.
+  bool conflict = false;
+  for (const std::string& w : beside) {
+    if (mine.contains(w) || is_stop_word(w)) continue;
+    for (const InputSpec* other : takers) {
+      conflict = conflict || (other != &input && (quantity_word(other->meaning) == w ||
+                                                 names_time_step(words, {w}, words_of(other))));
+    }
+  }
+  // Its own words name the input; or the reader's placing found other
+  // words for it (a run, a place "from ... to ...") and none names another.
+  if (tie || (tied && !conflict)) return Founded::Yes;
+  if (conflict) return Founded::No;
+  // "The florp is 45 m", "a 2 m kelbrin", "0.6 m freeboard": the thing it is
+  // said of, when its words name one, is the capability's.
+  if (const Token* thing = said_of_word(tokens, v, words); thing != nullptr && !thing_of_capability(c, *own, *thing, v)) {
+    return Founded::No;
+  }
+  return Founded::ByKind;
+}
+
+bool stops_clause(const Token& t) {
+  return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";" || t.text == "," || t.text == "(" ||
+         t.text == ")" || t.lower == "and" || t.lower == "but";
+}
+
+// The quantities that inputs of the capabilities read name, where the
+// input could take a value of the stated value's kind: a value said with
+// one of them ("a 1.2 m diameter culvert") may be that input's.
+WordSet quantities_of_takers(const AuditContext& c, const StatedValue& v) {
+  WordSet out;
+  for (const Reading& r : c.readings) {
+    const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
+    if (p == nullptr) continue;
+    for (const InputSpec* input : takers_of(c.model, *p, v)) out.insert(quantity_word(input->meaning));
+  }
+  return out;
+}
+
+std::string sentence_of(std::span<const Token> tokens, const StatedValue& v) {
+  std::string out;
+  for (std::size_t k = v.sentence_from; k < v.sentence_to && k < tokens.size(); ++k) {
+    if (!out.empty() && tokens[k].after_space) out += ' ';
+    out += tokens[k].text;
+  }
+  return out;
+}
+
+// The unit of the run a bare value stands in ("20, 55, 110 m³/s"): the
+// dimension of the first value after it in its sentence that has one.
+std::optional<Dimension> run_dimension(const std::vector<StatedValue>& values, std::size_t j) {
+  for (std::size_t k = j + 1; k < values.size() && values[k].sentence_from == values[j].sentence_from; ++k) {
+    if (values[k].dim) return values[k].dim;
+  }
+  return std::nullopt;
+}
+
+// "A-201 rev B", "SV-3107-02": a number glued into a code, whatever word follows.
+bool glued(std::span<const Token> tokens, std::size_t at) {
+  return at > 0 && !tokens[at].after_space && tokens[at - 1].kind == TokenKind::Punct && tokens[at - 1].text != "(";
+}
+
+// "annual maxima over a 10-year period", "a 6-hour storm" in hourly depths:
+// a time as long as a placed list of yearly values, or as its entries times
+// a placed step, is the span of the list.
+bool spans_a_list(const Reading& r, const std::string& text) {
+  const auto seconds = [](const std::string& written) -> std::optional<double> {
+    const auto read = read_quantity_text(InputValue::text(written), "");
+    if (!read || read->second.empty()) return std::nullopt;
+    const auto unit = parse_unit(read->second);
+    const auto second = parse_unit("s");
+    if (!unit.ok() || !second.ok() || !(unit.value().dim == second.value().dim)) return std::nullopt;
+    return read->first * unit.value().factor;
+  };
+  const std::optional<double> span = seconds(text);
+  const auto year = parse_unit("yr");
+  if (!span || !year.ok()) return false;
+  std::vector<double> steps{year.value().factor};
+  for (const auto& [name, value] : r.inputs) {
+    if (value.is_text()) {
+      if (const std::optional<double> step = seconds(value.as_text())) steps.push_back(*step);
+    }
+  }
+  for (const auto& [name, value] : r.inputs) {
+    if (!value.is_json() || !value.as_json().is_array()) continue;
+    const double count = static_cast<double>(value.as_json().size());
+    for (const double step : steps) {
+      if (std::abs(count * step - *span) <= 1e-9 * *span) return true;
+    }
+  }
+  return false;
+}
+
+// "120 m long between ch 0+000 and 0+120" beside sections every 20 m: a
+// length as long as the placed list's spacings, or its entries, together.
+bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
+  // A storm of 4 hourly depths lasts 4 h, not 3: only lengths span the gaps.
+  const auto metre = parse_unit("m");
+  if (!v.dim || !metre.ok() || !(*v.dim == metre.value().dim)) return false;
+  for (const auto& [name, spacing] : r.inputs) {
+    // Only a spacing of what the list holds ("sections every 20 m") spans it.
+    const InputSpec* input = find_input(p, name);
+    const std::string quantity = input != nullptr ? quantity_word(input->meaning) : std::string();
+    if (!spacing.is_text() || (quantity != "spacing" && quantity != "interval")) continue;
+    const auto read = read_quantity_text(spacing, "");
+    if (!read || read->second.empty()) continue;
+    const auto unit = parse_unit(read->second);
+    if (!unit.ok() || !(unit.value().dim == *v.dim)) continue;
+    const double step = read->first * unit.value().factor;
+    for (const auto& [list, value] : r.inputs) {
+      if (!value.is_json() || !value.as_json().is_array() || value.as_json().size() < 2) continue;
+      const double n = static_cast<double>(value.as_json().size());
+      if (same_quantity((n - 1.0) * step, v.si, 1e-9) || same_quantity(n * step, v.si, 1e-9)) return true;
+    }
+  }
+  return false;
+}
+
+// "Clay 6 m, drains top + bottom, Hdr = 3 m": the measure whose share the
+// model's words give, and whose share an input holds.
+bool shares_a_value(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
+  if (v.bare()) return false;
+  ReadingState state(c.question, p, c.index, c.model.kinds);
+  for (const auto& [name, value] : r.inputs) input_map_insert(state.inputs, name, value);
+  return agrees_with_shared_value(state, v.at);
+}
+
+// "the bed slope is 0.001" beside a critical depth: a value whose words name
+// the quantity of an input of a capability read that takes it may ask for
+// that capability, whatever this one takes.
+bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
+  const WordSet quantities = quantities_of_takers(c, v);
+  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
+  return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
+}
+
+// "use 5 m", "take 0.013", "design value 5 m": a value said as the one picked.
+bool picked(std::span<const Token> tokens, const StatedValue& v) {
+  static constexpr std::string_view PICKING[] = {"use", "take", "adopt", "assume", "pick", "choose", "design", "say"};
+  for (std::size_t k = v.at, steps = 0; k-- > 0 && steps < 3; ++steps) {
+    if (std::find(std::begin(PICKING), std::end(PICKING), tokens[k].lower) != std::end(PICKING)) return true;
+    if (tokens[k].kind == TokenKind::Number || tokens[k].text == "." || tokens[k].text == ";") return false;
+  }
+  return false;
+}
+
+// Whether a result of the capability is of the value's kind ("design flow
+// 60 L/s" beside the flow a main delivers): a figure of it, then.
+bool gives_kind(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  return std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
+    const Dimension* dim = dimensioned_kind(c.model.kinds, o.kind);
+    return dim != nullptr ? (v.dim && *dim == *v.dim) : v.bare();
+  });
+}
+
+// "these 7 annual maxima 56, 73, ...": a bare whole number as many as the
+// entries of a placed list counts them.
+bool counts_a_list(const Reading& r, std::span<const Token> tokens, const StatedValue& v) {
+  const double n = tokens[v.at].number;
+  if (!v.bare() || v.percent || n < 2 || n != std::floor(n)) return false;
+  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& placed) {
+    const InputValue& value = placed.second;
+    return value.is_json() && value.as_json().is_array() && static_cast<double>(value.as_json().size()) == n;
+  });
+}
+
+// How a number of the question is accounted for. Every number needs one
+// account; a reading whose numbers are not all accounted for is refused.
+enum class Account : std::uint8_t {
+  None,       // nothing accounts for it
+  Read,       // read by its symbol, its place in a list or record, or the model's words
+  Placed,     // placed in an input its own words, symbol or kind tie it to
+  Unfounded,  // placed in an input nothing ties it to
+  SaidAgain,  // the value of an accounted number, said again or in other units
+  Aside,      // left aside on a ground of the closed table
+};
+
+// The grounds for leaving a number aside. Nothing else is one: not a word
+// the reader does not know, not a word of a revision, not a word that names
+// an input.
+enum class Ground : std::uint8_t {
+  Kind,       // no input of the capability takes its kind
+  Shape,      // a bare number that is a label, date, count, reference or address
+  Tolerance,  // the tolerance of a placed value
+  RangeEnd,   // an end of a range beside the value picked
+  Limit,      // a limit the result is checked against, or a figure for a result
+  Span,       // the time a placed series spans
+  Context,    // said of a thing the model's context words name
+};
+
+struct NumberAccount {
+  Account account = Account::None;
+  Ground ground = Ground::Kind;
+  std::string input;  // Placed, Unfounded: the input it went to
+  bool by_kind = false;  // Unfounded: its kind and words allow no other input
+};
+
+// "The site office is 35 m from the creek", "3.8 km of the feeder canal",
+// "the retaining wall runs 42 m along the street": its clause names a thing
+// of the model's context words; the thing it is said of, where its words
+// name one, is one the model or that list knows ("a 2 m kelbrin sits
+// nearby" is said of no such thing); no word of the clause names the
+// quantity of an input, of any capability read, that could take it; and
+// where the clause names the thing an input of this capability measures
+// ("the catchment ... is 12.5 ha"), it says another measure of it.
+bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  std::size_t from = v.at;
+  while (from > 0 && !stops_clause(tokens[from - 1]) && !tokens[from].after_line) --from;
+  std::size_t to = v.end;
+  while (to < tokens.size() && !stops_clause(tokens[to]) && !tokens[to].after_line) ++to;
+  const ModelWords& words = *c.question.model_words;
+  const auto context_word = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit &&
+           (ModelWords::holds(words.context_words, t.lower) || ModelWords::holds(words.context_words, t.word.normal));
+  };
+  const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(from);
+  const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(to);
+  if (std::none_of(begin, end, context_word)) return false;
+  if (const Token* thing = said_of_word(tokens, v, words);
+      thing != nullptr && !context_word(*thing) && !c.index.idf.contains(thing->word.normal) && thing->also.empty()) {
+    return false;
+  }
+  // The clause's own words, each with the noun a measuring word names; not
+  // the model's words they may stand for ("downstream" is no depth).
+  std::vector<std::string> said = value_words(tokens, v, words, false);
+  for (auto t = begin; t != end; ++t) {
+    if (t->kind == TokenKind::Word && !t->unit) add_value_word(said, *t, words, false);
+  }
+  const WordSet quantities = quantities_of_takers(c, v);
+  if (std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); })) return false;
+  const bool measured = std::any_of(begin, end, [&](const Token& t) { return measuring(t, words); });
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  for (const InputSpec* input : takers_of(c.model, p, v)) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    const bool thing = std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
+    if (thing && !measured) return false;
+  }
+  return true;
+}
+
+// "Designer has used ...", "is it enough?", "compare with": the question
+// checks a figure against the result.
+bool checks_a_figure(const AuditContext& c) {
+  static constexpr std::string_view WORDS[] = {"check", "checking", "compare", "compared", "designer", "adopted",
+                                               "allowable", "allowed", "limit", "enough", "ok", "exceed", "exceeds",
+                                               "confirm", "against", "verify", "pass", "passes", "adequate", "safe"};
+  return std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [](const Token& t) {
+    return t.kind == TokenKind::Word && std::find(std::begin(WORDS), std::end(WORDS), t.lower) != std::end(WORDS);
+  });
+}
+
+// "Designer has used a horizontal active thrust of 60 kN/m", "applied
+// bearing pressure is 240 kPa": the words name a result of the capability,
+// of the value's kind, and no input that could take it.
+bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  // In the words that ask for the result, it is no figure of it; nor is it
+  // one where the question checks nothing ("Water runs 0.3 m deep ... how
+  // deep would it be?").
+  if (v.bare() || (v.at >= c.question.clause_start && v.at < c.question.clause_end) || !checks_a_figure(c)) {
+    return false;
+  }
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::span<const Token> tokens = c.question.tokens;
+  const Window window = window_words(tokens, tokens.size(), v.at, v.end - v.at - 1, *c.question.model_words);
+  for (const InputSpec* input : takers_of(c.model, p, v)) {
+    const WordSet& words = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    if (std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); })) {
+      return false;
+    }
+  }
+  for (std::size_t k = 0; k < p.outputs.size(); ++k) {
+    const Dimension* dim = dimensioned_kind(c.model.kinds, p.outputs[k].kind);
+    if (dim == nullptr || !(*dim == *v.dim)) continue;
+    const WordSet& words = own->outputs_without_asides[k];
+    std::size_t said = 0;
+    for (const WindowWord& w : window) said += words.contains(w.word) ? 1 : 0;
+    if (said >= 2) return true;
+  }
+  return false;
+}
+
+// Every number of the question accounted for: read by a pass that reads
+// values by their symbols or places, placed where its words tie it, said
+// again, or left aside on a ground of the closed table. What is not
+// accounted for refuses the reading, and the form holds no value of its kind.
+// The accounts of the numbers the passes read or placed: read by a pass
+// that reads values by their symbols or places, or placed where their own
+// words tie them; then the one input left of its kind, founded where every
+// other input of the kind holds a value its own words placed.
+std::vector<NumberAccount> placed_accounts(const AuditContext& c, const ProcedureSpec& p, const Reading& r) {
+  const std::vector<StatedValue>& values = c.question.values;
+  std::vector<NumberAccount> accounts(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const StatedValue& v = values[i];
+    NumberAccount& a = accounts[i];
+    const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
+    if (r.claimed[v.at] && !label) {
+      a.account = Account::Read;
+      continue;
+    }
+    for (const NumberSource& source : r.sources) {
+      const InputSpec* input = find_input(p, source.input);
+      if (input == nullptr || held_value(r, source.input).empty() || v.at < source.token || v.at >= source.end) continue;
+      // "2+345.60": the numbers after the first are the same value's.
+      if (v.at != source.token) {
+        a.account = Account::SaidAgain;
+        continue;
+      }
+      a.input = source.input;
+      // A range's end, a tolerance or a value offered beside another is no value.
+      const bool no_value = v.range_with != StatedValue::NONE || v.tolerance_of != StatedValue::NONE ||
+                            v.alternative_to != StatedValue::NONE;
+      const Founded founded = no_value ? Founded::No : placing_founded(c, p, v, *input, source.tied);
+      a.account = founded == Founded::Yes ? Account::Placed : Account::Unfounded;
+      a.by_kind = founded == Founded::ByKind;
+    }
+  }
+  const auto placed_by_words = [&](const InputSpec& input) {
+    const bool sourced = std::any_of(r.sources.begin(), r.sources.end(),
+                                     [&](const NumberSource& source) { return source.input == input.symbol; });
+    const bool held = !held_value(r, input.symbol).empty();
+    // Read by a pass that reads values by their symbols or places; an
+    // optional input left at its default takes nothing here.
+    if ((!sourced && held) || (!input.required && !held)) return true;
+    return std::any_of(accounts.begin(), accounts.end(), [&](const NumberAccount& other) {
+      return other.account == Account::Placed && other.input == input.symbol;
+    });
+  };
+  // "5 m (16.4 ft) wide": a conversion in brackets is its partner said
+  // again, never a value of another input.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::size_t partner = values[i].twin;
+    if (partner == StatedValue::NONE || accounts[i].input.empty() || accounts[partner].input.empty()) continue;
+    if (accounts[i].input != accounts[partner].input) {
+      accounts[i].account = Account::Unfounded;
+      accounts[partner].account = Account::Unfounded;
+      accounts[i].by_kind = accounts[partner].by_kind = false;
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    NumberAccount& a = accounts[i];
+    if (a.account != Account::Unfounded || !a.by_kind) continue;
+    const std::vector<const InputSpec*> takers = takers_of(c.model, p, values[i]);
+    if (std::all_of(takers.begin(), takers.end(),
+                    [&](const InputSpec* input) { return input->symbol == a.input || placed_by_words(*input); })) {
+      a.account = Account::Placed;
+    }
+  }
+  return accounts;
+}
+
+// Whether the number at `i` says again a value accounted for: the same
+// value, the value an input holds, an entry of a run in the run's unit, or
+// the same quantity in other units in brackets.
+bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
+                const std::vector<NumberAccount>& accounts, std::size_t i) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  const StatedValue& v = values[i];
+  const auto accounted = [&](std::size_t j) {
+    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
+  };
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const StatedValue& w = values[j];
+    if (j != i && accounted(j) && !v.list && !w.list && v.dim == w.dim &&
+        (w.written == v.written || same_quantity(w.si, v.si, 1e-9))) {
+      return true;
+    }
+    // "(20 m³/s)" after "20, 55, 110 ... m³/s".
+    if (j != i && v.dim && w.bare() && accounts[j].account == Account::Read &&
+        tokens[w.at].number == tokens[v.at].number && run_dimension(values, j) == v.dim) {
+      return true;
+    }
+  }
+  // "bottom width 0 m" of a channel the words made triangular.
+  for (const InputSpec* input : takers_of(c.model, p, v)) {
+    const std::string held = held_value(r, input->symbol);
+    if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
+  }
+  // "5 m (16.4 ft)": the same quantity in other units, to its rounding.
+  const auto twins = [&](std::size_t j) { return accounted(j) && same_quantity(values[j].si, v.si, 0.015); };
+  return (v.twin != StatedValue::NONE && twins(v.twin)) || (i + 1 < values.size() && values[i + 1].twin == i && twins(i + 1));
+}
+
+// The ground of the closed table a number not placed is left aside on, if any.
+std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
+                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  const StatedValue& v = values[i];
+  const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
+  const bool sample = v.at < c.question.sample_depths.size() && c.question.sample_depths[v.at];
+  const auto accounted = [&](std::size_t j) {
+    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
+  };
+  // "2024-118", "GW/22/118": a bare number glued into a code.
+  const bool code = v.bare() && v.at > 1 && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
+                    (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
+                    (tokens[v.at - 2].kind == TokenKind::Number || tokens[v.at - 2].kind == TokenKind::Word);
+  if ((label && (v.bare() || glued(tokens, v.at))) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
+    return Ground::Shape;
+  }
+  // A count or a date of the story, the length of a record, a symbol of a
+  // quantity the capability does not take, as the passes found them.
+  const std::string& number = tokens[v.at].text;
+  for (const Aside& left : r.aside) {
+    const bool ruled_out = left.ground == AsideGround::Count || left.ground == AsideGround::DateOrSum ||
+                           left.ground == AsideGround::Shared || left.ground == AsideGround::RecordLength ||
+                           left.ground == AsideGround::SpansSeries || left.ground == AsideGround::OtherQuantity;
+    if (ruled_out && left.text.starts_with(number)) return Ground::Shape;
+  }
+  const auto listed = [&](const std::vector<std::string>& texts) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(number); });
+  };
+  const bool figured = std::any_of(r.figured_results.begin(), r.figured_results.end(),
+                                   [&](const auto& result) { return result.second.starts_with(number); });
+  if (listed(r.compared_aside) || listed(r.read_aside) || figured) return Ground::Limit;
+
+  if (std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
+    return Ground::Limit;
+  }
+  if (takers_of(c.model, p, v).empty() && !v.list && (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
+    return Ground::Kind;
+  }
+  if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
+  if (spans_a_list(r, v.written) || spans_sections(p, r, v) || shares_a_value(c, p, r, v)) return Ground::Span;
+  if (said_of_result(c, p, v)) return Ground::Limit;
+  if (said_for_context(c, p, v)) return Ground::Context;
+  // An end of a range beside a value picked in its sentence ("between 4
+  // and 6 m; use 5 m").
+  if (v.range_with != StatedValue::NONE) {
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const StatedValue& w = values[j];
+      if (j != i && j != v.range_with && accounted(j) && w.dim == v.dim && picked(tokens, w)) return Ground::RangeEnd;
+    }
+  }
+  return std::nullopt;
+}
+
+// How the answer lists a value left aside; none for those the question's
+// own list of labels and references, or a pass's list, names already.
+std::optional<Aside> listed_aside(const AuditContext& c, const Reading& r, const StatedValue& v, Ground ground) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::string& number = tokens[v.at].text;
+  // "12 turbines", "$3.2 million": an entry holding the number as a word of its own.
+  const auto names = [&](std::string_view entry) {
+    if (const std::size_t ground = entry.rfind(" ("); ground != std::string_view::npos) entry = entry.substr(0, ground);
+    for (std::size_t at = entry.find(number); at != std::string::npos; at = entry.find(number, at + 1)) {
+      const std::size_t end = at + number.size();
+      const auto digit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
+      if ((at == 0 || !digit(entry[at - 1])) && (end == entry.size() || !digit(entry[end]))) return true;
+    }
+    return false;
+  };
+  if (std::any_of(c.question.aside.begin(), c.question.aside.end(), names) ||
+      std::any_of(r.aside.begin(), r.aside.end(), [&](const Aside& a) { return names(a.text); })) {
+    return std::nullopt;
+  }
+  switch (ground) {
+    case Ground::Kind: return Aside{v.written, AsideGround::Beside};
+    case Ground::Tolerance: return Aside{v.written, AsideGround::Tolerance};
+    case Ground::RangeEnd: return Aside{v.written, AsideGround::RangeEnd};
+    case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
+    case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
+    case Ground::Limit: return Aside{v.written, AsideGround::Limit};
+    case Ground::Shape: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Whether an input's value stands apart from a number nothing accounts for:
+// read by its symbol ("n = 0.013" beside an unreadable "0,4 %"), and the
+// number's sentence neither names the input nor says its value again, as a
+// revision of it would ("Update: the 5 m is now 6 m", "Revised radius: 1.9 m").
+bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v,
+                const InputSpec& input, const std::string& value) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const auto source = std::find_if(r.sources.begin(), r.sources.end(),
+                                   [&](const NumberSource& s) { return s.input == input.symbol; });
+  if (source != r.sources.end() && !symbol_before(tokens, source->token, input.symbol)) return false;
+  // A list's entry may be what it revises ("W2 will only pump 1,500 m³/day").
+  if (value.starts_with('[')) return false;
+  const WordSet& words = procedure_words_of(c.question, p)->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+  const std::string number = value.substr(0, value.find(' '));
+  // The number's own clause: back to a mark, and a few words on.
+  std::size_t from = v.at;
+  while (from > v.sentence_from && tokens[from - 1].text != "," && tokens[from - 1].text != "(" &&
+         tokens[from - 1].text != ")" && tokens[from - 1].text != ";") {
+    --from;
+  }
+  const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = tokens[k];
+    if (t.text == input.symbol || (t.kind == TokenKind::Number && t.text == number && k != v.at)) return false;
+    if (t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && words.contains(t.word.normal)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A number nothing accounts for: which value is meant is not known, so the
+// form shows none of its kind but values that stand apart from it.
+void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, Reading& r) {
+  if (v.unreadable) {
+    add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> held;
+  for (const InputSpec* input : takers_of(c.model, p, v)) {
+    const std::string value = held_value(r, input->symbol);
+    if (value.empty()) continue;
+    held.emplace_back(input->symbol, value);
+    if (read_apart(c, p, r, v, *input, value)) continue;
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
+    r.needs.push_back(input->symbol);
+  }
+  if (held.size() == 1) {
+    add_doubt(r, {.kind = DoubtKind::SecondValue, .input = held.front().first, .words = v.written,
+                  .other = held.front().second});
+  } else if (std::find(r.unplaced.begin(), r.unplaced.end(), v.written) == r.unplaced.end()) {
+    r.unplaced.push_back(v.written);
+    ++r.unread;
+  }
+}
+
+}  // namespace
+
+void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  if (values.empty() || r.claimed.size() != tokens.size()) return;
+  std::vector<NumberAccount> accounts = placed_accounts(c, p, r);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    NumberAccount& a = accounts[i];
+    if (a.account != Account::None) continue;
+    // Offered beside another, or unreadable: nothing accounts for it.
+    if (values[i].alternative_to != StatedValue::NONE || values[i].unreadable) continue;
+    if (said_again(c, p, r, accounts, i)) {
+      a.account = Account::SaidAgain;
+    } else if (const std::optional<Ground> ground = ground_of(c, p, r, accounts, i)) {
+      a.account = Account::Aside;
+      a.ground = *ground;
+    }
+  }
+  // The passes' own grounds give way to the audit's.
+  std::erase_if(r.aside, [](const Aside& left) {
+    return left.ground == AsideGround::SaidOf || left.ground == AsideGround::Story ||
+           left.ground == AsideGround::Describes || left.ground == AsideGround::ResultFigure ||
+           left.ground == AsideGround::Beside;
+  });
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const StatedValue& v = values[i];
+    const NumberAccount& a = accounts[i];
+    if (a.account == Account::Aside || a.account == Account::SaidAgain) {
+      if (a.account == Account::Aside) {
+        if (std::optional<Aside> listed = listed_aside(c, r, v, a.ground)) r.aside.push_back(std::move(*listed));
+      }
+      // What the passes could not place and the audit accounts for is read.
+      const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
+      if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
+        r.unplaced.erase(left);
+        --r.unread;
+      }
+    } else if (a.account == Account::Read &&
+               std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
+      // A limit the result is checked against, which a pass took for that.
+      if (std::optional<Aside> listed = listed_aside(c, r, v, Ground::Limit)) r.aside.push_back(std::move(*listed));
+      const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
+      if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
+        r.unplaced.erase(left);
+        --r.unread;
+      }
+    } else if (a.account == Account::Unfounded) {
+      std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == a.input; });
+      r.needs.push_back(a.input);
+      r.unplaced.push_back(v.written);
+      ++r.unread;
+    } else if (a.account == Account::None) {
+      refuse_unaccounted(c, p, v, r);
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "qv/reader/audit.hpp"
+
+namespace qv {
+
+// Every number of the question accounted for, by positive evidence: read by
+// a pass that reads values by their symbols, their place in a list or a
+// record, or the model's words for them; placed where its own words (or its
+// kind, said of nothing else) tie it; said again; or left aside on a ground
+// of one closed table. What is not accounted for refuses the reading, and
+// the form then holds no value of its kind.
+void check_accounts(const AuditContext& context, const ProcedureSpec& procedure, Reading& reading);
+
+}  // namespace qv

@@ -1,0 +1,149 @@
+#include "qv/reader/plain_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace qv {
+
+namespace {
+
+bool ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+char32_t lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
+
+// Pictographs, dingbats and the joiners and selectors that build emoji.
+bool emoji(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || c == 0xFE0F || c == 0xFE0E ||
+         c == 0x200D || (c >= 0x1F1E6 && c <= 0x1F1FF);
+}
+
+bool starts_with_ci(std::u32string_view text, std::size_t at, std::u32string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (lower(text[at + k]) != word[k]) return false;
+  }
+  return true;
+}
+
+// "<b>", "</strong>", "<br/>", "<span class=x>": a tag of the few that format
+// text; "< 5 m" and "<5 m" are no tags. The length of the tag, or 0.
+std::size_t tag_at(std::u32string_view text, std::size_t at, bool& breaks) {
+  static constexpr std::array<std::u32string_view, 14> TAGS = {U"b", U"i", U"u", U"em", U"strong", U"br", U"p",
+                                                                U"span", U"sup", U"sub", U"div", U"li", U"s", U"del"};
+  if (text[at] != U'<') return 0;
+  std::size_t k = at + 1;
+  if (k < text.size() && text[k] == U'/') ++k;
+  const std::size_t name = k;
+  while (k < text.size() && ascii_letter(text[k])) ++k;
+  if (k == name) return 0;
+  std::u32string tag(text.substr(name, k - name));
+  std::transform(tag.begin(), tag.end(), tag.begin(), lower);
+  if (std::find(TAGS.begin(), TAGS.end(), tag) == TAGS.end()) return 0;
+  const std::size_t close = text.find(U'>', k);
+  if (close == std::u32string_view::npos || close - at > 80) return 0;
+  breaks = tag == U"br" || tag == U"p" || tag == U"div" || tag == U"li";
+  return close + 1 - at;
+}
+
+struct Entity {
+  std::u32string_view name;
+  char32_t value;
+};
+
+constexpr Entity ENTITIES[] = {{U"nbsp", U' '},      {U"amp", U'&'},    {U"lt", U'<'},     {U"gt", U'>'},
+                               {U"quot", U'"'},      {U"apos", U'\''},  {U"deg", U'\u00b0'}, {U"plusmn", U'\u00b1'},
+                               {U"times", U'\u00d7'}, {U"sup2", U'\u00b2'}, {U"sup3", U'\u00b3'}, {U"micro", U'\u00b5'},
+                               {U"ndash", U'\u2013'}, {U"mdash", U'\u2014'}, {U"minus", U'\u2212'}, {U"thinsp", U' '}};
+
+// "&nbsp;", "&#160;", "&#xA0;": the character and the entity's length, or 0.
+std::size_t entity_at(std::u32string_view text, std::size_t at, char32_t& value) {
+  if (text[at] != U'&') return 0;
+  const std::size_t semi = text.find(U';', at);
+  if (semi == std::u32string_view::npos || semi - at > 10 || semi == at + 1) return 0;
+  std::u32string_view name = text.substr(at + 1, semi - at - 1);
+  if (name.front() == U'#') {
+    const bool hex = name.size() > 1 && (name[1] == U'x' || name[1] == U'X');
+    char32_t code = 0;
+    for (std::size_t k = hex ? 2 : 1; k < name.size(); ++k) {
+      const char32_t c = name[k];
+      int digit = -1;
+      if (c >= U'0' && c <= U'9') digit = static_cast<int>(c - U'0');
+      else if (hex && lower(c) >= U'a' && lower(c) <= U'f') digit = static_cast<int>(lower(c) - U'a' + 10);
+      if (digit < 0 || code > 0x10FFFF) return 0;
+      code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    value = code == 0xA0 ? U' ' : code;
+    return code == 0 || code > 0x10FFFF ? 0 : semi + 1 - at;
+  }
+  for (const Entity& e : ENTITIES) {
+    if (e.name == name) {
+      value = e.value;
+      return semi + 1 - at;
+    }
+  }
+  return 0;
+}
+
+bool word_char(char32_t c) { return ascii_letter(c) || (c >= U'0' && c <= U'9') || c > 0x7F; }
+
+// "**4.2 m**", "__note__", "*5 m*", "_5 m_", "`5 m`": emphasis marks that
+// open or close a run of text, not a multiplication ("2*3") or a name ("a_b").
+bool emphasis_at(std::u32string_view text, std::size_t at, std::size_t& length) {
+  const char32_t c = text[at];
+  if (c != U'*' && c != U'_' && c != U'`') return false;
+  length = 1;
+  while (at + length < text.size() && text[at + length] == c) ++length;
+  const bool before = at > 0 && word_char(text[at - 1]);
+  const bool after = at + length < text.size() && word_char(text[at + length]);
+  // Between two word characters it joins them ("2*3", "e_0"); a lone one
+  // between blanks is an operator ("2 * 3").
+  return !(before && after) && (length >= 2 || before != after);
+}
+
+// "0.03 per cent", "70percent": a number right before it, a blank between at most.
+bool after_digit(std::u32string_view text, std::size_t at) {
+  std::size_t k = at;
+  if (k > 0 && text[k - 1] == U' ') --k;
+  return k > 0 && text[k - 1] >= U'0' && text[k - 1] <= U'9';
+}
+
+}  // namespace
+
+void make_plain(std::u32string& text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    bool breaks = false;
+    char32_t value = 0;
+    std::size_t length = 0;
+    if (const std::size_t tag = tag_at(text, at, breaks); tag > 0) {
+      if (breaks) out += U'\n';
+      at += tag;
+    } else if (const std::size_t entity = entity_at(text, at, value); entity > 0) {
+      out += value;
+      at += entity;
+    } else if (emoji(text[at])) {
+      // A blank in its place where it parts two words.
+      const bool next_blank = at + 1 < text.size() && (text[at + 1] == U' ' || emoji(text[at + 1]));
+      if (!out.empty() && out.back() != U' ' && !next_blank) out += U' ';
+      ++at;
+    } else if (emphasis_at(text, at, length)) {
+      at += length;
+    } else if ((starts_with_ci(text, at, U"per cent") || starts_with_ci(text, at, U"percent")) && after_digit(text, at)) {
+      // "0.03 per cent" is 0.03 %.
+      const std::size_t n = text[at + 3] == U' ' ? 8 : 7;
+      if (at + n < text.size() && word_char(text[at + n])) {
+        out += text[at++];
+        continue;
+      }
+      while (!out.empty() && out.back() == U' ') out.pop_back();
+      out += U'%';
+      at += n;
+    } else {
+      out += text[at++];
+    }
+  }
+  text = std::move(out);
+}
+
+}  // namespace qv

@@ -1,0 +1,187 @@
+#include "qv/reader/stated_values.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "qv/question/matching.hpp"
+#include "qv/solver/units.hpp"
+
+namespace qv {
+
+namespace {
+
+bool stated_sentence_end(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
+
+bool range_dash(const Token& t) { return t.text == "-" || t.text == "\u2013" || t.text == "\u2014"; }
+
+// "±", "+/-", "+-": what stands between a value and its tolerance; the
+// token after it, or 0.
+std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size()) return 0;
+  if (tokens[at].text == "\u00b1") return at + 1;
+  if (tokens[at].text != "+" || at + 1 >= tokens.size()) return 0;
+  if (range_dash(tokens[at + 1])) return at + 2;
+  if (tokens[at + 1].text == "/" && at + 2 < tokens.size() && range_dash(tokens[at + 2])) return at + 3;
+  return 0;
+}
+
+// "21..3": a number, a point and a number starting with a point, glued.
+bool glued_dots(std::span<const Token> tokens, std::size_t k) {
+  return k >= 2 && tokens[k].kind == TokenKind::Number && tokens[k].text.starts_with('.') && !tokens[k].after_space &&
+         tokens[k - 1].text == "." && !tokens[k - 1].after_space && tokens[k - 2].kind == TokenKind::Number;
+}
+
+// "30 million", "4 thousand": the word that scales a number, or 1.
+double multiplier(std::span<const Token> tokens, std::size_t k) {
+  if (k + 1 >= tokens.size()) return 1.0;
+  const std::string& w = tokens[k + 1].lower;
+  if (w == "thousand") return 1e3;
+  if (w == "million") return 1e6;
+  if (w == "billion") return 1e9;
+  return 1.0;
+}
+
+// "4 pm", "10 am": an hour of the clock, not picometres or attometres.
+bool time_of_day(std::span<const Token> tokens, std::size_t k) {
+  const Token& t = tokens[k];
+  if (k + 1 >= tokens.size() || t.number < 1.0 || t.number > 12.0 || t.text.find('.') != std::string::npos) return false;
+  const std::string& after = tokens[k + 1].lower;
+  return after == "pm" || after == "am" || after == "p.m" || after == "a.m";
+}
+
+}  // namespace
+
+bool same_quantity(double a, double b, double rounding) {
+  return std::isfinite(a) && std::isfinite(b) &&
+         std::abs(a - b) <= rounding * std::max({std::abs(a), std::abs(b), 1e-300});
+}
+
+std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
+  std::vector<StatedValue> values;
+  std::size_t sentence = 0;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
+    // "c = inf kPa", "phi NaN": a value no number states.
+    if (t.kind == TokenKind::Word && (t.lower == "inf" || t.lower == "infinity" || t.lower == "nan") && k > 0 &&
+        (tokens[k - 1].text == "=" || tokens[k - 1].text == ":" ||
+         (tokens[k - 1].kind == TokenKind::Word && tokens[k - 1].text.size() <= 3))) {
+      StatedValue v;
+      v.at = k;
+      v.end = k + 1;
+      v.sentence_from = sentence;
+      v.unreadable = true;
+      v.written = t.text;
+      values.push_back(std::move(v));
+      continue;
+    }
+    if (t.unit || (t.kind != TokenKind::Number && t.kind != TokenKind::List)) continue;
+    // The power of a unit ("m^3/s") is no value.
+    if (k > 0 && tokens[k - 1].text == "^") continue;
+    StatedValue v;
+    v.at = k;
+    v.end = k + 1;
+    v.sentence_from = sentence;
+    v.list = t.kind == TokenKind::List;
+    v.si = t.number;
+    v.written = t.text;
+    if (!v.list) {
+      if (k + 1 < tokens.size() && tokens[k + 1].text == "%") {
+        v.percent = true;
+        v.end = k + 2;
+        v.si = t.number / 100.0;
+        v.written += " %";
+      } else if (const double scale = multiplier(tokens, k); scale != 1.0) {
+        // "30 million m³": the number scaled, with the unit after the word.
+        v.end = k + 2;
+        v.written += " " + tokens[k + 1].text;
+        v.si = t.number * scale;
+        if (const std::optional<UnitReading> unit = stated_unit(tokens, k + 1)) {
+          v.end = k + 2 + unit->count;
+          v.written += " " + unit->unit_text;
+          if (!(unit->parsed.dim == Dimension{})) v.dim = unit->parsed.dim;
+          v.si = t.number * scale * unit->parsed.factor;
+        }
+      } else if (time_of_day(tokens, k)) {
+        v.end = k + 2;
+        v.time_of_day = true;
+        v.written += " " + tokens[k + 1].text;
+      } else if (const std::optional<UnitReading> unit = stated_unit(tokens, k)) {
+        v.end = k + 1 + unit->count;
+        v.percent = unit->unit_text == "%";
+        if (!(unit->parsed.dim == Dimension{}) || v.percent) v.dim = unit->parsed.dim;
+        v.si = t.number * unit->parsed.factor + unit->parsed.offset;
+        v.written += " " + unit->unit_text;
+        if (v.percent || (unit->parsed.dim == Dimension{})) v.dim.reset();
+      }
+    }
+    // "21..3 m", "1..5": one number written with two points, read as none.
+    if (glued_dots(tokens, k) && !values.empty() && values.back().at + 2 == k) {
+      values.back().unreadable = true;
+      values.back().written = values.back().written.substr(0, values.back().written.find(' ')) + "." + v.written;
+      values.back().end = v.end;
+      continue;
+    }
+    values.push_back(std::move(v));
+  }
+  for (StatedValue& v : values) {
+    v.sentence_to = v.end;
+    while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to])) ++v.sentence_to;
+  }
+  // What one value holds of its neighbour: a tolerance, a range's other end,
+  // the same value in brackets.
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    StatedValue& a = values[i];
+    StatedValue& b = values[i + 1];
+    if (a.list || b.list) continue;
+    const std::size_t gap = b.at - a.end;
+    if (const std::size_t after = tolerance_start(tokens, a.end); after != 0 && after == b.at) {
+      b.tolerance_of = i;
+      if (a.bare() && b.dim) {
+        a.dim = b.dim;
+        a.si = tokens[a.at].number * (b.si / tokens[b.at].number);
+      }
+      continue;
+    }
+    // The first end borrows the unit written after the second.
+    const bool dash = gap == 1 && range_dash(tokens[a.end]) && a.end == a.at + 1 && a.bare();
+    // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.
+    const bool from = a.at > 0 && tokens[a.at - 1].lower == "from";
+    const bool between = a.at > 0 && tokens[a.at - 1].lower == "between";
+    const bool to = gap == 1 && a.bare() &&
+                    ((tokens[a.end].lower == "to" && !from) || (tokens[a.end].lower == "and" && between));
+    if (dash || to) {
+      a.range_with = i + 1;
+      b.range_with = i;
+      if (a.bare() && b.dim && tokens[b.at].number != 0.0) {
+        a.dim = b.dim;
+        a.si = tokens[a.at].number * (b.si / tokens[b.at].number);
+      }
+      continue;
+    }
+    // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65".
+    std::size_t k = a.end;
+    while (k < b.at && (tokens[k].text == "(" || tokens[k].text == "," || tokens[k].lower == "or" ||
+                        tokens[k].lower == "maybe" || tokens[k].lower == "perhaps" || tokens[k].lower == "possibly")) {
+      ++k;
+    }
+    const bool offered = k == b.at && b.at > a.end &&
+                         std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
+                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at),
+                                     [](const Token& t) { return t.lower == "or"; });
+    if (offered && (a.dim == b.dim || a.bare() || b.bare())) {
+      a.alternative_to = i + 1;
+      b.alternative_to = i;
+      continue;
+    }
+    // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)".
+    if (a.end < tokens.size() && tokens[a.end].text == "(" && b.at > a.end && b.at <= a.end + 2 &&
+        b.end < tokens.size() && tokens[b.end].text == ")" && a.dim && b.dim && *a.dim == *b.dim) {
+      b.twin = i;
+    }
+  }
+  return values;
+}
+
+}  // namespace qv

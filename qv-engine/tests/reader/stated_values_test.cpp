@@ -1,0 +1,93 @@
+#include "qv/reader/stated_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "question/text_chars.hpp"
+#include "qv/question/matching.hpp"
+#include "qv/question/tokens.hpp"
+#include "qv/reader/plain_text.hpp"
+
+namespace {
+
+// The stated values of a text, its units marked as the reader marks them.
+std::vector<qv::StatedValue> values_of(const std::string& text) {
+  std::vector<qv::Token> tokens = qv::tokenize_question(text);
+  qv::mark_unit_tokens(tokens);
+  return qv::stated_values(tokens);
+}
+
+constexpr std::size_t NONE = qv::StatedValue::NONE;
+
+TEST(StatedValues, WhatIsAttachedToEachNumber) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> written;
+    std::size_t index;  // the value the last fields describe
+    std::size_t twin, tolerance_of, range_with, alternative_to;
+    bool bare;
+  };
+  const Case cases[] = {
+      // A conversion in brackets says its partner again.
+      {"a channel 5 m (16.4 ft) wide", {"5 m", "16.4 ft"}, 1, 0, NONE, NONE, NONE, false},
+      // A tolerance belongs to the nominal value, which takes its unit.
+      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 1, NONE, 0, NONE, NONE, false},
+      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 0, NONE, NONE, NONE, NONE, false},
+      // A range's ends, the first borrowing the second's unit; a change is no range.
+      {"allowable head loss 4.5-6 m", {"4.5", "6 m"}, 0, NONE, NONE, 1, NONE, false},
+      {"between 4 and 6 m deep", {"4", "6 m"}, 1, NONE, NONE, 0, NONE, false},
+      {"the head fell from 95 cm to 52 cm", {"95 cm", "52 cm"}, 0, NONE, NONE, NONE, NONE, false},
+      {"between day 300 and day 3000", {"300", "3000"}, 0, NONE, NONE, NONE, NONE, true},
+      // Values offered side by side, neither picked.
+      {"1.5 m or 1.2 m deep", {"1.5 m", "1.2 m"}, 1, NONE, NONE, NONE, 0, false},
+      {"a width of 5 m (or maybe 6 m?)", {"5 m", "6 m"}, 0, NONE, NONE, NONE, 1, false},
+      // A scaled number keeps its unit.
+      {"it holds about 30 million m³", {"30 million m³"}, 0, NONE, NONE, NONE, NONE, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<qv::StatedValue> values = values_of(c.text);
+    std::vector<std::string> written;
+    for (const qv::StatedValue& v : values) written.push_back(v.written);
+    EXPECT_EQ(written, c.written) << c.text;
+    if (c.index >= values.size()) continue;
+    const qv::StatedValue& v = values[c.index];
+    EXPECT_EQ(v.twin, c.twin) << c.text;
+    EXPECT_EQ(v.tolerance_of, c.tolerance_of) << c.text;
+    EXPECT_EQ(v.range_with, c.range_with) << c.text;
+    EXPECT_EQ(v.alternative_to, c.alternative_to) << c.text;
+    EXPECT_EQ(v.bare(), c.bare) << c.text;
+  }
+}
+
+TEST(StatedValues, NumbersNoValueStates) {
+  // An hour of the clock, and numbers written so that no one value is meant.
+  EXPECT_TRUE(values_of("before the 4 pm meeting").front().time_of_day);
+  for (const char* text : {"a width of 1..5 m", "c = inf kPa", "phi = NaN"}) {
+    const std::vector<qv::StatedValue> values = values_of(text);
+    ASSERT_EQ(values.size(), 1u) << text;
+    EXPECT_TRUE(values.front().unreadable) << text;
+  }
+  EXPECT_EQ(values_of("a width of 1..5 m").front().written, "1..5 m");
+}
+
+TEST(PlainText, MarkupIsNoText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"footing **4.2 m** wide", "footing 4.2 m wide"},
+      {"a <b>5 m</b> wide channel<br>next line", "a 5 m wide channel\nnext line"},
+      {"K = 12&nbsp;m/d, 12&#160;m/d and 3 &lt; 4", "K = 12 m/d, 12 m/d and 3 < 4"},
+      {"_5 m_ and `6 m`", "5 m and 6 m"},
+      {"S = 0.03 per cent, 70percent", "S = 0.03%, 70%"},
+      {"ninety five percent consolidation", "ninety five percent consolidation"},
+      {"2 * 3 and e_0 and 2*3", "2 * 3 and e_0 and 2*3"},
+      {"Flow 5 m3/s\U0001F44D thanks", "Flow 5 m3/s thanks"},
+  };
+  for (const auto& [text, plain] : cases) {
+    std::u32string chars = qv::decode_chars(text, 2000);
+    qv::make_plain(chars);
+    EXPECT_EQ(qv::encode_chars(chars), plain) << text;
+  }
+}
+
+}  // namespace
