@@ -76,6 +76,17 @@ class XUser {
     }
     XFlush(display_);
   }
+  // A press and its release sent together, as a quick tap reaches the
+  // window between two frames; with Ctrl held around it when asked.
+  void tap(KeySym symbol, bool ctrl) {
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    if (ctrl) XTestFakeKeyEvent(display_, control, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    XFlush(display_);
+  }
   void move(int x, int y) {
     XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
     XFlush(display_);
@@ -275,8 +286,22 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"press on " + label, [this] { user_.button(true); }, [] { return true; }, 5});
     script_.push_back({"release on " + label, [this] { user_.button(false); }, [] { return true; }, 5});
   }
+  // A tap (see XUser::tap), then a condition on what it did.
+  void tap_step(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
+    script_.push_back({"tap " + name, [this, symbol, ctrl] {
+                         generation_ = app().generation;
+                         field_ = ImGui::GetActiveID();
+                         user_.tap(symbol, ctrl);
+                         ++taps_;
+                       },
+                       std::move(done), seconds});
+  }
   void type_step(const std::string& text, std::function<bool()> done) {
-    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 30});
+    script_.push_back({"type \"" + text + "\"", [this, text] {
+                         user_.type(text);
+                         taps_ += int(text.size());
+                       },
+                       std::move(done), 30});
   }
   void shot_step(const std::string& name, std::vector<unsigned char>& into) {
     script_.push_back({"screenshot " + name, [this, name, &into] {
@@ -426,9 +451,37 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"generation before Enter", [this] { generation_ = app().generation; }, [] { return true; }, 5});
     key_steps("Enter on Compute", XK_Return, false,
               [this] { return app().generation == generation_ + 1 && page_answered(); }, 60);
+
+    // Quick taps, each press and release sent at once, a hundred and more
+    // in a row: every one is seen, in the order typed.
+    auto computed = [this] { return app().generation == generation_ + 1 && page_answered(); };
+    auto in_search = [this] {
+      return ImGui::GetIO().WantTextInput && !desktop::ui::keyboard_on_button() && app().capability_page() != nullptr;
+    };
+    for (int round = 0; round < 5; ++round) {
+      tap_step("Enter on Compute", XK_Return, false, computed, 60);
+      tap_step("Space on Compute", XK_space, false, computed, 60);
+      tap_step("Ctrl+Enter", XK_Return, true, computed, 60);
+      tap_step("Ctrl+K", XK_k, true, in_search);
+      type_step("chezy", [this] { return app().search == "chezy"; });
+      tap_step("Ctrl+A in the search box", XK_a, true, [] { return true; });
+      type_step("manning", [this] { return app().search == "manning"; });
+      tap_step("Esc in the search box", XK_Escape, false, [this] { return app().search.empty(); });
+      tap_step("Ctrl+K again", XK_k, true, in_search);
+      // From the search box through C, its unit, R and its unit to Compute.
+      for (int stop = 1; stop <= 5; ++stop)
+        tap_step("Tab " + std::to_string(stop), XK_Tab, false, [this, stop] {
+          if (stop == 5) return desktop::ui::keyboard_on_button();
+          return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_;
+        });
+    }
+    script_.push_back({"a hundred taps", [this] { check(taps_ >= 100, "a hundred taps or more were sent"); },
+                       [] { return true; }, 5});
   }
 
   std::uint64_t generation_ = 0;
+  ImGuiID field_ = 0;
+  int taps_ = 0;
 
   std::vector<unsigned char> before_, hits_shot_, answer_shot_;
 
