@@ -697,6 +697,19 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   return result;
 }
 
+void shown_field(const std::string& id, const std::string& text, float width, ImVec2 margin) {
+  place(width);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
+  ImGui::SetNextItemWidth(width);
+  std::string shown = text;
+  ImGui::BeginDisabled();
+  ImGui::InputText(("##" + id).c_str(), &shown, ImGuiInputTextFlags_ReadOnly);
+  ImGui::EndDisabled();
+  ImGui::PopStyleVar();
+  record("field", id, 0, false);
+  if (state().recording) state().records.back().hint = text;
+}
+
 bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
 
 void take_tab_keys(bool path_open) {
