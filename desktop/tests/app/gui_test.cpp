@@ -6,8 +6,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -366,20 +368,39 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
   EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
-// Whether a widget drawn in the last frame has the keyboard's ring around it:
-// lines in the theme's accent 3 points left of its frame and above it.
-bool ringed(const desktop::ui::WidgetRecord& widget) {
-  const ImU32 accent = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-  bool left = false, above = false;
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (window->WasActive)
-      for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
-        if (vertex.col != accent) continue;
-        const ImVec2 at = vertex.pos;
-        left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
-        above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
-      }
-  return left && above;
+// The colour of the keyboard's ring around a widget drawn in the last frame:
+// lines 3 points left of its frame and above it, in the theme's accent or,
+// around a button with an accent fill of its own, its text colour.
+std::optional<ImU32> ring_colour(const desktop::ui::WidgetRecord& widget) {
+  for (const ImU32 colour : {ImGui::GetColorU32(ImGuiCol_NavHighlight), ImGui::GetColorU32(ImGuiCol_Text)}) {
+    bool left = false, above = false;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (window->WasActive)
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+          if (vertex.col != colour) continue;
+          const ImVec2 at = vertex.pos;
+          left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
+          above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
+        }
+    if (left && above) return colour;
+  }
+  return std::nullopt;
+}
+bool ringed(const desktop::ui::WidgetRecord& widget) { return ring_colour(widget).has_value(); }
+
+// WCAG's contrast of two opaque colours.
+double contrast(ImU32 a, ImU32 b) {
+  auto luminance = [](ImU32 colour) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+      const double c = double((colour >> (8 * k)) & 0xFF) / 255.0;
+      sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Tab goes through the fields in reading order (the ask and search boxes,
@@ -421,7 +442,13 @@ TEST(GuiForm, TheKeyboardPath) {
     }
     EXPECT_EQ(path.back(), "4-position");
     path.insert(path.end(), {"Compute", "Reset", "ask"});
-    for (const std::string& stop : path) EXPECT_EQ(tab(), std::vector<std::string>{stop});
+    for (const std::string& stop : path) {
+      EXPECT_EQ(tab(), std::vector<std::string>{stop});
+      // The ring stands out from the pink Compute as from any other widget.
+      if (stop == "Compute")
+        EXPECT_GE(contrast(ring_colour(*gui.find("Compute", "button")).value_or(0), IM_COL32(0xE0, 0x30, 0x6F, 0xFF)),
+                  3.0);
+    }
 
     EXPECT_EQ(tab(true), std::vector<std::string>{"Reset"});
     EXPECT_EQ(tab(true), std::vector<std::string>{"Compute"});
