@@ -253,9 +253,9 @@ class ScriptedApp final : public desktop::ShellApp {
 
   // A key (with Ctrl) goes down now and up in the first frame that holds it
   // (GLFW's key state, read before the application may take the press): a
-  // press and release that reach the application in one event batch would
-  // never show in a frame as held, and a key held over slow frames repeats.
-  // The next step waits for a frame that holds it no more.
+  // key held, as against the taps below, and never over slow frames, in
+  // which it would repeat. The next step waits for a frame that holds it no
+  // more.
   void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
     const int key = glfw_key(symbol);
     script_.push_back({name,
