@@ -20,6 +20,7 @@
 #include <stb_image_write.h>
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -307,7 +308,10 @@ int check_selftest(const std::string& program) {
   check_text("MATH line", lines[4],
              "MATH formulas=88 typeset=88 (100.00%) shown_as_text=0 conditions=240 "
              "conditions_with_typeset_math=99 failed=0");
-  const unsigned processors = std::thread::hardware_concurrency();
+  // As many workers as the processors the program may use (taskset narrows
+  // them), up to 8.
+  cpu_set_t usable;
+  const unsigned processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? unsigned(CPU_COUNT(&usable)) : 0;
   const unsigned threads = processors == 0 ? 2 : std::min(processors, 8u);
   check(matches_shape(lines[5],
                       "SUMMARY models=1 capabilities=88 solved=88 not_answered=0 crashed=0 figures=# "

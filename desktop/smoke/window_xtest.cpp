@@ -76,6 +76,19 @@ class XUser {
     }
     XFlush(display_);
   }
+  // A press and its release sent together, as a quick tap reaches the
+  // window between two frames; with Ctrl held around it when asked. The
+  // press may wait `after_ms` behind what was sent before: GLFW takes two
+  // presses of a key in the same millisecond for one, as no hand makes two.
+  void tap(KeySym symbol, bool ctrl, unsigned long after_ms = CurrentTime) {
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    if (ctrl) XTestFakeKeyEvent(display_, control, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, after_ms);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    XFlush(display_);
+  }
   void move(int x, int y) {
     XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
     XFlush(display_);
@@ -192,6 +205,8 @@ class ScriptedApp final : public desktop::ShellApp {
   }
 
   void update() override {
+    // A press is seen in the frame in which its key goes down.
+    if (ImGui::GetIO().KeysDownDuration[GLFW_KEY_TAB] == 0.0f) ++tabs_seen_;
     shell_->update();
     ++frames_;
     if (frames_ < 5) return;  // windows that fit their content settle first
@@ -238,9 +253,9 @@ class ScriptedApp final : public desktop::ShellApp {
 
   // A key (with Ctrl) goes down now and up in the first frame that holds it
   // (GLFW's key state, read before the application may take the press): a
-  // press and release that reach the application in one event batch would
-  // never show in a frame as held, and a key held over slow frames repeats.
-  // The next step waits for a frame that holds it no more.
+  // key held, as against the taps below, and never over slow frames, in
+  // which it would repeat. The next step waits for a frame that holds it no
+  // more.
   void key_steps(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
     const int key = glfw_key(symbol);
     script_.push_back({name,
@@ -275,8 +290,22 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"press on " + label, [this] { user_.button(true); }, [] { return true; }, 5});
     script_.push_back({"release on " + label, [this] { user_.button(false); }, [] { return true; }, 5});
   }
+  // A tap (see XUser::tap), then a condition on what it did.
+  void tap_step(const std::string& name, KeySym symbol, bool ctrl, std::function<bool()> done, double seconds = 30) {
+    script_.push_back({"tap " + name, [this, symbol, ctrl] {
+                         generation_ = app().generation;
+                         field_ = ImGui::GetActiveID();
+                         user_.tap(symbol, ctrl);
+                         ++taps_;
+                       },
+                       std::move(done), seconds});
+  }
   void type_step(const std::string& text, std::function<bool()> done) {
-    script_.push_back({"type \"" + text + "\"", [this, text] { user_.type(text); }, std::move(done), 30});
+    script_.push_back({"type \"" + text + "\"", [this, text] {
+                         user_.type(text);
+                         taps_ += int(text.size());
+                       },
+                       std::move(done), 30});
   }
   void shot_step(const std::string& name, std::vector<unsigned char>& into) {
     script_.push_back({"screenshot " + name, [this, name, &into] {
@@ -426,9 +455,54 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"generation before Enter", [this] { generation_ = app().generation; }, [] { return true; }, 5});
     key_steps("Enter on Compute", XK_Return, false,
               [this] { return app().generation == generation_ + 1 && page_answered(); }, 60);
+
+    // Quick taps, each press and release sent at once: every one is seen,
+    // in the order typed.
+    auto computed = [this] { return app().generation == generation_ + 1 && page_answered(); };
+    auto in_search = [this] {
+      return ImGui::GetIO().WantTextInput && !desktop::ui::keyboard_on_button() && app().capability_page() != nullptr;
+    };
+    tap_step("Enter on Compute", XK_Return, false, computed, 60);
+    tap_step("Space on Compute", XK_space, false, computed, 60);
+    tap_step("Ctrl+Enter", XK_Return, true, computed, 60);
+    tap_step("Ctrl+K", XK_k, true, in_search);
+    type_step("chezy", [this] { return app().search == "chezy"; });
+    tap_step("Ctrl+A in the search box", XK_a, true, [] { return true; });
+    type_step("manning", [this] { return app().search == "manning"; });
+    tap_step("Esc in the search box", XK_Escape, false, [this] { return app().search.empty(); });
+    tap_step("Ctrl+K again", XK_k, true, in_search);
+    // From the search box through C, its unit, R and its unit to Compute.
+    for (int stop = 1; stop <= 5; ++stop)
+      tap_step("Tab " + std::to_string(stop), XK_Tab, false, [this, stop] {
+        if (stop == 5) return desktop::ui::keyboard_on_button();
+        return ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_;
+      });
+    // A hundred and one Tabs in a row, 3 ms apart, faster than frames come:
+    // each is seen once, and the keyboard goes round the page's eight stops
+    // (ask, search, C and R with their units, Compute, Reset) from the
+    // search box to Compute.
+    tap_step("Ctrl+K before a hundred Tabs", XK_k, true, in_search);
+    script_.push_back({"a hundred and one Tabs",
+                       [this] {
+                         tabs_from_ = tabs_seen_;
+                         for (int i = 0; i < 101; ++i) user_.tap(XK_Tab, false, 3);
+                         taps_ += 101;
+                       },
+                       [this] {
+                         if (tabs_seen_ - tabs_from_ < 101) return false;
+                         check(tabs_seen_ - tabs_from_ == 101, "each of a hundred and one Tabs is seen once");
+                         return desktop::ui::keyboard_on_button() && drawn("Compute", "button") != nullptr;
+                       },
+                       60});
+    script_.push_back({"over a hundred taps", [this] { check(taps_ > 100, "over a hundred taps were sent"); },
+                       [] { return true; }, 5});
   }
 
   std::uint64_t generation_ = 0;
+  ImGuiID field_ = 0;
+  int taps_ = 0;
+  int tabs_seen_ = 0;
+  int tabs_from_ = 0;
 
   std::vector<unsigned char> before_, hits_shot_, answer_shot_;
 

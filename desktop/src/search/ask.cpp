@@ -184,10 +184,11 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
 AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSearches& searches) {
   AskMiss miss;
   miss.closest = offered(answer);
-  // Only an ambiguous question's own message helps; a question over the
-  // reader's limits is told so; others get the fixed one.
+  // An ambiguous question's own message helps, and so does that of one out
+  // of reach, which names the words the model does not know; a question
+  // over the reader's limits is told so; others get the fixed one.
   const std::string outcome = text_member(answer, "outcome");
-  if (outcome == "AMBIGUOUS") miss.message = text_member(answer, "message");
+  if (outcome == "AMBIGUOUS" || outcome == "OUT_OF_SCOPE") miss.message = text_member(answer, "message");
   if (outcome == "INVALID_INPUT") {
     miss.message = too_long_message();
     miss.closest.clear();

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <variant>
 
 #include "ask.hpp"
@@ -47,7 +46,7 @@ int run_selftest() {
     return checked.error();
   };
   services.clock = [] { return std::chrono::steady_clock::now(); };
-  services.processor_count = [] { return std::thread::hardware_concurrency(); };
+  services.processor_count = [] { return qv::usable_processors(); };
   services.environment = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;

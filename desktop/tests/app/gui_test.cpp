@@ -6,8 +6,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -366,20 +368,39 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
   EXPECT_EQ(input(page(gui), "peaks").value, "237, 682, 1.5e-5");
 }
 
-// Whether a widget drawn in the last frame has the keyboard's ring around it:
-// lines in the theme's accent 3 points left of its frame and above it.
-bool ringed(const desktop::ui::WidgetRecord& widget) {
-  const ImU32 accent = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-  bool left = false, above = false;
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (window->WasActive)
-      for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
-        if (vertex.col != accent) continue;
-        const ImVec2 at = vertex.pos;
-        left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
-        above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
-      }
-  return left && above;
+// The colour of the keyboard's ring around a widget drawn in the last frame:
+// lines 3 points left of its frame and above it, in the theme's accent or,
+// around a button with an accent fill of its own, its text colour.
+std::optional<ImU32> ring_colour(const desktop::ui::WidgetRecord& widget) {
+  for (const ImU32 colour : {ImGui::GetColorU32(ImGuiCol_NavHighlight), ImGui::GetColorU32(ImGuiCol_Text)}) {
+    bool left = false, above = false;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (window->WasActive)
+        for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+          if (vertex.col != colour) continue;
+          const ImVec2 at = vertex.pos;
+          left = left || (std::abs(at.x - (widget.min.x - 3)) <= 1 && at.y > widget.min.y && at.y < widget.max.y);
+          above = above || (std::abs(at.y - (widget.min.y - 3)) <= 1 && at.x > widget.min.x && at.x < widget.max.x);
+        }
+    if (left && above) return colour;
+  }
+  return std::nullopt;
+}
+bool ringed(const desktop::ui::WidgetRecord& widget) { return ring_colour(widget).has_value(); }
+
+// WCAG's contrast of two opaque colours.
+double contrast(ImU32 a, ImU32 b) {
+  auto luminance = [](ImU32 colour) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+      const double c = double((colour >> (8 * k)) & 0xFF) / 255.0;
+      sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Tab goes through the fields in reading order (the ask and search boxes,
@@ -421,7 +442,13 @@ TEST(GuiForm, TheKeyboardPath) {
     }
     EXPECT_EQ(path.back(), "4-position");
     path.insert(path.end(), {"Compute", "Reset", "ask"});
-    for (const std::string& stop : path) EXPECT_EQ(tab(), std::vector<std::string>{stop});
+    for (const std::string& stop : path) {
+      EXPECT_EQ(tab(), std::vector<std::string>{stop});
+      // The ring stands out from the pink Compute as from any other widget.
+      if (stop == "Compute")
+        EXPECT_GE(contrast(ring_colour(*gui.find("Compute", "button")).value_or(0), IM_COL32(0xE0, 0x30, 0x6F, 0xFF)),
+                  3.0);
+    }
 
     EXPECT_EQ(tab(true), std::vector<std::string>{"Reset"});
     EXPECT_EQ(tab(true), std::vector<std::string>{"Compute"});
@@ -773,6 +800,61 @@ TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
   }
 }
 
+// A refused question's headline names its real reason, from the reader's own
+// message: two values for one input, values that could not be placed, and
+// "Missing" only for an input that nothing in the question gave.
+TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
+  const std::string lead = "This looks like X, but the question could not be read completely (";
+  const std::string end = "). Check the inputs and solve it from the form.";
+  struct Case {
+    const char* key;
+    std::vector<std::string> needs;
+    std::string parts;  // as the reader writes them
+    std::string headline;
+  };
+  const Case cases[] = {
+      {"rectangular_weir_discharge", {"Cd"},
+       "it needs: discharge coefficient (Cd); type it as 'Cd = \u2026'; '2', '0.62', '3' could not be placed; the "
+       "question mentions 'end' but gives no value of the number of end contractions (contractions) that could be "
+       "read: type it",
+       "'2', '0.62', '3' could not be placed. Not read: Cd, discharge coefficient."},
+      {"critical_depth_rectangular", {"Q"},
+       "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; '12 m3/s' could not be placed; '12 m3/s' is a second "
+       "value of the discharge (Q), which holds '8 m3/s': keep the one meant",
+       "Two values for Q, discharge: '8 m3/s' and '12 m3/s'; keep the one meant."},
+      {"critical_depth_rectangular", {"Q"}, "'12 m3/s' is a second value of the discharge (Q): keep the one meant",
+       "A second value for Q, discharge: '12 m3/s'; keep the one meant."},
+      {"rectangular_weir_discharge", {"H"}, "it needs: head over the crest (H); type it as 'H = \u2026 m'",
+       "Missing: H, head over the crest."},
+      {"manning_velocity", {"S", "n"},
+       "it needs: channel (energy) slope (S), Manning roughness coefficient (n); type them as 'S = \u2026, n = "
+       "\u2026'; '0.0005', '0.013', '0.015' could not be placed",
+       "'0.0005', '0.013', '0.015' could not be placed. Not read: S, channel (energy) slope; n, Manning roughness "
+       "coefficient."},
+      {"rectangular_weir_discharge", {"Cd", "b", "H"}, "it needs: x; 3 stated value(s) could not be placed",
+       "3 stated value(s) could not be placed. 3 values not read: Cd, b, H."},
+      {"critical_depth_rectangular", {"Q", "b", "yc"}, "it needs: discharge (Q), channel width (b), z (z)",
+       "Missing 3 values: Q, b, yc."},
+      // Doubts alone are the message's to tell.
+      {"critical_depth_rectangular", {}, "'+' is not something this calculation gives", ""},
+      // Words the reader may change one day: what it needs is still said.
+      {"rectangular_weir_discharge", {"H"}, "H is wanted", "Missing: H, head over the crest."},
+  };
+  for (const Case& c : cases) {
+    desktop::AskReading reading = reading_of(c.key, {});
+    reading.needs = c.needs;
+    reading.message = c.parts == "H is wanted" ? c.parts : lead + c.parts + end;
+    EXPECT_EQ(desktop::refusal_headline(reading, desktop::build_capability_form(c.key)->inputs), c.headline) << c.parts;
+  }
+  // The parts read apart.
+  const desktop::RefusalParts parts = desktop::read_refusal(lead + cases[1].parts + end);
+  EXPECT_EQ(parts.unplaced_values, std::vector<std::string>{"12 m3/s"});
+  ASSERT_EQ(parts.second_values.size(), 1u);
+  EXPECT_EQ(parts.second_values[0].symbol, "Q");
+  EXPECT_EQ(parts.second_values[0].value, "12 m3/s");
+  EXPECT_EQ(parts.second_values[0].held, "8 m3/s");
+}
+
 // Once a refused question's form computes, its card says what the question
 // gave and what the user added, no longer what was missing.
 TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
@@ -781,7 +863,7 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   desktop::submit_question(gui.app());
   gui.frame();
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
   const std::string reason = desktop::as_sentence(gui.app().ask_reading->message, page(gui).form.inputs);
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
@@ -796,6 +878,69 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   EXPECT_FALSE(gui.shows(reason));
   EXPECT_TRUE(gui.shows("Read from the question: Cd = 0.62, b = 3 m."));
   EXPECT_TRUE(gui.shows("Added by you: H = 0.35 m. Changed by you: b = 3 ft."));
+
+  // Each entry in the unit it was used in; one that cannot be read is said
+  // to be so, not listed as a change.
+  input(page(gui), "H").value = "380 mm";
+  input(page(gui), "b").value = "32.42.4";
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && !page(gui).outcome->answered);
+  EXPECT_EQ(page(gui).outcome->unread, std::vector<std::string>{"b"});
+  EXPECT_TRUE(gui.shows("Added by you: H = 380 mm. Cannot be read: b = 32.42.4."));
+}
+
+// The card writes each entry as it was used: the typed text with its own
+// unit, or the number with the unit field's; the unit field shows a unit
+// typed with the value, and the value of a station field takes the field's.
+TEST(GuiQuestion, EachEntryInTheUnitItWasUsedIn) {
+  const std::vector<desktop::FormInput> inputs = desktop::build_capability_form("rectangular_weir_discharge")->inputs;
+  const std::vector<std::string> symbols{inputs[0].symbol, inputs[1].symbol, inputs[2].symbol};
+  ASSERT_EQ(symbols, (std::vector<std::string>{"Cd", "b", "H"}));
+  const desktop::FormEntries question{{{"0.62", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, std::nullopt};
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<std::string> unread;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"0.62", ""}, {"3", "m"}, {"380 mm", "m"}, {"", ""}}, {}, "Added by you: H = 380 mm."},
+      {{{"0.62", ""}, {"8 ft", "m"}, {"0.4", "m"}, {"", ""}}, {}, "Added by you: H = 0.4 m. Changed by you: b = 8 ft."},
+      {{{"0.62", ""}, {"8", "ft"}, {"", "m"}, {"", ""}}, {}, "Changed by you: b = 8 ft."},
+      {{{"0.6", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, "Changed by you: Cd = 0.6."},
+      {{{"0.62", ""}, {"32.42.4", "m"}, {"", "m"}, {"", ""}}, {"b"}, "Cannot be read: b = 32.42.4."},
+      {{{"0.62", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop::user_entries_text(inputs, question, {c.rows, std::nullopt}, c.unread), c.text) << c.text;
+
+  Gui gui;
+  desktop::open_capability(gui.app(), "civil_engineering", "rectangular_weir_discharge", false);
+  const std::pair<const char*, std::string> shown[] = {{"380 mm", "mm"}, {"0.38", ""}, {"2 ft", "ft"}, {"3 furlongs", ""}};
+  for (const auto& [value, unit] : shown) {
+    input(page(gui), "H").value = value;
+    gui.frame();
+    const auto* field = gui.find("unit-H", "field");
+    ASSERT_TRUE(field) << value;
+    // A unit of the value's own is shown greyed; otherwise the field edits its own.
+    EXPECT_EQ(!field->enabled, !unit.empty()) << value;
+    if (!unit.empty()) EXPECT_EQ(field->hint, unit) << value;
+    EXPECT_EQ(input(page(gui), "H").unit, "m") << value;
+  }
+
+  // A station with the field's unit: 14+50 ft is 1450 ft.
+  auto elevation = [&](const std::string& x, const std::string& unit) {
+    desktop::open_capability(gui.app(), "civil_engineering", "vertical_parabolic_curve", false);
+    input(page(gui), "x").value = x;
+    input(page(gui), "x").unit = unit;
+    desktop::start_compute(gui.app());
+    gui.host().run_all();
+    gui.frame();
+    return page(gui).outcome && !page(gui).outcome->lines.empty() ? page(gui).outcome->lines.front().digits : "";
+  };
+  EXPECT_EQ(elevation("14+50", "ft"), elevation("1450", "ft"));
+  EXPECT_NE(elevation("14+50", "ft"), elevation("14+50", "m"));
 }
 
 // An unread question's card stands above the page that was open, whose
@@ -849,12 +994,48 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
   EXPECT_TRUE(gui.shows("Or read as:"));
   EXPECT_TRUE(gui.shows("Normal depth in a rectangular channel", "link"));
   EXPECT_FALSE(gui.shows("Read from the question: b = 2 m, n = 0.3."));
+  // What was read stays on the card, marked as carried, with what the
+  // chosen reading still lacks.
+  EXPECT_TRUE(gui.shows("Carried from the reading as Normal depth in a rectangular channel: b = 2 m, n = 0.3."));
+  EXPECT_TRUE(gui.shows("Missing 3 values: Q, z, S."));
+  EXPECT_EQ(input(page(gui), "n").value, "0.3");
 
   ASSERT_TRUE(gui.click("Normal depth in a rectangular channel", "link"));
   gui.frame();
   EXPECT_EQ(page(gui).key, "normal_depth_rectangular");
   EXPECT_FALSE(gui.shows("(your choice)"));
   EXPECT_TRUE(gui.shows("Read from the question: b = 2 m, n = 0.3."));
+
+  // A reading of a weir carried to another weir: what that form does not
+  // take is said, and one that takes nothing keeps its worked example.
+  const struct {
+    const char* key;
+    std::vector<std::string> lines;
+  } others[] = {
+      {"broad_crested_weir_discharge",
+       {"Carried from the reading as Sharp-crested rectangular weir discharge: Cd = 0.62, b = 3 m, H = 0.4 m.",
+        "Not taken by this form: contractions = 2."}},
+      {"chezy_velocity", {desktop::NOTHING_CARRIED_NOTE}},
+  };
+  for (const auto& other : others) {
+    desktop::AskReading weir =
+        reading_of("rectangular_weir_discharge", {{"Cd", "0.62", ""}, {"b", "3", "m"}, {"H", "0.4", "m"}, {"contractions", "2", ""}});
+    weir.capability.name = "Sharp-crested rectangular weir discharge";
+    weir.alternatives = {{other.key, other.key, "", "Civil Engineering", "civil_engineering"}};
+    gui.app().ask_reading = weir;
+    desktop::apply_ask_result(gui.app(), "civil_engineering", other.key);
+    gui.frame();
+    for (const std::string& line : other.lines) EXPECT_TRUE(gui.shows(line)) << other.key << ": " << line;
+    for (const std::string& label : gui.labels()) EXPECT_NE(label.rfind("Missing", 0), 0u) << other.key << ": " << label;
+  }
+  // What the reading could not place may be what the other form lacks.
+  desktop::AskReading weir = reading_of("rectangular_weir_discharge", {{"Cd", "0.62", ""}, {"b", "3", "m"}});
+  weir.message = "This looks like X, but the question could not be read completely ('0.4 m' could not be placed). Check.";
+  weir.alternatives = {{"broad_crested_weir_discharge", "Broad-crested", "", "Civil Engineering", "civil_engineering"}};
+  gui.app().ask_reading = weir;
+  desktop::apply_ask_result(gui.app(), "civil_engineering", "broad_crested_weir_discharge");
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Not read: H, upstream head over the crest."));
 }
 
 // The result a question asks for leads the answer; the same page opened from
@@ -1213,7 +1394,7 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   gui.app().ask = "What is the settlement of a raft on clay?";
   desktop::submit_question(gui.app());
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::missing_sentence(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
   ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
   for (int frame = 0; frame < 6; ++frame) {
     gui.frame();

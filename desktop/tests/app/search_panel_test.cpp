@@ -360,12 +360,29 @@ TEST(SearchAsk, WorkedQuestionAndMiss) {
     if (line.symbol == "n") n = line.digits;
   EXPECT_EQ(n, "0.0245249776838");
 
+  EXPECT_TRUE(gui.shows(desktop::FORM_HINT_QUESTION));
+
   app.ask = "zzqx qqq";
   desktop::submit_question(app);
   ASSERT_TRUE(app.ask_miss);
   EXPECT_FALSE(app.ask_reading);
   EXPECT_EQ(app.ask_miss->message, desktop::NO_READING_MESSAGE);
   EXPECT_LE(app.ask_miss->closest.size(), 6u);
+  // Below the card of a question not read, the form the earlier question
+  // filled says nothing of values read from a question.
+  gui.frame();
+  EXPECT_TRUE(gui.shows("Not read"));
+  EXPECT_FALSE(gui.shows(desktop::FORM_HINT_QUESTION));
+  EXPECT_TRUE(gui.shows(desktop::FORM_HINT_EDIT));
+
+  // Out of reach: the reader's message names the words the model does not know.
+  app.ask = "design a reinforced concrete beam for a 6 m span";
+  desktop::submit_question(app);
+  gui.frame();
+  ASSERT_TRUE(app.ask_miss);
+  EXPECT_NE(app.ask_miss->message.find("'reinforced', 'concrete', 'beam'"), std::string::npos) << app.ask_miss->message;
+  EXPECT_TRUE(gui.shows(app.ask_miss->message));
+  EXPECT_FALSE(app.ask_miss->closest.empty());
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "window_shell.hpp"
+#include "key_queue.hpp"
 #include "one_line_text.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,59 @@ TEST(ShellWindow, FitsTheWorkArea) {
     EXPECT_EQ(got.min_width, c.size.min_width) << c.area_width << "x" << c.area_height;
     EXPECT_EQ(got.min_height, c.size.min_height) << c.area_width << "x" << c.area_height;
   }
+}
+
+// Taps that come between two frames (each key down and up again, typed
+// characters among them) are shared out over frames so that every press is
+// seen down for one frame, in the order typed.
+TEST(ShellKeys, EveryTapIsSeenInItsOrder) {
+  using desktop::KeyEvent;
+  // Key codes as GLFW numbers them.
+  constexpr int A = 65, ENTER = 257, TAB = 258, BACKSPACE = 259, CTRL = 341, SHIFT = 340;
+  auto down = [](int key) { return KeyEvent{key, true, 0}; };
+  auto up = [](int key) { return KeyEvent{key, false, 0}; };
+  auto typed = [](char c) { return KeyEvent{KeyEvent::CHARACTER, false, unsigned(c)}; };
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> events;
+    std::vector<std::vector<KeyEvent>> frames;
+  };
+  const Case cases[] = {
+      {"a tap of Enter", {down(ENTER), up(ENTER)}, {{down(ENTER)}, {up(ENTER)}}},
+      {"Ctrl+A tapped", {down(CTRL), down(A), up(A), up(CTRL)}, {{down(CTRL), down(A)}, {up(A), up(CTRL)}}},
+      {"typing, then Enter",
+       {down(A), typed('a'), up(A), down(A), typed('a'), up(A), down(ENTER), up(ENTER)},
+       {{down(A), typed('a')}, {up(A)}, {down(A), typed('a')}, {up(A), down(ENTER)}, {up(ENTER)}}},
+      {"a capital with Shift", {down(SHIFT), down(A), typed('A'), up(A), up(SHIFT)},
+       {{down(SHIFT), down(A), typed('A')}, {up(A), up(SHIFT)}}},
+      // A character after Tab or Backspace goes to the field they lead to,
+      // or after the character they delete.
+      {"Tab, then typing", {down(TAB), up(TAB), typed('x')}, {{down(TAB)}, {up(TAB), typed('x')}}},
+      {"Backspace between characters", {typed('a'), down(BACKSPACE), typed('b'), up(BACKSPACE)},
+       {{typed('a'), down(BACKSPACE)}, {typed('b'), up(BACKSPACE)}}},
+      {"a key held down: its press alone", {down(ENTER)}, {{down(ENTER)}}},
+  };
+  for (const Case& c : cases) {
+    desktop::KeyQueue queue;
+    for (const KeyEvent& event : c.events) queue.push(event);
+    std::vector<std::vector<KeyEvent>> frames;
+    while (queue.pending()) frames.push_back(queue.take_frame());
+    EXPECT_EQ(frames, c.frames) << c.what;
+  }
+  // A hundred taps in a row: each is seen down, then up.
+  desktop::KeyQueue queue;
+  for (int i = 0; i < 100; ++i) {
+    queue.push(down(ENTER));
+    queue.push(up(ENTER));
+  }
+  int presses = 0, frames = 0;
+  while (queue.pending()) {
+    ++frames;
+    for (const KeyEvent& event : queue.take_frame()) presses += event.down ? 1 : 0;
+  }
+  EXPECT_EQ(presses, 100);
+  EXPECT_EQ(frames, 200);
+  EXPECT_TRUE(queue.take_frame().empty());
 }
 
 }  // namespace

@@ -112,11 +112,12 @@ TEST(SearchAnswers, MissPath) {
   {
     FakeSearches fake;
     const AskResult result = fake.read(
-        R"({"capability":null,"outcome":"OUT_OF_SCOPE","message":"out","alternatives":[)"
+        R"({"capability":null,"outcome":"OUT_OF_SCOPE","message":"It does not know 'beam'.","alternatives":[)"
         R"({"capability":"chezy_velocity","name":"x"},{"capability":"manning_from_chezy"},)"
         R"({"capability":"not_a_key","name":"Hinted"},{"capability":"chezy_velocity"},{"name":"no key"}]})");
     const AskMiss& miss = std::get<AskMiss>(result);
-    EXPECT_EQ(miss.message, desktop::NO_READING_MESSAGE);
+    // Out of reach, the reader's message names the words the model lacks.
+    EXPECT_EQ(miss.message, "It does not know 'beam'.");
     EXPECT_EQ(keys_of(miss.closest),
               (std::vector<std::string>{"chezy_velocity", "manning_from_chezy", "not_a_key", "chezy_velocity"}));
     EXPECT_EQ(miss.closest[0].name, listed("chezy_velocity").first);
@@ -129,13 +130,17 @@ TEST(SearchAnswers, MissPath) {
     EXPECT_TRUE(fake.rankings.empty());
     EXPECT_TRUE(fake.closests.empty());
   }
-  for (auto [message, expected] : {std::pair<std::string, std::string>{R"("Which one?")", "Which one?"},
-                                   {R"("")", desktop::NO_READING_MESSAGE},
-                                   {"3", desktop::NO_READING_MESSAGE}}) {
-    FakeSearches fake;
-    const AskResult result = fake.read(R"({"outcome":"AMBIGUOUS","message":)" + message +
-                                       R"(,"alternatives":[{"capability":"chezy_velocity"}]})");
-    EXPECT_EQ(std::get<AskMiss>(result).message, expected);
+  for (const char* outcome : {"AMBIGUOUS", "OUT_OF_SCOPE", "UNRECOGNIZED_FORMAT"}) {
+    for (auto [message, expected] : {std::pair<std::string, std::string>{R"("Which one?")", "Which one?"},
+                                     {R"("")", desktop::NO_READING_MESSAGE},
+                                     {"3", desktop::NO_READING_MESSAGE}}) {
+      // Words that match nothing get the fixed message, which says what to try.
+      if (std::string_view(outcome) == "UNRECOGNIZED_FORMAT") expected = desktop::NO_READING_MESSAGE;
+      FakeSearches fake;
+      const AskResult result = fake.read(R"({"outcome":")" + std::string(outcome) + R"(","message":)" + message +
+                                         R"(,"alternatives":[{"capability":"chezy_velocity"}]})");
+      EXPECT_EQ(std::get<AskMiss>(result).message, expected) << outcome << " " << message;
+    }
   }
   {
     // Nothing offered: the desktop search with limit 6 fills in.

@@ -1,7 +1,11 @@
 #include "qv/base/thread.hpp"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace qv {
@@ -59,6 +63,21 @@ std::optional<StackThread> start_thread(std::size_t stack_bytes, std::function<v
     return std::nullopt;
   }
   return StackThread(handle);
+}
+
+unsigned usable_processors() {
+  // A set for more processors than cpu_set_t holds is allocated.
+  for (int processors = CPU_SETSIZE; processors <= (1 << 16); processors *= 4) {
+    cpu_set_t* set = CPU_ALLOC(processors);
+    if (set == nullptr) break;
+    const std::size_t bytes = CPU_ALLOC_SIZE(processors);
+    const bool known = sched_getaffinity(0, bytes, set) == 0;
+    const int count = known ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (known) return static_cast<unsigned>(count);
+    if (errno != EINVAL) break;
+  }
+  return std::thread::hardware_concurrency();
 }
 
 }  // namespace qv

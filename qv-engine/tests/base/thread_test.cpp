@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 
 namespace {
 
@@ -40,4 +43,23 @@ TEST(FoundationThread, DeepRecursionFitsTheLargeStack) {
   ASSERT_TRUE(thread.has_value());
   thread->join();
   EXPECT_EQ(result, 15000);
+}
+
+// A process may be kept to fewer processors than the machine has (taskset, a
+// container's limit): the count is of those it may use.
+TEST(FoundationThread, UsableProcessorsFollowTheAffinity) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(qv::usable_processors(), unsigned(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  unsigned narrowed = 0;
+  // On a thread of its own, so that the test's own affinity stays.
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) narrowed = qv::usable_processors();
+  }).join();
+  EXPECT_EQ(narrowed, 1u);
 }

@@ -7,6 +7,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/solver/explain.hpp"
+#include "qv/solver/solve.hpp"
 #include "qv/solver/solve_json.hpp"
 #include "qv/solver/units.hpp"
 
@@ -117,13 +118,6 @@ ValueLine value_line(const Triple& triple, const CapabilityForm& form, const Cap
   return line;
 }
 
-// A value that says its unit itself ("200 mm", "30°"), or that is no number
-// at all: the unit field's text would only make it a text no one typed.
-bool value_stands_alone(const std::string& value) {
-  const auto read = qv::read_quantity_view(qv::InputValue::text(value), "");
-  return !read || !read->second.empty();
-}
-
 bool holds_one_number(const FormInput& row) { return row.input_type == "number" || row.input_type == "integer"; }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -158,7 +152,48 @@ qv::Json typed_value(const std::string& v, const std::string& input_type) {
   return qv::Json(v);
 }
 
+// The sent inputs that the solver cannot read, each asked alone: with the
+// others left out it reads that one only, and refuses it with a reason of
+// its reading, not with the capability's own sentence, which names it.
+std::vector<std::string> unread_inputs(const qv::Model& model, const std::string& request_text) {
+  std::vector<std::string> unread;
+  auto request = qv::json_read(request_text);
+  if (!request.ok()) return unread;
+  const qv::Json* key = request.value().find("key");
+  const qv::Json* inputs = request.value().find("inputs");
+  const qv::ProcedureSpec* capability =
+      key != nullptr && key->is_string() ? qv::find_capability(model.procedures, key->as_string()) : nullptr;
+  if (capability == nullptr || inputs == nullptr || !inputs->is_object()) return unread;
+  for (const auto& [name, value] : inputs->members()) {
+    qv::Json alone = qv::Json::object();
+    alone.set(name, value);
+    qv::Json one = qv::Json::object();
+    one.set("key", *key);
+    one.set("inputs", std::move(alone));
+    auto outcome = qv::json_read(qv::solve_json(model, qv::json_write(one)));
+    if (!outcome.ok()) continue;
+    const std::string code = string_or_empty(outcome.value().find("outcome"));
+    const std::string message = string_or_empty(outcome.value().find("message"));
+    if (code == "INVALID_INPUT" && !message.starts_with(capability->name + ": ")) unread.push_back(name);
+  }
+  return unread;
+}
+
 }  // namespace
+
+std::optional<std::string> own_unit_text(const FormInput& row, std::string_view value) {
+  const qv::InputValue text = qv::InputValue::text(std::string(value));
+  if (!row.si_unit.empty() && row.si_unit != "1" && qv::names_station(row.meaning))
+    if (const auto station = qv::read_station_view(text, "")) return std::string(station->second);
+  const auto read = qv::read_quantity_view(text, "");
+  if (!read) return std::nullopt;
+  return std::string(read->second);
+}
+
+bool value_stands_alone(const FormInput& row, std::string_view value) {
+  const std::optional<std::string> unit = own_unit_text(row, value);
+  return !unit || !unit->empty();
+}
 
 std::string short_list_value(std::string_view list) {
   const std::string trimmed = trim_white_space(list);
@@ -247,7 +282,7 @@ SolveRequestText build_solve_request(const CapabilityForm& form) {
     }
     std::string sent = value;
     std::string unit;
-    if (!row.si_unit.empty() && row.si_unit != "1" && !value_stands_alone(value)) {
+    if (!row.si_unit.empty() && row.si_unit != "1" && !value_stands_alone(row, value)) {
       unit = trim_white_space(row.unit);
       if (!unit.empty()) sent += " " + unit;
     }
@@ -326,6 +361,7 @@ std::pair<ComputeOutcome, std::string> compute_outcome(const ModelEntry& model, 
   const auto end = std::chrono::steady_clock::now();
   ComputeOutcome outcome = read_outcome(outcome_json, form, request.explanation_inputs, model_document(model.id));
   if (request.comma_refusal && !outcome.answered) outcome.message = *request.comma_refusal;
+  if (outcome.code == "INVALID_INPUT") outcome.unread = unread_inputs(loaded, request.text);
   outcome.ms = end > start ? std::chrono::duration<double, std::milli>(end - start).count() : 0.0;
   return {std::move(outcome), std::move(request.text)};
 }

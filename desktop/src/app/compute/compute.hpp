@@ -29,6 +29,9 @@ struct ComputeOutcome {
   std::string method_line;
   std::vector<std::string> assumptions;
   std::optional<std::string> explanation;
+  // The inputs of a refused computation that cannot be read at all (a
+  // number such as "32.42.4"), as against values the capability refuses.
+  std::vector<std::string> unread;
   double ms = 0;
   bool answered = false;
 };
@@ -46,6 +49,14 @@ struct SolveRequestText {
   std::optional<std::string> comma_refusal;
 };
 SolveRequestText build_solve_request(const CapabilityForm& form);
+
+// The unit a row's value carries itself: the text after its number ("380
+// mm" gives "mm"), empty for a bare number (and for a station such as 14+50
+// where the row takes one); none for a value that starts with no number.
+std::optional<std::string> own_unit_text(const FormInput& row, std::string_view value);
+// The value is sent as typed, without the unit field's text: it carries a
+// unit of its own, or reads as no number at all.
+bool value_stands_alone(const FormInput& row, std::string_view value);
 
 // The value of a row as an explanation shows it: a boolean, a number or the
 // text itself, a long list shortened.

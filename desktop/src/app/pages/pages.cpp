@@ -104,97 +104,6 @@ const char* stale_note(const CapabilityPage& page) {
 
 std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
 
-namespace {
-
-// A number read with another unit than its field's SI unit, in that unit too:
-// "500 gpm" gives "0.0315451 m^3/s". None for a unit of another kind or with
-// an offset (a temperature).
-std::optional<std::string> in_si_unit(const std::string& value, const std::string& unit, const FormInput& input) {
-  if (!has_unit_field(input) || unit == input.si_unit) return std::nullopt;
-  const std::optional<double> number = qv::parse_double(value);
-  const auto from = qv::parse_unit(unit);
-  const auto to = qv::parse_unit(input.si_unit);
-  // "m³/s" beside "m^3/s" is the same unit written otherwise.
-  if (!number || !from.ok() || !to.ok() || !(from.value().dim == to.value().dim) || from.value().offset != 0 ||
-      to.value().offset != 0 || from.value().factor == to.value().factor)
-    return std::nullopt;
-  char text[48];
-  const std::size_t length = qv::general_format_into(*number * from.value().factor / to.value().factor, 6, text);
-  return std::string(text, length) + " " + input.si_unit;
-}
-
-const FormInput* form_input(const std::vector<FormInput>& inputs, std::string_view symbol) {
-  for (const FormInput& input : inputs)
-    if (input.symbol == symbol) return &input;
-  return nullptr;
-}
-
-// One entry of a form as the cards write it: "b = 2.5 m".
-std::string form_entry_text(const FormInput& input, const std::string& value, const std::string& unit) {
-  return input.symbol + " = " + short_list_value(value) + (has_unit_field(input) && !unit.empty() ? " " + unit : "");
-}
-
-}  // namespace
-
-std::string left_aside_text(const AskReading& reading) {
-  std::string items;
-  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
-  return items.empty() ? std::string() : "Left aside, not used: " + items + ".";
-}
-
-std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
-  std::string items;
-  for (const auto& [symbol, value, unit] : reading.inputs) {
-    if (!items.empty()) items += ", ";
-    const FormInput* input = form_input(form_inputs, symbol);
-    // The reader's floats as a user types them, in the unit the form gives
-    // them; a value with its unit as the question wrote it, and in the
-    // field's unit beside it when that differs.
-    std::string shown = short_list_value(unit.empty() ? typed_number_text(value) : value);
-    if (unit.empty() && input != nullptr) {
-      const std::string& form_unit = has_unit_field(*input) ? input->si_unit : input->list_unit;
-      if (!form_unit.empty()) shown += " " + form_unit;
-    } else if (!unit.empty()) {
-      shown += " " + unit;
-      if (const std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt)
-        shown += " (" + *converted + ")";
-    }
-    items += symbol + " = " + shown;
-  }
-  return "Read from the question: " + items + ".";
-}
-
-std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
-                              const FormEntries& computed) {
-  std::string added, changed;
-  for (std::size_t i = 0; i < inputs.size() && i < question.rows.size() && i < computed.rows.size(); ++i) {
-    const auto& [value, unit] = computed.rows[i];
-    if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
-    std::string& list = trim_unicode(question.rows[i].first).empty() ? added : changed;
-    list += (list.empty() ? "" : ", ") + form_entry_text(inputs[i], value, unit);
-  }
-  std::string text;
-  if (!added.empty()) text = "Added by you: " + added + ".";
-  if (!changed.empty()) text += (text.empty() ? "" : " ") + std::string("Changed by you: ") + changed + ".";
-  return text;
-}
-
-std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
-  if (reading.answered || reading.needs.empty()) return {};
-  if (reading.needs.size() > 2) {
-    std::string symbols;
-    for (const std::string& symbol : reading.needs) symbols += (symbols.empty() ? "" : ", ") + symbol;
-    return "Missing " + std::to_string(reading.needs.size()) + " values: " + symbols + ".";
-  }
-  std::string named;
-  for (const std::string& symbol : reading.needs) {
-    named += (named.empty() ? "" : "; ") + symbol;
-    for (const FormInput& input : form_inputs)
-      if (input.symbol == symbol && !input.meaning.empty()) named += ", " + input.meaning;
-  }
-  return "Missing: " + named + ".";
-}
-
 std::string thousands(std::size_t count) {
   const std::string digits = std::to_string(count);
   std::string out;
@@ -306,13 +215,21 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
                               ". Another unit of the same kind may follow the list or each number.";
     ui::hover_text(hover.c_str());
   }
-  if (has_unit_field(input)) {
-    const ui::FieldResult unit =
-        ui::text_field("unit-" + input.symbol, &input.unit, nullptr, 84, ImVec2(6, 4), false);
-    const std::string hover = "Unit (any unit of the same kind, e.g. " + input.si_unit + ")";
+  if (!has_unit_field(input)) return;
+  // A unit typed with the value is the one used: the unit field shows it,
+  // and keeps its own text for a value typed without one.
+  const std::optional<std::string> own = own_unit_text(input, trim_unicode(input.value));
+  if (own && !own->empty() && qv::parse_unit(*own).ok()) {
+    ui::shown_field("unit-" + input.symbol, *own, 84, ImVec2(6, 4));
+    const std::string hover = *own + ", typed with the value, is used; a value typed without a unit is in " +
+                              (trim_unicode(input.unit).empty() ? input.si_unit : trim_unicode(input.unit)) + ".";
     ui::hover_text(hover.c_str());
-    if (unit.lost_focus && ui::enter_pressed()) flags.compute = true;
+    return;
   }
+  const ui::FieldResult unit = ui::text_field("unit-" + input.symbol, &input.unit, nullptr, 84, ImVec2(6, 4), false);
+  const std::string hover = "Unit (any unit of the same kind, e.g. " + input.si_unit + ")";
+  ui::hover_text(hover.c_str());
+  if (unit.lost_focus && ui::enter_pressed()) flags.compute = true;
 }
 
 void form_rows_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
@@ -347,13 +264,14 @@ void form_buttons_ui(const CapabilityPage& page, FormFlags& flags, ImU32 weak) {
 
 }  // namespace
 
-void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, FormFlags& flags, ImU32 weak,
-                     ImU32 accent) {
+void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, bool question_shown,
+                     FormFlags& flags, ImU32 weak, ImU32 accent) {
   CapabilityForm& form = page.form;
   ui::label("Compute", {BOLD, 17});
-  const char* hint = form.choose_target          ? FORM_HINT_TARGET
-                     : page.filled_from_question ? FORM_HINT_QUESTION
-                                                 : FORM_HINT_PLAIN;
+  const char* hint = form.choose_target            ? FORM_HINT_TARGET
+                     : !page.filled_from_question ? FORM_HINT_PLAIN
+                     : question_shown             ? FORM_HINT_QUESTION
+                                                  : FORM_HINT_EDIT;
   ui::label(hint, {"", 0, weak});
   ui::space(6);
   if (form.choose_target) {
@@ -420,19 +338,28 @@ void read_from_question_ui(const CapabilityPage& page, std::string_view page_mod
   if (!is_own) ui::label("(your choice)", small(weak));
   ui::end_wrap_row();
   your_question_ui(ask, weak);
-  // What a refused question lacks, until the form has computed: then what
-  // the user added is said instead.
+  // Why a refused question was refused, or what another reading lacks,
+  // until the form has computed: then what the user entered is said instead.
   const bool computed = page.outcome.has_value();
-  if (is_own && !computed) {
-    const std::string missing = missing_sentence(reading, form_inputs);
-    if (!missing.empty()) ui::label(missing, {BOLD, 0, red});
-    if (!reading.answered && !reading.message.empty())
-      ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
+  if (is_own) {
+    if (!computed) {
+      const std::string headline = refusal_headline(reading, form_inputs);
+      if (!headline.empty()) ui::label(headline, {BOLD, 0, red});
+      if (!reading.answered && !reading.message.empty())
+        ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
+    }
+    if (!reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
+  } else {
+    const CarriedTexts carried = carried_texts(reading, page.form);
+    if (!computed && !carried.missing.empty()) ui::label(carried.missing, {BOLD, 0, red});
+    if (carried.carried.empty()) ui::label(NOTHING_CARRIED_NOTE, small(weak));
+    for (const std::string* text : {&carried.carried, &carried.not_taken})
+      if (!text->empty()) ui::label(*text, small(weak));
   }
-  if (is_own && !reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
-  if (is_own && computed) {
-    const std::string added = user_entries_text(form_inputs, page.question_entries, page.shown_entries);
-    if (!added.empty()) ui::label(added, small(weak));
+  if (computed) {
+    const std::string entered =
+        user_entries_text(form_inputs, page.question_entries, page.shown_entries, page.outcome->unread);
+    if (page.filled_from_question && !entered.empty()) ui::label(entered, small(weak));
   }
   if (const std::string aside = left_aside_text(reading); is_own && !aside.empty()) ui::label(aside, small(weak));
   std::vector<SearchEntry> others;
@@ -750,6 +677,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     app.focus_input.reset();
     const std::string model_id(page->model ? page->model->id : OWN_MODEL_ID);
     Picked alternative;
+    bool question_shown = false;
     if (app.asked && app.asked->first == model_id && app.asked->second == page->key && app.ask_reading) {
       const AskReading reading = *app.ask_reading;
       auto same = [&](const SearchEntry& e) { return e.model_id == model_id && e.key == page->key; };
@@ -761,12 +689,13 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         });
         page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
+        question_shown = true;
       }
     }
     card(palette, [&] { equation_section_ui(*page, palette); });
     ui::space(10);
     FormFlags flags;
-    card(palette, [&] { compute_form_ui(*page, focus_input, flags, palette.weak, palette.accent); });
+    card(palette, [&] { compute_form_ui(*page, focus_input, question_shown, flags, palette.weak, palette.accent); });
     ui::space(10);
     const char* note = stale_note(*page);
     if (page->outcome) {

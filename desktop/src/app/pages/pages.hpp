@@ -7,6 +7,7 @@
 
 #include "app_state.hpp"
 #include "model_index.hpp"
+#include "question_texts.hpp"
 #include "theme.hpp"
 
 namespace desktop {
@@ -43,24 +44,9 @@ inline constexpr const char* FIGURES_STALE_HEADING = "Figures for the previous i
 inline constexpr const char* COPY_STALE_HOVER = "Copy every digit of this result for the previous inputs";
 // How much of its opacity a stale result keeps.
 inline constexpr float STALE_OPACITY = 0.4f;
-// What a question's reading put in the form, long lists shortened; a bare
-// number in the unit the form gives it.
-std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
-// The numbers of a question that the reading did not use, each with its
-// ground; empty when there are none.
-std::string left_aside_text(const AskReading& reading);
-// What the user entered in a form a question filled, by the entries an
-// outcome was computed from: "Added by you: H = 0.5 m. Changed by you: …";
-// empty when the entries are the question's.
-std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
-                              const FormEntries& computed);
 // The unread question's card names the capability page below it.
 std::string page_below_text(std::string_view name);
 inline constexpr const char* NOT_FOR_QUESTION_NOTE = "This answer is for this page's inputs, not for your question.";
-// What a refused reading lacks, in one short sentence ahead of the reader's
-// long one: the value's symbol and meaning when one or two are missing, the
-// count and the symbols when more are; empty when it names nothing missing.
-std::string missing_sentence(const AskReading& reading, const std::vector<FormInput>& form_inputs);
 std::string thousands(std::size_t count);
 std::string home_counts_text(const IndexModel& record);
 std::string about_counts_text(const std::vector<IndexModel>& index);
@@ -68,6 +54,8 @@ std::size_t capability_count(const IndexModel& record);
 
 inline constexpr const char* FORM_HINT_PLAIN = "Fill in the inputs (prefilled with a worked example), then press Compute.";
 inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from your question, then press Compute.";
+// A form an earlier question filled, whose card has gone.
+inline constexpr const char* FORM_HINT_EDIT = "Fill in the inputs (any unit of the right kind), then press Compute.";
 // A length that names a station takes the surveyors' notation too.
 inline constexpr const char* STATION_HINT = "a station such as 1+000 (1000), or a length";
 inline constexpr const char* STATION_HINT_OPTIONAL = "leave empty for the default, or a station such as 1+000";
@@ -90,8 +78,10 @@ struct FormFlags {
   bool compute = false;
   bool reset = false;
 };
-void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, FormFlags& flags, ImU32 weak,
-                     ImU32 accent);
+// `question_shown`: the card of the question that filled the form stands
+// above it.
+void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, bool question_shown,
+                     FormFlags& flags, ImU32 weak, ImU32 accent);
 
 using Picked = std::optional<CapabilityRef>;
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "key_queue.hpp"
 #include "one_line_text.hpp"
 #include "qv/base/sanitizer.hpp"
 
@@ -39,6 +40,38 @@ const char* clipboard_in_one_line(void* user_data) {
   if (text == nullptr) return nullptr;
   pasted = one_line_text(text);
   return pasted.c_str();
+}
+
+// The window's keys and typed characters wait here for the frames that take
+// them, in place of the backend's callbacks, which set a key's state at once.
+KeyQueue* key_queue = nullptr;
+
+void queue_key(GLFWwindow*, int key, int, int action, int) {
+  // A key held repeats by its time down, as the GUI counts it.
+  if (key_queue == nullptr || key < 0 || key >= IM_ARRAYSIZE(ImGui::GetIO().KeysDown) || action == GLFW_REPEAT) return;
+  key_queue->push({key, action == GLFW_PRESS, 0});
+}
+
+void queue_character(GLFWwindow*, unsigned int character) {
+  if (key_queue != nullptr) key_queue->push({KeyEvent::CHARACTER, false, character});
+}
+
+// Gives the GUI this frame's share of the waiting keys; false when none.
+bool take_keys(KeyQueue& keys) {
+  const std::vector<KeyEvent> events = keys.take_frame();
+  if (events.empty()) return false;
+  ImGuiIO& io = ImGui::GetIO();
+  for (const KeyEvent& event : events) {
+    if (event.key == KeyEvent::CHARACTER)
+      io.AddInputCharacter(event.character);
+    else
+      io.KeysDown[event.key] = event.down;
+  }
+  io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+  io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
+  io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
+  io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+  return true;
 }
 
 // Repaint requests come from worker threads; the lock keeps a request from
@@ -403,6 +436,11 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   OnExit shutdown_glfw_backend([] { ImGui_ImplGlfw_Shutdown(); });
   platform_clipboard = io.GetClipboardTextFn;
   io.GetClipboardTextFn = clipboard_in_one_line;
+  KeyQueue keys;
+  key_queue = &keys;
+  OnExit forget_keys([] { key_queue = nullptr; });
+  glfwSetKeyCallback(window, queue_key);
+  glfwSetCharCallback(window, queue_character);
   if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
     return "the OpenGL functions could not be loaded";
   OnExit shutdown_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });
@@ -444,7 +482,11 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
       }
     }
     if (glfwWindowShouldClose(window)) break;
-    draw_frame(window, *app, image, only_due);
+    const bool took_keys = take_keys(keys);
+    draw_frame(window, *app, image, only_due && !took_keys);
+    // Keys still waiting go in the next frames, and the last that took some
+    // is settled by one more, as after any event.
+    if (keys.pending() || (took_keys && settle_frames == 0)) settle_frames = 1;
   }
   app.reset();
   return std::nullopt;

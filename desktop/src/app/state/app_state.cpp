@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "jobs.hpp"
+#include "qv/base/thread.hpp"
 #include "window_shell.hpp"
 
 namespace desktop {
@@ -32,7 +32,7 @@ void ResultChannel::close_receiver() {
   dropped.swap(queue_);
 }
 
-unsigned AppHost::compute_thread_cap() const { return std::max(2u, std::thread::hardware_concurrency()); }
+unsigned AppHost::compute_thread_cap() const { return std::max(2u, qv::usable_processors()); }
 
 namespace {
 

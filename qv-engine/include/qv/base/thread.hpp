@@ -55,6 +55,11 @@ class SpareClaim {
   bool taken_;
 };
 
+// The processors the calling thread may run on (its affinity, which a
+// process started under taskset or a container's CPU limit narrows), not
+// the machine's count; 0 when the system does not say.
+unsigned usable_processors();
+
 // The stack size of the workers that run solves.
 inline constexpr std::size_t WORKER_STACK_BYTES = std::size_t{64} << 20;
 

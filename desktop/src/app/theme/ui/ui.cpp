@@ -92,13 +92,13 @@ ImU32 default_text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
 float body_size() { return current_text_styles().body.size; }
 
 // The ring around what holds the keyboard, clear of its frame, in the
-// accent of the theme.
-void ring_last_item() {
+// accent of the theme unless another colour is given.
+void ring_last_item(std::optional<ImU32> colour = std::nullopt) {
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const float gap = 3;
   ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - gap, min.y - gap), ImVec2(max.x + gap, max.y + gap),
-                                      ImGui::GetColorU32(ImGuiCol_NavHighlight), ImGui::GetStyle().FrameRounding + gap,
-                                      0, 2.0f);
+                                      colour.value_or(ImGui::GetColorU32(ImGuiCol_NavHighlight)),
+                                      ImGui::GetStyle().FrameRounding + gap, 0, 2.0f);
 }
 
 const Stop* last_stop(ImGuiID id) {
@@ -574,6 +574,10 @@ bool button(std::string_view text, const ButtonOptions& options) {
   extent.y = std::max(extent.y, options.min_size.y);
   if (options.small) extent = ImVec2(text_size.x + 8, text_size.y + 2);
   place(extent.x);
+  // An accent ring around a button filled with the accent (Compute) would
+  // read as its border: the theme's text colour stands out from both.
+  const std::optional<ImU32> ring =
+      options.fill ? std::optional<ImU32>(ImGui::GetColorU32(ImGuiCol_Text)) : std::nullopt;
   int colours = 0;
   if (options.fill) {
     ImGui::PushStyleColor(ImGuiCol_Button, *options.fill);
@@ -601,7 +605,7 @@ bool button(std::string_view text, const ButtonOptions& options) {
   if (options.keyboard) state().stops.push_back({id, StopKind::button});
   bool clicked = ImGui::Button(shown.c_str(), extent);
   if (options.keyboard && state().held == id) {
-    ring_last_item();
+    ring_last_item(ring);
     if (std::exchange(state().reveal_held, false)) scroll_into_view();
     clicked = clicked || enter_pressed() || key_pressed(ImGuiKey_Space);
   }
@@ -695,6 +699,19 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   record("field", id);
   if (state().recording) state().records.back().hint = hint ? hint : "";
   return result;
+}
+
+void shown_field(const std::string& id, const std::string& text, float width, ImVec2 margin) {
+  place(width);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
+  ImGui::SetNextItemWidth(width);
+  std::string shown = text;
+  ImGui::BeginDisabled();
+  ImGui::InputText(("##" + id).c_str(), &shown, ImGuiInputTextFlags_ReadOnly);
+  ImGui::EndDisabled();
+  ImGui::PopStyleVar();
+  record("field", id, 0, false);
+  if (state().recording) state().records.back().hint = text;
 }
 
 bool enter_pressed() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }

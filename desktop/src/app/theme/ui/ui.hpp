@@ -109,6 +109,9 @@ struct FieldResult {
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus);
 
+// A field that only shows `text`, greyed, off the keyboard path.
+void shown_field(const std::string& id, const std::string& text, float width, ImVec2 margin);
+
 // This frame's key-down events of Enter, repeats included.
 bool enter_pressed();
 

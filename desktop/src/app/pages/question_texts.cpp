@@ -1,0 +1,265 @@
+#include "question_texts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "pages.hpp"
+#include "qv/base/number_text.hpp"
+#include "qv/solver/units.hpp"
+
+namespace desktop {
+
+namespace {
+
+// A number read with another unit than its field's SI unit, in that unit too:
+// "500 gpm" gives "0.0315451 m^3/s". None for a unit of another kind or with
+// an offset (a temperature).
+std::optional<std::string> in_si_unit(const std::string& value, const std::string& unit, const FormInput& input) {
+  if (!has_unit_field(input) || unit == input.si_unit) return std::nullopt;
+  const std::optional<double> number = qv::parse_double(value);
+  const auto from = qv::parse_unit(unit);
+  const auto to = qv::parse_unit(input.si_unit);
+  // "m³/s" beside "m^3/s" is the same unit written otherwise.
+  if (!number || !from.ok() || !to.ok() || !(from.value().dim == to.value().dim) || from.value().offset != 0 ||
+      to.value().offset != 0 || from.value().factor == to.value().factor)
+    return std::nullopt;
+  char text[48];
+  const std::size_t length = qv::general_format_into(*number * from.value().factor / to.value().factor, 6, text);
+  return std::string(text, length) + " " + input.si_unit;
+}
+
+const FormInput* form_input(const std::vector<FormInput>& inputs, std::string_view symbol) {
+  for (const FormInput& input : inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
+// One entry of a form as the cards write it, in the unit it was used in:
+// "b = 2.5 m" with the unit field's unit, "H = 380 mm" with its own.
+std::string form_entry_text(const FormInput& input, const std::string& value, const std::string& unit) {
+  const bool field_unit = has_unit_field(input) && !unit.empty() && !value_stands_alone(input, trim_unicode(value));
+  return input.symbol + " = " + short_list_value(value) + (field_unit ? " " + unit : "");
+}
+
+// The inputs read as the cards list them: the reader's floats as a user
+// types them, in the unit the form gives them; a value with its unit as the
+// question wrote it, and in the field's unit beside it when that differs.
+std::string read_items(const std::vector<std::array<std::string, 3>>& inputs, const std::vector<FormInput>& form_inputs) {
+  std::string items;
+  for (const auto& [symbol, value, unit] : inputs) {
+    if (!items.empty()) items += ", ";
+    const FormInput* input = form_input(form_inputs, symbol);
+    std::string shown = short_list_value(unit.empty() ? typed_number_text(value) : value);
+    if (unit.empty() && input != nullptr) {
+      const std::string& form_unit = has_unit_field(*input) ? input->si_unit : input->list_unit;
+      if (!form_unit.empty()) shown += " " + form_unit;
+    } else if (!unit.empty()) {
+      shown += " " + unit;
+      if (const std::optional<std::string> converted = input ? in_si_unit(value, unit, *input) : std::nullopt)
+        shown += " (" + *converted + ")";
+    }
+    items += symbol + " = " + shown;
+  }
+  return items;
+}
+
+// The form's words for an input: its meaning without a closing note in
+// brackets or after a comma ("discharge coefficient (stated, e.g. 0.62)"
+// is "discharge coefficient").
+std::string form_name(std::string_view meaning) {
+  if (meaning.ends_with(')'))
+    if (const std::size_t open = meaning.rfind(" ("); open != std::string_view::npos) meaning = meaning.substr(0, open);
+  if (const std::size_t comma = meaning.find(", "); comma != std::string_view::npos) meaning = meaning.substr(0, comma);
+  return std::string(meaning);
+}
+
+// "Q, discharge": a symbol and what the form calls it.
+std::string named(const std::string& symbol, const std::vector<FormInput>& form_inputs) {
+  const FormInput* input = form_input(form_inputs, symbol);
+  const std::string name = input != nullptr ? form_name(input->meaning) : std::string();
+  return name.empty() ? symbol : symbol + ", " + name;
+}
+
+// "Missing: H, head over the crest." for one or two inputs, the count and
+// the symbols for more; "Not read: …" for inputs a value left unplaced may
+// be meant for.
+std::string inputs_sentence(bool missing, const std::vector<std::string>& symbols,
+                            const std::vector<FormInput>& form_inputs) {
+  const bool many = symbols.size() > 2;
+  std::string list;
+  for (const std::string& symbol : symbols)
+    list += (list.empty() ? "" : many ? ", " : "; ") + (many ? symbol : named(symbol, form_inputs));
+  if (!many) return (missing ? "Missing: " : "Not read: ") + list + ".";
+  const std::string count = std::to_string(symbols.size()) + " values";
+  return (missing ? "Missing " + count : count + " not read") + ": " + list + ".";
+}
+
+std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+
+constexpr std::string_view PARTS_OPEN = "could not be read completely (";
+constexpr std::string_view PARTS_CLOSE = "). Check";
+constexpr std::string_view UNPLACED = " could not be placed";
+constexpr std::string_view SECOND_VALUE = "' is a second value of the ";
+constexpr std::string_view HOLDS = ", which holds '";
+
+// The parts of a refusal; the "type it as …" that follows the inputs it
+// needs stays with them.
+std::vector<std::string> refusal_parts(std::string_view message) {
+  std::vector<std::string> parts;
+  const std::size_t open = message.find(PARTS_OPEN);
+  if (open == std::string_view::npos) return parts;
+  std::string_view inner = message.substr(open + PARTS_OPEN.size());
+  const std::size_t close = inner.rfind(PARTS_CLOSE);
+  if (close == std::string_view::npos) return parts;
+  inner = inner.substr(0, close);
+  while (true) {
+    const std::size_t semicolon = inner.find("; ");
+    const std::string_view part = inner.substr(0, semicolon);
+    if (!parts.empty() && (part.starts_with("type it as ") || part.starts_with("type them as ")))
+      parts.back() += "; " + std::string(part);
+    else
+      parts.emplace_back(part);
+    if (semicolon == std::string_view::npos) return parts;
+    inner.remove_prefix(semicolon + 2);
+  }
+}
+
+// "'2', '0.62'" as its values; none for a text of another shape.
+std::optional<std::vector<std::string>> quoted_values(std::string_view text) {
+  std::vector<std::string> values;
+  while (true) {
+    const std::size_t end = text.starts_with('\'') ? text.find('\'', 1) : std::string_view::npos;
+    if (end == std::string_view::npos) return std::nullopt;
+    values.emplace_back(text.substr(1, end - 1));
+    text.remove_prefix(end + 1);
+    if (text.empty()) return values;
+    if (!text.starts_with(", ")) return std::nullopt;
+    text.remove_prefix(2);
+  }
+}
+
+// "'12 m3/s' is a second value of the discharge (Q), which holds '8 m3/s':
+// keep the one meant".
+std::optional<SecondValue> second_value(std::string_view part) {
+  const std::size_t at = part.find(SECOND_VALUE);
+  if (!part.starts_with('\'') || at == std::string_view::npos) return std::nullopt;
+  SecondValue second;
+  second.value = std::string(part.substr(1, at - 1));
+  std::string_view rest = part.substr(at + SECOND_VALUE.size());
+  std::size_t name_end = std::min(rest.find(HOLDS), rest.find(": "));
+  if (const std::size_t holds = rest.find(HOLDS); holds != std::string_view::npos) {
+    const std::string_view held = rest.substr(holds + HOLDS.size());
+    second.held = std::string(held.substr(0, held.find('\'')));
+  }
+  std::string_view name = rest.substr(0, name_end);
+  // "the discharge (Q)": the symbol in the last brackets; a name without
+  // them is the symbol itself.
+  if (const std::size_t open = name.rfind(" ("); name.ends_with(')') && open != std::string_view::npos)
+    name = name.substr(open + 2, name.size() - open - 3);
+  second.symbol = std::string(name);
+  return second;
+}
+
+}  // namespace
+
+
+std::string left_aside_text(const AskReading& reading) {
+  std::string items;
+  for (const std::string& text : reading.left_aside) items += (items.empty() ? "" : ", ") + text;
+  return items.empty() ? std::string() : "Left aside, not used: " + items + ".";
+}
+
+std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+  return "Read from the question: " + read_items(reading.inputs, form_inputs) + ".";
+}
+
+std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
+                              const FormEntries& computed, const std::vector<std::string>& unread) {
+  std::string added, changed, unreadable;
+  for (std::size_t i = 0; i < inputs.size() && i < question.rows.size() && i < computed.rows.size(); ++i) {
+    const auto& [value, unit] = computed.rows[i];
+    if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
+    const bool read = std::find(unread.begin(), unread.end(), inputs[i].symbol) == unread.end();
+    std::string& list = !read ? unreadable : trim_unicode(question.rows[i].first).empty() ? added : changed;
+    // What cannot be read was used in no unit.
+    list += (list.empty() ? "" : ", ") + (read ? form_entry_text(inputs[i], value, unit)
+                                               : inputs[i].symbol + " = " + short_list_value(value));
+  }
+  std::string text;
+  auto say = [&](const char* lead, const std::string& list) {
+    if (!list.empty()) text += (text.empty() ? "" : " ") + std::string(lead) + list + ".";
+  };
+  say("Added by you: ", added);
+  say("Changed by you: ", changed);
+  say("Cannot be read: ", unreadable);
+  return text;
+}
+
+RefusalParts read_refusal(std::string_view message) {
+  RefusalParts parts;
+  for (const std::string& part : refusal_parts(message)) {
+    if (std::optional<SecondValue> second = second_value(part)) {
+      parts.second_values.push_back(std::move(*second));
+    } else if (std::string_view text(part); text.ends_with(UNPLACED)) {
+      parts.unplaced = std::string(text.substr(0, text.size() - UNPLACED.size()));
+      parts.unplaced_values = quoted_values(parts.unplaced).value_or(std::vector<std::string>());
+    }
+  }
+  return parts;
+}
+
+std::string refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+  if (reading.answered) return {};
+  const RefusalParts parts = read_refusal(reading.message);
+  std::vector<std::string> sentences;
+  std::vector<std::string> twice;  // symbols and values said of a second value
+  for (const SecondValue& second : parts.second_values) {
+    const std::string name = named(second.symbol, form_inputs);
+    sentences.push_back(second.held.empty()
+                            ? "A second value for " + name + ": " + quoted(second.value) + "; keep the one meant."
+                            : "Two values for " + name + ": " + quoted(second.held) + " and " + quoted(second.value) +
+                                  "; keep the one meant.");
+    twice.insert(twice.end(), {second.symbol, second.value, second.held});
+  }
+  auto said = [&](const std::string& text) { return std::find(twice.begin(), twice.end(), text) != twice.end(); };
+  // A value quoted as a second value is not said again as unplaced.
+  std::string unplaced = parts.unplaced;
+  if (!parts.unplaced_values.empty()) {
+    unplaced.clear();
+    for (const std::string& value : parts.unplaced_values)
+      if (!said(value)) unplaced += (unplaced.empty() ? "" : ", ") + quoted(value);
+  }
+  if (!unplaced.empty()) sentences.push_back(unplaced + " could not be placed.");
+  std::vector<std::string> needs;
+  for (const std::string& symbol : reading.needs)
+    if (!said(symbol)) needs.push_back(symbol);
+  // A value left unplaced may be the one an input needs.
+  if (!needs.empty()) sentences.push_back(inputs_sentence(unplaced.empty(), needs, form_inputs));
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  return text;
+}
+
+CarriedTexts carried_texts(const AskReading& reading, const CapabilityForm& form) {
+  auto is_target = [&](const std::string& symbol) { return form.target && *form.target == symbol; };
+  std::vector<std::array<std::string, 3>> carried, not_taken;
+  for (const auto& input : reading.inputs) {
+    const FormInput* row = form_input(form.inputs, input[0]);
+    (row != nullptr && !is_target(input[0]) ? carried : not_taken).push_back(input);
+  }
+  if (carried.empty()) return {};
+  CarriedTexts texts;
+  texts.carried = "Carried from the reading as " + reading.capability.name + ": " + read_items(carried, form.inputs) + ".";
+  if (!not_taken.empty()) texts.not_taken = "Not taken by this form: " + read_items(not_taken, form.inputs) + ".";
+  std::vector<std::string> missing;
+  for (const FormInput& row : form.inputs) {
+    const bool read = std::any_of(carried.begin(), carried.end(), [&](const auto& input) { return input[0] == row.symbol; });
+    if (row.required && !read && !is_target(row.symbol)) missing.push_back(row.symbol);
+  }
+  // A value the question gave that the reading could not place may be one of them.
+  if (!missing.empty()) texts.missing = inputs_sentence(read_refusal(reading.message).unplaced.empty(), missing, form.inputs);
+  return texts;
+}
+
+}  // namespace desktop

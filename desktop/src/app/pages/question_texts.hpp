@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_state.hpp"
+
+// What the card of a question says of it: the values read, those carried to
+// another reading, what is missing, and what the user entered since.
+namespace desktop {
+
+// What a question's reading put in the form, long lists shortened; a bare
+// number in the unit the form gives it.
+std::string read_inputs_text(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+// The numbers of a question that the reading did not use, each with its
+// ground; empty when there are none.
+std::string left_aside_text(const AskReading& reading);
+// What the user entered in a form a question filled, by the entries an
+// outcome was computed from: "Added by you: H = 0.5 m. Changed by you: …";
+// an entry among `unread` (the solver could read no value in it) is said
+// to be unreadable instead. Empty when the entries are the question's.
+std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEntries& question,
+                              const FormEntries& computed, const std::vector<std::string>& unread);
+
+// The reader's refusal of a question taken apart: "This looks like …, but
+// the question could not be read completely (PART; PART). Check …". Parts
+// of other kinds are left to the message itself.
+struct SecondValue {
+  std::string symbol;
+  std::string value;  // as quoted
+  std::string held;   // the value the input holds besides; may be empty
+};
+struct RefusalParts {
+  // What could not be placed, as the reader wrote it ("'2', '0.62'", or a
+  // count), and the values it quotes.
+  std::string unplaced;
+  std::vector<std::string> unplaced_values;
+  std::vector<SecondValue> second_values;
+};
+RefusalParts read_refusal(std::string_view message);
+
+// Why a refused reading is refused, in short sentences ahead of the reader's
+// long one: two values given for one input, values that could not be
+// placed (quoted), then the inputs the reading still needs, "Missing" only
+// when no value of the question was left unplaced. Empty when it names none.
+std::string refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+
+// On another capability than the one read: the values carried from the
+// reading into its form by their symbols ("Carried from the reading as …:
+// b = 3 m."), those its form does not take, and the required inputs that
+// nothing was carried to ("Not read" when the question had values the
+// reading could not place). All empty when nothing was carried: the form
+// keeps its worked example.
+struct CarriedTexts {
+  std::string carried;
+  std::string not_taken;
+  std::string missing;
+};
+CarriedTexts carried_texts(const AskReading& reading, const CapabilityForm& form);
+inline constexpr const char* NOTHING_CARRIED_NOTE =
+    "Nothing read from your question fits this form: it shows its worked example.";
+
+}  // namespace desktop
