@@ -445,9 +445,10 @@ TEST(GuiForm, TheKeyboardPath) {
     for (const std::string& stop : path) {
       EXPECT_EQ(tab(), std::vector<std::string>{stop});
       // The ring stands out from the pink Compute as from any other widget.
-      if (stop == "Compute")
+      if (stop == "Compute") {
         EXPECT_GE(contrast(ring_colour(*gui.find("Compute", "button")).value_or(0), IM_COL32(0xE0, 0x30, 0x6F, 0xFF)),
                   3.0);
+      }
     }
 
     EXPECT_EQ(tab(true), std::vector<std::string>{"Reset"});
@@ -925,7 +926,9 @@ TEST(GuiQuestion, EachEntryInTheUnitItWasUsedIn) {
     ASSERT_TRUE(field) << value;
     // A unit of the value's own is shown greyed; otherwise the field edits its own.
     EXPECT_EQ(!field->enabled, !unit.empty()) << value;
-    if (!unit.empty()) EXPECT_EQ(field->hint, unit) << value;
+    if (!unit.empty()) {
+      EXPECT_EQ(field->hint, unit) << value;
+    }
     EXPECT_EQ(input(page(gui), "H").unit, "m") << value;
   }
 
