@@ -645,7 +645,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Liquid limit test, Lab no. 25/0917. Blows: 34, 27, 21, 15. Moisture contents (%): 38.2, 40.1, 42.3, 44.6. "
         "What is the liquid limit?",
         "SOLVED", "liquid_limit_flow_curve", R"({"blows":[34.0,27.0,21.0,15.0],"w":[38.2,40.1,42.3,44.6]})"},
-       {"25/0917 (a reference)"}},
+       {"no. 25/0917 (a reference)"}},
       {{"New subdivision of 120 lots; the catchment is 14.5 ha, the intensity 68 mm/h and the runoff coefficient "
         "0.55. What is the peak flow by the rational method?",
         "SOLVED", "rational_method_peak_runoff", R"({"C":0.55,"i":"68 mm/h","A":"14.5 ha"})"},

@@ -491,14 +491,15 @@ std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_
 
 namespace {
 
-// "120 kpa", "17.5 kn/m3", "25 l/s": a unit typed in lower case, written as
-// the table has it when that names exactly one unit. A word with a value,
+// "120 kpa", "17.5 kn/m3", "25 l/s", "flow in l/s?": a unit typed in lower
+// case, written as the table has it when that names exactly one unit. A word with a value,
 // "=", ":" or a prime after it names a value ("e0 1.1 cv 2.5", "1:2000
 // n=0.017", "phi 30 c' 5").
 void restore_unit_case(std::span<Token> tokens) {
   const std::size_t n = tokens.size();
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number) continue;
+    const bool asked_in = tokens[i].lower == "in" && (i == 0 || tokens[i - 1].kind != TokenKind::Number);
+    if (tokens[i].kind != TokenKind::Number && !asked_in) continue;
     for (std::size_t k = i + 1; k < n && (k == i + 1 || !tokens[k].after_space); ++k) {
       Token& t = tokens[k];
       if (t.kind == TokenKind::Word) {
@@ -506,6 +507,9 @@ void restore_unit_case(std::span<Token> tokens) {
         const bool names = next != nullptr && (next->text == "=" || next->text == ":" ||
                                                (!next->after_space && (next->text == "'" || next->text == "_")));
         if (names || (next != nullptr && next->kind == TokenKind::Number && next->after_space)) break;
+        // "in a day" is no unit: after "in" only a unit with "/" ("in l/s") or a word no other.
+        const bool per = next != nullptr && next->text == "/" && !next->after_space;
+        if (asked_in && k == i + 1 && !per && (t.lower.size() < 2 || is_stop_word(t.lower))) break;
         if (std::optional<std::string> named = unit_name_in_case(t.lower)) t.text = std::move(*named);
       } else if (t.text != "/" && t.text != "^" && t.text != "*" && !(t.kind == TokenKind::Number && k > i + 1)) {
         break;

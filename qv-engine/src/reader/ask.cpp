@@ -37,6 +37,7 @@
 #include "qv/reader/revisions.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -744,8 +745,17 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
       const Token& next = tokens[i + 1];
       const bool cut = word.kind == TokenKind::Word && ModelWords::holds(words.abbreviations, word.lower) &&
                        (out.size() < 2 || out[out.size() - 2].kind != TokenKind::Number);
+      // "2 ft. deep", "30 in. of rain": a unit cut short, the sentence going on.
+      const bool unit = word.kind == TokenKind::Word && out.size() >= 2 &&
+                        out[out.size() - 2].kind == TokenKind::Number &&
+                        (unit_word(word).has_value() || parse_unit(word.text).ok());
       const bool capital = !next.text.empty() && next.text[0] >= 'A' && next.text[0] <= 'Z';
-      if (cut && !capital && !next.after_line) continue;
+      // It goes on where the next word says what the value measures or where it is.
+      const bool measures = std::any_of(words.measures.begin(), words.measures.end(),
+                                        [&](const auto& m) { return m.first == next.lower; });
+      const bool goes_on = next.kind == TokenKind::Word && !capital && !next.after_line &&
+                           (measures || ModelWords::holds(words.place_words, next.lower) || next.lower == "of");
+      if ((cut && !capital && !next.after_line) || (unit && goes_on)) continue;
     }
     out.push_back(std::move(tokens[i]));
   }
@@ -1104,6 +1114,7 @@ Json ask(const Model& model, std::string_view text) {
   }
   std::u32string plain = chars;
   make_plain(plain);
+  lower_shouting(plain);
   LetterBody letter = letter_body(plain);
   // The model's tag words, looked up only where a table may be pasted.
   std::vector<std::string> tags;

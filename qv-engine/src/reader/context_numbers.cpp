@@ -437,7 +437,7 @@ std::string_view run_ground(std::span<const Token> tokens, std::size_t first, st
 // each with its ground.
 std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::vector<bool>& seeds,
                                     const ModelWords& words, std::string_view fallback) {
-  static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev", "km"};
+  static constexpr std::string_view MARKERS[] = {"ref", "job", "ext", "room", "office", "id", "section", "rev", "km", "no"};
   std::vector<std::string> texts;
   const std::size_t n = tokens.size();
   for (std::size_t at = 0; at < n; ++at) {
@@ -470,7 +470,10 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
                 ModelWords::holds(words.counted_nouns, tokens[k].lower));
       };
       if (end < n && (month_word(tokens[end]) || counted(end))) {
+        // "12 March 2026": the day, the month and the year are one date.
+        const bool month = month_word(tokens[end]);
         ++end;
+        if (month && end < n && seeds[end] && tokens[end].text.size() == 4) end = glued_run(tokens, end).second;
       } else if (end < n && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
                  !is_stop_word(tokens[end].word.normal) && counted(end + 1)) {
         end += 2;  // "250 parking spaces": the count keeps the word that describes the things

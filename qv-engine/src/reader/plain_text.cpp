@@ -109,6 +109,16 @@ bool after_digit(std::u32string_view text, std::size_t at) {
 
 }  // namespace
 
+void lower_shouting(std::u32string& text) {
+  std::size_t upper = 0;
+  for (const char32_t c : text) {
+    if (c >= U'a' && c <= U'z') return;
+    upper += c >= U'A' && c <= U'Z' ? 1 : 0;
+  }
+  if (upper < 10) return;
+  for (char32_t& c : text) c = lower(c);
+}
+
 void make_plain(std::u32string& text) {
   std::u32string out;
   out.reserve(text.size());

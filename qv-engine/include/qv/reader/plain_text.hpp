@@ -11,4 +11,8 @@ namespace qv {
 // entities as their characters and "per cent" as "%".
 void make_plain(std::u32string& text);
 
+// A question written all in capitals ("CRITICAL DEPTH FOR 14 M3/S") is read
+// in lower case: letter case does not matter.
+void lower_shouting(std::u32string& text);
+
 }  // namespace qv
