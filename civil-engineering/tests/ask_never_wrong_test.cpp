@@ -249,7 +249,9 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        "wide and about 11 km long, built in 1964. The bed falls at 0.0008, Manning's n is 0.025 and the design flow "
        "is 12 m³/s. At the farmers' footbridge upstream we expect 2.2 m of water at design flow, and just upstream "
        "of the weir the water will stand 3.1 m deep. How far downstream of the footbridge section is that section "
-       "above the weir?", "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.025})"},
+       "above the weir?",
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6 m","S0":0.0008,"n":0.025,"y1":"2.2 m","y2":"3.1 m"})"},
       // A rise said of another thing ("the crest went up 3 m") is no head over a crest.
       {"Kallen Creek dam raise, 2023 season. The crest went up 3 m under a $14.6 million contract and we're now "
        "pouring the new stilling basin below the spillway chute. Basin is rectangular, 12 m wide between the walls.\n\n"
@@ -399,7 +401,8 @@ TEST(AskNeverWrong, ContextOfAMessage) {
       {{"Falling head test\nSample: BH2 U3 (4.50-4.95 m)\nSample diameter (mm): 100\nSample length (mm): 120\n"
         "Standpipe diameter (mm): 5\nInitial head (cm): 150\nFinal head (cm): 95\nElapsed time: 18 min 30 s\n"
         "Required: coefficient of permeability k (m/s)",
-       "NEEDS_INPUT", "falling_head_permeability", R"({"t":"1110.0 s"})"},
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"5 mm","D":"100 mm","L":"120 mm","h1":"150 cm","h2":"95 cm","t":"1110.0 s"})"},
        {"4.50-4.95 m (the depth of a sample)"}},
       // A job number whose letter reads as a unit (W); a size written "1.1-m" stays a value.
       {{"Following our call (job 2318-W, drawing C-104 rev C), a rectangular channel 3 m wide carries 6 m3/s at a "
@@ -574,7 +577,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
         "6 m3/s. Normal depth?",
         "SOLVED", "normal_depth_rectangular", R"({"Q":"6 m3/s","b":"4 m","S":0.001,"n":0.015})"},
        {"km 14 (a place along a route)"}},
-      // A length of a watercourse, where no input measures a length, is the story's; a main's is no watercourse's.
+      // A length in kilometres, where no input measures a length or names its thing, is a route's.
       {{"We're relining 3.8 km of the main feeder canal. Trapezoidal section 2.5 m bed width, side slopes 1.5 "
         "horizontal to 1 vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
         "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
@@ -585,8 +588,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"18 km (of a kind no input takes)"}},
       {{"We're relining 3.8 km of the main. Trapezoidal section 2.5 m bed width, side slopes 1.5 horizontal to 1 "
         "vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
-       "NEEDS_INPUT", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","z":1.5,"S":0.0004,"n":0.022})"},
-       {}},
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
+       {"3.8 km (said of the length of a route)"}},
       {{"Kirpich: 2.4 km of stream from the divide to the outlet, average slope 0.0125. Time of concentration?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"2.4 km","S":0.0125})"},
        {}},
@@ -654,8 +657,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The main drain runs 11.5 km from the pumping station and serves about 2,300 ha of reclaimed land. It is a "
         "trapezoidal earth channel with a 4 m bed, side slopes of 2 horizontal to 1 vertical, a bed slope of 1 in "
         "2500 and n = 0.025. When it flows 1.6 m deep, what discharge does it carry?",
-       "NEEDS_INPUT", "manning_trapezoidal_discharge", R"({"z":2.0,"S":0.0004,"n":0.025})"},
-       {"2300 ha (of a kind no input takes)"}},
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"4 m","y":"1.6 m","z":2.0,"S":0.0004,"n":0.025})"},
+       {"11.5 km (said of the length of a route)", "2300 ha (of a kind no input takes)"}},
       // What one truck carries is no volume asked; "120 m of it" is the road's.
       {{"We're cutting the access road into the hillside, 120 m of it, and the trucks carry about 10 m³ each. "
         "Cross-sections every 20 m gave cut areas of 12.4, 18.9, 25.3, 31.0, 27.6, 19.8 and 14.2 m². Using the "
@@ -674,9 +677,9 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"We're cutting a 1.2 km farm access track along a hillside at 24°; a weak plane lies 2.2 m down, parallel "
         "to the surface. c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table at 60% of that depth above the plane, "
         "seeping parallel to the slope. What factor of safety has the slope?",
-       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
-       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","beta":24.0,"m":0.6})"},
-       {}},
+       "SOLVED", "infinite_slope_factor_of_safety",
+       R"({"c":"5 kPa","phi":30.0,"gam":"19.5 kN/m³","z":"2.2 m","beta":24.0,"m":0.6})"},
+       {"1.2 km (said of the length of a route)"}},
       {{"Setting out the 2.3 km realignment of Old Coach Road, 14 trucks of base course a day. The curve radius "
         "is 450 m, the deflection angle 38°24' and the IP is at chainage 2+346.50. Chainage of the end of the "
         "curve?", "NEEDS_INPUT", "horizontal_circular_curve", R"({"Delta":38.4})"},
@@ -845,15 +848,16 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The new warehouse is 60 m by 24 m on plan. Below it there is 1.5 m of gravel over a 3.6 m layer of soft "
         "clay. Cc = 0.28, Cs = 0.04, e0 = 0.95, preconsolidation pressure 90 kPa, present effective stress at "
         "mid-depth 60 kPa and the slab adds 45 kPa. Consolidation settlement of the clay?",
-       "NEEDS_INPUT", "consolidation_settlement_oc",
-       R"({"Cc":0.28,"Cs":0.04,"e0":0.95,"s0":"60 kPa","ds":"45 kPa","sp":"90 kPa"})"},
+       "SOLVED", "consolidation_settlement_oc",
+       R"({"Cc":0.28,"Cs":0.04,"e0":0.95,"H":"3.6 m","s0":"60 kPa","ds":"45 kPa","sp":"90 kPa"})"},
        {"60 m (said in \"The new warehouse is 60 m by 24 m on plan\")",
-        "24 m (said in \"The new warehouse is 60 m by 24 m on plan\")"}},
+        "24 m (said in \"The new warehouse is 60 m by 24 m on plan\")", "1.5 m (said of the gravel)"}},
       {{"For the depot (about 4 km of new drainage) the clay layer is 4.8 m thick, its void ratio at the end of "
         "primary 1.05 and Cα 0.015. Primary ended after 200 days. What secondary compression settlement occurs by "
         "5000 days?",
-       "NEEDS_INPUT", "secondary_compression_settlement", R"({"Ca":0.015,"ep":1.05,"t1":"200 day","t2":"5000 day"})"},
-       {}},
+       "SOLVED", "secondary_compression_settlement",
+       R"({"Ca":0.015,"H":"4.8 m","ep":1.05,"t1":"200 day","t2":"5000 day"})"},
+       {"4 km (said of the length of a route)"}},
       {{"A wall 6 m high retains 5.2 m of loose sand. Backfill phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine "
         "active thrust per metre run?",
         "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
@@ -900,9 +904,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Pumping station wet well: excavation 30 m x 20 m, 9 m deep. Wells W1 (0, 0), W2 (30, 0), W3 (30, 20), "
         "W4 (0, 20) m, pumping 650, 650, 800 and 500 m³/day. Confined aquifer, T = 4.5 x 10^-3 m²/s, S = 5 x "
         "10^-4. Drawdown at (15, 10) after 5 days?",
-       "NEEDS_INPUT", "well_field_drawdown",
-       R"({"Qs":[650.0,650.0,800.0,500.0],"T":"4.5e-3 m²/s","S":0.0005,"t":"5 day","y0":"10.0 m"})"},
-       {}},
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,30.0,30.0,0.0],"wy":[0.0,0.0,20.0,20.0],"Qs":[650.0,650.0,800.0,500.0],)"
+       R"("T":"4.5e-3 m²/s","S":0.0005,"t":"5 day","x0":"15.0 m","y0":"10.0 m"})"},
+       {"30 m (said of the size on plan)", "20 m (said of the size on plan)", "9 m (said of the depth)"}},
       {{"Car park on Station Road, 320 spaces. Borehole log: 2.5 m of made ground at 18 kN/m³, then 4.0 m of sand "
         "at 19.5 kN/m³, then clay at 17.8 kN/m³ for 6 m. Water table at 1.8 m. Vertical effective stress at 9.0 m "
         "depth?",
@@ -1728,7 +1733,7 @@ TEST(AskNeverWrong, MethodNamedIsNoOtherCapability) {
       {"The annual maximum discharges (m3/s) recorded at a river gauging station over a period of 15 years are: "
        "412, 538, 365, 720, 489, 602, 311, 455, 878, 530, 397, 641, 468, 575, 350. Using Gumbel's extreme value "
        "distribution fitted by the method of moments, estimate the flood discharge with a return period of 100 years.",
-       "NEEDS_INPUT", "gumbel_design_flood",
+       "SOLVED", "gumbel_design_flood",
        R"({"peaks":[412.0,538.0,365.0,720.0,489.0,602.0,311.0,455.0,878.0,530.0,397.0,641.0,468.0,575.0,)"
        R"(350.0],"T":100.0})",
        "Q_T"},
@@ -3042,7 +3047,7 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        R"({"Q":"30 m3/s","b":"10 m","S0":0.001,"n":0.025,"y1":"2.5 m","y2":"2.2 m"})"},
       // A length of a sized pipe is its length, no diameter; a hole sized in mm is an orifice.
       {"We laid 1.2 km of 450 mm sewer at 1 in 400; it runs 300 mm deep. n = 0.013. What flow does it carry?",
-       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"S":0.0025,"n":0.013})"},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.0025,"n":0.013})"},
       // A fall over a length is no length; the length said as a path, with the fall, is no slope read.
       {"The longest path the water takes across the field is 400 m and it drops 8 m over that length. Time of "
        "concentration by Kirpich?",
@@ -3195,7 +3200,8 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
       {"A 1.2 km access road leads to a strip footing 2 m wide founded 1.5 m deep in clay with c = 40 kPa, phi = 20 "
        "and unit weight 18 kN/m3. What is the ultimate bearing capacity?",
-       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3"})"},
+       "SOLVED", "strip_footing_bearing_capacity",
+       R"({"c":"40 kPa","phi":20.0,"gam":"18 kN/m3","B":"2 m","Df":"1.5 m"})"},
       // After a verb of extent "down" is the way a length runs: no depth, and a pipe's length where one is taken.
       {"The new trunk sewer for stage 2, 220 houses, runs 1.3 km down to the pump station. It's a 450 mm concrete "
        "pipe laid at 1 in 250, n = 0.013, running 300 mm deep at manhole MH-14. What flow is that carrying?",
@@ -3248,7 +3254,8 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       {"Irrigation well for a 40 ha orchard, 45 m deep in an unconfined gravel aquifer. After two days of pumping "
        "at 35 L/s the levels had steadied: the saturated thickness was 18.2 m in the observation well 15 m away and "
        "19.6 m in the one 60 m away. What hydraulic conductivity does that give, in metres per day?",
-       "NEEDS_INPUT", "thiem_unconfined_conductivity", R"({"Q":"35 L/s"})"},
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"35 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
       // Sections every 20 m along a road: the spacing, not the road's size.
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",

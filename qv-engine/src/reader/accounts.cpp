@@ -469,6 +469,7 @@ enum class Ground : std::uint8_t {
   Limit,      // a limit the result is checked against, or a figure for a result
   Span,       // the time a placed series spans
   Context,    // said of a thing the model's context words name
+  Measure,    // its measuring word names what no input of its kind measures
 };
 
 struct NumberAccount {
@@ -520,6 +521,107 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     if (thing && !measured) return false;
   }
   return true;
+}
+
+// "a wall 65 m long, 5.5 m retained height", "the dam stands 38 m high":
+// the word right after the value says what it measures, and no input of
+// its kind measures that. The noun it names; none otherwise.
+std::optional<std::string> measured_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  static constexpr std::string_view ADJECTIVES[] = {"long", "wide", "deep", "high", "tall", "thick"};
+  const std::span<const Token> tokens = c.question.tokens;
+  if (v.bare() || v.end >= tokens.size() || tokens[v.end].kind != TokenKind::Word) return std::nullopt;
+  const Token& said = tokens[v.end];
+  if (std::find(std::begin(ADJECTIVES), std::end(ADJECTIVES), said.lower) == std::end(ADJECTIVES)) return std::nullopt;
+  const std::string noun(c.question.model_words->measured_noun(said.lower));
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  // A weir's crest is as long as it is wide: a width and a length may name one measure.
+  const bool plan = noun == "width" || noun == "length";
+  const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    return mine.contains(noun) || mine.contains(said.word.normal) ||
+           (plan && (mine.contains("width") || mine.contains("length")));
+  });
+  // Nor where another capability read takes it, or a result is one ("0.3 m deep ... how deep would it be?").
+  const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
+  if (takers.empty() || taken || noun == said.lower || result || quantities_of_kind(c, v).contains(noun)) return std::nullopt;
+  return noun;
+}
+
+// "excavation 60 m × 35 m", "dig about 45 m by 70 m": two lengths joined
+// by "×" or "by" are the size of something on plan, where no input of their
+// kind measures a width or a length.
+bool plan_size(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const auto joins = [&](std::size_t k) {
+    return k < tokens.size() && (tokens[k].text == "*" || tokens[k].lower == "x" || tokens[k].lower == "by");
+  };
+  const bool paired = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    const bool next = w.at == v.end + 1 && joins(v.end);
+    const bool before = w.end + 1 == v.at && joins(w.end);
+    return (next || before) && (w.dim == v.dim || w.bare());
+  });
+  if (v.bare() || !paired) return false;
+  static constexpr std::string_view SIDES[] = {"width", "length", "breadth", "side", "plan"};
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  return !takers.empty() && std::none_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    return std::any_of(std::begin(SIDES), std::end(SIDES), [&](std::string_view w) { return mine.contains(std::string(w)); });
+  });
+}
+
+// "below 2 m of sand", "under 3 m of sandy fill" beside a clay layer's
+// thickness: the value is said of a material, and every input of its kind
+// names another. That material; none otherwise.
+std::optional<std::string> other_material(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const ModelWords& words = *c.question.model_words;
+  const auto material = [&](const Token& t) {
+    return t.kind == TokenKind::Word && (ModelWords::holds(words.materials, t.word.normal) || ModelWords::holds(words.materials, t.lower));
+  };
+  if (v.bare() || v.end + 1 >= tokens.size() || tokens[v.end].lower != "of") return std::nullopt;
+  std::optional<std::string> said;
+  for (std::size_t k = v.end + 1; k < std::min(v.end + 4, tokens.size()) && tokens[k].kind == TokenKind::Word; ++k) {
+    if (material(tokens[k])) said = tokens[k].word.normal;
+  }
+  if (!said) return std::nullopt;
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  const bool others = !takers.empty() && std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    const bool names = std::any_of(words.materials.begin(), words.materials.end(), [&](const std::string& m) { return mine.contains(m); });
+    return names && !mine.contains(*said);
+  });
+  return others ? said : std::nullopt;
+}
+
+// "about 1.4 km of pipe all up", "the 4.8 km bypass": a value in kilometres
+// or miles is the length of a route, where no input of its kind measures a
+// length or a distance and none of the words it is said with is an input's.
+bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
+  if (v.bare() || (unit != "km" && unit != "mi" && unit != "mile" && unit != "miles")) return false;
+  static constexpr std::string_view LENGTHS[] = {"length", "long", "distance", "far", "away", "spacing",
+                                                 "interval", "radius", "chainage", "station"};
+  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  return !takers.empty() && std::none_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    return std::any_of(std::begin(LENGTHS), std::end(LENGTHS), [&](std::string_view w) { return mine.contains(std::string(w)); }) ||
+           std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
+  });
+}
+
+// What a value measures, by its own words, where no input of its kind
+// measures that: "height", "sand", "size on plan", "length of a route".
+std::optional<std::string> measured_otherwise(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (std::optional<std::string> noun = measured_apart(c, p, v)) return noun;
+  if (std::optional<std::string> material = other_material(c, p, v)) return material;
+  if (plan_size(c, p, v)) return "size on plan";
+  if (route_length(c, p, v)) return "length of a route";
+  return std::nullopt;
 }
 
 // "Designer has used ...", "is it enough?", "compare with": the question
@@ -681,7 +783,14 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   const bool code = v.bare() && v.at > 1 && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
                     (tokens[v.at - 2].kind == TokenKind::Number || tokens[v.at - 2].kind == TokenKind::Word);
-  if ((label && (v.bare() || glued(tokens, v.at))) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
+  // "BH4 / U6 / 6.50–6.95 m": a range of labelled depths takes its unit from the second end.
+  const bool labelled_range = label && v.range_with != StatedValue::NONE &&
+                              values[v.range_with].at < c.question.labels.size() && c.question.labels[values[v.range_with].at];
+  // "Sample ref: BH3 / U2 / 4.50 m": a labelled depth the question lists as a sample's.
+  const bool sample_label = label && std::any_of(c.question.aside.begin(), c.question.aside.end(), [&](const std::string& t) {
+    return t.starts_with(tokens[v.at].text) && t.ends_with("(the depth of a sample)");
+  });
+  if ((label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
     return Ground::Shape;
   }
   // A count or a date of the story, the length of a record, a symbol of a
@@ -710,6 +819,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   if (spans_a_list(r, v.written) || spans_sections(p, r, v) || shares_a_value(c, p, r, v)) return Ground::Span;
   if (said_of_result(c, p, v)) return Ground::Limit;
   if (said_for_context(c, p, v)) return Ground::Context;
+  if (measured_otherwise(c, p, v)) return Ground::Measure;
   // An end of a range beside a value picked in its sentence ("between 4
   // and 6 m; use 5 m").
   if (v.range_with != StatedValue::NONE) {
@@ -723,7 +833,8 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
 
 // How the answer lists a value left aside; none for those the question's
 // own list of labels and references, or a pass's list, names already.
-std::optional<Aside> listed_aside(const AuditContext& c, const Reading& r, const StatedValue& v, Ground ground) {
+std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v,
+                                  Ground ground) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::string& number = tokens[v.at].text;
   // "12 turbines", "$3.2 million": an entry holding the number as a word of its own.
@@ -746,6 +857,7 @@ std::optional<Aside> listed_aside(const AuditContext& c, const Reading& r, const
     case Ground::RangeEnd: return Aside{v.written, AsideGround::RangeEnd};
     case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
+    case Ground::Measure: return Aside{v.written, AsideGround::Beside, measured_otherwise(c, p, v).value_or("")};
     case Ground::Limit: return Aside{v.written, AsideGround::Limit};
     case Ground::Shape: return std::nullopt;
   }
@@ -773,6 +885,13 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
     --from;
   }
   const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
+  // "The e0 I sent was off, it's 0.98": a later sentence names the input again.
+  const auto names = [&](std::size_t from, std::size_t to) {
+    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(to, tokens.size())),
+                       [&](const Token& t) { return t.text == input.symbol; });
+  };
+  if (names(0, v.sentence_from) && names(v.sentence_from, v.sentence_to)) return false;
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
     if (t.text == input.symbol || (t.kind == TokenKind::Number && t.text == number && k != v.at)) return false;
@@ -793,9 +912,8 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   std::vector<std::pair<std::string, std::string>> held;
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);
-    if (value.empty()) continue;
+    if (value.empty() || read_apart(c, p, r, v, *input, value)) continue;
     held.emplace_back(input->symbol, value);
-    if (read_apart(c, p, r, v, *input, value)) continue;
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
@@ -838,7 +956,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     const NumberAccount& a = accounts[i];
     if (a.account == Account::Aside || a.account == Account::SaidAgain) {
       if (a.account == Account::Aside) {
-        if (std::optional<Aside> listed = listed_aside(c, r, v, a.ground)) r.aside.push_back(std::move(*listed));
+        if (std::optional<Aside> listed = listed_aside(c, p, r, v, a.ground)) r.aside.push_back(std::move(*listed));
       }
       // What the passes could not place and the audit accounts for is read.
       const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
@@ -849,7 +967,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     } else if (a.account == Account::Read &&
                std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
       // A limit the result is checked against, which a pass took for that.
-      if (std::optional<Aside> listed = listed_aside(c, r, v, Ground::Limit)) r.aside.push_back(std::move(*listed));
+      if (std::optional<Aside> listed = listed_aside(c, p, r, v, Ground::Limit)) r.aside.push_back(std::move(*listed));
       const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
       if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
         r.unplaced.erase(left);

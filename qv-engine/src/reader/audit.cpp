@@ -111,7 +111,10 @@ WordSet capability_text_words(const AuditContext& c, const ProcedureSpec& p) {
 bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   if (ModelWords::holds(m.capabilities, p.key)) return true;
   const WordSet words = capability_text_words(c, p);
-  const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) { return words.contains(w); });
+  // "Gumbel's extreme value distribution": a generic word names no other method.
+  const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
+    return words.contains(w) || ModelWords::holds(c.question.model_words->method_generic, w);
+  });
   const bool figures = std::all_of(m.figures.begin(), m.figures.end(), [&](const std::string& f) {
     return p.method.find(f) != std::string::npos;
   });

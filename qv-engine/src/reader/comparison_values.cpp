@@ -91,14 +91,23 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
                      (phrase_at(tokens, at - 2, words.comparison_before, words) ||
                       phrase_at(tokens, at - 2, words.comparison_after, words));
   if (at > 0 && tokens[at - 1].text == "=" && !bound && !named) return false;
+  const auto value = [&](std::size_t k) { return tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]); };
+  bool joined = false;
   for (std::size_t k = at, counted = 0; k-- > 0; ++counted) {
-    const bool value = tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]);
-    if (sentence_end(tokens[k]) || value) return false;
+    if (sentence_end(tokens[k]) || value(k)) return false;
+    joined = joined || tokens[k].lower == "and" || tokens[k].lower == "or";
     // "Designer's schedule gives the tangent point (end of curve) at ...":
     // farther back, only a phrase that opens the sentence or the line.
     const bool opens = k == 0 || sentence_end(tokens[k - 1]) || tokens[k].after_line;
     if (tokens[k].kind == TokenKind::Word && (counted < WORDS_BEFORE || opens) &&
         phrase_at(tokens, k, words.comparison_before, words) && !describes_asked(tokens, k, words)) {
+      // "0.45 m at low tailwater and 0.55 m": the phrase told of the value
+      // before the "and", not of this one.
+      if (joined) {
+        for (std::size_t j = k; j-- > 0 && !sentence_end(tokens[j]) && !tokens[j + 1].after_line;) {
+          if (value(j)) return false;
+        }
+      }
       return true;
     }
     if (tokens[k].after_line) return false;

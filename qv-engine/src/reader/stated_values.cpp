@@ -77,8 +77,12 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
       continue;
     }
     if (t.unit || (t.kind != TokenKind::Number && t.kind != TokenKind::List)) continue;
-    // The power of a unit ("m^3/s") is no value.
+    // The power of a unit ("m^3/s") is no value, nor the digit of a primed symbol ("σ'0").
     if (k > 0 && tokens[k - 1].text == "^") continue;
+    if (k > 1 && tokens[k - 1].text == "'" && !t.after_space && !tokens[k - 1].after_space &&
+        tokens[k - 2].kind == TokenKind::Word && t.text.size() == 1) {
+      continue;
+    }
     StatedValue v;
     v.at = k;
     v.end = k + 1;
@@ -128,6 +132,25 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
   for (StatedValue& v : values) {
     v.sentence_to = v.end;
     while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to])) ++v.sentence_to;
+  }
+  // "50, 100 and 200 kPa": three or more bare values listed before one with
+  // a unit are in that unit.
+  for (std::size_t last = 2; last < values.size(); ++last) {
+    if (values[last].bare() || values[last].list || tokens[values[last].at].number == 0.0) continue;
+    std::size_t first = last;
+    while (first > 0) {
+      const StatedValue& a = values[first - 1];
+      const bool joined = a.bare() && !a.list && a.end == a.at + 1 && values[first].at == a.end + 1 &&
+                          (tokens[a.end].text == "," || (first == last && tokens[a.end].lower == "and"));
+      if (!joined) break;
+      --first;
+    }
+    if (last - first < 2) continue;
+    const StatedValue& b = values[last];
+    for (std::size_t i = first; i < last; ++i) {
+      values[i].dim = b.dim;
+      values[i].si = tokens[values[i].at].number * (b.si / tokens[b.at].number);
+    }
   }
   // What one value holds of its neighbour: a tolerance, a range's other end,
   // the same value in brackets.
