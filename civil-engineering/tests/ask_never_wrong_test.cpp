@@ -4296,6 +4296,44 @@ TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
   for (const auto& c : cases) expect_left_aside(c.c, c.aside);
 }
 
+// A value says what it measures by the word after it; a revision that names
+// the input again, a value of a listed run or a second condition leaves no
+// value in a refused form; capitals and a unit cut short read as written.
+TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m high. Critical depth?", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"14 m³/s","b":"5 m"})"},
+       {"0.5 m (said of the height)"}},
+      // "deep" is what the result measures: no ground.
+      {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m deep. Critical depth?", "NEEDS_INPUT",
+        "critical_depth_rectangular", R"({"Q":"14 m³/s"})"},
+       {}},
+      {{"NC clay layer 5.5 m thick. Cc = 0.38, e0 = 1.05, σ'0 (mid-depth) = 72 kPa, Δσ = 55 kPa. Primary "
+        "consolidation settlement?\n\nThe e0 I sent was off, it's 0.98.",
+        "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.38,"H":"5.5 m","s0":"72 kPa","ds":"55 kPa"})"},
+       {}},
+      {{"Stilling basin 3.5 m wide, Q = 24 m3/s. Depth entering the jump is 0.45 m at low tailwater and 0.55 m at "
+        "normal tailwater. Sequent depth for the normal-tailwater condition?",
+        "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"24 m3/s"})"},
+       {}},
+      {{"c = 10 kPa, φ = 26°. Cells run at 50, 100 and 200 kPa confining pressure. σ1 at failure for the middle "
+        "cell?",
+        "NEEDS_INPUT", "mohr_coulomb_failure_stress", R"({"c":"10 kPa","phi":26.0})"},
+       {}},
+      {{"CRITICAL DEPTH FOR 14 M3/S IN A 5 M WIDE RECTANGULAR CHANNEL?", "SOLVED", "critical_depth_rectangular",
+        R"({"Q":"14 m3/s","b":"5 m"})"},
+       {}},
+      {{"Strip footing 1.5 m wide at 2 ft. deep, c = 0, phi = 32 degrees, unit weight 18 kN/m3. Ultimate bearing "
+        "capacity?",
+        "SOLVED", "strip_footing_bearing_capacity", R"({"c":0.0,"phi":32.0,"gam":"18 kN/m3","B":"1.5 m","Df":"2 ft"})"},
+       {}},
+  };
+  for (const auto& c : cases) expect_left_aside(c.c, c.aside);
+}
+
 // A complete reading is not answered where the question names a method of
 // another capability or one the model lacks, nor over a better-scored one
 // that the question names ("a trapezoidal canal", its side slopes in words).
