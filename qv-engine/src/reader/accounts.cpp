@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -79,7 +81,7 @@ std::vector<const InputSpec*> takers_of(const Model& model, const ProcedureSpec&
 // "Cd 0.62", "K ~ 12 h", "b = 3 m", "n of 0.013": the input's symbol just
 // before the value.
 bool symbol_before(std::span<const Token> tokens, std::size_t at, const std::string& symbol) {
-  constexpr std::string_view LINKS[] = {"=", ":", "is", "of", "was", "be", "\u2248", "~", "approx", "approximately"};
+  constexpr std::string_view LINKS[] = {"=", ":", "is", "of", "was", "be", "\u2248", "~", "approx", "approximately", "'", "\u2019"};
   for (std::size_t k = at, steps = 0; k-- > 0 && steps < 3; ++steps) {
     if (tokens[k].text == symbol) return true;
     if (std::find(std::begin(LINKS), std::end(LINKS), tokens[k].lower) == std::end(LINKS)) return false;
@@ -673,7 +675,7 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const StatedV
 // that reads values by their symbols or places, or placed where their own
 // words tie them; then the one input left of its kind, founded where every
 // other input of the kind holds a value its own words placed.
-std::vector<NumberAccount> placed_accounts(const AuditContext& c, const ProcedureSpec& p, const Reading& r) {
+std::vector<NumberAccount> placed_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   const std::vector<StatedValue>& values = c.question.values;
   std::vector<NumberAccount> accounts(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -713,10 +715,25 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
     });
   };
   // "5 m (16.4 ft) wide": a conversion in brackets is its partner said
-  // again, never a value of another input.
+  // again, never a value of another input; where the conversion was placed
+  // alone, the value as first written takes its place.
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::size_t partner = values[i].twin;
-    if (partner == StatedValue::NONE || accounts[i].input.empty() || accounts[partner].input.empty()) continue;
+    if (partner == StatedValue::NONE || accounts[i].input.empty()) continue;
+    if (accounts[partner].input.empty() && accounts[partner].account == Account::None && !values[partner].bare()) {
+      for (auto& [symbol, value] : r.inputs) {
+        if (symbol == accounts[i].input && value.is_text()) value = InputValue::text(values[partner].written);
+      }
+      continue;
+    }
+    // Read by its symbol ("b=12 ft / 3.66 m"), the first is the input's; the conversion is no other's.
+    if (accounts[partner].input.empty()) {
+      if (accounts[partner].account == Account::Read) {
+        accounts[i].account = Account::Unfounded;
+        accounts[i].by_kind = false;
+      }
+      continue;
+    }
     if (accounts[i].input != accounts[partner].input) {
       accounts[i].account = Account::Unfounded;
       accounts[partner].account = Account::Unfounded;
@@ -864,6 +881,26 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   return std::nullopt;
 }
 
+// "C = 120 existing, 108 proposed", "n=.014 — scratch that, .015": the next
+// value after the one an input's symbol took, said of no other input (not
+// "C = 120, carrying flow at 9"), is a rival for it.
+bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec& input, std::size_t held, std::size_t at) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  for (std::size_t k = held + 1; k < at; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number && !t.unit && !(k > 0 && tokens[k - 1].text == "^")) return false;
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
+    if (linking_word(*c.question.model_words, t.word.normal)) return false;  // "carrying flow at 9"
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+    if (own->all.contains(t.word.normal) && !mine.contains(t.word.normal)) return false;
+    for (std::size_t j = 0; j < p.inputs.size(); ++j) {
+      if (&p.inputs[j] != &input && t.text == p.inputs[j].symbol) return false;
+    }
+  }
+  return true;
+}
+
 // Whether an input's value stands apart from a number nothing accounts for:
 // read by its symbol ("n = 0.013" beside an unreadable "0,4 %"), and the
 // number's sentence neither names the input nor says its value again, as a
@@ -892,6 +929,28 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
                        [&](const Token& t) { return t.text == input.symbol; });
   };
   if (names(0, v.sentence_from) && names(v.sentence_from, v.sentence_to)) return false;
+  // "The 12 kPa was wrong; it is 13 kPa": the held number said again in the
+  // sentence; "T = 600 m²/day — scratch that, 480 m²/day": a value of the
+  // unit right after the one the symbol took.
+  std::size_t start = v.sentence_from;  // back over a ";" to the sentence's start
+  while (start > 0 && tokens[start - 1].text != "." && tokens[start - 1].text != "?" && tokens[start - 1].text != "!" &&
+         !tokens[start].after_line) {
+    --start;
+  }
+  const double held = std::strtod(number.c_str(), nullptr);  // "32.0" is the "32" written
+  for (std::size_t k = start; k < std::min(v.sentence_to, tokens.size()); ++k) {
+    const bool percent = k + 1 < tokens.size() && tokens[k + 1].text == "%" && tokens[k].number / 100.0 == held;
+    if (k == v.at || tokens[k].kind != TokenKind::Number || (tokens[k].text != number && tokens[k].number != held && !percent)) {
+      continue;
+    }
+    // The value's own statement ("c' = 12 kPa", "r = 15 m") is no repeat of it.
+    const bool stated = symbol_before(tokens, k, input.symbol) ||
+                        (k > 0 && (tokens[k - 1].text == "=" || tokens[k - 1].text == ":"));
+    if (!stated) return false;
+    // Both bare, or both in a unit: "C = 120 ... 108", not "n = 0.013 ... 0,4 %".
+    const bool same_kind = (value.find(' ') == std::string::npos) == (v.bare() && !v.percent);
+    if (k < v.at && same_kind && rival_after(c, p, input, k, v.at)) return false;
+  }
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
     if (t.text == input.symbol || (t.kind == TokenKind::Number && t.text == number && k != v.at)) return false;
@@ -945,6 +1004,13 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       a.ground = *ground;
     }
   }
+  // QV_ASK_DEBUG=2 traces how each number was accounted for.
+  if (const char* trace = std::getenv("QV_ASK_DEBUG"); trace != nullptr && std::string_view(trace) == "2") {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::fprintf(stderr, "%s %s account %d ground %d input %s\n", p.key.c_str(), values[i].written.c_str(),
+                   static_cast<int>(accounts[i].account), static_cast<int>(accounts[i].ground), accounts[i].input.c_str());
+    }
+  }
   // The passes' own grounds give way to the audit's.
   std::erase_if(r.aside, [](const Aside& left) {
     return left.ground == AsideGround::SaidOf || left.ground == AsideGround::Story ||
@@ -980,6 +1046,17 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       ++r.unread;
     } else if (a.account == Account::None) {
       refuse_unaccounted(c, p, v, r);
+    }
+  }
+}
+
+void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const Doubt& correction, Reading& r) {
+  for (const StatedValue& v : c.question.values) {
+    if ((v.bare() && !v.percent) || correction.words.find(v.written) == std::string::npos) continue;
+    for (const InputSpec* input : takers_of(c.model, p, v)) {
+      if (held_value(r, input->symbol).empty()) continue;
+      std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
+      r.needs.push_back(input->symbol);
     }
   }
 }

@@ -12,4 +12,9 @@ namespace qv {
 // the form then holds no value of its kind.
 void check_accounts(const AuditContext& context, const ProcedureSpec& procedure, Reading& reading);
 
+// A correction not matched to the value it corrects: which value it
+// withdraws is not known, so the form holds none of its new values' kinds.
+void clear_kinds_corrected(const AuditContext& context, const ProcedureSpec& procedure, const Doubt& correction,
+                           Reading& reading);
+
 }  // namespace qv

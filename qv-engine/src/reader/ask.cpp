@@ -753,8 +753,10 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
       // It goes on where the next word says what the value measures or where it is.
       const bool measures = std::any_of(words.measures.begin(), words.measures.end(),
                                         [&](const auto& m) { return m.first == next.lower; });
+      const bool joins = next.lower == "of" || next.lower == "in" || next.lower == "and" || next.lower == "or" ||
+                         next.lower == "by" || next.lower == "x";
       const bool goes_on = next.kind == TokenKind::Word && !capital && !next.after_line &&
-                           (measures || ModelWords::holds(words.place_words, next.lower) || next.lower == "of");
+                           (measures || ModelWords::holds(words.place_words, next.lower) || joins);
       if ((cut && !capital && !next.after_line) || (unit && goes_on)) continue;
     }
     out.push_back(std::move(tokens[i]));

@@ -243,6 +243,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
       if (holds) r.needs.push_back(input.first);
       return holds;
     });
+    if (!old) clear_kinds_corrected(c, *p, d, r);
   }
   check_accounts(c, *p, r);
   check_each_values(c, r);

@@ -183,9 +183,19 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
                  tokens[at - 1].lower == "not")) {
     return std::nullopt;
   }
+  static constexpr std::string_view WANTING[] = {"requires", "require", "wants", "want", "prefers", "prefer"};
+  static constexpr std::string_view ANSWERED[] = {"answer", "solution", "it", "out", "result"};
   const std::string& w = tokens[at].lower;
+  const auto follows = [&](std::string_view word) { return at + 1 < tokens.size() && tokens[at + 1].lower == word; };
+  // "Lecturer wants Bresse's function", "the answer by the grid method": only a phrase
+  // that names a method, by a method's noun or a person's name.
+  const bool wanting = std::find(std::begin(WANTING), std::end(WANTING), w) != std::end(WANTING);
+  // "By the Nash instantaneous unit hydrograph - ...", "the answer by the grid method".
+  const bool heading_by = w == "by" && opens_sentence(tokens, at) && (follows("the") || follows("a"));
+  const bool answered_by = w == "by" && at > 0 &&
+                           std::find(std::begin(ANSWERED), std::end(ANSWERED), tokens[at - 1].lower) != std::end(ANSWERED);
   std::size_t first = 0;
-  if (w == "use" || w == "using") {
+  if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
@@ -203,6 +213,9 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   for (; end < tokens.size() && end < first + 8; ++end) {
     const Token& t = tokens[end];
     if (end > first && t.after_line) break;
+    // "TR-55": a number glued into a name is part of it.
+    const bool named = t.kind == TokenKind::Number && !t.after_space && end > first && tokens[end - 1].text == "-";
+    if (named) continue;
     if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit || t.text == "=") return std::nullopt;
     const bool joins = (t.text == "-" && !t.after_space) || t.text == "'" || t.text == "\u2019" || t.text == "/";
     if (t.kind == TokenKind::Punct && !joins) break;
@@ -215,6 +228,15 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     }
   }
   if (method.words.empty()) return std::nullopt;
+  if ((wanting || answered_by) && std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                              [&](const Token& t) { return method_noun(t, words) || possessive(t); })) {
+    return std::nullopt;
+  }
+  // A heading's method ends at its dash or colon.
+  if (heading_by && (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
+                                               tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
+    return std::nullopt;
+  }
   method.written = written_span(tokens, first, end);
   return method;
 }

@@ -150,6 +150,13 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
     for (std::size_t k = n; k-- > 0 && n - k <= 4 && !named;) {
       named = std::find(words.begin(), words.end(), tokens[k].word.normal) != words.end();
     }
+    // "flowing 2.5 m deep ... the depth should read 2.75 m".
+    static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
+        {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
+    for (const auto& [adjective, noun] : MEASURES) {
+      named = named || (v->end < tokens.size() && tokens[v->end].lower == adjective &&
+                        std::find(words.begin(), words.end(), noun) != words.end());
+    }
     if (named) out.push_back(*v);
   }
   return out;
@@ -166,6 +173,14 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   const std::size_t end = sentence_end(tokens, to);
   for (std::size_t k = start; k < end; ++k) {
     if (one_of(tokens[k].lower, DOUBTS)) return true;
+  }
+  // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
+  const auto word = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
+  for (std::size_t k = end; k < std::min(end + 6, tokens.size()); ++k) {
+    if ((word(k, "still") && (word(k + 1, "checking") || word(k + 1, "to"))) || word(k, "tbc") ||
+        word(k, "unconfirmed") || (word(k, "be") && word(k + 1, "confirmed"))) {
+      return true;
+    }
   }
   return false;
 }
@@ -309,10 +324,12 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   std::size_t to = clause_close(t, from, now->end);
   // "I mean 56 mm/h, I read the wrong row": the rest of its sentence explains.
   if (!old && (at == 0 || ends_sentence(t[at - 1]))) {
-    old = nearest_of_kind(t, at, *now);
     const std::size_t end = sentence_end(t, now->end);
     bool more = asks(t, now->end, end);
     for (std::size_t k = now->end; k < end; ++k) more = more || t[k].kind == TokenKind::Number;
+    // "Oops, 250 mm was a typo for 200 mm": a value said before, or one of
+    // several, tells no value it replaces.
+    if (!more && said_before(t, at, *now).empty()) old = nearest_of_kind(t, at, *now);
     if (!more) to = end;
   }
   if (!old || !same_kind(t, *old, *now)) {
@@ -412,8 +429,9 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   } else if (said) {
     olds = said_before(t, start, *said);
   } else {
+    // Words that name no value before name none of them ("the confining stress should be 150 kPa").
     olds = named_before(t, start, *now, words);
-    if (olds.size() > 1 || (olds.empty() && !words.empty())) olds = named_before(t, start, *now, {});
+    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, *now, {});
   }
   if (olds.size() != 1 || !same_kind(t, olds.front(), *now)) {
     if (!corrects && place == 0) return false;
@@ -475,6 +493,25 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
+// "Change the channel width to 10 ft": the value named before, where its
+// words name exactly one; otherwise the sentence is not read.
+bool change_named(Reader& r, std::size_t at, std::size_t k) {
+  const std::vector<Token>& t = r.tokens;
+  std::vector<std::string> words;
+  for (; k < t.size() && words.size() < 5 && t[k].kind == TokenKind::Word && !t[k].unit; ++k) {
+    if (t[k].lower == "to" || t[k].lower == "with" || t[k].lower == "by") break;
+    if (!is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
+  }
+  if (k >= t.size() || words.empty() || (t[k].lower != "to" && t[k].lower != "with" && t[k].lower != "by")) return false;
+  const std::optional<Value> now = value_at(t, k + 1);
+  if (!now || r.used[now->at]) return false;
+  const std::size_t from = sentence_start(t, at);
+  const std::size_t to = sentence_end(t, now->end);
+  const std::vector<Value> olds = named_before(t, from, *now, words);
+  if (olds.size() != 1 || !r.replace(olds.front(), *now, from, to)) r.unread(from, to);
+  return true;
+}
+
 // "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
 // the value said first, where the question said it before, becomes the other.
 bool replace_with(Reader& r, std::size_t at) {
@@ -482,7 +519,8 @@ bool replace_with(Reader& r, std::size_t at) {
   std::size_t k = at + 1;
   while (k < t.size() && (t[k].lower == "the" || t[k].lower == "that" || t[k].lower == "it")) ++k;
   const std::optional<Value> old_said = value_at(t, k);
-  if (!old_said || old_said->end >= t.size()) return false;
+  if (!old_said) return change_named(r, at, k);
+  if (old_said->end >= t.size()) return false;
   const std::string& link = t[old_said->end].lower;
   if (link != "with" && link != "by" && link != "to" && link != "for") return false;
   const std::optional<Value> now = value_at(t, old_said->end + 1);
@@ -574,6 +612,11 @@ bool arrow_revision(Reader& r, std::size_t at) {
   const std::optional<Value> now = after == 0 ? std::nullopt : value_at(t, after);
   const std::optional<Value> old_said = value_right_before(t, at);
   if (!now || !old_said || old_said->end != at || !same_kind(t, *old_said, *now)) return false;
+  // "27° → 22°?": the new value asked about, not given.
+  if (now->end < t.size() && t[now->end].text == "?") {
+    r.unread(old_said->at, now->end + 1, t[old_said->at].text);
+    return true;
+  }
   // "Correction to the note below: 120 m → 150 m.": said before it or after.
   std::vector<Value> olds = said_before(t, old_said->at, *old_said);
   for (const Value& v : said_before(t, t.size(), *old_said)) {

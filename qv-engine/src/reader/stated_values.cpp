@@ -198,11 +198,13 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
       b.alternative_to = i;
       continue;
     }
-    // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)".
-    if (a.end < tokens.size() && tokens[a.end].text == "(" && b.at > a.end && b.at <= a.end + 2 &&
-        b.end < tokens.size() && tokens[b.end].text == ")" && a.dim && b.dim && *a.dim == *b.dim) {
-      b.twin = i;
-    }
+    // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)", "1.2 m (approx. 3.94 ft)"; "12 ft / 3.66 m".
+    const bool same_dim = a.dim && b.dim && *a.dim == *b.dim;
+    const bool bracketed = a.end < tokens.size() && tokens[a.end].text == "(" && b.at > a.end && b.at <= a.end + 3 &&
+                           b.end < tokens.size() && tokens[b.end].text == ")";
+    const bool slashed = gap == 1 && tokens[a.end].text == "/" && tokens[a.end].after_space && tokens[b.at].after_space &&
+                         same_quantity(a.si, b.si, 0.01);
+    if (same_dim && (bracketed || slashed)) b.twin = i;
   }
   return values;
 }
