@@ -4341,7 +4341,7 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
   const Case refused[] = {
       {"Normal depth in a trapezoidal canal 3 m wide at the bed with sides at one and a half to one, n = 0.025, "
        "slope 0.0004, carrying 12 m³/s?",
-       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"12 m³/s","b":"3 m","S":0.0004,"n":0.025})"},
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"Q":"12 m³/s","b":"3 m","n":0.025})"},
       {"Peak runoff from a 2.4 ha catchment, C = 0.85, intensity 65 mm/h, by the SCS curve number method.",
        "NEEDS_INPUT", "rational_method_peak_runoff", R"({"C":0.85,"i":"65 mm/h","A":"2.4 ha"})"},
       {"Chezy C = 55, hydraulic radius 1.2 m, slope 0.0008. Use Manning's equation. Velocity?", "NEEDS_INPUT",

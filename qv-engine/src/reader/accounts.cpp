@@ -964,10 +964,6 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
 // A number nothing accounts for: which value is meant is not known, so the
 // form shows none of its kind but values that stand apart from it.
 void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, Reading& r) {
-  if (v.unreadable) {
-    add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
-    return;
-  }
   std::vector<std::pair<std::string, std::string>> held;
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);
@@ -976,7 +972,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
-  if (held.size() == 1) {
+  if (v.unreadable) {
+    add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
+  } else if (held.size() == 1) {
     add_doubt(r, {.kind = DoubtKind::SecondValue, .input = held.front().first, .words = v.written,
                   .other = held.front().second});
   } else if (std::find(r.unplaced.begin(), r.unplaced.end(), v.written) == r.unplaced.end()) {

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -57,6 +59,60 @@ bool same_quantity(double a, double b, double rounding) {
          std::abs(a - b) <= rounding * std::max({std::abs(a), std::abs(b), 1e-300});
 }
 
+// "twenty", "eighty-four", "point": a word of a number written out.
+bool number_word(const Token& t) {
+  static constexpr std::string_view WORDS[] = {"zero", "nought", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+                                               "eighty", "ninety", "hundred", "thousand", "point", "half", "quarter"};
+  if (t.kind != TokenKind::Word) return false;
+  std::string_view rest = t.lower;
+  while (!rest.empty()) {
+    const std::string_view piece = rest.substr(0, rest.find('-'));
+    if (number_word_value(piece) == 0 && std::find(std::begin(WORDS), std::end(WORDS), piece) == std::end(WORDS)) return false;
+    rest = piece.size() < rest.size() ? rest.substr(piece.size() + 1) : std::string_view();
+  }
+  return true;
+}
+
+// "twenty-two m", "one point three two metres", "one and a half horizontal":
+// a number written out in words, which no reader reads as a value; where it
+// ends, or 0 where the words there state none (a count, "one of them").
+std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
+  if (!number_word(tokens[at]) || (at > 0 && number_word(tokens[at - 1]))) return 0;
+  std::size_t end = at + 1;
+  bool point = tokens[at].lower == "point";
+  bool fraction = false;
+  for (;;) {
+    if (end < tokens.size() && (number_word(tokens[end]) || (tokens[end].text == "-" && !tokens[end].after_space))) {
+      point = point || tokens[end].lower == "point";
+      ++end;
+    } else if (end + 2 < tokens.size() && tokens[end].lower == "and" &&
+               (number_word(tokens[end + 1]) || (tokens[end + 1].lower == "a" && number_word(tokens[end + 2])))) {
+      fraction = fraction || tokens[end + 1].lower == "a";
+      end += tokens[end + 1].lower == "a" ? 3 : 2;
+    } else {
+      break;
+    }
+  }
+  // "twenty-two m", "eight hundred metres": a number of more than one word in a unit; not
+  // a time ("three hours of rain", "twenty years of record") nor "one metre" of a run.
+  std::optional<ParsedUnit> parsed;
+  if (end < tokens.size() && tokens[end].kind == TokenKind::Word && !is_stop_word(tokens[end].lower)) {
+    const std::optional<std::string_view> word = unit_word(tokens[end]);
+    if (auto read = parse_unit(word ? std::string(*word) : tokens[end].text); read.ok()) parsed = read.value();
+  }
+  const bool compound = end - at >= 2 || tokens[at].lower.find('-') != std::string::npos ||
+                        (number_word_value(tokens[at].lower) == 0 && tokens[at].lower != "point");
+  static const Dimension time = parse_unit("s").value().dim;
+  const bool unit = parsed && compound && !(parsed->dim == time);
+  // "the point (120, 80)", "point A": a point with no digits said on both sides is none.
+  const bool digits = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                                  [](const Token& t) { return t.lower != "point" && t.lower != "half" && t.lower != "quarter" &&
+                                                              t.kind == TokenKind::Word && number_word(t); });
+  const bool spoken_point = point && tokens[at].lower != "point" && tokens[end - 1].lower != "point";
+  if (!digits) return 0;
+  return spoken_point || fraction || unit ? end : 0;
+}
+
 std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
   std::vector<StatedValue> values;
   std::size_t sentence = 0;
@@ -74,6 +130,21 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
       v.unreadable = true;
       v.written = t.text;
       values.push_back(std::move(v));
+      continue;
+    }
+    if (const std::size_t end = worded_number_end(tokens, k); end > k) {
+      StatedValue v;
+      v.at = k;
+      v.end = end;
+      v.sentence_from = sentence;
+      v.unreadable = true;
+      for (std::size_t j = k; j < end; ++j) v.written += (j > k && tokens[j].after_space ? " " : "") + tokens[j].text;
+      if (const std::optional<UnitReading> unit = end < tokens.size() ? stated_unit(tokens, end - 1) : std::nullopt;
+          unit && !(unit->parsed.dim == Dimension{})) {
+        v.dim = unit->parsed.dim;
+      }
+      values.push_back(std::move(v));
+      k = end - 1;
       continue;
     }
     if (t.unit || (t.kind != TokenKind::Number && t.kind != TokenKind::List)) continue;
