@@ -4330,6 +4330,26 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
         "capacity?",
         "SOLVED", "strip_footing_bearing_capacity", R"({"c":0.0,"phi":32.0,"gam":"18 kN/m3","B":"1.5 m","Df":"2 ft"})"},
        {}},
+      {{"A rectangular chute 10 m wide (was 8 m) carries 30 m³/s. Critical depth?", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"30 m³/s","b":"10 m"})"},
+       {"8 m (replaced by 10 m)"}},
+      // Corrections that do not say what they replace, or only ask.
+      {{"Q = 3,900 m^3/day, D = 250 mm, L = 1.8 km, C = 110. hf? Oops, 250 mm was a typo for 200 mm.",
+        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"Q":"3900 m^3/day","C":110.0})"},
+       {}},
+      {{"σ3 = 150 kPa, c' = 12 kPa, φ' = 27°. σ1 at failure? EDIT: 27° → 22°? still checking", "NEEDS_INPUT",
+        "mohr_coulomb_failure_stress", R"({"s3":"150 kPa","c":"12 kPa"})"},
+       {}},
+      {{"Thiem, confined, steady: Q 2600 m3/d, obs wells r1 15 m / r2 60 m, s1 3.42 m, s2 1.86 m, b twenty-two m. "
+        "T in m²/d?",
+        "NEEDS_INPUT", "thiem_confined_transmissivity",
+        R"({"Q":"2600 m3/d","r1":"15 m","r2":"60 m","s1":"3.42 m","s2":"1.86 m"})"},
+       {}},
+      {{"A rectangular channel 5 m wide with n = 0.015 and a bed slope of 0.0004 carries 20 m3/s. How far apart are "
+        "the sections where the depth is 2.2 m and 3.0 m? Lecturer wants Bresse's function for this one.",
+        "NEEDS_INPUT", "gradually_varied_flow_length",
+        R"({"Q":"20 m3/s","b":"5 m","S0":0.0004,"n":0.015,"y1":"2.2 m","y2":"3.0 m"})"},
+       {}},
   };
   for (const auto& c : cases) expect_left_aside(c.c, c.aside);
 }

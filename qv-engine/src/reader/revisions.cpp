@@ -242,6 +242,12 @@ struct Reader {
     return true;
   }
 
+  // "(was 8 m)" said only there: the words go, the value listed as replaced.
+  void withdraw(const Value& old, const Value& now, std::size_t from, std::size_t to) {
+    out.replaced.push_back(aside_entry(written_span(tokens, old.at, old.end), "replaced by " + written_span(tokens, now.at, now.end)));
+    take(from, to);
+  }
+
   // A correction not read; `old`, the number it withdraws where known, is
   // then shown in no form.
   void unread(std::size_t from, std::size_t to, std::string old = {}) {
@@ -592,6 +598,26 @@ bool use_for(Reader& r, std::size_t at) {
   return true;
 }
 
+// "10 m wide (was 8 m)", "48.750 m (was 48.250 m)": the value before the
+// brackets replaces the one they say it was, wherever the question said it.
+bool was_before(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> old_said = value_at(t, at + 1);
+  if (!old_said || old_said->end >= t.size() || t[old_said->end].text != ")") return false;
+  std::size_t k = at - 1;  // the "(": back over the value's words ("wide") to it
+  while (k > 1 && k + 4 > at && t[k - 1].kind == TokenKind::Word && !t[k - 1].unit && t[k - 2].kind != TokenKind::Number) --k;
+  const std::optional<Value> now = value_right_before(t, k);
+  if (!now || !same_kind(t, *now, *old_said) || r.used[now->at]) return false;
+  const std::size_t from = at - 1;
+  const std::size_t to = old_said->end + 1;
+  for (const Value& old : said_before(t, now->at, *old_said)) {
+    if (!r.replace(old, *now, from, to)) r.unread(from, to, t[old_said->at].text);
+    return true;
+  }
+  r.withdraw(*old_said, *now, from, to);
+  return true;
+}
+
 bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
   return k < tokens.size() && tokens[k].lower == word;
 }
@@ -644,6 +670,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
     return false;
   }
+  if ((w == "was" || w == "previously" || w == "formerly") && i > 0 && t[i - 1].text == "(") return was_before(r, i);
   if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops") {
