@@ -487,6 +487,24 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
 
 }  // namespace
 
+// Where, in the line [from, to), a sentence starts that states a value in a
+// unit or a percent ("gives 8%", "is 12 kPa"); 0 where none does. A phone
+// number, an address or a room has no unit.
+std::size_t stated_sentence_start(std::u32string_view chars, std::size_t from, std::size_t to) {
+  for (std::size_t sentence = from; sentence < to;) {
+    std::size_t end = sentence;
+    while (end < to && !(chars[end] == U'.' && (end + 1 == to || chars[end + 1] == U' '))) ++end;
+    const std::vector<Token> tokens = tokenize_chars(std::u32string(chars.substr(sentence, end - sentence)));
+    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+      if (tokens[k].kind != TokenKind::Number) continue;
+      if (tokens[k + 1].text == "%" || unit_after_number(tokens, k).has_value()) return sentence;
+    }
+    sentence = end + 1;
+    while (sentence < to && chars[sentence] == U' ') ++sentence;
+  }
+  return 0;
+}
+
 LetterBody letter_body(std::u32string_view chars) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   for (std::size_t start = 0; start <= chars.size();) {
@@ -535,6 +553,12 @@ LetterBody letter_body(std::u32string_view chars) {
     words.erase(0, words.find_first_not_of(" \t"));
     if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || corrects(words)) {
       postscript = lines[l].first;
+      break;
+    }
+    // "Tel. +46 18 471 2290. Latest survey gives 8%, ...": a sentence below the
+    // sign-off that states a value in a unit or a percent is the message's.
+    if (const std::size_t at = stated_sentence_start(chars, lines[l].first, lines[l].second); at != 0) {
+      postscript = at;
       break;
     }
   }
