@@ -1018,6 +1018,17 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const StatedValue& v = values[i];
     const NumberAccount& a = accounts[i];
+    // "b = 14 ft 9.17 in": a piece of a value no reader reads is in no form.
+    if (v.unreadable && a.account != Account::None) {
+      const std::string piece = tokens[v.at].text + " ";
+      std::erase_if(r.inputs, [&](const auto& placed) {
+        const bool held = placed.first == a.input || held_value(r, placed.first).starts_with(piece);
+        if (held) r.needs.push_back(placed.first);
+        return held;
+      });
+      refuse_unaccounted(c, p, v, r);
+      continue;
+    }
     if (a.account == Account::Aside || a.account == Account::SaidAgain) {
       if (a.account == Account::Aside) {
         if (std::optional<Aside> listed = listed_aside(c, p, r, v, a.ground)) r.aside.push_back(std::move(*listed));

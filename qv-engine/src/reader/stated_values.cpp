@@ -191,6 +191,14 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
         if (v.percent || (unit->parsed.dim == Dimension{})) v.dim.reset();
       }
     }
+    // "5 ft 10.87 in": feet and inches, one length no reader adds up.
+    if (!values.empty() && values.back().end == k && !values.back().unreadable && v.written.ends_with(" in") &&
+        values.back().written.ends_with(" ft")) {
+      values.back().unreadable = true;
+      values.back().written += " " + v.written;
+      values.back().end = v.end;
+      continue;
+    }
     // "21..3 m", "1..5": one number written with two points, read as none.
     if (glued_dots(tokens, k) && !values.empty() && values.back().at + 2 == k) {
       values.back().unreadable = true;
