@@ -947,8 +947,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
     const bool stated = symbol_before(tokens, k, input.symbol) ||
                         (k > 0 && (tokens[k - 1].text == "=" || tokens[k - 1].text == ":"));
     if (!stated) return false;
-    // Both bare, or both in a unit: "C = 120 ... 108", not "n = 0.013 ... 0,4 %".
-    const bool same_kind = (value.find(' ') == std::string::npos) == (v.bare() && !v.percent);
+    // "C = 120 ... 108", "w = 23% ... 21%"; not "n = 0.013 ... 0,4 %".
+    const bool held_percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    const bool same_kind = held_percent == v.percent;  // the kind itself: a taker of it
     if (k < v.at && same_kind && rival_after(c, p, input, k, v.at)) return false;
   }
   for (std::size_t k = from; k < to; ++k) {

@@ -117,6 +117,10 @@ void lower_shouting(std::u32string& text) {
   }
   if (upper < 10) return;
   for (char32_t& c : text) c = lower(c);
+  // "MG/M³" shouted is a density in megagrams, never milligrams.
+  for (std::size_t at = text.find(U"mg/m"); at != std::u32string::npos; at = text.find(U"mg/m", at + 1)) {
+    if (at == 0 || !((text[at - 1] >= U'a' && text[at - 1] <= U'z'))) text[at] = U'M';
+  }
 }
 
 void make_plain(std::u32string& text) {
