@@ -2873,7 +2873,7 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
        R"({"z":[120.0,95.0,70.0],"L":[2500.0,1800.0,3200.0],"D":[450.0,300.0,350.0],"C":[120.0,110.0,120.0]})"},
       {"Three reservoirs feed one junction. Tank A top water is at 120.0 m, tank B at 95.0 m and tank D at 80.0 m. "
        "Pipes to the junction: from A 1500 m of 300 mm, from B 900 m of 250 mm, from C 1200 m of 200 mm, all "
-       "C = 110. Head at the junction?", "NEEDS_INPUT", "three_reservoir_problem", R"({"C":[110.0,110.0,110.0]})"},
+       "C = 110. Head at the junction?", "NEEDS_INPUT", "three_reservoir_problem", R"({})"},
       // Records a line each under a heading's ":" ("readings:"), a value said before it apart.
       {"Pumped at 22 L/s; the piezometer 30 m away gave these drawdowns:\n5 min - 0.35 m\n50 min - 0.80 m\n"
        "500 min - 1.25 m\nCooper-Jacob: transmissivity and storativity?",
@@ -3487,7 +3487,7 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
        "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
       {"Three reservoirs with water levels 120 m, 95 m and 70 m; reservoir C is not 70 m but 75 m. Pipes 1500, 900 "
        "and 2100 m long, 400, 300 and 250 mm, all C = 110. Piezometric head at the junction?",
-       "NEEDS_INPUT", "three_reservoir_problem", R"({"C":[110.0,110.0,110.0]})"},
+       "NEEDS_INPUT", "three_reservoir_problem", R"({})"},
       // The asker's doubt about the method denies no value; a doubt about a value is no method's.
       {"In rectangular channel of 4 m width the discharge is 6 m3 per s and the depth after the sluice gate is 0.35 "
        "m. Which is the alternate depth with the same specific energy? I am not sure how to find it.",
@@ -3546,9 +3546,7 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "wells, one at each corner; taking one corner as the origin they sit at (0, 0), (40, 0), (40, 24) and "
        "(0, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, S = 5 × 10⁻⁴. What drawdown will we have at the centre "
        "of the excavation, (20, 12), after 3 days of pumping?",
-       "NEEDS_INPUT", "well_field_drawdown",
-       R"({"Qs":[650.0,650.0,650.0,650.0],"T":"0.012 m²/s","S":0.0005,"t":"3 day","x0":"20.0 m",)"
-       R"("y0":"12.0 m"})"},
+       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
       // Another number of points than of wells, or a count said after points of another thing: no list.
       {"There are four wells; they are at (0, 0), (40, 0) and (40, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, "
        "S = 5e-4. What drawdown at the point (20, 12) after 3 days?",

@@ -31,7 +31,11 @@
 // the model lacks, and none may be SOLVED. "issue-80" are the questions an
 // outside review found solved wrong (revisions in other words, values said
 // of things the model does not know, tolerances, ranges, markup): each is
-// answered right or refused.
+// answered right or refused. "YA", "YB" and "sealed-9" (kept apart until its
+// final count) are blind writers' questions: corrections in other words,
+// cases asked by a label, values of an input's kind said of other things,
+// methods named, US customary units, numbers in words, signatures and
+// quoted replies.
 namespace {
 
 qv::Json typed_questions() {
@@ -158,7 +162,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2099u);
+  EXPECT_GE(solved, 2229u);
 }
 
 }  // namespace

@@ -797,7 +797,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
   };
   // "2024-118", "GW/22/118": a bare number glued into a code.
-  const bool code = v.bare() && v.at > 1 && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
+  const bool code = v.bare() && v.at > 1 && std::isfinite(v.si) && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
                     (tokens[v.at - 2].kind == TokenKind::Number || tokens[v.at - 2].kind == TokenKind::Word);
   // "BH4 / U6 / 6.50–6.95 m": a range of labelled depths takes its unit from the second end.
@@ -913,6 +913,10 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   if (source != r.sources.end() && !symbol_before(tokens, source->token, input.symbol)) return false;
   // A list's entry may be what it revises ("W2 will only pump 1,500 m³/day").
   if (value.starts_with('[')) return false;
+  // "s/0.0008/0.0018/": a text no reader reads that holds the value.
+  if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(value.substr(0, value.find(' '))) != std::string::npos) {
+    return false;
+  }
   const WordSet& words = procedure_words_of(c.question, p)->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
   const std::string number = value.substr(0, value.find(' '));
   // The number's own clause: back to a mark, and a few words on.
@@ -973,6 +977,27 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
+  // "the third moisture content was transcribed wrong, lab sheet says 45.1":
+  // a list its sentence names may be what it revises.
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::span<const Token> tokens = c.question.tokens;
+  for (std::size_t j = 0; j < p.inputs.size(); ++j) {
+    if (!is_list_type(p.inputs[j].type) || held_value(r, p.inputs[j].symbol).empty()) continue;
+    // Of the value's kind: "in %" or a pure number for a bare value, the unit's for another.
+    const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
+    const bool kind = v.bare() ? (!unit || dimensionless(unit->parsed.dim)) : (unit && unit->parsed.dim == *v.dim);
+    if (!kind) continue;
+    const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
+                                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
+                                   [&](const Token& t) {
+                                     return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+                                            own->inputs[j].contains(t.word.normal);
+                                   });
+    if (!named) continue;
+    const std::string& symbol = p.inputs[j].symbol;
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
+    r.needs.push_back(symbol);
+  }
   if (v.unreadable) {
     add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
   } else if (held.size() == 1) {
@@ -981,6 +1006,37 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   } else if (std::find(r.unplaced.begin(), r.unplaced.end(), v.written) == r.unplaced.end()) {
     r.unplaced.push_back(v.written);
     ++r.unread;
+  }
+}
+
+// "all C = 120" given to as many pipes as were read: where a list the
+// capability needs is not read, how many entries the one value takes is not
+// known either.
+void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
+  const bool list_missing = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) {
+    return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty();
+  });
+  if (!list_missing) return;
+  const auto entries = [](const InputValue& value) -> const std::vector<Json>* {
+    return value.is_json() && value.as_json().is_array() ? &value.as_json().items() : nullptr;
+  };
+  std::vector<std::string> dropped;
+  for (const auto& [symbol, value] : r.inputs) {
+    const std::vector<Json>* items = entries(value);
+    if (items == nullptr || items->size() < 2) continue;
+    const bool one = std::all_of(items->begin(), items->end(), [&](const Json& item) {
+      return json_write(item) == json_write(items->front());
+    });
+    // Kept where another list read tells how many entries there are.
+    const bool counted = std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& other) {
+      const std::vector<Json>* others = entries(other.second);
+      return other.first != symbol && others != nullptr && others->size() == items->size();
+    });
+    if (one && !counted) dropped.push_back(symbol);
+  }
+  for (const std::string& symbol : dropped) {
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
+    r.needs.push_back(symbol);
   }
 }
 
@@ -1058,6 +1114,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       refuse_unaccounted(c, p, v, r);
     }
   }
+  drop_lists_of_one_value(p, r);
 }
 
 void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const Doubt& correction, Reading& r) {
