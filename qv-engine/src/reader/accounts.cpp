@@ -1021,8 +1021,9 @@ void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
     return value.is_json() && value.as_json().is_array() ? &value.as_json().items() : nullptr;
   };
   std::vector<std::string> dropped;
-  for (const auto& [symbol, value] : r.inputs) {
-    const std::vector<Json>* items = entries(value);
+  for (const auto& input : r.inputs) {
+    const std::string& symbol = input.first;  // clang 14 lets no lambda capture a structured binding
+    const std::vector<Json>* items = entries(input.second);
     if (items == nullptr || items->size() < 2) continue;
     const bool one = std::all_of(items->begin(), items->end(), [&](const Json& item) {
       return json_write(item) == json_write(items->front());
