@@ -670,7 +670,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
     return false;
   }
-  if ((w == "was" || w == "previously" || w == "formerly") && i > 0 && t[i - 1].text == "(") return was_before(r, i);
+  if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
   if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops") {

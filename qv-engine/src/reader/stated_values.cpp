@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
@@ -61,13 +62,16 @@ bool same_quantity(double a, double b, double rounding) {
 
 // "twenty", "eighty-four", "point": a word of a number written out.
 bool number_word(const Token& t) {
-  static constexpr std::string_view WORDS[] = {"zero", "nought", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-                                               "eighty", "ninety", "hundred", "thousand", "point", "half", "quarter"};
+  static const std::unordered_set<std::string_view> WORDS = {
+      "zero",     "nought",   "one",     "two",     "three",   "four",     "five",      "six",      "seven",
+      "eight",    "nine",     "ten",     "eleven",  "twelve",  "thirteen", "fourteen",  "fifteen",  "sixteen",
+      "seventeen", "eighteen", "nineteen", "twenty", "thirty",  "forty",    "fifty",     "sixty",    "seventy",
+      "eighty",   "ninety",   "hundred", "thousand", "point",  "half",     "quarter"};
   if (t.kind != TokenKind::Word) return false;
   std::string_view rest = t.lower;
   while (!rest.empty()) {
     const std::string_view piece = rest.substr(0, rest.find('-'));
-    if (number_word_value(piece) == 0 && std::find(std::begin(WORDS), std::end(WORDS), piece) == std::end(WORDS)) return false;
+    if (!WORDS.contains(piece)) return false;
     rest = piece.size() < rest.size() ? rest.substr(piece.size() + 1) : std::string_view();
   }
   return true;
@@ -77,7 +81,7 @@ bool number_word(const Token& t) {
 // a number written out in words, which no reader reads as a value; where it
 // ends, or 0 where the words there state none (a count, "one of them").
 std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
-  if (!number_word(tokens[at]) || (at > 0 && number_word(tokens[at - 1]))) return 0;
+  if (tokens[at].kind != TokenKind::Word || !number_word(tokens[at]) || (at > 0 && number_word(tokens[at - 1]))) return 0;
   std::size_t end = at + 1;
   bool point = tokens[at].lower == "point";
   bool fraction = false;
