@@ -124,6 +124,14 @@ void lower_shouting(std::u32string& text) {
 }
 
 void make_plain(std::u32string& text) {
+  // Most questions hold none of it: one pass tells.
+  bool marked = false;
+  for (std::size_t at = 0; at < text.size() && !marked; ++at) {
+    const char32_t c = text[at];
+    marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || emoji(c) ||
+             ((c == U'p' || c == U'P') && after_digit(text, at));
+  }
+  if (!marked) return;
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
