@@ -147,7 +147,7 @@ std::string quantity_word(std::string_view meaning) {
 
 // The quantities that inputs of the capabilities read name, where the
 // input takes a value of the stated value's kind: a value said of one of
-// them may be that input's, so it is no context.
+// them ("a 1.2 m diameter culvert") may be that input's, so it is no context.
 WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v) {
   WordSet out;
   for (const Reading& r : c.readings) {
@@ -309,19 +309,6 @@ bool stops_clause(const Token& t) {
          t.text == ")" || t.lower == "and" || t.lower == "but";
 }
 
-// The quantities that inputs of the capabilities read name, where the
-// input could take a value of the stated value's kind: a value said with
-// one of them ("a 1.2 m diameter culvert") may be that input's.
-WordSet quantities_of_takers(const AuditContext& c, const StatedValue& v) {
-  WordSet out;
-  for (const Reading& r : c.readings) {
-    const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
-    if (p == nullptr) continue;
-    for (const InputSpec* input : takers_of(c.model, *p, v)) out.insert(quantity_word(input->meaning));
-  }
-  return out;
-}
-
 std::string sentence_of(std::span<const Token> tokens, const StatedValue& v) {
   std::string out;
   for (std::size_t k = v.sentence_from; k < v.sentence_to && k < tokens.size(); ++k) {
@@ -414,7 +401,7 @@ bool shares_a_value(const AuditContext& c, const ProcedureSpec& p, const Reading
 // the quantity of an input of a capability read that takes it may ask for
 // that capability, whatever this one takes.
 bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
-  const WordSet quantities = quantities_of_takers(c, v);
+  const WordSet quantities = quantities_of_kind(c, v);
   const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
   return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
 }
@@ -513,7 +500,7 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   for (auto t = begin; t != end; ++t) {
     if (t->kind == TokenKind::Word && !t->unit) add_value_word(said, *t, words, false);
   }
-  const WordSet quantities = quantities_of_takers(c, v);
+  const WordSet quantities = quantities_of_kind(c, v);
   if (std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); })) return false;
   const bool measured = std::any_of(begin, end, [&](const Token& t) { return measuring(t, words); });
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
