@@ -4366,6 +4366,22 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
        "chezy_velocity", R"({"C":"55 m^(1/2)/s","R":"1.2 m","S":0.0008})"},
       {"Active thrust on a 5 m wall, phi = 30°, unit weight 18 kN/m³, by Coulomb's theory.", "NEEDS_INPUT",
        "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m³","H":"5 m"})"},
+      // Said as what to work it by, with no method noun.
+      {"Triaxial: σ3 = 50, 100, 200 kPa, σ1 = 180, 290, 510 kPa at failure. φ? The examiner wants Modified Cam Clay.",
+       "NEEDS_INPUT", "triaxial_strength_parameters", R"({"s3":[50.0,100.0,200.0],"s1":[180.0,290.0,510.0]})"},
+      {"By the grid (borrow pit) method: cross sections every 20 m, areas 12.4, 18.6, 22.1 and 19.8 m². Volume?",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8],"d":"20 m"})"},
+      // "W-index" shares "index" with the phi-index, not its name.
+      {"Storm of 4 hours, hourly rain 9, 24, 30 and 12 mm, runoff 40 mm. Phi index? Show me the answer by the W-index.",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[9.0,24.0,30.0,12.0],"dt":"1.0 h","R":"40 mm"})"},
+      // A value another reports is no correction.
+      {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
+       "45 L/s.",
+       "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"200 mm","L":"900 m","C":120.0})"},
+      // What is wanted, not how.
+      {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The client wants a figure by Friday, "
+       "and an answer by Monday would be ideal.",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"40 L/s","D":"200 mm","L":"900 m","C":120.0})"},
   };
   expect_answers(refused);
   // Out of the model's reach: the words it does not know are named.
@@ -4375,6 +4391,9 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
        "Meyerhof's factors.",
        "Meyerhof"},
       {"Adjust a traverse by the transit rule: misclosure 0.12 m E, 0.08 m N, perimeter 1200 m.", "transit rule"},
+      {"Standard Proctor: w = 9.1, 11.3, 13.2, 15.4 %, ρd = 1.76, 1.84, 1.87, 1.83 Mg/m3. OMC? Do it by the "
+       "one-point Proctor method.",
+       "one-point Proctor"},
       {"Design a reinforced concrete beam for a span of 6 m carrying 20 kN/m.", "concrete"},
       {"Deflection of a simply supported steel beam, span 8 m, load 15 kN/m, E = 200 GPa, I = 300e6 mm^4?", "beam"},
       // One value placed by a generic word, a telling word of an input only.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "qv/base/number_text.hpp"
+#include "qv/base/unicode.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/written_numbers.hpp"
@@ -108,8 +109,32 @@ WordSet capability_text_words(const AuditContext& c, const ProcedureSpec& p) {
   return words;
 }
 
+// Whether the capability's own texts say `compound` ("one point") as one,
+// with a space or a hyphen between its words.
+bool says_compound(const ProcedureSpec& p, const std::string& compound) {
+  std::string hyphened = compound;
+  std::replace(hyphened.begin(), hyphened.end(), ' ', '-');
+  const auto letter = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; };
+  // As whole words: "flow index" does not say "w index".
+  const auto whole = [&](const std::string& text, const std::string& part) {
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+      const std::size_t end = at + part.size();
+      if ((at == 0 || !letter(text[at - 1])) && (end == text.size() || !letter(text[end]))) return true;
+    }
+    return false;
+  };
+  const auto in = [&](const std::string& text) {
+    const std::string lower = to_lower_full(text);
+    return whole(lower, compound) || whole(lower, hyphened);
+  };
+  return in(p.name) || in(p.method) || std::any_of(p.keywords.begin(), p.keywords.end(), in) ||
+         std::any_of(p.assumptions.begin(), p.assumptions.end(), in);
+}
+
 bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   if (ModelWords::holds(m.capabilities, p.key)) return true;
+  const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
+  if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return false;
   const WordSet words = capability_text_words(c, p);
   // "Gumbel's extreme value distribution": a generic word names no other method.
   const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
@@ -149,6 +174,8 @@ const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, co
 bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   const WordSet words = capability_text_words(c, p);
   const ModelWords& model = *c.question.model_words;
+  const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
+  if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return true;
   return std::any_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
     return !words.contains(w) && !ModelWords::holds(model.method_generic, w) &&
            !ModelWords::holds(model.method_nouns, w) && !is_stop_word(w) && w.size() > 1;

@@ -6,6 +6,7 @@
 
 #include "question/text_chars.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
@@ -91,8 +92,34 @@ bool opens_sentence(std::span<const Token> tokens, std::size_t at) {
          before == "\"" || before == "-";
 }
 
+// "one-point", "W-index", "two-parameter": a name made with a number or a
+// letter is its own method, whatever its other word shares.
+void note_compound(const Token& t, NamedMethod& method) {
+  if (t.kind != TokenKind::Word || t.pieces.size() < 2) return;
+  const bool marked = std::any_of(t.pieces.begin(), t.pieces.end(), [](const WordForm& p) {
+    return p.bare.size() == 1 || number_word_value(p.bare) > 0;
+  });
+  if (!marked) return;
+  std::string joined;
+  for (const WordForm& p : t.pieces) joined += (joined.empty() ? "" : " ") + p.bare;
+  method.compounds.push_back(std::move(joined));
+}
+
 bool method_noun(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Word && !t.unit && ModelWords::holds(words.method_nouns, t.word.normal);
+}
+
+// "the sand replacement test", "a flow net", "inverse distance weighting",
+// "Modified Cam Clay": words that name a way of working only where the
+// asker says to work by it.
+bool working_noun(const Token& t) {
+  static constexpr std::string_view NOUNS[] = {"test", "gauge", "net", "fit", "function", "curve", "layout",
+                                               "weighting", "index", "criterion", "model", "modified",
+                                               "hydrograph", "planimeter", "transform", "regression"};
+  if (t.kind != TokenKind::Word || t.unit) return false;
+  std::string_view w = t.lower;
+  if (w.size() > 3 && w.ends_with('s')) w.remove_suffix(1);
+  return std::find(std::begin(NOUNS), std::end(NOUNS), w) != std::end(NOUNS);
 }
 
 // "Snyder's synthetic unit hydrograph method", "Simpson's 3/8 rule": the
@@ -136,8 +163,10 @@ std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::siz
   }
   const std::optional<std::size_t> noun = method_noun_after(tokens, at, words, method.figures);
   if (!noun) return std::nullopt;
-  method.written = written_span(tokens, at, *noun + 1);
   method.words.push_back(name_of(t));
+  // "the one-point Proctor method": a marked word before the name is of it.
+  if (at > 0) note_compound(tokens[at - 1], method);
+  method.written = written_span(tokens, method.compounds.empty() ? at : at - 1, *noun + 1);
   return method;
 }
 
@@ -165,19 +194,22 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
       return std::nullopt;
     }
     for (const WordForm& piece : word_pieces(t)) method.words.push_back(piece.normal);
+    note_compound(t, method);
   }
   return std::nullopt;
 }
 
 // "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
-// with the Clark unit hydrograph please": what the asker says to work it
-// out with, up to the end of its clause. A value ("use C = 120", "using a
-// 300 mm pipe") is no method.
+// with the Clark unit hydrograph please", "Lecturer wants a flow net", "By
+// the specific force (momentum function) -": what the asker says to work
+// it out with, up to the end of its clause. A value ("use C = 120", "using
+// a 300 mm pipe") is no method.
 std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   static constexpr std::string_view DOING[] = {"do", "solve", "work", "calculate", "compute", "done", "find"};
   static constexpr std::string_view ENDS[] = {"for", "to", "instead", "please", "not", "rather", "and", "so",
                                               "because", "since", "if", "when", "on", "in", "this", "it", "with",
-                                              "by", "of", "from", "at", "fitted", "what", "how"};
+                                              "by", "of", "from", "at", "fitted", "what", "how", "i", "we",
+                                              "you", "they", "he", "she"};
   // "rather than using a single mid-depth calculation", "without using ...": the way not taken.
   if (at > 0 && (tokens[at - 1].lower == "than" || tokens[at - 1].lower == "of" || tokens[at - 1].lower == "without" ||
                  tokens[at - 1].lower == "not")) {
@@ -185,13 +217,17 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   }
   static constexpr std::string_view WANTING[] = {"requires", "require", "wants", "want", "prefers", "prefer"};
   static constexpr std::string_view ANSWERED[] = {"answer", "solution", "it", "out", "result"};
+  // "wants to know", "requires that", "wants it in kPa": what is asked, not how.
+  static constexpr std::string_view ASKING[] = {"to", "that", "it", "you", "me", "us", "them", "him", "her",
+                                                "an", "answer", "answers", "result", "results", "whether"};
   const std::string& w = tokens[at].lower;
-  const auto follows = [&](std::string_view word) { return at + 1 < tokens.size() && tokens[at + 1].lower == word; };
-  // "Lecturer wants Bresse's function", "the answer by the grid method": only a phrase
-  // that names a method, by a method's noun or a person's name.
   const bool wanting = std::find(std::begin(WANTING), std::end(WANTING), w) != std::end(WANTING);
-  // "By the Nash instantaneous unit hydrograph - ...", "the answer by the grid method".
-  const bool heading_by = w == "by" && opens_sentence(tokens, at) && (follows("the") || follows("a"));
+  if (wanting && at + 1 < tokens.size() &&
+      std::find(std::begin(ASKING), std::end(ASKING), tokens[at + 1].lower) != std::end(ASKING)) {
+    return std::nullopt;
+  }
+  // "By Modified Cam Clay - ...", "By the grid (borrow pit) method: ...": a heading.
+  const bool heading_by = w == "by" && opens_sentence(tokens, at);
   const bool answered_by = w == "by" && at > 0 &&
                            std::find(std::begin(ANSWERED), std::end(ANSWERED), tokens[at - 1].lower) != std::end(ANSWERED);
   std::size_t first = 0;
@@ -210,13 +246,24 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   NamedMethod method;
   method.instructed = true;
   std::size_t end = first;
-  for (; end < tokens.size() && end < first + 8; ++end) {
+  std::size_t brackets = 0;
+  for (; end < tokens.size() && end < first + 8 + brackets; ++end) {
     const Token& t = tokens[end];
     if (end > first && t.after_line) break;
     // "TR-55": a number glued into a name is part of it.
     const bool named = t.kind == TokenKind::Number && !t.after_space && end > first && tokens[end - 1].text == "-";
     if (named) continue;
     if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit || t.text == "=") return std::nullopt;
+    // "the grid (borrow pit) method": a bracket inside the name is of it.
+    if (t.text == "(" && end > first) {
+      std::size_t close = end + 1;
+      while (close < tokens.size() && close < end + 5 && tokens[close].kind == TokenKind::Word) ++close;
+      if (close < tokens.size() && tokens[close].text == ")" && close > end + 1) {
+        brackets += close - end + 1;
+        continue;
+      }
+    }
+    if (t.text == ")" && brackets > 0) continue;
     const bool joins = (t.text == "-" && !t.after_space) || t.text == "'" || t.text == "\u2019" || t.text == "/";
     if (t.kind == TokenKind::Punct && !joins) break;
     if (t.kind != TokenKind::Word) continue;
@@ -226,15 +273,21 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
+    note_compound(t, method);
   }
   if (method.words.empty()) return std::nullopt;
-  if ((wanting || answered_by) && std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                              [&](const Token& t) { return method_noun(t, words) || possessive(t); })) {
+  // "Lecturer wants a flow net", "the answer by the W-index", but not "wants
+  // the expected reading" or "an answer by Monday": only a phrase that names
+  // a way of working, by its noun, a name or a variant's mark.
+  if ((wanting || answered_by) && method.compounds.empty() &&
+      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                   [&](const Token& t) { return method_noun(t, words) || possessive(t) || working_noun(t); })) {
     return std::nullopt;
   }
   // A heading's method ends at its dash or colon.
-  if (heading_by && (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
-                                               tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
+  if (heading_by && !answered_by &&
+      (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
+                                tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
   }
   method.written = written_span(tokens, first, end);
@@ -258,7 +311,7 @@ std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const Mode
       if (!range) continue;
       std::string text = written_span(tokens, range->first, range->second);
       if (text.ends_with("'s")) text.resize(text.size() - 2);  // "Meyerhof's": the name is Meyerhof
-      out.push_back({std::move(text), said, row.capabilities, true, false, {}});
+      out.push_back({std::move(text), said, row.capabilities, true, false, {}, false, false, {}});
       std::fill(taken.begin() + static_cast<std::ptrdiff_t>(range->first),
                 taken.begin() + static_cast<std::ptrdiff_t>(range->second), true);
       break;

@@ -163,11 +163,12 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
 }
 
 // "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
-// "5 m, or maybe 6 m?": a revision its own words doubt is not read.
+// "5 m, or maybe 6 m?", "the client says it should be 6 m": a revision its
+// own words doubt, or that another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   static constexpr std::string_view DOUBTS[] = {"sure", "unsure", "maybe", "perhaps", "possibly", "might",
                                                 "uncertain", "unclear", "guess", "think", "someone", "somebody",
-                                                "right", "whether", "either"};
+                                                "right", "whether", "either", "says", "reckons", "claims", "suggests"};
   std::size_t start = from;
   while (start > 0 && !ends_sentence(tokens[start - 1])) --start;
   const std::size_t end = sentence_end(tokens, to);

@@ -23,6 +23,7 @@ struct NamedMethod {
   std::vector<std::string> figures;  // numbers in its name ("3/8" of "Simpson's 3/8 rule")
   bool instructed = false;  // said as what to work it out with ("please use the planimeter")
   bool declined = false;    // the way not taken ("rather than the prismoidal rule")
+  std::vector<std::string> compounds;  // "one point" of "one-point": said only as a whole
 };
 
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words);
