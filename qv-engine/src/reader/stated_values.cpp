@@ -12,36 +12,41 @@
 
 namespace qv {
 
+// Literals as string views: a comparison tests the length first, with no strlen.
+using namespace std::string_view_literals;
+
 namespace {
 
-bool stated_sentence_end(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
+bool stated_sentence_end(const Token& t) {
+  return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
+}
 
-bool range_dash(const Token& t) { return t.text == "-" || t.text == "\u2013" || t.text == "\u2014"; }
+bool range_dash(const Token& t) { return t.text == "-"sv || t.text == "\u2013"sv || t.text == "\u2014"sv; }
 
 // "±", "+/-", "+-": what stands between a value and its tolerance; the
 // token after it, or 0.
 std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return 0;
-  if (tokens[at].text == "\u00b1") return at + 1;
-  if (tokens[at].text != "+" || at + 1 >= tokens.size()) return 0;
+  if (tokens[at].text == "\u00b1"sv) return at + 1;
+  if (tokens[at].text != "+"sv || at + 1 >= tokens.size()) return 0;
   if (range_dash(tokens[at + 1])) return at + 2;
-  if (tokens[at + 1].text == "/" && at + 2 < tokens.size() && range_dash(tokens[at + 2])) return at + 3;
+  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && range_dash(tokens[at + 2])) return at + 3;
   return 0;
 }
 
 // "21..3": a number, a point and a number starting with a point, glued.
 bool glued_dots(std::span<const Token> tokens, std::size_t k) {
   return k >= 2 && tokens[k].kind == TokenKind::Number && tokens[k].text.starts_with('.') && !tokens[k].after_space &&
-         tokens[k - 1].text == "." && !tokens[k - 1].after_space && tokens[k - 2].kind == TokenKind::Number;
+         tokens[k - 1].text == "."sv && !tokens[k - 1].after_space && tokens[k - 2].kind == TokenKind::Number;
 }
 
 // "30 million", "4 thousand": the word that scales a number, or 1.
 double multiplier(std::span<const Token> tokens, std::size_t k) {
   if (k + 1 >= tokens.size()) return 1.0;
   const std::string& w = tokens[k + 1].lower;
-  if (w == "thousand") return 1e3;
-  if (w == "million") return 1e6;
-  if (w == "billion") return 1e9;
+  if (w == "thousand"sv) return 1e3;
+  if (w == "million"sv) return 1e6;
+  if (w == "billion"sv) return 1e9;
   return 1.0;
 }
 
@@ -50,7 +55,7 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
   const Token& t = tokens[k];
   if (k + 1 >= tokens.size() || t.number < 1.0 || t.number > 12.0 || t.text.find('.') != std::string::npos) return false;
   const std::string& after = tokens[k + 1].lower;
-  return after == "pm" || after == "am" || after == "p.m" || after == "a.m";
+  return after == "pm"sv || after == "am"sv || after == "p.m"sv || after == "a.m"sv;
 }
 
 }  // namespace
@@ -83,16 +88,16 @@ bool number_word(const Token& t) {
 std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
   if (tokens[at].kind != TokenKind::Word || !number_word(tokens[at]) || (at > 0 && number_word(tokens[at - 1]))) return 0;
   std::size_t end = at + 1;
-  bool point = tokens[at].lower == "point";
+  bool point = tokens[at].lower == "point"sv;
   bool fraction = false;
   for (;;) {
-    if (end < tokens.size() && (number_word(tokens[end]) || (tokens[end].text == "-" && !tokens[end].after_space))) {
-      point = point || tokens[end].lower == "point";
+    if (end < tokens.size() && (number_word(tokens[end]) || (tokens[end].text == "-"sv && !tokens[end].after_space))) {
+      point = point || tokens[end].lower == "point"sv;
       ++end;
-    } else if (end + 2 < tokens.size() && tokens[end].lower == "and" &&
-               (number_word(tokens[end + 1]) || (tokens[end + 1].lower == "a" && number_word(tokens[end + 2])))) {
-      fraction = fraction || tokens[end + 1].lower == "a";
-      end += tokens[end + 1].lower == "a" ? 3 : 2;
+    } else if (end + 2 < tokens.size() && tokens[end].lower == "and"sv &&
+               (number_word(tokens[end + 1]) || (tokens[end + 1].lower == "a"sv && number_word(tokens[end + 2])))) {
+      fraction = fraction || tokens[end + 1].lower == "a"sv;
+      end += tokens[end + 1].lower == "a"sv ? 3 : 2;
     } else {
       break;
     }
@@ -105,14 +110,14 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
     if (auto read = parse_unit(word ? std::string(*word) : tokens[end].text); read.ok()) parsed = read.value();
   }
   const bool compound = end - at >= 2 || tokens[at].lower.find('-') != std::string::npos ||
-                        (number_word_value(tokens[at].lower) == 0 && tokens[at].lower != "point");
+                        (number_word_value(tokens[at].lower) == 0 && tokens[at].lower != "point"sv);
   static const Dimension time = parse_unit("s").value().dim;
   const bool unit = parsed && compound && !(parsed->dim == time);
   // "the point (120, 80)", "point A": a point with no digits said on both sides is none.
   const bool digits = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                  [](const Token& t) { return t.lower != "point" && t.lower != "half" && t.lower != "quarter" &&
+                                  [](const Token& t) { return t.lower != "point"sv && t.lower != "half"sv && t.lower != "quarter"sv &&
                                                               t.kind == TokenKind::Word && number_word(t); });
-  const bool spoken_point = point && tokens[at].lower != "point" && tokens[end - 1].lower != "point";
+  const bool spoken_point = point && tokens[at].lower != "point"sv && tokens[end - 1].lower != "point"sv;
   if (!digits) return 0;
   return spoken_point || fraction || unit ? end : 0;
 }
@@ -124,8 +129,8 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
     // "c = inf kPa", "phi NaN": a value no number states.
-    if (t.kind == TokenKind::Word && (t.lower == "inf" || t.lower == "infinity" || t.lower == "nan") && k > 0 &&
-        (tokens[k - 1].text == "=" || tokens[k - 1].text == ":" ||
+    if (t.kind == TokenKind::Word && (t.lower == "inf"sv || t.lower == "infinity"sv || t.lower == "nan"sv) && k > 0 &&
+        (tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv ||
          (tokens[k - 1].kind == TokenKind::Word && tokens[k - 1].text.size() <= 3))) {
       StatedValue v;
       v.at = k;
@@ -153,8 +158,8 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     }
     if (t.unit || (t.kind != TokenKind::Number && t.kind != TokenKind::List)) continue;
     // The power of a unit ("m^3/s") is no value, nor the digit of a primed symbol ("σ'0").
-    if (k > 0 && tokens[k - 1].text == "^") continue;
-    if (k > 1 && tokens[k - 1].text == "'" && !t.after_space && !tokens[k - 1].after_space &&
+    if (k > 0 && tokens[k - 1].text == "^"sv) continue;
+    if (k > 1 && tokens[k - 1].text == "'"sv && !t.after_space && !tokens[k - 1].after_space &&
         tokens[k - 2].kind == TokenKind::Word && t.text.size() == 1) {
       continue;
     }
@@ -166,7 +171,7 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     v.si = t.number;
     v.written = t.text;
     if (!v.list) {
-      if (k + 1 < tokens.size() && tokens[k + 1].text == "%") {
+      if (k + 1 < tokens.size() && tokens[k + 1].text == "%"sv) {
         v.percent = true;
         v.end = k + 2;
         v.si = t.number / 100.0;
@@ -212,9 +217,18 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     }
     values.push_back(std::move(v));
   }
+  // The sentence end last walked to serves every value before it in its
+  // sentence: a long sentence is walked once, not once per value.
+  std::size_t walked_from = 1, walked_to = 0;
   for (StatedValue& v : values) {
+    if (v.end >= walked_from && v.end <= walked_to) {
+      v.sentence_to = walked_to;
+      continue;
+    }
     v.sentence_to = v.end;
     while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to])) ++v.sentence_to;
+    walked_from = v.end;
+    walked_to = v.sentence_to;
   }
   // "50, 100 and 200 kPa": three or more bare values listed before one with
   // a unit are in that unit.
@@ -224,7 +238,7 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     while (first > 0) {
       const StatedValue& a = values[first - 1];
       const bool joined = a.bare() && !a.list && a.end == a.at + 1 && values[first].at == a.end + 1 &&
-                          (tokens[a.end].text == "," || (first == last && tokens[a.end].lower == "and"));
+                          (tokens[a.end].text == ","sv || (first == last && tokens[a.end].lower == "and"sv));
       if (!joined) break;
       --first;
     }
@@ -253,10 +267,10 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     // The first end borrows the unit written after the second.
     const bool dash = gap == 1 && range_dash(tokens[a.end]) && a.end == a.at + 1 && a.bare();
     // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.
-    const bool from = a.at > 0 && tokens[a.at - 1].lower == "from";
-    const bool between = a.at > 0 && tokens[a.at - 1].lower == "between";
+    const bool from = a.at > 0 && tokens[a.at - 1].lower == "from"sv;
+    const bool between = a.at > 0 && tokens[a.at - 1].lower == "between"sv;
     const bool to = gap == 1 && a.bare() &&
-                    ((tokens[a.end].lower == "to" && !from) || (tokens[a.end].lower == "and" && between));
+                    ((tokens[a.end].lower == "to"sv && !from) || (tokens[a.end].lower == "and"sv && between));
     if (dash || to) {
       a.range_with = i + 1;
       b.range_with = i;
@@ -268,14 +282,15 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     }
     // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65".
     std::size_t k = a.end;
-    while (k < b.at && (tokens[k].text == "(" || tokens[k].text == "," || tokens[k].lower == "or" ||
-                        tokens[k].lower == "maybe" || tokens[k].lower == "perhaps" || tokens[k].lower == "possibly")) {
+    while (k < b.at && (tokens[k].text == "("sv || tokens[k].text == ","sv || tokens[k].lower == "or"sv ||
+                        tokens[k].lower == "maybe"sv || tokens[k].lower == "perhaps"sv ||
+                        tokens[k].lower == "possibly"sv)) {
       ++k;
     }
     const bool offered = k == b.at && b.at > a.end &&
                          std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
                                      tokens.begin() + static_cast<std::ptrdiff_t>(b.at),
-                                     [](const Token& t) { return t.lower == "or"; });
+                                     [](const Token& t) { return t.lower == "or"sv; });
     if (offered && (a.dim == b.dim || a.bare() || b.bare())) {
       a.alternative_to = i + 1;
       b.alternative_to = i;
@@ -283,9 +298,9 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     }
     // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)", "1.2 m (approx. 3.94 ft)"; "12 ft / 3.66 m".
     const bool same_dim = a.dim && b.dim && *a.dim == *b.dim;
-    const bool bracketed = a.end < tokens.size() && tokens[a.end].text == "(" && b.at > a.end && b.at <= a.end + 3 &&
-                           b.end < tokens.size() && tokens[b.end].text == ")";
-    const bool slashed = gap == 1 && tokens[a.end].text == "/" && tokens[a.end].after_space && tokens[b.at].after_space &&
+    const bool bracketed = a.end < tokens.size() && tokens[a.end].text == "("sv && b.at > a.end && b.at <= a.end + 3 &&
+                           b.end < tokens.size() && tokens[b.end].text == ")"sv;
+    const bool slashed = gap == 1 && tokens[a.end].text == "/"sv && tokens[a.end].after_space && tokens[b.at].after_space &&
                          same_quantity(a.si, b.si, 0.01);
     if (same_dim && (bracketed || slashed)) b.twin = i;
   }
