@@ -22,11 +22,12 @@ std::optional<std::size_t> required_part(std::span<const Token> tokens) {
   // as a heading.
   constexpr std::string_view HEADS[] = {"required", "wanted",    "unknown", "sought",   "find",
                                         "determine", "calculate", "compute", "estimate", "evaluate"};
-  const bool verb = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); });
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     if (tokens[i + 1].text != ":" || std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) == std::end(HEADS)) {
       continue;
     }
+    // Looked for only once a heading is found: most questions have none.
+    const bool verb = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); });
     if (!verb) return i + 2;
     std::size_t to = i + 2;
     while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;

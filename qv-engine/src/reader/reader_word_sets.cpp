@@ -103,7 +103,8 @@ void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
     // A unit word may open a phrase ("year flood" of a 50-year flood).
     for (std::size_t k = i; k < tokens.size() && k < i + LONGEST && tokens[k].kind == TokenKind::Word; ++k) {
       if (tokens[k].unit && k > i) break;
-      phrase += (k == i ? "" : " ") + tokens[k].word.normal;
+      if (k > i) phrase += ' ';
+      phrase += tokens[k].word.normal;
       const auto found = index.synonyms.find(phrase);
       if (found == index.synonyms.end()) continue;
       for (std::size_t j = i; j <= k; ++j) {
