@@ -5,13 +5,17 @@
 
 #include "qv/question/index_cache.hpp"
 #include "qv/reader/asked_result.hpp"
+#include "qv/reader/plain_text.hpp"
+#include "qv/reader/revisions.hpp"
 #include "qv/reader/single_numbers.hpp"
+#include "qv/reader/stated_values.hpp"
 #include "qv/reader/stated_lists.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
 
 // The parts of one question reading: the three value passes, the asked
-// result and the assignment of values, with the index built before timing.
+// result and the assignment of values, with the index built before timing;
+// the text and the corrections read before them.
 namespace {
 
 qv::InputSpec input(const char* symbol, const char* kind, const char* meaning) {
@@ -102,5 +106,47 @@ void BM_ReaderAssignBest(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qv::assign_best(matrix, 1.5f));
 }
 BENCHMARK(BM_ReaderAssignBest);
+
+// One sentence of `clauses` clauses that corrects nothing, the common case:
+// reading it for corrections and for its values should cost in proportion
+// to its length, so 32 clauses cost about eight times 4, not 64 times.
+std::vector<qv::Token> long_sentence(std::size_t clauses) {
+  std::string text = "A channel 3 m wide carries 2 m^3/s";
+  for (std::size_t k = 0; k < clauses; ++k) {
+    text += ", at a depth of 0." + std::to_string(k % 9 + 1) + " m on reach " + std::to_string(k);
+  }
+  text += ". What is the velocity?";
+  return qv::tokenize_question(text);
+}
+
+void BM_ReaderRevisionsNone(benchmark::State& state) {
+  const std::vector<qv::Token> tokens = long_sentence(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<qv::Token> copy = tokens;
+    benchmark::DoNotOptimize(qv::read_revisions(copy));
+    benchmark::DoNotOptimize(qv::read_cases(copy));
+  }
+}
+BENCHMARK(BM_ReaderRevisionsNone)->Arg(4)->Arg(32);
+
+void BM_ReaderStatedValues(benchmark::State& state) {
+  const std::vector<qv::Token> tokens = long_sentence(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(qv::stated_values(tokens));
+}
+BENCHMARK(BM_ReaderStatedValues)->Arg(4)->Arg(32);
+
+// A question with no markup, as most are: one look at its characters.
+void BM_ReaderMakePlain(benchmark::State& state) {
+  const std::u32string text =
+      U"Manning n from chezy with Chezy C = 60 m^0.5/s and hydraulic radius = 1.2 m. A rectangular channel with "
+      U"b = 3 m carries Q = 8 m^3/s. What is its critical depth?";
+  for (auto _ : state) {
+    std::u32string plain = text;
+    qv::make_plain(plain);
+    qv::lower_shouting(plain);
+    benchmark::DoNotOptimize(plain);
+  }
+}
+BENCHMARK(BM_ReaderMakePlain);
 
 }  // namespace
