@@ -667,8 +667,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"10 (a label or a reference)", "120 m (what the values listed span)"}},
       {{"Access road cutting, 120 m long, trucks carry 12 m³ a load. Cross-sections every 20 m give cut areas of "
         "12.4, 18.9, 25.3, 22.1 and 15.6 m². What is the cut volume by the prismoidal rule?",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6]})"},
-       {"12 (a label or a reference)"}},
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.9,25.3,22.1,15.6],"d":"20 m"})"},
+       {"12 (a label or a reference)", "120 m (said of the length)"}},
       {{"The road carries 4,200 vehicles a day across a 3.6 km stretch. The two straights meet at chainage "
         "2+347.80 with a deflection angle of 36.4°. The curve radius is 450 m. At what chainage does the curve "
         "start?", "NEEDS_INPUT", "horizontal_circular_curve", R"({"Delta":36.4})"},
@@ -1378,7 +1378,7 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       {{"Design discharge 18 m³/s, basin 5.0 m wide, depth at the toe of the jump 0.45 m.\nTraining walls are "
         "2.6 m high and we need 0.3 m freeboard, so the sequent depth must not exceed 2.3 m.\nWhat is the "
         "sequent depth?", "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"Q":"18 m³/s"})", "y2"},
-       {"2.3 m (a limit to check the result against)"}},
+       {"2.3 m (a limit to check the result against)", "2.6 m (said of the height)"}},
       {{"Broad-crested weir 3 m wide, head 0.45 m over the crest, Cd 0.95, 0.2 m freeboard. Discharge?",
        "NEEDS_INPUT", "broad_crested_weir_discharge", R"({"Cd":0.95})"},
        {}},
@@ -2882,7 +2882,8 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       // Records a sentence each, opened by the pipe's name; the name of a pipe is no result.
       {"2 pipes in parallel, Qtot=180 L/s. P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. HW → hf "
        "betw. junctions?",
-       "NEEDS_INPUT", "parallel_pipes_hazen_williams", R"({"L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
       {"Pipe P1: L=850m, D=250mm, C=120. P2: L=1200m, D=300mm, C=100. Q=180 L/s. Head loss in P1?",
        "NEEDS_INPUT", "parallel_pipes_hazen_williams",
        R"({"Q":"180 L/s","L":[850.0,1200.0],"D":[250.0,300.0],"C":[120.0,100.0]})"},
@@ -2899,10 +2900,10 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030, carries 2.8 m³/s. How deep will it run?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
-      // "down" measures a length, not a flow sent down the drain.
+      // The one flow of the question; "down" is no thing it is said of.
       {"A drain 1.2 m wide at the base, sides sloping 2 across for every 1 up, dropping 1 m per kilometre, "
        "n = 0.030. When 2.8 m³/s comes down it, how deep will it run?",
-       "NEEDS_INPUT", "normal_depth_trapezoidal", R"({"b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
+       "SOLVED", "normal_depth_trapezoidal", R"({"Q":"2.8 m³/s","b":"1.2 m","z":2.0,"S":0.001,"n":0.03})"},
       // A fall over the length it falls in, each with its unit; two such, which is the bed's is not sure.
       {"A concrete channel 1.2 m wide drops 1 m for every 500 m, n 0.015, and carries 0.9 m³/s. How deep will the "
        "water run?",
@@ -3217,7 +3218,7 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
        R"({"K":"5 m/day","h1":"6 m","h2":"4 m","L":"400 m","W":"1.5 mm/day"})"},
       {"A field lies between a canal and a river 400 m apart. The canal stands 6 m above the clay, and the river "
        "stands 4 m deep. K = 5 m/day, recharge 1.5 mm/day. How high above the clay will the water table get?",
-       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","W":"1.5 mm/day"})"},
+       "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","h1":"6 m","L":"400 m","W":"1.5 mm/day"})"},
       // Everyday words: the rain that soaks in, the soil that lets water through, what the ground can carry.
       {"A field lies between a canal and a river 400 m apart; heads above the clay 6 m at the canal and 4 m at the "
        "river. Rain soaks in at 2 mm per day and the sand lets water through at 8 m per day. Highest water table?",
@@ -3546,7 +3547,9 @@ TEST(AskNeverWrong, PointsWrittenAsPairs) {
        "wells, one at each corner; taking one corner as the origin they sit at (0, 0), (40, 0), (40, 24) and "
        "(0, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, S = 5 × 10⁻⁴. What drawdown will we have at the centre "
        "of the excavation, (20, 12), after 3 days of pumping?",
-       "NEEDS_INPUT", "well_field_drawdown", R"({"T":"0.012 m²/s","S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,40.0,40.0,0.0],"wy":[0.0,0.0,24.0,24.0],"Qs":[650.0,650.0,650.0,650.0],"T":"0.012 m²/s",)"
+       R"("S":0.0005,"t":"3 day","x0":"20.0 m","y0":"12.0 m"})"},
       // Another number of points than of wells, or a count said after points of another thing: no list.
       {"There are four wells; they are at (0, 0), (40, 0) and (40, 24) m. Each pumps 650 m³/day, T = 0.012 m²/s, "
        "S = 5e-4. What drawdown at the point (20, 12) after 3 days?",
@@ -3940,7 +3943,7 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
        "NEEDS_INPUT", "unit_hydrograph_derivation",
        R"({"dro":[0.0,20.0,90.0,160.0,120.0,60.0,20.0,0.0],"excess":[2.0,3.0]})"},
       {"A tank holds water 2.5 m deep over a sharp-edged orifice of 75 mm diameter, discharge coefficient 0.62. What "
-       "is the flow?", "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.62})"},
+       "is the flow?", "NEEDS_INPUT", "orifice_discharge", R"({"Cd":0.62,"d":"75 mm"})"},
   };
   expect_answers(cases);
 }
@@ -4063,7 +4066,7 @@ TEST(AskNeverWrong, SiteContextNeverBlocks) {
        "cross-sections every 25 m with cut areas of 0, 18.4, 32.6, 41.2, 37.9, 24.3 and 9.6 m². The haulier wants a "
        "figure to plan his 20 m³ trucks. What's the cut volume by the prismoidal formula?",
        "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[0.0,18.4,32.6,41.2,37.9,24.3,9.6]})"},
-      {"20 m³ (of a kind no input takes)"});
+      {"1.1 km (said of the length)", "20 m³ (of a kind no input takes)"});
   const Case cases[] = {
       {"The cut there runs 120 m and we've got 14 trucks of 12 m³ to haul it. Cross-sections every 20 m give cut "
        "areas of 0, 18.4, 36.9, 52.3, 44.1, 27.6 and 9.8 m². Using the prismoidal formula, what's the volume of cut?",
@@ -4306,6 +4309,14 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
         "critical_depth_rectangular", R"({"Q":"14 m³/s","b":"5 m"})"},
        {"0.5 m (said of the height)"}},
       // "deep" is what the result measures: no ground.
+      // Its width said too, a length is the channel's length.
+      {{"A rectangular channel 4 m wide and 250 m long carries 10 m³/s. Critical depth?", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"10 m³/s","b":"4 m"})"},
+       {"250 m (said of the length)"}},
+      // The one flow of the question, for the one input that takes a flow.
+      {{"Confined aquifer, T = 300 m²/day, S = 0.0005. The pump is 30 L/s. Drawdown 150 m away after 2 days?", "SOLVED",
+        "theis_drawdown", R"({"Q":"30 L/s","T":"300 m²/day","S":0.0005,"r":"150 m","t":"2 day"})"},
+       {}},
       {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m deep. Critical depth?", "NEEDS_INPUT",
         "critical_depth_rectangular", R"({"Q":"14 m³/s"})"},
        {}},

@@ -148,9 +148,14 @@ std::string quantity_word(std::string_view meaning) {
 // The quantities that inputs of the capabilities read name, where the
 // input takes a value of the stated value's kind: a value said of one of
 // them ("a 1.2 m diameter culvert") may be that input's, so it is no context.
-WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v) {
+// `rivals`: only of readings scored near the best, which compete with it.
+WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v, bool rivals = false) {
+  constexpr float NEAR = 1.5f;
+  float best = 0.0f;
+  for (const Reading& r : c.readings) best = std::max(best, r.score);
   WordSet out;
   for (const Reading& r : c.readings) {
+    if (rivals && NEAR * r.score < best) continue;
     const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
     if (p == nullptr) continue;
     for (const InputSpec* input : takers_of(c.model, *p, v)) out.insert(quantity_word(input->meaning));
@@ -246,6 +251,20 @@ enum class Founded : std::uint8_t { No, ByKind, Yes };
 // or, said of nothing but the capability's own words, whether `input` is
 // the one input of its kind (ByKind, which the caller may also grant to the
 // one left when its words tie the others to their values).
+// No other number of the question is of the value's kind, by its unit.
+bool sole_of_kind(const AuditContext& c, const StatedValue& v) {
+  if (!v.dim) return false;
+  return std::none_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    return w.at != v.at && w.dim && *w.dim == *v.dim;
+  });
+}
+
+// A word that names no context of the model's ("the site office").
+bool plain_thing(const AuditContext& c, const Token& t) {
+  const ModelWords& words = *c.question.model_words;
+  return !ModelWords::holds(words.context_words, t.lower) && !ModelWords::holds(words.context_words, t.word.normal);
+}
+
 Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, const InputSpec& input,
                         bool tied) {
   const std::span<const Token> tokens = c.question.tokens;
@@ -297,8 +316,11 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   if (tie || (tied && !conflict)) return Founded::Yes;
   if (conflict) return Founded::No;
   // "The florp is 45 m", "a 2 m kelbrin", "0.6 m freeboard": the thing it is
-  // said of, when its words name one, is the capability's.
-  if (const Token* thing = said_of_word(tokens, v, words); thing != nullptr && !thing_of_capability(c, *own, *thing, v)) {
+  // said of, when its words name one, is the capability's; or the value is
+  // the question's only one of its kind, for the one input that takes it,
+  // said of no context word ("the pump is 45 L/s", "Qtot = 120 L/s").
+  if (const Token* thing = said_of_word(tokens, v, words); thing != nullptr && !thing_of_capability(c, *own, *thing, v) &&
+                                                         !(takers.size() == 1 && sole_of_kind(c, v) && plain_thing(c, *thing))) {
     return Founded::No;
   }
   return Founded::ByKind;
@@ -524,16 +546,25 @@ std::optional<std::string> measured_apart(const AuditContext& c, const Procedure
   const std::string noun(c.question.model_words->measured_noun(said.lower));
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  // A weir's crest is as long as it is wide: a width and a length may name one measure.
-  const bool plan = noun == "width" || noun == "length";
+  // A weir's crest is as long as it is wide: a width and a length may name
+  // one measure, unless the question says the other of the thing too ("3 m
+  // wide and 150 m long").
+  const std::string_view other = noun == "width" ? "long" : "wide";
+  const bool both = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    return w.at != v.at && w.end < tokens.size() && tokens[w.end].lower == other && w.dim == v.dim;
+  });
+  const bool plan = (noun == "width" || noun == "length") && !both;
   const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
     const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
     return mine.contains(noun) || mine.contains(said.word.normal) ||
            (plan && (mine.contains("width") || mine.contains("length")));
   });
-  // Nor where another capability read takes it, or a result is one ("0.3 m deep ... how deep would it be?").
+  // Nor where a capability read near as well takes it, or a result is one
+  // ("0.3 m deep ... how deep would it be?").
   const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
-  if (takers.empty() || taken || noun == said.lower || result || quantities_of_kind(c, v).contains(noun)) return std::nullopt;
+  if (takers.empty() || taken || noun == said.lower || result || quantities_of_kind(c, v, true).contains(noun)) {
+    return std::nullopt;
+  }
   return noun;
 }
 
@@ -1050,8 +1081,9 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   // QV_ASK_DEBUG=2 traces how each number was accounted for.
   if (const char* trace = std::getenv("QV_ASK_DEBUG"); trace != nullptr && std::string_view(trace) == "2") {
     for (std::size_t i = 0; i < values.size(); ++i) {
-      std::fprintf(stderr, "%s %s account %d ground %d input %s\n", p.key.c_str(), values[i].written.c_str(),
-                   static_cast<int>(accounts[i].account), static_cast<int>(accounts[i].ground), accounts[i].input.c_str());
+      std::fprintf(stderr, "%s %s account %d ground %d input %s%s\n", p.key.c_str(), values[i].written.c_str(),
+                   static_cast<int>(accounts[i].account), static_cast<int>(accounts[i].ground), accounts[i].input.c_str(),
+                   accounts[i].by_kind ? " by kind" : "");
     }
   }
   // The passes' own grounds give way to the audit's.
