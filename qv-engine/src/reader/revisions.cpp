@@ -72,7 +72,9 @@ bool same_kind(std::span<const Token> tokens, const Value& a, const Value& b) {
   return !x || !y || *x == *y;
 }
 
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!"; }
+bool ends_sentence(const Token& t) {
+  return t.text.size() == 1 && (t.text[0] == '.' || t.text[0] == '?' || t.text[0] == '!');
+}
 
 std::size_t sentence_start(std::span<const Token> tokens, std::size_t at) {
   while (at > 0 && !ends_sentence(tokens[at - 1])) --at;
@@ -625,6 +627,9 @@ bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word
 
 // "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
 std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
+  // Every token is asked: most start with none of the arrows' first bytes.
+  const char first = tokens[at].text.empty() ? '\0' : tokens[at].text.front();
+  if (first != '\xE2' && first != '-' && first != '=') return 0;
   if (tokens[at].text == "\u2192" || tokens[at].text == "\u21d2") return at + 1;
   const bool two = at + 1 < tokens.size() && (tokens[at].text == "-" || tokens[at].text == "=") &&
                    tokens[at + 1].text == ">" && !tokens[at + 1].after_space;
@@ -931,14 +936,14 @@ Revisions read_revisions(std::vector<Token>& tokens) {
   }
   // A correction announced and not read is not half read either.
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    // The word first: the rest of its sentence is walked only after one.
+    if ((tokens[i].lower != "correction" && tokens[i].lower != "erratum") || r.used[i]) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(i), r.used.begin() + static_cast<std::ptrdiff_t>(end),
                                   [](bool u) { return u; });
-    if ((tokens[i].lower == "correction" || tokens[i].lower == "erratum") && !r.used[i] && !read && (heading || opens)) {
-      r.unread(i, sentence_end(tokens, i));
-    }
+    if (!read && (heading || opens)) r.unread(i, end);
   }
   r.apply();
   return std::move(r.out);
