@@ -4389,6 +4389,9 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",
        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"D":"200 mm","L":"900 m","C":120.0})"},
+      // A second width no words read sends the answer to no capability that takes one more length.
+      {"Critical depth: rectangular channel b 3 m, Q 9 m³/s. Field tape says 3.6 m.", "AMBIGUOUS",
+       "critical_depth_rectangular", R"({"Q":"9 m³/s"})"},
       // What is wanted, not how.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The client wants a figure by Friday, "
        "and an answer by Monday would be ideal.",

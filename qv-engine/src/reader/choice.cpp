@@ -6,6 +6,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/reading_state.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 
@@ -302,6 +303,43 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     return answer;
   }
   if (top.key == best->key) return answer_from(*best, {});
+
+  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the reading
+  // most like the question has every input and the result asked, and only
+  // a value it cannot place sends the answer to another capability that
+  // takes one more. That value is no evidence for the other capability.
+  // Each input `r` has that the top reading lacks is placed by its kind
+  // alone, of the kind of an input the top reading still needs.
+  const ProcedureSpec* top_spec = find_capability(model.procedures, top.key);
+  const auto kind_of = [&](const ProcedureSpec* p, const std::string& symbol) -> const Dimension* {
+    if (p == nullptr) return nullptr;
+    const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+    return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
+  };
+  const auto only_by_kind = [&](const Reading& r) {
+    const ProcedureSpec* spec = find_capability(model.procedures, r.key);
+    bool extra = false;
+    for (const auto& [symbol, value] : r.inputs) {
+      const bool shared = std::any_of(top.inputs.begin(), top.inputs.end(), [&](const auto& t) { return t.first == symbol; }) ||
+                          std::find(top.needs.begin(), top.needs.end(), symbol) != top.needs.end();
+      if (shared) continue;
+      extra = true;
+      const bool wordless = std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& w) { return w.first == symbol; });
+      const Dimension* dim = kind_of(spec, symbol);
+      const bool needed = dim != nullptr && std::any_of(top.needs.begin(), top.needs.end(), [&](const std::string& need) {
+        const Dimension* other = kind_of(top_spec, need);
+        return other != nullptr && *other == *dim;
+      });
+      if (!wordless || !needed) return false;
+    }
+    return extra;
+  };
+  if (top.unread > 0 && top.result_said && !top.inputs.empty() && only_by_kind(*best)) {
+    Json answer = answer_from(without_wordless(top), alternatives_list(model, {best->key}));
+    make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
+                               capability_kind_name(model, best->key).name + ": choose one.");
+    return answer;
+  }
 
   // The capability the stated values fit: a top reading that leaves values
   // of a kind none of its inputs takes is no rival to one that places every
