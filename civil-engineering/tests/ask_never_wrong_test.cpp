@@ -4313,6 +4313,17 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"A rectangular channel 4 m wide and 250 m long carries 10 m³/s. Critical depth?", "SOLVED",
         "critical_depth_rectangular", R"({"Q":"10 m³/s","b":"4 m"})"},
        {"250 m (said of the length)"}},
+      // Feet and inches are one length; a density typed all in lower case is in megagrams.
+      {{"Critical depth for 14 m³/s in a 5 ft 10 in wide rectangular channel?", "SOLVED", "critical_depth_rectangular",
+        R"({"Q":"14 m³/s","b":"5.83333333333 ft"})"},
+       {}},
+      {{"proctor test: dry densities 1.80, 1.87, 1.85, 1.77 mg/m^3 at w = 9, 11, 13, 15 %. maximum dry density?",
+        "SOLVED", "proctor_compaction_optimum", R"({"w":[9.0,11.0,13.0,15.0],"rho_d":[1.8,1.87,1.85,1.77]})"},
+       {}},
+      // "inf" is no number, wherever it stands.
+      {{"Trapezoidal canal, bottom width 3 m, side slope inf horizontal to 1 vertical, 12 m³/s. Critical depth?",
+        "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"12 m³/s","b":"3 m"})"},
+       {}},
       // The one flow of the question, for the one input that takes a flow.
       {{"Confined aquifer, T = 300 m²/day, S = 0.0005. The pump is 30 L/s. Drawdown 150 m away after 2 days?", "SOLVED",
         "theis_drawdown", R"({"Q":"30 L/s","T":"300 m²/day","S":0.0005,"r":"150 m","t":"2 day"})"},

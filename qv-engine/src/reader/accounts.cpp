@@ -828,6 +828,15 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   if ((label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
     return Ground::Shape;
   }
+  // "A 195 kelbrin sits nearby": after an article, a number measures the
+  // thing named next, which no word of the model names; no count of things.
+  if (v.bare() && v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an") && v.end < tokens.size()) {
+    const Token& thing = tokens[v.end];
+    if (thing.kind == TokenKind::Word && !thing.unit && !thing.lower.ends_with('s') && plain_thing(c, thing) &&
+        !c.index.idf.contains(thing.word.normal) && thing.also.empty()) {
+      return std::nullopt;
+    }
+  }
   // A count or a date of the story, the length of a record, a symbol of a
   // quantity the capability does not take, as the passes found them.
   const std::string& number = tokens[v.at].text;

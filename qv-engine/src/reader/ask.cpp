@@ -1117,6 +1117,7 @@ Json ask(const Model& model, std::string_view text) {
   std::u32string plain = chars;
   make_plain(plain);
   lower_shouting(plain);
+  join_feet_and_inches(plain);
   LetterBody letter = letter_body(plain);
   // The model's tag words, looked up only where a table may be pasted.
   std::vector<std::string> tags;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -111,15 +115,90 @@ bool after_digit(std::u32string_view text, std::size_t at) {
 
 void lower_shouting(std::u32string& text) {
   std::size_t upper = 0;
+  bool lowers = false;
   for (const char32_t c : text) {
-    if (c >= U'a' && c <= U'z') return;
+    lowers = lowers || (c >= U'a' && c <= U'z');
     upper += c >= U'A' && c <= U'Z' ? 1 : 0;
   }
-  if (upper < 10) return;
-  for (char32_t& c : text) c = lower(c);
-  // "MG/M³" shouted is a density in megagrams, never milligrams.
+  const bool shouted = !lowers && upper >= 10;
+  if (shouted) {
+    for (char32_t& c : text) c = lower(c);
+  }
+  // "MG/M³" shouted, or "mg/m³" in a question typed all in lower case, is
+  // a density in megagrams, never milligrams.
+  if (!shouted && upper > 0) return;
   for (std::size_t at = text.find(U"mg/m"); at != std::u32string::npos; at = text.find(U"mg/m", at + 1)) {
     if (at == 0 || !((text[at - 1] >= U'a' && text[at - 1] <= U'z'))) text[at] = U'M';
+  }
+}
+
+namespace {
+
+// The number written at `at` ("16", "4.85"): its end, or `at`.
+std::size_t number_end(std::u32string_view text, std::size_t at) {
+  std::size_t k = at;
+  bool digits = false;
+  while (k < text.size() && ((text[k] >= U'0' && text[k] <= U'9') || (text[k] == U'.' && digits))) {
+    digits = digits || text[k] != U'.';
+    ++k;
+  }
+  if (k > at && text[k - 1] == U'.') --k;
+  return digits ? k : at;
+}
+
+// One of `words` at `at`, ending a word: its end, or `at`.
+std::size_t word_end(std::u32string_view text, std::size_t at, std::initializer_list<std::u32string_view> words) {
+  for (const std::u32string_view w : words) {
+    if (!starts_with_ci(text, at, w)) continue;
+    const std::size_t end = at + w.size();
+    if (end == text.size() || !word_char(text[end])) return end;
+  }
+  return at;
+}
+
+std::size_t blanks_end(std::u32string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == U' ') ++at;
+  return at;
+}
+
+std::u32string feet_text(double feet) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.12g", feet);
+  std::u32string out;
+  for (const char* c = buffer; *c != '\0'; ++c) out.push_back(static_cast<char32_t>(*c));
+  return out + U" ft";
+}
+
+}  // namespace
+
+void join_feet_and_inches(std::u32string& text) {
+  for (std::size_t at = text.find(U"ft"); at != std::u32string::npos; at = text.find(U"ft", at + 1)) {
+    // Back from the unit to its number: "16 ft", "16ft".
+    std::size_t start = at;
+    while (start > 0 && text[start - 1] == U' ') --start;
+    std::size_t first = start;
+    while (first > 0 && ((text[first - 1] >= U'0' && text[first - 1] <= U'9') || text[first - 1] == U'.')) --first;
+    if (first == start || (first > 0 && word_char(text[first - 1]))) continue;
+    std::size_t k = word_end(text, at, {U"ft.", U"ft"});
+    if (k == at) continue;
+    k = blanks_end(text, k);
+    const std::size_t inches_at = k;
+    const std::size_t inches_end = number_end(text, k);
+    if (inches_end == inches_at) continue;
+    const std::size_t unit_at = blanks_end(text, inches_end);
+    const std::size_t end = word_end(text, unit_at, {U"inches", U"inch", U"in.", U"in"});
+    if (end == unit_at) continue;
+    const std::u32string_view view(text);
+    const auto value = [&](std::size_t from, std::size_t to) {
+      std::string digits;
+      for (std::size_t j = from; j < to; ++j) digits.push_back(static_cast<char>(view[j]));
+      return std::strtod(digits.c_str(), nullptr);
+    };
+    const double inches = value(inches_at, inches_end);
+    if (inches >= 12.0) continue;
+    const std::u32string joined = feet_text(value(first, start) + inches / 12.0);
+    text.replace(first, end - first, joined);
+    at = first + joined.size() - 1;
   }
 }
 

@@ -128,9 +128,12 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
-    // "c = inf kPa", "phi NaN": a value no number states.
-    if (t.kind == TokenKind::Word && (t.lower == "inf"sv || t.lower == "infinity"sv || t.lower == "nan"sv) && k > 0 &&
-        (tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv ||
+    // "c = inf kPa", "phi NaN", "side slope inf horizontal", "chainage NaN m":
+    // a value no number states ("my nan" is a grandmother).
+    const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv;
+    const bool not_a_number = t.lower == "nan"sv && (t.text != "nan"sv || (k + 1 < tokens.size() && tokens[k + 1].unit));
+    if (t.kind == TokenKind::Word && (infinite || not_a_number || t.lower == "nan"sv) && k > 0 &&
+        (infinite || not_a_number || tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv ||
          (tokens[k - 1].kind == TokenKind::Word && tokens[k - 1].text.size() <= 3))) {
       StatedValue v;
       v.at = k;

@@ -12,7 +12,11 @@ namespace qv {
 void make_plain(std::u32string& text);
 
 // A question written all in capitals ("CRITICAL DEPTH FOR 14 M3/S") is read
-// in lower case: letter case does not matter.
+// in lower case: letter case does not matter. So "mg/m³" shouted or typed
+// all in lower case is a density in megagrams.
 void lower_shouting(std::u32string& text);
+
+// "16 ft 4.85 in": feet and inches written as one length in feet.
+void join_feet_and_inches(std::u32string& text);
 
 }  // namespace qv
