@@ -4320,6 +4320,11 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"proctor test: dry densities 1.80, 1.87, 1.85, 1.77 mg/m^3 at w = 9, 11, 13, 15 %. maximum dry density?",
         "SOLVED", "proctor_compaction_optimum", R"({"w":[9.0,11.0,13.0,15.0],"rho_d":[1.8,1.87,1.85,1.77]})"},
        {}},
+      // A run ended by an entry in words is no list the form can hold.
+      {{"Annual peaks 2018 to 2023: 150, 210, 175, 240, 190, one hundred and sixty cubic metres per second. Weibull "
+        "return periods?",
+        "NEEDS_INPUT", "weibull_plotting_positions", "{}"},
+       {"2018 (a date)", "2023 (a date)"}},
       // "inf" is no number, wherever it stands.
       {{"Trapezoidal canal, bottom width 3 m, side slope inf horizontal to 1 vertical, 12 m³/s. Critical depth?",
         "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"12 m³/s","b":"3 m"})"},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -1004,6 +1005,19 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
+  // "..., 117, eighty four cubic metres per second": the list whose run an
+  // entry no reader reads ends is not the list the question gives.
+  if (v.unreadable && v.at >= 2 && c.question.tokens[v.at - 2].kind == TokenKind::Number) {
+    const double before = c.question.tokens[v.at - 2].number;
+    std::erase_if(r.inputs, [&](const auto& placed) {
+      const InputValue& value = placed.second;
+      const bool ends_run = value.is_json() && value.as_json().is_array() && !value.as_json().items().empty() &&
+                            value.as_json().items().back().is_number() &&
+                            parse_double(value.as_json().items().back().number_text()) == before;
+      if (ends_run) r.needs.push_back(placed.first);
+      return ends_run;
+    });
+  }
   // "the third moisture content was transcribed wrong, lab sheet says 45.1":
   // a list its sentence names may be what it revises.
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
@@ -1012,7 +1026,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     if (!is_list_type(p.inputs[j].type) || held_value(r, p.inputs[j].symbol).empty()) continue;
     // Of the value's kind: "in %" or a pure number for a bare value, the unit's for another.
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
-    const bool kind = v.bare() ? (!unit || dimensionless(unit->parsed.dim)) : (unit && unit->parsed.dim == *v.dim);
+    // A number in words whose unit is not read ("eighty four cubic metres per second") may be of any.
+    const bool kind = (v.unreadable && !v.dim) ||
+                      (v.bare() ? (!unit || dimensionless(unit->parsed.dim)) : (unit && unit->parsed.dim == *v.dim));
     if (!kind) continue;
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
                                    tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),

@@ -118,8 +118,14 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
                                   [](const Token& t) { return t.lower != "point"sv && t.lower != "half"sv && t.lower != "quarter"sv &&
                                                               t.kind == TokenKind::Word && number_word(t); });
   const bool spoken_point = point && tokens[at].lower != "point"sv && tokens[end - 1].lower != "point"sv;
+  // "88, 102, ..., eighty four cubic metres per second", "12 and four (4) %": an
+  // entry of a run of numbers, not a count of the things named next.
+  const bool after_entry = at > 1 && (tokens[at - 1].text == ","sv || tokens[at - 1].lower == "and"sv) &&
+                           (tokens[at - 2].kind == TokenKind::Number || tokens[at - 2].kind == TokenKind::List);
+  const bool closes = end >= tokens.size() || tokens[end].kind != TokenKind::Word || tokens[end].unit ||
+                      unit_word(tokens[end]).has_value() || tokens[end].lower == "cubic"sv;
   if (!digits) return 0;
-  return spoken_point || fraction || unit ? end : 0;
+  return spoken_point || fraction || unit || (after_entry && closes) ? end : 0;
 }
 
 std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
