@@ -4329,6 +4329,10 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"Trapezoidal canal, bottom width 3 m, side slope inf horizontal to 1 vertical, 12 m³/s. Critical depth?",
         "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"12 m³/s","b":"3 m"})"},
        {}},
+      // How much pipe there is, where no input is a length of it.
+      {{"We've laid about 900 m of 450 mm concrete pipe at 1 in 300, n = 0.013. The flow is 280 mm deep. Discharge?",
+        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"900 m (said of the length of a route)"}},
       // The one flow of the question, for the one input that takes a flow.
       {{"Confined aquifer, T = 300 m²/day, S = 0.0005. The pump is 30 L/s. Drawdown 150 m away after 2 days?", "SOLVED",
         "theis_drawdown", R"({"Q":"30 L/s","T":"300 m²/day","S":0.0005,"r":"150 m","t":"2 day"})"},

@@ -617,10 +617,14 @@ std::optional<std::string> other_material(const AuditContext& c, const Procedure
   return others ? said : std::nullopt;
 }
 
-// "about 1.4 km of pipe all up", "the 4.8 km bypass": a value in kilometres
-// or miles is the length of a route, where no input of its kind measures a
+// "about 1.4 km of pipe all up", "the 4.8 km bypass", "850 m of 600 mm pipe",
+// "60 m of wall": a value in kilometres or miles, or a length "of" a thing,
+// is how much there is of a route or a thing, where no input of its kind
+// measures such an extent and no word it is said with names the quantity
+// of one that could take it ("a radius of 1.2 km").
+// A value in kilometres or miles where no input of its kind measures a
 // length or a distance and none of the words it is said with is an input's.
-bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+bool far_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
   const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
   if (v.bare() || (unit != "km" && unit != "mi" && unit != "mile" && unit != "miles")) return false;
   static constexpr std::string_view LENGTHS[] = {"length", "long", "distance", "far", "away", "spacing",
@@ -632,6 +636,34 @@ bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedVal
     const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
     return std::any_of(std::begin(LENGTHS), std::end(LENGTHS), [&](std::string_view w) { return mine.contains(std::string(w)); }) ||
            std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
+  });
+}
+
+bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (v.bare()) return false;
+  if (far_apart(c, p, v)) return true;
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
+  const bool far = unit == "km" || unit == "mi" || unit == "mile" || unit == "miles";
+  const auto metre = parse_unit("m");
+  const bool of = v.end + 1 < tokens.size() && tokens[v.end].lower == "of" && metre.ok() && v.dim &&
+                  *v.dim == metre.value().dim;
+  if (!far && !of) return false;
+  static constexpr std::string_view EXTENTS[] = {"length", "distance", "spacing", "interval"};
+  static constexpr std::string_view MEASURES[] = {"long", "length", "distance", "far", "away", "wide", "width",
+                                                  "deep", "depth", "high", "height", "radius", "diameter",
+                                                  "chainage", "station", "thick", "thickness", "head"};
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  if (takers.empty()) return false;
+  std::vector<std::string> quantities;
+  for (const InputSpec* input : takers) {
+    quantities.push_back(quantity_word(input->meaning));
+    if (std::find(std::begin(EXTENTS), std::end(EXTENTS), quantities.back()) != std::end(EXTENTS)) return false;
+  }
+  const std::vector<std::string> said = value_words(tokens, v, *c.question.model_words, false);
+  return std::none_of(said.begin(), said.end(), [&](const std::string& w) {
+    return std::find(quantities.begin(), quantities.end(), w) != quantities.end() ||
+           std::find(std::begin(MEASURES), std::end(MEASURES), w) != std::end(MEASURES);
   });
 }
 
