@@ -265,9 +265,9 @@ TEST(AskNeverWrong, OnceWrongQuestions) {
        R"({"q":"150 kPa","B":"3.0 m","L":"4.5 m","z":"3.0 m","position":"centre"})"},
       // "1,400 ft of it" is the length of the pipe named before, never its diameter.
       {"A 450 mm concrete pipe, about 1,400 ft of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
-       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"280 mm","S":0.004,"n":0.013})"},
       {"A concrete pipe, about 1,400 m of it, flows 280 mm deep at a slope of 0.4 %, n = 0.013. Flow?",
-       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"y":"280 mm","S":0.004,"n":0.013})"},
   };
   expect_answers(cases);
 }
@@ -612,8 +612,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       // The run of a pipe said of it ("850 m of 600 mm pipe") is its length, no diameter; a length input takes it.
       {{"We laid 850 m of 600 mm concrete pipe at a grade of 1 in 300. The flow was 420 mm deep. With n = 0.013, "
         "what is the discharge?",
-       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"S":0.0033333333333333335,"n":0.013})"},
-       {}},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"420 mm","S":0.0033333333333333335,"n":0.013})"},
+       {"850 m (said of the length of a route)"}},
       {{"The estate has about 1.6 km of sewer in total. The 450 mm pipe runs at 1 in 250 and flows 300 mm deep; "
         "n = 0.013. What discharge does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
@@ -671,8 +671,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"12 (a label or a reference)", "120 m (said of the length)"}},
       {{"The road carries 4,200 vehicles a day across a 3.6 km stretch. The two straights meet at chainage "
         "2+347.80 with a deflection angle of 36.4°. The curve radius is 450 m. At what chainage does the curve "
-        "start?", "NEEDS_INPUT", "horizontal_circular_curve", R"({"Delta":36.4})"},
-       {"4200 vehicles (a count of things)"}},
+        "start?", "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":36.4,"PI":"2+347.80"})"},
+       {"4200 vehicles (a count of things)", "3.6 km (said of the length of a route)"}},
       // A road's length with words that describe it, or of a scheme on it.
       {{"We're cutting a 1.2 km farm access track along a hillside at 24°; a weak plane lies 2.2 m down, parallel "
         "to the surface. c' = 5 kPa, φ' = 30°, γ = 19.5 kN/m³, water table at 60% of that depth above the plane, "
@@ -682,8 +682,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"1.2 km (said of the length of a route)"}},
       {{"Setting out the 2.3 km realignment of Old Coach Road, 14 trucks of base course a day. The curve radius "
         "is 450 m, the deflection angle 38°24' and the IP is at chainage 2+346.50. Chainage of the end of the "
-        "curve?", "NEEDS_INPUT", "horizontal_circular_curve", R"({"Delta":38.4})"},
-       {"14 trucks (a count of things)"}},
+        "curve?", "SOLVED", "horizontal_circular_curve", R"({"R":"450 m","Delta":38.4,"PI":"2+346.50"})"},
+       {"14 trucks (a count of things)", "2.3 km (said of the length of a route)"}},
       // Rain said over a time is no depth where nothing of the capability is a time.
       {{"After the storm (about 140 mm in a day) we walked the 3.2 km cutting. The slope stands at 28° with a "
         "slip plane 2.0 m down, parallel to the face; c' = 5 kPa, φ' = 33°, γ = 19.5 kN/m³, water table 60% of "
@@ -824,8 +824,8 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       // beside no named height, may be that height and blocks.
       {{"Building a cantilever wall along the back of the car park, about 60 m of wall. Retained height 3.8 m. "
         "Backfill φ' = 26°, c' = 0, γ = 19 kN/m³. What's the total active thrust per metre on the wall (Rankine)?",
-       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"19 kN/m³","c":0.0})"},
-       {}},
+       "SOLVED", "rankine_active_thrust", R"({"phi":26.0,"gam":"19 kN/m³","H":"3.8 m","c":0.0})"},
+       {"60 m (said of the length of a route)"}},
       {{"We're widening 1.8 km of carriageway; cross-sections every 25 m give cut areas of 10, 16, 21 and 13 m². "
         "Volume by the prismoidal rule?",
         "SOLVED", "earthwork_volume_end_areas", R"({"areas":[10.0,16.0,21.0,13.0],"d":"25 m"})"},
@@ -837,7 +837,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"A 3 m wall, 80 m of wall in total, phi 30 deg, unit weight 18 kN/m3, c = 0. Rankine active thrust per "
         "metre?",
         "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":30.0,"gam":"18 kN/m3","c":0.0})"},
-       {}},
+       {"80 m (said of the length of a route)"}},
       // A value stated for a quantity another capability takes is no context.
       {{"Our new house is going on a 6 m thick clay layer drained top and bottom. The soil report says the clay's "
         "coefficient of consolidation is 3.5 × 10⁻³ cm²/s. How many days until 90% of the settlement has happened?",
@@ -4145,7 +4145,8 @@ TEST(AskNeverWrong, SectionsOfAStream) {
       {"The trunk channel is 3.2 km of concrete-lined rectangular channel, 6.0 m wide, n = 0.015, bed grade 1 in "
        "1250. A drop weir holds the water 2.40 m deep just upstream of it at the design flow of 12 m³/s. Upstream of "
        "that the depth comes back down to 1.60 m. How far upstream of the weir does the depth come down to 1.60 m?",
-       "NEEDS_INPUT", "gradually_varied_flow_length", R"({"Q":"12 m³/s","S0":0.0008,"n":0.015})"},
+       "SOLVED", "gradually_varied_flow_length",
+       R"({"Q":"12 m³/s","b":"6.0 m","S0":0.0008,"n":0.015,"y1":"1.60 m","y2":"2.40 m"})"},
       // Below a gate the other section lies downstream.
       {"Just downstream of the sluice gate the depth is 0.40 m. The channel is rectangular, 4 m wide, n = 0.015, "
        "S0 = 0.001, Q = 12 m³/s. How far downstream of the gate until the depth is 0.60 m?",

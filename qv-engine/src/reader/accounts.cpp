@@ -646,8 +646,13 @@ bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedVal
   const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
   const bool far = unit == "km" || unit == "mi" || unit == "mile" || unit == "miles";
   const auto metre = parse_unit("m");
-  const bool of = v.end + 1 < tokens.size() && tokens[v.end].lower == "of" && metre.ok() && v.dim &&
-                  *v.dim == metre.value().dim;
+  bool of = v.end + 1 < tokens.size() && tokens[v.end].lower == "of" && metre.ok() && v.dim && *v.dim == metre.value().dim;
+  // "4.2 m of soil", "2 m of sand": a thickness of a material, never a route.
+  const ModelWords& words = *c.question.model_words;
+  for (std::size_t k = v.end + 1; of && k < std::min(v.end + 5, tokens.size()) && tokens[k].kind == TokenKind::Word; ++k) {
+    of = !ModelWords::holds(words.materials, tokens[k].word.normal) && !ModelWords::holds(words.materials, tokens[k].lower) &&
+         tokens[k].lower != "soil" && tokens[k].lower != "water";
+  }
   if (!far && !of) return false;
   static constexpr std::string_view EXTENTS[] = {"length", "distance", "spacing", "interval"};
   static constexpr std::string_view MEASURES[] = {"long", "length", "distance", "far", "away", "wide", "width",
