@@ -4326,6 +4326,10 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
         "return periods?",
         "NEEDS_INPUT", "weibull_plotting_positions", "{}"},
        {"2018 (a date)", "2023 (a date)"}},
+      // A bare number said of "the" value given is no count: a revision not read.
+      {{"Q for 2 m of loss in 300 m of 150 mm pipe, C 120? (100 replaces the 120.)", "NEEDS_INPUT",
+        "hazen_williams_flow", R"({"hf":"2 m","D":"150 mm","L":"300 m"})"},
+       {}},
       // "inf" is no number, wherever it stands.
       {{"Trapezoidal canal, bottom width 3 m, side slope inf horizontal to 1 vertical, 12 m³/s. Critical depth?",
         "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"12 m³/s","b":"3 m"})"},

@@ -875,6 +875,16 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
       return std::nullopt;
     }
   }
+  // "(110 supersedes the 130.)": a bare number said right before "the" value
+  // already given is said of that value, no count or label.
+  for (std::size_t k = v.end; v.bare() && k + 1 < std::min(v.end + 4, tokens.size()); ++k) {
+    if (tokens[k].lower != "the" || tokens[k + 1].kind != TokenKind::Number) continue;
+    const bool given = std::any_of(values.begin(), values.end(), [&](const StatedValue& w) {
+      return w.at != k + 1 && w.at != v.at && w.written == tokens[k + 1].text &&
+             accounted(static_cast<std::size_t>(&w - values.data()));
+    });
+    if (given) return std::nullopt;
+  }
   // A count or a date of the story, the length of a record, a symbol of a
   // quantity the capability does not take, as the passes found them.
   const std::string& number = tokens[v.at].text;
@@ -1193,6 +1203,9 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       r.unplaced.push_back(v.written);
       ++r.unread;
     } else if (a.account == Account::None) {
+      // Nor is it left aside on a pass's own ground the audit did not grant.
+      const std::string piece = tokens[v.at].text + " ";
+      std::erase_if(r.aside, [&](const Aside& left) { return left.text.starts_with(piece); });
       refuse_unaccounted(c, p, v, r);
     }
   }
