@@ -162,7 +162,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2256u);
+  EXPECT_GE(solved, 2265u);
 }
 
 }  // namespace
