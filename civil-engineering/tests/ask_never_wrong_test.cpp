@@ -4330,6 +4330,11 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"Q for 2 m of loss in 300 m of 150 mm pipe, C 120? (100 replaces the 120.)", "NEEDS_INPUT",
         "hazen_williams_flow", R"({"hf":"2 m","D":"150 mm","L":"300 m"})"},
        {}},
+      // A bare number for a list's entry named by its place, not read as a revision: no list.
+      {{"Cooper-Jacob: Q = 1500 m3/day, r = 30 m. Times (min): 5, 10, 30, 60, 120. Drawdowns (m): 0.35, 0.48, 0.70, "
+        "0.83, 0.95. Sorry, I misread the third drawdown, in my notes it is 0.72. Transmissivity?",
+        "NEEDS_INPUT", "cooper_jacob_analysis", R"({"times":[5.0,10.0,30.0,60.0,120.0],"Q":"1500 m3/day","r":"30 m"})"},
+       {}},
       // "inf" is no number, wherever it stands.
       {{"Trapezoidal canal, bottom width 3 m, side slope inf horizontal to 1 vertical, 12 m³/s. Critical depth?",
         "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"12 m³/s","b":"3 m"})"},

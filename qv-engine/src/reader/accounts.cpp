@@ -904,7 +904,24 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   if (std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
     return Ground::Limit;
   }
-  if (takers_of(c.model, p, v).empty() && !v.list && (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
+  // "I copied wrong the fourth drawdown, it is 0.93": a bare number said of
+  // an entry of a list, by its place, is in the list's unit, whatever kind
+  // it seems.
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const auto sentence = tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
+  static constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
+                                                  "eighth", "ninth", "tenth", "last", "1st", "2nd", "3rd", "4th",
+                                                  "5th", "6th", "7th", "8th", "9th", "10th"};
+  const bool entry = std::any_of(sentence.begin(), sentence.end(), [](const Token& t) {
+    return std::find(std::begin(ORDINALS), std::end(ORDINALS), t.lower) != std::end(ORDINALS);
+  });
+  const bool of_a_list = v.bare() && entry && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+    return is_list_type(input.type) && std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
+             return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && mine.contains(t.word.normal);
+           });
+  });
+  if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
     return Ground::Kind;
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
@@ -1074,8 +1091,8 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     // Of the value's kind: "in %" or a pure number for a bare value, the unit's for another.
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
     // A number in words whose unit is not read ("eighty four cubic metres per second") may be of any.
-    const bool kind = (v.unreadable && !v.dim) ||
-                      (v.bare() ? (!unit || dimensionless(unit->parsed.dim)) : (unit && unit->parsed.dim == *v.dim));
+    // A bare number is in the unit of the list its sentence names ("the fourth drawdown ... 0.93").
+    const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
     if (!kind) continue;
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
                                    tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),

@@ -319,7 +319,8 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   const auto only_by_kind = [&](const Reading& r) {
     const ProcedureSpec* spec = find_capability(model.procedures, r.key);
     bool extra = false;
-    for (const auto& [symbol, value] : r.inputs) {
+    for (const auto& placed : r.inputs) {
+      const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
       const bool shared = std::any_of(top.inputs.begin(), top.inputs.end(), [&](const auto& t) { return t.first == symbol; }) ||
                           std::find(top.needs.begin(), top.needs.end(), symbol) != top.needs.end();
       if (shared) continue;
