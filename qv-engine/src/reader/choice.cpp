@@ -168,6 +168,37 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   }
 }
 
+namespace {
+
+// Whether each input `r` has that `top` neither holds nor needs was placed
+// by its kind alone, of the kind of an input `top` still needs.
+bool takes_only_by_kind(const Model& model, const Reading& top, const Reading& r) {
+  const auto kind_of = [&](const std::string& key, const std::string& symbol) -> const Dimension* {
+    const ProcedureSpec* p = find_capability(model.procedures, key);
+    if (p == nullptr) return nullptr;
+    const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+    return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
+  };
+  bool extra = false;
+  for (const auto& placed : r.inputs) {
+    const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
+    const bool shared = std::any_of(top.inputs.begin(), top.inputs.end(), [&](const auto& t) { return t.first == symbol; }) ||
+                        std::find(top.needs.begin(), top.needs.end(), symbol) != top.needs.end();
+    if (shared) continue;
+    extra = true;
+    const bool wordless = std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& w) { return w.first == symbol; });
+    const Dimension* dim = kind_of(r.key, symbol);
+    const bool needed = dim != nullptr && std::any_of(top.needs.begin(), top.needs.end(), [&](const std::string& need) {
+      const Dimension* other = kind_of(top.key, need);
+      return other != nullptr && *other == *dim;
+    });
+    if (!wordless || !needed) return false;
+  }
+  return extra;
+}
+
+}  // namespace
+
 std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
                                                const Reading& best) {
   std::vector<const Reading*> out;
@@ -304,38 +335,10 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   }
   if (top.key == best->key) return answer_from(*best, {});
 
-  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the reading
-  // most like the question has every input and the result asked, and only
-  // a value it cannot place sends the answer to another capability that
-  // takes one more. That value is no evidence for the other capability.
-  // Each input `r` has that the top reading lacks is placed by its kind
-  // alone, of the kind of an input the top reading still needs.
-  const ProcedureSpec* top_spec = find_capability(model.procedures, top.key);
-  const auto kind_of = [&](const ProcedureSpec* p, const std::string& symbol) -> const Dimension* {
-    if (p == nullptr) return nullptr;
-    const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
-    return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
-  };
-  const auto only_by_kind = [&](const Reading& r) {
-    const ProcedureSpec* spec = find_capability(model.procedures, r.key);
-    bool extra = false;
-    for (const auto& placed : r.inputs) {
-      const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
-      const bool shared = std::any_of(top.inputs.begin(), top.inputs.end(), [&](const auto& t) { return t.first == symbol; }) ||
-                          std::find(top.needs.begin(), top.needs.end(), symbol) != top.needs.end();
-      if (shared) continue;
-      extra = true;
-      const bool wordless = std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& w) { return w.first == symbol; });
-      const Dimension* dim = kind_of(spec, symbol);
-      const bool needed = dim != nullptr && std::any_of(top.needs.begin(), top.needs.end(), [&](const std::string& need) {
-        const Dimension* other = kind_of(top_spec, need);
-        return other != nullptr && *other == *dim;
-      });
-      if (!wordless || !needed) return false;
-    }
-    return extra;
-  };
-  if (top.unread > 0 && top.result_said && !top.inputs.empty() && only_by_kind(*best)) {
+  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": a value the
+  // reading most like the question cannot place is no evidence for another
+  // capability that takes it by its kind alone.
+  if (top.unread > 0 && top.result_said && !top.inputs.empty() && takes_only_by_kind(model, top, *best)) {
     Json answer = answer_from(without_wordless(top), alternatives_list(model, {best->key}));
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
