@@ -247,11 +247,6 @@ bool names_time_step(const ModelWords& words, const std::vector<std::string>& sa
 // How well a placed number is founded on its own words.
 enum class Founded : std::uint8_t { No, ByKind, Yes };
 
-// Whether the number's own words tie it to `input` (`tied`: the reader's
-// placing found them), and none names another input that could take it;
-// or, said of nothing but the capability's own words, whether `input` is
-// the one input of its kind (ByKind, which the caller may also grant to the
-// one left when its words tie the others to their values).
 // No other number of the question is of the value's kind, by its unit.
 bool sole_of_kind(const AuditContext& c, const StatedValue& v) {
   if (!v.dim) return false;
@@ -266,6 +261,11 @@ bool plain_thing(const AuditContext& c, const Token& t) {
   return !ModelWords::holds(words.context_words, t.lower) && !ModelWords::holds(words.context_words, t.word.normal);
 }
 
+// Whether the number's own words tie it to `input` (`tied`: the reader's
+// placing found them), and none names another input that could take it;
+// or, said of nothing but the capability's own words, whether `input` is
+// the one input of its kind (ByKind, which the caller may also grant to the
+// one left when its words tie the others to their values).
 Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, const InputSpec& input,
                         bool tied) {
   const std::span<const Token> tokens = c.question.tokens;
@@ -617,13 +617,9 @@ std::optional<std::string> other_material(const AuditContext& c, const Procedure
   return others ? said : std::nullopt;
 }
 
-// "about 1.4 km of pipe all up", "the 4.8 km bypass", "850 m of 600 mm pipe",
-// "60 m of wall": a value in kilometres or miles, or a length "of" a thing,
-// is how much there is of a route or a thing, where no input of its kind
-// measures such an extent and no word it is said with names the quantity
-// of one that could take it ("a radius of 1.2 km").
-// A value in kilometres or miles where no input of its kind measures a
-// length or a distance and none of the words it is said with is an input's.
+// "about 1.4 km of pipe all up": a value in kilometres or miles where no
+// input of its kind measures a length or a distance and none of the words
+// it is said with is an input's.
 bool far_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
   const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
   if (v.bare() || (unit != "km" && unit != "mi" && unit != "mile" && unit != "miles")) return false;
@@ -639,6 +635,11 @@ bool far_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue&
   });
 }
 
+// "the 4.8 km bypass", "850 m of 600 mm pipe", "60 m of wall": a value in
+// kilometres or miles, or a length "of" a thing, is how much there is of a
+// route or a thing, where no input of its kind measures such an extent and
+// no word it is said with names the quantity of one that could take it
+// ("a radius of 1.2 km").
 bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
   if (v.bare()) return false;
   if (far_apart(c, p, v)) return true;
@@ -1088,10 +1089,10 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   const std::span<const Token> tokens = c.question.tokens;
   for (std::size_t j = 0; j < p.inputs.size(); ++j) {
     if (!is_list_type(p.inputs[j].type) || held_value(r, p.inputs[j].symbol).empty()) continue;
-    // Of the value's kind: "in %" or a pure number for a bare value, the unit's for another.
+    // Of the value's kind: the unit's for a value with one; a bare number is
+    // in the unit of the list its sentence names ("the fourth drawdown ...
+    // 0.93"), and a number in words whose unit is not read may be of any.
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
-    // A number in words whose unit is not read ("eighty four cubic metres per second") may be of any.
-    // A bare number is in the unit of the list its sentence names ("the fourth drawdown ... 0.93").
     const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
     if (!kind) continue;
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
