@@ -4298,6 +4298,34 @@ TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
   for (const auto& c : cases) expect_left_aside(c.c, c.aside);
 }
 
+// A value said of a measure another input names, or after the request's
+// heading in a sentence left unstopped, is no value by its kind alone.
+TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
+  const struct {
+    const char* question;
+    const char* unplaced;
+  } cases[] = {
+      {"Pumping test, confined aquifer: Q = 2400 m³/day; OW1 r = 15 m, s = 3.12 m; OW2 r = 60 m, s = 1.85 m. "
+       "Required: transmissivity T (m²/day) The skelver on the north side shows 96 m.",
+       "96 m"},
+      {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
+       "average end areas, how much fill will I need? Client says the width should be 5 m.",
+       "5 m"},
+      {"Raft 6 x 10 m, q = 120 kPa (flexible). Δσz @ z = 4 m below centre? Revised depth: 3.4 m.", "3.4 m"},
+      {"Raft 12 m x 20 m, net pressure 85 kPa. Added vertical stress 8 m below the centre of the raft? The length "
+       "of the loaded area is actually 24 m.",
+       "24 m"},
+  };
+  for (const auto& c : cases) {
+    const qv::Json answer = civil::ask(c.question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << c.question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(c.unplaced), std::string::npos) << c.question;
+    EXPECT_NE(answer.find("message")->as_string().find("'" + std::string(c.unplaced) + "' could not be placed"),
+              std::string::npos)
+        << c.question;
+  }
+}
+
 // A value says what it measures by the word after it; a revision that names
 // the input again, a value of a listed run or a second condition leaves no
 // value in a refused form; capitals and a unit cut short read as written.

@@ -184,6 +184,17 @@ bool thing_of_capability(const AuditContext& c, const ProcedureWords& own, const
   return !quantities_of_kind(c, v).contains(std::string(words.measured_noun(t.word.normal)));
 }
 
+// Whether a word names a quantity of the value's kind some input of the
+// model measures ("Client says the width should be 5 m" of a section
+// spacing): never the capability's own by kind alone.
+bool model_quantity(const AuditContext& c, std::string_view word, const StatedValue& v) {
+  const std::string noun(c.question.model_words->measured_noun(word));
+  return std::any_of(c.model.procedures.begin(), c.model.procedures.end(), [&](const ProcedureSpec& p) {
+    const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+    return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* i) { return quantity_word(i->meaning) == noun; });
+  });
+}
+
 // Whether a word says what a value measures: "wide", "deep", "diameter".
 bool measuring(const Token& t, const ModelWords& words) {
   return ModelWords::holds(words.measured_nouns, t.word.normal) ||
@@ -288,6 +299,20 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
     return seen.size() + (names_time_step(words, said, input) ? 1 : 0);
   };
   const std::size_t own_score = score(mine);
+  // "Client says the width should be 5 m" of a section spacing, "the width
+  // of the loaded area is 10 m" of a circle's radius: a measure the words
+  // name, of another input of the model, is no value of this one.
+  const auto sentence = tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
+  const std::string own_measure = quantity_word(input.meaning);
+  const bool round = own_measure == "radius" || own_measure == "diameter";
+  const bool other_quantity = std::any_of(said.begin(), said.end(), [&](const std::string& w) {
+    const bool measure = ModelWords::holds(words.measured_nouns, w) ||
+                         std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == w; });
+    const bool unlike = own_score == 0 || (round && (w == "width" || w == "length"));
+    const bool written = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) { return t.word.normal == w; });
+    return measure && unlike && written && !own->all.contains(w) && !own->about.contains(w) && model_quantity(c, w, v);
+  });
+  if (other_quantity) return Founded::No;
   bool tie = own_score > 0;
   for (const InputSpec* other : takers) tie = tie && (other == &input || score(words_of(other)) <= own_score);
   // A word right beside it that names another input of its kind, not this.
@@ -316,6 +341,21 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // words for it (a run, a place "from ... to ...") and none names another.
   if (tie || (tied && !conflict)) return Founded::Yes;
   if (conflict) return Founded::No;
+  // "z = 4 m ... Revised depth: 3.4 m": a label that names another input of
+  // its kind better than this one leaves it no value of this one's by kind.
+  if (v.at > 1 && tokens[v.at - 1].text == ":") {
+    std::vector<std::string> label;
+    for (std::size_t k = v.at - 1; k-- > 0 && tokens[k].kind == TokenKind::Word && !tokens[k].unit;) {
+      add_value_word(label, tokens[k], words, false);
+      if (tokens[k].after_line) break;
+    }
+    const auto label_score = [&](const WordSet& input) {
+      return std::count_if(label.begin(), label.end(), [&](const std::string& w) { return input.contains(w); });
+    };
+    for (const InputSpec* other : takers) {
+      if (other != &input && label_score(words_of(other)) > label_score(mine)) return Founded::No;
+    }
+  }
   // "The florp is 45 m", "a 2 m kelbrin", "0.6 m freeboard": the thing it is
   // said of, when its words name one, is the capability's; or the value is
   // the question's only one of its kind, for the one input that takes it,

@@ -80,6 +80,14 @@ bool describes_asked(std::span<const Token> tokens, std::size_t at, const ModelW
   return next == "for" || (next == "to" && !(at + 2 < tokens.size() && tokens[at + 2].lower == "be"));
 }
 
+// "Required: transmissivity T (m²/day) The skelver shows 96 m": a capitalised
+// small word after a closing bracket starts a sentence its writer left unstopped.
+bool opens_unstopped_sentence(std::span<const Token> tokens, std::size_t k) {
+  const Token& t = tokens[k];
+  return k > 0 && (tokens[k - 1].text == ")" || tokens[k - 1].text == "]") && t.kind == TokenKind::Word &&
+         !t.text.empty() && t.text[0] >= 'A' && t.text[0] <= 'Z' && is_stop_word(t.word.normal);
+}
+
 // A phrase before the number in its sentence, with no other value between.
 bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words,
                  const std::vector<bool>& labels) {
@@ -94,7 +102,7 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
   const auto value = [&](std::size_t k) { return tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]); };
   bool joined = false;
   for (std::size_t k = at, counted = 0; k-- > 0; ++counted) {
-    if (sentence_end(tokens[k]) || value(k)) return false;
+    if (sentence_end(tokens[k]) || value(k) || opens_unstopped_sentence(tokens, k)) return false;
     joined = joined || tokens[k].lower == "and" || tokens[k].lower == "or";
     // "Designer's schedule gives the tangent point (end of curve) at ...":
     // farther back, only a phrase that opens the sentence or the line.
