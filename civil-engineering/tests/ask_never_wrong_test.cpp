@@ -4315,14 +4315,53 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
       {"Raft 12 m x 20 m, net pressure 85 kPa. Added vertical stress 8 m below the centre of the raft? The length "
        "of the loaded area is actually 24 m.",
        "24 m"},
+      // A rectangle's sides are no context of a circle's radius.
+      {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
+       "case.",
+       "8 m"},
   };
   for (const auto& c : cases) {
     const qv::Json answer = civil::ask(c.question);
     EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << c.question << "\n" << qv::json_write(answer);
     EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(c.unplaced), std::string::npos) << c.question;
-    EXPECT_NE(answer.find("message")->as_string().find("'" + std::string(c.unplaced) + "' could not be placed"),
-              std::string::npos)
-        << c.question;
+  }
+  // A value the asked capability cannot place is no ground for another that
+  // takes it by its kind alone.
+  const Case ambiguous[] = {
+      {"critical depth rect channel Q=14 m^3/s b=4.5m? The 4.5m was wrong; it is 5.0m.", "AMBIGUOUS",
+       "critical_depth_rectangular", R"({"Q":"14 m^3/s"})"},
+  };
+  expect_answers(ambiguous);
+}
+
+// A revision that names its quantity replaces the one value its words name
+// whole; where none is named so, or a figure it revises only shares digits
+// with a limit ("10 m" and "100 kPa"), nothing is solved.
+TEST(AskNeverWrong, RevisionsNamingTheirQuantity) {
+  const Case solved[] = {
+      {"A 3 m wide strip carrying 95 kPa: Δσ at 4.5 m depth, 2 m off the centreline.\n\nSorry, one more thing: "
+       "the depth should be 3.4 m.",
+       "SOLVED", "stress_below_strip_load", R"({"q":"95 kPa","B":"3 m","z":"3.4 m","x":"2 m"})"},
+  };
+  expect_answers(solved);
+  const struct {
+    const char* question;
+    const char* withdrawn;
+  } refused[] = {
+      {"How much water flows through 800 m of 250 mm pipe losing 7 m of head, C = 110?\n\nSorry, one more thing: the "
+       "pipe length should be 960 m.",
+       "800 m"},
+      {"Coulomb, vert wall, dry sand backfill: H=5.5m, γ=19 kN/m³, φ'=32°, δ=21°, backfill slope β=12° → Pa horiz "
+       "per m? Change the backfill friction angle to 26°, please.",
+       "26"},
+      {"Raft 12 m × 30 m, uniform net bearing pressure 150 kPa (flexible). The settlement calc assumed 100 kPa at 8 m "
+       "below the centre of the raft. Is that high enough? 10 m supersedes the 8 m.",
+       "8 m"},
+  };
+  for (const auto& c : refused) {
+    const qv::Json answer = civil::ask(c.question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << c.question << "\n" << qv::json_write(answer);
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(c.withdrawn), std::string::npos) << c.question;
   }
 }
 

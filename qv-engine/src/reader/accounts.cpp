@@ -609,21 +609,27 @@ std::optional<std::string> measured_apart(const AuditContext& c, const Procedure
   return noun;
 }
 
-// "excavation 60 m × 35 m", "dig about 45 m by 70 m": two lengths joined
-// by "×" or "by" are the size of something on plan, where no input of their
-// kind measures a width or a length.
-bool plan_size(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+// "6 x 10 m", "45 m by 70 m": the value joined by "×" or "by" to another
+// of its kind, or a bare one to a measure.
+bool sized_with(const AuditContext& c, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
   const auto joins = [&](std::size_t k) {
     return k < tokens.size() && (tokens[k].text == "*" || tokens[k].lower == "x" || tokens[k].lower == "by");
   };
-  const bool paired = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+  return std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     const bool next = w.at == v.end + 1 && joins(v.end);
     const bool before = w.end + 1 == v.at && joins(w.end);
-    return (next || before) && (w.dim == v.dim || w.bare());
+    return (next || before) && (w.dim == v.dim || w.bare() || (v.bare() && w.dim));
   });
-  if (v.bare() || !paired) return false;
-  static constexpr std::string_view SIDES[] = {"width", "length", "breadth", "side", "plan"};
+}
+
+// "excavation 60 m × 35 m", "dig about 45 m by 70 m": two lengths joined
+// by "×" or "by" are the size of something on plan, where no input of their
+// kind measures a width or a length.
+bool plan_size(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (v.bare() || !sized_with(c, v)) return false;
+  // A circle's radius measures a loaded area on plan as a side does.
+  static constexpr std::string_view SIDES[] = {"width", "length", "breadth", "side", "plan", "radius", "diameter"};
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
   return !takers.empty() && std::none_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
@@ -882,6 +888,13 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   return (v.twin != StatedValue::NONE && twins(v.twin)) || (i + 1 < values.size() && values[i + 1].twin == i && twins(i + 1));
 }
 
+// Whether `text` is the number written first: "10 m", not "100 kPa".
+bool opens_with(std::string_view text, std::string_view number) {
+  if (!text.starts_with(number)) return false;
+  const char next = text.size() > number.size() ? text[number.size()] : ' ';
+  return !((next >= '0' && next <= '9') || next == '.' || next == ',');
+}
+
 // The ground of the closed table a number not placed is left aside on, if any.
 std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
                                 const std::vector<NumberAccount>& accounts, std::size_t i) {
@@ -933,13 +946,13 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     const bool ruled_out = left.ground == AsideGround::Count || left.ground == AsideGround::DateOrSum ||
                            left.ground == AsideGround::Shared || left.ground == AsideGround::RecordLength ||
                            left.ground == AsideGround::SpansSeries || left.ground == AsideGround::OtherQuantity;
-    if (ruled_out && left.text.starts_with(number)) return Ground::Shape;
+    if (ruled_out && opens_with(left.text, number)) return Ground::Shape;
   }
   const auto listed = [&](const std::vector<std::string>& texts) {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(number); });
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return opens_with(t, number); });
   };
   const bool figured = std::any_of(r.figured_results.begin(), r.figured_results.end(),
-                                   [&](const auto& result) { return result.second.starts_with(number); });
+                                   [&](const auto& result) { return opens_with(result.second, number); });
   if (listed(r.compared_aside) || listed(r.read_aside) || figured) return Ground::Limit;
 
   if (std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
@@ -962,7 +975,10 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
              return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && mine.contains(t.word.normal);
            });
   });
-  if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
+  // "Raft 6 x 10 m": the bare side is a length too.
+  const bool side = v.bare() && sized_with(c, v);
+  if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && !side &&
+      (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
     return Ground::Kind;
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;

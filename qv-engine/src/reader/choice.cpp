@@ -171,7 +171,7 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
 namespace {
 
 // Whether each input `r` has that `top` neither holds nor needs was placed
-// by its kind alone, of the kind of an input `top` still needs.
+// by its kind alone, of the kind of an input `top` holds or still needs.
 bool takes_only_by_kind(const Model& model, const Reading& top, const Reading& r) {
   const auto kind_of = [&](const std::string& key, const std::string& symbol) -> const Dimension* {
     const ProcedureSpec* p = find_capability(model.procedures, key);
@@ -188,10 +188,14 @@ bool takes_only_by_kind(const Model& model, const Reading& top, const Reading& r
     extra = true;
     const bool wordless = std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& w) { return w.first == symbol; });
     const Dimension* dim = kind_of(r.key, symbol);
-    const bool needed = dim != nullptr && std::any_of(top.needs.begin(), top.needs.end(), [&](const std::string& need) {
-      const Dimension* other = kind_of(top.key, need);
+    const auto of_dim = [&](const std::string& own) {
+      const Dimension* other = kind_of(top.key, own);
       return other != nullptr && *other == *dim;
-    });
+    };
+    // Of the kind of an input `top` needs, or holds ("b 4 m ... it is 4.4 m").
+    const bool needed = dim != nullptr && (std::any_of(top.needs.begin(), top.needs.end(), of_dim) ||
+                                           std::any_of(top.inputs.begin(), top.inputs.end(),
+                                                       [&](const auto& held) { return of_dim(held.first); }));
     if (!wordless || !needed) return false;
   }
   return extra;

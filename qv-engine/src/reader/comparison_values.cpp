@@ -82,10 +82,15 @@ bool describes_asked(std::span<const Token> tokens, std::size_t at, const ModelW
 
 // "Required: transmissivity T (m²/day) The skelver shows 96 m": a capitalised
 // small word after a closing bracket starts a sentence its writer left unstopped.
+// So does a bracket of its own after another ("(Mg/m³) (2.41 supersedes the
+// 2.68.)") or one that opens with such a word ("(The Nq has been revised to 14.6.)").
 bool opens_unstopped_sentence(std::span<const Token> tokens, std::size_t k) {
-  const Token& t = tokens[k];
-  return k > 0 && (tokens[k - 1].text == ")" || tokens[k - 1].text == "]") && t.kind == TokenKind::Word &&
-         !t.text.empty() && t.text[0] >= 'A' && t.text[0] <= 'Z' && is_stop_word(t.word.normal);
+  const auto capital = [](const Token& t) {
+    return t.kind == TokenKind::Word && !t.text.empty() && t.text[0] >= 'A' && t.text[0] <= 'Z' && is_stop_word(t.word.normal);
+  };
+  const bool closed_before = k > 0 && (tokens[k - 1].text == ")" || tokens[k - 1].text == "]");
+  if (tokens[k].text == "(") return closed_before || (k + 1 < tokens.size() && capital(tokens[k + 1]));
+  return closed_before && capital(tokens[k]);
 }
 
 // A phrase before the number in its sentence, with no other value between.

@@ -139,29 +139,55 @@ std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before
   return out;
 }
 
-// Earlier values of the kind whose words before them hold one of `words`
-// ("the depth should read 2.75 m": the value said a depth); all of the
-// kind where no words are given.
+// Earlier values of the kind that `words` name ("the depth should read 2.75
+// m": the value said a depth); all of the kind where no words are given.
+// A value's own words are the few before it, back to a mark or another
+// value and its noun ("250 mm pipe losing 7 m": "pipe" is the 250 mm's),
+// and the noun or measuring word right after it. One value so named must
+// have the last word, the quantity ("the backfill friction angle" is no
+// "backfill slope"), and each other word in its sentence ("the added
+// stress" is no "effective stress"); of several, the one with every word.
 std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
                                 const std::vector<std::string>& words) {
-  std::vector<Value> out;
+  static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
+      {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
+  const auto stops = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Number || t.unit || ends_sentence(t) || t.text == "," || t.text == ";";
+  };
+  std::vector<Value> all;
+  std::vector<Value> candidates;
+  std::vector<Value> complete;
   for (std::size_t n = 0; n < before; ++n) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v || v->end > before || !same_kind(tokens, *v, like) || (has_unit(like) && !has_unit(*v))) continue;
-    bool named = words.empty();
-    for (std::size_t k = n; k-- > 0 && n - k <= 4 && !named;) {
-      named = std::find(words.begin(), words.end(), tokens[k].word.normal) != words.end();
+    all.push_back(*v);
+    if (words.empty()) continue;
+    std::vector<std::string> own;
+    for (std::size_t k = n; k-- > 0 && n - k <= 4 && !stops(k);) {
+      if (k > 0 && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
+      own.push_back(tokens[k].word.normal);
     }
-    // "flowing 2.5 m deep ... the depth should read 2.75 m".
-    static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
-        {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
-    for (const auto& [adjective, noun] : MEASURES) {
-      named = named || (v->end < tokens.size() && tokens[v->end].lower == adjective &&
-                        std::find(words.begin(), words.end(), noun) != words.end());
+    if (v->end < tokens.size() && !tokens[v->end].after_line && tokens[v->end].kind == TokenKind::Word) {
+      own.push_back(tokens[v->end].word.normal);
+      for (const auto& [adjective, noun] : MEASURES) {
+        if (tokens[v->end].lower == adjective) own.emplace_back(noun);
+      }
     }
-    if (named) out.push_back(*v);
+    const auto has = [&](const std::string& w) { return std::find(own.begin(), own.end(), w) != own.end(); };
+    if (std::none_of(words.begin(), words.end(), has)) continue;
+    candidates.push_back(*v);
+    const std::size_t from = sentence_start(tokens, n);
+    const std::size_t to = sentence_end(tokens, v->end);
+    const auto in_sentence = [&](const std::string& w) {
+      return has(w) || std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                                   [&](const Token& t) { return t.word.normal == w; });
+    };
+    if (has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence)) complete.push_back(*v);
   }
-  return out;
+  if (words.empty()) return all;
+  if (candidates.size() == 1) return complete;
+  return complete.size() == 1 ? complete : candidates;
 }
 
 // "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
