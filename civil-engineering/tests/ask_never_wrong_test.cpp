@@ -3260,7 +3260,7 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       // Sections every 20 m along a road: the spacing, not the road's size.
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need?",
-       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8,15.3]})"},
+       "SOLVED", "earthwork_volume_end_areas", R"({"areas":[12.4,18.6,22.1,19.8,15.3],"d":"20 m"})"},
       // "42 m of frontage" sizes the street, not the footing; "both ends contracted" is 2 contractions.
       {"Six terraced houses, about 42 m of frontage, on strip footings. The footings are 1.8 m wide and go down "
        "1.2 m. Soil c = 8 kPa, phi = 30 deg, unit weight 18 kN/m3. What ultimate bearing capacity do we get?",
@@ -3328,6 +3328,10 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"Horton curve: starts at 40 mm/h, drops off to 6 mm/h, k = 1.5 1/h. Infiltration rate in the first hour per "
        "hectare?",
        "NEEDS_INPUT", "horton_infiltration", R"({"f0":"40 mm/h","fc":"6 mm/h","k":"1.5 1/h"})"},
+      // A slope "along that path" says where it holds, not a length.
+      {"A small rural catchment has a longest flow path of 1.8 km and an average slope of 0.012 m/m along that path. "
+       "Using the Kirpich formula, calculate the time of concentration in minutes.",
+       "SOLVED", "kirpich_time_of_concentration", R"({"L":"1.8 km","S":0.012})"},
       // The flood whose return period is asked names that return period.
       {"We can live with a 10% chance of the flood being exceeded in the 30 years the bridge stands. How rare a "
        "flood should we design for?",

@@ -757,6 +757,11 @@ void read_measured_nouns(NumberReading& s) {
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
     // nothing the words after it name.
     if (!number.unit && symbol_before(s, r)) continue;
+    // "a slope of 0.012 (m/m) along that path", "every 20 m along the fill": a
+    // plain ratio or a spacing along something says where it holds, not
+    // that it is a length of it.
+    const bool every = number.token > 0 && tokens[number.token - 1].lower == "every";
+    if ((!number.unit || dimensionless(number.unit->parsed.dim) || every) && tokens[next].lower == "along") continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
     // "from 800 mm down to 400 mm": a change from one value to another.
     const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
