@@ -1339,9 +1339,9 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       // The verdict after a dash is asked of the result named before it.
       {{"Strip footing check: B = 1.8 m, founding depth 1.2 m, c' = 8 kPa, phi' = 30 deg, gamma = 18.5 kN/m3, "
         "FS = 3. Applied pressure 250 kPa. Allowable bearing pressure - is it OK?",
-       "NEEDS_INPUT", "strip_footing_bearing_capacity",
+       "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
-       {}},
+       {"250 kPa (a limit to check the result against)"}},
       // A limit of a quantity the capability has no word for asks for none of its results.
       {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Required freeboard 0.2 m. OK?",
         "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
@@ -1352,10 +1352,10 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
       // A figure said for a footing's code is the footing's, compared; "FoS" is the factor of safety.
       {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, c = 15 kPa, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, "
         "Ngamma = 19.13, FoS = 3.\nDesign bearing pressure under F4 = 450 kPa. Allowable qa = ? Does it pass?",
-       "NEEDS_INPUT", "terzaghi_bearing_capacity",
+       "SOLVED", "terzaghi_bearing_capacity",
        R"({"c":"15 kPa","gam":"18.5 kN/m³","B":"2.2 m","Df":"1.2 m","Nc":37.16,"Nq":22.46,"Ngamma":19.13,)"
        R"("shape":"square","FS":3.0})", "qa"},
-       {}},
+       {"450 kPa (a limit to check the result against)"}},
       {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, Ngamma = "
         "19.13, FoS = 3. Cohesion of T2 = 15 kPa. Ultimate bearing capacity?",
         "NEEDS_INPUT", "terzaghi_bearing_capacity",
@@ -2575,7 +2575,7 @@ TEST(AskNeverWrong, SoilWords) {
        "0.004 m² per day. How many days until 90% of the settling is done?",
        "SOLVED", "consolidation_time", R"({"cv":"0.004 m²/day","Hdr":"3 m","U":0.9})", "t_days"},
       {"A 6 m clay layer, cv = 3 m^2/yr; the pore water has to travel 3 m to drain. How long until the ground has "
-       "done 60% of its settling?", "NEEDS_INPUT", "consolidation_time", R"({"cv":"3 m^2/yr","U":0.6})", "t"},
+       "done 60% of its settling?", "SOLVED", "consolidation_time", R"({"cv":"3 m^2/yr","Hdr":"3 m","U":0.6})", "t"},
       {"A clay specimen 19 mm thick is drained at both the top and the bottom. 50% of the primary consolidation "
        "was reached after 3.8 minutes. Coefficient of consolidation?",
        "SOLVED", "coefficient_of_consolidation", R"({"Hdr":"9.5 mm","t":"3.8 min","U":0.5})", "cv"},
@@ -3328,6 +3328,12 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
       {"Horton curve: starts at 40 mm/h, drops off to 6 mm/h, k = 1.5 1/h. Infiltration rate in the first hour per "
        "hectare?",
        "NEEDS_INPUT", "horton_infiltration", R"({"f0":"40 mm/h","fc":"6 mm/h","k":"1.5 1/h"})"},
+      // A layer twice the drainage path placed is the layer it was drawn from.
+      {"A clay layer 8 m thick is drained at both its top and its bottom, so the drainage path length is 4 m. A wide "
+       "fill raises the excess pore pressure uniformly by 80 kPa. cv = 5e-8 m²/s. Excess pore pressure 2 m below the "
+       "top of the layer 300 days after loading?",
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"80 kPa","cv":"5e-8 m²/s","t":"300 day","Hdr":"4 m","z":"2 m"})", "u"},
       // A slope "along that path" says where it holds, not a length.
       {"A small rural catchment has a longest flow path of 1.8 km and an average slope of 0.012 m/m along that path. "
        "Using the Kirpich formula, calculate the time of concentration in minutes.",

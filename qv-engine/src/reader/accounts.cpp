@@ -741,9 +741,10 @@ bool checks_a_figure(const AuditContext& c) {
 }
 
 // "Designer has used a horizontal active thrust of 60 kN/m", "applied
-// bearing pressure is 240 kPa": the words name a result of the capability,
-// of the value's kind, and no input that could take it.
-bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+// bearing pressure is 240 kPa": in a question that checks a figure, the
+// words name a result of the capability, of the value's kind, and no input
+// that could take it.
+bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   // In the words that ask for the result, it is no figure of it; nor is it
   // one where the question checks nothing ("Water runs 0.3 m deep ... how
   // deep would it be?").
@@ -765,7 +766,10 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const StatedV
     const WordSet& words = own->outputs_without_asides[k];
     std::size_t said = 0;
     for (const WindowWord& w : window) said += words.contains(w.word) ? 1 : 0;
-    if (said >= 2) return true;
+    // "Applied pressure 250 kPa. Allowable bearing pressure - is it OK?": one
+    // word of the result asked, where no input's word is said, is enough.
+    const bool asked = r.target && *r.target == p.outputs[k].symbol;
+    if (said >= 2 || (asked && said >= 1)) return true;
   }
   return false;
 }
@@ -878,6 +882,17 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
       return true;
     }
   }
+  // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
+  // drainage path placed is the layer that path was drawn from.
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const InputSpec* input = accounts[j].account == Account::Placed || accounts[j].account == Account::Read
+                                 ? find_input(p, accounts[j].input)
+                                 : nullptr;
+    if (j != i && input != nullptr && v.dim && values[j].dim == v.dim && input->meaning.find("drainage path") != std::string::npos &&
+        same_quantity(2 * values[j].si, v.si, 1e-9)) {
+      return true;
+    }
+  }
   // "bottom width 0 m" of a channel the words made triangular.
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string held = held_value(r, input->symbol);
@@ -983,7 +998,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
   if (spans_a_list(r, v.written) || spans_sections(p, r, v) || shares_a_value(c, p, r, v)) return Ground::Span;
-  if (said_of_result(c, p, v)) return Ground::Limit;
+  if (said_of_result(c, p, r, v)) return Ground::Limit;
   if (said_for_context(c, p, v)) return Ground::Context;
   if (measured_otherwise(c, p, v)) return Ground::Measure;
   // An end of a range beside a value picked in its sentence ("between 4
