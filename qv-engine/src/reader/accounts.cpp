@@ -428,6 +428,22 @@ bool spans_a_list(const Reading& r, const std::string& text) {
 
 // "120 m long between ch 0+000 and 0+120" beside sections every 20 m: a
 // length as long as the placed list's spacings, or its entries, together.
+// "ordinates, at 1-hour intervals, of 0, 12, 38 ...": a time said of the
+// intervals or steps of the series a placed list holds one entry per
+// period of, where no input takes a time.
+bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
+  const auto second = parse_unit("s");
+  if (!v.dim || !second.ok() || !(*v.dim == second.value().dim) || !takers_of(c.model, p, v).empty()) return false;
+  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
+  const bool steps = std::any_of(said.begin(), said.end(), [](const std::string& w) {
+    return w == "interval" || w == "step" || w == "period";
+  });
+  return steps && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
+    return is_list_type(input.type) && input.meaning.find("per period") != std::string::npos &&
+           !held_value(r, input.symbol).empty();
+  });
+}
+
 bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   // A storm of 4 hourly depths lasts 4 h, not 3: only lengths span the gaps.
   const auto metre = parse_unit("m");
@@ -997,7 +1013,9 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     return Ground::Kind;
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
-  if (spans_a_list(r, v.written) || spans_sections(p, r, v) || shares_a_value(c, p, r, v)) return Ground::Span;
+  if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v) || shares_a_value(c, p, r, v)) {
+    return Ground::Span;
+  }
   if (said_of_result(c, p, r, v)) return Ground::Limit;
   if (said_for_context(c, p, v)) return Ground::Context;
   if (measured_otherwise(c, p, v)) return Ground::Measure;
