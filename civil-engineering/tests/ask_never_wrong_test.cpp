@@ -3334,6 +3334,10 @@ TEST(AskNeverWrong, HydrologyAndGroundwaterWords) {
        "top of the layer 300 days after loading?",
        "SOLVED", "excess_pore_pressure_isochrone",
        R"({"u0":"80 kPa","cv":"5e-8 m²/s","t":"300 day","Hdr":"4 m","z":"2 m"})", "u"},
+      // "use" with its object left unsaid names no method.
+      {"We design a culvert for a road which must work 50 years. The client accepts only 10 percent risk that the "
+       "design flood is exceeded in this time. Which return period must I use for the design flood?",
+       "SOLVED", "design_return_period_for_risk", R"({"R":0.1,"n":50})", "T"},
       // A slope "along that path" says where it holds, not a length.
       {"A small rural catchment has a longest flow path of 1.8 km and an average slope of 0.012 m/m along that path. "
        "Using the Kirpich formula, calculate the time of concentration in minutes.",
@@ -3757,10 +3761,11 @@ TEST(AskNeverWrong, StatementsInRunningText) {
       {"Two canals 800 m apart, the water in the first stands 14 m and in the second 11 m above the base. K = 5 m/day, "
        "recharge 1.5 mm/day. Maximum water table height?",
        "NEEDS_INPUT", "dupuit_flow_with_recharge", R"({"K":"5 m/day","W":"1.5 mm/day"})"},
-      // A layer opening a clause with its value is its thickness; a delta on a change is that change.
+      // A layer twice the drainage path is the layer the path was drawn from; a delta on a change is that change.
       {"Clay 6 m, drains top + bottom → Hdr = 3 m. Δu0 = 80 kPa (uniform), cv = 3.2e-8 m²/s, t = 400 d. "
        "u @ z = 1.5 m below top?",
-       "NEEDS_INPUT", "excess_pore_pressure_isochrone", R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m"})"},
+       "SOLVED", "excess_pore_pressure_isochrone",
+       R"({"u0":"80 kPa","cv":"3.2e-8 m²/s","t":"400 d","Hdr":"3 m","z":"1.5 m"})"},
       {"Clay 5 m, cv = 3.0e-8 m2/s, t = 180 d, double drainage. U?", "NEEDS_INPUT", "degree_of_consolidation",
        R"({"cv":"3.0e-8 m2/s","t":"180 d"})"},
       // A thing said not counted that the capability assumes ignored is no negation it cannot follow.
@@ -3780,7 +3785,7 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "peak_outflow"},
       // A symbol with its subscript spelled short ("Uavg") asks for that result.
       {"Clay 5 m, 2-way drainage -> Hdr = 2.5 m; cv = 3.0e-8 m2/s; t = 180 d. Uavg (%)?",
-       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"3.0e-8 m2/s","t":"180 d","Hdr":"2.5 m"})", "U_percent"},
+       "SOLVED", "degree_of_consolidation", R"({"cv":"3.0e-8 m2/s","t":"180 d","Hdr":"2.5 m"})", "U_percent"},
       // "..., this happen after 420 days" says when the clause before it happened; "day 500" is a time.
       {"The clay layer is 6 m thick when primary consolidation finish, this happen after 420 days. Void ratio at that "
        "time is 1.05 and C alpha is 0.012. How many mm secondary settlement happen until 4200 days?",

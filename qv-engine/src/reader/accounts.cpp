@@ -900,12 +900,11 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   }
   // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
   // drainage path placed is the layer that path was drawn from.
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    const InputSpec* input = accounts[j].account == Account::Placed || accounts[j].account == Account::Read
-                                 ? find_input(p, accounts[j].input)
-                                 : nullptr;
-    if (j != i && input != nullptr && v.dim && values[j].dim == v.dim && input->meaning.find("drainage path") != std::string::npos &&
-        same_quantity(2 * values[j].si, v.si, 1e-9)) {
+  for (const InputSpec* input : takers_of(c.model, p, v)) {
+    if (input->meaning.find("drainage path") == std::string::npos) continue;
+    const auto read = read_quantity_text(InputValue::text(held_value(r, input->symbol)), "");
+    const auto unit = read && !read->second.empty() ? parse_unit(read->second) : parse_unit("?");
+    if (unit.ok() && unit.value().dim == *v.dim && same_quantity(2 * read->first * unit.value().factor, v.si, 1e-9)) {
       return true;
     }
   }

@@ -269,7 +269,9 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     if (t.kind != TokenKind::Word) continue;
     // "Using Terzaghi's theory": a name is read as the method of that name.
     if (proper_method(tokens, end, words)) return std::nullopt;
-    if (end > first && std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS)) break;
+    // "Which return period must I use for the design flood?": "use" with its
+    // object left unsaid names nothing.
+    if (std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS)) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
