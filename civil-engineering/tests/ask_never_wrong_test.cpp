@@ -1405,6 +1405,9 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
 // symbol before "=" or a value is no unit ("S=1:2000 n=0.017").
 TEST(AskNeverWrong, LowerCaseUnits) {
   const Case cases[] = {
+      // "ia = 0.3s" typed all in lower case is Ia = 0.3 S, no time.
+      {"hey, scs-cn: p = 95 mm, cn 78, ia = 0.3s -> q (mm)?", "SOLVED", "scs_curve_number_runoff",
+       R"({"P":"95 mm","CN":78.0,"lam":0.3})"},
       {"raft 12x20 m, q=95 kpa flexible. stress increase under centre @ z=8 m?", "SOLVED",
        "stress_below_rectangular_load",
        R"({"q":"95 kPa","B":"12 m","L":"20 m","z":"8 m","position":"centre"})"},

@@ -638,10 +638,23 @@ const InputSpec* ratio_input_of(const ReadingState& state, const OutputSpec& res
   return input;
 }
 
-const OutputSpec* output_symbolled(const ProcedureSpec& procedure, const std::string& text) {
-  const auto found = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                                  [&](const OutputSpec& o) { return o.symbol == text; });
+// `any_case`: "ia = 0.2s" typed all in lower case names "Ia" and "S".
+const OutputSpec* output_symbolled(const ProcedureSpec& procedure, const std::string& text, bool any_case = false) {
+  const auto lower = [](std::string s) {
+    for (char& ch : s) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    return s;
+  };
+  const auto found = std::find_if(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
+    return o.symbol == text || (any_case && lower(o.symbol) == text);
+  });
   return found == procedure.outputs.end() ? nullptr : &*found;
+}
+
+// Whether no letter of the question is a capital.
+bool typed_lower(std::span<const Token> tokens) {
+  return std::none_of(tokens.begin(), tokens.end(), [](const Token& t) {
+    return t.kind == TokenKind::Word && std::any_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+  });
 }
 
 // "Ia = 0.2S": a result written as a multiple of another result states the
@@ -660,8 +673,9 @@ bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
     return false;
   }
   const ProcedureSpec& procedure = state.procedure;
-  const OutputSpec* first = output_symbolled(procedure, tokens[w.at].text);
-  const OutputSpec* second = output_symbolled(procedure, tokens[other].text);
+  const bool lower = typed_lower(tokens);
+  const OutputSpec* first = output_symbolled(procedure, tokens[w.at].text, lower);
+  const OutputSpec* second = output_symbolled(procedure, tokens[other].text, lower);
   if (first == nullptr || second == nullptr || first == second) return false;
   const InputSpec* input = ratio_input_of(state, *first);
   if (input == nullptr) return false;
