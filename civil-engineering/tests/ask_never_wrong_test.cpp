@@ -3209,7 +3209,7 @@ TEST(AskNeverWrong, ContextAndBlockingWords) {
       // After a verb of extent "down" is the way a length runs: no depth, and a pipe's length where one is taken.
       {"The new trunk sewer for stage 2, 220 houses, runs 1.3 km down to the pump station. It's a 450 mm concrete "
        "pipe laid at 1 in 250, n = 0.013, running 300 mm deep at manhole MH-14. What flow is that carrying?",
-       "NEEDS_INPUT", "manning_partially_full_pipe", R"({"S":0.004,"n":0.013})"},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
       {"The main runs 1.2 km down to the reservoir; it is a 300 mm pipe with C = 120 carrying 50 L/s. Head loss?",
        "SOLVED", "hazen_williams_head_loss", R"({"Q":"50 L/s","D":"300 mm","L":"1.2 km","C":120.0})"},
       // A second clause that says the first's verb again states a second value of its quantity; one that
@@ -4500,6 +4500,15 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       // "W-index" shares "index" with the phi-index, not its name.
       {"Storm of 4 hours, hourly rain 9, 24, 30 and 12 mm, runoff 40 mm. Phi index? Show me the answer by the W-index.",
        "NEEDS_INPUT", "phi_index", R"({"rain":[9.0,24.0,30.0,12.0],"dt":"1.0 h","R":"40 mm"})"},
+      // A method the model's words list as one no capability works by, and
+      // a variant the capability's texts do not say.
+      {"Rectangular channel Q 20 m3/s, b 5 m, S0 0.0008, n 0.015. Distance from the section 2.6 m deep to the "
+       "section 3.0 m deep? I was told to use the standard step method for this.",
+       "OUT_OF_SCOPE", "(none)", "{}"},
+      {"Grades +2.5% and -1.5%, curve length 240 m, PVI at station 1350 m with an elevation of 84.60 m. Elevation of "
+       "the curve at station 1300 m? Lecturer wants an unequal-tangent vertical curve for this one.",
+       "NEEDS_INPUT", "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"1350 m","elev_PVI":"84.60 m","x":"1300 m"})"},
       // A value another reports is no correction.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",

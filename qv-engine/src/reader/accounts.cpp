@@ -728,7 +728,13 @@ bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedVal
     quantities.push_back(quantity_word(input->meaning));
     if (std::find(std::begin(EXTENTS), std::end(EXTENTS), quantities.back()) != std::end(EXTENTS)) return false;
   }
-  const std::vector<std::string> said = value_words(tokens, v, *c.question.model_words, false);
+  std::vector<std::string> said = value_words(tokens, v, *c.question.model_words, false);
+  // "runs 1.3 km down to the pump station": a way to a place, no depth.
+  if (v.end + 1 < tokens.size() && (tokens[v.end].lower == "down" || tokens[v.end].lower == "up") &&
+      tokens[v.end + 1].lower == "to") {
+    const std::string_view measure = words.measured_noun(tokens[v.end].lower);
+    std::erase_if(said, [&](const std::string& w) { return w == tokens[v.end].lower || w == measure; });
+  }
   return std::none_of(said.begin(), said.end(), [&](const std::string& w) {
     return std::find(quantities.begin(), quantities.end(), w) != quantities.end() ||
            std::find(std::begin(MEASURES), std::end(MEASURES), w) != std::end(MEASURES);
@@ -754,6 +760,16 @@ bool checks_a_figure(const AuditContext& c) {
   return std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [](const Token& t) {
     return t.kind == TokenKind::Word && std::find(std::begin(WORDS), std::end(WORDS), t.lower) != std::end(WORDS);
   });
+}
+
+// "Client says the applied pressure should be 95 kPa": a value another
+// reports, or one said as what something should be, in its sentence.
+bool reported(const AuditContext& c, const StatedValue& v) {
+  static constexpr std::string_view WORDS[] = {"says", "said", "reckons", "claims", "suggests", "should"};
+  const std::span<const Token> tokens = c.question.tokens;
+  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
+                     [](const Token& t) { return std::find(std::begin(WORDS), std::end(WORDS), t.lower) != std::end(WORDS); });
 }
 
 // "Designer has used a horizontal active thrust of 60 kN/m", "applied
@@ -784,7 +800,7 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
     for (const WindowWord& w : window) said += words.contains(w.word) ? 1 : 0;
     // "Applied pressure 250 kPa. Allowable bearing pressure - is it OK?": one
     // word of the result asked, where no input's word is said, is enough.
-    const bool asked = r.target && *r.target == p.outputs[k].symbol;
+    const bool asked = r.target && *r.target == p.outputs[k].symbol && !reported(c, v);
     if (said >= 2 || (asked && said >= 1)) return true;
   }
   return false;

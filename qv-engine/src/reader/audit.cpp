@@ -133,6 +133,15 @@ bool says_compound(const ProcedureSpec& p, const std::string& compound) {
 
 bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   if (ModelWords::holds(m.capabilities, p.key)) return true;
+  // "the standard step method", a name no capability works by: only a
+  // capability whose texts say it whole, never by its generic words.
+  if (m.listed && m.capabilities.empty()) {
+    const WordSet words = capability_text_words(c, p);
+    std::string name;
+    for (const std::string& w : m.words) name += (name.empty() ? "" : " ") + w;
+    return std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) { return words.contains(w); }) &&
+           (m.words.size() < 2 || says_compound(p, name));
+  }
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return false;
   const WordSet words = capability_text_words(c, p);

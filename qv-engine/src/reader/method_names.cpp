@@ -219,11 +219,14 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   static constexpr std::string_view ANSWERED[] = {"answer", "solution", "it", "out", "result"};
   // "wants to know", "requires that", "wants it in kPa": what is asked, not how.
   static constexpr std::string_view ASKING[] = {"to", "that", "it", "you", "me", "us", "them", "him", "her",
-                                                "an", "answer", "answers", "result", "results", "whether"};
+                                                "answer", "answers", "result", "results", "whether"};
   const std::string& w = tokens[at].lower;
   const bool wanting = std::find(std::begin(WANTING), std::end(WANTING), w) != std::end(WANTING);
-  if (wanting && at + 1 < tokens.size() &&
-      std::find(std::begin(ASKING), std::end(ASKING), tokens[at + 1].lower) != std::end(ASKING)) {
+  // "wants an answer", but "wants an unequal-tangent vertical curve".
+  std::size_t asked = at + 1;
+  if (asked + 1 < tokens.size() && (tokens[asked].lower == "a" || tokens[asked].lower == "an")) ++asked;
+  if (wanting && asked < tokens.size() &&
+      std::find(std::begin(ASKING), std::end(ASKING), tokens[asked].lower) != std::end(ASKING)) {
     return std::nullopt;
   }
   // "By Modified Cam Clay - ...", "By the grid (borrow pit) method: ...": a heading.
