@@ -3543,7 +3543,7 @@ TEST(AskNeverWrong, NegationsThatDenyNoValue) {
        R"({"H":"12 m","s_top":"30 kPa","gsub":"8 kN/m³","ds":"110 kPa","Cc":0.45,"e0":1.25})"},
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a −1.8% grade with a 240 m vertical "
        "curve. What's the finished road level at ch 1+395.500? I'd rather you took the PVI at ch 1+480.",
-       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"L":"240 m","elev_PVI":"84.250 m"})"},
+       "NEEDS_INPUT", "vertical_parabolic_curve", R"({"L":"240 m"})"},
   };
   expect_answers(cases);
 }
@@ -4509,6 +4509,19 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
        "the curve at station 1300 m? Lecturer wants an unequal-tangent vertical curve for this one.",
        "NEEDS_INPUT", "vertical_parabolic_curve",
        R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"1350 m","elev_PVI":"84.60 m","x":"1300 m"})"},
+      {"Hansen's bearing capacity (with Hansen's N-gamma) for a strip footing 2 m wide, Df 1.5 m, c 5 kPa, φ 32°, "
+       "γ 18 kN/m³ - something like what qu?",
+       "OUT_OF_SCOPE", "(none)", "{}"},
+      // Two conditions said in words, one value each for the input: neither is taken.
+      {"Long natural slope at 22°, c' = 4 kPa, φ' = 31°, γ = 19 kN/m³, slip surface 2.5 m deep. Two conditions: dry "
+       "summer (no water table) and after heavy rain with the water table at the ground surface. FS for the "
+       "after-rain condition?",
+       "NEEDS_INPUT", "infinite_slope_factor_of_safety",
+       R"({"c":"4 kPa","phi":31.0,"gam":"19 kN/m³","z":"2.5 m","beta":22.0})"},
+      // A bare number whose sentence names an input leaves that input empty.
+      {"mate tank outlet is a 75mm hole, 2.4m of water above it, use cd 0.6. how much is it letting out?\ncheers\n"
+       "ps head's down to 2.1 now, tank's dropping, use that",
+       "NEEDS_INPUT", "orifice_discharge", R"({"d":"75 mm"})"},
       // A value another reports is no correction.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",

@@ -1191,13 +1191,27 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   // a list its sentence names may be what it revises.
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
+  static constexpr std::string_view REVISING[] = {"now", "instead", "actually", "rather", "should", "sorry",
+                                                  "correction", "revised", "changed", "use", "make"};
+  const bool revises = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
+                                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
+                                   [](const Token& t) {
+                                     return std::find(std::begin(REVISING), std::end(REVISING), t.lower) != std::end(REVISING);
+                                   });
   for (std::size_t j = 0; j < p.inputs.size(); ++j) {
-    if (!is_list_type(p.inputs[j].type) || held_value(r, p.inputs[j].symbol).empty()) continue;
+    // "ps head's down to 2.1 now, use that": a bare number whose sentence
+    // revises and names an input said before it may be that input's,
+    // whatever its kind.
+    const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
+      return source.input == p.inputs[j].symbol && source.token < v.sentence_from;
+    });
+    const bool scalar = !is_list_type(p.inputs[j].type) && v.bare() && !v.unreadable && earlier && revises;
+    if ((!is_list_type(p.inputs[j].type) && !scalar) || held_value(r, p.inputs[j].symbol).empty()) continue;
     // Of the value's kind: the unit's for a value with one; a bare number is
     // in the unit of the list its sentence names ("the fourth drawdown ...
     // 0.93"), and a number in words whose unit is not read may be of any.
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
-    const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
+    const bool kind = scalar || (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
     if (!kind) continue;
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
                                    tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),

@@ -318,6 +318,16 @@ void place_worded_values(ReadingState& state) {
   // The question's words once, so that a phrase whose first word it lacks costs one look.
   std::unordered_set<std::string_view> said;
   for (const Token& t : tokens) said.insert(t.lower);
+  // What each input took from words here: two phrases giving one input two
+  // values ("no water table" and "the water table at the ground surface")
+  // leave it for the user to say which.
+  struct WordedInput {
+    std::string_view input;  // as the model's words name it
+    std::string symbol;
+    double value;
+  };
+  std::vector<WordedInput> worded;
+  std::vector<std::string> torn;
   for (const StatedValueWords& entry : state.words().stated_values) {
     // The phrase, word by word, in the question; one of no words stands at its start.
     const std::size_t from = entry.phrase.find_first_not_of(' ');
@@ -329,6 +339,17 @@ void place_worded_values(ReadingState& state) {
     if (!at) continue;
     const std::vector<std::string_view> words = blank_parts(entry.phrase);
     if (!wordless && entry.unit.empty() && names_stated_quantity(tokens, *at, words.size(), state.words())) continue;
+    if (!wordless && entry.unit.empty() && entry.first_of.empty() && !entry.absent) {
+      const auto earlier = std::find_if(worded.begin(), worded.end(), [&](const WordedInput& w) { return w.input == entry.input; });
+      if (earlier != worded.end()) {
+        if (earlier->value != entry.value && std::find(torn.begin(), torn.end(), earlier->symbol) == torn.end()) {
+          torn.push_back(earlier->symbol);
+          state.unplaced.push_back(entry.phrase);
+          ++state.unread;
+        }
+        continue;
+      }
+    }
     // The one free numeric input whose meaning holds the entry's words.
     const InputSpec* target = nullptr;
     std::size_t found = 0;
@@ -395,6 +416,7 @@ void place_worded_values(ReadingState& state) {
       continue;
     }
     if (x != 0.0 && dim != nullptr) continue;
+    worded.push_back({entry.input, target->symbol, x});
     for (std::size_t k = 0; k < words.size(); ++k) {
       if (negation_word(words[k])) state.negations_read.push_back(*at + k);
     }
@@ -403,6 +425,9 @@ void place_worded_values(ReadingState& state) {
     } else {
       input_map_insert(state.inputs, target->symbol, InputValue::real(x));
     }
+  }
+  for (const std::string& symbol : torn) {
+    std::erase_if(state.inputs, [&](const auto& placed) { return placed.first == symbol; });
   }
 }
 
