@@ -4522,6 +4522,10 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       {"mate tank outlet is a 75mm hole, 2.4m of water above it, use cd 0.6. how much is it letting out?\ncheers\n"
        "ps head's down to 2.1 now, tank's dropping, use that",
        "NEEDS_INPUT", "orifice_discharge", R"({"d":"75 mm"})"},
+      // A value a pass took and could not place leaves no value of its kind in the form.
+      {"Levelling by rise and fall, BM RL 52.340 m. Readings: 1.425 (BS), 2.310 (IS), 2.965 (FS), 0.875 (BS), 2.210 "
+       "(FS). What is the RL of the last point?\n\nThanks,\nHannah\n\nP.S. Updated benchmark RL = 51.840 m.",
+       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"sights":"BS, IS, FS, BS, FS"})"},
       // A value another reports is no correction.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",

@@ -1338,6 +1338,11 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       r.needs.push_back(a.input);
       r.unplaced.push_back(v.written);
       ++r.unread;
+    } else if (a.account == Account::Read && !v.bare() &&
+               std::find(r.unplaced.begin(), r.unplaced.end(), v.written) != r.unplaced.end()) {
+      // Taken by a pass that could not place it ("P.S. Updated benchmark RL =
+      // 51.840 m"): the form holds no value of its kind either.
+      refuse_unaccounted(c, p, v, r);
     } else if (a.account == Account::None) {
       // Nor is it left aside on a pass's own ground the audit did not grant.
       const std::string piece = tokens[v.at].text + " ";
