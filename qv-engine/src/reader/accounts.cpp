@@ -303,14 +303,17 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // of the loaded area is 10 m" of a circle's radius: a measure the words
   // name, of another input of the model, is no value of this one.
   const auto sentence = tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
-  const std::string own_measure = quantity_word(input.meaning);
-  const bool round = own_measure == "radius" || own_measure == "diameter";
+  const auto round = [&] {
+    const std::string own_measure = quantity_word(input.meaning);
+    return own_measure == "radius" || own_measure == "diameter";
+  };
   const bool other_quantity = std::any_of(said.begin(), said.end(), [&](const std::string& w) {
     const bool measure = ModelWords::holds(words.measured_nouns, w) ||
                          std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == w; });
-    const bool unlike = own_score == 0 || (round && (w == "width" || w == "length"));
+    if (!measure || own->all.contains(w) || own->about.contains(w)) return false;
+    if (own_score != 0 && !((w == "width" || w == "length") && round())) return false;
     const bool written = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) { return t.word.normal == w; });
-    return measure && unlike && written && !own->all.contains(w) && !own->about.contains(w) && model_quantity(c, w, v);
+    return written && model_quantity(c, w, v);
   });
   if (other_quantity) return Founded::No;
   bool tie = own_score > 0;

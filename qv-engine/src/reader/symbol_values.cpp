@@ -673,9 +673,13 @@ bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
     return false;
   }
   const ProcedureSpec& procedure = state.procedure;
-  const bool lower = typed_lower(tokens);
-  const OutputSpec* first = output_symbolled(procedure, tokens[w.at].text, lower);
-  const OutputSpec* second = output_symbolled(procedure, tokens[other].text, lower);
+  const OutputSpec* first = output_symbolled(procedure, tokens[w.at].text);
+  const OutputSpec* second = output_symbolled(procedure, tokens[other].text);
+  // Only where the symbols as written name none, the question typed in lower case is looked at.
+  if ((first == nullptr || second == nullptr) && typed_lower(tokens)) {
+    first = output_symbolled(procedure, tokens[w.at].text, true);
+    second = output_symbolled(procedure, tokens[other].text, true);
+  }
   if (first == nullptr || second == nullptr || first == second) return false;
   const InputSpec* input = ratio_input_of(state, *first);
   if (input == nullptr) return false;
