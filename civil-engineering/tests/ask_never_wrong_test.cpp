@@ -3779,7 +3779,7 @@ TEST(AskNeverWrong, StatementsInRunningText) {
        "Pa"},
       {"Wall 5 m high, smooth vertical back, level backfill: phi 26 degrees, c 8 kPa, unit weight 18.5 kN/m3, "
        "surcharge 12 kPa. Total active thrust per metre (Rankine, surcharge not counted)?",
-       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa","q":"12 kPa"})"},
+       "NEEDS_INPUT", "rankine_active_thrust", R"({"phi":26.0,"gam":"18.5 kN/m3","H":"5 m","c":"8 kPa"})"},
       // The outflow at the start said equal to the inflow at the start is the first inflow.
       {"Inflow at 6-hour intervals: 20, 50, 110, 160, 130, 95, 65, 45, 32, 25, 22 m³/s. K = 12 h, X = 0.2, "
        "routing interval 6 h. The outflow at the start equals the inflow at the start. Peak outflow?",
@@ -4526,6 +4526,11 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       {"Levelling by rise and fall, BM RL 52.340 m. Readings: 1.425 (BS), 2.310 (IS), 2.965 (FS), 0.875 (BS), 2.210 "
        "(FS). What is the RL of the last point?\n\nThanks,\nHannah\n\nP.S. Updated benchmark RL = 51.840 m.",
        "NEEDS_INPUT", "levelling_rise_and_fall", R"({"sights":"BS, IS, FS, BS, FS"})"},
+      // A denial that names no number leaves the inputs its sentence names empty.
+      {"The extension officer sent me this on Monday:\n   \"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4 per hour. Rate "
+       "after 30 minutes of ponding.\"\nThanks for that. What I really want is the rate after a full hour of "
+       "ponding, not the half hour. Same numbers otherwise.",
+       "NEEDS_INPUT", "horton_infiltration", R"({"f0":"75 mm/h","fc":"10 mm/h","k":"4 1/h"})"},
       // A value another reports is no correction.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",

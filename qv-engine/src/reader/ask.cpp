@@ -511,7 +511,40 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
   for (std::size_t k = from; k < to; ++k) {
     if (tokens[k].kind == TokenKind::Number && std::isfinite(tokens[k].number)) said.push_back(tokens[k].number);
   }
-  if (said.empty()) return;
+  if (said.empty()) {
+    // "the rate after a full hour of ponding, not the half hour": no number
+    // denied, the inputs its sentence names, said before it, are left for
+    // the user.
+    if (procedure == nullptr) return;
+    std::size_t start = at;
+    while (start > 0 && !(tokens[start - 1].kind == TokenKind::Punct &&
+                          std::string_view(".?!").find(tokens[start - 1].text) != std::string_view::npos)) {
+      --start;
+    }
+    std::size_t end = at;
+    while (end < tokens.size() && !(tokens[end].kind == TokenKind::Punct &&
+                                    std::string_view(".?!").find(tokens[end].text) != std::string_view::npos)) {
+      ++end;
+    }
+    for (const InputSpec& input : procedure->inputs) {
+      const WordSet own = input_words(input);
+      const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                                     [&](const Token& t) {
+                                       return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) &&
+                                              own.contains(t.word.normal);
+                                     });
+      // Only a value said before that sentence, as a revision follows what it revises.
+      const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
+        return source.input == input.symbol && source.token < start;
+      });
+      if (!named || !earlier ||
+          std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input.symbol; }) == 0) {
+        continue;
+      }
+      if (input.required) r.needs.push_back(input.symbol);
+    }
+    return;
+  }
   const auto negated = [&](double v) { return std::find(said.begin(), said.end(), v) != said.end(); };
   std::erase_if(r.inputs, [&](const auto& input) {
     const InputValue& value = input.second;
