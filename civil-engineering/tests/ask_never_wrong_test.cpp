@@ -4531,6 +4531,10 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
        "after 30 minutes of ponding.\"\nThanks for that. What I really want is the rate after a full hour of "
        "ponding, not the half hour. Same numbers otherwise.",
        "NEEDS_INPUT", "horton_infiltration", R"({"f0":"75 mm/h","fc":"10 mm/h","k":"4 1/h"})"},
+      // A list named by its symbol, its entry by "4th": the number said of it is no number apart.
+      {"Quoting Ana:\n> obs: 14, 33, 58, 47, 29, 18, 11\n> sim: 12, 36, 52, 49, 27, 20, 13\n\nObs are right. In sim "
+       "the 4th value is 45 not 49 (I copied it from the wrong run). NSE?",
+       "NEEDS_INPUT", "nash_sutcliffe_efficiency", R"({"obs":[14.0,33.0,58.0,47.0,29.0,18.0,11.0]})"},
       // A value another reports is no correction.
       {"Hazen-Williams head loss: Q = 40 L/s, D = 200 mm, L = 900 m, C = 120. The contractor says the flow should be "
        "45 L/s.",

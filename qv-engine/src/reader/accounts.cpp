@@ -1015,13 +1015,20 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   static constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
                                                   "eighth", "ninth", "tenth", "last", "1st", "2nd", "3rd", "4th",
                                                   "5th", "6th", "7th", "8th", "9th", "10th"};
-  const bool entry = std::any_of(sentence.begin(), sentence.end(), [](const Token& t) {
-    return std::find(std::begin(ORDINALS), std::end(ORDINALS), t.lower) != std::end(ORDINALS);
+  const bool entry = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
+    // "4th" read as the number and its ending.
+    const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
+    const bool ending = t.kind == TokenKind::Number && k + 1 < tokens.size() && !tokens[k + 1].after_space &&
+                        (tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" || tokens[k + 1].lower == "rd" ||
+                         tokens[k + 1].lower == "th");
+    return ending || std::find(std::begin(ORDINALS), std::end(ORDINALS), t.lower) != std::end(ORDINALS);
   });
   const bool of_a_list = v.bare() && entry && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
     const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
     return is_list_type(input.type) && std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-             return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && mine.contains(t.word.normal);
+             // "In sim the 4th value is 45": by its words or its symbol.
+             return t.kind == TokenKind::Word && !t.unit &&
+                    ((!is_stop_word(t.word.normal) && mine.contains(t.word.normal)) || t.text == input.symbol);
            });
   });
   // "Raft 6 x 10 m": the bare side is a length too.
@@ -1219,8 +1226,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
                                    tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
                                    [&](const Token& t) {
-                                     return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
-                                            own->inputs[j].contains(t.word.normal);
+                                     return t.kind == TokenKind::Word && !t.unit &&
+                                            ((!is_stop_word(t.word.normal) && own->inputs[j].contains(t.word.normal)) ||
+                                             t.text == p.inputs[j].symbol);
                                    });
     if (!named) continue;
     const std::string& symbol = p.inputs[j].symbol;
