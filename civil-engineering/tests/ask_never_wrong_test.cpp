@@ -51,6 +51,13 @@ void expect_left_aside(const Case& c, const std::vector<std::string>& aside) {
   EXPECT_EQ(texts, aside) << c.question;
 }
 
+// The question refused, its form holding no `value`.
+void expect_refused_without(const char* question, const char* value) {
+  const qv::Json answer = civil::ask(question);
+  EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << question << "\n" << qv::json_write(answer);
+  EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(value), std::string::npos) << question;
+}
+
 // Each question solved, for the result paired with it.
 void expect_solved_for(std::span<const std::pair<const char*, const char*>> cases) {
   for (const auto& [question, target] : cases) {
@@ -4338,11 +4345,7 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
        "case.",
        "8 m"},
   };
-  for (const auto& c : cases) {
-    const qv::Json answer = civil::ask(c.question);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << c.question << "\n" << qv::json_write(answer);
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(c.unplaced), std::string::npos) << c.question;
-  }
+  for (const auto& c : cases) expect_refused_without(c.question, c.unplaced);
   // A value the asked capability cannot place is no ground for another that
   // takes it by its kind alone.
   const Case ambiguous[] = {
@@ -4376,11 +4379,7 @@ TEST(AskNeverWrong, RevisionsNamingTheirQuantity) {
        "below the centre of the raft. Is that high enough? 10 m supersedes the 8 m.",
        "8 m"},
   };
-  for (const auto& c : refused) {
-    const qv::Json answer = civil::ask(c.question);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << c.question << "\n" << qv::json_write(answer);
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(c.withdrawn), std::string::npos) << c.question;
-  }
+  for (const auto& c : refused) expect_refused_without(c.question, c.withdrawn);
 }
 
 // A value says what it measures by the word after it; a revision that names

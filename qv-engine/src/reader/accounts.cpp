@@ -429,8 +429,6 @@ bool spans_a_list(const Reading& r, const std::string& text) {
   return false;
 }
 
-// "120 m long between ch 0+000 and 0+120" beside sections every 20 m: a
-// length as long as the placed list's spacings, or its entries, together.
 // "ordinates, at 1-hour intervals, of 0, 12, 38 ...": a time said of the
 // intervals or steps of the series a placed list holds one entry per
 // period of, where no input takes a time.
@@ -447,6 +445,8 @@ bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& 
   });
 }
 
+// "120 m long between ch 0+000 and 0+120" beside sections every 20 m: a
+// length as long as the placed list's spacings, or its entries, together.
 bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   // A storm of 4 hourly depths lasts 4 h, not 3: only lengths span the gaps.
   const auto metre = parse_unit("m");
@@ -922,7 +922,8 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     if (input->meaning.find("drainage path") == std::string::npos) continue;
     const auto read = read_quantity_text(InputValue::text(held_value(r, input->symbol)), "");
-    const auto unit = read && !read->second.empty() ? parse_unit(read->second) : parse_unit("?");
+    if (!read || read->second.empty()) continue;
+    const auto unit = parse_unit(read->second);
     if (unit.ok() && unit.value().dim == *v.dim && same_quantity(2 * read->first * unit.value().factor, v.si, 1e-9)) {
       return true;
     }
@@ -1221,7 +1222,7 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     // in the unit of the list its sentence names ("the fourth drawdown ...
     // 0.93"), and a number in words whose unit is not read may be of any.
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
-    const bool kind = scalar || (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
+    const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
     if (!kind) continue;
     const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
                                    tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
