@@ -490,11 +490,17 @@ bool said_within(std::string_view text, std::string_view number) {
   return false;
 }
 
+bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return k < tokens.size() && tokens[k].lower == word;
+}
+
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
 // the words is replaced by the one before them where the question said it
 // earlier; said nowhere else, it is only the value not meant, and stays.
 bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   const std::vector<Token>& t = r.tokens;
+  // "1.846 in place of the 1.765 booked".
+  if (word_is(t, after, "the")) ++after;
   const std::optional<Value> old_said = value_at(t, after);
   const std::optional<Value> now = value_right_before(t, at);
   if (!old_said || !now) return false;
@@ -647,10 +653,6 @@ bool was_before(Reader& r, std::size_t at) {
   return true;
 }
 
-bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
-  return k < tokens.size() && tokens[k].lower == word;
-}
-
 // "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
 std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
   // Every token is asked: most start with none of the arrows' first bytes.
@@ -783,8 +785,9 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   for (std::size_t k = from; k < to; ++k) {
     const std::optional<Value> v = value_at(tokens, k);
     if (!v || k == skip) continue;
-    const bool replaced = (k >= 2 && (replacing_words(tokens, k - 2) || replacing_words(tokens, k - 3))) ||
-                          (k >= 3 && replacing_words(tokens, k - 3));
+    // "in place of the 2.5 m": the article is skipped.
+    const std::size_t w = k >= 1 && tokens[k - 1].lower == "the" ? k - 1 : k;
+    const bool replaced = (w >= 2 && replacing_words(tokens, w - 2)) || (w >= 3 && replacing_words(tokens, w - 3));
     if (!replaced && !replacing_words(tokens, v->end)) out.push_back(*v);
     k = v->end - 1;
   }
