@@ -76,6 +76,15 @@ bool corrects(std::string_view line) {
                      [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }
 
+// "NB Gs was 2.68", "Note: the pipe is 300 mm": a line that opens as a note
+// added below the sign-off.
+bool opens_note(std::string_view line) {
+  static constexpr std::string_view NOTES[] = {"nb", "n.b", "n.b.", "note", "edit", "update", "addendum"};
+  const std::size_t end = line.find_first_of(" \t:,-");
+  const std::string_view first = line.substr(0, end);
+  return std::find(std::begin(NOTES), std::end(NOTES), first) != std::end(NOTES);
+}
+
 // "Hi Tom,", "Dear Dr Okafor,", "Good morning Mr Adeyemi,": the end of the
 // greeting that starts `line`, just past its comma, or 0.
 std::size_t greeting_end(std::u32string_view line) {
@@ -541,7 +550,7 @@ LetterBody letter_body(std::u32string_view chars) {
       break;
     }
   }
-  // "PS: n is 0.013.", "Mob 0412 555 073 Correction: the 10 kPa should read
+  // "PS: n is 0.013.", "NB Gs 2.68", "Mob 0412 555 073 Correction: the 10 kPa should read
   // 12 kPa.": a postscript or a correction below the sign-off is the
   // message's again, from its line on.
   std::size_t postscript = chars.size();
@@ -551,7 +560,8 @@ LetterBody letter_body(std::u32string_view chars) {
       if (c < 0x80) words += static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
     }
     words.erase(0, words.find_first_not_of(" \t"));
-    if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || corrects(words)) {
+    if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || opens_note(words) ||
+        corrects(words)) {
       postscript = lines[l].first;
       break;
     }
