@@ -250,19 +250,25 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   method.instructed = true;
   std::size_t end = first;
   std::size_t brackets = 0;
+  std::size_t bracket_end = 0;
   for (; end < tokens.size() && end < first + 8 + brackets; ++end) {
     const Token& t = tokens[end];
     if (end > first && t.after_line) break;
     // "TR-55": a number glued into a name is part of it.
     const bool named = t.kind == TokenKind::Number && !t.after_space && end > first && tokens[end - 1].text == "-";
-    if (named) continue;
+    // "(Bulletin 17C)": an edition's number inside the name's bracket.
+    if (named || (end < bracket_end && (t.kind == TokenKind::Number || t.unit))) continue;
     if (t.kind == TokenKind::Number || t.kind == TokenKind::List || t.unit || t.text == "=") return std::nullopt;
     // "the grid (borrow pit) method": a bracket inside the name is of it.
     if (t.text == "(" && end > first) {
       std::size_t close = end + 1;
-      while (close < tokens.size() && close < end + 5 && tokens[close].kind == TokenKind::Word) ++close;
+      while (close < tokens.size() && close < end + 5 &&
+             (tokens[close].kind == TokenKind::Word || (tokens[close].kind == TokenKind::Number && close > end + 1))) {
+        ++close;
+      }
       if (close < tokens.size() && tokens[close].text == ")" && close > end + 1) {
         brackets += close - end + 1;
+        bracket_end = close;
         continue;
       }
     }
@@ -281,12 +287,23 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     note_compound(t, method);
   }
   if (method.words.empty()) return std::nullopt;
-  // "Lecturer wants a flow net", "the answer by the W-index", but not "wants
-  // the expected reading" or "an answer by Monday": only a phrase that names
-  // a way of working, by its noun, a name or a variant's mark.
+  // "Lecturer wants a flow net", "the answer by the W-index", "requires the
+  // Vedernikov number", but not "wants the expected reading" or "an answer
+  // by Monday": only a phrase that names a way of working, by its noun, a
+  // name or a variant's mark.
+  static constexpr std::string_view DATES[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday",
+                                               "sunday", "january", "february", "march", "april", "may", "june",
+                                               "july", "august", "september", "october", "november", "december"};
+  const auto names = [&](const Token& t) {
+    const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
+    if (std::find(std::begin(DATES), std::end(DATES), t.lower) != std::end(DATES)) return false;
+    return method_noun(t, words) || possessive(t) || working_noun(t) ||
+           ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
+            (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
+  };
   if ((wanting || answered_by) && method.compounds.empty() &&
       std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                   [&](const Token& t) { return method_noun(t, words) || possessive(t) || working_noun(t); })) {
+                   names)) {
     return std::nullopt;
   }
   // A heading's method ends at its dash or colon.
