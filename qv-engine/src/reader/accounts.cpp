@@ -584,6 +584,24 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   }
   const WordSet quantities = quantities_of_kind(c, v);
   if (std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); })) return false;
+  // "(Wall height: 4.8 m)": a thing and its measure that an input of the
+  // model names together make the value that input's, no context.
+  const auto said_word = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
+  const bool model_input = std::any_of(c.model.procedures.begin(), c.model.procedures.end(), [&](const ProcedureSpec& q) {
+    const std::shared_ptr<const ProcedureWords> theirs = procedure_words_of(c.question, q);
+    const std::vector<const InputSpec*> takers = takers_of(c.model, q, v);
+    return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+      const WordSet& named = theirs->inputs[static_cast<std::size_t>(input - q.inputs.data())];
+      return said_word(quantity_word(input->meaning)) &&
+             std::any_of(begin, end, [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
+    });
+  });
+  // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
+  // freeboard": beside a limit in its sentence, it is of the check.
+  const bool checked = std::any_of(c.question.compared.begin(), c.question.compared.end(), [&](std::size_t k) {
+    return k >= v.sentence_from && k < v.sentence_to && k != v.at;
+  });
+  if (model_input && !checked) return false;
   const bool measured = std::any_of(begin, end, [&](const Token& t) { return measuring(t, words); });
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   for (const InputSpec* input : takers_of(c.model, p, v)) {
@@ -1034,7 +1052,21 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   });
   // "Raft 6 x 10 m": the bare side is a length too.
   const bool side = v.bare() && sized_with(c, v);
-  if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && !side &&
+  // "BS 1.432, IS 2.018 … re-read: 1.846": a bare number written as the
+  // entries of a list the question gives may be one of them.
+  const auto decimals = [](const std::string& text) {
+    const std::size_t dot = text.find('.');
+    return dot == std::string::npos ? std::size_t{0} : text.size() - dot - 1;
+  };
+  const bool entry_like =
+      v.bare() && !v.unreadable && v.range_with == StatedValue::NONE && decimals(tokens[v.at].text) > 0 &&
+      std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& input) { return is_list_type(input.type); }) &&
+      std::any_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+        const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
+        return k != v.at && k < r.claimed.size() && r.claimed[k] && t.kind == TokenKind::Number &&
+               decimals(t.text) == decimals(tokens[v.at].text);
+      });
+  if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && !side && !entry_like &&
       (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
     return Ground::Kind;
   }
@@ -1043,7 +1075,8 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     return Ground::Span;
   }
   if (said_of_result(c, p, r, v)) return Ground::Limit;
-  if (said_for_context(c, p, v)) return Ground::Context;
+  // A bare number is no measure of the thing its clause names.
+  if (!entry_like && said_for_context(c, p, v)) return Ground::Context;
   if (measured_otherwise(c, p, v)) return Ground::Measure;
   // An end of a range beside a value picked in its sentence ("between 4
   // and 6 m; use 5 m").
