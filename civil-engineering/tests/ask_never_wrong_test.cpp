@@ -4596,3 +4596,46 @@ TEST(AskNeverWrong, HeadlineIsTheResultAsked) {
     EXPECT_EQ(answer.find("answer")->find("values")->items()[0].items()[0].as_string(), first) << question;
   }
 }
+
+// What no pass reads refuses: a bare number written as a list's entries, a
+// number in words said as a quantity, a measure of the model's said of a
+// thing, a name said as what to work by. A revision "in place of the" value
+// and a note below the sign-off are read.
+TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
+  const Case solved[] = {
+      {"Rise and fall: BM RL 100.000 m. Readings BS 1.210, IS 1.685, FS 2.040, BS 1.325, FS 0.975. The IS was "
+       "booked wrong: 1.635 in place of the 1.685. RL of the last point?",
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.21,1.635,2.04,1.325,0.975],"sights":"BS, IS, FS, BS, FS","RL0":"100.000 m"})"},
+      {"Hi Jo,\nManning discharge: trapezoidal channel b = 3 m, y = 1.2 m, side slopes 2:1, S = 0.001.\nThanks,\n"
+       "Sam\nNB n = 0.025 for this lining.",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.2 m","z":2.0,"S":0.001,"n":0.025})"},
+      // A span of the story in words is no quantity the capability takes.
+      {"Unconfined aquifer pumped at 18 L/s for three days until steady. Saturated thickness 11.2 m at the 15 m well "
+       "and 13.6 m at the 60 m well. Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"18 L/s","r1":"15 m","r2":"60 m","h1":"11.2 m","h2":"13.6 m"})"},
+  };
+  expect_answers(solved);
+  const struct {
+    const char* question;
+    const char* unplaced;
+  } refused[] = {
+      {"Rise and fall: BM RL 100.000 m. Readings BS 1.210, IS 1.685, FS 2.040, BS 1.325, FS 0.975. Checked the IS "
+       "again on site: 1.635. RL of the last point?",
+       "1.635"},
+      {"Confined aquifer, Thiem: Q = 3200 m³/d; r1 = 12 m, r2 = 85 m; s1 = 3.15 m, s2 = 1.02 m; b = eighteen "
+       "metres. Transmissivity?",
+       "\"b\""},
+      {"Strip footing B = 1.8 m, Df = 1.2 m, c' = 8 kPa, φ' = 30°, γ = 18.5 kN/m³, FS three. Allowable bearing "
+       "pressure?",
+       "\"FS\""},
+      {"(Wall height: 4.8 m) Storm rainfall 95 mm, curve number 78. SCS runoff depth?", "4.8 m"},
+      {"Rectangular channel 3 m wide, 4 m3/s, 1.2 m deep. Froude number? Our spec requires the Vedernikov number.",
+       "Vedernikov"},
+      {"Annual peaks (m³/s): 1,240; 985; 1,610; 2,050; 1,130; 870; 1,455; 1,920; 1,075; 1,330; 2,480; 1,190. "
+       "100-year flood by log-Pearson III? The client wants a weighted regional skew (Bulletin 17C).",
+       "Bulletin"},
+  };
+  for (const auto& c : refused) expect_refused_without(c.question, c.unplaced);
+}

@@ -98,6 +98,57 @@ void check_each_values(const AuditContext& c, Reading& r) {
   }
 }
 
+// "eighteen", "forty-four", "twenty": a number written in words.
+bool number_in_words(const Token& t) {
+  static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty",   "sixty",
+                                              "seventy", "eighty", "ninety", "hundred", "thousand"};
+  if (t.kind != TokenKind::Word || t.unit) return false;
+  const std::string_view first = std::string_view(t.lower).substr(0, t.lower.find('-'));
+  return number_word_value(first) > 0 || std::find(std::begin(TENS), std::end(TENS), first) != std::end(TENS);
+}
+
+// "b = eighteen metres", "FS three", "K = twelve hours", "two horizontal to
+// 1 vertical": a number said in words as a quantity, which no pass reads;
+// one the reading did not take leaves the question unread.
+void check_worded_numbers(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
+  const std::span<const Token> tokens = c.question.tokens;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (!number_in_words(tokens[k]) || (k < r.claimed.size() && r.claimed[k])) continue;
+    std::size_t end = k + 1;
+    while (end < tokens.size() && (number_in_words(tokens[end]) || tokens[end].lower == "and" ||
+                                   tokens[end].lower == "a" || tokens[end].lower == "half")) {
+      ++end;
+    }
+    // "for one metre run", "the first two hours", "for three days": a count
+    // or a span of the story, unless its unit is one an input takes.
+    const bool one = tokens[k].lower == "one" && end == k + 1;
+    const bool first = k > 0 && (tokens[k - 1].lower == "first" || tokens[k - 1].lower == "last" ||
+                                 tokens[k - 1].lower == "next" || tokens[k - 1].lower == "for");
+    const std::optional<UnitReading> after = end < tokens.size() && !tokens[end].after_line
+                                                 ? unit_after_number(tokens, end - 1)
+                                                 : std::nullopt;
+    const bool taken = after && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
+      const Dimension* dim = dimensioned_kind(c.model.kinds, input.kind);
+      return !is_list_type(input.type) && dim != nullptr && *dim == after->parsed.dim;
+    });
+    const bool ratio = end + 1 < tokens.size() && tokens[end].lower == "horizontal" &&
+                       (tokens[end + 1].lower == "to" || tokens[end + 1].text == ":");
+    const bool unit = !one && !first && (taken || ratio);
+    const bool given = k > 0 && !one && !tokens[k].after_line &&
+                       (tokens[k - 1].text == "=" ||
+                        std::any_of(p.inputs.begin(), p.inputs.end(),
+                                    [&](const InputSpec& input) { return tokens[k - 1].text == input.symbol; }));
+    if (unit || given) {
+      const std::string written = written_span(tokens, k, unit ? end + (after ? after->count : 1) : end);
+      if (std::find(r.unplaced.begin(), r.unplaced.end(), written) == r.unplaced.end()) {
+        r.unplaced.push_back(written);
+        ++r.unread;
+      }
+    }
+    k = end - 1;
+  }
+}
+
 // The words a capability says anywhere: its name, meanings and keywords,
 // how it works and what it assumes.
 WordSet capability_text_words(const AuditContext& c, const ProcedureSpec& p) {
@@ -282,6 +333,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
     if (!old) clear_kinds_corrected(c, *p, d, r);
   }
   check_accounts(c, *p, r);
+  check_worded_numbers(c, *p, r);
   check_each_values(c, r);
   check_methods(c, *p, r);
   check_better_rival(c, *p, r);
