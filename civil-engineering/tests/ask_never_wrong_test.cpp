@@ -4346,13 +4346,16 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
        "8 m"},
   };
   for (const auto& c : cases) expect_refused_without(c.question, c.unplaced);
-  // A value the asked capability cannot place is no ground for another that
-  // takes it by its kind alone.
-  const Case ambiguous[] = {
-      {"critical depth rect channel Q=14 m^3/s b=4.5m? The 4.5m was wrong; it is 5.0m.", "AMBIGUOUS",
-       "critical_depth_rectangular", R"({"Q":"14 m^3/s"})"},
+  // A value said to be wrong and the one it is: read.
+  const Case read[] = {
+      {"critical depth rect channel Q=14 m^3/s b=4.5m? The 4.5m was wrong; it is 5.0m.", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"14 m^3/s","b":"5.0 m"})"},
+      {"Raft 12 m × 30 m, uniform net bearing pressure 150 kPa (flexible). The settlement calc assumed 100 kPa at 8 m "
+       "below the centre of the raft. Is that high enough? 10 m supersedes the 8 m.",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"150 kPa","B":"12 m","L":"30 m","z":"10 m","position":"centre"})"},
   };
-  expect_answers(ambiguous);
+  expect_answers(read);
 }
 
 // A revision that names its quantity replaces the one value its words name
@@ -4375,9 +4378,6 @@ TEST(AskNeverWrong, RevisionsNamingTheirQuantity) {
       {"Coulomb, vert wall, dry sand backfill: H=5.5m, γ=19 kN/m³, φ'=32°, δ=21°, backfill slope β=12° → Pa horiz "
        "per m? Change the backfill friction angle to 26°, please.",
        "26"},
-      {"Raft 12 m × 30 m, uniform net bearing pressure 150 kPa (flexible). The settlement calc assumed 100 kPa at 8 m "
-       "below the centre of the raft. Is that high enough? 10 m supersedes the 8 m.",
-       "8 m"},
   };
   for (const auto& c : refused) expect_refused_without(c.question, c.withdrawn);
 }
@@ -4410,10 +4410,10 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
         "return periods?",
         "NEEDS_INPUT", "weibull_plotting_positions", "{}"},
        {"2018 (a date)", "2023 (a date)"}},
-      // A bare number said of "the" value given is no count: a revision not read.
-      {{"Q for 2 m of loss in 300 m of 150 mm pipe, C 120? (100 replaces the 120.)", "NEEDS_INPUT",
-        "hazen_williams_flow", R"({"hf":"2 m","D":"150 mm","L":"300 m"})"},
-       {}},
+      // A bare number said of "the" value given is no count: a revision.
+      {{"Q for 2 m of loss in 300 m of 150 mm pipe, C 120? (100 replaces the 120.)", "SOLVED",
+        "hazen_williams_flow", R"({"hf":"2 m","D":"150 mm","L":"300 m","C":100.0})"},
+       {"120 (replaced by 100)"}},
       // A bare number for a list's entry named by its place, not read as a revision: no list.
       {{"Cooper-Jacob: Q = 1500 m3/day, r = 30 m. Times (min): 5, 10, 30, 60, 120. Drawdowns (m): 0.35, 0.48, 0.70, "
         "0.83, 0.95. Sorry, I misread the third drawdown, in my notes it is 0.72. Transmissivity?",
@@ -4456,10 +4456,10 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"A rectangular chute 10 m wide (was 8 m) carries 30 m³/s. Critical depth?", "SOLVED",
         "critical_depth_rectangular", R"({"Q":"30 m³/s","b":"10 m"})"},
        {"8 m (replaced by 10 m)"}},
-      // Corrections that do not say what they replace, or only ask.
       {{"Q = 3,900 m^3/day, D = 250 mm, L = 1.8 km, C = 110. hf? Oops, 250 mm was a typo for 200 mm.",
-        "NEEDS_INPUT", "hazen_williams_head_loss", R"({"Q":"3900 m^3/day","C":110.0})"},
-       {}},
+        "SOLVED", "hazen_williams_head_loss", R"({"Q":"3900 m^3/day","D":"200 mm","L":"1.8 km","C":110.0})"},
+       {"250 mm (replaced by 200 mm)"}},
+      // Corrections that only ask.
       {{"σ3 = 150 kPa, c' = 12 kPa, φ' = 27°. σ1 at failure? EDIT: 27° → 22°? still checking", "NEEDS_INPUT",
         "mohr_coulomb_failure_stress", R"({"s3":"150 kPa","c":"12 kPa"})"},
        {}},

@@ -692,6 +692,62 @@ bool arrow_revision(Reader& r, std::size_t at) {
   return true;
 }
 
+// "Update: the 5 m is now 6 m", "the width is now 6 m": the value said, or
+// named, before "is now" becomes the one after it. With no earlier value of
+// its kind it is only said, and stays.
+bool now_is(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t k = at + 1;
+  while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
+  const std::optional<Value> now = value_at(t, k);
+  if (!now || r.used[now->at]) return false;
+  const std::size_t start = sentence_start(t, at);
+  const std::size_t end = sentence_end(t, now->end);
+  const std::size_t to = asks(t, start, end) ? now->end : end;
+  std::size_t subject = start;
+  while (subject < at && opener(t[subject])) ++subject;
+  std::optional<Value> said;
+  std::vector<std::string> words;
+  for (std::size_t n = subject; n + 1 < at; ++n) {
+    if (!said) said = value_at(t, n);
+    if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
+  }
+  // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
+  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
+  if (olds.empty() || (!said && words.empty())) return false;
+  if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
+    r.unread(start, to, said ? t[said->at].text : std::string());
+  }
+  return true;
+}
+
+// "The 5 m was wrong; it is 6 m", "the 80 cm is a typo, should be 92 cm":
+// the value right before the words, said before them, becomes the next one
+// after them in a few words.
+bool was_wrong(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  if (at < 2 || (t[at - 1].lower != "was" && t[at - 1].lower != "is")) return false;
+  const std::optional<Value> old_said = value_right_before(t, at - 1);
+  if (!old_said || old_said->end != at - 1) return false;
+  std::optional<Value> now;
+  std::size_t words = 0;
+  for (std::size_t k = at + 1; k < t.size() && !now && words <= 5; ++k) {
+    now = value_at(t, k);
+    if (t[k].kind == TokenKind::Word) ++words;
+    if (t[k].text == "?") break;
+  }
+  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now)) return false;
+  const std::size_t start = sentence_start(t, old_said->at);
+  const std::vector<Value> olds = said_before(t, start, *old_said);
+  if (olds.empty()) return false;
+  std::size_t end = sentence_end(t, now->end);
+  if (asks(t, now->end, end)) end = now->end;
+  bool all = true;
+  for (const Value& old : olds) all = r.replace(old, *now, start, end) && all;
+  if (!all) r.unread(start, end, t[old_said->at].text);
+  return true;
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
@@ -702,15 +758,29 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (w == "in" && word_is(t, i + 1, "place") && word_is(t, i + 2, "of")) return instead_of(r, i, i + 3);
     if (w == "rather" && word_is(t, i + 1, "than")) return instead_of(r, i, i + 2);
     if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
+    // "(6 m supersedes the 5 m.)"
+    if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
     return false;
   }
   if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
   if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
+  // "900 mm - scratch that, 1125 mm", "80 cm, no wait, 92 cm", "5 m or rather 6 m".
+  if ((w == "scratch" || w == "strike") && word_is(t, i + 1, "that")) return inline_correction(r, i, i + 2);
+  if ((w == "no" || w == "or") && (word_is(t, i + 1, "wait") || word_is(t, i + 1, "rather"))) {
+    return inline_correction(r, i, i + 2);
+  }
+  if (w == "now" && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) return now_is(r, i);
+  if (w == "wrong" || w == "incorrect" || w == "typo" || w == "mistyped" || (w == "a" && word_is(t, i + 1, "typo"))) {
+    if (was_wrong(r, i)) return true;
+  }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops") {
-    // "sorry, that 2.5 m should be 2.75 m" is read by its "should".
+    // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
+    // 200 mm" are read by their "should" and "typo".
     for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
-      if (t[k].lower == "should") return false;
+      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
+        return false;
+      }
     }
     return inline_correction(r, i, i + 1);
   }
@@ -952,6 +1022,31 @@ Revisions read_cases(std::vector<Token>& tokens) {
   return std::move(r.out);
 }
 
+// Words that say a value is a revision of one said before.
+bool revising_word(std::string_view w) {
+  static constexpr std::string_view WORDS[] = {
+      "update",   "updated",  "edit",      "edited",   "revised",   "revision",   "amended", "amendment",
+      "typo",     "supersedes", "superseded", "scratch", "mistake", "mistyped",  "misprint", "wrong",
+      "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend"};
+  return one_of(w, WORDS);
+}
+
+// Whether a sentence gives a value of a kind that the question gives outside it.
+bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  for (std::size_t k = start; k < end; ++k) {
+    const std::optional<Value> v = value_at(tokens, k);
+    if (!v) continue;
+    for (std::size_t n = 0; n < tokens.size(); ++n) {
+      if (n >= start && n < end) continue;
+      const std::optional<Value> o = value_at(tokens, n);
+      if (o && has_unit(*o) == has_unit(*v) && same_kind(tokens, *o, *v)) return true;
+      if (o) n = o->end - 1;
+    }
+    k = v->end - 1;
+  }
+  return false;
+}
+
 Revisions read_revisions(std::vector<Token>& tokens) {
   Reader r(tokens);
   // Those that say the value they replace first: "520, not 502" also
@@ -963,16 +1058,27 @@ Revisions read_revisions(std::vector<Token>& tokens) {
       }
     }
   }
-  // A correction announced and not read is not half read either.
+  // A correction announced and not read is not half read either: one by
+  // its heading, or a sentence that says it revises and gives a value of a
+  // kind the question gave elsewhere ("Revised radius: 1.9 m", "the 40 was
+  // for the old section").
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // The word first: the rest of its sentence is walked only after one.
-    if ((tokens[i].lower != "correction" && tokens[i].lower != "erratum") || r.used[i]) continue;
+    const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
+    if ((!announced && !revising_word(tokens[i].lower)) || r.used[i]) continue;
+    const std::size_t start = sentence_start(tokens, i);
+    const std::size_t end = sentence_end(tokens, i);
+    const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
+                                  r.used.begin() + static_cast<std::ptrdiff_t>(end), [](bool u) { return u; });
+    if (read) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
-    const std::size_t end = sentence_end(tokens, i);
-    const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(i), r.used.begin() + static_cast<std::ptrdiff_t>(end),
-                                  [](bool u) { return u; });
-    if (!read && (heading || opens)) r.unread(i, end);
+    if (announced) {
+      if (heading || opens) r.unread(i, end);
+    } else if (!asks(tokens, start, end) && gives_again(tokens, start, end)) {
+      r.unread(start, end);
+    }
+    if (end > i + 1) i = end - 1;
   }
   r.apply();
   return std::move(r.out);
