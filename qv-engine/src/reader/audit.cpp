@@ -309,7 +309,12 @@ void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& 
   for (const Reading& other : c.readings) {
     if (other.key == r.key || other.score <= r.score || reading_complete(other)) continue;
     const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
-    if (rival == nullptr || !simpler_sibling(c.model, p, *rival) || !names_other(c, p, *rival)) continue;
+    // Or one that scores far above it ("a 90 degree V-notch" read as a
+    // broad-crested weir by a width said of something else).
+    if (rival == nullptr || !(simpler_sibling(c.model, p, *rival) || other.score > 1.5f * r.score) ||
+        !names_other(c, p, *rival)) {
+      continue;
+    }
     add_doubt(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
     return;
   }
