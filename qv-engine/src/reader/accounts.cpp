@@ -281,6 +281,14 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
                         bool tied) {
   const std::span<const Token> tokens = c.question.tokens;
   if (symbol_before(tokens, v.at, input.symbol)) return Founded::Yes;
+  // "K ~ 12 h": another input's symbol says whose it is ("elev PVI 212.35"
+  // is of elev_PVI, which holds it).
+  if (std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& other) {
+        return &other != &input && input.symbol.find(other.symbol) == std::string::npos &&
+               symbol_before(tokens, v.at, other.symbol);
+      })) {
+    return Founded::No;
+  }
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const ModelWords& words = *c.question.model_words;
   const std::vector<std::string> said = value_words(tokens, v, words);
