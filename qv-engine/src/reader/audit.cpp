@@ -249,7 +249,7 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (m.declined) continue;
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
     if (const OutputSpec* result = result_named(c, p, m);
-        result != nullptr && !m.proper && !m.instructed && !m.listed) {
+        result != nullptr && !m.proper && !m.listed) {
       // Only where the question asks for no other result by name.
       if (!r.target || *r.target == p.primary) r.target = result->symbol;
       continue;

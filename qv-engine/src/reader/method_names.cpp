@@ -233,8 +233,14 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const bool heading_by = w == "by" && opens_sentence(tokens, at);
   const bool answered_by = w == "by" && at > 0 &&
                            std::find(std::begin(ANSWERED), std::end(ANSWERED), tokens[at - 1].lower) != std::end(ANSWERED);
+  // "(Method: the W-index.)", "Method - least squares": a label naming it.
+  const bool labelled = (w == "method" || w == "approach") && at + 1 < tokens.size() &&
+                        (tokens[at + 1].text == ":" || tokens[at + 1].text == "-") &&
+                        (opens_sentence(tokens, at) || tokens[at - 1].text == "(");
   std::size_t first = 0;
-  if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
+  if (labelled) {
+    first = at + 2;
+  } else if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
@@ -254,6 +260,18 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   for (; end < tokens.size() && end < first + 8 + brackets; ++end) {
     const Token& t = tokens[end];
     if (end > first && t.after_line) break;
+    // "the 30-degree spread method", "the 2:1 method": a figure the name
+    // opens with, glued to the word or figure after it.
+    const bool opening = end == first || (end == first + 1 && (tokens[first].lower == "the" || tokens[first].lower == "a"));
+    if (opening && t.kind == TokenKind::Number && end + 2 < tokens.size() &&
+        (tokens[end + 1].text == "-" || tokens[end + 1].text == ":") && !tokens[end + 1].after_space &&
+        !tokens[end + 2].after_space) {
+      method.figures.push_back(t.text);
+      end += 2;
+      if (tokens[end].kind == TokenKind::Number) method.figures.push_back(tokens[end].text);
+      else for (const WordForm& piece : word_pieces(tokens[end])) method.words.push_back(piece.normal);
+      continue;
+    }
     // "TR-55": a number glued into a name is part of it.
     const bool named = t.kind == TokenKind::Number && !t.after_space && end > first && tokens[end - 1].text == "-";
     // "(Bulletin 17C)": an edition's number inside the name's bracket.
@@ -273,6 +291,12 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
       }
     }
     if (t.text == ")" && brackets > 0) continue;
+    // "Boussinesq / Newmark": the name said last of the two it offers.
+    if (t.text == "/" && t.after_space && !method.words.empty()) {
+      method.words.clear();
+      method.compounds.clear();
+      continue;
+    }
     const bool joins = (t.text == "-" && !t.after_space) || t.text == "'" || t.text == "\u2019" || t.text == "/";
     if (t.kind == TokenKind::Punct && !joins) break;
     if (t.kind != TokenKind::Word) continue;
@@ -280,13 +304,25 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     if (proper_method(tokens, end, words)) return std::nullopt;
     // "Which return period must I use for the design flood?": "use" with its
     // object left unsaid names nothing.
-    if (std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS)) break;
+    // "the height of instrument method", "the method of slices": "of" inside a name.
+    const bool inner_of = t.lower == "of" && end > first &&
+                          (method_noun(tokens[end - 1], words) ||
+                           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end + 4, tokens.size())),
+                                       [&](const Token& n) { return method_noun(n, words); }));
+    if (!inner_of && std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS)) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
     note_compound(t, method);
   }
   if (method.words.empty()) return std::nullopt;
+  // "using a 5-hour time step": a figure opens a method's name only with its noun.
+  if (!method.figures.empty() &&
+      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                   [&](const Token& t) { return method_noun(t, words); })) {
+    return std::nullopt;
+  }
   // "Lecturer wants a flow net", "the answer by the W-index", "requires the
   // Vedernikov number", but not "wants the expected reading" or "an answer
   // by Monday": only a phrase that names a way of working, by its noun, a
