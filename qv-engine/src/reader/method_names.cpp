@@ -237,9 +237,16 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const bool labelled = (w == "method" || w == "approach") && at + 1 < tokens.size() &&
                         (tokens[at + 1].text == ":" || tokens[at + 1].text == "-") &&
                         (opens_sentence(tokens, at) || tokens[at - 1].text == "(");
+  // "It has to be the W-index", "it must be done by the S-curve method".
+  const bool must = (w == "be" || w == "by") && at >= 2 &&
+                    (tokens[at - 1].lower == "to" || tokens[at - 1].lower == "must" || tokens[at - 1].lower == "done") &&
+                    (tokens[at - 2].lower == "has" || tokens[at - 2].lower == "have" || tokens[at - 2].lower == "it" ||
+                     tokens[at - 2].lower == "be");
   std::size_t first = 0;
   if (labelled) {
     first = at + 2;
+  } else if (must) {
+    first = at + 1;
   } else if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
   } else if (w == "with" && at > 0) {
@@ -337,13 +344,17 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
            ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
             (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
   };
-  if ((wanting || answered_by) && method.compounds.empty() &&
+  if ((wanting || answered_by || must) && method.compounds.empty() &&
       std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
                    names)) {
     return std::nullopt;
   }
-  // A heading's method ends at its dash or colon.
-  if (heading_by && !answered_by &&
+  // A heading's method ends at its dash or colon; "By the W-index, please."
+  // is a sentence of its own.
+  const bool own_sentence =
+      end < tokens.size() && (tokens[end].text == "." || tokens[end].text == "!" ||
+                              (tokens[end].text == "," && end + 1 < tokens.size() && tokens[end + 1].lower == "please"));
+  if (heading_by && !answered_by && !own_sentence &&
       (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
