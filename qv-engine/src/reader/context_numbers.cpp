@@ -71,7 +71,10 @@ bool sign_off(std::string_view line) {
 bool corrects(std::string_view line) {
   static constexpr std::string_view MARKS[] = {"correction", "should read", "should be", "instead of", "in place of",
                                                "make that", "sorry", "i mean", "rather than", "use ", "do it",
-                                               "adjust it", "route it", "i want it"};
+                                               "adjust it", "route it", "i want it", "supersede", "amend", "revised",
+                                               "revision", "update", "changed", "change ", "actually", "typo",
+                                               "wrong", "mistake", "replace", "scratch", "is now", "are now", "meant",
+                                               "method", "\u2192", "->"};
   return std::any_of(std::begin(MARKS), std::end(MARKS),
                      [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }

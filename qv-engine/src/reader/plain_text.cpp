@@ -104,10 +104,12 @@ bool emphasis_at(std::u32string_view text, std::size_t at, std::size_t& length) 
   return !(before && after) && (length >= 2 || before != after);
 }
 
-// "0.03 per cent", "70percent": a number right before it, a blank between at most.
+// "0.03 per cent", "70percent": a number right before it, a blank between
+// at most; "0.03 (make that 0.037) per cent": or a bracket ending in one.
 bool after_digit(std::u32string_view text, std::size_t at) {
   std::size_t k = at;
   if (k > 0 && text[k - 1] == U' ') --k;
+  if (k > 1 && text[k - 1] == U')') --k;
   return k > 0 && text[k - 1] >= U'0' && text[k - 1] <= U'9';
 }
 

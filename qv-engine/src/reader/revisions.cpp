@@ -417,6 +417,8 @@ std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, 
       for (std::size_t k = run.back().end; k < v->at; ++k) {
         words += tokens[k].kind == TokenKind::Word ? 1 : 0;
         sentence = sentence || ends_sentence(tokens[k]) || tokens[k].text == ":";
+        // "r1=20 m s1=3.85 m": values each given a name are no run.
+        if (tokens[k].text == "=") return std::nullopt;
       }
       // A run starts again after a sentence or a heading ("BM RL 52.300. Readings: ...").
       if (sentence && run.size() == 1) run.clear();
@@ -460,7 +462,10 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   if (place > 0) {
     // "the fourth reading should be 0.847": the place in the one run of values said.
     const std::optional<std::vector<Value>> run = one_run_before(t, start, *now);
-    if (run && place <= run->size()) olds = {(*run)[place - 1]};
+    // "the second distance should read 125 m" of "r1 = 20 m s1 = 3.85 m r2
+    // = 100 m": a run of one kind, which its noun names, or none.
+    const std::vector<Value> named = named_before(t, start, *now, words);
+    if (run && place <= run->size() && (named.empty() || named.size() == run->size())) olds = {(*run)[place - 1]};
   } else if (said) {
     olds = said_before(t, start, *said);
   } else {
@@ -1025,17 +1030,19 @@ Revisions read_cases(std::vector<Token>& tokens) {
 // Words that say a value is a revision of one said before.
 bool revising_word(std::string_view w) {
   static constexpr std::string_view WORDS[] = {
-      "update",   "updated",  "edit",      "edited",   "revised",   "revision",   "amended", "amendment",
+      "update",   "updated",  "edit",      "edited",   "revised",   "amended", "amendment",
       "typo",     "supersedes", "superseded", "scratch", "mistake", "mistyped",  "misprint", "wrong",
       "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend"};
   return one_of(w, WORDS);
 }
 
-// Whether a sentence gives a value of a kind that the question gives outside it.
+// Whether a sentence gives a value of a kind that the question gives
+// outside it, or a bare number ("Revised discharge: 25"), which may be of any.
 bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   for (std::size_t k = start; k < end; ++k) {
     const std::optional<Value> v = value_at(tokens, k);
     if (!v) continue;
+    if (!has_unit(*v)) return true;
     for (std::size_t n = 0; n < tokens.size(); ++n) {
       if (n >= start && n < end) continue;
       const std::optional<Value> o = value_at(tokens, n);
