@@ -1207,7 +1207,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   }
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
-    if (t.text == input.symbol || (t.kind == TokenKind::Number && t.text == number && k != v.at)) return false;
+    if (t.text == input.symbol || (t.kind == TokenKind::Number && (t.text == number || t.number == held) && k != v.at)) {
+      return false;
+    }
     if (t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && words.contains(t.word.normal)) {
       return false;
     }
@@ -1407,13 +1409,36 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
 }
 
 void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const Doubt& correction, Reading& r) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const auto clear = [&](const InputSpec& input) {
+    if (held_value(r, input.symbol).empty()) return;
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input.symbol; });
+    r.needs.push_back(input.symbol);
+  };
+  // "0.4m" of the correction's words is the "0.4 m" written.
+  const auto squeezed = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  const std::string words = squeezed(correction.words);
   for (const StatedValue& v : c.question.values) {
-    if ((v.bare() && !v.percent) || correction.words.find(v.written) == std::string::npos) continue;
-    for (const InputSpec* input : takers_of(c.model, p, v)) {
-      if (held_value(r, input->symbol).empty()) continue;
-      std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
-      r.needs.push_back(input->symbol);
+    if (words.find(squeezed(v.written)) == std::string::npos) continue;
+    if (!v.bare() || v.percent) {
+      for (const InputSpec* input : takers_of(c.model, p, v)) clear(*input);
+      continue;
     }
+    // "PS: the time should read 112.5.": a bare number is of the inputs its
+    // sentence names, or of any that takes a pure number.
+    const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size()));
+    for (std::size_t k = 0; k < p.inputs.size(); ++k) {
+      const WordSet& named = own->inputs[k];
+      const bool said = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from), end, [&](const Token& t) {
+        return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && named.contains(t.word.normal);
+      });
+      if (said) clear(p.inputs[k]);
+    }
+    for (const InputSpec* input : takers_of(c.model, p, v)) clear(*input);
   }
 }
 

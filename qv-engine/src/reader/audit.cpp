@@ -72,7 +72,11 @@ std::vector<std::pair<std::size_t, std::string>> values_per_thing(std::span<cons
 // Whether a placed value is the number written `text`: as its text, its
 // float, or an entry of its list.
 bool holds_number(const InputValue& v, const std::string& text, double number) {
-  if (v.is_text()) return v.as_text().starts_with(text + " ");
+  // "80.0 m" holds the 80 a correction withdraws.
+  if (v.is_text()) {
+    const std::string& held = v.as_text();
+    return held.starts_with(text + " ") || parse_double(held.substr(0, held.find(' '))) == number;
+  }
   if (v.is_float()) return v.as_float() == number;
   if (!v.is_json() || !v.as_json().is_array()) return false;
   return std::any_of(v.as_json().items().begin(), v.as_json().items().end(), [&](const Json& item) {
@@ -335,7 +339,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
       if (holds) r.needs.push_back(input.first);
       return holds;
     });
-    if (!old) clear_kinds_corrected(c, *p, d, r);
+    clear_kinds_corrected(c, *p, d, r);
   }
   check_accounts(c, *p, r);
   check_worded_numbers(c, *p, r);

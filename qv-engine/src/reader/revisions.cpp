@@ -104,9 +104,17 @@ std::optional<Value> value_after(std::span<const Token> tokens, std::size_t from
 // The value written right before `at`, over marks and hesitations ("85 m³/s
 // (make that", "2.5 m, sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
+  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no", "\u2026"};
   std::size_t k = at;
-  while (k > 0 && one_of(tokens[k - 1].lower, OVER)) --k;
+  // "0.04... no wait": an ellipsis too, not a full stop.
+  const auto dots = [&](std::size_t j) { return tokens[j - 1].text == "." && j >= 2 && tokens[j - 2].text == "."; };
+  while (k > 0 && (one_of(tokens[k - 1].lower, OVER) || dots(k))) {
+    if (tokens[k - 1].text == ".") {
+      while (k > 0 && tokens[k - 1].text == ".") --k;
+    } else {
+      --k;
+    }
+  }
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v) continue;
@@ -368,10 +376,27 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
     if (!more) to = end;
   }
   if (!old || !same_kind(t, *old, *now)) {
-    r.unread(from, to);
+    r.unread(from, to, old ? t[old->at].text : std::string());
     return true;
   }
-  if (!r.replace(*old, *now, from, to)) r.unread(from, to);
+  if (!r.replace(*old, *now, from, to)) r.unread(from, to, t[old->at].text);
+  return true;
+}
+
+// "final rate changed from 12 mm/h to 15 mm/h": the value after "from", said
+// before, becomes the one after "to".
+bool changed_from(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> old_said = value_at(t, at + 2);
+  if (!old_said || old_said->end >= t.size() || t[old_said->end].lower != "to") return false;
+  const std::optional<Value> now = value_at(t, old_said->end + 1);
+  if (!now || r.used[now->at]) return false;
+  const std::size_t start = sentence_start(t, at);
+  const std::size_t end = asks(t, start, sentence_end(t, now->end)) ? now->end : sentence_end(t, now->end);
+  const std::vector<Value> olds = said_before(t, start, *old_said);
+  bool all = !olds.empty() && same_kind(t, *old_said, *now);
+  for (const Value& old : olds) all = all && r.replace(old, *now, start, end);
+  if (!all) r.unread(start, end, t[old_said->at].text);
   return true;
 }
 
@@ -535,7 +560,7 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   const std::size_t to = correction ? end : old_said->end;
   bool all = true;
   for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
-  if (!all) r.unread(from, to);
+  if (!all) r.unread(from, to, t[old_said->at].text);
   return true;
 }
 
@@ -775,6 +800,9 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return inline_correction(r, i, i + 2);
   }
   if (w == "now" && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) return now_is(r, i);
+  if ((w == "changed" || w == "amended" || w == "revised" || w == "corrected") && word_is(t, i + 1, "from")) {
+    return changed_from(r, i);
+  }
   if (w == "wrong" || w == "incorrect" || w == "typo" || w == "mistyped" || (w == "a" && word_is(t, i + 1, "typo"))) {
     if (was_wrong(r, i)) return true;
   }
@@ -1036,6 +1064,20 @@ bool revising_word(std::string_view w) {
   return one_of(w, WORDS);
 }
 
+// "Correction: 100 instead of 80." of "at (120, 80)": the number of a
+// correction's sentence that the question said before it, which it withdraws.
+std::string number_said_before(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  for (std::size_t k = start; k < end; ++k) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    for (std::size_t n = 0; n < start; ++n) {
+      if (tokens[n].kind == TokenKind::Number && (tokens[n].number == tokens[k].number || said_within(tokens[n].text, tokens[k].text))) {
+        return tokens[k].text;
+      }
+    }
+  }
+  return {};
+}
+
 // Whether a sentence gives a value of a kind that the question gives
 // outside it, or a bare number ("Revised discharge: 25"), which may be of any.
 bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t end) {
@@ -1081,9 +1123,9 @@ Revisions read_revisions(std::vector<Token>& tokens) {
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
     if (announced) {
-      if (heading || opens) r.unread(i, end);
+      if (heading || opens) r.unread(i, end, number_said_before(tokens, start, end));
     } else if (!asks(tokens, start, end) && gives_again(tokens, start, end)) {
-      r.unread(start, end);
+      r.unread(start, end, number_said_before(tokens, start, end));
     }
     if (end > i + 1) i = end - 1;
   }
