@@ -210,14 +210,35 @@ void make_plain(std::u32string& text) {
   for (std::size_t at = 0; at < text.size() && !marked; ++at) {
     const char32_t c = text[at];
     // Plain ASCII is most of it: passed without the emoji ranges.
-    if (c < 0x80 && c != U'<' && c != U'&' && c != U'*' && c != U'_' && c != U'`' && c != U'p' && c != U'P') continue;
-    marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || emoji(c) ||
+    if (c < 0x80 && c != U'<' && c != U'&' && c != U'*' && c != U'_' && c != U'`' && c != U'p' && c != U'P' &&
+        c != U'[') {
+      continue;
+    }
+    marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || c == U'[' || emoji(c) ||
              ((c == U'p' || c == U'P') && after_digit(text, at));
   }
   if (!marked) return;
   std::u32string out;
   out.reserve(text.size());
+  // "250 cm [revised to 312.5 cm]": a remark in square brackets is one in round ones.
+  static constexpr std::u32string_view REMARKS[] = {U"[revised ", U"[now ", U"[changed ", U"[corrected ",
+                                                    U"[was ", U"[updated ", U"[amended "};
+  bool remark = false;
   for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == U'[' && std::any_of(std::begin(REMARKS), std::end(REMARKS), [&](std::u32string_view r) {
+          return starts_with_ci(text, at, r);
+        })) {
+      out += U'(';
+      remark = true;
+      ++at;
+      continue;
+    }
+    if (remark && text[at] == U']') {
+      out += U')';
+      remark = false;
+      ++at;
+      continue;
+    }
     bool breaks = false;
     char32_t value = 0;
     std::size_t length = 0;

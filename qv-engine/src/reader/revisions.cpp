@@ -778,6 +778,23 @@ bool was_wrong(Reader& r, std::size_t at) {
   return true;
 }
 
+// "250 cm [revised to 312.5 cm]", "0.29 (now 0.362)": the value before the
+// bracket is the one it gives.
+bool bracket_revision(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::size_t open = at - 1;
+  const std::optional<Value> now = value_at(t, t[at].lower == "now" ? at + 1 : at + 2);
+  if (!now || now->end >= t.size() || (t[now->end].text != ")" && t[now->end].text != "]") || r.used[now->at]) {
+    return false;
+  }
+  const std::optional<Value> old = value_right_before(t, open + 1);
+  if (!old || old->end != open) return false;
+  if (!same_kind(t, *old, *now) || !r.replace(*old, *now, open, now->end + 1)) {
+    r.unread(open, now->end + 1, t[old->at].text);
+  }
+  return true;
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
@@ -793,6 +810,11 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return false;
   }
   if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
+  if (i > 0 && (t[i - 1].text == "(" || t[i - 1].text == "[") &&
+      (w == "now" || ((w == "revised" || w == "changed" || w == "corrected" || w == "amended" || w == "updated") &&
+                      word_is(t, i + 1, "to")))) {
+    return bracket_revision(r, i);
+  }
   if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
   // "900 mm - scratch that, 1125 mm", "80 cm, no wait, 92 cm", "5 m or rather 6 m".
   if ((w == "scratch" || w == "strike") && word_is(t, i + 1, "that")) return inline_correction(r, i, i + 2);
