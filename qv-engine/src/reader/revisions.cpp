@@ -48,8 +48,14 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   }
   if (k > 0 && tokens[k - 1].text == "^") return std::nullopt;  // the power of a unit ("m^3/s")
   std::size_t end = k + 1;
+  // "0.05 in place of 0.04", "5 in the first": "in" a preposition, no inch.
+  const auto preposition = [&] {
+    static constexpr std::string_view AFTER_IN[] = {"place", "the", "a", "an", "case", "each", "both", "all"};
+    return end + 1 < tokens.size() && tokens[end].lower == "in" && one_of(tokens[end + 1].lower, AFTER_IN);
+  };
   if (end < tokens.size() && tokens[end].text == "%") {
     ++end;
+  } else if (preposition()) {
   } else if (const auto unit = unit_of(tokens, k)) {
     end += unit->first;
   }
