@@ -74,7 +74,9 @@ bool corrects(std::string_view line) {
                                                "adjust it", "route it", "i want it", "supersede", "amend", "revised",
                                                "revision", "update", "changed", "change ", "actually", "typo",
                                                "wrong", "mistake", "replace", "scratch", "is now", "are now", "meant",
-                                               "method", "\u2192", "->"};
+                                               "method", "\u2192", "->", "only", "option", "scenario", "second one",
+                                               "identical", "except", "upstream", "downstream", "northern",
+                                               "southern", "i need"};
   return std::any_of(std::begin(MARKS), std::end(MARKS),
                      [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }
