@@ -4639,3 +4639,54 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
   };
   for (const auto& c : refused) expect_refused_without(c.question, c.unplaced);
 }
+
+// Revisions, cases and methods in the wordings users write: read where the
+// words say which value goes; refused, the withdrawn value out of the form,
+// where they do not.
+TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
+  const Case cases[] = {
+      {"For a natural stream (n = 0.04... no wait, 0.05) with a hydraulic radius of 250 cm, what Chezy C should I "
+       "use?",
+       "SOLVED", "chezy_from_manning", R"({"n":0.05,"R":"250 cm"})"},
+      {"Horton: f0 = 75 mm/h, fc = 12 mm/h, k = 4 1/h. Infiltration capacity after 90 min? Amendment: final rate "
+       "changed from 12 mm/h to 15 mm/h.",
+       "SOLVED", "horton_infiltration", R"({"f0":"75 mm/h","fc":"15 mm/h","k":"4 1/h","t":"90 min"})"},
+      {"For a natural stream (n = 0.04) with a hydraulic radius of 250 cm [revised to 312.5 cm], what Chezy C should "
+       "I use?",
+       "SOLVED", "chezy_from_manning", R"({"n":0.04,"R":"312.5 cm"})"},
+      {"Manning velocity with S = 0.03 (make that 0.037) per cent, R = 0.8 m, n = 0.014", "SOLVED", "manning_velocity",
+       R"({"R":"0.8 m","S":0.00037,"n":0.014})"},
+      {"Scenario 1: For a natural stream (n = 0.04) with a hydraulic radius of 250 cm, what Chezy C should I use? "
+       "Scenario 2: as above with 0.05 in place of 0.04. Just scenario 2 please.",
+       "SOLVED", "chezy_from_manning", R"({"n":0.05,"R":"250 cm"})"},
+      {"Hi Tom, what friction loss in 1.2 km of 250 mm pipe carrying 45 L/s, C = 120?\n\nCheers,\nPriya Nair\n"
+       "Graduate Engineer\n+44 1632 960 418\n\nAmendment: Hazen-Williams C changed from 120 to 150.",
+       "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":150.0})"},
+      // A revision with a bare number, and an ordinal over values each named by a symbol.
+      {"A 5 ft 10.87 in wide rectangular channel carries 20 ft3/s. Critical depth? Revised discharge: 25",
+       "NEEDS_INPUT", "critical_depth_rectangular", R"({"b":"5.90583333333 ft"})"},
+      {"Thiem, confined, steady: Q=2400 m³/d, obs wells r1=20 m s1=3.85 m, r2=100 m s2=2.10 m → T (m²/s)? PS: the "
+       "second distance should read 125 m.",
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"2400 m³/d"})"},
+      // Methods the capability lacks, however the asker names them.
+      {"Rain fell as 0.8, 2.1, 3.4, 1.6 and 0.5 cm in consecutive 2-hour intervals and the runoff depth was 3.1 cm. "
+       "Phi-index? (Method: the W-index.)",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[8.0,21.0,34.0,16.0,5.0],"dt":"2 h","R":"3.1 cm"})"},
+      {"By the W-index, please. Rain fell as 0.8, 2.1, 3.4, 1.6 and 0.5 cm in consecutive 2-hour intervals and the "
+       "runoff depth was 3.1 cm. Phi-index?",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[8.0,21.0,34.0,16.0,5.0],"dt":"2 h","R":"3.1 cm"})"},
+      {"Rain fell as 0.8, 2.1, 3.4, 1.6 and 0.5 cm in consecutive 2-hour intervals and the runoff depth was 3.1 cm. "
+       "Phi-index? It has to be the W-index, as in the brief.",
+       "NEEDS_INPUT", "phi_index", R"({"rain":[8.0,21.0,34.0,16.0,5.0],"dt":"2 h","R":"3.1 cm"})"},
+      {"A circular storage tank 8 m in diameter applies a uniform pressure of 120 kPa to the ground. Increase in "
+       "vertical stress at a depth of 5 m directly below the centre? Please use the 30-degree spread method.",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"5 m"})"},
+      // The capability the question names scores far above one a stray width completes.
+      {"Flow over a 90 degree V-notch with head 0.25 m, Cd 0.6? The strip width is 1.8 m.", "NEEDS_INPUT",
+       "broad_crested_weir_discharge", R"({"Cd":0.6,"b":"1.8 m","H":"0.25 m"})"},
+      // "K ~ 12 h" is K's, never the routing interval's.
+      {"Muskingum routing with K ~ 12 h and X = 0.2, 6 h steps. Inflows 10, 30, 60, 45, 30, 20 m3/s. Outflows?",
+       "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,60.0,45.0,30.0,20.0],"X":0.2})"},
+  };
+  expect_answers(cases);
+}
