@@ -43,7 +43,59 @@ bool opening_sign(std::span<const Token> tokens, std::size_t at) {
   return at == 0 || tokens[at].after_space || opening_mark(tokens[at - 1]);
 }
 
+// The value of the number at `at` with the unit written after it, in SI,
+// and where the unit ends; none without a unit.
+struct UnitValue {
+  double si = 0.0;
+  Dimension dim;
+  std::size_t end = 0;
+};
+
+std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t at) {
+  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) {
+    return std::nullopt;
+  }
+  const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+  if (!unit) return std::nullopt;
+  return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
+}
+
+// Where the bracket at `open` holds the quantity before it again in other
+// units ("5 m (16.4 ft)", "14 m (≈ 14000 mm)", "(that is, 14 m)"), the
+// token after its close; 0 where it does not.
+std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
+  static constexpr std::string_view SAYING[] = {"that", "is", "i.e.", "ie", "approx", "approximately", "about",
+                                                "\u2248", "~", "=", ",", "or", "roughly", "say"};
+  std::optional<UnitValue> before;
+  for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
+    if (const std::optional<UnitValue> v = unit_value(tokens, j); v && v->end == open) {
+      before = v;
+      break;
+    }
+  }
+  if (!before) return 0;
+  std::size_t m = open + 1;
+  while (m < tokens.size() && std::find(std::begin(SAYING), std::end(SAYING), tokens[m].lower) != std::end(SAYING)) ++m;
+  const std::optional<UnitValue> inside = unit_value(tokens, m);
+  if (!inside || inside->end >= tokens.size() || tokens[inside->end].text != ")" || !(inside->dim == before->dim)) {
+    return 0;
+  }
+  // To the rounding of either: within 1.5 %.
+  const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
+  if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return 0;
+  return inside->end + 1;
+}
+
 }  // namespace
+
+void drop_unit_twins(std::vector<Token>& tokens) {
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    if (tokens[k].text != "(") continue;
+    if (const std::size_t end = unit_twin_end(tokens, k); end != 0) {
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+  }
+}
 
 void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
   if (words.hedges.empty() && words.trailing_hedges.empty()) return;

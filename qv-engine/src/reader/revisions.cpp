@@ -748,6 +748,12 @@ bool now_is(Reader& r, std::size_t at) {
     if (!said) said = value_at(t, n);
     if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
   }
+  // "Update from site: the depth of soil in contact is now 2.4 m": the words
+  // the question said before name the value.
+  std::erase_if(words, [&](const std::string& w) {
+    return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start),
+                        [&](const Token& said_word) { return said_word.word.normal == w; });
+  });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
   const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
   if (olds.empty() || (!said && words.empty())) return false;

@@ -16,4 +16,8 @@ namespace qv {
 // a word may say "is about" of a symbol ("n ~ 0.013") and stays.
 void drop_hedges(std::vector<Token>& tokens, const ModelWords& words);
 
+// "5 m (16.4 ft)": a bracket that says the value before it again in other
+// units is taken out; the value is said once.
+void drop_unit_twins(std::vector<Token>& tokens);
+
 }  // namespace qv
