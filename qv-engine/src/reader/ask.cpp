@@ -1065,6 +1065,7 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<cons
   drop_hedges(tokens, index.model_words);
   mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
+  carry_tolerance_units(tokens);
   drop_unit_twins(tokens);
 
   mark_synonyms(tokens, index);

@@ -88,6 +88,26 @@ std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
 
 }  // namespace
 
+void carry_tolerance_units(std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Number || tokens[k + 1].text != "\u00b1" || tokens[k + 2].kind != TokenKind::Number ||
+        unit_after_number(tokens, k)) {
+      continue;
+    }
+    std::size_t count = 0;
+    if (tokens[k + 3].text == "%") {
+      count = 1;
+    } else if (const std::optional<UnitReading> unit = unit_after_number(tokens, k + 2)) {
+      count = unit->count;
+    }
+    if (count == 0) continue;
+    std::vector<Token> unit(tokens.begin() + static_cast<std::ptrdiff_t>(k + 3),
+                            tokens.begin() + static_cast<std::ptrdiff_t>(k + 3 + count));
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1), unit.begin(), unit.end());
+    k += count + 2;
+  }
+}
+
 void drop_unit_twins(std::vector<Token>& tokens) {
   for (std::size_t k = 1; k < tokens.size(); ++k) {
     if (tokens[k].text != "(") continue;

@@ -113,6 +113,13 @@ bool after_digit(std::u32string_view text, std::size_t at) {
   return k > 0 && text[k - 1] >= U'0' && text[k - 1] <= U'9';
 }
 
+// "<b>0.03</b> per cent": a tag closing right before it.
+bool after_tag(std::u32string_view text, std::size_t at) {
+  std::size_t k = at;
+  if (k > 0 && text[k - 1] == U' ') --k;
+  return k > 0 && (text[k - 1] == U'>' || text[k - 1] == U'*' || text[k - 1] == U'_');
+}
+
 }  // namespace
 
 void lower_shouting(std::u32string& text) {
@@ -215,7 +222,7 @@ void make_plain(std::u32string& text) {
       continue;
     }
     marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || c == U'[' || emoji(c) ||
-             ((c == U'p' || c == U'P') && after_digit(text, at));
+             ((c == U'p' || c == U'P') && (after_digit(text, at) || after_tag(text, at)));
   }
   if (!marked) return;
   std::u32string out;
@@ -255,7 +262,8 @@ void make_plain(std::u32string& text) {
       ++at;
     } else if (emphasis_at(text, at, length)) {
       at += length;
-    } else if ((starts_with_ci(text, at, U"per cent") || starts_with_ci(text, at, U"percent")) && after_digit(text, at)) {
+    } else if ((starts_with_ci(text, at, U"per cent") || starts_with_ci(text, at, U"percent")) &&
+               after_digit(out, out.size())) {
       // "0.03 per cent" is 0.03 %.
       const std::size_t n = text[at + 3] == U' ' ? 8 : 7;
       if (at + n < text.size() && word_char(text[at + n])) {

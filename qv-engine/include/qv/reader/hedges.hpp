@@ -20,4 +20,8 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words);
 // units is taken out; the value is said once.
 void drop_unit_twins(std::vector<Token>& tokens);
 
+// "0.03 ± 0.002 %", "150 ± 3 kPa": the value a tolerance is of takes the
+// unit written after the tolerance.
+void carry_tolerance_units(std::vector<Token>& tokens);
+
 }  // namespace qv
