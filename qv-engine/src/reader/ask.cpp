@@ -1058,6 +1058,8 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<cons
   order_day_times(tokens);
   const std::vector<std::string> phones = take_phone_numbers(tokens);
   join_written_numbers(tokens);
+  carry_tolerance_units(tokens);
+  drop_unit_twins(tokens);
   Revisions revisions = read_cases(tokens);
   Revisions corrected = read_revisions(tokens);
   revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());
@@ -1065,8 +1067,6 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<cons
   drop_hedges(tokens, index.model_words);
   mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
-  carry_tolerance_units(tokens);
-  drop_unit_twins(tokens);
 
   mark_synonyms(tokens, index);
   const auto [start, end] = trim_question(tokens);

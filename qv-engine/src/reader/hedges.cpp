@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "qv/question/matching.hpp"
+#include "qv/question/written_numbers.hpp"
 
 namespace qv {
 
@@ -65,7 +66,9 @@ std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t a
 // token after its close; 0 where it does not.
 std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
   static constexpr std::string_view SAYING[] = {"that", "is", "i.e.", "ie", "approx", "approximately", "about",
-                                                "\u2248", "~", "=", ",", "or", "roughly", "say"};
+                                                "\u2248", "~", "=", ",", "or", "roughly", "say", "which"};
+  // "(14000 mm in other units)", "(0.9 m approx.)".
+  static constexpr std::string_view AFTER[] = {"in", "other", "units", "approx", "approximately", "roughly", "."};
   std::optional<UnitValue> before;
   for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
     if (const std::optional<UnitValue> v = unit_value(tokens, j); v && v->end == open) {
@@ -77,13 +80,17 @@ std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
   std::size_t m = open + 1;
   while (m < tokens.size() && std::find(std::begin(SAYING), std::end(SAYING), tokens[m].lower) != std::end(SAYING)) ++m;
   const std::optional<UnitValue> inside = unit_value(tokens, m);
-  if (!inside || inside->end >= tokens.size() || tokens[inside->end].text != ")" || !(inside->dim == before->dim)) {
-    return 0;
+  if (!inside || !(inside->dim == before->dim)) return 0;
+  std::size_t close = inside->end;
+  while (close < tokens.size() && close < inside->end + 3 &&
+         std::find(std::begin(AFTER), std::end(AFTER), tokens[close].lower) != std::end(AFTER)) {
+    ++close;
   }
+  if (close >= tokens.size() || tokens[close].text != ")") return 0;
   // To the rounding of either: within 1.5 %.
   const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
   if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return 0;
-  return inside->end + 1;
+  return close + 1;
 }
 
 }  // namespace
@@ -111,6 +118,20 @@ void carry_tolerance_units(std::vector<Token>& tokens) {
 void drop_unit_twins(std::vector<Token>& tokens) {
   for (std::size_t k = 1; k < tokens.size(); ++k) {
     if (tokens[k].text != "(") continue;
+    // "ten (10 m) diameter": the number said in words, then with its unit.
+    const double said = tokens[k - 1].kind == TokenKind::Number ? tokens[k - 1].number
+                        : tokens[k - 1].kind == TokenKind::Word  ? number_word_value(tokens[k - 1].lower)
+                                                                 : 0.0;
+    if (said > 0.0 && !unit_after_number(tokens, k - 1)) {
+      const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
+      if (inside && tokens[k + 1].number == said && inside->end < tokens.size() &&
+          tokens[inside->end].text == ")") {
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(inside->end));
+        tokens[k + 1].after_space = tokens[k - 1].after_space;
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k - 1), tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        continue;
+      }
+    }
     if (const std::size_t end = unit_twin_end(tokens, k); end != 0) {
       tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(end));
     }

@@ -113,6 +113,20 @@ bool after_digit(std::u32string_view text, std::size_t at) {
   return k > 0 && text[k - 1] >= U'0' && text[k - 1] <= U'9';
 }
 
+// The length of a struck-out text at `at` ("~~15 m~~", "<s>15 m</s>",
+// "<del>15 m</del>", "<strike>..."), or 0.
+std::size_t struck_out(std::u32string_view text, std::size_t at) {
+  static constexpr std::pair<std::u32string_view, std::u32string_view> MARKS[] = {
+      {U"~~", U"~~"}, {U"<s>", U"</s>"}, {U"<del>", U"</del>"}, {U"<strike>", U"</strike>"}};
+  for (const auto& [open, close] : MARKS) {
+    if (text.substr(at, open.size()) != open) continue;
+    const std::size_t end = text.find(close, at + open.size());
+    if (end == std::u32string_view::npos || end - at > 80) return 0;
+    return end + close.size() - at;
+  }
+  return 0;
+}
+
 // "<b>0.03</b> per cent": a tag closing right before it.
 bool after_tag(std::u32string_view text, std::size_t at) {
   std::size_t k = at;
@@ -218,10 +232,10 @@ void make_plain(std::u32string& text) {
     const char32_t c = text[at];
     // Plain ASCII is most of it: passed without the emoji ranges.
     if (c < 0x80 && c != U'<' && c != U'&' && c != U'*' && c != U'_' && c != U'`' && c != U'p' && c != U'P' &&
-        c != U'[') {
+        c != U'[' && c != U'~') {
       continue;
     }
-    marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || c == U'[' || emoji(c) ||
+    marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || c == U'[' || c == U'~' || emoji(c) ||
              ((c == U'p' || c == U'P') && (after_digit(text, at) || after_tag(text, at)));
   }
   if (!marked) return;
@@ -238,6 +252,11 @@ void make_plain(std::u32string& text) {
       out += U'(';
       remark = true;
       ++at;
+      continue;
+    }
+    // "every ~~15 m~~ 18.8 m", "<s>15 m</s>": struck out, withdrawn.
+    if (const std::size_t struck = struck_out(text, at); struck > 0) {
+      at += struck;
       continue;
     }
     if (remark && text[at] == U']') {

@@ -1094,7 +1094,8 @@ bool revising_word(std::string_view w) {
   static constexpr std::string_view WORDS[] = {
       "update",   "updated",  "edit",      "edited",   "revised",   "amended", "amendment",
       "typo",     "supersedes", "superseded", "scratch", "mistake", "mistyped",  "misprint", "wrong",
-      "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend"};
+      "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend",
+      "ignore",    "disregard", "outdated", "obsolete"};
   return one_of(w, WORDS);
 }
 
@@ -1115,6 +1116,8 @@ std::string number_said_before(std::span<const Token> tokens, std::size_t start,
 // Whether a sentence gives a value of a kind that the question gives
 // outside it, or a bare number ("Revised discharge: 25"), which may be of any.
 bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t end) {
+  // "The 75 mm figure is out of date": a number said before, in any unit.
+  if (!number_said_before(tokens, start, end).empty()) return true;
   for (std::size_t k = start; k < end; ++k) {
     const std::optional<Value> v = value_at(tokens, k);
     if (!v) continue;
@@ -1148,7 +1151,9 @@ Revisions read_revisions(std::vector<Token>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // The word first: the rest of its sentence is walked only after one.
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
-    if ((!announced && !revising_word(tokens[i].lower)) || r.used[i]) continue;
+    // "The 75 mm figure is out of date; use 93.8 mm."
+    const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
+    if ((!announced && !out_of_date && !revising_word(tokens[i].lower)) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
