@@ -310,7 +310,17 @@ struct Reader {
 
 // The start of a correction clause: the mark opening it ("(", ",", "-").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
-  while (at > 0 && (tokens[at - 1].text == "(" || tokens[at - 1].text == "," || tokens[at - 1].text == "-")) --at;
+  // "14 m... no wait": an ellipsis opens it too.
+  const auto ellipsis = [&](std::size_t k) {
+    return tokens[k - 1].text == "\u2026" || (tokens[k - 1].text == "." && k >= 2 && tokens[k - 2].text == ".");
+  };
+  while (at > 0 && (tokens[at - 1].text == "(" || tokens[at - 1].text == "," || tokens[at - 1].text == "-" || ellipsis(at))) {
+    if (tokens[at - 1].text == ".") {
+      while (at > 0 && tokens[at - 1].text == ".") --at;
+    } else {
+      --at;
+    }
+  }
   return at;
 }
 
@@ -737,7 +747,18 @@ bool now_is(Reader& r, std::size_t at) {
   while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
   const std::optional<Value> now = value_at(t, k);
   if (!now || r.used[now->at]) return false;
-  const std::size_t start = sentence_start(t, at);
+  // A run-on message ("... slope 0.0015 n .014 Just checked the drawings:
+  // the slope is actually 0.00187") starts the revision after its last value.
+  std::size_t start = sentence_start(t, at);
+  std::optional<Value> right_before = value_right_before(t, at - 1);
+  if (right_before && right_before->end != at - 1) right_before.reset();
+  const std::size_t words_end = right_before ? right_before->at : at - 1;
+  for (std::size_t n = words_end; n > start; --n) {
+    if (t[n - 1].kind == TokenKind::Number || t[n - 1].unit) {
+      start = n;
+      break;
+    }
+  }
   const std::size_t end = sentence_end(t, now->end);
   const std::size_t to = asks(t, start, end) ? now->end : end;
   std::size_t subject = start;
@@ -750,9 +771,14 @@ bool now_is(Reader& r, std::size_t at) {
   }
   // "Update from site: the depth of soil in contact is now 2.4 m": the words
   // the question said before name the value.
+  static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
+      {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
   std::erase_if(words, [&](const std::string& w) {
-    return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start),
-                        [&](const Token& said_word) { return said_word.word.normal == w; });
+    return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
+      return said_word.word.normal == w ||
+             std::any_of(std::begin(MEASURES), std::end(MEASURES),
+                         [&](const auto& m) { return said_word.lower == m.first && w == m.second; });
+    });
   });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
   const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
@@ -833,7 +859,10 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   if ((w == "no" || w == "or") && (word_is(t, i + 1, "wait") || word_is(t, i + 1, "rather"))) {
     return inline_correction(r, i, i + 2);
   }
-  if (w == "now" && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) return now_is(r, i);
+  // "the slope is actually 0.00187" says a new value as "is now" does.
+  if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
+    return now_is(r, i);
+  }
   if ((w == "changed" || w == "amended" || w == "revised" || w == "corrected") && word_is(t, i + 1, "from")) {
     return changed_from(r, i);
   }
@@ -1095,7 +1124,7 @@ bool revising_word(std::string_view w) {
       "update",   "updated",  "edit",      "edited",   "revised",   "amended", "amendment",
       "typo",     "supersedes", "superseded", "scratch", "mistake", "mistyped",  "misprint", "wrong",
       "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend",
-      "ignore",    "disregard", "outdated", "obsolete"};
+      "ignore",    "disregard", "outdated", "obsolete", "actually"};
   return one_of(w, WORDS);
 }
 
