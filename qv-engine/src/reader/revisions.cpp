@@ -55,8 +55,7 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   };
   if (end < tokens.size() && tokens[end].text == "%") {
     ++end;
-  } else if (preposition()) {
-  } else if (const auto unit = unit_of(tokens, k)) {
+  } else if (const auto unit = unit_of(tokens, k); unit && !preposition()) {
     end += unit->first;
   }
   return Value{k, end};
