@@ -21,6 +21,10 @@ bool one_of(std::string_view word, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// The measure each adjective says ("3 m wide" is a width).
+constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
+    {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
+
 // A stated value: its number and the token after its unit or percent sign.
 struct Value {
   std::size_t at = 0;
@@ -162,8 +166,6 @@ std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before
 // stress" is no "effective stress"); of several, the one with every word.
 std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
                                 const std::vector<std::string>& words) {
-  static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
-      {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
   const auto stops = [&](std::size_t k) {
     const Token& t = tokens[k];
     return t.kind == TokenKind::Number || t.unit || ends_sentence(t) || t.text == "," || t.text == ";";
@@ -776,8 +778,6 @@ bool now_is(Reader& r, std::size_t at) {
   }
   // "Update from site: the depth of soil in contact is now 2.4 m": the words
   // the question said before name the value.
-  static constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
-      {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
   std::erase_if(words, [&](const std::string& w) {
     return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
       return said_word.word.normal == w ||
