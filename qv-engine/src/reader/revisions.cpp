@@ -286,6 +286,15 @@ struct Reader {
     return true;
   }
 
+  // Every earlier statement `olds` replaced by `now`; where one cannot be,
+  // the correction is not read and `withdrawn` is in no form.
+  void replace_each(const std::vector<Value>& olds, const Value& now, std::size_t from, std::size_t to,
+                    const std::string& withdrawn) {
+    bool all = true;
+    for (const Value& old : olds) all = replace(old, now, from, to) && all;
+    if (!all) unread(from, to, withdrawn);
+  }
+
   // "(was 8 m)" said only there: the words go, the value listed as replaced.
   void withdraw(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     out.replaced.push_back(aside_entry(written_span(tokens, old.at, old.end), "replaced by " + written_span(tokens, now.at, now.end)));
@@ -575,9 +584,7 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   }
   const std::size_t from = correction ? start : now->at;
   const std::size_t to = correction ? end : old_said->end;
-  bool all = true;
-  for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
-  if (!all) r.unread(from, to, t[old_said->at].text);
+  r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
 
@@ -620,9 +627,7 @@ bool replace_with(Reader& r, std::size_t at) {
     r.unread(from, to, t[old_said->at].text);
     return true;
   }
-  bool all = true;
-  for (const Value& old : olds) all = r.replace(old, *now, from, to) && all;
-  if (!all) r.unread(from, to, t[old_said->at].text);
+  r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
 
@@ -733,9 +738,7 @@ bool arrow_revision(Reader& r, std::size_t at) {
   // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
   if (!restates) olds = {*old_said};
   const std::size_t from = restates ? old_said->at : at;
-  bool all = true;
-  for (const Value& old : olds) all = r.replace(old, *now, from, now->end) && all;
-  if (!all) r.unread(from, now->end, t[old_said->at].text);
+  r.replace_each(olds, *now, from, now->end, t[old_said->at].text);
   return true;
 }
 
@@ -815,9 +818,7 @@ bool was_wrong(Reader& r, std::size_t at) {
   if (olds.empty()) return false;
   std::size_t end = sentence_end(t, now->end);
   if (asks(t, now->end, end)) end = now->end;
-  bool all = true;
-  for (const Value& old : olds) all = r.replace(old, *now, start, end) && all;
-  if (!all) r.unread(start, end, t[old_said->at].text);
+  r.replace_each(olds, *now, start, end, t[old_said->at].text);
   return true;
 }
 
