@@ -4687,6 +4687,42 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       // "K ~ 12 h" is K's, never the routing interval's.
       {"Muskingum routing with K ~ 12 h and X = 0.2, 6 h steps. Inflows 10, 30, 60, 45, 30, 20 m3/s. Outflows?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,60.0,45.0,30.0,20.0],"X":0.2})"},
+      // A process named as the way to work, and a method asked beside another result.
+      {"Sieve analysis: sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. "
+       "Uniformity coefficient? Our spec requires laser diffraction.",
+       "NEEDS_INPUT", "grain_size_coefficients",
+       R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[97.0,84.0,66.0,45.0,24.0,9.0,3.0]})"},
+      {"Using the arithmetic mean method: triangular catchment with vertices (0,0), (20,0) and (10,15) km. Rain "
+       "gauges: (4,2) 61 mm, (16,3) 55 mm, (10,11) 72 mm. What are the Thiessen weights of the gauges?",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall",
+       R"({"gx":[4.0,16.0,10.0],"gy":[2.0,3.0,11.0],"rain":[61.0,55.0,72.0],"bx":[0.0,20.0,10.0],"by":[0.0,0.0,15.0]})"},
+  };
+  expect_answers(cases);
+}
+
+// A list of cases that each give one value again, one case asked for by its
+// label: the asked case's value stands in for the one the question stated.
+TEST(AskNeverWrong, CasesListedByOneValue) {
+  const Case cases[] = {
+      {"Circular storage tank, radius 7.5m, applies a uniform pressure of 125 kPa on the ground surface. Vertical "
+       "stress increase 6 m below the centre? Option A uses 6 m, option B uses 7.5 m. Give me option A.",
+       "SOLVED", "stress_below_circular_load", R"({"q":"125 kPa","a":"7.5 m","z":"6 m"})"},
+      {"Circular storage tank, radius 7.5m, applies a uniform pressure of 125 kPa on the ground surface. Vertical "
+       "stress increase 6 m below the centre? (Run 1 with 6 m, run 2 with 7.5 m; report run 2 only.)",
+       "SOLVED", "stress_below_circular_load", R"({"q":"125 kPa","a":"7.5 m","z":"7.5 m"})"},
+      {"Horton: f0 = 7.5 cm/h, fc = 1.2 cm/h, decay constant k = 4.5 h^-1. Infiltration capacity f after 45 min?\n\n"
+       "Row | decay constant\n1 | 4.5\n2 | 5.62\nDo row 2 only.",
+       "SOLVED", "horton_infiltration", R"({"f0":"7.5 cm/h","fc":"1.2 cm/h","k":"5.62 h^-1","t":"45 min"})"},
+      {"Hello, we make pumping test in unconfined aquifer, pumping 35 liter per second constant until the levels are "
+       "steady. In observation well at 15 m the saturated thickness is 18.2 m and in the other one at 60 m it is "
+       "19.6 m. Please what is the hydraulic conductivity K? Two locations: the northern one has a pumping rate of 35 "
+       "and the southern one 43.8. I need the southern one.",
+       "SOLVED", "thiem_unconfined_conductivity",
+       R"({"Q":"43.8 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      // Neither case's value said before: the one asked for must be found another way.
+      {"Manning velocity: R = 0.65 m, S = 0.0008. Option A uses n = 0.017, option B uses n = 0.0213. Give me "
+       "option C.",
+       "NEEDS_INPUT", "manning_velocity", R"({"R":"0.65 m","S":0.0008})"},
   };
   expect_answers(cases);
 }

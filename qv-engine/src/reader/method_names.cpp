@@ -109,6 +109,21 @@ bool method_noun(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Word && !t.unit && ModelWords::holds(words.method_nouns, t.word.normal);
 }
 
+// "laser diffraction", "tacheometry", "hydrometer analysis": a noun of a
+// process by its ending; a thing or a place is none ("the second option").
+bool process_noun(std::string_view w) {
+  static constexpr std::string_view THINGS[] = {"section", "station", "location", "position", "junction", "elevation",
+                                                "option", "direction", "condition", "duration", "question", "portion",
+                                                "situation", "foundation", "excavation", "information", "mention",
+                                                "attention", "permission", "dimension", "version", "decision",
+                                                "specification", "precipitation", "formation", "saturation",
+                                                "construction", "installation", "inspection", "intersection"};
+  static constexpr std::string_view ENDINGS[] = {"tion", "sion", "metry", "graphy"};
+  const bool ending = w.size() >= 7 && std::any_of(std::begin(ENDINGS), std::end(ENDINGS),
+                                                   [&](std::string_view e) { return w.ends_with(e); });
+  return ending && std::find(std::begin(THINGS), std::end(THINGS), w) == std::end(THINGS);
+}
+
 // "the sand replacement test", "a flow net", "inverse distance weighting",
 // "Modified Cam Clay": words that name a way of working only where the
 // asker says to work by it.
@@ -119,7 +134,7 @@ bool working_noun(const Token& t) {
   if (t.kind != TokenKind::Word || t.unit) return false;
   std::string_view w = t.lower;
   if (w.size() > 3 && w.ends_with('s')) w.remove_suffix(1);
-  return std::find(std::begin(NOUNS), std::end(NOUNS), w) != std::end(NOUNS);
+  return std::find(std::begin(NOUNS), std::end(NOUNS), w) != std::end(NOUNS) || process_noun(w);
 }
 
 // "Snyder's synthetic unit hydrograph method", "Simpson's 3/8 rule": the

@@ -79,6 +79,13 @@ bool tag(std::u32string_view cell) {
                           blank(cell[end]));
 }
 
+bool case_noun(std::u32string_view cell) {
+  static constexpr std::u32string_view NOUNS[] = {U"row", U"case", U"run", U"option", U"scenario"};
+  std::u32string lower(cell);
+  for (char32_t& c : lower) c = c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+  return std::find(std::begin(NOUNS), std::end(NOUNS), lower) != std::end(NOUNS);
+}
+
 std::u32string column_line(std::u32string_view head, const std::vector<std::u32string>& cells) {
   std::u32string line(head);
   if (line.back() != U':') line += U':';
@@ -116,6 +123,15 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   }
   if (rows.size() < FEWEST_ROWS) return std::nullopt;
   Table table{end, {}};
+  // "Row | interval" over "2 | 18.8 m": a case a row, written "Row 2: interval 18.8 m".
+  if (head.size() == 2 && case_noun(head[0])) {
+    for (const auto& row : rows) {
+      table.columns.push_back(((((std::u32string(head[0]) += U' ') += row[0]) += U": ") += head[1]) += U' ');
+      table.columns.back() += row[1];
+    }
+    table.lines = true;
+    return table;
+  }
   std::vector<std::u32string> kept;  // the cells of the last column written, then its tags
   std::u32string_view kept_head;
   std::optional<std::size_t> kept_at;  // that column's place among the lines

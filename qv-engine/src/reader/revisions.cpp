@@ -905,12 +905,13 @@ struct CaseLabel {
 };
 
 std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt"};
+  static constexpr std::string_view NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt", "run", "row"};
   if (at + 1 >= tokens.size() || !one_of(tokens[at].lower, NOUNS)) return std::nullopt;
   const Token& label = tokens[at + 1];
   const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
   const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
-  if (!letter && !digit) return std::nullopt;
+  // "the pumps run 8 h a day": a number with a unit is no label.
+  if ((!letter && !digit) || (digit && unit_of(tokens, at + 1))) return std::nullopt;
   std::string text = label.text;
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return CaseLabel{at, at + 2, text};
@@ -1045,10 +1046,119 @@ std::optional<std::string> asked_case(std::span<const Token> tokens, const std::
   return asked;
 }
 
+// One varying value in a list of cases: "Option A uses 15 m, option B uses
+// 18.8 m", "(Run 1 with 20, run 2 with 25; ...)", "the upstream one has a
+// discharge of 12 m³/s and the downstream one 15 m³/s", a pasted table
+// "Row | interval" with a row per case. Each mention is a label and the
+// values after it, up to the next mention or the end of its clause.
+struct Mention {
+  std::size_t at = 0;    // the label's first token
+  std::size_t from = 0;  // after the label
+  std::size_t to = 0;    // the end of its stretch
+  std::string label;
+  std::vector<Value> values;
+};
+
+// "the upstream one", "the northern one", "the second one": a case named by a word.
+std::optional<CaseLabel> one_label(std::span<const Token> tokens, std::size_t at) {
+  if (at + 2 >= tokens.size() || tokens[at].lower != "the" || tokens[at + 1].kind != TokenKind::Word ||
+      tokens[at + 2].lower != "one") {
+    return std::nullopt;
+  }
+  std::string text = tokens[at + 1].lower;
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return CaseLabel{at, at + 3, text};
+}
+
+std::vector<Mention> case_mentions(std::span<const Token> tokens) {
+  std::vector<Mention> out;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    std::optional<CaseLabel> c = case_label(tokens, k);
+    if (c && marked_value(tokens, *c)) return {};
+    if (!c) c = one_label(tokens, k);
+    if (!c) continue;
+    out.push_back({k, c->end, c->end, c->label, {}});
+    k = c->end - 1;
+  }
+  for (std::size_t m = 0; m < out.size(); ++m) {
+    const std::size_t next = m + 1 < out.size() ? out[m + 1].at : tokens.size();
+    std::size_t to = out[m].from;
+    while (to < next && !ends_sentence(tokens[to]) && tokens[to].text != ";" && tokens[to].text != ")") ++to;
+    out[m].to = to;
+    out[m].values = values_in(tokens, out[m].from, to, tokens.size());
+  }
+  return out;
+}
+
+// Reads a list of cases that each state one value of one kind, one of them
+// asked for by its label: the asked case's value replaces the one the
+// question stated before the list, which another case's value repeats.
+// False where the question holds no such list; a list it cannot read so
+// leaves the question unread.
+bool read_case_list(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  const std::vector<Mention> mentions = case_mentions(t);
+  std::vector<const Mention*> stated;
+  const Mention* asked = nullptr;
+  for (const Mention& m : mentions) {
+    if (m.values.size() == 1) {
+      if (asked != nullptr) return false;
+      stated.push_back(&m);
+    } else if (m.values.empty() && stated.size() >= 2) {
+      if (asked != nullptr && asked->label != m.label) return false;
+      asked = &m;
+    } else if (asked == nullptr && stated.size() < 2) {
+      stated.clear();  // "in the other one at 60 m it is 19.6 m": no list yet
+    } else {
+      return false;
+    }
+  }
+  if (stated.size() < 2 || asked == nullptr) return false;
+  const Value& first = stated.front()->values.front();
+  const auto own = std::find_if(stated.begin(), stated.end(), [&](const Mention* m) { return m->label == asked->label; });
+  const bool one_kind = std::all_of(stated.begin(), stated.end(), [&](const Mention* m) {
+    return same_kind(t, m->values.front(), first) && has_unit(m->values.front()) == has_unit(first);
+  });
+  std::string labels;
+  for (const Mention* m : stated) labels += (labels.empty() ? "" : ", ") + m->label;
+  const std::size_t from = stated.front()->at;
+  const std::size_t to = stated.back()->to;
+  // The value stated before the list that its first case repeats, by its number.
+  std::vector<Value> repeated;
+  for (std::size_t k = 0; k < from; ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    if (!v) continue;
+    if (t[first.at].number == t[v->at].number && same_kind(t, first, *v)) repeated.push_back(*v);
+    k = v->end - 1;
+  }
+  // No value stated before it: each case states its own, as the cases read below do.
+  if (repeated.empty()) return false;
+  if (own == stated.end() || !one_kind || repeated.size() != 1) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    return true;
+  }
+  const Value& now = (*own)->values.front();
+  for (const Mention* m : stated) {
+    if (m != *own) r.out.replaced.push_back(aside_entry(written_span(t, m->values.front().at, m->values.front().end), "of another case"));
+  }
+  if (t[repeated.front().at].number == t[now.at].number) {
+    r.take(from, to);
+  } else if (!r.replace(repeated.front(), now, from, to)) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    return true;
+  }
+  r.take(asked->at, asked->from);
+  return true;
+}
+
 }  // namespace
 
 Revisions read_cases(std::vector<Token>& tokens) {
   Reader r(tokens);
+  if (read_case_list(r)) {
+    r.apply();
+    return std::move(r.out);
+  }
   std::vector<Case> cases;
   std::vector<Marked> marked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
