@@ -4687,6 +4687,21 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       // "K ~ 12 h" is K's, never the routing interval's.
       {"Muskingum routing with K ~ 12 h and X = 0.2, 6 h steps. Inflows 10, 30, 60, 45, 30, 20 m3/s. Outflows?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,60.0,45.0,30.0,20.0],"X":0.2})"},
+      // The value the words name, among values of one kind; a revision of a revision refuses.
+      {"In a falling head test the head drops from 1.5 m to 0.9 m in 20 min; standpipe 6 mm in diameter, sample 80 "
+       "mm in diameter and 120 mm long. Find K. Just checked the drawings: the standpipe diameter is actually 7.5 mm.",
+       "SOLVED", "falling_head_permeability",
+       R"({"d":"7.5 mm","D":"80 mm","L":"120 mm","h1":"1.5 m","h2":"0.9 m","t":"20 min"})"},
+      {"manning V? R 0.65m S .0008 n 0.017 Just checked the drawings: the Manning n is actually 0.0213.", "SOLVED",
+       "manning_velocity", R"({"R":"0.65 m","S":0.0008,"n":0.0213})"},
+      {"Please estimate the consolidation settlement of the soft clay integrating over its depth: 10 m thick, "
+       "sigma'v at the top of the clay 45 kPa, submerged unit weight 8.5 kN/m3, uniform added stress 60 kPa, Cc "
+       "0.32, e0 1.10.\n\nMany thanks,\nFatima\n\nIgnore the 1.10, the correct initial void ratio is 1.375.",
+       "SOLVED", "thick_clay_layer_settlement",
+       R"({"H":"10 m","s_top":"45 kPa","gsub":"8.5 kN/m3","ds":"60 kPa","Cc":0.32,"e0":1.375})"},
+      {"Storm sewer, 600 mm concrete pipe laid at 1 in 250, flowing 0.42 m deep. Taking n = 0.015, what flow is it "
+       "carrying?\nRegards, Anja\nPS: n is 0.013 (make that 0.0163).",
+       "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
       // A process named as the way to work, and a method asked beside another result.
       {"Sieve analysis: sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. "
        "Uniformity coefficient? Our spec requires laser diffraction.",

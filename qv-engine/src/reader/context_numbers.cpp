@@ -76,7 +76,8 @@ bool corrects(std::string_view line) {
                                                "wrong", "mistake", "replace", "scratch", "is now", "are now", "meant",
                                                "method", "\u2192", "->", "only", "option", "scenario", "second one",
                                                "identical", "except", "upstream", "downstream", "northern",
-                                               "southern", "i need"};
+                                               "southern", "i need", "ignore", "disregard", "correct ",
+                                               "out of date", "outdated", "obsolete", "erratum", "oops"};
   return std::any_of(std::begin(MARKS), std::end(MARKS),
                      [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+bool revising_word(std::string_view w);
+
 namespace {
 
 bool one_of(std::string_view word, std::span<const std::string_view> list) {
@@ -168,23 +170,38 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
                                 const std::vector<std::string>& words) {
   const auto stops = [&](std::size_t k) {
     const Token& t = tokens[k];
-    return t.kind == TokenKind::Number || t.unit || ends_sentence(t) || t.text == "," || t.text == ";";
+    // "80 mm in diameter and 120 mm long": "and" opens the next value's words.
+    // "LEVEL BOOK – Site 22": a dash or a colon ends a heading's words.
+    return t.kind == TokenKind::Number || t.unit || ends_sentence(t) || t.text == "," || t.text == ";" ||
+           t.lower == "and" || t.text == ":" || t.text == "\u2013" || t.text == "\u2014" ||
+           (t.text == "-" && t.after_space);
   };
   std::vector<Value> all;
   std::vector<Value> candidates;
   std::vector<Value> complete;
+  std::vector<Value> own_words;  // those with every word among their own
   for (std::size_t n = 0; n < before; ++n) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v || v->end > before || !same_kind(tokens, *v, like) || (has_unit(like) && !has_unit(*v))) continue;
     all.push_back(*v);
     if (words.empty()) continue;
     std::vector<std::string> own;
+    // "S .0008 n 0.017": a symbol between two values is the next one's.
+    const auto symbol_of_next = [&](std::size_t k) {
+      return tokens[k].text.size() <= 2 && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number;
+    };
     for (std::size_t k = n; k-- > 0 && n - k <= 4 && !stops(k);) {
-      if (k > 0 && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
+      if (k > 0 && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) {
+        if (symbol_of_next(k)) own.push_back(tokens[k].word.normal);
+        break;
+      }
       own.push_back(tokens[k].word.normal);
     }
-    if (v->end < tokens.size() && !tokens[v->end].after_line && tokens[v->end].kind == TokenKind::Word) {
+    if (v->end < tokens.size() && !tokens[v->end].after_line && tokens[v->end].kind == TokenKind::Word &&
+        !symbol_of_next(v->end)) {
       own.push_back(tokens[v->end].word.normal);
+      // "6 mm in diameter".
+      if (tokens[v->end].lower == "in" && v->end + 1 < tokens.size()) own.push_back(tokens[v->end + 1].word.normal);
       for (const auto& [adjective, noun] : MEASURES) {
         if (tokens[v->end].lower == adjective) own.emplace_back(noun);
       }
@@ -199,9 +216,11 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
                                    [&](const Token& t) { return t.word.normal == w; });
     };
     if (has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence)) complete.push_back(*v);
+    if (std::all_of(words.begin(), words.end(), has)) own_words.push_back(*v);
   }
   if (words.empty()) return all;
   if (candidates.size() == 1) return complete;
+  if (complete.size() > 1 && own_words.size() == 1) return own_words;  // "the standpipe diameter"
   return complete.size() == 1 ? complete : candidates;
 }
 
@@ -317,6 +336,22 @@ struct Reader {
     }
   }
 };
+
+// "actually 1050 mm [revised to 1312.5 mm], not 1200", "n is 0.013 (make
+// that 0.0163)": a revision of the value a revision gives, which no reading
+// follows.
+bool revises_again(std::span<const Token> t, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) {
+    const std::string& w = t[k].lower;
+    const bool that = k + 1 < to && (t[k + 1].lower == "that" || t[k + 1].lower == "it");
+    if (revising_word(w) || w == "revised" || (w == "now" && k > 0 && t[k - 1].text == "(") ||
+        ((w == "make" || w == "scratch" || w == "strike") && that) ||
+        ((w == "no" || w == "or") && k + 1 < to && (t[k + 1].lower == "wait" || t[k + 1].lower == "rather"))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // The start of a correction clause: the mark opening it ("(", ",", "-").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
@@ -641,6 +676,10 @@ bool restated(Reader& r, std::size_t at) {
     while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
     const std::optional<Value> now = value_at(t, v);
     if (v == k + 1 || !now) continue;
+    if (revises_again(t, now->end, end)) {
+      r.unread(at, end, t[now->at].text);
+      return true;
+    }
     std::vector<Value> olds;
     for (std::size_t n = 0; n + 1 < at; ++n) {
       if (t[n].lower != t[k].lower) continue;
@@ -791,6 +830,10 @@ bool now_is(Reader& r, std::size_t at) {
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
   const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
   if (olds.empty() || (!said && words.empty())) return false;
+  if (revises_again(t, now->end, to)) {
+    r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
+    return true;
+  }
   if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
     r.unread(start, to, said ? t[said->at].text : std::string());
   }
@@ -818,6 +861,23 @@ bool was_wrong(Reader& r, std::size_t at) {
   if (olds.empty()) return false;
   std::size_t end = sentence_end(t, now->end);
   if (asks(t, now->end, end)) end = now->end;
+  r.replace_each(olds, *now, start, end, t[old_said->at].text);
+  return true;
+}
+
+// "Ignore the 0.05, the correct swelling index is 0.062.": the value after
+// the word, said before, becomes the next one of its sentence.
+bool ignore_value(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  const std::optional<Value> old_said = value_at(t, word_is(t, at + 1, "the") ? at + 2 : at + 1);
+  if (!old_said) return false;
+  const std::size_t end = sentence_end(t, old_said->end);
+  std::optional<Value> now;
+  for (std::size_t k = old_said->end; k < end && !now; ++k) now = value_at(t, k);
+  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now) || asks(t, at, end)) return false;
+  const std::size_t start = sentence_start(t, at);
+  const std::vector<Value> olds = said_before(t, start, *old_said);
+  if (olds.empty()) return false;
   r.replace_each(olds, *now, start, end, t[old_said->at].text);
   return true;
 }
@@ -876,6 +936,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (was_wrong(r, i)) return true;
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
+  if ((w == "ignore" || w == "disregard") && ignore_value(r, i)) return true;
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
     // 200 mm" are read by their "should" and "typo".
