@@ -4615,6 +4615,11 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "and 13.6 m at the 60 m well. Hydraulic conductivity?",
        "SOLVED", "thiem_unconfined_conductivity",
        R"({"Q":"18 L/s","r1":"15 m","r2":"60 m","h1":"11.2 m","h2":"13.6 m"})"},
+      // Code marks are no text; the sign inside them stays.
+      {"Crest vertical curve: g1 = +3.0%, g2 = `-2.0%`, L = 600 ft, PVI at sta 32+00, elev 512.40 ft. What's the "
+       "elevation at sta 30+50?",
+       "SOLVED", "vertical_parabolic_curve",
+       R"({"g1":0.03,"g2":-0.02,"L":"600 ft","PVI":"32+00 ft","elev_PVI":"512.40 ft","x":"30+50 ft"})"},
   };
   expect_answers(solved);
   const struct {
@@ -4636,6 +4641,21 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Annual peaks (m³/s): 1,240; 985; 1,610; 2,050; 1,130; 870; 1,455; 1,920; 1,075; 1,330; 2,480; 1,190. "
        "100-year flood by log-Pearson III? The client wants a weighted regional skew (Bulletin 17C).",
        "Bulletin"},
+      // Two values offered, a tolerance's sides, a percent and its fraction: no value picked.
+      {"Concrete rectangular channel 3.5 m wide, slope 0.0015, Manning n 0.014. Flow is 6 m3 or 7.5 m3 per second. "
+       "Normal depth?",
+       "\"Q\""},
+      {"trapezoidal section: bed 3.5 m, side slopes 1.5 +/- 0.08H:1V, depth 1.15 m. Flow area?", "0.08"},
+      {"Concrete rect channel (n = 0.015), 2.4 m wide, laid at 0.2 % / 0.002 grade, flowing 0.9 m deep. "
+       "Discharge?",
+       "0.002"},
+      // A correction not read clears what its words name ("final rate") and what holds its number.
+      {"Horton: infiltration 75 mm an hour at first, dropping to 10 mm an hour, decay constant 4 per hour. How "
+       "much soaks in over 1 hour, in mm? Revised final rate: 12.5 mm",
+       "10 mm"},
+      {"Two wells: A at (0, 0) pumping 1,600 m3/d and B at (250, 0) pumping 1,100 m3/d, coordinates in m. T = 450 "
+       "m2/d, S = 2e-4. Total drawdown at (120, 80) after 7 days? typo above: 80 should be 100",
+       "80"},
   };
   for (const auto& c : refused) expect_refused_without(c.question, c.unplaced);
 }

@@ -1408,6 +1408,19 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   drop_lists_of_one_value(p, r);
 }
 
+bool holds_number(const InputValue& v, const std::string& text, double number) {
+  // "80.0 m" holds the 80 a correction withdraws.
+  if (v.is_text()) {
+    const std::string& held = v.as_text();
+    return held.starts_with(text + " ") || parse_double(held.substr(0, held.find(' '))) == number;
+  }
+  if (v.is_float()) return v.as_float() == number;
+  if (!v.is_json() || !v.as_json().is_array()) return false;
+  return std::any_of(v.as_json().items().begin(), v.as_json().items().end(), [&](const Json& item) {
+    return item.is_number() && parse_double(item.number_text()) == number;
+  });
+}
+
 void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const Doubt& correction, Reading& r) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
@@ -1424,12 +1437,20 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
   const std::string words = squeezed(correction.words);
   for (const StatedValue& v : c.question.values) {
     if (words.find(squeezed(v.written)) == std::string::npos) continue;
-    if (!v.bare() || v.percent) {
-      for (const InputSpec* input : takers_of(c.model, p, v)) clear(*input);
-      continue;
+    // "typo above: 80 should be 100" of "at (120, 80)": what holds the number.
+    const std::string number = tokens[v.at].text;
+    for (const InputSpec& input : p.inputs) {
+      const auto placed = std::find_if(r.inputs.begin(), r.inputs.end(), [&](const auto& i) { return i.first == input.symbol; });
+      if (placed != r.inputs.end() && holds_number(placed->second, number, tokens[v.at].number)) clear(input);
     }
-    // "PS: the time should read 112.5.": a bare number is of the inputs its
-    // sentence names, or of any that takes a pure number.
+    for (const InputSpec* input : takers_of(c.model, p, v)) clear(*input);
+    // "PS: the time should read 112.5.", "Revised final rate: 12.5 mm": a
+    // value is of the inputs its sentence names too; a value with a unit
+    // only where the correction says it, its last statement.
+    const bool said_later = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+      return w.at > v.at && w.written == v.written;
+    });
+    if (!v.bare() && !v.percent && said_later) continue;
     const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size()));
     for (std::size_t k = 0; k < p.inputs.size(); ++k) {
       const WordSet& named = own->inputs[k];
@@ -1438,7 +1459,6 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
       });
       if (said) clear(p.inputs[k]);
     }
-    for (const InputSpec* input : takers_of(c.model, p, v)) clear(*input);
   }
 }
 

@@ -12,6 +12,10 @@ namespace qv {
 // the form then holds no value of its kind.
 void check_accounts(const AuditContext& context, const ProcedureSpec& procedure, Reading& reading);
 
+// Whether a placed value is the number written `text`: as its text, its
+// float, or an entry of its list.
+bool holds_number(const InputValue& value, const std::string& text, double number);
+
 // A correction not matched to the value it corrects: which value it
 // withdraws is not known, so the form holds none of its new values' kinds.
 void clear_kinds_corrected(const AuditContext& context, const ProcedureSpec& procedure, const Doubt& correction,

@@ -69,21 +69,6 @@ std::vector<std::pair<std::size_t, std::string>> values_per_thing(std::span<cons
   return out;
 }
 
-// Whether a placed value is the number written `text`: as its text, its
-// float, or an entry of its list.
-bool holds_number(const InputValue& v, const std::string& text, double number) {
-  // "80.0 m" holds the 80 a correction withdraws.
-  if (v.is_text()) {
-    const std::string& held = v.as_text();
-    return held.starts_with(text + " ") || parse_double(held.substr(0, held.find(' '))) == number;
-  }
-  if (v.is_float()) return v.as_float() == number;
-  if (!v.is_json() || !v.as_json().is_array()) return false;
-  return std::any_of(v.as_json().items().begin(), v.as_json().items().end(), [&](const Json& item) {
-    return item.is_number() && parse_double(item.number_text()) == number;
-  });
-}
-
 // A value given per thing, placed as the capability's one value.
 void check_each_values(const AuditContext& c, Reading& r) {
   const std::span<const Token> tokens = c.question.tokens;

@@ -87,6 +87,14 @@ std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
     ++close;
   }
   if (close >= tokens.size() || tokens[close].text != ")") return 0;
+  // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
+  if (close + 1 < tokens.size() && !tokens[close + 1].after_space) {
+    static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
+    const std::string& next = tokens[close + 1].text;
+    if (std::any_of(std::begin(GOES_ON), std::end(GOES_ON), [&](std::string_view g) { return next.starts_with(g); })) {
+      return 0;
+    }
+  }
   // To the rounding of either: within 1.5 %.
   const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
   if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return 0;

@@ -100,8 +100,9 @@ bool emphasis_at(std::u32string_view text, std::size_t at, std::size_t& length) 
   const bool before = at > 0 && word_char(text[at - 1]);
   const bool after = at + length < text.size() && word_char(text[at + length]);
   // Between two word characters it joins them ("2*3", "e_0"); a lone one
-  // between blanks is an operator ("2 * 3").
-  return !(before && after) && (length >= 2 || before != after);
+  // between blanks is an operator ("2 * 3"). A backtick is no operator:
+  // "`-2.0%`" is code, its sign and percent kept.
+  return !(before && after) && (length >= 2 || before != after || c == U'`');
 }
 
 // "0.03 per cent", "70percent": a number right before it, a blank between

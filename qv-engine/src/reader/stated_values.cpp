@@ -300,7 +300,16 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
                          std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
                                      tokens.begin() + static_cast<std::ptrdiff_t>(b.at),
                                      [](const Token& t) { return t.lower == "or"sv; });
-    if (offered && (a.dim == b.dim || a.bare() || b.bare())) {
+    // "6 m3 or 7.5 m3 per second": the first's unit said short, as the second's opens.
+    const auto cut_short = [&] {
+      const std::size_t own = a.end - a.at;
+      if (own < 2 || b.end - b.at <= own) return false;
+      for (std::size_t u = 1; u < own; ++u) {
+        if (tokens[a.at + u].lower != tokens[b.at + u].lower) return false;
+      }
+      return true;
+    };
+    if (offered && (a.dim == b.dim || a.bare() || b.bare() || cut_short())) {
       a.alternative_to = i + 1;
       b.alternative_to = i;
       continue;
@@ -311,7 +320,9 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
                            b.end < tokens.size() && tokens[b.end].text == ")"sv;
     const bool slashed = gap == 1 && tokens[a.end].text == "/"sv && tokens[a.end].after_space && tokens[b.at].after_space &&
                          same_quantity(a.si, b.si, 0.01);
-    if (same_dim && (bracketed || slashed)) b.twin = i;
+    // "0.2 % / 0.002": a percent and the fraction it is.
+    const bool percent_twin = (a.percent && b.bare()) || (b.percent && a.bare());
+    if ((same_dim && (bracketed || slashed)) || (percent_twin && slashed)) b.twin = i;
   }
   return values;
 }
