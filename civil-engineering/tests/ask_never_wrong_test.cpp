@@ -4754,6 +4754,11 @@ TEST(AskNeverWrong, CasesListedByOneValue) {
        "and the southern one 43.8. I need the southern one.",
        "SOLVED", "thiem_unconfined_conductivity",
        R"({"Q":"43.8 L/s","r1":"15 m","r2":"60 m","h1":"18.2 m","h2":"19.6 m"})"},
+      // Cases stated as headings of their own are read by the names of their values.
+      {"Clay layer 6 m thick, cv = 1.8 m2/yr. Scenario A: drains at the top only, drainage path 6 m. Scenario B: "
+       "there is a sand layer underneath as well, so the drainage path is 3 m. What average degree of consolidation "
+       "is reached after 2 years in scenario B?",
+       "SOLVED", "degree_of_consolidation", R"({"cv":"1.8 m2/yr","t":"2 yr","Hdr":"3 m"})"},
       // Neither case's value said before: the one asked for must be found another way.
       {"Manning velocity: R = 0.65 m, S = 0.0008. Option A uses n = 0.017, option B uses n = 0.0213. Give me "
        "option C.",

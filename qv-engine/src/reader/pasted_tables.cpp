@@ -123,10 +123,10 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   }
   if (rows.size() < FEWEST_ROWS) return std::nullopt;
   Table table{end, {}};
-  // "Row | interval" over "2 | 18.8 m": a case a row, written "Row 2: interval 18.8 m".
+  // "Row | interval" over "2 | 18.8 m": a case a row, written "Row 2 with interval 18.8 m".
   if (head.size() == 2 && case_noun(head[0])) {
     for (const auto& row : rows) {
-      table.columns.push_back(((((std::u32string(head[0]) += U' ') += row[0]) += U": ") += head[1]) += U' ');
+      table.columns.push_back(((((std::u32string(head[0]) += U' ') += row[0]) += U" with ") += head[1]) += U' ');
       table.columns.back() += row[1];
     }
     table.lines = true;

@@ -1175,6 +1175,9 @@ bool read_case_list(Reader& r) {
     }
   }
   if (stated.size() < 2 || asked == nullptr) return false;
+  // "Scenario B: there's a sand layer underneath, so the drainage path is 3
+  // m": a case stated as a heading of its own, which the cases below read.
+  if (std::any_of(stated.begin(), stated.end(), [&](const Mention* m) { return t[m->from].text == ":"; })) return false;
   const Value& first = stated.front()->values.front();
   const auto own = std::find_if(stated.begin(), stated.end(), [&](const Mention* m) { return m->label == asked->label; });
   const bool one_kind = std::all_of(stated.begin(), stated.end(), [&](const Mention* m) {
