@@ -4649,6 +4649,13 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Concrete rect channel (n = 0.015), 2.4 m wide, laid at 0.2 % / 0.002 grade, flowing 0.9 m deep. "
        "Discharge?",
        "0.002"},
+      // Words that hold only a sentence's, or name nothing said before, point at no value.
+      {"The dry unit weight in place is 16.8 kN per m3, the minimum dry unit weight is 14.9 kN/m3 and maximum is "
+       "18.6 kN/m3. Relative density in percent? Change the maximum dry unit weight to 23.25 kN/m3.",
+       "18.6"},
+      {"Crest curve: g1 = +2.5%, g2 = -1.8%, L = 240 m, PVI at chainage 1620 m, elevation 86.40 m. Curve elevation "
+       "at chainage 1580 m? Just checked the drawings: the curve length is actually 300 m.",
+       "240 m"},
       // A correction not read clears what its words name ("final rate") and what holds its number.
       {"Horton: infiltration 75 mm an hour at first, dropping to 10 mm an hour, decay constant 4 per hour. How "
        "much soaks in over 1 hour, in mm? Revised final rate: 12.5 mm",

@@ -180,6 +180,8 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   std::vector<Value> candidates;
   std::vector<Value> complete;
   std::vector<Value> own_words;  // those with every word among their own
+  std::vector<std::string> others_own;  // the words candidates hold, but the complete one's
+  std::vector<std::string> complete_own;
   for (std::size_t n = 0; n < before; ++n) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v || v->end > before || !same_kind(tokens, *v, like) || (has_unit(like) && !has_unit(*v))) continue;
@@ -215,13 +217,22 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
       return has(w) || std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
                                    [&](const Token& t) { return t.word.normal == w; });
     };
-    if (has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence)) complete.push_back(*v);
+    const bool whole = has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence);
+    if (whole) complete.push_back(*v);
+    (whole ? complete_own : others_own).insert((whole ? complete_own : others_own).end(), own.begin(), own.end());
     if (std::all_of(words.begin(), words.end(), has)) own_words.push_back(*v);
   }
   if (words.empty()) return all;
   if (candidates.size() == 1) return complete;
-  if (complete.size() > 1 && own_words.size() == 1) return own_words;  // "the standpipe diameter"
-  return complete.size() == 1 ? complete : candidates;
+  // Of several, the one whose own words say them all ("the standpipe
+  // diameter"); one only complete in its sentence may be another's ("the
+  // maximum dry unit weight" is no "minimum dry unit weight is 14.9").
+  if (own_words.size() == 1) return own_words;
+  const bool contested = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+    return std::find(complete_own.begin(), complete_own.end(), w) == complete_own.end() &&
+           std::find(others_own.begin(), others_own.end(), w) != others_own.end();
+  });
+  return complete.size() == 1 && !contested ? complete : candidates;
 }
 
 // "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
@@ -819,7 +830,10 @@ bool now_is(Reader& r, std::size_t at) {
     if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
   }
   // "Update from site: the depth of soil in contact is now 2.4 m": the words
-  // the question said before name the value.
+  // the question said before name the value. "the curve length is actually
+  // 300 m" beside "L = 240 m": its noun said nowhere before, which value it
+  // names is not known.
+  const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
     return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
       return said_word.word.normal == w ||
@@ -830,6 +844,10 @@ bool now_is(Reader& r, std::size_t at) {
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
   const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
   if (olds.empty() || (!said && words.empty())) return false;
+  if (!said && words.back() != head) {
+    r.unread(start, to);
+    return true;
+  }
   if (revises_again(t, now->end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
