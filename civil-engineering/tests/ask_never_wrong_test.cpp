@@ -4663,6 +4663,9 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Two wells: A at (0, 0) pumping 1,600 m3/d and B at (250, 0) pumping 1,100 m3/d, coordinates in m. T = 450 "
        "m2/d, S = 2e-4. Total drawdown at (120, 80) after 7 days? typo above: 80 should be 100",
        "80"},
+      {"Two wells: A at (0, 0) pumping 1,600 m3/d and B at (250, 0) pumping 1,100 m3/d, coordinates in m. T = 450 "
+       "m2/d, S = 2e-4. Total drawdown at (120, 80) after 7 days? Use 100 in place of the 80.",
+       "80"},
   };
   for (const auto& c : refused) expect_refused_without(c.question, c.unplaced);
 }

@@ -355,6 +355,20 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_each_values(c, r);
   check_methods(c, *p, r);
   check_better_rival(c, *p, r);
+  // A form left to the asker holds no number the reading could not place
+  // elsewhere: "Use 100 in place of the 80" unread keeps no 80 of "(120, 80)".
+  if (r.unread > 0) {
+    for (const std::string& number : r.unplaced) {
+      // A bare number, of any kind; one with a unit is of its own.
+      const std::optional<double> value = parse_double(number);
+      if (!value) continue;
+      std::erase_if(r.inputs, [&](const auto& input) {
+        const bool holds = holds_number(input.second, number, *value);
+        if (holds) r.needs.push_back(input.first);
+        return holds;
+      });
+    }
+  }
   return r;
 }
 
