@@ -983,9 +983,10 @@ struct CaseLabel {
   std::string label;    // upper case
 };
 
+constexpr std::string_view CASE_NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt", "run", "row"};
+
 std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt", "run", "row"};
-  if (at + 1 >= tokens.size() || !one_of(tokens[at].lower, NOUNS)) return std::nullopt;
+  if (at + 1 >= tokens.size() || !one_of(tokens[at].lower, CASE_NOUNS)) return std::nullopt;
   const Token& label = tokens[at + 1];
   const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
   const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
@@ -1236,6 +1237,12 @@ bool read_case_list(Reader& r) {
 }  // namespace
 
 Revisions read_cases(std::vector<Token>& tokens) {
+  // Most questions state no case: one look at each word decides.
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.kind == TokenKind::Word && (t.lower == "one" || one_of(t.lower, CASE_NOUNS));
+      })) {
+    return {};
+  }
   Reader r(tokens);
   if (read_case_list(r)) {
     r.apply();
