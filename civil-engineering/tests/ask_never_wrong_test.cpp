@@ -4769,6 +4769,17 @@ TEST(AskNeverWrong, CasesListedByOneValue) {
        "there is a sand layer underneath as well, so the drainage path is 3 m. What average degree of consolidation "
        "is reached after 2 years in scenario B?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"1.8 m2/yr","t":"2 yr","Hdr":"3 m"})"},
+      // A second case that differs in one value its words name.
+      {"For a natural stream (n = 0.04) with a hydraulic radius of 250 cm, what Chezy C should I use? There is a "
+       "second one identical except n is 0.05. I only need the second one.",
+       "SOLVED", "chezy_from_manning", R"({"n":0.05,"R":"250 cm"})"},
+      {"For a natural stream (n = 0.04) with a hydraulic radius of 250 cm, what Chezy C should I use? There is a "
+       "second one identical except the hydraulic radius is 312.5 cm; ignore that for now, I only need the first one.",
+       "SOLVED", "chezy_from_manning", R"({"n":0.04,"R":"250 cm"})"},
+      {"The infiltration capacity of a soil follows Horton's equation with an initial capacity of 75 mm/h, a final "
+       "capacity of 10 mm/h and a decay constant of 4.2 h^-1. Depth infiltrated during the first 1.5 hours? There is "
+       "a second one identical except the decay constant is 5.25 h. I only need the second one.",
+       "NEEDS_INPUT", "horton_infiltration", "{}"},
       // Neither case's value said before: the one asked for must be found another way.
       {"Manning velocity: R = 0.65 m, S = 0.0008. Option A uses n = 0.017, option B uses n = 0.0213. Give me "
        "option C.",

@@ -1234,6 +1234,61 @@ bool read_case_list(Reader& r) {
   return true;
 }
 
+// "There is a second one identical except the discharge is 15 m³/s. I only
+// need the second one.": a second case that differs in one value its words
+// name. Asked for, that value replaces the one they name; the first asked
+// for, the second case goes. False where the question says no such case.
+bool read_other_one(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  const auto except = std::find_if(t.begin(), t.end(), [](const Token& k) { return k.lower == "except"; });
+  if (except == t.end()) return false;
+  const std::size_t at = static_cast<std::size_t>(except - t.begin());
+  const std::size_t start = sentence_start(t, at);
+  std::size_t end = at;
+  while (end < t.size() && !ends_sentence(t[end]) && t[end].text != ";") ++end;
+  const auto second = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k + 1 < to; ++k) {
+      if ((t[k].lower == "second" || t[k].lower == "another") && t[k + 1].lower == "one") return true;
+    }
+    return false;
+  };
+  if (!second(start, at)) return false;
+  // The case asked for, said after it: "the first one", "the second one".
+  std::string asked;
+  for (std::size_t k = end; k + 2 < t.size(); ++k) {
+    if (t[k].lower != "the" || t[k + 2].lower != "one") continue;
+    if (!asked.empty() && asked != t[k + 1].lower) return false;
+    asked = t[k + 1].lower;
+  }
+  std::optional<Value> now;
+  std::vector<std::string> words;
+  for (std::size_t k = at + 1; k < end && !now; ++k) {
+    now = value_at(t, k);
+    if (!now && t[k].kind == TokenKind::Word && !is_stop_word(t[k].word.normal) && t[k].lower != "is") {
+      words.push_back(t[k].word.normal);
+    }
+  }
+  if (!now || words.empty()) return false;
+  const std::size_t to = end < t.size() && t[end].text == ";" ? end + 1 : sentence_end(t, end);
+  if (asked == "first") {
+    r.out.replaced.push_back(aside_entry(written_span(t, now->at, now->end), "of another case"));
+    r.take(start, to);
+    return true;
+  }
+  if (asked != "second") return false;
+  // Its words said nowhere before, it is the one value of its kind; said
+  // of a value of another kind ("the decay constant is 5.25 h"), none.
+  std::vector<Value> olds = named_before(t, start, *now, words);
+  const bool named = std::any_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& k) {
+    return k.kind == TokenKind::Word && std::find(words.begin(), words.end(), k.word.normal) != words.end();
+  });
+  if (olds.empty() && has_unit(*now) && !named) olds = named_before(t, start, *now, {});
+  if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
+    r.unread(start, to, olds.size() == 1 ? t[olds.front().at].text : std::string());
+  }
+  return true;
+}
+
 }  // namespace
 
 Revisions read_cases(std::vector<Token>& tokens) {
@@ -1244,7 +1299,7 @@ Revisions read_cases(std::vector<Token>& tokens) {
     return {};
   }
   Reader r(tokens);
-  if (read_case_list(r)) {
+  if (read_other_one(r) || read_case_list(r)) {
     r.apply();
     return std::move(r.out);
   }
