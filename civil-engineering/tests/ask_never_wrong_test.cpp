@@ -4656,7 +4656,10 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Crest curve: g1 = +2.5%, g2 = -1.8%, L = 240 m, PVI at chainage 1620 m, elevation 86.40 m. Curve elevation "
        "at chainage 1580 m? Just checked the drawings: the curve length is actually 300 m.",
        "240 m"},
-      // A correction not read clears what its words name ("final rate") and what holds its number.
+      // A correction not read clears what its words name ("final rate", "return period") and what holds its number.
+      {"Gumbel: peaks 420; 515; 380; 610; 455 m^3/s, T = 100 years. Design flood? I mistyped the return period, it "
+       "should be 125 years.",
+       "\"T\""},
       {"Horton: infiltration 75 mm an hour at first, dropping to 10 mm an hour, decay constant 4 per hour. How "
        "much soaks in over 1 hour, in mm? Revised final rate: 12.5 mm",
        "10 mm"},

@@ -1436,7 +1436,11 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
   };
   const std::string words = squeezed(correction.words);
   for (const StatedValue& v : c.question.values) {
-    if (words.find(squeezed(v.written)) == std::string::npos) continue;
+    // As written: "125 years", which the value's text says "125 yr".
+    const std::string as_written = v.end <= tokens.size() ? written_span(tokens, v.at, v.end) : v.written;
+    if (words.find(squeezed(v.written)) == std::string::npos && words.find(squeezed(as_written)) == std::string::npos) {
+      continue;
+    }
     // "typo above: 80 should be 100" of "at (120, 80)": what holds the number.
     const std::string number = tokens[v.at].text;
     for (const InputSpec& input : p.inputs) {
