@@ -333,6 +333,18 @@ void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& 
   }
 }
 
+// The inputs holding the number written `text` (a bare number; nothing
+// for any other text) leave the form, which asks for them.
+void withdraw_number(Reading& r, const std::string& text) {
+  const std::optional<double> number = text.empty() ? std::nullopt : parse_double(text);
+  if (!number) return;
+  std::erase_if(r.inputs, [&](const auto& input) {
+    const bool holds = holds_number(input.second, text, *number);
+    if (holds) r.needs.push_back(input.first);
+    return holds;
+  });
+}
+
 }  // namespace
 
 Reading audit_reading(const AuditContext& c, const Reading& reading) {
@@ -342,12 +354,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   for (const Doubt& d : c.unread) {
     add_doubt(r, d);
     // A value a correction withdraws is in no form.
-    const std::optional<double> old = d.other.empty() ? std::nullopt : parse_double(d.other);
-    std::erase_if(r.inputs, [&](const auto& input) {
-      const bool holds = old && holds_number(input.second, d.other, *old);
-      if (holds) r.needs.push_back(input.first);
-      return holds;
-    });
+    withdraw_number(r, d.other);
     clear_kinds_corrected(c, *p, d, r);
   }
   check_accounts(c, *p, r);
@@ -358,16 +365,8 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   // A form left to the asker holds no number the reading could not place
   // elsewhere: "Use 100 in place of the 80" unread keeps no 80 of "(120, 80)".
   if (r.unread > 0) {
-    for (const std::string& number : r.unplaced) {
-      // A bare number, of any kind; one with a unit is of its own.
-      const std::optional<double> value = parse_double(number);
-      if (!value) continue;
-      std::erase_if(r.inputs, [&](const auto& input) {
-        const bool holds = holds_number(input.second, number, *value);
-        if (holds) r.needs.push_back(input.first);
-        return holds;
-      });
-    }
+    // A bare number, of any kind; one with a unit is of its own.
+    for (const std::string& number : r.unplaced) withdraw_number(r, number);
   }
   return r;
 }

@@ -116,7 +116,7 @@ bool process_noun(std::string_view w) {
                                                 "option", "direction", "condition", "duration", "question", "portion",
                                                 "situation", "foundation", "excavation", "information", "mention",
                                                 "attention", "permission", "dimension", "version", "decision",
-                                                "specification", "precipitation", "formation", "saturation",
+                                                "precipitation", "formation", "saturation",
                                                 "construction", "installation", "inspection", "intersection"};
   static constexpr std::string_view ENDINGS[] = {"tion", "sion", "metry", "graphy"};
   const bool ending = w.size() >= 7 && std::any_of(std::begin(ENDINGS), std::end(ENDINGS),
