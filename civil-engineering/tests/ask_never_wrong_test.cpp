@@ -4669,6 +4669,20 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Two wells: A at (0, 0) pumping 1,600 m3/d and B at (250, 0) pumping 1,100 m3/d, coordinates in m. T = 450 "
        "m2/d, S = 2e-4. Total drawdown at (120, 80) after 7 days? Use 100 in place of the 80.",
        "80"},
+      {"Two wells at (0, 0) and (250, 0) m pump 1800 and 2400 m³/day respectively; T = 350 m²/day, S = 0.0002. Total "
+       "drawdown at the point (120, 80) m after 3 days? EDIT: 120 → 150",
+       "\"x0\""},
+      {"Case A: wells W1 at (0, 0) pumping 1800 m³/day and W2 at (250, 0) at 2400 m³/day, T = 0.012 m²/s, S = "
+       "2.5e-4. Drawdown at (300, 220) after 5 days? Case B: the same, but with 275 instead of 220. I only need case B.",
+       "\"y0\""},
+      // The cases' values are of another kind than the one they repeat.
+      {"Horton: initial capacity 75 mm/h, final capacity 12 mm/h, decay constant 4.2 h⁻¹. Depth infiltrated in the "
+       "first 2 hours? Option A uses 4.2 h, option B uses 5.25 h. Give me option B.",
+       "4.2"},
+      // The value withdrawn is no drainage path.
+      {"A 6 m thick clay layer drains at its top and bottom, cv = 4.5 x 10^-8 m2/s. Average degree of consolidation "
+       "after 500 days? UPDATE: drainage path now 7.5 m (previously 6 m).",
+       "\"Hdr\""},
   };
   for (const auto& c : refused) expect_refused_without(c.question, c.unplaced);
 }
@@ -4740,6 +4754,16 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        "Uniformity coefficient? Our spec requires laser diffraction.",
        "NEEDS_INPUT", "grain_size_coefficients",
        R"({"sizes":[4.75,2.36,1.18,0.6,0.3,0.15,0.075],"passing":[97.0,84.0,66.0,45.0,24.0,9.0,3.0]})"},
+      {"VC: g1=+2.5%, g2=-2%, L=220m, PVI 1+450.000 @ 86.420, actually 108.025, → elev @ 1+500?", "SOLVED",
+       "vertical_parabolic_curve",
+       R"({"g1":0.025,"g2":-0.02,"L":"220 m","PVI":"1+450.000","elev_PVI":"108.025 m","x":"1+500"})"},
+      // A bracketed twin in another unit: the values before it share the unit of like size.
+      {"Sand fill: in-place dry unit weight approx. 16.9 kN/m3, minimum and maximum dry unit weights of about 14.8 and "
+       "18300 N/m3 (18.3 kN/m3) respectively. Relative density?",
+       "SOLVED", "relative_density_from_unit_weights", R"({"gd":"16.9 kN/m3","gd_min":"14.8 kN/m3","gd_max":"18.3 kN/m3"})"},
+      // Statements numbered after a heading: their numbers are labels.
+      {"Question: 1. A channel 2 m wide 2. carries 3 m^3/s 3. at a depth of 0.75 m. Fr?", "SOLVED",
+       "channel_froude_number", R"({"Q":"3 m^3/s","b":"2 m","y":"0.75 m"})"},
       {"Using the arithmetic mean method: triangular catchment with vertices (0,0), (20,0) and (10,15) km. Rain "
        "gauges: (4,2) 61 mm, (16,3) 55 mm, (10,11) 72 mm. What are the Thiessen weights of the gauges?",
        "NEEDS_INPUT", "thiessen_polygon_rainfall",

@@ -355,7 +355,8 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
     add_doubt(r, d);
     // A value a correction withdraws is in no form.
     withdraw_number(r, d.other);
-    clear_kinds_corrected(c, *p, d, r);
+    // A list of cases quotes its labels, no value.
+    if (d.kind != DoubtKind::CasesUnasked) clear_kinds_corrected(c, *p, d, r);
   }
   check_accounts(c, *p, r);
   check_worded_numbers(c, *p, r);

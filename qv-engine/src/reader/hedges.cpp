@@ -61,44 +61,55 @@ std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t a
   return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
 }
 
+// A bracket holding the quantity before it again in other units: the
+// number before it, the number inside and its unit's end, and the token
+// after its close (0 for none).
+struct UnitTwin {
+  std::size_t before = 0;
+  std::size_t inside = 0;
+  std::size_t inside_end = 0;
+  std::size_t end = 0;
+};
+
 // Where the bracket at `open` holds the quantity before it again in other
-// units ("5 m (16.4 ft)", "14 m (≈ 14000 mm)", "(that is, 14 m)"), the
-// token after its close; 0 where it does not.
-std::size_t unit_twin_end(std::span<const Token> tokens, std::size_t open) {
+// units ("5 m (16.4 ft)", "14 m (≈ 14000 mm)", "(that is, 14 m)").
+UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
   static constexpr std::string_view SAYING[] = {"that", "is", "i.e.", "ie", "approx", "approximately", "about",
                                                 "\u2248", "~", "=", ",", "or", "roughly", "say", "which"};
   // "(14000 mm in other units)", "(0.9 m approx.)".
   static constexpr std::string_view AFTER[] = {"in", "other", "units", "approx", "approximately", "roughly", "."};
   std::optional<UnitValue> before;
+  std::size_t before_at = 0;
   for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
     if (const std::optional<UnitValue> v = unit_value(tokens, j); v && v->end == open) {
       before = v;
+      before_at = j;
       break;
     }
   }
-  if (!before) return 0;
+  if (!before) return {};
   std::size_t m = open + 1;
   while (m < tokens.size() && std::find(std::begin(SAYING), std::end(SAYING), tokens[m].lower) != std::end(SAYING)) ++m;
   const std::optional<UnitValue> inside = unit_value(tokens, m);
-  if (!inside || !(inside->dim == before->dim)) return 0;
+  if (!inside || !(inside->dim == before->dim)) return {};
   std::size_t close = inside->end;
   while (close < tokens.size() && close < inside->end + 3 &&
          std::find(std::begin(AFTER), std::end(AFTER), tokens[close].lower) != std::end(AFTER)) {
     ++close;
   }
-  if (close >= tokens.size() || tokens[close].text != ")") return 0;
+  if (close >= tokens.size() || tokens[close].text != ")") return {};
   // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
   if (close + 1 < tokens.size() && !tokens[close + 1].after_space) {
     static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
     const std::string& next = tokens[close + 1].text;
     if (std::any_of(std::begin(GOES_ON), std::end(GOES_ON), [&](std::string_view g) { return next.starts_with(g); })) {
-      return 0;
+      return {};
     }
   }
   // To the rounding of either: within 1.5 %.
   const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
-  if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return 0;
-  return close + 1;
+  if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return {};
+  return {before_at, m, inside->end, close + 1};
 }
 
 }  // namespace
@@ -140,9 +151,24 @@ void drop_unit_twins(std::vector<Token>& tokens) {
         continue;
       }
     }
-    if (const std::size_t end = unit_twin_end(tokens, k); end != 0) {
-      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    const UnitTwin twin = unit_twin(tokens, k);
+    if (twin.end == 0) continue;
+    // "14.8 and 18300 N/m3 (18.3 kN/m3)": the values before it share the
+    // unit of the writing of like size with them.
+    const std::size_t b = twin.before;
+    const bool listed = b >= 2 && (tokens[b - 1].lower == "and" || tokens[b - 1].text == ",") &&
+                        tokens[b - 2].kind == TokenKind::Number && !unit_after_number(tokens, b - 2);
+    const auto apart = [&](double v) { return std::fabs(std::log10(std::fabs(tokens[b - 2].number / v))); };
+    if (listed && tokens[b - 2].number != 0.0 && tokens[b].number != 0.0 && tokens[twin.inside].number != 0.0 &&
+        apart(tokens[twin.inside].number) + 1.0 < apart(tokens[b].number)) {
+      std::vector<Token> inside(tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside),
+                                tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside_end));
+      inside.front().after_space = tokens[b].after_space;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(b), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
+      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(b), inside.begin(), inside.end());
+      continue;
     }
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
   }
 }
 

@@ -76,9 +76,23 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
            tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
            !tokens[k + 1].after_space && tokens[k + 2].after_space;
   };
-  if (numbered(at, t.number) && numbered(0, 1.0)) {
+  // "Question: 1. A channel ... 2. carries": the first may follow a heading.
+  std::size_t first = 0;
+  while (first < at && !(numbered(first, 1.0) && (first == 0 || tokens[first - 1].text == ":" ||
+                                                   tokens[first - 1].text == "." || tokens[first - 1].text == "?" ||
+                                                   tokens[first - 1].text == "!" || tokens[first].after_line))) {
+    ++first;
+  }
+  // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
+  const auto second_follows = [&] {
+    for (std::size_t k = first + 1; k < n; ++k) {
+      if (numbered(k, 2.0)) return true;
+    }
+    return false;
+  };
+  if (numbered(at, t.number) && first <= at && numbered(first, 1.0) && (first == 0 || second_follows())) {
     bool in_order = true;
-    std::size_t from = 0;
+    std::size_t from = first;
     for (double label = 2.0; label <= t.number && in_order; label += 1.0) {
       std::size_t k = from + 1;
       while (k < at && !numbered(k, label)) ++k;

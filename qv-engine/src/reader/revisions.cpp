@@ -592,6 +592,14 @@ bool said_within(std::string_view text, std::string_view number) {
   return false;
 }
 
+// Whether a number or a list before `before` holds the number at `at` as one
+// of its entries ("300" of "100 / 200 / 300", "120" of the point "(120, 80)").
+bool said_within_before(std::span<const Token> tokens, std::size_t before, std::size_t at) {
+  return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), [&](const Token& t) {
+    return (t.kind == TokenKind::Number || t.kind == TokenKind::List) && said_within(t.text, tokens[at].text);
+  });
+}
+
 bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
   return k < tokens.size() && tokens[k].lower == word;
 }
@@ -614,13 +622,9 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
     // "V=98 cm^3 ... use 122 cm instead of 98 cm", "σ3 = 100 / 200 / 300 kPa
     // ... 375 kPa instead of 300 kPa": the number said before in another
     // unit or in a list; which value is meant is not clear.
-    for (std::size_t n = 0; n < start; ++n) {
-      if (t[n].kind == TokenKind::Number && said_within(t[n].text, t[old_said->at].text)) {
-        r.unread(now->at, old_said->end, t[old_said->at].text);
-        return true;
-      }
-    }
-    return false;
+    if (!said_within_before(t, start, old_said->at)) return false;
+    r.unread(now->at, old_said->end, t[old_said->at].text);
+    return true;
   }
   const std::size_t end = sentence_end(t, old_said->end);
   // A sentence that is the correction goes whole; else the words of it.
@@ -747,7 +751,29 @@ bool was_before(Reader& r, std::size_t at) {
   if (!now || !same_kind(t, *now, *old_said) || r.used[now->at]) return false;
   const std::size_t from = at - 1;
   const std::size_t to = old_said->end + 1;
-  for (const Value& old : said_before(t, now->at, *old_said)) {
+  const std::vector<Value> olds = said_before(t, now->at, *old_said);
+  // "drainage path now 7.5 m (previously 6 m)" of "a 6 m thick layer": the
+  // words of the new value name another thing than the old one's.
+  if (!olds.empty()) {
+    std::vector<std::string> words;
+    for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
+      if (n >= now->at && n < now->end) continue;
+      if (t[n].text == ":" || t[n].text == ",") words.clear();
+      if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal) && !opener(t[n]) &&
+          !revising_word(t[n].lower) && t[n].lower != "now" && t[n].lower != "new") {
+        words.push_back(t[n].word.normal);
+      }
+    }
+    const std::vector<Value> named = words.empty() ? olds : named_before(t, now->at, *old_said, words);
+    const bool of_named = std::any_of(olds.begin(), olds.end(), [&](const Value& o) {
+      return std::any_of(named.begin(), named.end(), [&](const Value& v) { return v.at == o.at; });
+    });
+    if (!of_named) {
+      r.unread(from, to, t[old_said->at].text);
+      return true;
+    }
+  }
+  for (const Value& old : olds) {
     if (!r.replace(old, *now, from, to)) r.unread(from, to, t[old_said->at].text);
     return true;
   }
@@ -785,6 +811,12 @@ bool arrow_revision(Reader& r, std::size_t at) {
     if (v.at >= now->end) olds.push_back(v);
   }
   const bool restates = !olds.empty();
+  // "(120, 80) ... EDIT: 120 → 150": said inside a point or a list, which
+  // entry it is is not read.
+  if (!restates && said_within_before(t, old_said->at, old_said->at)) {
+    r.unread(old_said->at, now->end, t[old_said->at].text);
+    return true;
+  }
   // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
   if (!restates) olds = {*old_said};
   const std::size_t from = restates ? old_said->at : at;
@@ -943,6 +975,8 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   if ((w == "no" || w == "or") && (word_is(t, i + 1, "wait") || word_is(t, i + 1, "rather"))) {
     return inline_correction(r, i, i + 2);
   }
+  // "@ 86.420, actually 108.025": said right after a value, it replaces it.
+  if (w == "actually" && i > 0 && t[i - 1].text == "," && value_at(t, i + 1)) return inline_correction(r, i, i + 1);
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
@@ -1208,16 +1242,23 @@ bool read_case_list(Reader& r) {
   const std::size_t to = stated.back()->to;
   // The value stated before the list that its first case repeats, by its number.
   std::vector<Value> repeated;
+  bool other_kind = false;  // "4.2 h⁻¹ ... Option A uses 4.2 h"
   for (std::size_t k = 0; k < from; ++k) {
     const std::optional<Value> v = value_at(t, k);
     if (!v) continue;
-    if (t[first.at].number == t[v->at].number && same_kind(t, first, *v)) repeated.push_back(*v);
+    if (t[first.at].number == t[v->at].number && same_kind(t, first, *v)) {
+      repeated.push_back(*v);
+    } else if (t[first.at].number == t[v->at].number) {
+      other_kind = true;
+    }
     k = v->end - 1;
   }
+  // The refused list withdraws the value its first case repeats.
+  const Doubt unasked{.kind = DoubtKind::CasesUnasked, .words = labels, .other = t[first.at].text};
   // No value stated before it: each case states its own, as the cases read below do.
-  if (repeated.empty()) return false;
+  if (repeated.empty() && !other_kind) return false;
   if (own == stated.end() || !one_kind || repeated.size() != 1) {
-    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    r.out.unread.push_back(unasked);
     return true;
   }
   const Value& now = (*own)->values.front();
@@ -1227,7 +1268,7 @@ bool read_case_list(Reader& r) {
   if (t[repeated.front().at].number == t[now.at].number) {
     r.take(from, to);
   } else if (!r.replace(repeated.front(), now, from, to)) {
-    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    r.out.unread.push_back(unasked);
     return true;
   }
   r.take(asked->at, asked->from);
