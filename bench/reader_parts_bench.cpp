@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "civil/model_instance.hpp"
 #include "qv/question/index_cache.hpp"
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/plain_text.hpp"
@@ -121,10 +122,13 @@ std::vector<qv::Token> long_sentence(std::size_t clauses) {
 
 void BM_ReaderRevisionsNone(benchmark::State& state) {
   const std::vector<qv::Token> tokens = long_sentence(static_cast<std::size_t>(state.range(0)));
+  // The model's own revising words and case nouns.
+  civil::ensure_model_loaded();
+  const std::shared_ptr<const qv::CapabilityIndex> index = qv::capability_index(civil::shared_model());
   for (auto _ : state) {
     std::vector<qv::Token> copy = tokens;
-    benchmark::DoNotOptimize(qv::read_revisions(copy));
-    benchmark::DoNotOptimize(qv::read_cases(copy));
+    benchmark::DoNotOptimize(qv::read_revisions(copy, index->model_words));
+    benchmark::DoNotOptimize(qv::read_cases(copy, index->model_words));
   }
 }
 BENCHMARK(BM_ReaderRevisionsNone)->Arg(4)->Arg(32);

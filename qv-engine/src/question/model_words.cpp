@@ -198,6 +198,12 @@ ModelWords read_model_words(const Json& terms) {
   words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
   words.context_words = texts_of(member(r, "context_words"));
   words.linking_words = texts_of(member(r, "linking_words"));
+  words.case_nouns = texts_of(member(r, "case_nouns"));
+  words.revising_words = texts_of(member(r, "revising_words"));
+  words.correcting_marks = texts_of(member(r, "correcting_marks"));
+  words.working_nouns = texts_of(member(r, "working_nouns"));
+  words.process_endings = texts_of(member(r, "process_endings"));
+  words.not_processes = texts_of(member(r, "not_processes"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");

@@ -1060,8 +1060,8 @@ Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<cons
   join_written_numbers(tokens);
   carry_tolerance_units(tokens);
   drop_unit_twins(tokens);
-  Revisions revisions = read_cases(tokens);
-  Revisions corrected = read_revisions(tokens);
+  Revisions revisions = read_cases(tokens, index.model_words);
+  Revisions corrected = read_revisions(tokens, index.model_words);
   revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());
   revisions.unread.insert(revisions.unread.end(), corrected.unread.begin(), corrected.unread.end());
   drop_hedges(tokens, index.model_words);
@@ -1153,11 +1153,9 @@ Json ask(const Model& model, std::string_view text) {
   make_plain(plain);
   lower_shouting(plain);
   join_feet_and_inches(plain);
-  LetterBody letter = letter_body(plain);
-  // The model's tag words, looked up only where a table may be pasted.
-  std::vector<std::string> tags;
-  if (letter.body.find_first_of(U"|\t") != std::u32string::npos) tags = capability_index(model)->model_words.tag_words;
-  const PastedTables tables = table_columns(letter.body, tags);
+  const std::shared_ptr<const CapabilityIndex> index = capability_index(model);
+  LetterBody letter = letter_body(plain, index->model_words.correcting_marks);
+  const PastedTables tables = table_columns(letter.body, index->model_words.tag_words, index->model_words.case_nouns);
   std::vector<Token> tokens = tokenize_chars(tables.body);
   mark_table_tokens(tokens, tables.column_lines);
   if (tokens.size() > TOKEN_LIMIT) return outcome_value(OUTCOME_INVALID_INPUT, "The question is too long to read.");

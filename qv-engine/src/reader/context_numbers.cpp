@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qv/base/unicode.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
 #include "qv/reader/answer.hpp"
@@ -68,18 +69,8 @@ bool sign_off(std::string_view line) {
 // A line that corrects a value of the message ("Correction: ...", "the 10
 // kPa should read 12 kPa", "use 28° instead of 22°") or says how to work
 // it out ("Use Darcy-Weisbach.", "Do it by Hansen's method.").
-bool corrects(std::string_view line) {
-  static constexpr std::string_view MARKS[] = {"correction", "should read", "should be", "instead of", "in place of",
-                                               "make that", "sorry", "i mean", "rather than", "use ", "do it",
-                                               "adjust it", "route it", "i want it", "supersede", "amend", "revised",
-                                               "revision", "update", "changed", "change ", "actually", "typo",
-                                               "wrong", "mistake", "replace", "scratch", "is now", "are now", "meant",
-                                               "method", "\u2192", "->", "only", "option", "scenario", "second one",
-                                               "identical", "except", "upstream", "downstream", "northern",
-                                               "southern", "i need", "ignore", "disregard", "correct ",
-                                               "out of date", "outdated", "obsolete", "erratum", "oops"};
-  return std::any_of(std::begin(MARKS), std::end(MARKS),
-                     [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
+bool corrects(std::string_view line, std::span<const std::string> marks) {
+  return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; });
 }
 
 // "NB Gs was 2.68", "Note: the pipe is 300 mm": a line that opens as a note
@@ -520,7 +511,7 @@ std::size_t stated_sentence_start(std::u32string_view chars, std::size_t from, s
   return 0;
 }
 
-LetterBody letter_body(std::u32string_view chars) {
+LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   for (std::size_t start = 0; start <= chars.size();) {
     std::size_t end = start;
@@ -563,11 +554,12 @@ LetterBody letter_body(std::u32string_view chars) {
   for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
     std::string words;
     for (char32_t c : chars.substr(lines[l].first, lines[l].second - lines[l].first)) {
-      if (c < 0x80) words += static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+      words += c < 0x80 ? std::string(1, static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c))
+                        : utf8_encode(std::u32string_view(&c, 1));
     }
     words.erase(0, words.find_first_not_of(" \t"));
     if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || opens_note(words) ||
-        corrects(words)) {
+        corrects(words, correcting_marks)) {
       postscript = lines[l].first;
       break;
     }

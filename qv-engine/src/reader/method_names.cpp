@@ -111,30 +111,20 @@ bool method_noun(const Token& t, const ModelWords& words) {
 
 // "laser diffraction", "tacheometry", "hydrometer analysis": a noun of a
 // process by its ending; a thing or a place is none ("the second option").
-bool process_noun(std::string_view w) {
-  static constexpr std::string_view THINGS[] = {"section", "station", "location", "position", "junction", "elevation",
-                                                "option", "direction", "condition", "duration", "question", "portion",
-                                                "situation", "foundation", "excavation", "information", "mention",
-                                                "attention", "permission", "dimension", "version", "decision",
-                                                "precipitation", "formation", "saturation",
-                                                "construction", "installation", "inspection", "intersection"};
-  static constexpr std::string_view ENDINGS[] = {"tion", "sion", "metry", "graphy"};
-  const bool ending = w.size() >= 7 && std::any_of(std::begin(ENDINGS), std::end(ENDINGS),
+bool process_noun(std::string_view w, const ModelWords& words) {
+  const bool ending = w.size() >= 7 && std::any_of(words.process_endings.begin(), words.process_endings.end(),
                                                    [&](std::string_view e) { return w.ends_with(e); });
-  return ending && std::find(std::begin(THINGS), std::end(THINGS), w) == std::end(THINGS);
+  return ending && !ModelWords::holds(words.not_processes, w);
 }
 
 // "the sand replacement test", "a flow net", "inverse distance weighting",
 // "Modified Cam Clay": words that name a way of working only where the
 // asker says to work by it.
-bool working_noun(const Token& t) {
-  static constexpr std::string_view NOUNS[] = {"test", "gauge", "net", "fit", "function", "curve", "layout",
-                                               "weighting", "index", "criterion", "model", "modified",
-                                               "hydrograph", "planimeter", "transform", "regression"};
+bool working_noun(const Token& t, const ModelWords& words) {
   if (t.kind != TokenKind::Word || t.unit) return false;
   std::string_view w = t.lower;
   if (w.size() > 3 && w.ends_with('s')) w.remove_suffix(1);
-  return std::find(std::begin(NOUNS), std::end(NOUNS), w) != std::end(NOUNS) || process_noun(w);
+  return ModelWords::holds(words.working_nouns, w) || process_noun(w, words);
 }
 
 // "Snyder's synthetic unit hydrograph method", "Simpson's 3/8 rule": the
@@ -355,7 +345,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const auto names = [&](const Token& t) {
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
     if (std::find(std::begin(DATES), std::end(DATES), t.lower) != std::end(DATES)) return false;
-    return method_noun(t, words) || possessive(t) || working_noun(t) ||
+    return method_noun(t, words) || possessive(t) || working_noun(t, words) ||
            ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
             (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
   };

@@ -79,11 +79,13 @@ bool tag(std::u32string_view cell) {
                           blank(cell[end]));
 }
 
-bool case_noun(std::u32string_view cell) {
-  static constexpr std::u32string_view NOUNS[] = {U"row", U"case", U"run", U"option", U"scenario"};
-  std::u32string lower(cell);
-  for (char32_t& c : lower) c = c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-  return std::find(std::begin(NOUNS), std::end(NOUNS), lower) != std::end(NOUNS);
+bool case_noun(std::u32string_view cell, std::span<const std::string> nouns) {
+  std::string lower;
+  for (const char32_t c : cell) {
+    if (c >= 0x80) return false;
+    lower += static_cast<char>(c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c);
+  }
+  return std::find(nouns.begin(), nouns.end(), lower) != nouns.end();
 }
 
 std::u32string column_line(std::u32string_view head, const std::vector<std::u32string>& cells) {
@@ -103,7 +105,8 @@ struct Table {
 };
 
 // The table whose row of names is line `at`, if one is.
-std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std::size_t at) {
+std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std::size_t at,
+                              std::span<const std::string> case_nouns) {
   char32_t split = 0;
   const std::vector<std::u32string_view> head = cells_of(lines[at], split);
   if (head.size() < 2) return std::nullopt;
@@ -124,7 +127,7 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   if (rows.size() < FEWEST_ROWS) return std::nullopt;
   Table table{end, {}};
   // "Row | interval" over "2 | 18.8 m": a case a row, written "Row 2 with interval 18.8 m".
-  if (head.size() == 2 && case_noun(head[0])) {
+  if (head.size() == 2 && case_noun(head[0], case_nouns)) {
     for (const auto& row : rows) {
       table.columns.push_back(((((std::u32string(head[0]) += U' ') += row[0]) += U" with ") += head[1]) += U' ');
       table.columns.back() += row[1];
@@ -308,7 +311,8 @@ std::optional<Table> sparse_tags_at(const std::vector<std::u32string_view>& line
 
 }  // namespace
 
-PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags) {
+PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags,
+                           std::span<const std::string> case_nouns) {
   std::vector<std::u32string_view> lines;
   for (std::size_t start = 0; start <= chars.size();) {
     std::size_t end = start;
@@ -321,7 +325,7 @@ PastedTables table_columns(std::u32string_view chars, std::span<const std::strin
   bool any = false;
   for (std::size_t l = 0; l < lines.size();) {
     std::optional<Table> table = sparse_tags_at(lines, l, tags);
-    if (!table) table = table_at(lines, l);
+    if (!table) table = table_at(lines, l, case_nouns);
     if (!table) table = named_rows_at(lines, l);
     if (table) {
       for (std::u32string& column : table->columns) written.emplace_back(std::move(column), !table->lines);

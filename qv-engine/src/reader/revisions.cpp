@@ -15,7 +15,7 @@
 
 namespace qv {
 
-bool revising_word(std::string_view w);
+bool revising_word(const ModelWords& words, std::string_view w);
 
 namespace {
 
@@ -271,7 +271,9 @@ struct Reader {
   std::vector<bool> used;  // tokens an edit takes
   Revisions out;
 
-  explicit Reader(std::vector<Token>& t) : tokens(t), used(t.size(), false) {}
+  const ModelWords& words;
+
+  Reader(std::vector<Token>& t, const ModelWords& w) : tokens(t), used(t.size(), false), words(w) {}
 
   bool free(std::size_t from, std::size_t to) const {
     return std::none_of(used.begin() + static_cast<std::ptrdiff_t>(from), used.begin() + static_cast<std::ptrdiff_t>(to),
@@ -351,11 +353,11 @@ struct Reader {
 // "actually 1050 mm [revised to 1312.5 mm], not 1200", "n is 0.013 (make
 // that 0.0163)": a revision of the value a revision gives, which no reading
 // follows.
-bool revises_again(std::span<const Token> t, std::size_t from, std::size_t to) {
+bool revises_again(std::span<const Token> t, const ModelWords& words, std::size_t from, std::size_t to) {
   for (std::size_t k = from; k < to; ++k) {
     const std::string& w = t[k].lower;
     const bool that = k + 1 < to && (t[k + 1].lower == "that" || t[k + 1].lower == "it");
-    if (revising_word(w) || w == "revised" || (w == "now" && k > 0 && t[k - 1].text == "(") ||
+    if (revising_word(words, w) || w == "revised" || (w == "now" && k > 0 && t[k - 1].text == "(") ||
         ((w == "make" || w == "scratch" || w == "strike") && that) ||
         ((w == "no" || w == "or") && k + 1 < to && (t[k + 1].lower == "wait" || t[k + 1].lower == "rather"))) {
       return true;
@@ -691,7 +693,7 @@ bool restated(Reader& r, std::size_t at) {
     while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
     const std::optional<Value> now = value_at(t, v);
     if (v == k + 1 || !now) continue;
-    if (revises_again(t, now->end, end)) {
+    if (revises_again(t, r.words, now->end, end)) {
       r.unread(at, end, t[now->at].text);
       return true;
     }
@@ -760,7 +762,7 @@ bool was_before(Reader& r, std::size_t at) {
       if (n >= now->at && n < now->end) continue;
       if (t[n].text == ":" || t[n].text == ",") words.clear();
       if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal) && !opener(t[n]) &&
-          !revising_word(t[n].lower) && t[n].lower != "now" && t[n].lower != "new") {
+          !revising_word(r.words, t[n].lower) && t[n].lower != "now" && t[n].lower != "new") {
         words.push_back(t[n].word.normal);
       }
     }
@@ -880,7 +882,7 @@ bool now_is(Reader& r, std::size_t at) {
     r.unread(start, to);
     return true;
   }
-  if (revises_again(t, now->end, to)) {
+  if (revises_again(t, r.words, now->end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
   }
@@ -1017,10 +1019,8 @@ struct CaseLabel {
   std::string label;    // upper case
 };
 
-constexpr std::string_view CASE_NOUNS[] = {"case", "option", "scenario", "alternative", "variant", "alt", "run", "row"};
-
-std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t at) {
-  if (at + 1 >= tokens.size() || !one_of(tokens[at].lower, CASE_NOUNS)) return std::nullopt;
+std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  if (at + 1 >= tokens.size() || !ModelWords::holds(words.case_nouns, tokens[at].lower)) return std::nullopt;
   const Token& label = tokens[at + 1];
   const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
   const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
@@ -1145,11 +1145,11 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
 
 // The label the question asks for: a case named outside the cases it
 // states, or "the first one", "the second", "the latter".
-std::optional<std::string> asked_case(std::span<const Token> tokens, const std::vector<Case>& cases,
+std::optional<std::string> asked_case(std::span<const Token> tokens, const ModelWords& words, const std::vector<Case>& cases,
                                       const std::vector<Marked>& marked) {
   std::optional<std::string> asked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const std::optional<CaseLabel> c = case_label(tokens, k);
+    const std::optional<CaseLabel> c = case_label(tokens, k, words);
     if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; }) ||
         std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.at == k; })) {
       continue;
@@ -1184,10 +1184,10 @@ std::optional<CaseLabel> one_label(std::span<const Token> tokens, std::size_t at
   return CaseLabel{at, at + 3, text};
 }
 
-std::vector<Mention> case_mentions(std::span<const Token> tokens) {
+std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWords& words) {
   std::vector<Mention> out;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    std::optional<CaseLabel> c = case_label(tokens, k);
+    std::optional<CaseLabel> c = case_label(tokens, k, words);
     if (c && marked_value(tokens, *c)) return {};
     if (!c) c = one_label(tokens, k);
     if (!c) continue;
@@ -1211,7 +1211,7 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens) {
 // leaves the question unread.
 bool read_case_list(Reader& r) {
   const std::vector<Token>& t = r.tokens;
-  const std::vector<Mention> mentions = case_mentions(t);
+  const std::vector<Mention> mentions = case_mentions(t, r.words);
   std::vector<const Mention*> stated;
   const Mention* asked = nullptr;
   for (const Mention& m : mentions) {
@@ -1332,14 +1332,14 @@ bool read_other_one(Reader& r) {
 
 }  // namespace
 
-Revisions read_cases(std::vector<Token>& tokens) {
+Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   // Most questions state no case: one look at each word decides.
-  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return t.kind == TokenKind::Word && (t.lower == "one" || one_of(t.lower, CASE_NOUNS));
+  if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+        return t.kind == TokenKind::Word && (t.lower == "one" || ModelWords::holds(words.case_nouns, t.lower));
       })) {
     return {};
   }
-  Reader r(tokens);
+  Reader r(tokens, words);
   if (read_other_one(r) || read_case_list(r)) {
     r.apply();
     return std::move(r.out);
@@ -1347,7 +1347,7 @@ Revisions read_cases(std::vector<Token>& tokens) {
   std::vector<Case> cases;
   std::vector<Marked> marked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const std::optional<CaseLabel> c = case_label(tokens, k);
+    const std::optional<CaseLabel> c = case_label(tokens, k, words);
     if (!c) continue;
     if (std::optional<Marked> m = marked_value(tokens, *c)) {
       marked.push_back(*m);
@@ -1358,7 +1358,7 @@ Revisions read_cases(std::vector<Token>& tokens) {
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
   if (cases.empty() && marked.empty()) return {};
-  const std::optional<std::string> label = asked_case(tokens, cases, marked);
+  const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
   if (!marked.empty() && !read_marked_values(r, cases, marked, label)) return std::move(r.out);
   if (cases.empty()) {
     r.apply();
@@ -1420,14 +1420,7 @@ Revisions read_cases(std::vector<Token>& tokens) {
 }
 
 // Words that say a value is a revision of one said before.
-bool revising_word(std::string_view w) {
-  static constexpr std::string_view WORDS[] = {
-      "update",   "updated",  "edit",      "edited",   "revised",   "amended", "amendment",
-      "typo",     "supersedes", "superseded", "scratch", "mistake", "mistyped",  "misprint", "wrong",
-      "incorrect", "meant",   "corrected", "erratum",  "errata",    "oops",       "revise",  "amend",
-      "ignore",    "disregard", "outdated", "obsolete", "actually"};
-  return one_of(w, WORDS);
-}
+bool revising_word(const ModelWords& words, std::string_view w) { return ModelWords::holds(words.revising_words, w); }
 
 // "Correction: 100 instead of 80." of "at (120, 80)": the number of a
 // correction's sentence that the question said before it, which it withdraws.
@@ -1463,8 +1456,8 @@ bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t e
   return false;
 }
 
-Revisions read_revisions(std::vector<Token>& tokens) {
-  Reader r(tokens);
+Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
+  Reader r(tokens, words);
   // Those that say the value they replace first: "520, not 502" also
   // answers the "should read" of its sentence.
   for (const bool explicit_only : {true, false}) {
@@ -1483,7 +1476,7 @@ Revisions read_revisions(std::vector<Token>& tokens) {
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
-    if ((!announced && !out_of_date && !revising_word(tokens[i].lower)) || r.used[i]) continue;
+    if ((!announced && !out_of_date && !revising_word(words, tokens[i].lower)) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),

@@ -293,6 +293,20 @@ struct ModelWords {
   // Words that tie a value to what it is of and name nothing themselves
   // ("carries", "takes", "with").
   std::vector<std::string> linking_words;
+  // Nouns that label a case of a question ("Case B", "option 2", "run 1").
+  std::vector<std::string> case_nouns;
+  // Words that say a value revises one said before ("update", "typo").
+  std::vector<std::string> revising_words;
+  // Phrases that keep a line below the sign-off in the question: it
+  // corrects a value ("should read", "instead of") or says how to work it.
+  std::vector<std::string> correcting_marks;
+  // Nouns that name a way of working only where the asker says to work by
+  // it ("the sand replacement test", "a flow net"), and the endings of a
+  // process noun ("laser diffraction"), but the words with such an ending
+  // that name a thing or a place ("section", "station").
+  std::vector<std::string> working_nouns;
+  std::vector<std::string> process_endings;
+  std::vector<std::string> not_processes;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

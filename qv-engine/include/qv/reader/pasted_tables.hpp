@@ -24,7 +24,10 @@ struct PastedTables {
 };
 // `tags` are the words that tag values ("BS", "FS"): columns headed by them,
 // their cells left empty where a row has no such value, are a level book's.
-PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags = {});
+// A table of two columns headed by one of `case_nouns` ("Row | interval")
+// lists cases, each row written as one ("Row 2 with interval 18.8 m").
+PastedTables table_columns(std::u32string_view chars, std::span<const std::string> tags = {},
+                           std::span<const std::string> case_nouns = {});
 
 // Marks the tokens of the column lines as a table's.
 void mark_table_tokens(std::span<Token> tokens, const std::vector<std::size_t>& column_lines);

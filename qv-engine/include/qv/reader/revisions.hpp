@@ -22,11 +22,11 @@ struct Revisions {
 };
 
 // Rewrites `tokens` (before their units are marked) as the question means them.
-Revisions read_revisions(std::vector<Token>& tokens);
+Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words);
 
 // "Case A: ... Case B: ... I only need case B": the values of the case
 // asked replace those of its kind in the other cases; the other cases'
 // own values are left aside. Several cases and none asked: unread.
-Revisions read_cases(std::vector<Token>& tokens);
+Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words);
 
 }  // namespace qv
