@@ -204,17 +204,18 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
   return std::nullopt;
 }
 
-// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
-// with the Clark unit hydrograph please", "Lecturer wants a flow net", "By
-// the specific force (momentum function) -": what the asker says to work
-// it out with, up to the end of its clause. A value ("use C = 120", "using
-// a 300 mm pipe") is no method.
-std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+// How the words at `at` tell the asker's way of working: where its name
+// starts, and which kind of telling it is.
+struct Instruction {
+  std::size_t first = 0;
+  bool wanting = false;      // "requires", "wants"
+  bool answered_by = false;  // "the answer by"
+  bool must = false;         // "it has to be"
+  bool heading_by = false;   // "By Modified Cam Clay - ..."
+};
+
+std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view DOING[] = {"do", "solve", "work", "calculate", "compute", "done", "find"};
-  static constexpr std::string_view ENDS[] = {"for", "to", "instead", "please", "not", "rather", "and", "so",
-                                              "because", "since", "if", "when", "on", "in", "this", "it", "with",
-                                              "by", "of", "from", "at", "fitted", "what", "how", "i", "we",
-                                              "you", "they", "he", "she"};
   // "rather than using a single mid-depth calculation", "without using ...": the way not taken.
   if (at > 0 && (tokens[at - 1].lower == "than" || tokens[at - 1].lower == "of" || tokens[at - 1].lower == "without" ||
                  tokens[at - 1].lower == "not")) {
@@ -264,8 +265,17 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   } else {
     return std::nullopt;
   }
-  NamedMethod method;
-  method.instructed = true;
+  return Instruction{first, wanting, answered_by, must, heading_by};
+}
+
+// The words of the name a telling starts at `first`, to the end of its
+// clause, into `method`; where they end, or none where they state a value.
+std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::size_t first, const ModelWords& words,
+                                           NamedMethod& method) {
+  static constexpr std::string_view ENDS[] = {"for", "to", "instead", "please", "not", "rather", "and", "so",
+                                              "because", "since", "if", "when", "on", "in", "this", "it", "with",
+                                              "by", "of", "from", "at", "fitted", "what", "how", "i", "we",
+                                              "you", "they", "he", "she"};
   std::size_t end = first;
   std::size_t brackets = 0;
   std::size_t bracket_end = 0;
@@ -328,6 +338,23 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
     }
     note_compound(t, method);
   }
+  return end;
+}
+
+// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
+// with the Clark unit hydrograph please", "Lecturer wants a flow net", "By
+// the specific force (momentum function) -": what the asker says to work
+// it out with, up to the end of its clause. A value ("use C = 120", "using
+// a 300 mm pipe") is no method.
+std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const std::optional<Instruction> told = instruction_at(tokens, at);
+  if (!told) return std::nullopt;
+  const auto [first, wanting, answered_by, must, heading_by] = *told;
+  NamedMethod method;
+  method.instructed = true;
+  const std::optional<std::size_t> named_end = instructed_name(tokens, first, words, method);
+  if (!named_end) return std::nullopt;
+  const std::size_t end = *named_end;
   if (method.words.empty()) return std::nullopt;
   // "using a 5-hour time step": a figure opens a method's name only with its noun.
   if (!method.figures.empty() &&

@@ -128,7 +128,10 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
   return spoken_point || fraction || unit || (after_entry && closes) ? end : 0;
 }
 
-std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
+namespace {
+
+// The values the tokens state, each with its unit, in order.
+std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
   std::vector<StatedValue> values;
   std::size_t sentence = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -226,8 +229,12 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     }
     values.push_back(std::move(v));
   }
-  // The sentence end last walked to serves every value before it in its
-  // sentence: a long sentence is walked once, not once per value.
+  return values;
+}
+
+// The sentence end last walked to serves every value before it in its
+// sentence: a long sentence is walked once, not once per value.
+void mark_sentence_ends(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   std::size_t walked_from = 1, walked_to = 0;
   for (StatedValue& v : values) {
     if (v.end >= walked_from && v.end <= walked_to) {
@@ -239,8 +246,11 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     walked_from = v.end;
     walked_to = v.sentence_to;
   }
-  // "50, 100 and 200 kPa": three or more bare values listed before one with
-  // a unit are in that unit.
+}
+
+// "50, 100 and 200 kPa": three or more bare values listed before one with
+// a unit are in that unit.
+void share_list_units(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   for (std::size_t last = 2; last < values.size(); ++last) {
     if (values[last].bare() || values[last].list || tokens[values[last].at].number == 0.0) continue;
     std::size_t first = last;
@@ -258,8 +268,11 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
       values[i].si = tokens[values[i].at].number * (b.si / tokens[b.at].number);
     }
   }
-  // What one value holds of its neighbour: a tolerance, a range's other end,
-  // the same value in brackets.
+}
+
+// What one value holds of its neighbour: a tolerance, a range's other end,
+// the same value in brackets.
+void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
     StatedValue& a = values[i];
     StatedValue& b = values[i + 1];
@@ -324,6 +337,15 @@ std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
     const bool percent_twin = (a.percent && b.bare()) || (b.percent && a.bare());
     if ((same_dim && (bracketed || slashed)) || (percent_twin && slashed)) b.twin = i;
   }
+}
+
+}  // namespace
+
+std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
+  std::vector<StatedValue> values = values_walked(tokens);
+  mark_sentence_ends(tokens, values);
+  share_list_units(tokens, values);
+  relate_neighbours(tokens, values);
   return values;
 }
 

@@ -309,12 +309,47 @@ bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
   return false;
 }
 
+namespace {
+
+// "daily inflows", "6-hourly": a value the words give in the unit the
+// entry names, where no number of the question states it.
+void place_worded_step(ReadingState& state, const StatedValueWords& entry, const InputSpec& target, const Dimension& dim,
+                       std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t n = tokens.size();
+  const auto unit = parse_unit(entry.unit);
+  if (!unit || !(unit.value().dim == dim)) return;
+  // "routing at 1-day intervals, for daily inflows": the number says it.
+  const WordSet& own = state.input_words_of(target);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tokens[i].kind != TokenKind::Number) continue;
+    const std::optional<UnitReading> written = stated_unit(tokens, i);
+    if (!written || !(written->parsed.dim == dim)) continue;
+    const std::size_t after = i + 1 + written->count;
+    if ((i > 0 && tokens[i - 1].lower == "every") ||
+        (after < n && tokens[after].kind == TokenKind::Word && own.contains(tokens[after].word.normal))) {
+      return;
+    }
+  }
+  // "6-hourly", "6 hourly": the number before the word counts the steps.
+  double steps = 1.0;
+  std::size_t before = at;
+  if (before > 0 && tokens[before - 1].text == "-" && !tokens[before].after_space) --before;
+  if (before > 0 && tokens[before - 1].kind == TokenKind::Number) {
+    if (state.claimed[before - 1] || !(tokens[before - 1].number > 0.0)) return;
+    steps = tokens[before - 1].number;
+    state.claimed[before - 1] = true;
+  }
+  input_map_insert(state.inputs, target.symbol, InputValue::text(float_repr(steps * entry.value) + " " + entry.unit));
+}
+
+}  // namespace
+
 void place_worded_values(ReadingState& state) {
   place_shared_values(state);
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
   const KindMap& kinds = state.kinds;
-  const std::size_t n = tokens.size();
   // The question's words once, so that a phrase whose first word it lacks costs one look.
   std::unordered_set<std::string_view> said;
   for (const Token& t : tokens) said.insert(t.lower);
@@ -389,30 +424,7 @@ void place_worded_values(ReadingState& state) {
     // or one in the unit the entry names, of the input's kind.
     const Dimension* dim = dimensioned_kind(kinds, target->kind);
     if (!entry.unit.empty()) {
-      const auto unit = parse_unit(entry.unit);
-      if (dim == nullptr || !unit || !(unit.value().dim == *dim)) continue;
-      // "routing at 1-day intervals, for daily inflows": the number says it.
-      const WordSet& own = state.input_words_of(*target);
-      bool stated = false;
-      for (std::size_t i = 0; i < n && !stated; ++i) {
-        if (tokens[i].kind != TokenKind::Number) continue;
-        const std::optional<UnitReading> written = stated_unit(tokens, i);
-        if (!written || !(written->parsed.dim == *dim)) continue;
-        const std::size_t after = i + 1 + written->count;
-        stated = (i > 0 && tokens[i - 1].lower == "every") ||
-                 (after < n && tokens[after].kind == TokenKind::Word && own.contains(tokens[after].word.normal));
-      }
-      if (stated) continue;
-      // "6-hourly", "6 hourly": the number before the word counts the steps.
-      double steps = 1.0;
-      std::size_t before = *at;
-      if (before > 0 && tokens[before - 1].text == "-" && !tokens[before].after_space) --before;
-      if (before > 0 && tokens[before - 1].kind == TokenKind::Number) {
-        if (state.claimed[before - 1] || !(tokens[before - 1].number > 0.0)) continue;
-        steps = tokens[before - 1].number;
-        state.claimed[before - 1] = true;
-      }
-      input_map_insert(state.inputs, target->symbol, InputValue::text(float_repr(steps * x) + " " + entry.unit));
+      if (dim != nullptr) place_worded_step(state, entry, *target, *dim, *at);
       continue;
     }
     if (x != 0.0 && dim != nullptr) continue;
