@@ -4764,6 +4764,11 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       // Statements numbered after a heading: their numbers are labels.
       {"Question: 1. A channel 2 m wide 2. carries 3 m^3/s 3. at a depth of 0.75 m. Fr?", "SOLVED",
        "channel_froude_number", R"({"Q":"3 m^3/s","b":"2 m","y":"0.75 m"})"},
+      // The capability's own method named beside another whose result it gives: which is meant is not said.
+      {"Thiessen mean rainfall: triangular catchment with vertices (0,0), (20,0) and (10,15) km. Rain gauges: (4,2) "
+       "61 mm, (16,3) 55 mm, (10,11) 72 mm. Use the arithmetic mean method.",
+       "NEEDS_INPUT", "thiessen_polygon_rainfall",
+       R"({"gx":[4.0,16.0,10.0],"gy":[2.0,3.0,11.0],"rain":[61.0,55.0,72.0],"bx":[0.0,20.0,10.0],"by":[0.0,0.0,15.0]})"},
       {"Using the arithmetic mean method: triangular catchment with vertices (0,0), (20,0) and (10,15) km. Rain "
        "gauges: (4,2) 61 mm, (16,3) 55 mm, (10,11) 72 mm. What are the Thiessen weights of the gauges?",
        "NEEDS_INPUT", "thiessen_polygon_rainfall",

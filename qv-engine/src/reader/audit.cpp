@@ -257,10 +257,24 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
     if (const OutputSpec* result = result_named(c, p, m);
         result != nullptr && !m.proper && !m.listed) {
+      // "Thiessen mean rainfall? Use the arithmetic mean method": the
+      // capability's own method named by its name too; which one is meant is not said.
+      static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure", "formula", "rule"};
+      const bool a_way = result->symbol != p.primary && std::any_of(m.words.begin(), m.words.end(), [](const std::string& w) {
+                           return std::find(std::begin(WAYS), std::end(WAYS), w) != std::end(WAYS);
+                         });
+      const bool own_named = a_way && std::any_of(c.question.methods.begin(), c.question.methods.end(), [&](const NamedMethod& o) {
+        // "the Hardy Cross method" names the capability's own, said twice.
+        const bool within = std::all_of(o.words.begin(), o.words.end(),
+                                        [&](const std::string& w) { return ModelWords::holds(m.words, w); });
+        return &o != &m && !o.declined && o.listed && ModelWords::holds(o.capabilities, p.key) && !within;
+      });
       // Only where the question asks for no other result by name; another
       // result asked for by name is not the method's ("the Thiessen
       // weights, using the arithmetic mean method").
-      if (!r.target || *r.target == p.primary || *r.target == result->symbol) {
+      if (own_named) {
+        add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
+      } else if (!r.target || *r.target == p.primary || *r.target == result->symbol) {
         r.target = result->symbol;
       } else if (!names_capability(c, p, m)) {
         add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
