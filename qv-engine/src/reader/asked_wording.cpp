@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "question/text_chars.hpp"
+#include "qv/base/number_text.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -241,7 +242,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
     for (const auto& [symbol, value] : reading.inputs) {
       if (symbol == sub->input && !(value.is_float() && value.as_float() == sub->value) &&
           !(value.is_int() && static_cast<double>(value.as_int()) == sub->value)) {
-        reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+        reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = t.text});
       }
     }
   }
@@ -250,7 +251,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
       if (symbol != asked.subscript->first) continue;
       const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
                         (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
-      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol});
+      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = float_repr(asked.subscript->second)});
     }
     // "Q50?" with no return period stated: the subscript says it.
     const auto need = std::find(reading.needs.begin(), reading.needs.end(), asked.subscript->first);

@@ -377,6 +377,14 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_each_values(c, r);
   check_methods(c, *p, r);
   check_better_rival(c, *p, r);
+  // An input given twice holds neither value, nor one a later pass put in
+  // its place ("K = 10 h ... K = 6 h ... a 4 h time step"); a result's
+  // subscript ("Q100" beside T = 50 yr), which quotes its words, leaves the
+  // value stated.
+  for (const Doubt& d : r.doubts) {
+    if (d.kind != DoubtKind::GivenTwice || !d.words.empty()) continue;
+    std::erase_if(r.inputs, [&](const auto& input) { return input.first == d.input; });
+  }
   // A form left to the asker holds no number the reading could not place
   // elsewhere: "Use 100 in place of the 80" unread keeps no 80 of "(120, 80)".
   if (r.unread > 0) {

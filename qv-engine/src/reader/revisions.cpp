@@ -951,6 +951,24 @@ bool bracket_revision(Reader& r, std::size_t at) {
   return true;
 }
 
+// "s = 1.62 m (re-dipped with the other tape: 1.48 m, use this one)": the
+// value a bracket gives and says to use replaces the one before it.
+bool bracket_choice(Reader& r, std::size_t at) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t open = at;
+  while (open > 0 && at - open < 16 && t[open - 1].text != "(" && t[open - 1].text != ")") --open;
+  if (open == 0 || t[open - 1].text != "(") return false;
+  --open;
+  std::size_t close = at;
+  while (close < t.size() && close - at < 6 && t[close].text != ")") ++close;
+  if (close >= t.size() || t[close].text != ")") return false;
+  const std::optional<Value> now = value_right_before(t, at);
+  const std::optional<Value> old = value_right_before(t, open);
+  if (!now || !old || now->at <= open || old->end != open || r.used[now->at]) return false;
+  if (!same_kind(t, *old, *now) || !r.replace(*old, *now, open, close + 1)) r.unread(open, close + 1, t[old->at].text);
+  return true;
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
@@ -1006,6 +1024,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return should_read(r, i, i + 2);
   }
   if (w == "use" || w == "take") {
+    if ((word_is(t, i + 1, "this") || word_is(t, i + 1, "that")) && bracket_choice(r, i)) return true;
     if (use_for(r, i)) return true;
   }
   const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
@@ -1398,6 +1417,9 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   }
   if (cases.size() == 1) others.push_back({0, cases.front().label.at, true});
   bool read = true;
+  const auto run_entry = [&](const Value& v) {
+    return !has_unit(v) && v.at > 0 && (tokens[v.at - 1].text == "," || tokens[v.at - 1].lower == "and");
+  };
   for (const Other& other : others) {
     const std::vector<Value> theirs = values_in(tokens, other.from, other.to, tokens.size());
     const auto matching = [&](const Value& v, const std::vector<Value>& in) {
@@ -1408,7 +1430,9 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
       if (other.shared && mine != own.end()) {
         // One value of the kind on each side: the asked case's replaces it.
         read = matching(v, own) == 1 && matching(*mine, theirs) == 1 && r.replace(v, *mine, mine->at, mine->end) && read;
-      } else if (!other.shared || mine != own.end()) {
+      } else if (!other.shared || mine != own.end() || (run_entry(v) && std::any_of(own.begin(), own.end(), run_entry))) {
+        // "sigma3' = 50, 100, 200" in each case: an entry of a run the asked
+        // case states too is the other case's own, no value they share.
         r.out.replaced.push_back(aside_entry(written_span(tokens, v.at, v.end), "of another case"));
         r.take(v.at, v.end);
       }
