@@ -4679,6 +4679,8 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Horton: initial capacity 75 mm/h, final capacity 12 mm/h, decay constant 4.2 h⁻¹. Depth infiltrated in the "
        "first 2 hours? Option A uses 4.2 h, option B uses 5.25 h. Give me option B.",
        "4.2"},
+      // A number read from within one no reader reads.
+      {"Critical depth for 14 m³/s in a 1..5 m wide rectangular channel?", "\"b\""},
       // The value withdrawn is no drainage path.
       {"A 6 m thick clay layer drains at its top and bottom, cv = 4.5 x 10^-8 m2/s. Average degree of consolidation "
        "after 500 days? UPDATE: drainage path now 7.5 m (previously 6 m).",

@@ -1358,6 +1358,14 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const StatedValue& v = values[i];
     const NumberAccount& a = accounts[i];
+    // "1..5 m": a number read from within a value no reader reads is in no form.
+    if (v.unreadable && a.account == Account::None) {
+      for (const NumberSource& source : r.sources) {
+        if (source.token <= v.at || source.token >= v.end) continue;
+        std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == source.input; });
+        r.needs.push_back(source.input);
+      }
+    }
     // "b = 14 ft 9.17 in": a piece of a value no reader reads is in no form.
     if (v.unreadable && a.account != Account::None) {
       const std::string piece = tokens[v.at].text + " ";

@@ -1045,10 +1045,8 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
 
 // The question's tokens read and answered; `aside` gets the numbers it
 // says for context; `letter` is the greeting and signature around it.
-Json answer_tokens(const Model& model, std::vector<Token> tokens, std::span<const Token> letter,
-                   std::vector<std::string>& aside) {
-  const std::shared_ptr<const CapabilityIndex> shared = capability_index(model);
-  const CapabilityIndex& index = *shared;
+Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector<Token> tokens,
+                   std::span<const Token> letter, std::vector<std::string>& aside) {
   drop_abbreviation_points(tokens, index.model_words);
   mark_revision_marks(tokens);
   split_nominal_sizes(tokens, index.model_words);
@@ -1163,7 +1161,7 @@ Json ask(const Model& model, std::string_view text) {
     return outcome_value(OUTCOME_UNRECOGNIZED_FORMAT, "Type a question, e.g. one of the documented examples.");
   }
   std::vector<std::string> aside;
-  Json answer = answer_tokens(model, std::move(tokens), letter.context, aside);
+  Json answer = answer_tokens(model, *index, std::move(tokens), letter.context, aside);
   aside.insert(aside.end(), letter.aside.begin(), letter.aside.end());
   add_left_aside(answer, aside);
   return answer;
