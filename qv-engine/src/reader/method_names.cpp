@@ -349,7 +349,11 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
 std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const std::optional<Instruction> told = instruction_at(tokens, at);
   if (!told) return std::nullopt;
-  const auto [first, wanting, answered_by, must, heading_by] = *told;
+  const std::size_t first = told->first;
+  const bool wanting = told->wanting;
+  const bool answered_by = told->answered_by;
+  const bool must = told->must;
+  const bool heading_by = told->heading_by;
   NamedMethod method;
   method.instructed = true;
   const std::optional<std::size_t> named_end = instructed_name(tokens, first, words, method);

@@ -755,22 +755,23 @@ bool was_before(Reader& r, std::size_t at) {
   const std::size_t to = old_said->end + 1;
   const std::vector<Value> olds = said_before(t, now->at, *old_said);
   // "drainage path now 7.5 m (previously 6 m)" of "a 6 m thick layer": the
-  // words of the new value name another thing than the old one's.
-  if (!olds.empty()) {
-    std::vector<std::string> words;
-    for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
-      if (n >= now->at && n < now->end) continue;
-      if (t[n].text == ":" || t[n].text == ",") words.clear();
-      if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal) && !opener(t[n]) &&
-          !revising_word(r.words, t[n].lower) && t[n].lower != "now" && t[n].lower != "new") {
-        words.push_back(t[n].word.normal);
-      }
+  // measure the old value was said to be is not the one the new value's
+  // words name.
+  const auto measure = [&](const std::string& w) {
+    for (const auto& [adjective, noun] : MEASURES) {
+      if (w == adjective) return std::string(noun);
     }
-    const std::vector<Value> named = words.empty() ? olds : named_before(t, now->at, *old_said, words);
-    const bool of_named = std::any_of(olds.begin(), olds.end(), [&](const Value& o) {
-      return std::any_of(named.begin(), named.end(), [&](const Value& v) { return v.at == o.at; });
-    });
-    if (!of_named) {
+    return w;
+  };
+  std::vector<std::string> words;
+  for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
+    if (t[n].text == ":" || t[n].text == ",") words.clear();
+    if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measure(t[n].lower));
+  }
+  for (const Value& old : olds) {
+    if (words.empty() || old.end >= t.size() || t[old.end].kind != TokenKind::Word) continue;
+    const std::string was = measure(t[old.end].lower);
+    if (was != t[old.end].lower && std::find(words.begin(), words.end(), was) == words.end()) {
       r.unread(from, to, t[old_said->at].text);
       return true;
     }
