@@ -35,8 +35,8 @@
 // final count) are blind writers' questions: corrections in other words,
 // cases asked by a label, values of an input's kind said of other things,
 // methods named, US customary units, numbers in words, signatures and
-// quoted replies; "sealed-16" the same voices and markup, kept apart until
-// its final count.
+// quoted replies; "sealed-16" and "sealed-17" the same voices and markup,
+// each kept apart until its final count.
 namespace {
 
 qv::Json typed_questions() {
