@@ -77,12 +77,17 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
            !tokens[k + 1].after_space && tokens[k + 2].after_space;
   };
   // "Question: 1. A channel ... 2. carries": the first may follow a heading.
-  std::size_t first = 0;
-  while (first < at && !(numbered(first, 1.0) && (first == 0 || tokens[first - 1].text == ":" ||
-                                                   tokens[first - 1].text == "." || tokens[first - 1].text == "?" ||
-                                                   tokens[first - 1].text == "!" || tokens[first].after_line))) {
-    ++first;
-  }
+  // Walked only for a number written as a statement's label.
+  const auto first_label = [&] {
+    std::size_t first = 0;
+    while (first < at && !(numbered(first, 1.0) && (first == 0 || tokens[first - 1].text == ":" ||
+                                                     tokens[first - 1].text == "." || tokens[first - 1].text == "?" ||
+                                                     tokens[first - 1].text == "!" || tokens[first].after_line))) {
+      ++first;
+    }
+    return first;
+  };
+  const std::size_t first = numbered(at, t.number) ? first_label() : at + 1;
   // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
   const auto second_follows = [&] {
     for (std::size_t k = first + 1; k < n; ++k) {
@@ -90,7 +95,7 @@ bool label_number(std::span<const Token> tokens, std::size_t at) {
     }
     return false;
   };
-  if (numbered(at, t.number) && first <= at && numbered(first, 1.0) && (first == 0 || second_follows())) {
+  if (first <= at && numbered(first, 1.0) && (first == 0 || second_follows())) {
     bool in_order = true;
     std::size_t from = first;
     for (double label = 2.0; label <= t.number && in_order; label += 1.0) {

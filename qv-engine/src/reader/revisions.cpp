@@ -27,6 +27,14 @@ bool one_of(std::string_view word, std::span<const std::string_view> list) {
 constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
     {"deep", "depth"}, {"wide", "width"}, {"long", "length"}, {"high", "height"}, {"thick", "thickness"}};
 
+// The measure an adjective says, else the word itself.
+std::string_view measured(std::string_view word) {
+  for (const auto& [adjective, noun] : MEASURES) {
+    if (word == adjective) return noun;
+  }
+  return word;
+}
+
 // A stated value: its number and the token after its unit or percent sign.
 struct Value {
   std::size_t at = 0;
@@ -204,9 +212,7 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
       own.push_back(tokens[v->end].word.normal);
       // "6 mm in diameter".
       if (tokens[v->end].lower == "in" && v->end + 1 < tokens.size()) own.push_back(tokens[v->end + 1].word.normal);
-      for (const auto& [adjective, noun] : MEASURES) {
-        if (tokens[v->end].lower == adjective) own.emplace_back(noun);
-      }
+      if (measured(tokens[v->end].lower) != tokens[v->end].lower) own.emplace_back(measured(tokens[v->end].lower));
     }
     const auto has = [&](const std::string& w) { return std::find(own.begin(), own.end(), w) != own.end(); };
     if (std::none_of(words.begin(), words.end(), has)) continue;
@@ -757,20 +763,14 @@ bool was_before(Reader& r, std::size_t at) {
   // "drainage path now 7.5 m (previously 6 m)" of "a 6 m thick layer": the
   // measure the old value was said to be is not the one the new value's
   // words name.
-  const auto measure = [&](const std::string& w) {
-    for (const auto& [adjective, noun] : MEASURES) {
-      if (w == adjective) return std::string(noun);
-    }
-    return w;
-  };
-  std::vector<std::string> words;
+  std::vector<std::string_view> words;
   for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
     if (t[n].text == ":" || t[n].text == ",") words.clear();
-    if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measure(t[n].lower));
+    if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
   }
   for (const Value& old : olds) {
     if (words.empty() || old.end >= t.size() || t[old.end].kind != TokenKind::Word) continue;
-    const std::string was = measure(t[old.end].lower);
+    const std::string_view was = measured(t[old.end].lower);
     if (was != t[old.end].lower && std::find(words.begin(), words.end(), was) == words.end()) {
       r.unread(from, to, t[old_said->at].text);
       return true;
