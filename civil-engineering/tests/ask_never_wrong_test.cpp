@@ -2379,7 +2379,7 @@ TEST(AskNeverWrong, RefusedFormOfAnotherCapabilityHoldsNoValues) {
        "path is 3 m, and cv is 6 × 10⁻⁴ cm²/s. How much of that settlement will be over 400 days after loading?",
        "SOLVED", "degree_of_consolidation", R"({"cv":"6e-4 cm²/s","t":"400 day","Hdr":"3 m","Sc":"250 mm"})", "St"},
       {"2 pipes in parallel, Qtot = 90 L/s. L = 700/900 m, D = 250/200 mm, C_HW = 120/110. hf across?",
-       "NEEDS_INPUT", "critical_depth_circular", "{}"},
+       "NEEDS_INPUT", "hazen_williams_head_loss", "{}"},
       {"A 6 m clay layer has cv = 2 m2/year. Time for 90% consolidation?", "NEEDS_INPUT", "consolidation_time",
        R"({"cv":"2 m2/yr","U":0.9})"},
       // A side of an area is no circle's radius; after a noun that labels, "pad R1:" names the pad.
@@ -2801,7 +2801,7 @@ TEST(AskNeverWrong, GroundwaterWords) {
       // No word names either value of a record: nothing is placed.
       {"Confined aquifer pumped at 2000 m3/day until steady. OB-1: 20 m, 2.35 m and OB-2: 80 m, 1.12 m. "
        "Transmissivity?",
-       "NEEDS_INPUT", "cooper_jacob_analysis", R"({"Q":"2000 m3/day"})"},
+       "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"2000 m3/day"})"},
       // A word naming every member of one family, "drawdown = …", under items numbered 1 and 2 is that member.
       {"Confined aquifer, steady pumping at 40 L/s. Observation well OB-1: r = 15 m, drawdown = 3.12 m. Observation "
        "well OB-2: r = 60 m, drawdown = 1.45 m. Transmissivity?",
@@ -2900,7 +2900,7 @@ TEST(AskNeverWrong, ChannelAndPipeWords) {
       // Two values of one unit in a record with no words to tell them apart.
       {"Three reservoirs are joined at one junction:\nA: 120 m, 1500 m, 400 mm\nB: 95 m, 2000 m, 300 mm\n"
        "C: 70 m, 2500 m, 250 mm\nAll pipes C = 120. What head will the junction settle at?",
-       "NEEDS_INPUT", "hazen_williams_head_loss", R"({"C":120.0})"},
+       "NEEDS_INPUT", "three_reservoir_problem", "{}"},
       // A drawdown a line under its time is no record of a run begun a line above:
       // the records open their lines under the heading's ":", the 45 m before it apart.
       {"Observation well 45 m away gave these drawdowns:\n  10 min - 0.48 m\n  100 min - 0.91 m\n"
@@ -4732,7 +4732,7 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"5 m"})"},
       // The capability the question names scores far above one a stray width completes.
       {"Flow over a 90 degree V-notch with head 0.25 m, Cd 0.6? The strip width is 1.8 m.", "NEEDS_INPUT",
-       "broad_crested_weir_discharge", R"({"Cd":0.6,"b":"1.8 m","H":"0.25 m"})"},
+       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":90.0})"},
       // "K ~ 12 h" is K's, never the routing interval's.
       {"Muskingum routing with K ~ 12 h and X = 0.2, 6 h steps. Inflows 10, 30, 60, 45, 30, 20 m3/s. Outflows?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,60.0,45.0,30.0,20.0],"X":0.2})"},

@@ -145,6 +145,28 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   // does not give: one of its inputs written as a symbol, or a quantity that
   // other capabilities give ("velocity" of a head-loss reading). Other words
   // ("goes", "passes", "fill") say nothing against it.
+  // A word the capability never says, where another capability's result
+  // is named by every asked word, asks for that one's ("minimum specific
+  // energy" beside the specific energy at a stated depth).
+  const auto named_elsewhere = [&]() -> const ProcedureSpec* {
+    std::vector<std::string> asked;
+    for (const Token* t : phrase.head_tokens) {
+      if (!skipped_word(t->word.normal)) asked.push_back(t->word.normal);
+    }
+    const auto names = [&](const std::vector<std::string>& head) {
+      return std::all_of(asked.begin(), asked.end(), [&](const std::string& w) {
+        return std::any_of(head.begin(), head.end(), [&](const std::string& h) { return normalize_word(h) == w; });
+      });
+    };
+    const CapabilityWords* all = question.capability_words;
+    for (std::size_t k = 0; all != nullptr && asked.size() >= 2 && k < all->procedures.size(); ++k) {
+      const ProcedureWords& other = all->procedures[k];
+      if (other.key != procedure.key && std::any_of(other.output_heads.begin(), other.output_heads.end(), names)) {
+        return all->first + k;
+      }
+    }
+    return nullptr;
+  };
   const auto names_other_result = [&](const Token& t, const std::string& word) {
     if (index.result_words.contains(word)) return true;
     return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
@@ -172,8 +194,16 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
       continue;
     }
     if (vocabulary.contains(word)) continue;
-    if (std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
+    // "peak flow" stands for the peak runoff: "peak" still says itself.
+    const bool own_word = std::find(t->also.begin(), t->also.end(), word) != t->also.end();
+    if (!own_word && std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
       continue;
+    }
+    if (const ProcedureSpec* other = own->all.contains(word) ? nullptr : named_elsewhere()) {
+      std::string asked;
+      for (const std::string& w : phrase.head) asked += (asked.empty() ? "" : " ") + w;
+      reading.doubts.push_back({.kind = DoubtKind::ResultElsewhere, .words = asked, .other = other->name, .other_key = other->key});
+      break;
     }
     if (!names_other_result(*t, word)) continue;
     if (!t->pieces.empty()) {

@@ -290,26 +290,6 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   }
 }
 
-// `simpler` takes nothing `other` does not take: each of its required
-// inputs has one of the same kind in `other` (a rectangular channel beside a
-// trapezoidal one, alternate depths beside a jump).
-bool simpler_sibling(const Model& model, const ProcedureSpec& simpler, const ProcedureSpec& other) {
-  std::vector<bool> used(other.inputs.size(), false);
-  for (const InputSpec& input : simpler.inputs) {
-    if (!input.required) continue;
-    bool found = false;
-    for (std::size_t k = 0; k < other.inputs.size() && !found; ++k) {
-      if (used[k] || other.inputs[k].type != input.type) continue;
-      const Dimension* a = dimensioned_kind(model.kinds, input.kind);
-      const Dimension* b = dimensioned_kind(model.kinds, other.inputs[k].kind);
-      found = (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && *a == *b);
-      used[k] = found;
-    }
-    if (!found) return false;
-  }
-  return true;
-}
-
 // A word of the question that names `other` (its name's, telling) and that
 // the reading's capability never says.
 bool names_other(const AuditContext& c, const ProcedureSpec& p, const ProcedureSpec& rival) {
@@ -327,21 +307,16 @@ bool names_other(const AuditContext& c, const ProcedureSpec& p, const ProcedureS
   });
 }
 
-// A complete reading answered below a better-scored reading of a capability
-// that takes all it takes and more, which the question names by a word this
-// one never says ("a trapezoidal canal" read as a rectangular channel), was
-// chosen merely for being complete.
+// The words choose the capability: a complete reading answered below a
+// better-scored one that takes every value, of a capability the question
+// names by a word this one never says ("a hydraulic jump" read as
+// alternate depths), was chosen merely for being complete.
 void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   if (!reading_complete(r)) return;
   for (const Reading& other : c.readings) {
-    if (other.key == r.key || other.score <= r.score || reading_complete(other)) continue;
+    if (other.key == r.key || other.score <= r.score || !other.needs.empty() || other.unread > 0) continue;
     const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
-    // Or one that scores far above it ("a 90 degree V-notch" read as a
-    // broad-crested weir by a width said of something else).
-    if (rival == nullptr || !(simpler_sibling(c.model, p, *rival) || other.score > 1.5f * r.score) ||
-        !names_other(c, p, *rival)) {
-      continue;
-    }
+    if (rival == nullptr || !names_other(c, p, *rival)) continue;
     add_doubt(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
     return;
   }

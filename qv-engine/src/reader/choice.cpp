@@ -9,6 +9,7 @@
 #include "qv/reader/reading_state.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
+#include "qv/solver/units.hpp"
 
 namespace qv {
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr float CLOSE_FACTOR = 1.2f;
 constexpr float SAME_TARGET_FACTOR = 2.0f;
-constexpr float TOP_MARGIN = 1.5f;
+// How far below the top by its words a reading's form may be shown.
+constexpr float FORM_FACTOR = 2.0f;
 constexpr std::size_t MAX_ALTERNATIVES = 4;
 constexpr float SPOKEN_SHARE = 0.25f;
 constexpr float NAMED_SHARE = 0.5f;
@@ -170,35 +172,54 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
 
 namespace {
 
-// Whether each input `r` has that `top` neither holds nor needs was placed
-// by its kind alone, of the kind of an input `top` holds or still needs.
-bool takes_only_by_kind(const Model& model, const Reading& top, const Reading& r) {
-  const auto kind_of = [&](const std::string& key, const std::string& symbol) -> const Dimension* {
-    const ProcedureSpec* p = find_capability(model.procedures, key);
-    if (p == nullptr) return nullptr;
-    const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
-    return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
+// The kind of the input `symbol` of the capability `key`; none for a pure number.
+const Dimension* input_kind(const Model& model, const std::string& key, const std::string& symbol) {
+  const ProcedureSpec* p = find_capability(model.procedures, key);
+  if (p == nullptr) return nullptr;
+  const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
+}
+
+// The kind of a value as written ("10 m"); none for a bare number.
+std::optional<Dimension> written_kind(const std::string& text) {
+  const auto quantity = read_quantity_view(InputValue::text(text), "");
+  if (!quantity || quantity->second.empty()) return std::nullopt;
+  const auto& unit = parse_unit_cached(quantity->second);
+  return unit ? std::optional<Dimension>(unit.value().dim) : std::nullopt;
+}
+
+// Whether `best` is complete only by a number placed by its kind alone that
+// `r`, which the words fit better and which doubts nothing, leaves unplaced
+// though it takes that kind, where each input `r` lacks is of the kind of a
+// number it leaves: the number, not the words, would choose ("The blorpet
+// is 425 mm" beside a V-notch read as an orifice).
+bool number_decides(const Model& model, const Reading& r, const Reading& best) {
+  const ProcedureSpec* p = find_capability(model.procedures, r.key);
+  if (p == nullptr || !r.doubts.empty()) return false;
+  const auto left_of_kind = [&](const Dimension& dim) {
+    return std::count_if(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
+      const std::optional<Dimension> kind = written_kind(text);
+      return kind && *kind == dim;
+    });
   };
-  bool extra = false;
-  for (const auto& placed : r.inputs) {
-    const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
-    const bool shared = std::any_of(top.inputs.begin(), top.inputs.end(), [&](const auto& t) { return t.first == symbol; }) ||
-                        std::find(top.needs.begin(), top.needs.end(), symbol) != top.needs.end();
-    if (shared) continue;
-    extra = true;
-    const bool wordless = std::any_of(r.wordless.begin(), r.wordless.end(), [&](const auto& w) { return w.first == symbol; });
-    const Dimension* dim = kind_of(r.key, symbol);
-    const auto of_dim = [&](const std::string& own) {
-      const Dimension* other = kind_of(top.key, own);
-      return other != nullptr && *other == *dim;
-    };
-    // Of the kind of an input `top` needs, or holds ("b 4 m ... it is 4.4 m").
-    const bool needed = dim != nullptr && (std::any_of(top.needs.begin(), top.needs.end(), of_dim) ||
-                                           std::any_of(top.inputs.begin(), top.inputs.end(),
-                                                       [&](const auto& held) { return of_dim(held.first); }));
-    if (!wordless || !needed) return false;
+  const auto lacked_of_kind = [&](const Dimension& dim) {
+    return std::count_if(r.needs.begin(), r.needs.end(), [&](const std::string& symbol) {
+      const Dimension* kind = input_kind(model, r.key, symbol);
+      return kind != nullptr && *kind == dim;
+    });
+  };
+  for (const std::string& symbol : r.needs) {
+    const Dimension* dim = input_kind(model, r.key, symbol);
+    if (dim == nullptr || lacked_of_kind(*dim) > left_of_kind(*dim)) return false;
   }
-  return extra;
+  return std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& placed) {
+    const Dimension* dim = input_kind(model, best.key, placed.first);
+    const bool taken = dim != nullptr && std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) {
+                         const Dimension* own = dimensioned_kind(model.kinds, i.kind);
+                         return own != nullptr && *own == *dim;
+                       });
+    return taken && std::find(r.unplaced.begin(), r.unplaced.end(), placed.second) != r.unplaced.end();
+  });
 }
 
 }  // namespace
@@ -223,6 +244,79 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
   return out;
 }
 
+namespace {
+
+// The form shown where no reading is answered: the one the stated values
+// fill best, of the capability the words name.
+Json refused_form(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
+  const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
+    return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
+  };
+  const Reading& top = readings.front();
+  // The reading that the stated values fill best is shown: fewest inputs
+  // missing and values left over, then the score.
+  const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
+  // A top reading whose values fill every input and are all placed, which
+  // only its doubts keep from an answer, is shown before one that leaves
+  // an input to ask for.
+  const bool top_filled = top.needs.empty() && top.unread == 0 && !top.inputs.empty();
+  // Another reading is shown only where it reads as much of what the
+  // question states as the top one: one that fills fewer gaps only by
+  // asking for fewer inputs takes values in a sense the question may not
+  // mean ("11 km long" of a canal as a weir's crest).
+  const auto reads_as_much = [&](const Reading& r) {
+    return r.unread < top.unread || (r.unread == top.unread && r.inputs.size() >= top.inputs.size());
+  };
+  const Reading* shown = &top;
+  for (const Reading& r : readings) {
+    if (gaps(r) < gaps(*shown) && !r.inputs.empty() && (!top_filled || r.needs.empty()) && reads_as_much(r) &&
+        FORM_FACTOR * r.score >= top.score) {
+      shown = &r;
+    }
+  }
+  // One the audit would let be solved is an answer: it must be as near the
+  // top by the words as a complete reading chosen over it.
+  if (shown != &top && audit && CLOSE_FACTOR * shown->score < top.score && reading_complete(audit(without_wordless(*shown)))) {
+    shown = &top;
+  }
+  // The capability the question names in its stead, or that gives the
+  // result it asks for, is shown instead.
+  for (const Doubt& d : shown->doubts) {
+    if (d.kind != DoubtKind::SiblingNamed && d.kind != DoubtKind::ResultElsewhere) continue;
+    for (const Reading& r : readings) {
+      const bool gives = d.kind == DoubtKind::ResultElsewhere && std::none_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& o) {
+                           return o.kind == DoubtKind::ResultElsewhere || o.kind == DoubtKind::AskedNotWord;
+                         });
+      if (r.key == d.other_key || gives) {
+        shown = &r;
+        break;
+      }
+    }
+    break;
+  }
+  // Points written as pairs are the data of a capability that takes
+  // points: one that cannot take them is not the form to show.
+  if (pairs_unread(*shown) && !takes_points(model, *shown)) {
+    for (const Reading& r : readings) {
+      if (takes_points(model, r) && !r.inputs.empty()) {
+        shown = &r;
+        break;
+      }
+    }
+  }
+  std::vector<std::string> keys;
+  if (shown != &top) keys.push_back(top.key);
+  for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
+    if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+  }
+  if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
+    return answer_from(without_values(model, *shown), alternatives_list(model, keys));
+  }
+  return answer_from(without_wordless(*shown), alternatives_list(model, keys));
+}
+
+}  // namespace
+
 Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
   const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
     return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
@@ -239,55 +333,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     }
   }
 
-  if (!best) {
-    // The reading that the stated values fill best is shown: fewest inputs
-    // missing and values left over, then the score.
-    const auto gaps = [](const Reading& r) { return r.needs.size() + r.unread + r.doubts.size(); };
-    // A top reading whose values fill every input and are all placed, which
-    // only its doubts keep from an answer, is shown before one that leaves
-    // an input to ask for.
-    const bool top_filled = top.needs.empty() && top.unread == 0 && !top.inputs.empty();
-    // Another reading is shown only where it reads as much of what the
-    // question states as the top one: one that fills fewer gaps only by
-    // asking for fewer inputs takes values in a sense the question may not
-    // mean ("11 km long" of a canal as a weir's crest).
-    const auto reads_as_much = [&](const Reading& r) {
-      return r.unread < top.unread || (r.unread == top.unread && r.inputs.size() >= top.inputs.size());
-    };
-    const Reading* shown = &top;
-    for (const Reading& r : readings) {
-      if (gaps(r) < gaps(*shown) && !r.inputs.empty() && (!top_filled || r.needs.empty()) && reads_as_much(r)) {
-        shown = &r;
-      }
-    }
-    // The capability the question names in its stead is shown instead.
-    for (const Doubt& d : shown->doubts) {
-      if (d.kind != DoubtKind::SiblingNamed) continue;
-      for (const Reading& r : readings) {
-        if (r.key == d.other_key) shown = &r;
-      }
-      break;
-    }
-    // Points written as pairs are the data of a capability that takes
-    // points: one that cannot take them is not the form to show.
-    if (pairs_unread(*shown) && !takes_points(model, *shown)) {
-      for (const Reading& r : readings) {
-        if (takes_points(model, r) && !r.inputs.empty()) {
-          shown = &r;
-          break;
-        }
-      }
-    }
-    std::vector<std::string> keys;
-    if (shown != &top) keys.push_back(top.key);
-    for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
-      if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
-    }
-    if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
-      return answer_from(without_values(model, *shown), alternatives_list(model, keys));
-    }
-    return answer_from(without_wordless(*shown), alternatives_list(model, keys));
-  }
+  if (!best) return refused_form(model, readings, audit);
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
   // Of readings that compete, the one whose first result is the asked one
@@ -339,27 +385,25 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   }
   if (top.key == best->key) return answer_from(*best, {});
 
-  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": a value the
-  // reading most like the question cannot place is no evidence for another
-  // capability that takes it by its kind alone.
-  if (top.unread > 0 && top.result_said && !top.inputs.empty() && takes_only_by_kind(model, top, *best)) {
-    Json answer = answer_from(without_wordless(top), alternatives_list(model, {best->key}));
-    make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
+  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the words
+  // choose the capability; a number one reading places by its kind alone
+  // and another leaves unplaced never does.
+  for (const Reading& r : readings) {
+    if (&r == best) break;
+    if (!number_decides(model, r, *best)) continue;
+    Json answer = answer_from(without_wordless(r), alternatives_list(model, {best->key}));
+    make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     return answer;
   }
-
-  // The capability the stated values fit: a top reading that leaves values
-  // of a kind none of its inputs takes is no rival to one that places every
-  // value.
-  if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
-    Json answer =
-        answer_from(without_wordless(top), alternatives_list(model, {best->key}));
-    make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
-                               capability_kind_name(model, best->key).name + ": choose one.");
-    return answer;
-  }
-  return answer_from(*best, {});
+  // A reading the audit refuses is no answer: where the top one lacks no
+  // input, the form shown is chosen as where no reading is complete.
+  if (!audit) return answer_from(*best, {});
+  Reading audited = audit(*best);
+  if (reading_complete(audited) || !top.needs.empty()) return answer_from_reading(model, audited, "reader", {});
+  std::vector<Reading> refused = readings;
+  refused[static_cast<std::size_t>(best - readings.data())] = std::move(audited);
+  return refused_form(model, refused, audit);
 }
 
 }  // namespace qv

@@ -183,32 +183,45 @@ TEST(AskChoice, Competition) {
   }
 }
 
-TEST(AskChoice, IncompleteTop) {
-  const qv::Model& model = choice_model();
-  for (float top : {15.0f, 14.9f}) {
-    const std::vector<qv::Reading> readings = {reading("k2", {}, {"x"}, {}, std::nullopt, 0, top),
-                                               reading("k1", {}, {}, {}, std::nullopt, 0, 10.0f)};
-    const qv::Json answer = qv::choose_reading(model, readings);
-    if (top == 15.0f) {
-      EXPECT_EQ(qv::json_write(answer),
-                R"({"capability":"k2","name":"Name of k2","kind":"procedure","inputs":{},"target":null,)"
-                R"("request":{"key":"k2","inputs":{},"target":null},"reading":"reader",)"
-                R"("alternatives":[{"capability":"k1","name":"Name of k1"}],"outcome":"AMBIGUOUS","needs":["x"],)"
-                R"("message":"This could be Name of k2 or Name of k1: choose one."})");
-    } else {
-      EXPECT_EQ(answer.find("capability")->as_string(), "k1");
-      EXPECT_NE(answer.find("outcome")->as_string(), "AMBIGUOUS");
-    }
+// The words choose: a complete reading below one that lacks only what a
+// value it leaves would give is not answered for a value it placed by its
+// kind alone.
+TEST(AskChoice, NumberPlacedByItsKindDecidesNothing) {
+  qv::Model model = question_fixture::kinds_model();
+  for (const char* key : {"k1", "k2"}) {
+    model.procedures.push_back(question_fixture::procedure(
+        key, std::string("Name of ") + key, "",
+        {question_fixture::input("a", "length", "head"), question_fixture::input("d", "length", "diameter"),
+         question_fixture::input("t", "temperature", "temperature", false)}));
   }
+  struct Case {
+    const char* what;
+    std::vector<std::string> top_needs;
+    std::vector<qv::Doubt> top_doubts;
+    bool wordless;  // the complete reading placed "425 mm" by its kind alone
+    const char* capability;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"the number alone would choose", {"a"}, {}, true, "k2", "AMBIGUOUS"},
+      {"its own words placed it", {"a"}, {}, false, "k1", "SOLVED"},
+      {"the top lacks an input no value left gives", {"a", "t"}, {}, true, "k1", "SOLVED"},
+      {"the top is doubted by its words", {"a"}, {{qv::DoubtKind::SiblingWord}}, true, "k1", "SOLVED"},
+  };
+  for (const Case& c : cases) {
+    qv::Reading top = reading("k2", {}, c.top_needs, c.top_doubts, std::nullopt, 2, 20.0f);
+    top.unplaced = {"0.25 m", "425 mm"};
+    qv::Reading complete = reading("k1", {{"a", qv::InputValue::text("0.25 m")}, {"d", qv::InputValue::text("425 mm")}},
+                                   {}, {}, std::nullopt, 0, 12.0f);
+    if (c.wordless) complete.wordless = {{"d", "425 mm"}};
+    const qv::Json answer = qv::choose_reading(model, {top, complete});
+    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.what;
+    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.what << "\n" << qv::json_write(answer);
+  }
+}
 
-  // A top reading that leaves a value of a kind none of its inputs takes is
-  // no rival: the complete reading the values fit is answered.
-  std::vector<qv::Reading> unfit = {reading("k2", {}, {"x"}, {}, std::nullopt, 1, 15.0f),
-                                    reading("k1", {}, {}, {}, std::nullopt, 0, 10.0f)};
-  unfit[0].unfit = 1;
-  EXPECT_EQ(qv::choose_reading(model, unfit).find("capability")->as_string(), "k1");
-  EXPECT_NE(qv::choose_reading(model, unfit).find("outcome")->as_string(), "AMBIGUOUS");
-
+TEST(AskChoice, NoneComplete) {
+  const qv::Model& model = choice_model();
   std::vector<qv::Reading> none_complete;
   for (const char* key : {"k1", "k2", "k1", "k3", "k4", "k5", "k6"}) none_complete.push_back(reading(key, {}, {"x"}));
   const qv::Json answer = qv::choose_reading(model, none_complete);

@@ -40,7 +40,8 @@ enum class DoubtKind : std::uint8_t {
   EachValue,         // a value given for each of several things
   MethodLacking,     // a method the model does not have
   LackedWord,        // a word naming what another capability takes or gives
-  BetterRival,       // a better-scored reading of another capability lacks only values
+  BetterRival,       // a better-scored reading of a capability the question names lacks no value
+  ResultElsewhere,   // the asked result is another capability's, named by every asked word
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
   AskedNotPart,       // the asked word is not part of the relation's symbol
