@@ -23,6 +23,17 @@ constexpr std::size_t MAX_ALTERNATIVES = 4;
 constexpr float SPOKEN_SHARE = 0.25f;
 constexpr float NAMED_SHARE = 0.5f;
 
+// "left_aside" stays the answer's last member: the question's own asides
+// join it there.
+void add_readings(Json& answer, Json offered) {
+  answer.set("readings", std::move(offered));
+  const Json* aside = answer.find("left_aside");
+  if (aside == nullptr) return;
+  Json kept = *aside;
+  remove_member(answer, "left_aside");
+  answer.set("left_aside", std::move(kept));
+}
+
 void make_ambiguous(Json& answer, std::string message) {
   answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
   remove_member(answer, "answer");
@@ -78,6 +89,15 @@ Reading without_wordless(const Reading& r) {
     ++out.unread;
   }
   return out;
+}
+
+// The form a refused reading shows: without values where the question hardly
+// speaks of its capability, else without those placed by their kind alone.
+Reading refused_form(const Model& model, const Reading& r) {
+  if (!r.inputs.empty() && find_capability(model.procedures, r.key) != nullptr && !spoken_of(r)) {
+    return without_values(model, r);
+  }
+  return without_wordless(r);
 }
 
 bool pairs_unread(const Reading& r) {
@@ -246,12 +266,26 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
 
 namespace {
 
-// The form shown where no reading is answered: the one the stated values
-// fill best, of the capability the words name.
-Json refused_form(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
-  const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
-    return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
-  };
+// An answer that offers other readings says, for its own and each one
+// offered, what it read and what keeps it from being solved, so that the
+// one the asker chooses is shown as it was read.
+std::pair<Json, Json> offering(const Model& model, const ReadingAudit& audit, const Reading& own,
+                               const std::vector<const Reading*>& others,
+                               const std::function<Reading(const Reading&)>& form) {
+  const auto audited = [&](const Reading& r) { return audit ? audit(r) : r; };
+  const Reading shown = audited(form(own));
+  std::vector<std::string> keys;
+  for (const Reading* r : others) keys.push_back(r->key);
+  Json answer = answer_from_reading(model, shown, "reader", alternatives_list(model, keys));
+  Json offered = Json::array();
+  offered.push_back(offered_reading(model, shown));
+  for (const Reading* r : others) offered.push_back(offered_reading(model, audited(form(*r))));
+  return std::pair(std::move(answer), std::move(offered));
+}
+
+// The answer where no reading is answered: the form of the reading the
+// stated values fill best, of a capability the words name.
+Json refusal(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
   const Reading& top = readings.front();
   // The reading that the stated values fill best is shown: fewest inputs
   // missing and values left over, then the score.
@@ -304,23 +338,24 @@ Json refused_form(const Model& model, const std::vector<Reading>& readings, cons
       }
     }
   }
-  std::vector<std::string> keys;
-  if (shown != &top) keys.push_back(top.key);
-  for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
-    if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+  std::vector<const Reading*> others;
+  if (shown != &top) others.push_back(&top);
+  for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
+    if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
   }
-  if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
-    return answer_from(without_values(model, *shown), alternatives_list(model, keys));
-  }
-  return answer_from(without_wordless(*shown), alternatives_list(model, keys));
+  auto [answer, offered] = offering(model, audit, *shown, others, [&](const Reading& r) { return refused_form(model, r); });
+  if (!others.empty()) add_readings(answer, std::move(offered));
+  return answer;
 }
 
 }  // namespace
 
 Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
+  const auto audited = [&](const Reading& r) { return audit ? audit(r) : r; };
   const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
-    return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
+    return answer_from_reading(model, audited(r), "reader", std::move(alternatives));
   };
+  const auto as_read = [](const Reading& r) { return r; };
   const Reading& top = readings.front();
   const Reading* best = nullptr;
   std::vector<const Reading*> after;
@@ -333,7 +368,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     }
   }
 
-  if (!best) return refused_form(model, readings, audit);
+  if (!best) return refusal(model, readings, audit);
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
   // Of readings that compete, the one whose first result is the asked one
@@ -373,37 +408,36 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     if (unique && named->named > 0.0f) return answer_from(*named, {});
   }
   if (!competitors.empty()) {
-    std::vector<std::string> keys;
     std::string named = best->key;
-    for (const Reading* r : competitors) {
-      keys.push_back(r->key);
-      named += ", " + r->key;
-    }
-    Json answer = answer_from(*best, alternatives_list(model, keys));
+    for (const Reading* r : competitors) named += ", " + r->key;
+    auto [answer, offered] = offering(model, audit, *best, competitors, as_read);
     make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
+    add_readings(answer, std::move(offered));
     return answer;
   }
   if (top.key == best->key) return answer_from(*best, {});
 
   // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the words
   // choose the capability; a number one reading places by its kind alone
-  // and another leaves unplaced never does.
+  // and another leaves unplaced never does. Neither is solved: each shows
+  // only the values its words tie to its inputs.
   for (const Reading& r : readings) {
     if (&r == best) break;
     if (!number_decides(model, r, *best)) continue;
-    Json answer = answer_from(without_wordless(r), alternatives_list(model, {best->key}));
+    auto [answer, offered] = offering(model, audit, r, {best}, without_wordless);
     make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
+    add_readings(answer, std::move(offered));
     return answer;
   }
   // A reading the audit refuses is no answer: where the top one lacks no
   // input, the form shown is chosen as where no reading is complete.
   if (!audit) return answer_from(*best, {});
-  Reading audited = audit(*best);
-  if (reading_complete(audited) || !top.needs.empty()) return answer_from_reading(model, audited, "reader", {});
+  Reading checked = audit(*best);
+  if (reading_complete(checked) || !top.needs.empty()) return answer_from_reading(model, checked, "reader", {});
   std::vector<Reading> refused = readings;
-  refused[static_cast<std::size_t>(best - readings.data())] = std::move(audited);
-  return refused_form(model, refused, audit);
+  refused[static_cast<std::size_t>(best - readings.data())] = std::move(checked);
+  return refusal(model, refused, audit);
 }
 
 }  // namespace qv

@@ -131,11 +131,12 @@ TEST(AskAnswer, RemoveMemberMovesTheLast) {
 // Capabilities for the choice: three outputs mean discharge.
 const qv::Model& choice_model() {
   static const qv::Model model = [] {
-    qv::Model m;
+    qv::Model m = question_fixture::kinds_model();
     m.model = "choice";
-    m.version = "1";
     for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) {
-      qv::ProcedureSpec p = question_fixture::procedure(key, std::string("Name of ") + key);
+      qv::ProcedureSpec p = question_fixture::procedure(
+          key, std::string("Name of ") + key, "",
+          {question_fixture::input("b", "length", "b"), question_fixture::input("y", "length", "y")});
       p.outputs = {question_fixture::output(std::string("Q") + key, "channel discharge (m^3/s)"),
                    question_fixture::output("V", "mean velocity")};
       m.procedures.push_back(p);
@@ -187,36 +188,39 @@ TEST(AskChoice, Competition) {
 // value it leaves would give is not answered for a value it placed by its
 // kind alone.
 TEST(AskChoice, NumberPlacedByItsKindDecidesNothing) {
-  qv::Model model = question_fixture::kinds_model();
-  for (const char* key : {"k1", "k2"}) {
-    model.procedures.push_back(question_fixture::procedure(
-        key, std::string("Name of ") + key, "",
-        {question_fixture::input("a", "length", "head"), question_fixture::input("d", "length", "diameter"),
-         question_fixture::input("t", "temperature", "temperature", false)}));
-  }
+  const qv::Model& model = choice_model();
   struct Case {
     const char* what;
     std::vector<std::string> top_needs;
     std::vector<qv::Doubt> top_doubts;
     bool wordless;  // the complete reading placed "425 mm" by its kind alone
-    const char* capability;
-    const char* outcome;
+    bool tie;  // else the complete one is answered
   };
   const Case cases[] = {
-      {"the number alone would choose", {"a"}, {}, true, "k2", "AMBIGUOUS"},
-      {"its own words placed it", {"a"}, {}, false, "k1", "SOLVED"},
-      {"the top lacks an input no value left gives", {"a", "t"}, {}, true, "k1", "SOLVED"},
-      {"the top is doubted by its words", {"a"}, {{qv::DoubtKind::SiblingWord}}, true, "k1", "SOLVED"},
+      {"the number alone would choose", {"b"}, {}, true, true},
+      {"its own words placed it", {"b"}, {}, false, false},
+      {"the top lacks an input no value left gives", {"b", "x"}, {}, true, false},
+      {"the top is doubted by its words", {"b"}, {{qv::DoubtKind::SiblingWord}}, true, false},
   };
   for (const Case& c : cases) {
     qv::Reading top = reading("k2", {}, c.top_needs, c.top_doubts, std::nullopt, 2, 20.0f);
     top.unplaced = {"0.25 m", "425 mm"};
-    qv::Reading complete = reading("k1", {{"a", qv::InputValue::text("0.25 m")}, {"d", qv::InputValue::text("425 mm")}},
+    qv::Reading complete = reading("k1", {{"b", qv::InputValue::text("0.25 m")}, {"y", qv::InputValue::text("425 mm")}},
                                    {}, {}, std::nullopt, 0, 12.0f);
-    if (c.wordless) complete.wordless = {{"d", "425 mm"}};
+    if (c.wordless) complete.wordless = {{"y", "425 mm"}};
     const qv::Json answer = qv::choose_reading(model, {top, complete});
-    EXPECT_EQ(answer.find("capability")->as_string(), c.capability) << c.what;
-    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.what << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("capability")->as_string(), c.tie ? "k2" : "k1") << c.what;
+    EXPECT_EQ(answer.find("outcome")->as_string() == "AMBIGUOUS", c.tie) << c.what << "\n" << qv::json_write(answer);
+    // A tie offers both readings, each with the values its words tie to its inputs.
+    if (c.tie) {
+      EXPECT_EQ(qv::json_write(*answer.find("readings")),
+                R"([{"capability":"k2","name":"Name of k2","inputs":{},"needs":["b"],"message":"This looks like Name )"
+                R"(of k2, but the question could not be read completely (it needs: b; type it as 'b = …'; '0.25 m', )"
+                R"('425 mm' could not be placed). Check the inputs and solve it from the form."},)"
+                R"({"capability":"k1","name":"Name of k1","inputs":{"b":"0.25 m"},"needs":["y"],"message":"This looks )"
+                R"(like Name of k1, but the question could not be read completely (it needs: y; type it as 'y = …'; )"
+                R"('425 mm' could not be placed). Check the inputs and solve it from the form."}])");
+    }
   }
 }
 
@@ -230,6 +234,72 @@ TEST(AskChoice, NoneComplete) {
   std::string alternatives;
   for (const qv::Json& a : answer.find("alternatives")->items()) alternatives += a.find("capability")->as_string();
   EXPECT_EQ(alternatives, "k2k3k4k5");
+}
+
+// An answer that offers other readings carries, for its own and each one
+// offered, what it read and what keeps it from being solved, each as the
+// audit leaves it; beside a refused reading, one offered shows only the
+// values its words tie to its inputs.
+TEST(AskChoice, OfferedReadingsSayWhatEachRead) {
+  const qv::Model& model = choice_model();
+  const auto text = [](const char* t) { return qv::InputValue::text(t); };
+  // Read by its name, its width left between two lengths; the other reads a
+  // freeboard as its depth by its kind alone.
+  qv::Reading named = reading("k2", {{"Q", text("8 m3/s")}}, {"b"}, {}, std::nullopt, 2, 15.0f);
+  named.unplaced = {"3 m", "0.5 m"};
+  named.named = 1.0f;
+  qv::Reading by_kind =
+      reading("k1", {{"Q", text("8 m3/s")}, {"b", text("3 m")}, {"y", text("0.5 m")}}, {}, {}, std::nullopt, 0, 10.0f);
+  by_kind.wordless = {{"y", "0.5 m"}};
+  qv::Reading fills_more = reading("k3", {{"b", text("3 m")}}, {"y"}, {}, std::nullopt, 0, 9.0f);
+  fills_more.named = 1.0f;
+  const auto lists_unclear = [](const qv::Reading& r) {
+    qv::Reading out = r;
+    if (out.key == "k1") out.doubts.push_back({qv::DoubtKind::ListsUnclear});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<qv::Reading> readings;
+    qv::ReadingAudit audit;
+    const char* offered;  // the answer's "readings", or null for none
+  };
+  const Case cases[] = {
+      {"a top reading refused beside a complete one", {named, by_kind}, lists_unclear,
+       R"([{"capability":"k2","name":"Name of k2","inputs":{"Q":"8 m3/s"},"needs":["b"],)"
+       R"("message":"This looks like Name of k2, but the question could not be read completely (it needs: b; )"
+       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k1","name":"Name of k1","inputs":{"Q":"8 m3/s","b":"3 m"},"needs":["y"],)"
+       R"("message":"This looks like Name of k1, but the question could not be read completely (it needs: y; )"
+       R"(type it as 'y = …'; '0.5 m' could not be placed; the words do not say which list is which: write each )"
+       R"(as name = [… , …]). Check the inputs and solve it from the form."}])"},
+      {"complete readings that compete", {reading("k1", {{"b", text("3 m")}}, {}, {}, std::nullopt, 0, 10.0f),
+                                          reading("k2", {{"y", text("2 m")}}, {}, {}, std::nullopt, 0, 9.0f)},
+       {},
+       R"([{"capability":"k1","name":"Name of k1","inputs":{"b":"3 m"},"needs":[],"message":""},)"
+       R"({"capability":"k2","name":"Name of k2","inputs":{"y":"2 m"},"needs":[],"message":""}])"},
+      // The one that fills more is shown, the top one offered.
+      {"no reading complete", {named, fills_more}, {},
+       R"([{"capability":"k3","name":"Name of k3","inputs":{"b":"3 m"},"needs":["y"],)"
+       R"("message":"This looks like Name of k3, but the question could not be read completely (it needs: y; )"
+       R"(type it as 'y = …'). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k2","name":"Name of k2","inputs":{"Q":"8 m3/s"},"needs":["b"],)"
+       R"("message":"This looks like Name of k2, but the question could not be read completely (it needs: b; )"
+       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."}])"},
+      {"one reading, nothing offered", {named}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const qv::Json answer = qv::choose_reading(model, c.readings, c.audit);
+    const qv::Json* offered = answer.find("readings");
+    if (c.offered == nullptr) {
+      EXPECT_EQ(offered, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(offered, nullptr) << c.what;
+    EXPECT_EQ(qv::json_write(*offered), c.offered) << c.what;
+    // The answer's own reading is the first offered.
+    EXPECT_EQ(*offered->items()[0].find("inputs"), *answer.find("inputs")) << c.what;
+  }
 }
 
 // Asides complete a reading only where it is the best one lacking no input,
