@@ -1760,6 +1760,61 @@ TEST(AskNeverWrong, MethodNamedIsNoOtherCapability) {
   expect_answers(cases);
 }
 
+// A way of working named in any shape ("by ...", "X, please", an acronym
+// with its number, an "-index", a version of the capability's thing) that
+// is not the capability's own refuses; its own keeps solving.
+TEST(AskNeverWrong, MethodNamedInAnyShape) {
+  const std::string legs = "azimuths 45, 135.01, 225, 315 degrees, lengths 100, 100.02, 99.98, 100 m.";
+  const std::string inflow = "Route the inflow 10, 30, 68, 50, 40, 31, 23, 15, 10 m3/s by ";
+  const std::string storm = "Rainfall of 10, 25 and 15 mm fell in successive 1-hour intervals; the direct runoff was 20 mm. ";
+  const std::string curve = " vertical curve 200 m long joins a +2% grade to a -1.5% grade; the PVI is at station 1+000 "
+                            "with elevation 100 m. Elevation at station 0+950?";
+  const std::vector<std::string> lacking = {
+      inflow + "kinematic-wave routing with K = 12 h, X = 0.2 and a 6 h step.",
+      "Adjust the traverse: " + legs + " (Least squares, please.)",
+      "Adjust the traverse by least squares: " + legs,
+      "Runoff depth by TR-55 for a catchment with CN 75 and 100 mm of rain?",
+      storm + "What is the W-index?",
+      "A circular" + curve,
+  };
+  for (const std::string& q : lacking) {
+    EXPECT_NE(civil::ask(q).find("outcome")->as_string(), "SOLVED") << q;
+  }
+  const std::pair<std::string, const char*> own[] = {
+      {inflow + "Muskingum routing with K = 12 h, X = 0.2 and a 6 h step.", "outflow"},
+      {"Adjust the traverse: " + legs + " (Bowditch, please.)", "misclosure_E"},
+      {storm + "What is the phi-index?", "phi"},
+      {"A crest" + curve, "elev"},
+  };
+  for (const auto& [q, target] : own) {
+    const qv::Json answer = civil::ask(q);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << q << "\n" << qv::json_write(answer);
+    EXPECT_EQ(answer.find("target")->as_string(), target) << q;
+  }
+}
+
+// The words choose the capability: a number one reading places by its kind
+// alone never makes it win over the one the words name, and a result the
+// question asks for that the capability does not give refuses, showing the
+// form of the one that gives it.
+TEST(AskNeverWrong, WordsChooseAndTheAskedResultIsGiven) {
+  const Case cases[] = {
+      {"0.6 Cd, 45° notch, head 250 mm, later remeasured as 312.5 mm. Flow over the notch?", "AMBIGUOUS",
+       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0})"},
+      {"A circular tank of radius 3 m loads the ground with 150 kPa. Vertical stress increase at 5 m depth below the "
+       "centre? The site is 10.2 m by 7.8 m.",
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"a":"3 m","z":"5 m"})"},
+      {"We are replacing the existing 4.5 m one with a 6 m wide channel carrying 12 m3/s. Minimum specific energy?",
+       "NEEDS_INPUT", "critical_depth_rectangular", R"({"Q":"12 m3/s"})"},
+      {"Hydraulic jump in a rectangular channel: upstream depth 0.4 m and velocity 6 m/s. What is the downstream "
+       "depth?",
+       "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"y1":"0.4 m"})"},
+      {"A catchment with curve number 80 receives 100 mm of rain. What peak flow does the SCS unit hydrograph give?",
+       "NEEDS_INPUT", "unit_hydrograph_convolution", "{}"},
+  };
+  expect_answers(cases);
+}
+
 // What a request asks ("I need the ...", "Work out the ...", a later "What is
 // it?") and a "what ... does ... give" question are read as their asked part.
 TEST(AskNeverWrong, ResultsAskedByRequests) {

@@ -196,13 +196,15 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     if (vocabulary.contains(word)) continue;
     // "peak flow" stands for the peak runoff: "peak" still says itself.
     const bool own_word = std::find(t->also.begin(), t->also.end(), word) != t->also.end();
-    if (!own_word && std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
+    if (!own_word &&
+        std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
       continue;
     }
     if (const ProcedureSpec* other = own->all.contains(word) ? nullptr : named_elsewhere()) {
       std::string asked;
       for (const std::string& w : phrase.head) asked += (asked.empty() ? "" : " ") + w;
-      reading.doubts.push_back({.kind = DoubtKind::ResultElsewhere, .words = asked, .other = other->name, .other_key = other->key});
+      reading.doubts.push_back(
+          {.kind = DoubtKind::ResultElsewhere, .words = asked, .other = other->name, .other_key = other->key});
       break;
     }
     if (!names_other_result(*t, word)) continue;

@@ -195,8 +195,12 @@ bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   return said && figures;
 }
 
-// The first capability of the model that works by the method.
+// The capability that works by the method: the best read, else the model's first.
 const ProcedureSpec* owner(const AuditContext& c, const NamedMethod& m) {
+  for (const Reading& r : c.readings) {
+    const ProcedureSpec* p = find_capability(c.model.procedures, r.key);
+    if (p != nullptr && owns(c, *p, m)) return p;
+  }
   for (const ProcedureSpec& p : c.model.procedures) {
     if (owns(c, p, m)) return &p;
   }
@@ -252,11 +256,16 @@ bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const Named
 // A method the question names that another capability works by, or that
 // none does; one whose result the capability gives leads the answer.
 void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
+  const PhraseWords& asked = c.question.asked;
   for (const NamedMethod& m : c.question.methods) {
-    if (m.declined) continue;
+    // "Flow please.": a loose way that says the asked words asks for a result.
+    const bool asks = m.loose && std::any_of(asked.head_tokens.begin(), asked.head_tokens.end(), [&](const Token* t) {
+                        return ModelWords::holds(m.words, t->word.normal);
+                      });
+    if (m.declined || asks) continue;
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
     if (const OutputSpec* result = result_named(c, p, m);
-        result != nullptr && !m.proper && !m.listed) {
+        result != nullptr && !m.proper && !m.listed && !m.loose) {
       // "Thiessen mean rainfall? Use the arithmetic mean method": the
       // capability's own method named by its name too; which one is meant is not said.
       static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure", "formula", "rule"};
@@ -284,7 +293,7 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (owns(c, p, m)) continue;
     if (const ProcedureSpec* other = owner(c, m)) {
       add_doubt(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
-    } else if (m.proper || m.listed || names_own_method(c, p, m)) {
+    } else if (m.proper || m.listed || (!m.loose && names_own_method(c, p, m))) {
       add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
     }
   }

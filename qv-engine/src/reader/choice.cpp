@@ -310,7 +310,8 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
   }
   // One the audit would let be solved is an answer: it must be as near the
   // top by the words as a complete reading chosen over it.
-  if (shown != &top && audit && CLOSE_FACTOR * shown->score < top.score && reading_complete(audit(without_wordless(*shown)))) {
+  if (shown != &top && audit && CLOSE_FACTOR * shown->score < top.score &&
+      reading_complete(audit(without_wordless(*shown)))) {
     shown = &top;
   }
   // The capability the question names in its stead, or that gives the
@@ -318,7 +319,8 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
   for (const Doubt& d : shown->doubts) {
     if (d.kind != DoubtKind::SiblingNamed && d.kind != DoubtKind::ResultElsewhere) continue;
     for (const Reading& r : readings) {
-      const bool gives = d.kind == DoubtKind::ResultElsewhere && std::none_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& o) {
+      const bool gives = d.kind == DoubtKind::ResultElsewhere &&
+                         std::none_of(r.doubts.begin(), r.doubts.end(), [](const Doubt& o) {
                            return o.kind == DoubtKind::ResultElsewhere || o.kind == DoubtKind::AskedNotWord;
                          });
       if (r.key == d.other_key || gives) {
@@ -343,7 +345,8 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
   for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
     if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
   }
-  auto [answer, offered] = offering(model, audit, *shown, others, [&](const Reading& r) { return refused_form(model, r); });
+  auto [answer, offered] =
+      offering(model, audit, *shown, others, [&](const Reading& r) { return refused_form(model, r); });
   if (!others.empty()) add_readings(answer, std::move(offered));
   return answer;
 }

@@ -46,7 +46,8 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::MethodLacking: return "the question names " + quoted + ", a method this model does not have";
     case DoubtKind::LackedWord: return "the question says " + quoted + ", which names what " + d.other + " takes or gives";
     case DoubtKind::BetterRival: return d.other + " fits the question better";
-    case DoubtKind::ResultElsewhere: return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
+    case DoubtKind::ResultElsewhere:
+      return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
     case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";

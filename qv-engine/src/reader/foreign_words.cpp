@@ -354,6 +354,42 @@ std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::st
   return out;
 }
 
+// "a circular vertical curve": a qualifier written before the capability's
+// own qualified name ("vertical curve") that it never says and that
+// another capability's name gives the same head in its stead ("horizontal
+// circular curve") names a version of the thing this capability is not.
+const ProcedureSpec* version_named(const Question& question, const ProcedureSpec& procedure, const ProcedureWords& own,
+                                   const Model& model, std::string& word) {
+  WordSet says = own.all;
+  extend_words(says, procedure.method);
+  for (const std::string& a : procedure.assumptions) extend_words(says, a);
+  std::vector<const WordForm*> pieces;
+  for (const Token& t : question.tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
+  }
+  for (std::size_t i = 0; i + 2 < pieces.size(); ++i) {
+    const std::string& w = pieces[i]->normal;
+    const std::string& head = pieces[i + 2]->normal;
+    // "3.5 m thick overconsolidated clay" measures the thing, "three pipe" counts them.
+    if (!own.name.contains(pieces[i + 1]->normal) || !own.name.contains(head) || says.contains(w) || is_stop_word(w) ||
+        question.model_words->measured_noun(w) != w || number_word_value(w) > 0) {
+      continue;
+    }
+    // "Rankine active thrust" beside Coulomb's names Rankine's whole.
+    const ProcedureSpec* version = nullptr;
+    for (const ProcedureSpec& other : model.procedures) {
+      const std::shared_ptr<const ProcedureWords> theirs = procedure_words_of(question, other);
+      if (!theirs->name_qualifiers.contains(w) || !theirs->name.contains(head)) continue;
+      if (theirs->name.contains(pieces[i + 1]->normal)) return nullptr;
+      if (version == nullptr) version = &other;
+    }
+    word = pieces[i]->bare;
+    if (version != nullptr) return version;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
@@ -376,6 +412,11 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   // names nothing the capability lacks.
   const WordSet& own_all = own_words->all;
   const float threshold = mention_threshold(index.items.size());
+  std::string version_word;
+  if (const ProcedureSpec* version = version_named(question, procedure, *own_words, model, version_word)) {
+    doubts.push_back(
+        {.kind = DoubtKind::SiblingNamed, .words = version_word, .other = version->name, .other_key = version->key});
+  }
   const OutputSpec* target = output_of(procedure, asked.symbol);
   const std::string quantity =
       target != nullptr ? own_words->output_quantities[static_cast<std::size_t>(target - procedure.outputs.data())]

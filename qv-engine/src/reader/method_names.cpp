@@ -212,6 +212,9 @@ struct Instruction {
   bool answered_by = false;  // "the answer by"
   bool must = false;         // "it has to be"
   bool heading_by = false;   // "By Modified Cam Clay - ..."
+  // "Adjust the traverse by least squares": a way named only where its words
+  // are the model's or written as a name, which the audit judges.
+  bool loose = false;
 };
 
 std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at) {
@@ -255,6 +258,10 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
     first = at + 1;
   } else if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
+  } else if (w == "by" && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
+             !is_stop_word(tokens[at + 1].word.normal)) {
+    // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
+    return Instruction{at + 1, false, false, false, false, true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
@@ -356,6 +363,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const bool heading_by = told->heading_by;
   NamedMethod method;
   method.instructed = true;
+  method.loose = told->loose;
   const std::optional<std::size_t> named_end = instructed_name(tokens, first, words, method);
   if (!named_end) return std::nullopt;
   const std::size_t end = *named_end;
@@ -395,6 +403,42 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
   }
+  // A loose way written as a name ("by TR-55", "by Bowditch") needs no word of the model's.
+  // One that ends with a way's noun ("by kinematic-wave routing") is plainly
+  // one; one that opens with a name ("by TR-55", "by Bowditch") is a name.
+  method.loose = method.loose && !method_noun(tokens[end - 1], words) && !working_noun(tokens[end - 1], words);
+  const bool date = std::find(std::begin(DATES), std::end(DATES), tokens[first].lower) != std::end(DATES);
+  method.proper = method.loose && !date && (all_capitals(tokens[first]) || capitalised(tokens[first]));
+  method.written = written_span(tokens, first, end);
+  return method;
+}
+
+// "(Least squares, please.)", "Bowditch please.": a short request of its own
+// names a way of working where its words are the model's or a name; "W-index",
+// "φ-index": so does a name made with an index.
+std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::size_t at) {
+  NamedMethod method;
+  const Token& t = tokens[at];
+  if (t.pieces.size() == 2 && t.pieces[1].normal == "index") {
+    method.written = t.text;
+    for (const WordForm& piece : t.pieces) method.words.push_back(piece.normal);
+    note_compound(t, method);
+    return method;
+  }
+  const bool ends = at + 1 == tokens.size() || tokens[at + 1].after_line || tokens[at + 1].text == "." ||
+                    tokens[at + 1].text == ")" || tokens[at + 1].text == "!" || tokens[at + 1].text == ":";
+  if (t.lower != "please" || !ends) return std::nullopt;
+  const std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
+  std::size_t first = end;
+  while (first > 0 && end - first < 4 && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) --first;
+  if (first == end || !opens_sentence(tokens, first)) return std::nullopt;
+  method.instructed = method.loose = true;
+  for (std::size_t k = first; k < end; ++k) {
+    for (const WordForm& piece : word_pieces(tokens[k])) {
+      if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
+    }
+    note_compound(tokens[k], method);
+  }
   method.written = written_span(tokens, first, end);
   return method;
 }
@@ -427,6 +471,7 @@ std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const Mode
     std::optional<NamedMethod> method = proper_method(tokens, i, words);
     if (!method) method = plain_method(tokens, i, words);
     if (!method) method = instructed_method(tokens, i, words);
+    if (!method) method = requested_method(tokens, i);
     if (!method) continue;
     // "rather than the prismoidal rule", "not by Simpson's rule", "instead of the usual formula".
     for (std::size_t k = i; k-- > 0 && i - k <= 3;) {

@@ -125,7 +125,8 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::MethodLacking: return quoted + " names a method this model does not have";
     case DoubtKind::LackedWord: return "it says " + quoted + ", which " + d.other + " takes or gives, not this";
     case DoubtKind::BetterRival: return d.other + " fits the question better: say which is meant";
-    case DoubtKind::ResultElsewhere: return "it asks for " + quoted + ", which " + d.other + " gives, not this calculation";
+    case DoubtKind::ResultElsewhere:
+      return "it asks for " + quoted + ", which " + d.other + " gives, not this calculation";
     default: return doubt_text(d);
   }
 }

@@ -24,6 +24,9 @@ struct NamedMethod {
   bool instructed = false;  // said as what to work it out with ("please use the planimeter")
   bool declined = false;    // the way not taken ("rather than the prismoidal rule")
   std::vector<std::string> compounds;  // "one point" of "one-point": said only as a whole
+  // Said only in a shape that names a way where its words are the model's or
+  // written as a name ("by least squares", "Least squares, please.").
+  bool loose = false;
 };
 
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words);
