@@ -216,21 +216,15 @@ std::optional<Dimension> written_kind(const std::string& text) {
 bool number_decides(const Model& model, const Reading& r, const Reading& best) {
   const ProcedureSpec* p = find_capability(model.procedures, r.key);
   if (p == nullptr || !r.doubts.empty()) return false;
-  const auto left_of_kind = [&](const Dimension& dim) {
-    return std::count_if(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
-      const std::optional<Dimension> kind = written_kind(text);
-      return kind && *kind == dim;
-    });
-  };
-  const auto lacked_of_kind = [&](const Dimension& dim) {
-    return std::count_if(r.needs.begin(), r.needs.end(), [&](const std::string& symbol) {
-      const Dimension* kind = input_kind(model, r.key, symbol);
-      return kind != nullptr && *kind == dim;
-    });
-  };
+  std::vector<Dimension> left;
+  for (const std::string& text : r.unplaced) {
+    if (const std::optional<Dimension> kind = written_kind(text)) left.push_back(*kind);
+  }
   for (const std::string& symbol : r.needs) {
     const Dimension* dim = input_kind(model, r.key, symbol);
-    if (dim == nullptr || lacked_of_kind(*dim) > left_of_kind(*dim)) return false;
+    const auto value = dim == nullptr ? left.end() : std::find(left.begin(), left.end(), *dim);
+    if (value == left.end()) return false;
+    left.erase(value);
   }
   return std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& placed) {
     const Dimension* dim = input_kind(model, best.key, placed.first);

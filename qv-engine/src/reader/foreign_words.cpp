@@ -358,11 +358,8 @@ std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::st
 // own qualified name ("vertical curve") that it never says and that
 // another capability's name gives the same head in its stead ("horizontal
 // circular curve") names a version of the thing this capability is not.
-const ProcedureSpec* version_named(const Question& question, const ProcedureSpec& procedure, const ProcedureWords& own,
-                                   const Model& model, std::string& word) {
-  WordSet says = own.all;
-  extend_words(says, procedure.method);
-  for (const std::string& a : procedure.assumptions) extend_words(says, a);
+const ProcedureSpec* version_named(const Question& question, const ProcedureWords& own, const Model& model,
+                                   std::string& word) {
   std::vector<const WordForm*> pieces;
   for (const Token& t : question.tokens) {
     if (t.kind != TokenKind::Word) continue;
@@ -372,7 +369,7 @@ const ProcedureSpec* version_named(const Question& question, const ProcedureSpec
     const std::string& w = pieces[i]->normal;
     const std::string& head = pieces[i + 2]->normal;
     // "3.5 m thick overconsolidated clay" measures the thing, "three pipe" counts them.
-    if (!own.name.contains(pieces[i + 1]->normal) || !own.name.contains(head) || says.contains(w) || is_stop_word(w) ||
+    if (!own.name.contains(pieces[i + 1]->normal) || !own.name.contains(head) || own.all.contains(w) || is_stop_word(w) ||
         question.model_words->measured_noun(w) != w || number_word_value(w) > 0) {
       continue;
     }
@@ -413,7 +410,7 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   const WordSet& own_all = own_words->all;
   const float threshold = mention_threshold(index.items.size());
   std::string version_word;
-  if (const ProcedureSpec* version = version_named(question, procedure, *own_words, model, version_word)) {
+  if (const ProcedureSpec* version = version_named(question, *own_words, model, version_word)) {
     doubts.push_back(
         {.kind = DoubtKind::SiblingNamed, .words = version_word, .other = version->name, .other_key = version->key});
   }

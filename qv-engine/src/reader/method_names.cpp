@@ -403,7 +403,6 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
   }
-  // A loose way written as a name ("by TR-55", "by Bowditch") needs no word of the model's.
   // One that ends with a way's noun ("by kinematic-wave routing") is plainly
   // one; one that opens with a name ("by TR-55", "by Bowditch") is a name.
   method.loose = method.loose && !method_noun(tokens[end - 1], words) && !working_noun(tokens[end - 1], words);
