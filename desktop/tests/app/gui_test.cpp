@@ -869,7 +869,9 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
 
-  input(page(gui), "H").value = "0.35";
+  // Typed into the field of the missing value, which holds the keyboard.
+  gui.type("0.35");
+  ASSERT_EQ(input(page(gui), "H").value, "0.35");
   input(page(gui), "b").unit = "ft";
   ASSERT_TRUE(gui.click("Compute", "button"));
   gui.host().run_all();
@@ -1487,6 +1489,60 @@ TEST(GuiFrame, Keys) {
   const auto in_ask = app.generation;
   gui.key(ENTER);
   EXPECT_EQ(app.generation, in_ask);
+}
+
+// A chord counts with the modifiers held when its key went down, whatever
+// order the releases come in and however the frames fall between them; a
+// click waits for the keys typed before it.
+TEST(GuiFrame, InputIsTakenInTheOrderItCame) {
+  using E = desktop::InputEvent;
+  using desktop_testing::CTRL;
+  constexpr int A = 65;
+  const int K = desktop::KEY_INDEX_K;
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "rectangular_weir_discharge", false);
+  input(page(gui), "H").value = "380 mm";
+  gui.frame();
+  // Clicked, the caret after the value.
+  ASSERT_TRUE(gui.click("value-H", "field"));
+  const ImGuiID field = ImGui::GetActiveID();
+  ASSERT_NE(field, 0u);
+  // Ctrl seen down alone in a frame, then its release before the letter's.
+  const std::vector<E> ctrl_down{E::key(CTRL, true)};
+  const auto chord = [](int key) { return std::vector<E>{E::key(key, true), E::key(CTRL, false), E::key(key, false)}; };
+  gui.arrive(ctrl_down);
+  gui.arrive(chord(A));
+  gui.arrive(Gui::taps("0.4"));
+  gui.settle_input();
+  EXPECT_EQ(ImGui::GetActiveID(), field);
+  EXPECT_EQ(input(page(gui), "H").value, "0.4");
+
+  gui.arrive(ctrl_down);
+  gui.arrive(chord(K));
+  gui.arrive(Gui::taps("chezy"));
+  gui.settle_input();
+  EXPECT_EQ(app.search, "chezy");
+  EXPECT_EQ(input(page(gui), "H").value, "0.4");
+
+  // Forty-six characters typed in the ask box, then a click on the search
+  // box, all before the frames that take them.
+  ASSERT_TRUE(gui.click("ask", "field"));
+  app.search.clear();
+  const std::string question = "critical depth of a channel b 3 m q 8 m3 s y 1";
+  ASSERT_EQ(question.size(), 46u);
+  std::vector<E> typed = Gui::taps(question);
+  const auto* search = gui.find("search", "field");
+  ASSERT_TRUE(search);
+  typed.insert(typed.end(), {E::move((search->min.x + search->max.x) / 2, (search->min.y + search->max.y) / 2),
+                             E::button(0, true), E::button(0, false)});
+  gui.arrive(typed);
+  gui.settle_input();
+  EXPECT_EQ(app.ask, question);
+  EXPECT_EQ(app.search, "");
+  gui.arrive(Gui::taps("x"));
+  gui.settle_input();
+  EXPECT_EQ(app.search, "x");
 }
 
 TEST(GuiFrame, SidePanelWidth) {

@@ -682,6 +682,19 @@ bool begin_combo(const std::string& id, float width, std::string_view selected, 
 
 void end_combo() { ImGui::EndCombo(); }
 
+namespace {
+
+// The field takes the keyboard as it is drawn in this frame, as by a keyboard
+// activation: the toolkit's focus request would take two frames more, and a
+// key pressed meanwhile would find no field that holds the keyboard.
+void activate_field(ImGuiID id) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.NavActivateId = g.NavActivateInputId = id;
+  g.NavInputSource = ImGuiInputSource_Keyboard;
+}
+
+}  // namespace
+
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus) {
   place(width);
@@ -689,8 +702,17 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
   ImGui::SetNextItemWidth(width);
   const std::string label = "##" + id;
-  const bool tabbed = field_stop(label);
-  if (request_focus) ImGui::SetKeyboardFocusHere();
+  bool tabbed = field_stop(label);
+  // Taken at once as Tab's field is, so that keys typed in the next frame
+  // reach it; one out of view is the toolkit's to scroll to and focus.
+  if (request_focus && !tabbed) {
+    if (ImGui::IsRectVisible(ImVec2(width, ImGui::GetFrameHeight()))) {
+      activate_field(ImGui::GetID(label.c_str()));
+      tabbed = true;
+    } else {
+      ImGui::SetKeyboardFocusHere();
+    }
+  }
   result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
   if (tabbed) scroll_into_view();
@@ -768,12 +790,7 @@ bool field_stop(std::string_view label) {
   s.stops.push_back({id, StopKind::field});
   if (s.give_field != id) return false;
   s.give_field = 0;
-  // Taken as the field is drawn in this frame, as a keyboard activation: the
-  // toolkit's focus request would take two frames more, and a Tab pressed
-  // meanwhile would find no field that holds the keyboard.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  g.NavActivateId = g.NavActivateInputId = id;
-  g.NavInputSource = ImGuiInputSource_Keyboard;
+  activate_field(id);
   return true;
 }
 
