@@ -576,8 +576,8 @@ bool button(std::string_view text, const ButtonOptions& options) {
   place(extent.x);
   // An accent ring around a button filled with the accent (Compute) would
   // read as its border: the theme's text colour stands out from both.
-  const std::optional<ImU32> ring =
-      options.fill ? std::optional<ImU32>(ImGui::GetColorU32(ImGuiCol_Text)) : std::nullopt;
+  // Taken before the colours below are pushed.
+  const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
   int colours = 0;
   if (options.fill) {
     ImGui::PushStyleColor(ImGuiCol_Button, *options.fill);
@@ -605,7 +605,7 @@ bool button(std::string_view text, const ButtonOptions& options) {
   if (options.keyboard) state().stops.push_back({id, StopKind::button});
   bool clicked = ImGui::Button(shown.c_str(), extent);
   if (options.keyboard && state().held == id) {
-    ring_last_item(ring);
+    ring_last_item(options.fill ? std::optional<ImU32>(text_colour) : std::nullopt);
     if (std::exchange(state().reveal_held, false)) scroll_into_view();
     clicked = clicked || enter_pressed() || key_pressed(ImGuiKey_Space);
   }
