@@ -913,6 +913,11 @@ TEST(GuiQuestion, EachEntryInTheUnitItWasUsedIn) {
       {{{"0.62", ""}, {"8", "ft"}, {"", "m"}, {"", ""}}, {}, "Changed by you: b = 8 ft."},
       {{{"0.6", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, "Changed by you: Cd = 0.6."},
       {{{"0.62", ""}, {"32.42.4", "m"}, {"", "m"}, {"", ""}}, {"b"}, "Cannot be read: b = 32.42.4."},
+      // A number in a unit of another kind: the unit is the fault.
+      {{{"0.62", ""}, {"3", "m"}, {"0.4", "kg"}, {"", ""}}, {"H"},
+       "Cannot be read: H = 0.4 kg (kg is not a unit of its kind, e.g. m)."},
+      {{{"0.62", ""}, {"3", "m"}, {"0.4 kg", "m"}, {"", ""}}, {"H"},
+       "Cannot be read: H = 0.4 kg (kg is not a unit of its kind, e.g. m)."},
       {{{"0.62", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, ""},
   };
   for (const Case& c : cases)

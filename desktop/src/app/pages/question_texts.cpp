@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "compute.hpp"
 #include "pages.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/units.hpp"
@@ -161,6 +162,20 @@ std::optional<SecondValue> second_value(std::string_view part) {
   return second;
 }
 
+// The unit an entry was used in, when its number reads and the unit is why
+// the entry cannot be: "kg" of "0.4" in kg for a length.
+std::optional<std::string> faulty_unit(const FormInput& input, const std::string& value, const std::string& unit) {
+  if (!has_unit_field(input)) return std::nullopt;
+  const std::string typed = trim_unicode(value);
+  const std::optional<std::string> own = own_unit_text(input, typed);
+  const bool carried = own && !own->empty();
+  const std::string used = carried ? *own : trim_unicode(unit);
+  const std::string number = carried ? trim_unicode(std::string_view(typed).substr(0, typed.size() - own->size())) : typed;
+  const bool letters = !used.empty() && ((used[0] >= 'a' && used[0] <= 'z') || (used[0] >= 'A' && used[0] <= 'Z'));
+  if (!letters || !qv::parse_double(number)) return std::nullopt;
+  return used;
+}
+
 }  // namespace
 
 
@@ -182,9 +197,15 @@ std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEn
     if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
     const bool read = std::find(unread.begin(), unread.end(), inputs[i].symbol) == unread.end();
     std::string& list = !read ? unreadable : trim_unicode(question.rows[i].first).empty() ? added : changed;
-    // What cannot be read was used in no unit.
-    list += (list.empty() ? "" : ", ") + (read ? form_entry_text(inputs[i], value, unit)
-                                               : inputs[i].symbol + " = " + short_list_value(value));
+    // What cannot be read was used in no unit, unless the unit is the fault.
+    std::string entry = inputs[i].symbol + " = " + short_list_value(value);
+    if (read) {
+      entry = form_entry_text(inputs[i], value, unit);
+    } else if (const std::optional<std::string> fault = faulty_unit(inputs[i], value, unit)) {
+      entry = inputs[i].symbol + " = " + trim_unicode(value) + (value_stands_alone(inputs[i], trim_unicode(value)) ? "" : " " + *fault) +
+              " (" + *fault + " is not a unit of its kind, e.g. " + inputs[i].si_unit + ")";
+    }
+    list += (list.empty() ? "" : ", ") + entry;
   }
   std::string text;
   auto say = [&](const char* lead, const std::string& list) {
