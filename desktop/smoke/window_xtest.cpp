@@ -21,6 +21,7 @@
 
 #include "app_state.hpp"
 #include "ask.hpp"
+#include "civil/ask.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
 #include "search.hpp"
@@ -435,8 +436,9 @@ class ScriptedApp final : public desktop::ShellApp {
     type_step("zzqx qqq", [this] { return app().ask == "zzqx qqq"; });
     key_steps("Enter on the nonsense", XK_Return, false, [this] { return app().ask_miss.has_value(); });
     script_.push_back({"the miss", [this] {
-                         check(app().ask_miss && app().ask_miss->message == desktop::NO_READING_MESSAGE,
-                               "the miss has the fixed message");
+                         check(app().ask_miss &&
+                                   app().ask_miss->message == civil::ask("zzqx qqq").find("message")->as_string(),
+                               "the miss has the reader's message");
                          check(!app().ask_reading, "no reading beside the miss");
                        },
                        [] { return true; }, 5});

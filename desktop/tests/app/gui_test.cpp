@@ -803,7 +803,8 @@ TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
 
 // A refused question's headline names its real reason, from the reader's own
 // message: two values for one input, values that could not be placed, and
-// "Missing" only for an input that nothing in the question gave.
+// "Missing" only for an input that nothing in the question gave; with none
+// of those, the reader's other reasons.
 TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
   const std::string lead = "This looks like X, but the question could not be read completely (";
   const std::string end = "). Check the inputs and solve it from the form.";
@@ -823,6 +824,11 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; '12 m3/s' could not be placed; '12 m3/s' is a second "
        "value of the discharge (Q), which holds '8 m3/s': keep the one meant",
        "Two values for Q, discharge: '8 m3/s' and '12 m3/s'; keep the one meant."},
+      // A value given twice may be the one another input lacks.
+      {"alternate_depth_rectangular", {"y", "b"},
+       "it needs: flow depth (y), channel width (b); type them as 'y = \u2026 m, b = \u2026 m'; '0.5 m' could not be "
+       "placed; '0.5 m' is a second value of the channel width (b), which holds '3 m': keep the one meant",
+       "Two values for b, channel width: '3 m' and '0.5 m'; keep the one meant. Not read: y, flow depth."},
       {"critical_depth_rectangular", {"Q"}, "'12 m3/s' is a second value of the discharge (Q): keep the one meant",
        "A second value for Q, discharge: '12 m3/s'; keep the one meant."},
       {"rectangular_weir_discharge", {"H"}, "it needs: head over the crest (H); type it as 'H = \u2026 m'",
@@ -836,8 +842,12 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "3 stated value(s) could not be placed. 3 values not read: Cd, b, H."},
       {"critical_depth_rectangular", {"Q", "b", "yc"}, "it needs: discharge (Q), channel width (b), z (z)",
        "Missing 3 values: Q, b, yc."},
-      // Doubts alone are the message's to tell.
-      {"critical_depth_rectangular", {}, "'+' is not something this calculation gives", ""},
+      // Every input read: the reader's other reasons.
+      {"strip_footing_bearing_capacity", {}, "'pass' is not a result of this calculation",
+       "'pass' is not a result of this calculation."},
+      {"strip_footing_bearing_capacity", {},
+       "the word 'not' changes the meaning in a way the reader cannot follow: state the value",
+       "The word 'not' changes the meaning in a way the reader cannot follow: state the value."},
       // Words the reader may change one day: what it needs is still said.
       {"rectangular_weir_discharge", {"H"}, "H is wanted", "Missing: H, head over the crest."},
   };
@@ -845,7 +855,8 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
     desktop::AskReading reading = reading_of(c.key, {});
     reading.needs = c.needs;
     reading.message = c.parts == "H is wanted" ? c.parts : lead + c.parts + end;
-    EXPECT_EQ(desktop::refusal_headline(reading, desktop::build_capability_form(c.key)->inputs), c.headline) << c.parts;
+    EXPECT_EQ(desktop::refusal_headline(reading, desktop::build_capability_form(c.key)->inputs).whole(), c.headline)
+        << c.parts;
   }
   // The parts read apart.
   const desktop::RefusalParts parts = desktop::read_refusal(lead + cases[1].parts + end);
@@ -864,7 +875,7 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   desktop::submit_question(gui.app());
   gui.frame();
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs).whole();
   const std::string reason = desktop::as_sentence(gui.app().ask_reading->message, page(gui).form.inputs);
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
@@ -995,7 +1006,7 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
   reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",
                            "civil_engineering"}};
   reading.capability.name = "Normal depth in a rectangular channel";
-  gui.app().ask = "  how deep  ";
+  gui.app().asked_question = "  how deep  ";
   gui.app().ask_reading = reading;
   desktop::apply_ask_result(gui.app(), "civil_engineering", "normal_depth_trapezoidal");
   gui.frame();
@@ -1050,6 +1061,112 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
 
 // The result a question asks for leads the answer; the same page opened from
 // a link keeps the declared order. A message's context numbers are shown.
+// The card speaks of the question asked: typing another leaves it quoting
+// the one asked, and Reset, which puts back the worked example, takes it away.
+TEST(GuiQuestion, TheCardIsOfTheQuestionAsked) {
+  Gui gui({}, false, 1320, 2000);
+  const std::string question = "Critical depth in a rectangular channel with discharge = 20 m^3/s and width = 4 m.";
+  gui.app().ask = question;
+  desktop::submit_question(gui.app());
+  gui.host().run_all();
+  gui.frames(2);
+  const std::string quoted = "Your question: " + question;
+  ASSERT_TRUE(gui.shows(quoted));
+  ASSERT_TRUE(gui.shows("Read from the question: Q = 20 m^3/s, b = 4 m."));
+  gui.app().ask = "Critical depth in a trapezoidal channel";
+  gui.frame();
+  EXPECT_TRUE(gui.shows(quoted));
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  EXPECT_EQ(input(page(gui), "Q").value, input(page(gui), "Q").example_value);
+  for (const std::string& label : gui.labels()) {
+    EXPECT_NE(label.rfind("Your question", 0), 0u) << label;
+    EXPECT_NE(label.rfind("Read ", 0), 0u) << label;
+  }
+  EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+}
+
+// An ambiguous question's card says, for the reading shown and for the one
+// the user chooses, what each read and what stands in its way, in the
+// reader's words: never "Missing" for a value the question gives. A reading
+// offered complete computes when chosen.
+TEST(GuiQuestion, EachReadingOfferedSaysWhatItReadAndLacks) {
+  const std::string lead = "This looks like X, but the question could not be read completely (";
+  const std::string end = "). Check the inputs and solve it from the form.";
+  const auto answer = [&](const std::string& outcome, const std::string& readings) {
+    return R"({"capability":"critical_depth_rectangular","name":"Critical depth in a rectangular channel",)"
+           R"("inputs":{"Q":"8 m3/s"},"target":"yc","request":{"key":"critical_depth_rectangular",)"
+           R"("inputs":{"Q":"8 m3/s"},"target":null},"alternatives":[{"capability":"alternate_depth_rectangular",)"
+           R"("name":"Specific energy and alternate depth in a rectangular channel"}],"outcome":")" +
+           outcome + R"(","needs":["b"],"message":"This could be one or the other: choose one.","readings":)" +
+           readings + "}";
+  };
+  const std::string refused =
+      R"([{"capability":"critical_depth_rectangular","inputs":{"Q":"8 m3/s"},"needs":["b"],"message":")" + lead +
+      R"(it needs: channel width (b); type it as 'b = … m'; '3 m', '0.5 m' could not be placed)" + end +
+      R"("},{"capability":"alternate_depth_rectangular","inputs":{"Q":"8 m3/s"},"needs":["y","b"],"message":")" +
+      lead +
+      R"(it needs: flow depth (y), channel width (b); type them as 'y = … m, b = … m'; '0.5 m' could not be placed; )"
+      R"('0.5 m' is a second value of the channel width (b), which holds '3 m': keep the one meant)" + end + R"("}])";
+  const desktop::AskSearches searches{[](std::string_view, std::size_t) { return std::string("[]"); },
+                                      [](std::string_view, std::size_t) { return std::vector<desktop::SearchEntry>{}; }};
+  const auto ask = [&](Gui& gui, const std::string& text) {
+    gui.app().asked_question = "Critical depth in a rectangular channel 3 m wide carrying 8 m3/s, with 0.5 m freeboard?";
+    gui.app().ask_reading = std::get<desktop::AskReading>(
+        desktop::ask_result_from_answer("q", qv::json_read(text).value(), searches));
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "critical_depth_rectangular");
+    gui.frame();
+  };
+  const auto no_missing = [](Gui& gui) {
+    for (const std::string& label : gui.labels()) EXPECT_NE(label.rfind("Missing", 0), 0u) << label;
+  };
+  const std::string other = "Specific energy and alternate depth in a rectangular channel";
+  {
+    Gui gui({}, false, 1320, 2000);
+    ask(gui, answer("AMBIGUOUS", refused));
+    EXPECT_TRUE(gui.shows("'3 m', '0.5 m' could not be placed. Not read: b, channel width."));
+    EXPECT_TRUE(gui.shows("This could be one or the other: choose one."));
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s."));
+    no_missing(gui);
+    // Once the form computes, the values the question gave and the reader
+    // could not place are still named; what was missing is not.
+    gui.type("3");
+    ASSERT_EQ(input(page(gui), "b").value, "3");
+    ASSERT_TRUE(gui.click("Compute", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    EXPECT_TRUE(gui.shows("'3 m', '0.5 m' could not be placed."));
+    EXPECT_TRUE(gui.shows("Added by you: b = 3 m."));
+    EXPECT_FALSE(gui.shows("'3 m', '0.5 m' could not be placed. Not read: b, channel width."));
+
+    ASSERT_TRUE(gui.click(other, "link"));
+    gui.frame();
+    EXPECT_EQ(page(gui).key, "alternate_depth_rectangular");
+    EXPECT_TRUE(gui.shows("(your choice)"));
+    EXPECT_TRUE(gui.shows("Two values for b, channel width: '3 m' and '0.5 m'; keep the one meant. Not read: y, flow depth."));
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s."));
+    no_missing(gui);
+    EXPECT_EQ(input(page(gui), "Q").value, "8");
+    EXPECT_EQ(input(page(gui), "b").value, "");
+    EXPECT_FALSE(page(gui).busy);
+  }
+  {
+    Gui gui({}, false, 1320, 2000);
+    ask(gui, answer("AMBIGUOUS", R"([{"capability":"critical_depth_rectangular","inputs":{"Q":"8 m3/s"},)"
+                                 R"("needs":["b"],"message":"x"},{"capability":"alternate_depth_rectangular",)"
+                                 R"("inputs":{"Q":"8 m3/s","b":"3 m","y":"2 m"},"needs":[],"message":""}])"));
+    ASSERT_TRUE(gui.click(other, "link"));
+    EXPECT_TRUE(page(gui).busy);
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s, b = 3 m, y = 2 m."));
+    EXPECT_EQ(input(page(gui), "y").value, "2");
+  }
+}
+
 TEST(GuiQuestion, TheAskedResultLeadsAndContextNumbersAreShown) {
   Gui gui;
   auto first_symbol = [&] {
@@ -1404,7 +1521,7 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   gui.app().ask = "What is the settlement of a raft on clay?";
   desktop::submit_question(gui.app());
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs).whole();
   ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
   for (int frame = 0; frame < 6; ++frame) {
     gui.frame();
@@ -1706,7 +1823,7 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   Gui gui;
   std::string question = "Flow in a channel 2 m wide\nand the rest.";
   for (int i = 0; i < 700; ++i) question += " word" + std::to_string(i);
-  gui.app().ask = question;
+  gui.app().asked_question = question;
   gui.app().ask_miss = desktop::AskMiss{"The question is too long.", {}};
   gui.frames(2);
   const desktop::ui::WidgetRecord* shown = nullptr;
@@ -1716,7 +1833,7 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   EXPECT_EQ(shown->label, "Your question: Flow in a channel 2 m wide");
   EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
 
-  gui.app().ask = "   " + question.substr(question.find('\n') + 1) + "  ";
+  gui.app().asked_question = "   " + question.substr(question.find('\n') + 1) + "  ";
   gui.frames(2);
   shown = nullptr;
   for (const auto& record : desktop::ui::recorded())

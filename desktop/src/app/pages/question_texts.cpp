@@ -98,6 +98,7 @@ std::string inputs_sentence(bool missing, const std::vector<std::string>& symbol
 
 std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
+constexpr std::string_view NEEDS = "it needs: ";
 constexpr std::string_view PARTS_OPEN = "could not be read completely (";
 constexpr std::string_view PARTS_CLOSE = "). Check";
 constexpr std::string_view UNPLACED = " could not be placed";
@@ -225,12 +226,16 @@ RefusalParts read_refusal(std::string_view message) {
     } else if (std::string_view text(part); text.ends_with(UNPLACED)) {
       parts.unplaced = std::string(text.substr(0, text.size() - UNPLACED.size()));
       parts.unplaced_values = quoted_values(parts.unplaced).value_or(std::vector<std::string>());
+    } else if (!text.starts_with(NEEDS)) {
+      parts.others.push_back(part);
     }
   }
   return parts;
 }
 
-std::string refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+std::string Headline::whole() const { return reasons + (reasons.empty() || missing.empty() ? "" : " ") + missing; }
+
+Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   if (reading.answered) return {};
   const RefusalParts parts = read_refusal(reading.message);
   std::vector<std::string> sentences;
@@ -255,11 +260,24 @@ std::string refusal_headline(const AskReading& reading, const std::vector<FormIn
   std::vector<std::string> needs;
   for (const std::string& symbol : reading.needs)
     if (!said(symbol)) needs.push_back(symbol);
-  // A value left unplaced may be the one an input needs.
-  if (!needs.empty()) sentences.push_back(inputs_sentence(unplaced.empty(), needs, form_inputs));
-  std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
-  return text;
+  // Nothing else to name: the reader's other reasons are the headline.
+  if (sentences.empty() && needs.empty())
+    for (const std::string& other : parts.others) sentences.push_back(as_sentence(other, form_inputs) + ".");
+  Headline headline;
+  for (const std::string& sentence : sentences) headline.reasons += (headline.reasons.empty() ? "" : " ") + sentence;
+  // A value left unplaced, or given twice, may be the one an input needs.
+  if (!needs.empty()) headline.missing = inputs_sentence(parts.unplaced.empty(), needs, form_inputs);
+  return headline;
+}
+
+AskReading as_offered(const AskReading& reading, const OfferedReading& offered) {
+  AskReading shown = reading;
+  shown.inputs = offered.inputs;
+  shown.needs = offered.needs;
+  shown.message = offered.message;
+  shown.left_aside = offered.left_aside;
+  shown.answered = offered.complete();
+  return shown;
 }
 
 CarriedTexts carried_texts(const AskReading& reading, const CapabilityForm& form) {
