@@ -250,10 +250,11 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   };
   // An answer that offers other readings says, for its own and each one
   // offered, what it read and what keeps it from being solved, so that the
-  // one the asker chooses is shown as it was read.
+  // one the asker chooses is shown as it was read: `own` in the form the
+  // answer shows, the others in `form`.
   const auto offering = [&](const Reading& own, const std::vector<const Reading*>& others,
                             const std::function<Reading(const Reading&)>& form) {
-    const Reading shown = audited(form(own));
+    const Reading shown = audited(own);
     std::vector<std::string> keys;
     for (const Reading* r : others) keys.push_back(r->key);
     Json answer = answer_from_reading(model, shown, "reader", alternatives_list(model, keys));
@@ -319,7 +320,9 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
       if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
     }
-    auto [answer, offered] = offering(*shown, others, [&](const Reading& r) { return refused_form(model, r); });
+    // One the asker chooses is theirs: its values are not set aside for a
+    // name the question hardly says.
+    auto [answer, offered] = offering(refused_form(model, *shown), others, without_wordless);
     if (!others.empty()) add_readings(answer, std::move(offered));
     return answer;
   }
@@ -380,7 +383,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   if ((top.unread > 0 && top.result_said && !top.inputs.empty() && takes_only_by_kind(model, top, *best)) ||
       top_rivals) {
     // Neither is solved: each shows only the values its words tie to its inputs.
-    auto [answer, offered] = offering(top, {best}, without_wordless);
+    auto [answer, offered] = offering(without_wordless(top), {best}, without_wordless);
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     add_readings(answer, std::move(offered));
