@@ -473,6 +473,26 @@ TEST(GuiForm, TheKeyboardPath) {
   }
 }
 
+// Tab gives a field out of view the keyboard as any other, and scrolls to it:
+// what is typed next lands in it.
+TEST(GuiForm, TabReachesAFieldOutOfView) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_velocity", false);
+  input(page(gui), "n").value.clear();
+  gui.frames(2);
+  const auto* field = gui.find("value-n", "field");
+  ASSERT_TRUE(field);
+  ASSERT_GT(field->min.y, scroll_area()->InnerRect.Max.y);
+  // From the search box by R, its unit and S to n.
+  gui.key(desktop::KEY_INDEX_K, true);
+  for (int stop = 0; stop < 4; ++stop) gui.key(desktop_testing::TAB);
+  gui.type("0.015");
+  EXPECT_EQ(input(page(gui), "n").value, "0.015");
+  field = gui.find("value-n", "field");
+  ASSERT_TRUE(field);
+  EXPECT_LE(field->max.y, scroll_area()->InnerRect.Max.y);
+}
+
 // Every capability with a list-of-lists input: its question in words fills
 // that input in the field's own notation, and Compute solves the form.
 TEST(GuiOpen, AQuestionsListsOfListsComputeInTheForm) {

@@ -686,10 +686,11 @@ namespace {
 
 // The field takes the keyboard as it is drawn in this frame, as by a keyboard
 // activation: the toolkit's focus request would take two frames more, and a
-// key pressed meanwhile would find no field that holds the keyboard.
+// key pressed meanwhile would find no field that holds the keyboard. As the
+// navigation's item it is drawn also out of view, to be scrolled to.
 void activate_field(ImGuiID id) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
-  g.NavActivateId = g.NavActivateInputId = id;
+  g.NavActivateId = g.NavActivateInputId = g.NavId = id;
   g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
