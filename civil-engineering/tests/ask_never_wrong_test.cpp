@@ -1649,6 +1649,28 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
 // a step count hyphened to "hourly", the same value named for one input
 // twice, the first of a list, a result written as a multiple of another, a
 // record as long as its annual values. Two different values stay unplaced.
+TEST(AskNeverWrong, PairsSaidAtAPlace) {
+  // "at 15 m is 2.4 m": the value said "at" is the place, whichever of the
+  // pair comes first and whatever words stand nearest each.
+  const char* const thiem = R"({"Q":"1500 m3/d","r1":"15 m","r2":"60 m","s1":"2.4 m","s2":"0.9 m","b":"20 m"})";
+  const char* const unconfined = R"({"Q":"0.05 m3/s","r1":"10 m","r2":"30 m","h1":"22 m","h2":"25 m"})";
+  const Case cases[] = {
+      {"A well pumps 1500 m3/d from a confined aquifer 20 m thick; the drawdown at 15 m is 2.4 m and at 60 m is "
+       "0.9 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity", thiem, "T"},
+      {"A well pumps 1500 m3/d from a confined aquifer 20 m thick; at 60 m the drawdown is 0.9 m and at 15 m it is "
+       "2.4 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity", thiem, "T"},
+      {"Unconfined aquifer pumped at 0.05 m3/s: the saturated thickness at 10 m is 22 m and at 30 m is 25 m. "
+       "Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity", unconfined, "K"},
+      {"Unconfined aquifer pumped at 0.05 m3/s: at 30 m the saturated thickness is 25 m and at 10 m it is 22 m. "
+       "Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity", unconfined, "K"},
+  };
+  expect_answers(cases);
+}
+
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
   const Case cases[] = {
       // "5 m down ... the clay at 5 m": said again without words of its own, the same depth.
