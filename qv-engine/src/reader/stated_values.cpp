@@ -370,8 +370,11 @@ constexpr std::string_view ONE[] = {"one", "ones", "it"};
 bool noun(const Token& t, const ModelWords& words) {
   if (t.kind != TokenKind::Word || t.unit || symbol_like(t)) return false;
   if (among(ONE, t.lower)) return true;
-  // "every 20 m", "the head available is 8 m": no thing is named.
-  static constexpr std::string_view NAMING_NONE[] = {"every", "much", "many", "more", "less", "total", "other"};
+  // "every 20 m", "the head available is 8 m", "the right figure is 1,858 g",
+  // "another 30 years": no thing is named.
+  static constexpr std::string_view NAMING_NONE[] = {"every", "much", "many", "more", "less", "total", "other", "another",
+                                                     "net", "figure", "value", "number", "reading", "result", "estimate",
+                                                     "again", "also", "still", "now", "then", "here", "there", "only", "just"};
   if (among(NAMING_NONE, t.lower) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
   return !is_stop_word(t.word.normal) && !number_word(t) && !measuring(t, words) &&
          !ModelWords::holds(words.linking_words, t.lower) && !ModelWords::holds(words.place_words, t.lower);
@@ -420,6 +423,14 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
       continue;
     }
     if (opens_clause(t)) break;
+    // "the blorpet across the road", "K of the sand": the noun before the
+    // phrase that places or qualifies it heads it.
+    static constexpr std::string_view PLACING[] = {"of", "in", "on", "at", "across", "behind", "near", "by", "under",
+                                                   "over", "beside", "next", "along", "from"};
+    if (among(PLACING, t.lower)) {
+      head = StatedValue::NONE;
+      continue;
+    }
     if (head == StatedValue::NONE && noun(t, words)) head = k;
   }
   return head;
@@ -454,7 +465,12 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   }
   std::size_t before = v.at;
   while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
-  if (before > 0 && symbol_like(tokens[before - 1]) &&
+  // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
+  if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
+    before -= 3;
+  }
+  // "Qtot = 150 L/s": a name right before "=" is a symbol however it is written.
+  if (before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "=")) &&
       (before == v.at || tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~")) {
     v.symbol = before - 1;
     return;
@@ -463,7 +479,8 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   // channel", "2 m of sand", "850 m of 600 mm pipe").
   std::size_t k = v.end;
   if (k < n && !tokens[k].after_line && measuring(tokens[k], words)) v.measure = k++;
-  if (k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line) {
+  const bool of = k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line;
+  if (of) {
     ++k;
     while (k < n && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "the" ||
                      tokens[k].kind == TokenKind::Number || tokens[k].unit || measuring(tokens[k], words))) {
@@ -474,14 +491,15 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   // m freeboard"), is measured or of something: no verb after a subject.
   static constexpr std::string_view OPENERS[] = {"the", "a", "an", "this", "that", "its", "our", "their", "with", "existing"};
   const bool opens = (v.at > 0 && among(OPENERS, tokens[v.at - 1].lower)) || (v.at > 1 && among(OPENERS, tokens[v.at - 2].lower));
-  const bool attributive = opens || (k > v.end && tokens[k - 1].lower == "of");
+  const bool attributive = opens || of;
   // "a 12 m diameter oil tank puts 135 kPa": the phrase ends before its verb.
-  const bool of = k > v.end && tokens[k - 1].lower == "of";
   const auto verb = [](const Token& t) { return t.lower.ends_with('s') || t.lower.ends_with("ing") || t.lower.ends_with("ed"); };
-  for (std::size_t run = 0; attributive && k < n && run < (of ? 1 : 3) && !tokens[k].after_line && noun(tokens[k], words) &&
-                            !(run > 0 && verb(tokens[k]));
+  // "of soft normally consolidated clay": the last noun of its phrase.
+  const auto qualifier = [&](const Token& t) { return of && (t.lower.ends_with("ly") || t.lower.ends_with("ed")); };
+  for (std::size_t run = 0; attributive && k < n && run < 4 && !tokens[k].after_line &&
+                            (noun(tokens[k], words) || qualifier(tokens[k])) && !(run > 0 && !of && verb(tokens[k]));
        ++k, ++run) {
-    v.thing = k;
+    if (!qualifier(tokens[k])) v.thing = k;
     if (among(ONE, tokens[k].lower)) break;
   }
   // Before it: its symbol, its measure, and the noun of the phrase the
@@ -489,7 +507,7 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   k = before;
   static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
   const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
-                                   [](const Token& t) { return among(COPULAS, t.lower); });
+                                   [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
   const bool measure_before = k > 0 && copulas && measuring(tokens[k - 1], words) && !tokens[k - 1].after_line &&
                               !(k > 1 && (tokens[k - 2].unit || tokens[k - 2].kind == TokenKind::Number));
   if (measure_before) {
