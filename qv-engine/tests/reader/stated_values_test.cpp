@@ -135,7 +135,9 @@ TEST(StatedValues, WhatEachValueIsSaidOf) {
     EXPECT_EQ(word(v.measure), c.measure) << c.text;
     EXPECT_EQ(word(v.symbol), c.symbol) << c.text;
     EXPECT_EQ(v.pair, c.pair) << c.text;
-    if (c.pair != NONE) EXPECT_TRUE(values[c.pair].place) << c.text;
+    if (c.pair != NONE) {
+      EXPECT_TRUE(values[c.pair].place) << c.text;
+    }
   }
 }
 
