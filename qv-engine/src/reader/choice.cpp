@@ -262,12 +262,13 @@ namespace {
 
 // An answer that offers other readings says, for its own and each one
 // offered, what it read and what keeps it from being solved, so that the
-// one the asker chooses is shown as it was read.
+// one the asker chooses is shown as it was read: `own` in the form the
+// answer shows, the others in `form`.
 std::pair<Json, Json> offering(const Model& model, const ReadingAudit& audit, const Reading& own,
                                const std::vector<const Reading*>& others,
                                const std::function<Reading(const Reading&)>& form) {
   const auto audited = [&](const Reading& r) { return audit ? audit(r) : r; };
-  const Reading shown = audited(form(own));
+  const Reading shown = audited(own);
   std::vector<std::string> keys;
   for (const Reading* r : others) keys.push_back(r->key);
   Json answer = answer_from_reading(model, shown, "reader", alternatives_list(model, keys));
@@ -339,8 +340,9 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
   for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
     if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
   }
-  auto [answer, offered] =
-      offering(model, audit, *shown, others, [&](const Reading& r) { return refused_form(model, r); });
+  // One the asker chooses is theirs: its values are not set aside for a
+  // name the question hardly says.
+  auto [answer, offered] = offering(model, audit, refused_form(model, *shown), others, without_wordless);
   if (!others.empty()) add_readings(answer, std::move(offered));
   return answer;
 }
@@ -421,7 +423,7 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   for (const Reading& r : readings) {
     if (&r == best) break;
     if (!number_decides(model, r, *best)) continue;
-    auto [answer, offered] = offering(model, audit, r, {best}, without_wordless);
+    auto [answer, offered] = offering(model, audit, without_wordless(r), {best}, without_wordless);
     make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     add_readings(answer, std::move(offered));

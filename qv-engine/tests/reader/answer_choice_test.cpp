@@ -253,6 +253,8 @@ TEST(AskChoice, OfferedReadingsSayWhatEachRead) {
   by_kind.wordless = {{"y", "0.5 m"}};
   qv::Reading fills_more = reading("k3", {{"b", text("3 m")}}, {"y"}, {}, std::nullopt, 0, 9.0f);
   fills_more.named = 1.0f;
+  // Its name hardly said: shown, it would hold no value; chosen, its own.
+  const qv::Reading unnamed = reading("k4", {{"b", text("3 m")}}, {"x", "y"}, {}, std::nullopt, 0, 8.0f);
   const auto lists_unclear = [](const qv::Reading& r) {
     qv::Reading out = r;
     if (out.key == "k1") out.doubts.push_back({qv::DoubtKind::ListsUnclear});
@@ -279,13 +281,16 @@ TEST(AskChoice, OfferedReadingsSayWhatEachRead) {
        R"([{"capability":"k1","name":"Name of k1","inputs":{"b":"3 m"},"needs":[],"message":""},)"
        R"({"capability":"k2","name":"Name of k2","inputs":{"y":"2 m"},"needs":[],"message":""}])"},
       // The one that fills more is shown, the top one offered.
-      {"no reading complete", {named, fills_more}, {},
+      {"no reading complete", {named, fills_more, unnamed}, {},
        R"([{"capability":"k3","name":"Name of k3","inputs":{"b":"3 m"},"needs":["y"],)"
        R"("message":"This looks like Name of k3, but the question could not be read completely (it needs: y; )"
        R"(type it as 'y = …'). Check the inputs and solve it from the form."},)"
        R"({"capability":"k2","name":"Name of k2","inputs":{"Q":"8 m3/s"},"needs":["b"],)"
        R"("message":"This looks like Name of k2, but the question could not be read completely (it needs: b; )"
-       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."}])"},
+       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k4","name":"Name of k4","inputs":{"b":"3 m"},"needs":["x","y"],)"
+       R"("message":"This looks like Name of k4, but the question could not be read completely (it needs: x, y; )"
+       R"(type them as 'x = …, y = …'). Check the inputs and solve it from the form."}])"},
       {"one reading, nothing offered", {named}, {}, nullptr},
   };
   for (const Case& c : cases) {
