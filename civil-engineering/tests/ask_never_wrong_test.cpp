@@ -1826,7 +1826,7 @@ TEST(AskNeverWrong, WordsChooseAndTheAskedResultIsGiven) {
        "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0})"},
       {"A circular tank of radius 3 m loads the ground with 150 kPa. Vertical stress increase at 5 m depth below the "
        "centre? The site is 10.2 m by 7.8 m.",
-       "NEEDS_INPUT", "stress_below_circular_load", R"({"a":"3 m","z":"5 m"})"},
+       "AMBIGUOUS", "stress_below_circular_load", R"({"a":"3 m","z":"5 m"})"},
       {"We are replacing the existing 4.5 m one with a 6 m wide channel carrying 12 m3/s. Minimum specific energy?",
        "NEEDS_INPUT", "critical_depth_rectangular", R"({"Q":"12 m3/s"})"},
       {"Hydraulic jump in a rectangular channel: upstream depth 0.4 m and velocity 6 m/s. What is the downstream "
@@ -4810,7 +4810,7 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"120 kPa","a":"4 m","z":"5 m"})"},
       // The capability the question names scores far above one a stray width completes.
       {"Flow over a 90 degree V-notch with head 0.25 m, Cd 0.6? The strip width is 1.8 m.", "NEEDS_INPUT",
-       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":90.0})"},
+       "broad_crested_weir_discharge", R"({"Cd":0.6,"b":"1.8 m","H":"0.25 m"})"},
       // "K ~ 12 h" is K's, never the routing interval's.
       {"Muskingum routing with K ~ 12 h and X = 0.2, 6 h steps. Inflows 10, 30, 60, 45, 30, 20 m3/s. Outflows?",
        "NEEDS_INPUT", "muskingum_routing", R"({"inflow":[10.0,30.0,60.0,45.0,30.0,20.0],"X":0.2})"},

@@ -241,15 +241,18 @@ bool names_capability(const AuditContext& c, const ProcedureSpec& p, const Named
 }
 
 // Whether a method named in plain words names one of its own: a word that
-// is neither generic ("the usual method") nor the capability's.
+// is neither generic ("the usual method") nor the capability's; of a loose
+// one ("by least squares"), a word another capability says.
 bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   const WordSet words = capability_text_words(c, p);
   const ModelWords& model = *c.question.model_words;
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return true;
+  const CapabilityWords* said = c.question.capability_words;
   return std::any_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
     return !words.contains(w) && !ModelWords::holds(model.method_generic, w) &&
-           !ModelWords::holds(model.method_nouns, w) && !is_stop_word(w) && w.size() > 1;
+           !ModelWords::holds(model.method_nouns, w) && !is_stop_word(w) && w.size() > 1 &&
+           (!m.loose || (said != nullptr && said->said.contains(w)));
   });
 }
 
@@ -293,10 +296,30 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (owns(c, p, m)) continue;
     if (const ProcedureSpec* other = owner(c, m)) {
       add_doubt(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
-    } else if (m.proper || m.listed || (!m.loose && names_own_method(c, p, m))) {
+    } else if (m.proper || m.listed || names_own_method(c, p, m)) {
       add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
     }
   }
+}
+
+// `simpler` takes nothing `other` does not take: each of its required
+// inputs has one of the same kind in `other` (a rectangular channel beside a
+// trapezoidal one, alternate depths beside a jump).
+bool simpler_sibling(const Model& model, const ProcedureSpec& simpler, const ProcedureSpec& other) {
+  std::vector<bool> used(other.inputs.size(), false);
+  for (const InputSpec& input : simpler.inputs) {
+    if (!input.required) continue;
+    bool found = false;
+    for (std::size_t k = 0; k < other.inputs.size() && !found; ++k) {
+      if (used[k] || other.inputs[k].type != input.type) continue;
+      const Dimension* a = dimensioned_kind(model.kinds, input.kind);
+      const Dimension* b = dimensioned_kind(model.kinds, other.inputs[k].kind);
+      found = (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && *a == *b);
+      used[k] = found;
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 // A word of the question that names `other` (its name's, telling) and that
@@ -317,15 +340,19 @@ bool names_other(const AuditContext& c, const ProcedureSpec& p, const ProcedureS
 }
 
 // The words choose the capability: a complete reading answered below a
-// better-scored one that takes every value, of a capability the question
-// names by a word this one never says ("a hydraulic jump" read as
-// alternate depths), was chosen merely for being complete.
+// better-scored one of a capability the question names by a word this one
+// never says, which takes all this one takes and more ("a trapezoidal
+// canal" read as a rectangular channel), reads every value ("a hydraulic
+// jump" read as alternate depths) or scores far above it ("a 90 degree
+// V-notch" read as a broad-crested weir by a width said of something
+// else), was chosen merely for being complete.
 void check_better_rival(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   if (!reading_complete(r)) return;
   for (const Reading& other : c.readings) {
-    if (other.key == r.key || other.score <= r.score || !other.needs.empty() || other.unread > 0) continue;
+    if (other.key == r.key || other.score <= r.score || reading_complete(other)) continue;
     const ProcedureSpec* rival = find_capability(c.model.procedures, other.key);
-    if (rival == nullptr || !names_other(c, p, *rival)) continue;
+    const bool reads_all = (other.needs.empty() && other.unread == 0) || other.score > 1.5f * r.score;
+    if (rival == nullptr || !(reads_all || simpler_sibling(c.model, p, *rival)) || !names_other(c, p, *rival)) continue;
     add_doubt(r, {.kind = DoubtKind::BetterRival, .other = rival->name, .other_key = other.key});
     return;
   }

@@ -1,7 +1,10 @@
 #include "qv/reader/choice.hpp"
 
+#include "reader/accounts.hpp"
+
 #include <algorithm>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr float CLOSE_FACTOR = 1.2f;
 constexpr float SAME_TARGET_FACTOR = 2.0f;
+// How far ahead by its words a reading chooses its capability clearly.
+constexpr float WORDS_MARGIN = 1.5f;
 // How far below the top by its words a reading's form may be shown.
 constexpr float FORM_FACTOR = 2.0f;
 constexpr std::size_t MAX_ALTERNATIVES = 4;
@@ -136,28 +141,6 @@ bool context_aside(const Aside& a) { return a.ground != AsideGround::Describes &
 
 bool has_context_asides(const Reading& r) { return std::any_of(r.aside.begin(), r.aside.end(), context_aside); }
 
-// Every reading as close or closer than the one at `at` is incomplete and
-// could not place its asides either: they tell nothing between the readings,
-// and it is read as if the question did not hold them ("the tank holds about
-// 10,000 m³" beside the stress below a loaded circle and a rectangle).
-bool asides_shared_by_rivals(const std::vector<Reading>& readings, std::size_t at) {
-  const Reading& own = readings[at];
-  if (!has_context_asides(own) || !reading_complete(own)) return false;
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    const Reading& r = readings[i];
-    if (i == at || own.score > CLOSE_FACTOR * r.score) continue;
-    if (reading_complete(r) || r.needs.empty()) return false;
-    const auto left = [&](const Aside& a) {
-      return std::any_of(r.aside.begin(), r.aside.end(), [&](const Aside& b) { return b.text == a.text; }) ||
-             std::find(r.unplaced.begin(), r.unplaced.end(), a.text) != r.unplaced.end();
-    };
-    if (!std::all_of(own.aside.begin(), own.aside.end(), [&](const Aside& a) { return !context_aside(a) || left(a); })) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void hold_asides_of_others(std::vector<Reading>& readings) {
@@ -175,7 +158,7 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   std::vector<bool> kept(readings.size(), false);
   for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
     const bool leads = lead != readings.end() && i == static_cast<std::size_t>(lead - readings.begin());
-    kept[i] = (leads && clear_lead && reading_complete(readings[i])) || asides_shared_by_rivals(readings, i);
+    kept[i] = leads && clear_lead && reading_complete(readings[i]);
   }
   for (std::size_t i = 0; i < readings.size(); ++i) {
     Reading& r = readings[i];
@@ -226,13 +209,20 @@ bool number_decides(const Model& model, const Reading& r, const Reading& best) {
     if (value == left.end()) return false;
     left.erase(value);
   }
-  return std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& placed) {
-    const Dimension* dim = input_kind(model, best.key, placed.first);
-    const bool taken = dim != nullptr && std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) {
-                         const Dimension* own = dimensioned_kind(model.kinds, i.kind);
-                         return own != nullptr && *own == *dim;
-                       });
-    return taken && std::find(r.unplaced.begin(), r.unplaced.end(), placed.second) != r.unplaced.end();
+  // One it placed by its own words too, where the words choose `r` clearly.
+  const bool clearly = r.score >= WORDS_MARGIN * best.score && r.unfit == 0;
+  return std::any_of(best.inputs.begin(), best.inputs.end(), [&](const auto& placed) {
+    const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
+    const Dimension* dim = input_kind(model, best.key, symbol);
+    const bool by_kind = std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& w) { return w.first == symbol; });
+    const bool taken = clearly || (dim != nullptr && std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) {
+                                    const Dimension* own = dimensioned_kind(model.kinds, i.kind);
+                                    return own != nullptr && *own == *dim;
+                                  }));
+    return (by_kind || clearly) && taken && std::any_of(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
+             const std::optional<double> number = parse_double(text.substr(0, text.find(' ')));
+             return number && holds_number(placed.second, text, *number);
+           });
   });
 }
 
@@ -302,12 +292,6 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
         FORM_FACTOR * r.score >= top.score) {
       shown = &r;
     }
-  }
-  // One the audit would let be solved is an answer: it must be as near the
-  // top by the words as a complete reading chosen over it.
-  if (shown != &top && audit && CLOSE_FACTOR * shown->score < top.score &&
-      reading_complete(audit(without_wordless(*shown)))) {
-    shown = &top;
   }
   // The capability the question names in its stead, or that gives the
   // result it asks for, is shown instead.
@@ -416,24 +400,28 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   }
   if (top.key == best->key) return answer_from(*best, {});
 
-  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the words
-  // choose the capability; a number one reading places by its kind alone
-  // and another leaves unplaced never does. Neither is solved: each shows
-  // only the values its words tie to its inputs.
-  for (const Reading& r : readings) {
-    if (&r == best) break;
-    if (!number_decides(model, r, *best)) continue;
+  // Neither of a tie is solved: each shows only the values its words tie to its inputs.
+  const auto tie = [&](const Reading& r) {
     auto [answer, offered] = offering(model, audit, without_wordless(r), {best}, without_wordless);
     make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
     add_readings(answer, std::move(offered));
     return answer;
+  };
+  // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the words
+  // choose the capability; a number one reading places by its kind alone
+  // and another leaves unplaced never does.
+  for (const Reading& r : readings) {
+    if (&r == best) break;
+    if (number_decides(model, r, *best)) return tie(r);
   }
   // A reading the audit refuses is no answer: where the top one lacks no
-  // input, the form shown is chosen as where no reading is complete.
+  // input, it ties with it when the audit lets it be solved, else the form
+  // shown is chosen as where no reading is complete.
   if (!audit) return answer_from(*best, {});
   Reading checked = audit(*best);
   if (reading_complete(checked) || !top.needs.empty()) return answer_from_reading(model, checked, "reader", {});
+  if (reading_complete(audit(top))) return tie(top);
   std::vector<Reading> refused = readings;
   refused[static_cast<std::size_t>(best - readings.data())] = std::move(checked);
   return refusal(model, refused, audit);

@@ -262,6 +262,10 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
              !is_stop_word(tokens[at + 1].word.normal)) {
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
     return Instruction{at + 1, false, false, false, false, true};
+  } else if ((w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
+             (w == "per" && at + 1 < tokens.size() && (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1])))) {
+    // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
+    return Instruction{at + 1, false, false, false, false, true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
@@ -426,10 +430,19 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
   }
   const bool ends = at + 1 == tokens.size() || tokens[at + 1].after_line || tokens[at + 1].text == "." ||
                     tokens[at + 1].text == ")" || tokens[at + 1].text == "!" || tokens[at + 1].text == ":";
-  if (t.lower != "please" || !ends) return std::nullopt;
-  const std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
+  // "The spec says least squares must be used.", "Only a planimeter results are accepted here."
+  static constexpr std::string_view DEMANDING[] = {"be", "must", "shall", "should", "to", "has", "is", "are", "results"};
+  const bool demanded = (t.lower == "used" || t.lower == "accepted") && at > 0 &&
+                        (tokens[at - 1].lower == "be" || tokens[at - 1].lower == "are");
+  if ((t.lower != "please" || !ends) && !demanded) return std::nullopt;
+  std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
+  while (demanded && end > 0 && std::find(std::begin(DEMANDING), std::end(DEMANDING), tokens[end - 1].lower) != std::end(DEMANDING)) {
+    --end;
+  }
   std::size_t first = end;
-  while (first > 0 && end - first < 4 && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) --first;
+  while (first > 0 && end - first < (demanded ? 8 : 4) && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) {
+    --first;
+  }
   if (first == end || !opens_sentence(tokens, first)) return std::nullopt;
   method.instructed = method.loose = true;
   for (std::size_t k = first; k < end; ++k) {

@@ -194,25 +194,27 @@ TEST(AskChoice, NumberPlacedByItsKindDecidesNothing) {
     std::vector<std::string> top_needs;
     std::vector<qv::Doubt> top_doubts;
     bool wordless;  // the complete reading placed "425 mm" by its kind alone
-    bool tie;  // else the complete one is answered
+    float score;    // the complete reading's, below the top one's 20
+    bool tie;       // else the complete one is answered
   };
   const Case cases[] = {
-      {"the number alone would choose", {"b"}, {}, true, true},
-      {"its own words placed it", {"b"}, {}, false, false},
-      {"the top lacks an input no value left gives", {"b", "x"}, {}, true, false},
-      {"the top is doubted by its words", {"b"}, {{qv::DoubtKind::SiblingWord}}, true, false},
+      {"the number alone would choose", {"b"}, {}, true, 15.0f, true},
+      {"its own words placed it", {"b"}, {}, false, 15.0f, false},
+      {"its own words placed it, but the words choose the other clearly", {"b"}, {}, false, 13.0f, true},
+      {"the top lacks an input no value left gives", {"b", "x"}, {}, true, 15.0f, false},
+      {"the top is doubted by its words", {"b"}, {{qv::DoubtKind::SiblingWord}}, true, 15.0f, false},
   };
   for (const Case& c : cases) {
     qv::Reading top = reading("k2", {}, c.top_needs, c.top_doubts, std::nullopt, 2, 20.0f);
     top.unplaced = {"0.25 m", "425 mm"};
     qv::Reading complete = reading("k1", {{"b", qv::InputValue::text("0.25 m")}, {"y", qv::InputValue::text("425 mm")}},
-                                   {}, {}, std::nullopt, 0, 12.0f);
+                                   {}, {}, std::nullopt, 0, c.score);
     if (c.wordless) complete.wordless = {{"y", "425 mm"}};
     const qv::Json answer = qv::choose_reading(model, {top, complete});
     EXPECT_EQ(answer.find("capability")->as_string(), c.tie ? "k2" : "k1") << c.what;
     EXPECT_EQ(answer.find("outcome")->as_string() == "AMBIGUOUS", c.tie) << c.what << "\n" << qv::json_write(answer);
     // A tie offers both readings, each with the values its words tie to its inputs.
-    if (c.tie) {
+    if (c.tie && c.wordless) {
       EXPECT_EQ(qv::json_write(*answer.find("readings")),
                 R"([{"capability":"k2","name":"Name of k2","inputs":{},"needs":["b"],"message":"This looks like Name )"
                 R"(of k2, but the question could not be read completely (it needs: b; type it as 'b = …'; '0.25 m', )"
