@@ -222,24 +222,6 @@ const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, co
   return nullptr;
 }
 
-// "Using Coulomb", "the rise and fall method": a method the capability's
-// name says, whichever of its results is asked for; "using the usual Nq"
-// names a result it works with, no method.
-bool names_capability(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
-  static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure"};
-  if (std::none_of(m.words.begin(), m.words.end(), [](const std::string& w) {
-        return std::find(std::begin(WAYS), std::end(WAYS), w) != std::end(WAYS);
-      })) {
-    return true;
-  }
-  const WordSet& name = procedure_words_of(c.question, p)->name;
-  const ModelWords& model = *c.question.model_words;
-  return std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
-    return name.contains(w) || ModelWords::holds(model.method_generic, w) || ModelWords::holds(model.method_nouns, w) ||
-           is_stop_word(w);
-  });
-}
-
 // Whether a method named in plain words names one of its own: a word that
 // is neither generic ("the usual method") nor the capability's; of a loose
 // one ("by least squares"), a word another capability says.
@@ -288,8 +270,6 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
         add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
       } else if (!r.target || *r.target == p.primary || *r.target == result->symbol) {
         r.target = result->symbol;
-      } else if (!names_capability(c, p, m)) {
-        add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
       }
       continue;
     }
