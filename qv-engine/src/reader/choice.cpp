@@ -193,12 +193,12 @@ std::optional<Dimension> written_kind(const std::string& text) {
 
 // Whether `best` is complete only by a number placed by its kind alone that
 // `r`, which the words fit better and which doubts nothing, leaves unplaced
-// though it takes that kind, where each input `r` lacks is of the kind of a
-// number it leaves: the number, not the words, would choose ("The blorpet
-// is 425 mm" beside a V-notch read as an orifice).
+// though it takes every kind it leaves, where each input `r` lacks is of the
+// kind of a number it leaves: the number, not the words, would choose ("The
+// blorpet is 425 mm" beside a V-notch read as an orifice). Where the words
+// choose `r` clearly, one placed by its own words decides nothing either.
 bool number_decides(const Model& model, const Reading& r, const Reading& best) {
-  const ProcedureSpec* p = find_capability(model.procedures, r.key);
-  if (p == nullptr || !r.doubts.empty()) return false;
+  if (!r.doubts.empty() || r.unfit > 0) return false;
   std::vector<Dimension> left;
   for (const std::string& text : r.unplaced) {
     if (const std::optional<Dimension> kind = written_kind(text)) left.push_back(*kind);
@@ -209,17 +209,12 @@ bool number_decides(const Model& model, const Reading& r, const Reading& best) {
     if (value == left.end()) return false;
     left.erase(value);
   }
-  // One it placed by its own words too, where the words choose `r` clearly.
-  const bool clearly = r.score >= WORDS_MARGIN * best.score && r.unfit == 0;
+  const bool clearly = r.score >= WORDS_MARGIN * best.score;
   return std::any_of(best.inputs.begin(), best.inputs.end(), [&](const auto& placed) {
     const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
-    const Dimension* dim = input_kind(model, best.key, symbol);
-    const bool by_kind = std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& w) { return w.first == symbol; });
-    const bool taken = clearly || (dim != nullptr && std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) {
-                                    const Dimension* own = dimensioned_kind(model.kinds, i.kind);
-                                    return own != nullptr && *own == *dim;
-                                  }));
-    return (by_kind || clearly) && taken && std::any_of(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
+    const bool by_kind =
+        std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& w) { return w.first == symbol; });
+    return (by_kind || clearly) && std::any_of(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
              const std::optional<double> number = parse_double(text.substr(0, text.find(' ')));
              return number && holds_number(placed.second, text, *number);
            });
