@@ -183,14 +183,6 @@ const Dimension* input_kind(const Model& model, const std::string& key, const st
   return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
 }
 
-// The kind of a value as written ("10 m"); none for a bare number.
-std::optional<Dimension> written_kind(const std::string& text) {
-  const auto quantity = read_quantity_view(InputValue::text(text), "");
-  if (!quantity || quantity->second.empty()) return std::nullopt;
-  const auto& unit = parse_unit_cached(quantity->second);
-  return unit ? std::optional<Dimension>(unit.value().dim) : std::nullopt;
-}
-
 // Whether `best` is complete only by a number placed by its kind alone that
 // `r`, which the words fit better and which doubts nothing, leaves unplaced
 // though it takes every kind it leaves, where each input `r` lacks is of the
@@ -199,9 +191,11 @@ std::optional<Dimension> written_kind(const std::string& text) {
 // choose `r` clearly, one placed by its own words decides nothing either.
 bool number_decides(const Model& model, const Reading& r, const Reading& best) {
   if (!r.doubts.empty() || r.unfit > 0) return false;
-  std::vector<Dimension> left;
+  std::vector<Dimension> left;  // the kinds of the values it leaves, as written ("10 m")
   for (const std::string& text : r.unplaced) {
-    if (const std::optional<Dimension> kind = written_kind(text)) left.push_back(*kind);
+    const auto quantity = read_quantity_view(InputValue::text(text), "");
+    const auto* unit = quantity && !quantity->second.empty() ? &parse_unit_cached(quantity->second) : nullptr;
+    if (unit != nullptr && *unit) left.push_back(unit->value().dim);
   }
   for (const std::string& symbol : r.needs) {
     const Dimension* dim = input_kind(model, r.key, symbol);

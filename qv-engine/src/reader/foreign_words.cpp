@@ -373,7 +373,7 @@ const ProcedureSpec* version_named(const Question& question, const ProcedureWord
         question.model_words->measured_noun(w) != w || number_word_value(w) > 0) {
       continue;
     }
-    // "Rankine active thrust" beside Coulomb's names Rankine's whole.
+    // "Coulomb active thrust" beside Rankine's names Coulomb's whole.
     const ProcedureSpec* version = nullptr;
     for (const ProcedureSpec& other : model.procedures) {
       const std::shared_ptr<const ProcedureWords> theirs = procedure_words_of(question, other);

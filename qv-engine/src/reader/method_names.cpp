@@ -431,14 +431,11 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
   const bool ends = at + 1 == tokens.size() || tokens[at + 1].after_line || tokens[at + 1].text == "." ||
                     tokens[at + 1].text == ")" || tokens[at + 1].text == "!" || tokens[at + 1].text == ":";
   // "The spec says least squares must be used.", "Only a planimeter results are accepted here."
-  static constexpr std::string_view DEMANDING[] = {"be", "must", "shall", "should", "to", "has", "is", "are", "results"};
   const bool demanded = (t.lower == "used" || t.lower == "accepted") && at > 0 &&
                         (tokens[at - 1].lower == "be" || tokens[at - 1].lower == "are");
   if ((t.lower != "please" || !ends) && !demanded) return std::nullopt;
   std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
-  while (demanded && end > 0 && std::find(std::begin(DEMANDING), std::end(DEMANDING), tokens[end - 1].lower) != std::end(DEMANDING)) {
-    --end;
-  }
+  while (demanded && end > 0 && (is_stop_word(tokens[end - 1].lower) || tokens[end - 1].lower == "results")) --end;
   std::size_t first = end;
   while (first > 0 && end - first < (demanded ? 8 : 4) && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) {
     --first;
