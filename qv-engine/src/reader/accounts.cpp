@@ -396,6 +396,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   const auto words_of = [&](const InputSpec* other) -> const WordSet& {
     return own->inputs[static_cast<std::size_t>(other - p.inputs.data())];
   };
+  // Its measure ("the existing 4.5 m one" of "a 6 m wide channel") names
+  // another input of its kind, not this one.
+  if (v.measure != StatedValue::NONE && v.measure > v.at) {
+    const std::string measure(words.measured_noun(tokens[v.measure].lower));
+    const auto names = [&](const InputSpec* other) { return other != &input && words_of(other).contains(measure); };
+    if (!mine.contains(measure) && std::any_of(takers.begin(), takers.end(), names)) return Founded::No;
+  }
   // Its words name the input at least as well as any other that could take
   // it ("sample diameter 56 mm" names the sample's diameter, not the standpipe's).
   const auto score = [&](const WordSet& input) {
