@@ -1672,6 +1672,29 @@ TEST(AskNeverWrong, PairsSaidAtAPlace) {
   expect_answers(cases);
 }
 
+// What a value is said of decides: a sentence about a thing none of the
+// capability's, whatever the noun, sets its value aside; said of the
+// capability's own thing ("the existing one") by a measure another input
+// takes, it is placed in no input.
+TEST(AskNeverWrong, ValuesSaidOfAThing) {
+  const char* const notch = R"({"Cd":0.58,"theta":90.0,"H":"0.25 m"})";
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A 90° V-notch weir with Cd 0.58 runs under a head of 0.25 m. The florp by the gate is 425 mm. Discharge?",
+        "SOLVED", "v_notch_weir_discharge", notch},
+       {"425 mm (said of the florp)"}},
+      {{"A 90° V-notch weir with Cd 0.58 runs under a head of 0.25 m. Our zindle shed is 3.2 m tall. Discharge?",
+        "SOLVED", "v_notch_weir_discharge", notch},
+       {"3.2 m (said in \"Our zindle shed is 3.2 m tall\")"}},
+      {{"We are replacing the existing 4.5 m one with a 6 m wide channel carrying 12 m3/s. Specific energy?",
+        "NEEDS_INPUT", "alternate_depth_rectangular", R"({"Q":"12 m3/s","b":"6 m"})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+}
+
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
   const Case cases[] = {
       // "5 m down ... the clay at 5 m": said again without words of its own, the same depth.

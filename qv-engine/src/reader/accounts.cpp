@@ -396,6 +396,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   const auto words_of = [&](const InputSpec* other) -> const WordSet& {
     return own->inputs[static_cast<std::size_t>(other - p.inputs.data())];
   };
+  // Its measure ("the existing 4.5 m one" of "a 6 m wide channel") names
+  // another input of its kind, not this one.
+  if (v.measure != StatedValue::NONE && v.measure > v.at) {
+    const std::string measure(words.measured_noun(tokens[v.measure].lower));
+    const auto names = [&](const InputSpec* other) { return other != &input && words_of(other).contains(measure); };
+    if (!mine.contains(measure) && std::any_of(takers.begin(), takers.end(), names)) return Founded::No;
+  }
   // Its words name the input at least as well as any other that could take
   // it ("sample diameter 56 mm" names the sample's diameter, not the standpipe's).
   const auto score = [&](const WordSet& input) {
@@ -907,17 +914,13 @@ bool opens_with(std::string_view text, std::string_view number) {
   return !((next >= '0' && next <= '9') || next == '.' || next == ',');
 }
 
-// The ground of the closed table a number not placed is left aside on, if any.
-std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
-                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+// A number whose shape says what it is: a label, a time of day, a sample's
+// depth, a code, or a count of a list's entries.
+bool of_shape(const AuditContext& c, const Reading& r, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
-  const StatedValue& v = values[i];
   const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
   const bool sample = v.at < c.question.sample_depths.size() && c.question.sample_depths[v.at];
-  const auto accounted = [&](std::size_t j) {
-    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
-  };
   // "2024-118", "GW/22/118": a bare number glued into a code.
   const bool code = v.bare() && v.at > 1 && std::isfinite(v.si) && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
@@ -929,9 +932,20 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   const bool sample_label = label && std::any_of(c.question.aside.begin(), c.question.aside.end(), [&](const std::string& t) {
     return t.starts_with(tokens[v.at].text) && t.ends_with("(the depth of a sample)");
   });
-  if ((label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
-    return Ground::Shape;
-  }
+  return (label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code ||
+         counts_a_list(r, tokens, v);
+}
+
+// The ground of the closed table a number not placed is left aside on, if any.
+std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
+                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  const StatedValue& v = values[i];
+  const auto accounted = [&](std::size_t j) {
+    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
+  };
+  if (of_shape(c, r, v)) return Ground::Shape;
   // "A 195 kelbrin sits nearby": a bare number measures the thing named
   // after it, which no word of the model names; no count of things.
   const bool article = v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an");

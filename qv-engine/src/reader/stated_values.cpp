@@ -478,7 +478,11 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   // After it: its measure, then the thing it is said of ("a 6 m wide
   // channel", "2 m of sand", "850 m of 600 mm pipe").
   std::size_t k = v.end;
-  if (k < n && !tokens[k].after_line && measuring(tokens[k], words)) v.measure = k++;
+  // "2.5 m wide", "a 12 m diameter tank"; not "bottom 2.5 m depth 1.2 m",
+  // where the noun names the next value.
+  const bool names_next = k + 1 < n && (tokens[k + 1].kind == TokenKind::Number || tokens[k + 1].text == "=" ||
+                                        tokens[k + 1].text == ":");
+  if (k < n && !tokens[k].after_line && measuring(tokens[k], words) && !names_next) v.measure = k++;
   const bool of = k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line;
   if (of) {
     ++k;
