@@ -1812,9 +1812,11 @@ TEST(AskNeverWrong, MethodNamedIsNoOtherCapability) {
 TEST(AskNeverWrong, MethodNamedInAnyShape) {
   const std::string legs = "azimuths 45, 135.01, 225, 315 degrees, lengths 100, 100.02, 99.98, 100 m.";
   const std::string inflow = "Route the inflow 10, 30, 68, 50, 40, 31, 23, 15, 10 m3/s by ";
-  const std::string storm = "Rainfall of 10, 25 and 15 mm fell in successive 1-hour intervals; the direct runoff was 20 mm. ";
-  const std::string curve = " vertical curve 200 m long joins a +2% grade to a -1.5% grade; the PVI is at station 1+000 "
-                            "with elevation 100 m. Elevation at station 0+950?";
+  const std::string storm =
+      "Rainfall of 10, 25 and 15 mm fell in successive 1-hour intervals; the direct runoff was 20 mm. ";
+  const std::string curve =
+      " vertical curve 200 m long joins a +2% grade to a -1.5% grade; the PVI is at station 1+000 with elevation "
+      "100 m. Elevation at station 0+950?";
   const std::vector<std::string> lacking = {
       inflow + "kinematic-wave routing with K = 12 h, X = 0.2 and a 6 h step.",
       "Adjust the traverse: " + legs + " (Least squares, please.)",

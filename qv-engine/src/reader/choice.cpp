@@ -1,10 +1,7 @@
 #include "qv/reader/choice.hpp"
 
-#include "reader/accounts.hpp"
-
 #include <algorithm>
 
-#include "qv/base/number_text.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
@@ -179,18 +176,21 @@ namespace {
 const Dimension* input_kind(const Model& model, const std::string& key, const std::string& symbol) {
   const ProcedureSpec* p = find_capability(model.procedures, key);
   if (p == nullptr) return nullptr;
-  const auto input = std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  const auto input =
+      std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
   return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
 }
 
-// Whether `best` is complete only by a number placed by its kind alone that
-// `r`, which the words fit better and which doubts nothing, leaves unplaced
-// though it takes every kind it leaves, where each input `r` lacks is of the
-// kind of a number it leaves: the number, not the words, would choose ("The
-// blorpet is 425 mm" beside a V-notch read as an orifice). Where the words
-// choose `r` clearly, one placed by its own words decides nothing either.
+// Whether a number, not the words, would choose `best` over `r`, which the
+// words fit better and which leaves no value of a kind it does not take:
+// the words choose `r` clearly, or `best` is complete only by a number
+// placed by its kind alone that `r`, doubting nothing, leaves unplaced,
+// where each input `r` lacks is of the kind of a number it leaves ("The
+// blorpet is 425 mm" beside a V-notch read as an orifice).
 bool number_decides(const Model& model, const Reading& r, const Reading& best) {
-  if (!r.doubts.empty() || r.unfit > 0) return false;
+  if (r.unfit > 0) return false;
+  if (r.score >= WORDS_MARGIN * best.score) return true;
+  if (!r.doubts.empty()) return false;
   std::vector<Dimension> left;  // the kinds of the values it leaves, as written ("10 m")
   for (const std::string& text : r.unplaced) {
     const auto quantity = read_quantity_view(InputValue::text(text), "");
@@ -203,15 +203,8 @@ bool number_decides(const Model& model, const Reading& r, const Reading& best) {
     if (value == left.end()) return false;
     left.erase(value);
   }
-  const bool clearly = r.score >= WORDS_MARGIN * best.score;
-  return std::any_of(best.inputs.begin(), best.inputs.end(), [&](const auto& placed) {
-    const std::string& symbol = placed.first;  // clang 14 lets no lambda capture a structured binding
-    const bool by_kind =
-        std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& w) { return w.first == symbol; });
-    return (by_kind || clearly) && std::any_of(r.unplaced.begin(), r.unplaced.end(), [&](const std::string& text) {
-             const std::optional<double> number = parse_double(text.substr(0, text.find(' ')));
-             return number && holds_number(placed.second, text, *number);
-           });
+  return std::any_of(best.wordless.begin(), best.wordless.end(), [&](const auto& placed) {
+    return std::find(r.unplaced.begin(), r.unplaced.end(), placed.second) != r.unplaced.end();
   });
 }
 

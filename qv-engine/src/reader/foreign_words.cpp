@@ -369,8 +369,8 @@ const ProcedureSpec* version_named(const Question& question, const ProcedureWord
     const std::string& w = pieces[i]->normal;
     const std::string& head = pieces[i + 2]->normal;
     // "3.5 m thick overconsolidated clay" measures the thing, "three pipe" counts them.
-    if (!own.name.contains(pieces[i + 1]->normal) || !own.name.contains(head) || own.all.contains(w) || is_stop_word(w) ||
-        question.model_words->measured_noun(w) != w || number_word_value(w) > 0) {
+    if (!own.name.contains(pieces[i + 1]->normal) || !own.name.contains(head) || own.all.contains(w) ||
+        is_stop_word(w) || question.model_words->measured_noun(w) != w || number_word_value(w) > 0) {
       continue;
     }
     // "Coulomb active thrust" beside Rankine's names Coulomb's whole.

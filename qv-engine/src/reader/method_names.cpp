@@ -263,7 +263,8 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
     return Instruction{at + 1, false, false, false, false, true};
   } else if ((w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
-             (w == "per" && at + 1 < tokens.size() && (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1])))) {
+             (w == "per" && at + 1 < tokens.size() &&
+              (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1])))) {
     // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
     return Instruction{at + 1, false, false, false, false, true};
   } else if (w == "with" && at > 0) {
@@ -437,7 +438,8 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
   std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
   while (demanded && end > 0 && (is_stop_word(tokens[end - 1].lower) || tokens[end - 1].lower == "results")) --end;
   std::size_t first = end;
-  while (first > 0 && end - first < (demanded ? 8 : 4) && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) {
+  const std::size_t longest = demanded ? 8 : 4;
+  while (first > 0 && end - first < longest && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) {
     --first;
   }
   if (first == end || !opens_sentence(tokens, first)) return std::nullopt;

@@ -200,7 +200,7 @@ TEST(AskChoice, NumberPlacedByItsKindDecidesNothing) {
   const Case cases[] = {
       {"the number alone would choose", {"b"}, {}, true, 15.0f, true},
       {"its own words placed it", {"b"}, {}, false, 15.0f, false},
-      {"its own words placed it, but the words choose the other clearly", {"b"}, {}, false, 13.0f, true},
+      {"the words choose the other clearly", {"b", "x"}, {{qv::DoubtKind::SiblingWord}}, false, 13.0f, true},
       {"the top lacks an input no value left gives", {"b", "x"}, {}, true, 15.0f, false},
       {"the top is doubted by its words", {"b"}, {{qv::DoubtKind::SiblingWord}}, true, 15.0f, false},
   };
