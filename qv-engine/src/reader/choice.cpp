@@ -193,7 +193,8 @@ bool number_decides(const Model& model, const Reading& r, const Reading& best) {
   if (!r.doubts.empty()) return false;
   std::vector<Dimension> left;  // the kinds of the values it leaves, as written ("10 m")
   for (const std::string& text : r.unplaced) {
-    const auto quantity = read_quantity_view(InputValue::text(text), "");
+    const InputValue value = InputValue::text(text);  // the view below points into it
+    const auto quantity = read_quantity_view(value, "");
     const auto* unit = quantity && !quantity->second.empty() ? &parse_unit_cached(quantity->second) : nullptr;
     if (unit != nullptr && *unit) left.push_back(unit->value().dim);
   }
