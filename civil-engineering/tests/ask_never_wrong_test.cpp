@@ -4681,6 +4681,11 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "4.2"},
       // A number read from within one no reader reads.
       {"Critical depth for 14 m³/s in a 1..5 m wide rectangular channel?", "\"b\""},
+      // A placeholder where a value stands, never the input's default.
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = TBC kPa.", "\"c\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = 0, surcharge n/a.", "\"q\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = - kPa.", "\"c\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = ∞.", "\"c\""},
       // The value withdrawn is no drainage path.
       {"A 6 m thick clay layer drains at its top and bottom, cv = 4.5 x 10^-8 m2/s. Average degree of consolidation "
        "after 500 days? UPDATE: drainage path now 7.5 m (previously 6 m).",
